@@ -1,0 +1,57 @@
+# Build helpers shared by every module: warnings, ccache, precompiled headers, tests.
+
+find_program(TESSARINE_CCACHE ccache)
+if(TESSARINE_CCACHE)
+  # Sloppiness lets ccache hit with precompiled headers.
+  set(_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${TESSARINE_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+# Common compile settings for a project target.
+function(tessarine_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Coroutine code from QCoro trips this warning on GCC 12 without a real problem.
+    target_compile_options(${target} PRIVATE -Wno-mismatched-new-delete -fcoroutines)
+  endif()
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII)
+endfunction()
+
+# tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS])
+# One GoogleTest program; every test case becomes a CTest test carrying the label.
+function(tessarine_add_test)
+  cmake_parse_arguments(T "WIDGETS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT TESSARINE_BUILD_TESTS)
+    return()
+  endif()
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  tessarine_target_defaults(${T_NAME})
+  if(T_WIDGETS OR T_LABEL STREQUAL "ui")
+    target_link_libraries(${T_NAME} PRIVATE tessarine_test_main_widgets)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE tessarine_test_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE
+    TESSARINE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()
+
+# tessarine_add_bench(NAME <name> SOURCES ... LIBS ...)
+function(tessarine_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  tessarine_target_defaults(${B_NAME})
+  target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
+endfunction()

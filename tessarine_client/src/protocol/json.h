@@ -1,0 +1,23 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace tessarine_client {
+
+// Every stored, sent or compared JSON value: keeps key order and tells 3 from 3.0.
+using Json = nlohmann::ordered_json;
+
+// Parses JSON text; malformed text raises FormatError (never a crash, never a partial value).
+Json parseJson(std::string_view text);
+
+// Compact JSON text. Real numbers come out in shortest round-trip form, whole ones with ".0".
+std::string dumpJson(const Json& value);
+
+// The kind of a JSON value in the words the error messages use: null, bool, int, double,
+// String, List, Map.
+std::string_view jsonKindName(const Json& value);
+
+}  // namespace tessarine_client
