@@ -54,4 +54,6 @@ function(tessarine_add_bench)
   add_executable(${B_NAME} ${B_SOURCES})
   tessarine_target_defaults(${B_NAME})
   target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
+  # All benchmark programs land in one folder, where scripts/bench finds them.
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()
