@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessarine_studio {
+
+// The local cache: one UTF-8 file per key in one directory. It never fails its callers: reads
+// give nothing and writes do nothing when the file system refuses them.
+//
+// Every write replaces the key's file atomically (a synced temporary file renamed over it), so a
+// reader sees the old or the new value whole, even after a crash. All calls run to completion on
+// the calling thread, which keeps the writes of one key in order without further locking.
+class CacheStore {
+public:
+    // A store over an existing (or creatable) directory; used directly by tests.
+    explicit CacheStore(QString directory);
+
+    // The store in "<application data>/tessarine_cache", created with its parents. Raises
+    // std::runtime_error when the directory cannot be created; start-up reports it.
+    static std::shared_ptr<CacheStore> open();
+
+    const QString& directory() const { return directory_; }
+
+    // The file name of a key: every character other than an ASCII letter or digit becomes "_".
+    static QString fileNameFor(std::string_view key);
+
+    std::optional<std::string> get(std::string_view key) const;
+    void put(std::string_view key, std::string_view value);
+    void remove(std::string_view key);
+
+    // Total size of the files directly in the directory; 0 when it cannot be listed.
+    std::int64_t cacheSize() const;
+    // Deletes every file except the queue, the profile, the current project and the project list.
+    void clearContentCache();
+    // Rewrites every cached file (the queue excepted) that contains `from`, with `to` in its place.
+    void replaceAllContent(std::string_view from, std::string_view to);
+
+    // Moves a key's file out of the cache into the "corrupt" folder beside the entries, under a
+    // time-stamped name, so an unreadable value is kept for recovery and never overwritten.
+    // Gives the new path, or an empty string when nothing was moved.
+    QString moveAside(std::string_view key);
+
+private:
+    QString pathFor(std::string_view key) const;
+    bool writeFile(const QString& fileName, std::string_view value);
+
+    QString directory_;
+};
+
+}  // namespace tessarine_studio

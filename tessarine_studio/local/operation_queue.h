@@ -1,0 +1,103 @@
+#pragma once
+
+#include "local/cache_store.h"
+#include "protocol/enum_codec.h"
+#include "protocol/json.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessarine_studio {
+
+using tessarine_client::Json;
+
+// The kinds of offline write, in their stored order. Stored by name only.
+enum class OpType {
+    saveSceneContent, renameScene, renameChapter, renameDraft, renameBook, deleteScene,
+    deleteChapter, deleteDraft, deleteBook, createScene, createChapter, createDraft, createBook,
+    reorderScene, createPart, renamePart, deletePart, assignChapterToPart, reorderParts,
+    createWorldNode, updateWorldNode, deleteWorldNode, moveWorldNode, createMindMap,
+    updateMindMap, deleteMindMap, createResearchBoard, updateResearchBoard, deleteResearchBoard,
+    createPlot, updatePlot, archivePlot, deletePlot, createPlotBook, updatePlotBook,
+    deletePlotBook, createPlotChapter, updatePlotChapter, deletePlotChapter, createPlotScene,
+    updatePlotScene, deletePlotScene, createPlotPart, updatePlotPart, deletePlotPart,
+    assignPlotChapterToPart, createTimeline, updateTimeline, deleteTimeline,
+    createTimelineEvent, updateTimelineEvent, deleteTimelineEvent, createTimelineLane,
+    updateTimelineLane, deleteTimelineLane, createNote, updateNote, deleteNote,
+    createPlanningFolder, updatePlanningFolder, deletePlanningFolder, createTask, updateTask,
+    saveScreenplayBlocks,
+};
+inline constexpr std::size_t kOpTypeCount = 64;
+
+// Whether compaction keeps only the latest entry of this type per record.
+bool isCompactedOpType(OpType type);
+
+// One queued offline write.
+struct OperationEntry {
+    std::string id;       // unique in the queue; opaque
+    OpType type{};
+    Json payload = Json::object();  // the operation's arguments
+    std::int64_t createdAt = 0;     // milliseconds since the epoch
+
+    // {"id", "type", "payload", "createdAt"} in that order.
+    Json toJson() const;
+    // Raises tessarine_client::ProtocolError when a field is missing or of the wrong kind.
+    static OperationEntry fromJson(const Json& json);
+};
+
+// The persistent queue of offline writes, stored as one JSON array under "op_queue".
+// It keeps no copy in memory: every change loads, changes and saves the whole array.
+class OperationQueue {
+public:
+    explicit OperationQueue(std::shared_ptr<CacheStore> store);
+
+    // The entries in stored order. A stored queue that cannot be read in full gives no entries;
+    // its file is moved aside (kept) so that the next save cannot overwrite it, and the problem
+    // is kept in lastLoadError() and printed.
+    std::vector<OperationEntry> load();
+    void enqueue(const OperationEntry& entry);
+    // Drops every entry with this id.
+    void remove(std::string_view id);
+    void clear();
+
+    // A new list in which the compacted types keep only the last entry per record, at its place.
+    // Raises tessarine_client::TypeError when such an entry's "id" or "sceneId" is not a text.
+    static std::vector<OperationEntry> compact(const std::vector<OperationEntry>& entries);
+
+    // The last stored queue that could not be read: the reason and where its text was kept.
+    const QString& lastLoadError() const { return lastLoadError_; }
+
+private:
+    void save(const std::vector<OperationEntry>& entries);
+
+    std::shared_ptr<CacheStore> store_;
+    QString lastLoadError_;
+};
+
+}  // namespace tessarine_studio
+
+template <>
+struct tessarine_client::EnumTraits<tessarine_studio::OpType> {
+    static constexpr EnumNames<tessarine_studio::OpType, tessarine_studio::kOpTypeCount> info{
+        "OpType",
+        {"saveSceneContent", "renameScene", "renameChapter", "renameDraft", "renameBook",
+         "deleteScene", "deleteChapter", "deleteDraft", "deleteBook", "createScene",
+         "createChapter", "createDraft", "createBook", "reorderScene", "createPart", "renamePart",
+         "deletePart", "assignChapterToPart", "reorderParts", "createWorldNode",
+         "updateWorldNode", "deleteWorldNode", "moveWorldNode", "createMindMap", "updateMindMap",
+         "deleteMindMap", "createResearchBoard", "updateResearchBoard", "deleteResearchBoard",
+         "createPlot", "updatePlot", "archivePlot", "deletePlot", "createPlotBook",
+         "updatePlotBook", "deletePlotBook", "createPlotChapter", "updatePlotChapter",
+         "deletePlotChapter", "createPlotScene", "updatePlotScene", "deletePlotScene",
+         "createPlotPart", "updatePlotPart", "deletePlotPart", "assignPlotChapterToPart",
+         "createTimeline", "updateTimeline", "deleteTimeline", "createTimelineEvent",
+         "updateTimelineEvent", "deleteTimelineEvent", "createTimelineLane",
+         "updateTimelineLane", "deleteTimelineLane", "createNote", "updateNote", "deleteNote",
+         "createPlanningFolder", "updatePlanningFolder", "deletePlanningFolder", "createTask",
+         "updateTask", "saveScreenplayBlocks"}};
+};
