@@ -1,0 +1,89 @@
+#pragma once
+
+#include "delta/delta.h"
+#include "document/change_stream.h"
+#include "document/history.h"
+#include "document/nodes/block.h"
+#include "document/nodes/leaf.h"
+#include "document/nodes/line.h"
+#include "document/offset_value.h"
+#include "document/rules.h"
+
+#include <memory>
+#include <optional>
+
+namespace rich_text_editor {
+
+// A line and a leaf found by position; both absent when nothing was found.
+struct SegmentLeafNode {
+    Line* line = nullptr;
+    Leaf* leaf = nullptr;
+};
+
+// The rich-text model of one editor: the content Delta (what is stored) and the node tree
+// (what is laid out and queried), always changed together by compose().
+class Document {
+public:
+    // The empty document: one empty line.
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Loads decoded Delta JSON; videos get the newlines they need around them.
+    static std::unique_ptr<Document> fromJson(const Json& list);
+    // Loads the Delta as it is.
+    static std::unique_ptr<Document> fromDelta(const Delta& delta);
+    // Forces newlines around video embeds.
+    static Delta transform(const Delta& delta);
+
+    const Root& root() const { return *root_; }
+    int length() const { return root_->length(); }
+    // The content Delta (a cheap copy).
+    Delta toDelta() const { return delta_; }
+
+    Delta insert(int index, const LeafValue& data, int replaceLength = 0);
+    Delta remove(int index, int length);
+    Delta replace(int index, int length, const LeafValue& data);
+    Delta replace(int index, int length, const Delta& data);
+    Delta format(int index, int length, const Attribute& attribute);
+    void compose(const Delta& delta, ChangeSource source);
+
+    HistoryChanged undo();
+    HistoryChanged redo();
+    bool hasUndo() const { return history_.hasUndo(); }
+    bool hasRedo() const { return history_.hasRedo(); }
+    History& history() { return history_; }
+
+    ChildQuery queryChild(int offset) const;
+    SegmentLeafNode querySegmentLeafNode(int offset) const;
+    Style collectStyle(int index, int length) const;
+    std::vector<Style> collectAllStyles(int index, int length) const;
+    std::vector<OffsetValue> collectAllIndividualStyleAndEmbed(int index, int length) const;
+    std::vector<OffsetValue> collectAllStylesWithOffset(int index, int length) const;
+    QString getPlainText(int index, int length) const;
+    const QString& toPlainText() const;
+    std::vector<int> search(const QString& text, bool caseSensitive, bool wholeWord) const;
+
+    bool isEmpty() const;
+    ChangeStream& changes() { return changes_; }
+    // Ends the document: no more changes, no history.
+    void close();
+
+    // The rule list this document asks (shared by default).
+    void setRules(const Rules* rules) { rules_ = rules; }
+
+private:
+    struct Unloaded {};
+    explicit Document(Unloaded);
+    void loadDocument(const Delta& delta);
+
+    std::unique_ptr<Root> root_;
+    Delta delta_;
+    const Rules* rules_;
+    ChangeStream changes_;
+    History history_;
+    mutable std::optional<QString> plainText_;
+};
+
+}  // namespace rich_text_editor
