@@ -1,6 +1,7 @@
 # The cache store and the offline operation queue.
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cache_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache_store_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fetch_with_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/operation_queue.cpp
 )
