@@ -20,7 +20,7 @@ function(tessarine_target_defaults target)
 endfunction()
 
 # tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS])
-# One GoogleTest program; every test case becomes a CTest test carrying the label.
+# One GoogleTest program, run by CTest as one test carrying the label.
 function(tessarine_add_test)
   cmake_parse_arguments(T "WIDGETS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT TESSARINE_BUILD_TESTS)
@@ -40,12 +40,18 @@ function(tessarine_add_test)
     target_link_libraries(${T_NAME} PRIVATE tessarine_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
-  target_compile_definitions(${T_NAME} PRIVATE
-    TESSARINE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  # Fixtures sit in <module>/tests/data, whether the test is declared by the module or its tests/.
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests$")
+    set(_data "${CMAKE_CURRENT_SOURCE_DIR}/data")
+  else()
+    set(_data "${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  endif()
+  target_compile_definitions(${T_NAME} PRIVATE TESSARINE_TEST_DATA="${_data}")
+  # One CTest entry per program: starting a program per test case costs far more than the
+  # cases themselves. Narrow a run with GTEST_FILTER=… when needed.
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+  set_tests_properties(${T_NAME} PROPERTIES
+    LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
 # tessarine_add_bench(NAME <name> SOURCES ... LIBS ...)

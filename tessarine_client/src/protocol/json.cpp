@@ -4,13 +4,7 @@
 
 namespace tessarine_client {
 
-Json parseJson(std::string_view text) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& e) {
-        throw FormatError(std::string("Invalid JSON: ") + e.what());
-    }
-}
+// parseJson is in json_parser.cpp.
 
 std::string dumpJson(const Json& value) {
     // Replace invalid UTF-8 rather than throw: a stored text must always be writable.
