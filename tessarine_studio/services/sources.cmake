@@ -1,0 +1,7 @@
+# Services: thumbnails (more join as their features land).
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/thumbnail_service.cpp
+)
+list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/thumbnail_service_test.cpp
+)
