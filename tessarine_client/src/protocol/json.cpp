@@ -2,6 +2,8 @@
 
 #include "protocol/errors.h"
 
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace tessarine_client {
 
 // parseJson is in json_parser.cpp.

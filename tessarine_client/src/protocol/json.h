@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The JSON type's members are compiled once, in json.cpp, instead of in every file that uses it.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace tessarine_client {
 
 // Every stored, sent or compared JSON value: keeps key order and tells 3 from 3.0.
