@@ -1,7 +1,8 @@
 // The document core on manuscript-sized work, each figure beside QTextDocument doing the same:
 //  - loading a ~2 MB Delta (about 300,000 words with headings, lists and styled runs),
 //    against QTextDocument::setHtml of the same text;
-//  - typing one character at 10,000 random places of a 100,000-word document;
+//  - typing one character at 10,000 random places of a 100,000-word document (through the edit
+//    rules, and composed straight into the document);
 //  - composing 10,000 small changes.
 #include "document/document.h"
 
@@ -161,6 +162,29 @@ void BM_InsertCharacterAtRandomPlaces(benchmark::State& state) {
         benchmark::Counter(kInserts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The same typing composed straight into the document, without the edit rules: what the
+// document core (content Delta, tree and undo history) costs per keystroke.
+void BM_ComposeCharacterAtRandomPlaces(benchmark::State& state) {
+    const Manuscript& m = medium();
+    const QString x = QStringLiteral("x");
+    qint64 now = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = Document::fromJson(m.delta);
+        if (state.range(0) == 1) document->history().setClock([&now] { return now += History::kInterval; });
+        const std::vector<int> places = randomPlaces(document->length(), kInserts);
+        state.ResumeTiming();
+        for (int at : places) {
+            Delta change;
+            change.retain(at).insert(x);
+            document->compose(change, ChangeSource::Local);
+        }
+        benchmark::DoNotOptimize(document->length());
+    }
+    state.counters["per_insert"] =
+        benchmark::Counter(kInserts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_QTextDocumentInsertCharacterAtRandomPlaces(benchmark::State& state) {
     const Manuscript& m = medium();
     const QString x = QStringLiteral("x");
@@ -273,6 +297,7 @@ BENCHMARK(BM_LoadDelta)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDeltaFromJsonText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentSetHtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertCharacterAtRandomPlaces)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ComposeCharacterAtRandomPlaces)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QTextDocumentInsertCharacterAtRandomPlaces)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ComposeSmallChangesIntoContent)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ComposeSmallChangesIntoDocument)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -8,8 +8,10 @@ namespace rich_text_editor {
 
 namespace {
 
-// Chunks hold kChunk to 2 * kChunk operations; a rebuilt chunk stays small enough to copy.
-constexpr std::size_t kChunk = 128;
+// Chunks hold up to 2 * kChunk operations, groups up to 2 * kGroup chunks; both stay small enough
+// that rebuilding the one a change touches is cheap.
+constexpr std::size_t kChunk = 32;
+constexpr std::size_t kGroup = 32;
 
 bool mergesInto(const Operation& last, const Operation& op) {
     if (last.isDelete()) return op.isDelete() || op.isInsert();
@@ -20,6 +22,15 @@ bool mergesInto(const Operation& last, const Operation& op) {
 const Operation& noOperation() {
     static const Operation none = Operation::retain(0);
     return none;
+}
+
+// A copy of a shared vector that the caller may change, with room to grow.
+template <typename V>
+std::shared_ptr<V> unshare(const std::shared_ptr<const V>& shared, std::size_t room) {
+    auto copy = std::make_shared<V>();
+    copy->reserve(std::max(shared->size() + 1, room));
+    copy->insert(copy->end(), shared->begin(), shared->end());
+    return copy;
 }
 
 }  // namespace
@@ -34,68 +45,135 @@ Delta::Rep& Delta::mutableRep() {
     return *rep_;
 }
 
+Delta::ChunkVector& Delta::mutableLastGroup(Rep& rep) {
+    Group& g = rep.groups.back();
+    if (g.chunks.use_count() > 1) g.chunks = unshare(g.chunks, kGroup);
+    // The group was created mutable and nobody else holds it.
+    return const_cast<ChunkVector&>(*g.chunks);
+}
+
 Delta::OpVector& Delta::mutableLastChunk(Rep& rep) {
-    Chunk& c = rep.chunks.back();
-    if (c.ops.use_count() > 1) c.ops = std::make_shared<OpVector>(*c.ops);
-    // The chunk was created mutable and nobody else holds it.
+    Chunk& c = mutableLastGroup(rep).back();
+    if (c.ops.use_count() > 1) c.ops = unshare(c.ops, kChunk);
     return const_cast<OpVector&>(*c.ops);
 }
 
+void Delta::grow(Rep& rep, const Operation& op, int sign, bool newOp) {
+    // The last group and chunk were made mutable by the change being counted.
+    const_cast<ChunkVector&>(*rep.groups.back().chunks).back().size.add(op, sign, newOp);
+    rep.groups.back().size.add(op, sign, newOp);
+    rep.size.add(op, sign, newOp);
+}
+
+Delta::ChunkVector& Delta::groupWithRoom(Rep& rep) {
+    // A full group, or a big one that is shared, is left as it is: copying it would cost more
+    // than a new group.
+    if (rep.groups.empty() || rep.groups.back().chunks->size() >= 2 * kGroup ||
+        (rep.groups.back().chunks->size() >= kGroup && rep.groups.back().chunks.use_count() > 1)) {
+        auto chunks = std::make_shared<ChunkVector>();
+        chunks->reserve(2 * kGroup);
+        rep.groups.push_back(Group{std::move(chunks), {}});
+    }
+    return mutableLastGroup(rep);
+}
+
+void Delta::pushChunk(Rep& rep, Chunk chunk) {
+    ChunkVector& chunks = groupWithRoom(rep);
+    rep.groups.back().size.add(chunk.size);
+    rep.size.add(chunk.size);
+    chunks.push_back(std::move(chunk));
+}
+
+void Delta::splitLastGroup(Rep& rep) {
+    const std::size_t n = rep.groups.back().chunks->size();
+    if (n <= 2 * kGroup) return;
+    const Group whole = rep.groups.back();
+    rep.groups.pop_back();
+    rep.size.add(whole.size, -1);
+    const std::size_t pieces = n / kGroup;
+    for (std::size_t p = 0; p < pieces; ++p) {
+        auto part = std::make_shared<ChunkVector>(whole.chunks->begin() + static_cast<std::ptrdiff_t>(n * p / pieces),
+                                                  whole.chunks->begin() + static_cast<std::ptrdiff_t>(n * (p + 1) / pieces));
+        Group g{nullptr, {}};
+        for (const auto& c : *part) g.size.add(c.size);
+        g.chunks = std::move(part);
+        rep.size.add(g.size);
+        rep.groups.push_back(std::move(g));
+    }
+}
+
+void Delta::appendChunks(const ChunkVector& chunks, std::size_t from, std::size_t to, const Chunk* previous) {
+    if (from >= to) return;
+    Rep& rep = mutableRep();
+    if (rep.size.ops > 0 && !(previous && lastChunkOf(rep).ops == previous->ops)) {
+        // The first chunk goes through the seam checks; after it every seam is as it was.
+        attach(chunks[from], previous);
+        ++from;
+    }
+    if (from >= to) return;
+    ChunkVector& group = groupWithRoom(rep);
+    Sizes added;
+    for (std::size_t i = from; i < to; ++i) {
+        group.push_back(chunks[i]);
+        added.add(chunks[i].size);
+    }
+    rep.groups.back().size.add(added);
+    rep.size.add(added);
+    splitLastGroup(rep);
+}
+
+void Delta::popChunk(Rep& rep) {
+    ChunkVector& chunks = mutableLastGroup(rep);
+    const Sizes size = chunks.back().size;
+    chunks.pop_back();
+    rep.size.add(size, -1);
+    if (chunks.empty()) rep.groups.pop_back();
+    else rep.groups.back().size.add(size, -1);
+}
+
 void Delta::appendNew(Rep& rep, const Operation& op) {
-    if (rep.chunks.empty() || rep.chunks.back().ops->size() >= kChunk) {
+    if (rep.groups.empty() || lastChunkOf(rep).ops->size() >= kChunk) {
         auto ops = std::make_shared<OpVector>();
         ops->reserve(kChunk);
-        rep.chunks.push_back(Chunk{std::move(ops), 0});
+        pushChunk(rep, Chunk{std::move(ops), {}});
     }
     mutableLastChunk(rep).push_back(op);
-    rep.chunks.back().length += op.length();
-    rep.count += 1;
-    rep.length += op.length();
+    grow(rep, op);
+}
+
+void Delta::popOp(Rep& rep) {
+    OpVector& ops = mutableLastChunk(rep);
+    grow(rep, ops.back(), -1);
+    ops.pop_back();
+    if (ops.empty()) popChunk(rep);
 }
 
 Delta& Delta::push(const Operation& op) {
     if (op.length() <= 0) return *this;
     Rep& rep = mutableRep();
-    if (rep.count == 0) {
+    if (rep.size.ops == 0) {
         appendNew(rep, op);
         return *this;
     }
-    const Operation& lastOp = rep.chunks.back().ops->back();
+    const Operation& lastOp = lastChunkOf(rep).ops->back();
     if (!mergesInto(lastOp, op)) {
         appendNew(rep, op);
         return *this;
     }
     if (lastOp.isDelete() && op.isInsert()) {
-        // An insert never follows a delete: it goes before it (merging with what precedes).
-        if (rep.chunks.back().ops->size() < 2 && rep.chunks.size() > 1) {
-            // Bring the previous chunk in so that the two last operations sit together.
-            Chunk tail = rep.chunks.back();
-            rep.chunks.pop_back();
-            OpVector& prev = mutableLastChunk(rep);
-            prev.insert(prev.end(), tail.ops->begin(), tail.ops->end());
-            rep.chunks.back().length += tail.length;
-        }
-        OpVector& ops = mutableLastChunk(rep);
-        Operation del = ops.back();
-        ops.pop_back();
-        if (!ops.empty() && ops.back().isText() && op.isText() && ops.back().attributes() == op.attributes()) {
-            ops.back().text_ += op.text_;
-            ops.back().length_ += op.length_;
-        } else {
-            ops.push_back(op);
-            rep.count += 1;
-        }
-        ops.push_back(std::move(del));
-        rep.chunks.back().length += op.length();
-        rep.length += op.length();
+        // An insert never follows a delete: it goes before it (merging with what precedes, which
+        // cannot be another delete).
+        Operation del = lastOp;
+        popOp(rep);
+        push(op);
+        appendNew(rep, del);
         return *this;
     }
     OpVector& ops = mutableLastChunk(rep);
     Operation& last = ops.back();
     if (last.isText()) last.text_ += op.text_;
     last.length_ += op.length_;
-    rep.chunks.back().length += op.length();
-    rep.length += op.length();
+    grow(rep, op, 1, false);
     return *this;
 }
 
@@ -113,78 +191,111 @@ Delta& Delta::retain(int length, const AttributeMap& attributes) {
 
 Delta& Delta::remove(int length) { return push(Operation::remove(length)); }
 
-void Delta::attach(const Chunk& chunk, const Chunk* previous) {
-    if (chunk.ops->empty()) return;
+void Delta::attach(const Chunk& chunk, const Chunk* previous) { appendRange(chunk, previous, 0, chunk.ops->size()); }
+
+void Delta::attachGroup(const Group& group, const Group* previous) {
     Rep& rep = mutableRep();
-    if (rep.count == 0 || (previous && rep.chunks.back().ops == previous->ops)) {
-        // Right after its own predecessor the chunk fits as it stands: its edges were merged
-        // when it was built.
-        rep.chunks.push_back(chunk);
-        rep.count += static_cast<int>(chunk.ops->size());
-        rep.length += chunk.length;
+    const ChunkVector& chunks = *group.chunks;
+    // Right after its own predecessor the group fits as it stands: its edges were merged when it
+    // was built. Elsewhere it is shared when its first operation starts a new one and the last
+    // group and chunk are big enough to stand alone.
+    bool fits = rep.size.ops == 0 || (previous && rep.groups.back().chunks == previous->chunks);
+    if (!fits) {
+        const Chunk& last = lastChunkOf(rep);
+        fits = rep.groups.back().chunks->size() >= kGroup / 2 && last.ops->size() >= kChunk / 2 &&
+               !mergesInto(last.ops->back(), chunks.front().ops->front());
+    }
+    if (fits) {
+        rep.groups.push_back(group);
+        rep.size.add(group.size);
         return;
     }
-    const bool merge = mergesInto(rep.chunks.back().ops->back(), chunk.ops->front());
-    const bool small = rep.chunks.back().ops->size() < kChunk / 2;
-    if (!merge && !small) {
-        rep.chunks.push_back(chunk);
-        rep.count += static_cast<int>(chunk.ops->size());
-        rep.length += chunk.length;
-        return;
+    appendChunks(chunks, 0, chunks.size(), previous ? &previous->chunks->back() : nullptr);
+}
+
+void Delta::appendRange(const Chunk& chunk, const Chunk* previous, std::size_t from, std::size_t to) {
+    const OpVector& source = *chunk.ops;
+    if (from >= to) return;
+    Rep& rep = mutableRep();
+    if (from == 0 && to == source.size()) {
+        // As for groups: a whole chunk is shared where it fits.
+        bool fits = rep.size.ops == 0 || (previous && lastChunkOf(rep).ops == previous->ops);
+        if (!fits) {
+            const OpVector& last = *lastChunkOf(rep).ops;
+            fits = last.size() >= kChunk / 2 && !mergesInto(last.back(), source.front());
+        }
+        if (fits) {
+            pushChunk(rep, chunk);
+            return;
+        }
     }
-    // The seam must merge, or the last chunk is too small to stand alone: copy this chunk onto it
-    // (straight into the last chunk, so that a run of small chunks never cascades into copies).
-    std::size_t start = 0;
-    if (merge) {
-        push(chunk.ops->front());
-        start = 1;
+    // Operations that merge at the seam go through push; once one does not, the rest follow as
+    // they stand (they were merged with each other when their own Delta was built).
+    std::size_t i = from;
+    while (i < to && (rep.size.ops == 0 || i == from || mergesInto(lastChunkOf(rep).ops->back(), source[i]))) {
+        push(source[i++]);
     }
+    if (i == to) return;
     OpVector& ops = mutableLastChunk(rep);
-    for (std::size_t i = start; i < chunk.ops->size(); ++i) {
-        const Operation& op = (*chunk.ops)[i];
-        ops.push_back(op);
-        rep.chunks.back().length += op.length();
-        rep.count += 1;
-        rep.length += op.length();
-    }
-    if (ops.size() > 2 * kChunk) {
-        // Split an oversized chunk in two halves.
-        auto tail = std::make_shared<OpVector>(ops.begin() + static_cast<std::ptrdiff_t>(ops.size() / 2), ops.end());
-        qint64 tailLength = 0;
-        for (const auto& op : *tail) tailLength += op.length();
-        ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(ops.size() / 2), ops.end());
-        rep.chunks.back().length -= tailLength;
-        rep.chunks.push_back(Chunk{std::move(tail), tailLength});
+    ops.insert(ops.end(), source.begin() + static_cast<std::ptrdiff_t>(i), source.begin() + static_cast<std::ptrdiff_t>(to));
+    for (; i < to; ++i) grow(rep, source[i]);
+    splitLast(rep);
+}
+
+void Delta::splitLast(Rep& rep) {
+    const std::size_t n = lastChunkOf(rep).ops->size();
+    if (n <= 2 * kChunk) return;
+    // Pieces of kChunk to 2 * kChunk operations each.
+    const Chunk whole = lastChunkOf(rep);
+    popChunk(rep);
+    const std::size_t pieces = n / kChunk;
+    for (std::size_t p = 0; p < pieces; ++p) {
+        const auto begin = whole.ops->begin() + static_cast<std::ptrdiff_t>(n * p / pieces);
+        const auto end = whole.ops->begin() + static_cast<std::ptrdiff_t>(n * (p + 1) / pieces);
+        auto part = std::make_shared<OpVector>();
+        part->reserve(kChunk * 2);
+        part->insert(part->end(), begin, end);
+        Chunk c{nullptr, {}};
+        for (const auto& op : *part) c.size.add(op);
+        c.ops = std::move(part);
+        pushChunk(rep, std::move(c));
     }
 }
 
 void Delta::appendRest(DeltaIterator& it) {
     if (it.hasNext() && it.offset_ > 0) push(it.next());
-    while (it.hasNext() && !it.atChunkStart()) {
-        push(*it.peek());
-        it.stepOp();
+    if (it.hasNext() && it.op_ > 0) {
+        appendRange(it.chunk(), it.previousChunk(), it.op_, it.chunk().ops->size());
+        it.stepChunk();
     }
-    while (it.chunk_ < it.chunkCount()) {
-        attach(it.chunk(), it.chunk_ > 0 ? &it.delta_.rep_->chunks[it.chunk_ - 1] : nullptr);
-        ++it.chunk_;
+    if (it.hasNext() && it.chunk_ > 0) {
+        appendChunks(*it.group().chunks, it.chunk_, it.group().chunks->size(), it.previousChunk());
+        it.stepGroup();
     }
+    for (; it.hasNext(); it.stepGroup()) attachGroup(it.group(), it.previousGroup());
 }
 
 const Operation& Delta::first() const {
     if (isEmpty()) return noOperation();
-    return rep_->chunks.front().ops->front();
+    return rep_->groups.front().chunks->front().ops->front();
 }
 
 const Operation& Delta::last() const {
     if (isEmpty()) return noOperation();
-    return rep_->chunks.back().ops->back();
+    return lastChunk().ops->back();
 }
 
 const Operation& Delta::at(int index) const {
     if (index < 0 || index >= size()) throw std::out_of_range("Delta operation index out of range");
-    for (const auto& c : rep_->chunks) {
-        if (static_cast<std::size_t>(index) < c.ops->size()) return (*c.ops)[index];
-        index -= static_cast<int>(c.ops->size());
+    for (const auto& g : rep_->groups) {
+        if (index >= g.size.ops) {
+            index -= g.size.ops;
+            continue;
+        }
+        for (const auto& c : *g.chunks) {
+            if (static_cast<std::size_t>(index) < c.ops->size()) return (*c.ops)[index];
+            index -= static_cast<int>(c.ops->size());
+        }
     }
     return noOperation();
 }
@@ -198,18 +309,22 @@ std::vector<Operation> Delta::operations() const {
 
 Delta::const_iterator Delta::begin() const {
     if (isEmpty()) return {};
-    return const_iterator(rep_.get(), 0, 0);
+    return const_iterator(rep_.get(), 0, 0, 0);
 }
 
 Delta::const_iterator Delta::end() const {
     if (isEmpty()) return {};
-    return const_iterator(rep_.get(), rep_->chunks.size(), 0);
+    return const_iterator(rep_.get(), rep_->groups.size(), 0, 0);
 }
 
 Delta::const_iterator& Delta::const_iterator::operator++() {
-    if (++op_ >= rep_->chunks[chunk_].ops->size()) {
+    const ChunkVector& chunks = *rep_->groups[group_].chunks;
+    if (++op_ >= chunks[chunk_].ops->size()) {
         op_ = 0;
-        ++chunk_;
+        if (++chunk_ >= chunks.size()) {
+            chunk_ = 0;
+            ++group_;
+        }
     }
     return *this;
 }
@@ -225,38 +340,78 @@ Delta Delta::compose(const Delta& other) const {
     DeltaIterator a(*this);
     DeltaIterator b(other);
     Delta result;
-    if (rep_) result.mutableRep().chunks.reserve(rep_->chunks.size() + 2);
-    while (a.hasNext() || b.hasNext()) {
+    result.mutableRep().groups.reserve(std::max(a.groupCount(), b.groupCount()) + 2);
+
+    // Where one side is a plain retain, the other side's operations under it pass through
+    // unchanged: whole groups and chunks are shared and runs of operations copied without
+    // cutting pieces. `from` walks the side that passes through, `over` the plain retain of
+    // `limit` characters; `output`: measure `from` by what it produces (this Delta) rather than
+    // by what it consumes (the other one).
+    auto passThrough = [&result](DeltaIterator& from, DeltaIterator& over, qint64 limit, bool output) {
+        auto measure = [output](const Sizes& size) { return output ? size.output() : size.consumed(); };
+        qint64 taken = 0;
+        bool moved = false;
+        while (from.atGroupStart() && taken + measure(from.group().size) <= limit) {
+            taken += measure(from.group().size);
+            result.attachGroup(from.group(), from.previousGroup());
+            from.stepGroup();
+            moved = true;
+        }
+        if (from.atChunkStart()) {
+            const ChunkVector& chunks = *from.group().chunks;
+            std::size_t end = from.chunk_;
+            while (end < chunks.size() && taken + measure(chunks[end].size) <= limit) taken += measure(chunks[end++].size);
+            if (end > from.chunk_) {
+                result.appendChunks(chunks, from.chunk_, end, from.previousChunk());
+                if (end == chunks.size()) from.stepGroup();
+                else from.chunk_ = end;
+                moved = true;
+            }
+        }
+        if (!moved && from.hasNext() && from.offset_ == 0) {
+            const OpVector& ops = *from.chunk().ops;
+            std::size_t end = from.op_;
+            while (end < ops.size()) {
+                const Operation& op = ops[end];
+                const qint64 n = (output ? op.isDelete() : op.isInsert()) ? 0 : op.length();
+                if (taken + n > limit) break;
+                taken += n;
+                ++end;
+            }
+            if (end > from.op_) {
+                result.appendRange(from.chunk(), from.previousChunk(), from.op_, end);
+                if (end == ops.size()) from.stepChunk();
+                else from.op_ = end;
+                moved = true;
+            }
+        }
+        if (moved) over.advance(taken);
+        return moved;
+    };
+
+    while (true) {
         if (!b.hasNext()) {
             // Nothing more changes: the rest of this Delta passes through as it is.
             result.appendRest(a);
             break;
         }
-        if (b.peekType() == Operation::Type::Insert) {
+        if (!a.hasNext()) {
+            // Beyond this Delta the other one applies as it stands.
+            result.appendRest(b);
+            break;
+        }
+        const Operation* bop = b.peek();
+        if (bop->isInsert()) {
             result.push(b.next());
             continue;
         }
-        if (a.peekType() == Operation::Type::Delete) {
+        const Operation* aop = a.peek();
+        if (aop->isDelete()) {
             result.push(a.next());
             continue;
         }
-        const Operation* bop = b.peek();
-        if (bop->isRetain() && !bop->hasAttributes() && a.atChunkStart() && b.peekLength() >= a.chunk().length) {
-            // A plain retain over a whole chunk keeps it: share it instead of copying.
-            const Chunk& c = a.chunk();
-            result.attach(c, a.chunk_ > 0 ? &a.delta_.rep_->chunks[a.chunk_ - 1] : nullptr);
-            b.next(static_cast<int>(c.length));
-            ++a.chunk_;
-            continue;
-        }
-        if (bop->isRetain() && !bop->hasAttributes() && a.offset_ == 0 && a.peekLength() <= b.peekLength()) {
-            // A whole operation kept as it is: no piece to cut, no attributes to compose.
-            const int length = a.peekLength();
-            result.push(*a.peek());
-            a.stepOp();
-            b.next(length);
-            continue;
-        }
+        if (bop->isRetain() && !bop->hasAttributes() && passThrough(a, b, b.peekLength(), true)) continue;
+        if (aop->isRetain() && !aop->hasAttributes() && passThrough(b, a, a.peekLength(), false)) continue;
         const int length = std::min(a.peekLength(), b.peekLength());
         const Operation thisOp = a.next(length);
         const Operation otherOp = b.next(length);
@@ -309,10 +464,16 @@ Delta Delta::slice(qint64 start, qint64 end) const {
     it.advance(start);
     qint64 index = start;
     while (index < end && it.hasNext()) {
-        if (it.atChunkStart() && it.chunk().length <= end - index) {
+        if (it.atGroupStart() && it.group().size.length <= end - index) {
+            result.attachGroup(it.group(), nullptr);
+            index += it.group().size.length;
+            it.stepGroup();
+            continue;
+        }
+        if (it.atChunkStart() && it.chunk().size.length <= end - index) {
             result.attach(it.chunk());
-            index += it.chunk().length;
-            ++it.chunk_;
+            index += it.chunk().size.length;
+            it.stepChunk();
             continue;
         }
         const Operation op = it.next(static_cast<int>(std::min<qint64>(end - index, DeltaIterator::kUnbounded)));
@@ -342,14 +503,7 @@ Delta& Delta::trim() {
     if (isEmpty()) return *this;
     const Operation& lastOp = last();
     if (!lastOp.isRetain() || lastOp.hasAttributes()) return *this;
-    Rep& rep = mutableRep();
-    OpVector& ops = mutableLastChunk(rep);
-    const int length = ops.back().length();
-    ops.pop_back();
-    rep.count -= 1;
-    rep.length -= length;
-    rep.chunks.back().length -= length;
-    if (ops.empty()) rep.chunks.pop_back();
+    popOp(mutableRep());
     return *this;
 }
 
@@ -381,7 +535,11 @@ bool Delta::operator==(const Delta& other) const {
 
 DeltaIterator::DeltaIterator(Delta delta) : delta_(std::move(delta)) {}
 
-bool DeltaIterator::hasNext() const { return chunk_ < chunkCount(); }
+const Delta::Chunk* DeltaIterator::previousChunk() const {
+    if (chunk_ > 0) return &(*group().chunks)[chunk_ - 1];
+    if (group_ > 0) return &delta_.rep_->groups[group_ - 1].chunks->back();
+    return nullptr;
+}
 
 const Operation* DeltaIterator::peek() const {
     if (!hasNext()) return nullptr;
@@ -398,12 +556,25 @@ Operation::Type DeltaIterator::peekType() const {
     return op ? op->type() : Operation::Type::Retain;
 }
 
+void DeltaIterator::stepGroup() {
+    offset_ = 0;
+    op_ = 0;
+    chunk_ = 0;
+    ++group_;
+}
+
+void DeltaIterator::stepChunk() {
+    offset_ = 0;
+    op_ = 0;
+    if (++chunk_ >= group().chunks->size()) {
+        chunk_ = 0;
+        ++group_;
+    }
+}
+
 void DeltaIterator::stepOp() {
     offset_ = 0;
-    if (++op_ >= chunk().ops->size()) {
-        op_ = 0;
-        ++chunk_;
-    }
+    if (++op_ >= chunk().ops->size()) stepChunk();
 }
 
 Operation DeltaIterator::next(int length) {
@@ -427,11 +598,17 @@ std::optional<Operation> DeltaIterator::skip(int length) {
     if (length <= 0) return std::nullopt;
     std::optional<Operation> last;
     int remaining = length;
-    // Whole chunks are passed over when the last piece read still lies beyond them.
+    // Whole groups and chunks are passed over when the last piece read still lies beyond them.
     while (remaining > 0 && hasNext()) {
-        if (atChunkStart() && chunk().length < remaining && chunk_ + 1 < chunkCount()) {
-            remaining -= static_cast<int>(chunk().length);
-            ++chunk_;
+        if (atGroupStart() && group().size.length < remaining && group_ + 1 < groupCount()) {
+            remaining -= static_cast<int>(group().size.length);
+            stepGroup();
+            continue;
+        }
+        if (atChunkStart() && chunk().size.length < remaining &&
+            (chunk_ + 1 < group().chunks->size() || group_ + 1 < groupCount())) {
+            remaining -= static_cast<int>(chunk().size.length);
+            stepChunk();
             continue;
         }
         last = next(remaining);
@@ -442,9 +619,14 @@ std::optional<Operation> DeltaIterator::skip(int length) {
 
 void DeltaIterator::advance(qint64 length) {
     while (length > 0 && hasNext()) {
-        if (atChunkStart() && chunk().length <= length) {
-            length -= chunk().length;
-            ++chunk_;
+        if (atGroupStart() && group().size.length <= length) {
+            length -= group().size.length;
+            stepGroup();
+            continue;
+        }
+        if (atChunkStart() && chunk().size.length <= length) {
+            length -= chunk().size.length;
+            stepChunk();
             continue;
         }
         const int available = peekLength();

@@ -49,7 +49,9 @@ std::unique_ptr<Document> Document::fromDelta(const Delta& delta) {
     return document;
 }
 
-Delta Document::transform(const Delta& delta) {
+Delta Document::transform(const Delta& delta) { return forceVideoLines(delta, nullptr); }
+
+Delta Document::forceVideoLines(const Delta& delta, const Delta* base) {
     bool hasVideo = false;
     for (const auto& op : delta) {
         if (isVideo(op)) {
@@ -62,6 +64,8 @@ Delta Document::transform(const Delta& delta) {
     const std::vector<Operation> ops = delta.operations();
     Delta result;
     const QString newline = QStringLiteral("\n");
+    auto startsLine = [](const Operation& op) { return op.isText() && op.text().startsWith(QLatin1Char('\n')); };
+    qint64 baseOffset = 0;
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const Operation& op = ops[i];
         result.push(op);
@@ -69,11 +73,22 @@ Delta Document::transform(const Delta& delta) {
         if (hasNext && isVideo(ops[i + 1]) && op.isText() && !op.text().isEmpty() && !op.text().endsWith(QLatin1Char('\n'))) {
             result.insert(newline);
         }
-        if (isVideo(op)) {
-            const bool nextIsLast = i + 1 == ops.size() - 1;
-            const bool nextStartsLine = hasNext && ops[i + 1].isText() && ops[i + 1].text().startsWith(QLatin1Char('\n'));
-            if (nextIsLast || !nextStartsLine) result.insert(newline);
+        if (!op.isInsert()) baseOffset += op.length();
+        if (!isVideo(op)) continue;
+        bool needsNewline = false;
+        if (!base) {
+            // A document's last operation is its final newline, which a video keeps free.
+            needsNewline = i + 1 == ops.size() - 1 || !hasNext || !startsLine(ops[i + 1]);
+        } else if (hasNext && ops[i + 1].isInsert()) {
+            needsNewline = !startsLine(ops[i + 1]);
+        } else {
+            // In a change, what follows the video is the content the change keeps or deletes up to.
+            const qint64 at = baseOffset + (hasNext && ops[i + 1].isDelete() ? ops[i + 1].length() : 0);
+            DeltaIterator it(*base);
+            it.advance(at);
+            needsNewline = !it.hasNext() || !startsLine(it.next(1));
         }
+        if (needsNewline) result.insert(newline);
     }
     return result;
 }
@@ -157,7 +172,7 @@ void Document::compose(const Delta& delta, ChangeSource source) {
     if (changes_.isClosed()) throw StateError("Cannot add new events after calling close");
     Delta change = delta;
     change.trim();
-    change = transform(change);
+    change = forceVideoLines(change, &delta_);
 
     // A change must fit the content and insert only what the tree can hold; checking first
     // keeps the tree and the content Delta from ever disagreeing.

@@ -7,7 +7,7 @@
 #include "document/nodes/leaf.h"
 #include "document/nodes/line.h"
 #include "document/offset_value.h"
-#include "document/rules.h"
+#include "rules/rules.h"
 
 #include <memory>
 #include <optional>
@@ -36,6 +36,9 @@ public:
     static std::unique_ptr<Document> fromDelta(const Delta& delta);
     // Forces newlines around video embeds.
     static Delta transform(const Delta& delta);
+    // The same for a whole document (no base) or for a change to `base`, where what follows a
+    // video may be the base's content rather than the next operation.
+    static Delta forceVideoLines(const Delta& delta, const Delta* base);
 
     const Root& root() const { return *root_; }
     int length() const { return root_->length(); }

@@ -31,6 +31,21 @@ public:
                                            const Attribute* attribute) const = 0;
 };
 
+class InsertRule : public Rule {
+public:
+    RuleType type() const override { return RuleType::Insert; }
+};
+
+class DeleteRule : public Rule {
+public:
+    RuleType type() const override { return RuleType::Delete; }
+};
+
+class FormatRule : public Rule {
+public:
+    RuleType type() const override { return RuleType::Format; }
+};
+
 // The ordered rule list every document asks for its changes. The first rule of the requested
 // kind that answers decides.
 class Rules {
@@ -41,9 +56,8 @@ public:
 
     // The one list shared by all documents.
     static Rules& instance();
-    // The basic rules every list ends with: plain insert, delete that keeps the final newline,
-    // and formatting that puts line attributes on newlines and inline attributes on the rest.
-    static RuleList basicRules();
+    // The seventeen edit rules in the order they are asked.
+    static RuleList defaultRuleList();
 
     RuleList& customRules() { return customRules_; }
     const RuleList& defaultRules() const { return defaultRules_; }
