@@ -252,14 +252,15 @@ def source_for(e, types, server_name, base):
         lines.append('#include "protocol/sign_in_modules.h"')
     lines += ["", "namespace tessarine_client {", "", "namespace {", ""]
     if methods:
-        lines.append("constexpr EndpointMethodInfo kMethods[] = {")
+        # Named per endpoint so that several endpoint files can share one unit in a unity build.
+        lines.append(f"constexpr EndpointMethodInfo kMethodsOf{cls}[] = {{")
         for m in methods:
             lines.append(f'    {{"{m["name"]}", {len(m["params"])}, "{m["result"]}"}},')
         lines.append("};")
     lines += ["", "}  // namespace", ""]
     lines.append(f"std::pair<const EndpointMethodInfo*, std::size_t> {cls}::methods() const {{")
     if methods:
-        lines.append("    return {kMethods, std::size(kMethods)};")
+        lines.append(f"    return {{kMethodsOf{cls}, std::size(kMethodsOf{cls})}};")
     else:
         lines.append("    return {nullptr, 0};")
     lines.append("}")
