@@ -1,6 +1,7 @@
 // The registry: decoding by requested type and by class name, naming values and types, and the
 // sign-in module hooks (with a module double).
 #include "protocol/errors.h"
+#include "raised_error.h"
 #include "protocol/protocol.h"
 #include "protocol/records.h"
 
@@ -15,24 +16,8 @@ namespace {
 
 constexpr const char* kUuid = "11111111-2222-4333-8444-555555555555";
 
-enum class Kind { none, type, format, argument, range, typeNotFound };
-
-std::pair<Kind, std::string> raised(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const TypeError& e) {
-        return {Kind::type, e.what()};
-    } catch (const FormatError& e) {
-        return {Kind::format, e.what()};
-    } catch (const ArgumentError& e) {
-        return {Kind::argument, e.what()};
-    } catch (const RangeError& e) {
-        return {Kind::range, e.what()};
-    } catch (const TypeNotFoundError& e) {
-        return {Kind::typeNotFound, e.what()};
-    }
-    return {Kind::none, {}};
-}
+using tessarine_client::test_support::Kind;
+using tessarine_client::test_support::raised;
 
 const Protocol& protocol() { return Protocol::instance(); }
 

@@ -1,5 +1,6 @@
 // The JSON forms of single values, and the errors that malformed values raise.
 #include "protocol/errors.h"
+#include "raised_error.h"
 #include "protocol/value_codec.h"
 
 #include <gmock/gmock.h>
@@ -25,25 +26,8 @@ struct tessarine_client::EnumTraits<ProjectTypeForTest> {
 
 namespace {
 
-// Runs `fn` and reports which error kind it raised, with its message.
-enum class Kind { none, type, format, argument, range, typeNotFound };
-
-std::pair<Kind, std::string> raised(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const TypeError& e) {
-        return {Kind::type, e.what()};
-    } catch (const FormatError& e) {
-        return {Kind::format, e.what()};
-    } catch (const ArgumentError& e) {
-        return {Kind::argument, e.what()};
-    } catch (const RangeError& e) {
-        return {Kind::range, e.what()};
-    } catch (const TypeNotFoundError& e) {
-        return {Kind::typeNotFound, e.what()};
-    }
-    return {Kind::none, {}};
-}
+using tessarine_client::test_support::Kind;
+using tessarine_client::test_support::raised;
 
 // ---- JSON text -----------------------------------------------------------------------------
 
