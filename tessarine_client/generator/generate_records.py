@@ -20,6 +20,8 @@ import os
 import re
 import sys
 
+from codegen_util import write_if_changed
+
 PRIMITIVES = {
     "String": "std::string",
     "int": "std::int64_t",
@@ -626,20 +628,6 @@ def outputs(out_dir, stems):
         files.append(os.path.join(out_dir, "protocol", "definitions", s + ".h"))
         files.append(os.path.join(out_dir, "protocol", "definitions", s + ".cpp"))
     return files
-
-
-def write_if_changed(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    try:
-        with open(path, encoding="utf-8") as fh:
-            if fh.read() == text:
-                return
-    except OSError:
-        pass
-    tmp = path + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as fh:
-        fh.write(text)
-    os.replace(tmp, path)
 
 
 def main():
