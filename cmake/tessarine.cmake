@@ -2,9 +2,11 @@
 
 find_program(TESSARINE_CCACHE ccache)
 if(TESSARINE_CCACHE)
-  # Sloppiness lets ccache hit with precompiled headers.
+  # Sloppiness lets ccache hit with precompiled headers; the base dir and no directory hash let
+  # several build trees of one checkout share their objects.
   set(_launcher ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
       ${TESSARINE_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()

@@ -1,0 +1,80 @@
+#pragma once
+
+// The seam between the server's transport side (HTTP, tokens, accounts, the stream hub) and its
+// data side (the record store and every endpoint beyond sign-in).
+
+#include "protocol/json.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tessarine_server {
+
+using tessarine_client::Json;
+
+// A failure answered to the caller. With `body` (a server exception record wrapped with its class
+// name) that is the answer's body; otherwise the answer is the plain `what()` text.
+class ApiError : public std::runtime_error {
+public:
+    ApiError(int status, const std::string& message, std::optional<Json> body = std::nullopt)
+        : std::runtime_error(message), status_(status), body_(std::move(body)) {}
+    int status() const { return status_; }
+    const std::optional<Json>& body() const { return body_; }
+
+private:
+    int status_;
+    std::optional<Json> body_;
+};
+
+// The signed-in caller, from a valid access token.
+struct Session {
+    std::string userId;    // the account's id (UUID text)
+    std::string authorId;  // the account's AuthorProfile id (UUID text)
+    std::string email;
+    std::string sessionId; // the sign-in this token belongs to
+};
+
+struct CallContext {
+    std::string endpoint;
+    std::string method;
+    Json args = Json::object();         // the body's object without "method"
+    const Session* session = nullptr;   // null when the call carried no valid token
+};
+
+// Every endpoint method beyond the sign-in ones, over the record store.
+class DataService {
+public:
+    virtual ~DataService() = default;
+
+    // Whether the method table has this endpoint / method, and whether it needs a session.
+    virtual bool knowsEndpoint(const std::string& endpoint) const = 0;
+    virtual bool knowsMethod(const std::string& endpoint, const std::string& method) const = 0;
+    virtual bool requiresSession(const std::string& endpoint, const std::string& method) const = 0;
+
+    // The JSON value answered with status 200 (null for void). Throws ApiError.
+    virtual Json call(const CallContext& context) = 0;
+
+    // Accounts: the profile created with each account; its id is answered.
+    virtual std::string createAuthorProfile(const std::string& userId, const std::string& email,
+                                            bool mustChangePassword) = 0;
+    // The stored AuthorProfile JSON, if any.
+    virtual std::optional<Json> authorProfile(const std::string& authorId) = 0;
+    virtual void setMustChangePassword(const std::string& authorId, bool value) = 0;
+
+    // May this caller follow the live updates of that project?
+    virtual bool canReadProject(const Session& session, const std::string& projectId) = 0;
+
+    // Set by the transport side: called after every successful write with the project's id and
+    // the ProjectEntityUpdate record's JSON.
+    std::function<void(const std::string& projectId, const Json& update)> onProjectUpdate;
+};
+
+// The data side, storing its records in SQLite under `dataDir`.
+std::unique_ptr<DataService> makeDataService(const QString& dataDir);
+
+}  // namespace tessarine_server
