@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Generates the client's endpoint proxies from the endpoint schema (see README.md).
 
+Stream methods ("stream": true) return a MethodStream of the pushed record and take the caller's
+outgoing streams (Stream<T> parameters) as OutgoingStream<T>.
+
 Output, under <out>/protocol/:
   endpoints/endpoint_<name>.h    one light header per endpoint: the proxy class
   endpoints/endpoint_<name>.cpp  its methods (only for endpoints that have unary methods)
@@ -69,8 +72,14 @@ class Types:
         if word not in self.records and word not in self.enums and word not in MODULE_TYPES:
             raise SchemaError(f"{where}: unknown type {word!r}")
 
-    def param(self, word, nullable, where):
+    def param(self, word, nullable, where, stream=False):
         """The C++ parameter declaration type and the value type."""
+        m = re.fullmatch(r"Stream<(\w+)>", word)
+        if m:
+            if not stream:
+                raise SchemaError(f"{where}: an outgoing stream belongs to a stream method")
+            value = f"OutgoingStream<{self.value_type(m.group(1), where)}>"
+            return value, value
         if word.endswith("?"):
             raise SchemaError(f"{where}: an argument type never ends in '?'; use \"nullable\"")
         value = self.value_type(word, where, argument=True)
@@ -168,10 +177,35 @@ def check_endpoint(e, types):
             if p["name"] == "method":
                 raise SchemaError(f"{where}: a parameter may not be named \"method\"")
             pnames.add(p["name"])
-            if not m.get("stream"):
-                types.param(p["type"], p["nullable"], f"{where}({p['name']})")
-        if not m.get("stream"):
+            types.param(p["type"], p["nullable"], f"{where}({p['name']})", stream=bool(m.get("stream")))
+        if m.get("stream"):
+            check_stream(m, types, where)
+        else:
             types.result(m["result"], where)
+
+
+def check_stream(m, types, where):
+    if m["name"] != "connect":
+        raise SchemaError(f"{where}: a stream method is named \"connect\"")
+    if m["result"] not in types.records:
+        raise SchemaError(f"{where}: a stream pushes records; unknown record {m['result']!r}")
+    for p in m["params"]:
+        if is_stream(p["type"]) and p["nullable"]:
+            raise SchemaError(f"{where}({p['name']}): an outgoing stream is never nullable")
+
+
+def is_stream(word):
+    return word.startswith("Stream<")
+
+
+def streams(e):
+    return [m for m in e["methods"] if m.get("stream")]
+
+
+def stream_signature(m, types):
+    params = ", ".join(f"{types.param(p['type'], p['nullable'], '', stream=True)[0]} {ident(p['name'])}"
+                       for p in m["params"])
+    return f"MethodStream<{m['result']}>", params
 
 
 def unary(e):
@@ -187,9 +221,12 @@ def header_for(e, types, server_name):
     uses_enums = any(n in types.enums for m in methods for p in m["params"] for n in types.names_in(p["type"])) or \
         any(n in types.enums for m in methods for n in types.names_in(m["result"]))
     uses_module = any("SignInSuccess" in m["result"] for m in methods)
+    pushed = streams(e)
     lines = ["#pragma once", "", "// Generated from the endpoint schema; do not edit.", ""]
     lines.append('#include "protocol/endpoint_proxy.h"')
-    if methods:
+    if pushed:
+        lines.append('#include "protocol/stream.h"')
+    if methods or pushed:
         lines.append('#include "protocol/record_support.h"')
         lines.append('#include "protocol/records_fwd.h"')
     if uses_enums:
@@ -213,6 +250,10 @@ def header_for(e, types, server_name):
             lines.append(f"    // {m['doc']}")
         params = ", ".join(f"{types.param(p['type'], p['nullable'], '')[0]} {ident(p['name'])}" for p in m["params"])
         lines.append(f"    QCoro::Task<{types.result(m['result'], '')}> {ident(m['name'])}({params});")
+    for m in pushed:
+        result, params = stream_signature(m, types)
+        lines.append(f"    // A stream of {m['result']} records; see protocol/stream.h.")
+        lines.append(f"    {result} {ident(m['name'])}({params});")
     lines += ["};", "", "}  // namespace tessarine_client", ""]
     return "\n".join(lines)
 
@@ -238,6 +279,8 @@ def source_for(e, types, server_name, base):
         lines.append(f'#include "protocol/definitions/{stem}.h"')
     if module:
         lines.append('#include "protocol/sign_in_modules.h"')
+    if streams(e):
+        lines.append('#include "protocol/stream.h"')
     lines += ["", "namespace tessarine_client {", "", "namespace {", ""]
     if methods:
         # Named per endpoint so that several endpoint files can share one unit in a unity build.
@@ -263,6 +306,17 @@ def source_for(e, types, server_name, base):
         for p in m["params"]:
             lines.append(f'    args.emplace_back("{p["name"]}", wire::arg({ident(p["name"])}));')
         lines.append(f'    return caller().callEndpoint<{result}>(std::string(kName), "{m["name"]}", std::move(args), {auth});')
+        lines.append("}")
+    for m in streams(e):
+        result, params = stream_signature(m, types)
+        plain = [p for p in m["params"] if not is_stream(p["type"])]
+        outgoing = [p for p in m["params"] if is_stream(p["type"])]
+        lines += ["", f"{result} {cls}::{ident(m['name'])}({params}) {{"]
+        lines.append("    Json::object_t args;")
+        for p in plain:
+            lines.append(f'    args.emplace_back("{p["name"]}", wire::arg({ident(p["name"])}));')
+        pairs = ", ".join(f'{{"{p["name"]}", {ident(p["name"])}.channel()}}' for p in outgoing)
+        lines.append(f"    return caller().callStreamingEndpoint<{m['result']}>(std::string(kName), std::move(args), {{{pairs}}});")
         lines.append("}")
     lines += ["", "}  // namespace tessarine_client", ""]
     return "\n".join(lines)

@@ -1,5 +1,6 @@
 // The endpoint generator refuses schema data it cannot place, naming the place.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -13,6 +14,7 @@ namespace {
 struct GeneratorRun {
     int exitCode;
     std::string errors;
+    std::string source;  // the generated endpoint_things.cpp, when written
 };
 
 const char* kModules = R"({"modules": [{"key": "core", "name": "authCore", "types": [], "endpoints": []}]})";
@@ -33,7 +35,10 @@ GeneratorRun generate(const std::string& endpoints, const std::string& order = R
              dir.filePath(QStringLiteral("endpoints")), QStringLiteral("--records"),
              dir.filePath(QStringLiteral("records")), QStringLiteral("--out"), dir.filePath(QStringLiteral("out"))});
     p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardError().toStdString()};
+    QFile source(dir.filePath(QStringLiteral("out/protocol/endpoints/endpoint_things.cpp")));
+    std::string text;
+    if (source.open(QIODevice::ReadOnly)) text = source.readAll().toStdString();
+    return {p.exitCode(), p.readAllStandardError().toStdString(), text};
 }
 
 std::string endpoint(const std::string& method) {
@@ -46,6 +51,19 @@ TEST(EndpointGenerator, WritesAValidSchema) {
         {"name": "bytes", "type": "List<int>", "nullable": false}], "result": "List<Thing>"})"));
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(r.errors, "");
+}
+
+TEST(EndpointGenerator, WritesAStreamMethod) {
+    const GeneratorRun r = generate(endpoint(R"({"name": "connect", "params": [
+        {"name": "incoming", "type": "Stream<String>", "nullable": false},
+        {"name": "id", "type": "UUID", "nullable": false}], "result": "Thing", "stream": true})"));
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_THAT(r.source, ::testing::HasSubstr(
+        "MethodStream<Thing> EndpointThings::connect(OutgoingStream<std::string> incoming, const UuidValue& id)"));
+    EXPECT_THAT(r.source, ::testing::HasSubstr(
+        "callStreamingEndpoint<Thing>(std::string(kName), std::move(args), {{\"incoming\", incoming.channel()}})"));
+    EXPECT_THAT(r.source, ::testing::HasSubstr("args.emplace_back(\"id\", wire::arg(id));"));
+    EXPECT_THAT(r.source, ::testing::Not(::testing::HasSubstr("\"incoming\", wire::arg")));
 }
 
 TEST(EndpointGenerator, RefusesWhatItCannotPlace) {
@@ -69,6 +87,12 @@ TEST(EndpointGenerator, RefusesWhatItCannotPlace) {
          "endpoints_order.json and the endpoint files disagree: ['others']"},
         {R"({"endpoints": [{"name": "things", "className": "Things", "methods": []}]})", order,
          "className must be EndpointThings"},
+        {endpoint(R"({"name": "listen", "params": [], "result": "Thing", "stream": true})"), order,
+         "things.listen: a stream method is named \"connect\""},
+        {endpoint(R"({"name": "connect", "params": [], "result": "Mood", "stream": true})"), order,
+         "things.connect: a stream pushes records"},
+        {endpoint(R"({"name": "get", "params": [{"name": "incoming", "type": "Stream<String>", "nullable": false}], "result": "void"})"),
+         order, "an outgoing stream belongs to a stream method"},
     };
     for (const Case& c : cases) {
         const GeneratorRun r = generate(c.endpoints, c.order);

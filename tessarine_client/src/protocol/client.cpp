@@ -4,6 +4,7 @@
 #include "protocol/endpoint_call_exception.h"
 #include "protocol/protocol.h"
 #include "protocol/sign_in_modules.h"
+#include "protocol/stream_connection.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -66,6 +67,11 @@ std::string checkServerAddress(const std::string& address) {
     return "The server address \"" + address + "\" must use https:.";
 }
 
+void ModuleCaller::callStreamingEndpointRaw(std::string endpoint, Json::object_t args, OutgoingChannels outgoing,
+                                            std::shared_ptr<StreamController> controller) {
+    client_.callStreamingEndpointRaw(std::move(endpoint), std::move(args), std::move(outgoing), std::move(controller));
+}
+
 QCoro::Task<QByteArray> ModuleCaller::callEndpointRaw(std::string endpoint, std::string method, Json::object_t args,
                                                       bool authenticated) {
     return client_.callEndpointRaw(std::move(endpoint), std::move(method), std::move(args), authenticated);
@@ -92,6 +98,26 @@ Client::Client(const std::string& serverAddress)
 }
 
 Client::~Client() = default;
+
+void Client::setStreamTimings(StreamTimings timings) {
+    streamTimings_ = timings;
+    if (streams_) streams_->setTimings(std::move(timings));
+}
+
+void Client::callStreamingEndpointRaw(std::string endpoint, Json::object_t args, OutgoingChannels outgoing,
+                                      std::shared_ptr<StreamController> controller) {
+    // The same rule as for calls: plain ws only to this computer.
+    if (std::string reason = checkServerAddress(serverAddress_); !reason.empty()) {
+        controller->addError(std::make_exception_ptr(ServerAddressException(reason)));
+        controller->close();
+        return;
+    }
+    if (!streams_) {
+        streams_ = std::make_unique<StreamConnection>(
+            streamAddress(serverAddress_), [this] { return authKeySource_; }, streamTimings_);
+    }
+    streams_->open(std::move(endpoint), std::move(args), std::move(outgoing), std::move(controller));
+}
 
 Protocol& Client::protocol() const { return Protocol::instance(); }
 

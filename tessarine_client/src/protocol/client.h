@@ -7,6 +7,7 @@
 #include "protocol/client_endpoints.h"
 #include "protocol/endpoint_proxy.h"
 #include "protocol/core_module_endpoints.h"
+#include "protocol/stream.h"
 
 #include <QString>
 
@@ -26,6 +27,7 @@ namespace tessarine_client {
 
 class Client;
 class Protocol;
+class StreamConnection;
 
 // The caller of one sign-in module: its calls go through the client unchanged.
 class ModuleCaller : public EndpointCaller {
@@ -39,6 +41,8 @@ public:
     Client& client() override { return client_; }
     QCoro::Task<QByteArray> callEndpointRaw(std::string endpoint, std::string method, Json::object_t args,
                                             bool authenticated) override;
+    void callStreamingEndpointRaw(std::string endpoint, Json::object_t args, OutgoingChannels outgoing,
+                                  std::shared_ptr<StreamController> controller) override;
     // The module's own proxies, by server name ("authCore.status").
     virtual std::vector<std::pair<std::string, EndpointProxy*>> endpointRefLookup() { return {}; }
 
@@ -111,6 +115,12 @@ public:
     QCoro::Task<QByteArray> callEndpointRaw(std::string endpoint, std::string method, Json::object_t args,
                                             bool authenticated) override;
 
+    // Streams share one WebSocket at the server's "/v1/websocket"; see stream.h.
+    void callStreamingEndpointRaw(std::string endpoint, Json::object_t args, OutgoingChannels outgoing,
+                                  std::shared_ptr<StreamController> controller) override;
+    // Only tests change the stream connection's durations and clock.
+    void setStreamTimings(StreamTimings timings);
+
 private:
     struct Answer;
     QCoro::Task<Answer> send(const std::string& endpoint, const std::string& method, const Json::object_t& args,
@@ -124,6 +134,8 @@ private:
     std::shared_ptr<AuthKeySource> authKeySource_;
     std::shared_ptr<QObject> connectivityMonitor_;
     std::unique_ptr<Modules> modules_;
+    StreamTimings streamTimings_;
+    std::unique_ptr<StreamConnection> streams_;
 };
 
 // Whether a server address may be used: https, wss, or http/ws to a loopback host only.

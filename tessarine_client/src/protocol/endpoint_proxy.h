@@ -8,6 +8,7 @@
 #include <qcoro/qcorofwd.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,13 @@
 namespace tessarine_client {
 
 class Client;
+class OutgoingChannel;
+class StreamController;
+template <typename T>
+class MethodStream;
+
+// The user's outgoing streams of one method stream, by name ("incoming").
+using OutgoingChannels = std::vector<std::pair<std::string, std::shared_ptr<OutgoingChannel>>>;
 
 // Makes server calls: the client itself, or a sign-in module's caller that forwards to it.
 class EndpointCaller {
@@ -32,6 +40,15 @@ public:
     template <typename T>
     QCoro::Task<T> callEndpoint(std::string endpoint, std::string method, Json::object_t args,
                                 bool authenticated = true);
+
+    // Opens the method stream "connect" of `endpoint` in the background; what the server pushes
+    // and every failure go to `controller`.
+    virtual void callStreamingEndpointRaw(std::string endpoint, Json::object_t args, OutgoingChannels outgoing,
+                                          std::shared_ptr<StreamController> controller) = 0;
+
+    // The same, returning the stream of pushed records of type T; defined in stream.h.
+    template <typename T>
+    MethodStream<T> callStreamingEndpoint(std::string endpoint, Json::object_t args, OutgoingChannels outgoing);
 };
 
 // One generated method of a proxy, as data: its name, how many parameters it sends and its
