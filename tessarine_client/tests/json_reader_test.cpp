@@ -111,10 +111,23 @@ TEST(JsonReader, ANulByteIsNoEndOfText) {
     EXPECT_THROW(parseJson(std::string("12\0" "34", 5)), FormatError);
 }
 
-TEST(JsonReader, DeepNestingNeedsNoStack) {
-    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
-    const Json j = parseJson(deep);
-    EXPECT_TRUE(j.is_array());
+// Copying or writing a value recurses per level, so nesting is capped when reading: the cap is
+// far above any document of ours, and a hostile depth is refused instead of overflowing later.
+TEST(JsonReader, NestingIsCappedAt512Levels) {
+    const auto nested = [](std::size_t depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (std::size_t i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const Json j = parseJson(nested(256, "{\"a\":[", "]}"));  // 512 levels: objects and arrays
+    EXPECT_TRUE(j.is_object());
+    const Json copy = j;  // a copy recurses: fine at this depth
+    EXPECT_EQ(copy, j);
+    EXPECT_TRUE(parseJson(nested(512, "[", "]")).is_array());
+    EXPECT_THROW(parseJson(nested(513, "[", "]")), FormatError);
+    EXPECT_THROW(parseJson(nested(200000, "{\"a\":", "}")), FormatError);
     EXPECT_THROW(parseJson(std::string(200000, '[')), FormatError);
 }
 

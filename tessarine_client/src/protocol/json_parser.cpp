@@ -1,6 +1,7 @@
 // The JSON reader behind parseJson: the same values, kinds and key order as the library's own
 // parser, at about twice its speed (texts are copied in runs, not character by character), and
-// without recursion, so that no nesting depth can exhaust the stack.
+// without recursion. Nesting is still capped: copying or writing a value recurses once per level,
+// so a hostile text nested a hundred thousand deep would exhaust the stack later on.
 #include "protocol/json.h"
 
 #include "protocol/errors.h"
@@ -15,6 +16,8 @@
 namespace tessarine_client {
 
 namespace {
+
+constexpr std::size_t kMaxNesting = 512;
 
 class Reader {
 public:
@@ -66,6 +69,11 @@ private:
         throw FormatError(std::string("Invalid JSON: ") + what + " at byte " + std::to_string(p_ - begin_));
     }
 
+    void enter(std::vector<Json*>& open, Json* container) {
+        if (open.size() >= kMaxNesting) fail("nested deeper than 512 levels");
+        open.push_back(container);
+    }
+
     void skipSpace() {
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
@@ -83,7 +91,7 @@ private:
                 ++p_;
                 return true;
             }
-            open.push_back(slot);
+            enter(open, slot);
             slot = member(*slot);
             return false;
         }
@@ -95,7 +103,7 @@ private:
                 ++p_;
                 return true;
             }
-            open.push_back(slot);
+            enter(open, slot);
             slot = &slot->get_ref<Json::array_t&>().emplace_back();
             return false;
         }
