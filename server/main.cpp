@@ -1,0 +1,75 @@
+// tessarine-server --data DIR [--port N] [--access-token-seconds N]
+// tessarine-server --data DIR add-account EMAIL PASSWORD [--must-change-password]
+
+#include "account_service.h"
+#include "server_api.h"
+#include "tessarine_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int fail(const std::string& message, int code = 1) {
+    std::fprintf(stderr, "tessarine-server: %s\n", message.c_str());
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tessarine-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The local Tessarine server."));
+    parser.addHelpOption();
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("The data folder."), QStringLiteral("DIR"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port on 127.0.0.1 (0: any free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption lifetimeOption(QStringLiteral("access-token-seconds"),
+                                            QStringLiteral("How long an access token stays valid."), QStringLiteral("N"),
+                                            QStringLiteral("900"));
+    const QCommandLineOption mustChangeOption(QStringLiteral("must-change-password"),
+                                              QStringLiteral("add-account: the account must choose a new password."));
+    parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption});
+    parser.addPositionalArgument(QStringLiteral("add-account"), QStringLiteral("add-account EMAIL PASSWORD: create an account and exit."));
+    parser.process(app);
+
+    if (!parser.isSet(dataOption) || parser.value(dataOption).isEmpty())
+        return fail("--data DIR is required.", 2);
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) return fail("--port must be a number from 0 to 65535.", 2);
+    const qlonglong lifetime = parser.value(lifetimeOption).toLongLong(&ok);
+    if (!ok || lifetime < 1) return fail("--access-token-seconds must be a whole number of at least 1.", 2);
+
+    const QStringList positional = parser.positionalArguments();
+    const bool addAccount = !positional.isEmpty() && positional.first() == QLatin1String("add-account");
+    if (!positional.isEmpty() && (!addAccount || positional.size() != 3))
+        return fail("usage: tessarine-server --data DIR add-account EMAIL PASSWORD [--must-change-password]", 2);
+
+    try {
+        tessarine_server::ServerOptions options;
+        options.dataDir = parser.value(dataOption);
+        options.accessTokenSeconds = lifetime;
+        tessarine_server::Server server(options, tessarine_server::makeDataService(options.dataDir));
+
+        if (addAccount) {
+            const std::string userId = server.accounts().addAccount(
+                positional.at(1).toStdString(), positional.at(2).toStdString(), parser.isSet(mustChangeOption));
+            std::printf("account %s\n", userId.c_str());
+            return 0;
+        }
+
+        const quint16 bound = server.listen(static_cast<quint16>(port));
+        std::printf("port %u\n", static_cast<unsigned>(bound));
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}

@@ -1,0 +1,376 @@
+#include "account_service.h"
+
+#include "account_store.h"
+#include "crypto.h"
+
+#include "protocol/date_time.h"
+#include "protocol/uuid_value.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+
+namespace tessarine_server {
+
+namespace {
+
+constexpr const char* kRegistration = "registration";
+constexpr const char* kReset = "reset";
+
+// A refusal in the form of a sign-in module's exception, which the client decodes by class name.
+[[noreturn]] void refuse(int status, const std::string& className, std::optional<std::string> reason,
+                         const std::string& message) {
+    Json data = Json::object();
+    if (reason) data["reason"] = *reason;
+    throw ApiError(status, message, Json{{"className", className}, {"data", std::move(data)}});
+}
+
+[[noreturn]] void refuseLogin(const std::string& reason) {
+    refuse(401, "authIdp.EmailAccountLoginException", reason, "Sign-in refused: " + reason);
+}
+
+[[noreturn]] void refuseRequest(const std::string& kind, const std::string& reason) {
+    refuse(400,
+           kind == kRegistration ? "authIdp.EmailAccountRequestException"
+                                 : "authIdp.EmailAccountPasswordResetException",
+           reason, "Request refused: " + reason);
+}
+
+[[noreturn]] void refuseRefresh(const char* className) {
+    refuse(401, std::string("authCore.") + className, std::nullopt, className);
+}
+
+const std::string& textArg(const Json& args, const char* name) {
+    auto it = args.find(name);
+    if (it == args.end() || !it->is_string())
+        throw ApiError(400, std::string("The argument \"") + name + "\" must be a text.");
+    return it->get_ref<const std::string&>();
+}
+
+std::string trimmed(const std::string& s) {
+    const char* ws = " \t\r\n\f\v";
+    const auto first = s.find_first_not_of(ws);
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(ws) - first + 1);
+}
+
+// Trimmed and lower-cased; empty when it cannot be an address.
+std::string normalisedEmail(const std::string& raw) {
+    std::string email = trimmed(raw);
+    for (char& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto at = email.find('@');
+    if (email.size() > 254 || at == std::string::npos || at == 0 || at + 1 == email.size() ||
+        email.find('@', at + 1) != std::string::npos)
+        return {};
+    for (unsigned char c : email) {
+        if (c <= ' ' || c == 0x7f) return {};
+    }
+    return email;
+}
+
+// Length as the studio counts it: UTF-16 code units.
+bool passwordLongEnough(const std::string& password) {
+    return QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())).size() >=
+           AccountService::kMinPasswordLength;
+}
+
+std::string newId() { return tessarine_client::UuidValue::random().toString(); }
+
+// The request id as the client sends it; empty when it is no UUID.
+std::string uuidText(const std::string& text) {
+    try {
+        return tessarine_client::UuidValue::parse(text).toString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::int64_t systemNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+AccountService::AccountService(const QString& dataDir, DataService& data, AccountSettings settings)
+    : data_(data), settings_(std::move(settings)) {
+    initCrypto();
+    if (!QDir().mkpath(dataDir)) throw std::runtime_error("cannot create the data folder " + dataDir.toStdString());
+    store_ = std::make_unique<AccountStore>(QDir(dataDir).filePath(QStringLiteral("accounts.sqlite")));
+    signer_ = std::make_unique<TokenSigner>(TokenSigner::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("token.key"))));
+    outbox_ = std::make_unique<MailOutbox>(QDir(dataDir).filePath(QStringLiteral("outbox")));
+    // Unknown addresses are checked against this so that they take as long as known ones.
+    dummyHash_ = hashPassword(randomToken(16), settings_.lightPasswordHashing);
+}
+
+AccountService::~AccountService() = default;
+
+std::int64_t AccountService::now() const { return settings_.now ? settings_.now() : systemNow(); }
+
+bool AccountService::ownsEndpoint(const std::string& endpoint) {
+    return endpoint == "emailIdp" || endpoint == "jwtRefresh" || endpoint == "authCore.status";
+}
+
+bool AccountService::handles(const std::string& endpoint, const std::string& method) {
+    if (endpoint == "emailIdp")
+        return method == "login" || method == "startRegistration" || method == "verifyRegistrationCode" ||
+               method == "finishRegistration" || method == "startPasswordReset" ||
+               method == "verifyPasswordResetCode" || method == "finishPasswordReset";
+    if (endpoint == "jwtRefresh") return method == "refreshAccessToken";
+    if (endpoint == "authCore.status") return method == "isSignedIn" || method == "signOutDevice";
+    if (endpoint == "author") return method == "setMyPassword";
+    return false;
+}
+
+bool AccountService::requiresSession(const std::string& endpoint, const std::string& method) {
+    return (endpoint == "authCore.status" && method == "signOutDevice") ||
+           (endpoint == "author" && method == "setMyPassword");
+}
+
+Json AccountService::call(const CallContext& c) {
+    const std::string& m = c.method;
+    if (c.endpoint == "emailIdp") {
+        if (m == "login") return login(c.args);
+        if (m == "startRegistration") return startRequest(c.args, kRegistration);
+        if (m == "verifyRegistrationCode") return verifyCode(c.args, kRegistration, "accountRequestId");
+        if (m == "finishRegistration") return finishRegistration(c.args);
+        if (m == "startPasswordReset") return startRequest(c.args, kReset);
+        if (m == "verifyPasswordResetCode") return verifyCode(c.args, kReset, "passwordResetRequestId");
+        if (m == "finishPasswordReset") return finishPasswordReset(c.args);
+    }
+    if (c.endpoint == "jwtRefresh" && m == "refreshAccessToken") return refresh(c.args);
+    if (c.endpoint == "authCore.status") {
+        if (m == "isSignedIn") return c.session != nullptr;
+        if (m == "signOutDevice" && c.session) {
+            store_->deleteSession(c.session->sessionId);
+            return nullptr;
+        }
+    }
+    if (c.endpoint == "author" && m == "setMyPassword" && c.session) return setMyPassword(c);
+    throw ApiError(404, "Unknown method \"" + c.endpoint + "." + m + "\".");
+}
+
+Json AccountService::login(const Json& args) {
+    const std::string email = normalisedEmail(textArg(args, "email"));
+    const std::string& password = textArg(args, "password");
+    const std::optional<Account> account = email.empty() ? std::nullopt : store_->accountByEmail(email);
+    if (!account) {
+        verifyPassword(dummyHash_, password);
+        refuseLogin("invalidCredentials");
+    }
+    if (!verifyPassword(account->passwordHash, password)) refuseLogin("invalidCredentials");
+    return issueSession(account->id);
+}
+
+Json AccountService::startRequest(const Json& args, const std::string& kind) {
+    const std::string email = normalisedEmail(textArg(args, "email"));
+    if (email.empty()) refuseRequest(kind, "invalidEmail");
+    const bool exists = store_->accountByEmail(email).has_value();
+
+    EmailRequest request;
+    request.id = newId();
+    request.kind = kind;
+    request.email = email;
+    request.expiresAt = now() + settings_.requestSeconds;
+    // Every address gets an id back, so the answer does not tell which addresses have accounts;
+    // a request that can never be verified has no code.
+    const bool verifiable = kind == kRegistration ? !exists : exists;
+    std::string code;
+    if (verifiable) {
+        code = randomDigits(8);
+        request.codeDigest = digestOf(code);
+    }
+    store_->createRequest(request);
+
+    if (kind == kRegistration) {
+        if (verifiable)
+            outbox_->send(email, "Your verification code", code,
+                          "Enter this code in Tessarine Studio to finish creating your account.");
+        else
+            outbox_->send(email, "Your account", {},
+                          "An account with this address exists already. Sign in, or reset your password.");
+    } else if (verifiable) {
+        outbox_->send(email, "Your password reset code", code, "Enter this code in Tessarine Studio to choose a new password.");
+    }
+    return request.id;
+}
+
+Json AccountService::verifyCode(const Json& args, const std::string& kind, const char* idArg) {
+    const std::string id = uuidText(textArg(args, idArg));
+    const std::string code = trimmed(textArg(args, "verificationCode"));
+    std::optional<EmailRequest> request = id.empty() ? std::nullopt : store_->request(id);
+    if (!request || request->kind != kind || !request->tokenDigest.empty()) refuseRequest(kind, "invalid");
+    if (request->expiresAt <= now()) {
+        store_->deleteRequest(id);
+        refuseRequest(kind, "expired");
+    }
+    if (request->failedAttempts >= settings_.maxCodeAttempts) refuseRequest(kind, "tooManyAttempts");
+    if (request->codeDigest.empty() || digestOf(code) != request->codeDigest) {
+        store_->countFailedAttempt(id);
+        refuseRequest(kind, request->failedAttempts + 1 >= settings_.maxCodeAttempts ? "tooManyAttempts" : "invalid");
+    }
+    const std::string token = randomToken(32);
+    store_->acceptCode(id, digestOf(token), now() + settings_.requestSeconds);
+    return token;
+}
+
+Json AccountService::finishRegistration(const Json& args) {
+    const std::string& token = textArg(args, "registrationToken");
+    const std::string& password = textArg(args, "password");
+    const std::optional<EmailRequest> request = store_->requestByToken(kRegistration, digestOf(token));
+    if (!request) refuseRequest(kRegistration, "invalid");
+    if (request->expiresAt <= now()) {
+        store_->deleteRequest(request->id);
+        refuseRequest(kRegistration, "expired");
+    }
+    if (!passwordLongEnough(password)) refuseRequest(kRegistration, "policyViolation");
+    store_->deleteRequest(request->id);
+    if (store_->accountByEmail(request->email)) refuseRequest(kRegistration, "invalid");
+    return issueSession(createAccount(request->email, password, false));
+}
+
+Json AccountService::finishPasswordReset(const Json& args) {
+    const std::string& token = textArg(args, "finishPasswordResetToken");
+    const std::string& password = textArg(args, "newPassword");
+    const std::optional<EmailRequest> request = store_->requestByToken(kReset, digestOf(token));
+    if (!request) refuseRequest(kReset, "invalid");
+    if (request->expiresAt <= now()) {
+        store_->deleteRequest(request->id);
+        refuseRequest(kReset, "expired");
+    }
+    if (!passwordLongEnough(password)) refuseRequest(kReset, "policyViolation");
+    const std::optional<Account> account = store_->accountByEmail(request->email);
+    store_->deleteRequest(request->id);
+    if (!account) refuseRequest(kReset, "invalid");
+    store_->setPasswordHash(account->id, hashPassword(password, settings_.lightPasswordHashing));
+    return nullptr;
+}
+
+Json AccountService::refresh(const Json& args) {
+    const std::string& token = textArg(args, "refreshToken");
+    Json claims;
+    switch (signer_->verify(token, claims)) {
+    case TokenSigner::Check::Malformed: refuseRefresh("RefreshTokenMalformedException");
+    case TokenSigner::Check::BadSignature: refuseRefresh("RefreshTokenInvalidSecretException");
+    case TokenSigner::Check::Valid: break;
+    }
+    const Json& kind = claims["t"];
+    const Json& sid = claims["sid"];
+    const Json& exp = claims["exp"];
+    if (kind != "r" || !sid.is_string() || !exp.is_number_integer()) refuseRefresh("RefreshTokenMalformedException");
+    if (exp.get<std::int64_t>() <= now()) refuseRefresh("RefreshTokenExpiredException");
+    const std::optional<SignInRecord> session = store_->session(sid.get<std::string>());
+    if (!session || session->refreshDigest != digestOf(token) || !store_->account(session->accountId))
+        refuseRefresh("RefreshTokenNotFoundException");
+
+    // Each refresh token is good for one refresh.
+    const std::string next = signer_->sign(
+        Json{{"t", "r"}, {"sid", session->id}, {"n", randomToken(16)}, {"exp", now() + settings_.refreshTokenSeconds}});
+    store_->setRefreshDigest(session->id, digestOf(next));
+    return signInSuccess(session->accountId, session->id, next);
+}
+
+Json AccountService::setMyPassword(const CallContext& c) {
+    const std::string& password = textArg(c.args, "newPassword");
+    if (!passwordLongEnough(password))
+        throw ApiError(400, "The new password must have at least " + std::to_string(kMinPasswordLength) + " characters.");
+    store_->setPasswordHash(c.session->userId, hashPassword(password, settings_.lightPasswordHashing));
+    data_.setMustChangePassword(c.session->authorId, false);
+    return nullptr;
+}
+
+std::string AccountService::addAccount(const std::string& rawEmail, const std::string& password,
+                                       bool mustChangePassword) {
+    const std::string email = normalisedEmail(rawEmail);
+    if (email.empty()) throw std::invalid_argument("\"" + rawEmail + "\" is not an e-mail address.");
+    if (!passwordLongEnough(password))
+        throw std::invalid_argument("The password must have at least " + std::to_string(kMinPasswordLength) +
+                                    " characters.");
+    if (store_->accountByEmail(email)) throw std::invalid_argument("An account for " + email + " exists already.");
+    return createAccount(email, password, mustChangePassword);
+}
+
+std::string AccountService::createAccount(const std::string& email, const std::string& password,
+                                          bool mustChangePassword) {
+    Account account{newId(), email, hashPassword(password, settings_.lightPasswordHashing), {}};
+    if (!store_->createAccount(account)) throw ApiError(409, "An account for this address exists already.");
+    try {
+        account.authorId = data_.createAuthorProfile(account.id, email, mustChangePassword);
+    } catch (...) {
+        // No account without its profile.
+        store_->deleteAccount(account.id);
+        throw;
+    }
+    store_->setAuthorId(account.id, account.authorId);
+    return account.id;
+}
+
+Json AccountService::issueSession(const std::string& accountId) {
+    const std::string sid = newId();
+    const std::string refreshToken = signer_->sign(
+        Json{{"t", "r"}, {"sid", sid}, {"n", randomToken(16)}, {"exp", now() + settings_.refreshTokenSeconds}});
+    store_->createSession({sid, accountId, digestOf(refreshToken)});
+    return signInSuccess(accountId, sid, refreshToken);
+}
+
+Json AccountService::signInSuccess(const std::string& accountId, const std::string& sessionId,
+                                   const std::string& refreshToken) {
+    const std::int64_t expires = now() + settings_.accessTokenSeconds;
+    const std::string access = signer_->sign(Json{{"t", "a"}, {"sid", sessionId}, {"uid", accountId}, {"exp", expires}});
+    return Json{{"__className__", "authCore.SignInSuccess"},
+                {"authUserId", accountId},
+                {"authStrategy", "jwt"},
+                {"token", access},
+                {"tokenExpiresAt", tessarine_client::DateTime::fromMillisecondsSinceEpoch(expires * 1000).toIso8601Utc()},
+                {"refreshToken", refreshToken},
+                {"scopeNames", Json::array()}};
+}
+
+std::optional<Session> AccountService::sessionFor(const std::string& authorization) {
+    static constexpr std::string_view kScheme = "bearer ";
+    if (authorization.size() <= kScheme.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(authorization[i])) != kScheme[i]) return std::nullopt;
+    }
+    Json claims;
+    if (signer_->verify(trimmed(authorization.substr(kScheme.size())), claims) != TokenSigner::Check::Valid)
+        return std::nullopt;
+    const Json& kind = claims["t"];
+    const Json& sid = claims["sid"];
+    const Json& uid = claims["uid"];
+    const Json& exp = claims["exp"];
+    if (kind != "a" || !sid.is_string() || !uid.is_string() || !exp.is_number_integer()) return std::nullopt;
+    if (exp.get<std::int64_t>() <= now()) return std::nullopt;
+    // A signed-out session's access tokens stop working at once.
+    const std::optional<SignInRecord> session = store_->session(sid.get<std::string>());
+    if (!session || session->accountId != uid.get<std::string>()) return std::nullopt;
+    const std::optional<Account> account = store_->account(session->accountId);
+    if (!account) return std::nullopt;
+    return Session{account->id, account->authorId, account->email, session->id};
+}
+
+MailOutbox::MailOutbox(QString dir) : dir_(std::move(dir)) {}
+
+void MailOutbox::send(const std::string& to, const std::string& subject, const std::string& code,
+                      const std::string& text) {
+    if (!QDir().mkpath(dir_)) throw std::runtime_error("cannot create the outbox " + dir_.toStdString());
+    // Named so that sorting by name gives the order of sending.
+    const QString name = QStringLiteral("%1-%2.txt")
+                             .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
+                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    std::string content = "to: " + to + "\nsubject: " + subject + "\n";
+    if (!code.empty()) content += "code: " + code + "\n";
+    content += "\n" + text + "\n";
+    QSaveFile file(QDir(dir_).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), static_cast<qint64>(content.size())) < 0 ||
+        !file.commit())
+        throw std::runtime_error("cannot write to the outbox " + dir_.toStdString());
+    std::fprintf(stderr, "mail to %s: %s%s\n", to.c_str(), subject.c_str(), code.empty() ? "" : (" " + code).c_str());
+}
+
+}  // namespace tessarine_server

@@ -1,0 +1,93 @@
+// The author's profile: made with the account, read at sign-in and changed by the settings.
+
+#include "data/data_service_impl.h"
+
+#include "protocol/uuid_value.h"
+
+namespace tessarine_server::data {
+
+using tessarine_client::UuidValue;
+
+std::string DataServiceImpl::createAuthorProfile(const std::string& userId, const std::string& email,
+                                                 bool mustChangePassword) {
+    const auto at = email.find('@');
+    const std::string penName = email.substr(0, at == std::string::npos ? email.size() : at);
+    const auto id = UuidValue::random().toString();
+    Json body = {{"id", id},
+                 {"authUserId", UuidValue::parse(userId).toString()},
+                 {"penName", penName.empty() ? std::string("Author") : penName},
+                 {"mustChangePassword", mustChangePassword},
+                 {"createdAt", now()},
+                 {"updatedAt", now()}};
+    schema_.completeRecord("AuthorProfile", body);
+    store_.transaction([&] {
+        store_.put({id, "AuthorProfile", id, {}, std::move(body)});
+        // Kept apart from the profile so that public profiles never show it.
+        store_.put({UuidValue::random().toString(), "AuthorEmail", id, {}, Json{{"authorId", id}, {"email", email}}});
+    });
+    return id;
+}
+
+std::optional<Json> DataServiceImpl::authorProfile(const std::string& authorId) {
+    auto profile = store_.get(authorId);
+    if (!profile || profile->className != "AuthorProfile") return std::nullopt;
+    return profile->body;
+}
+
+void DataServiceImpl::setMustChangePassword(const std::string& authorId, bool value) {
+    auto profile = store_.get(authorId);
+    if (!profile || profile->className != "AuthorProfile") return;
+    profile->body["mustChangePassword"] = value;
+    profile->body["updatedAt"] = now();
+    store_.put(*profile);
+}
+
+void DataServiceImpl::registerAccount() {
+    add("author", "getAuthorProfile", [this](Call& c) -> Json {
+        if (c.text("authUserId") != UuidValue::parse(c.session.userId).toString()) throw ApiError(403, "Forbidden");
+        auto profile = store_.get(c.author());
+        if (!profile || profile->className != "AuthorProfile") return nullptr;
+        return profile->body;
+    });
+
+    // Each setter writes its arguments into the caller's profile under the profile's names.
+    auto setter = [this](std::vector<std::pair<std::string, std::string>> fields) {
+        return [this, fields](Call& c) -> Json {
+            auto profile = load(c.author(), "AuthorProfile", c.session);
+            for (const auto& [param, field] : fields) {
+                if (c.isNull(param)) {
+                    profile.body.erase(field);
+                } else {
+                    profile.body[field] = c.arg(param);
+                }
+            }
+            profile.body["updatedAt"] = now();
+            store_.put(profile);
+            return nullptr;
+        };
+    };
+    add("author", "updateProfile", setter({{"penName", "penName"}, {"avatarUrl", "avatarUrl"}, {"bio", "bio"},
+                                           {"websiteUrl", "websiteUrl"}, {"isPublic", "isPublic"}}));
+    add("author", "setAiEnabled", setter({{"enabled", "aiEnabled"}}));
+    add("author", "setSetupStep", setter({{"step", "setupStep"}}));
+    add("author", "setThemePalette", setter({{"paletteId", "themePalette"}}));
+    add("author", "setAccentColor", setter({{"colorValue", "accentColor"}}));
+    add("author", "setAutoSaveDelay", setter({{"delaySeconds", "autoSaveDelaySeconds"}}));
+    add("author", "updateDailyWordGoal", setter({{"newGoal", "dailyWordGoal"}}));
+    add("quest", "setQuestsEnabled", setter({{"enabled", "questsEnabled"}}));
+
+    add("social", "getPublicAuthorById", [this](Call& c) -> Json {
+        auto profile = store_.get(c.text("authorId"));
+        if (!profile || profile->className != "AuthorProfile") return nullptr;
+        if (profile->id != c.author() && !profile->body.value("isPublic", false)) return nullptr;
+        return profile->body;
+    });
+    add("social", "getPublicAuthors", [this](Call&) {
+        Json out = Json::array();
+        for (const auto& p : store_.listByClass("AuthorProfile"))
+            if (p.body.value("isPublic", false)) out.push_back(p.body);
+        return out;
+    });
+}
+
+}  // namespace tessarine_server::data

@@ -1,0 +1,443 @@
+#include "data/data_service_impl.h"
+
+#include "protocol/date_time.h"
+#include "protocol/uuid_value.h"
+
+#include <QDir>
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace tessarine_server {
+
+std::unique_ptr<DataService> makeDataService(const QString& dataDir) {
+    return std::make_unique<data::DataServiceImpl>(dataDir);
+}
+
+}  // namespace tessarine_server
+
+namespace tessarine_server::data {
+
+using tessarine_client::DateTime;
+using tessarine_client::UuidValue;
+
+namespace {
+
+// Arguments and fields that name an author rather than a record the author owns.
+bool isAuthorKey(std::string_view name) {
+    return name == "authorId" || name == "profileId" || name == "authorProfileId" ||
+           name == "moderatorId" || name == "authUserId" || name == "ownerId" ||
+           name == "assignedToProfileId" || name == "favoritedAuthorId" || name == "approvedById";
+}
+
+// Arguments that must be the caller's own author id.
+bool mustBeCaller(std::string_view name) {
+    return name == "authorId" || name == "profileId" || name == "authorProfileId" || name == "moderatorId";
+}
+
+// Required parents without which a record makes no sense.
+bool mustExist(std::string_view field) {
+    return field == "projectId" || field == "bookId" || field == "draftId" || field == "chapterId" ||
+           field == "plotId" || field == "plotChapterId" || field == "timelineId";
+}
+
+bool isValidUuid(const Json& v) {
+    if (!v.is_string()) return false;
+    try {
+        UuidValue::parse(v.get_ref<const std::string&>());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// ---- Call ------------------------------------------------------------------------------------
+
+const Json& Call::arg(const std::string& name) const {
+    static const Json null;
+    auto it = args.find(name);
+    return it == args.end() ? null : *it;
+}
+
+std::string Call::text(const std::string& name) const {
+    const Json& v = arg(name);
+    if (!v.is_string()) return {};
+    // UUIDs are compared in their lower-case form.
+    const auto* p = method.param(name);
+    if (p && p->type == "UUID") return UuidValue::parse(v.get_ref<const std::string&>()).toString();
+    return v.get<std::string>();
+}
+
+std::int64_t Call::integer(const std::string& name) const {
+    const Json& v = arg(name);
+    return v.is_number_integer() ? v.get<std::int64_t>() : 0;
+}
+
+bool Call::flag(const std::string& name) const {
+    const Json& v = arg(name);
+    return v.is_boolean() ? v.get<bool>() : (v.is_number_integer() && v.get<std::int64_t>() == 1);
+}
+
+bool Call::isNull(const std::string& name) const { return arg(name).is_null(); }
+
+// ---- the service -------------------------------------------------------------------------------
+
+DataServiceImpl::DataServiceImpl(const QString& dataDir)
+    : dataDir_(dataDir),
+      store_((QDir().mkpath(dataDir), QDir(dataDir).filePath(QStringLiteral("records.sqlite")))),
+      schema_(SchemaCatalog::instance()) {
+    registerManuscript();
+    registerPlanning();
+    registerAccount();
+}
+
+void DataServiceImpl::add(const std::string& endpoint, const std::string& method, Handler handler) {
+    handlers_[endpoint + "." + method] = std::move(handler);
+}
+
+std::string DataServiceImpl::now() { return DateTime::now().toIso8601Utc(); }
+
+bool DataServiceImpl::knowsEndpoint(const std::string& endpoint) const { return schema_.hasEndpoint(endpoint); }
+
+bool DataServiceImpl::knowsMethod(const std::string& endpoint, const std::string& method) const {
+    return schema_.method(endpoint, method) != nullptr;
+}
+
+bool DataServiceImpl::requiresSession(const std::string& endpoint, const std::string& method) const {
+    const MethodDef* m = schema_.method(endpoint, method);
+    return !m || m->authenticated;
+}
+
+Json DataServiceImpl::call(const CallContext& context) {
+    const MethodDef* m = schema_.method(context.endpoint, context.method);
+    if (!m) throw ApiError(404, "Not found");
+    if (m->stream) throw ApiError(400, "A stream is opened on the WebSocket, not called");
+    if (!context.session) throw ApiError(401, "Unauthorized");
+    if (!context.args.is_object()) throw ApiError(400, "The arguments must be an object");
+    Call call{*m, context.args, *context.session};
+    checkArguments(call);
+    checkAuthorArguments(call);
+    try {
+        if (auto it = handlers_.find(m->endpoint + "." + m->name); it != handlers_.end()) return it->second(call);
+        return generic(call);
+    } catch (const ApiError&) {
+        throw;
+    } catch (const std::exception& e) {
+        qWarning("DataService: %s.%s: %s", m->endpoint.c_str(), m->name.c_str(), e.what());
+        throw ApiError(500, "Internal server error");
+    }
+}
+
+void DataServiceImpl::checkArguments(const Call& call) const {
+    for (const auto& p : call.method.params) {
+        if (p.type.starts_with("Stream<")) continue;
+        auto it = call.args.find(p.name);
+        if (it == call.args.end()) throw ApiError(400, "Missing argument \"" + p.name + "\"");
+        if (it->is_null()) {
+            if (!p.nullable) throw ApiError(400, "Argument \"" + p.name + "\" must not be null");
+            continue;
+        }
+        schema_.check(*it, p.type, "Argument \"" + p.name + "\"");
+    }
+}
+
+void DataServiceImpl::checkAuthorArguments(const Call& call) const {
+    const bool lookupOfOthers = call.method.endpoint == "social" && call.method.name == "getPublicAuthorById";
+    for (const auto& p : call.method.params) {
+        const Json& v = call.arg(p.name);
+        if (v.is_null()) continue;
+        if (p.type == "UUID" && mustBeCaller(p.name) && !lookupOfOthers) {
+            if (UuidValue::parse(v.get_ref<const std::string&>()).toString() != call.author())
+                throw ApiError(403, "Forbidden");
+        } else if (p.type == "AuthorProfile") {
+            if (!isValidUuid(v.value("id", Json())) ||
+                UuidValue::parse(v.at("id").get_ref<const std::string&>()).toString() != call.author())
+                throw ApiError(403, "Forbidden");
+        } else if (const RecordDef* def = schema_.record(p.type); def && v.is_object()) {
+            // A record may only be written in its own author's name.
+            for (const char* key : {"authorId", "authorProfileId", "ownerId"}) {
+                const FieldDef* f = def->field(key);
+                auto it = v.find(key);
+                if (f && f->type == "UUID" && it != v.end() && it->is_string() &&
+                    UuidValue::parse(it->get_ref<const std::string&>()).toString() != call.author())
+                    throw ApiError(403, "Forbidden");
+            }
+        }
+    }
+}
+
+// ---- access ------------------------------------------------------------------------------------
+
+std::set<std::string> DataServiceImpl::sharedProjects(const std::string& authorId) const {
+    std::set<std::string> out;
+    for (const auto& c : store_.listBy("BookCollaborator", "profileId", authorId)) {
+        if (c.body.value("acceptedAt", Json()).is_null()) continue;
+        if (auto book = store_.get(c.body.value("bookId", std::string()))) out.insert(book->projectId);
+    }
+    return out;
+}
+
+bool DataServiceImpl::canAccess(const StoredRecord& record, const Session& session) const {
+    if (record.owner == session.authorId) return true;
+    if ((record.className == "BookCollaborator" || record.className == "TeamMember") &&
+        record.body.value("profileId", std::string()) == session.authorId)
+        return true;
+    return !record.projectId.empty() && sharedProjects(session.authorId).contains(record.projectId);
+}
+
+std::optional<StoredRecord> DataServiceImpl::find(const std::string& id, const Session& session) const {
+    auto record = store_.get(id);
+    if (record && !canAccess(*record, session)) throw ApiError(403, "Forbidden");
+    return record;
+}
+
+StoredRecord DataServiceImpl::load(const std::string& id, const std::string& className, const Session& session) const {
+    auto record = find(id, session);
+    if (!record || (!className.empty() && record->className != className))
+        throw ApiError(404, "Not found");
+    return *record;
+}
+
+std::vector<StoredRecord> DataServiceImpl::accessible(std::vector<StoredRecord> records, const Session& session) const {
+    std::erase_if(records, [&](const StoredRecord& r) { return !canAccess(r, session); });
+    return records;
+}
+
+void DataServiceImpl::sortBySortOrder(std::vector<StoredRecord>& records) {
+    std::stable_sort(records.begin(), records.end(), [](const StoredRecord& a, const StoredRecord& b) {
+        return a.body.value("sortOrder", std::int64_t{0}) < b.body.value("sortOrder", std::int64_t{0});
+    });
+}
+
+// ---- writes ------------------------------------------------------------------------------------
+
+DataServiceImpl::Parents DataServiceImpl::resolveParents(const std::string& className, const Json& body,
+                                                         const Session& session) const {
+    Parents out{session.authorId, {}};
+    const RecordDef* def = schema_.record(className);
+    if (!def) return out;
+    std::string projectId;
+    for (const auto& f : def->fields) {
+        if (f.type != "UUID" || f.name == "id" || isAuthorKey(f.name)) continue;
+        auto it = body.find(f.name);
+        if (it == body.end() || !it->is_string()) continue;
+        auto parent = find(it->get<std::string>(), session);
+        if (!parent) {
+            if (f.presence == Presence::Required && mustExist(f.name))
+                throw ApiError(404, "Not found: " + f.name + " names no record");
+            continue;
+        }
+        if (projectId.empty())
+            projectId = parent->className == "Project" ? parent->id : parent->projectId;
+    }
+    if (!projectId.empty()) {
+        if (auto project = store_.get(projectId)) {
+            out.projectId = projectId;
+            out.owner = project->owner;
+        }
+    }
+    return out;
+}
+
+Json DataServiceImpl::stripDerived(const std::string& className, Json body) const {
+    const RecordDef* def = schema_.record(className);
+    if (!def || !body.is_object()) return body;
+    const auto parentKey = lowerFirst(className) + "Id";
+    for (const auto& f : def->fields) {
+        if (f.presence != Presence::Optional || !body.contains(f.name)) continue;
+        const RecordDef* single = schema_.record(f.type);
+        if (single && single->hasId) {
+            body.erase(f.name);  // a back reference, kept by its id
+            continue;
+        }
+        const RecordDef* child = schema_.record(listElement(f.type));
+        const FieldDef* link = child ? child->field(parentKey) : nullptr;
+        if (link && link->presence == Presence::Required) body.erase(f.name);  // stored on their own
+    }
+    return body;
+}
+
+StoredRecord DataServiceImpl::create(const std::string& className, Json body, const Session& session) {
+    const RecordDef* def = schema_.record(className);
+    if (def && body.is_object()) {
+        // A new record goes after its siblings unless it says where it goes.
+        std::optional<std::size_t> siblings;
+        for (const auto& f : def->fields) {
+            const bool numbered = f.name == "sortOrder" || f.name.ends_with("Number");
+            if (f.type != "int" || f.presence != Presence::Required || !numbered ||
+                !body.value(f.name, Json()).is_null())
+                continue;
+            if (!siblings) {
+                siblings = 0;
+                for (const auto& parent : def->fields) {
+                    if (parent.type != "UUID" || parent.name == "id" || parent.presence != Presence::Required ||
+                        isAuthorKey(parent.name) || !body.value(parent.name, Json()).is_string())
+                        continue;
+                    siblings = store_.listBy(className, parent.name, body[parent.name].get<std::string>()).size();
+                    break;
+                }
+            }
+            body[f.name] = static_cast<std::int64_t>(*siblings) + (f.name == "sortOrder" ? 0 : 1);
+        }
+    }
+    schema_.completeRecord(className, body);
+    StoredRecord record;
+    record.className = className;
+    if (def && def->hasId) {
+        const Json& given = body["id"];
+        if (isValidUuid(given)) {
+            const auto id = UuidValue::parse(given.get_ref<const std::string&>()).toString();
+            if (!store_.get(id)) record.id = id;
+        }
+        if (record.id.empty()) record.id = UuidValue::random().toString();
+        body["id"] = record.id;
+    } else {
+        record.id = UuidValue::random().toString();
+    }
+    const auto stamp = now();
+    if (def && def->field("createdAt") && body.value("createdAt", Json()).is_null()) body["createdAt"] = stamp;
+    if (def && def->field("updatedAt")) body["updatedAt"] = stamp;
+    const Parents parents = resolveParents(className, body, session);
+    record.owner = parents.owner;
+    record.projectId = className == "Project" ? record.id : parents.projectId;
+    record.body = stripDerived(className, std::move(body));
+    store_.put(record);
+    emitUpdate(record);
+    return record;
+}
+
+StoredRecord DataServiceImpl::update(const StoredRecord& existing, Json body, const Session& session) {
+    const RecordDef* def = schema_.record(existing.className);
+    schema_.completeRecord(existing.className, body);
+    if (def && def->hasId) body["id"] = existing.id;
+    if (def && def->field("createdAt")) {
+        auto created = existing.body.find("createdAt");
+        if (created != existing.body.end()) body["createdAt"] = *created;
+    }
+    if (def && def->field("updatedAt")) body["updatedAt"] = now();
+    const Parents parents = resolveParents(existing.className, body, session);
+    StoredRecord record = existing;
+    record.projectId = existing.className == "Project" ? existing.id : parents.projectId;
+    record.body = stripDerived(existing.className, std::move(body));
+    store_.put(record);
+    emitUpdate(record);
+    return record;
+}
+
+StoredRecord DataServiceImpl::upsert(const std::string& className, Json body, const Session& session) {
+    const Json& id = body.is_object() ? body.value("id", Json()) : Json();
+    if (isValidUuid(id)) {
+        if (auto existing = find(UuidValue::parse(id.get_ref<const std::string&>()).toString(), session);
+            existing && existing->className == className)
+            return update(*existing, std::move(body), session);
+    }
+    return create(className, std::move(body), session);
+}
+
+void DataServiceImpl::removeTree(const StoredRecord& root, const Session& session) {
+    store_.transaction([&] {
+        std::vector<StoredRecord> pending{root};
+        while (!pending.empty()) {
+            StoredRecord record = std::move(pending.back());
+            pending.pop_back();
+            for (auto& other : store_.referencing(record.id)) {
+                const RecordDef* def = schema_.record(other.className);
+                if (!def) continue;
+                bool dependent = false;
+                for (const auto& f : def->fields) {
+                    if (f.type != "UUID" || f.name == "id" || other.body.value(f.name, Json()) != record.id) continue;
+                    if (f.presence == Presence::Required) {
+                        dependent = true;
+                    } else {
+                        other.body.erase(f.name);  // an optional link just comes loose
+                    }
+                }
+                if (dependent) {
+                    pending.push_back(std::move(other));
+                } else {
+                    store_.put(other);
+                }
+            }
+            if (record.className == "Scene") store_.removeSceneText(record.id);
+            store_.remove(record.id);
+        }
+    });
+    (void)session;
+    emitUpdate(root);
+}
+
+// ---- answers -----------------------------------------------------------------------------------
+
+Json DataServiceImpl::present(const StoredRecord& record) const {
+    static const std::unordered_map<std::string, std::vector<std::string>> kChildren = {
+        {"Chapter", {"scenes"}},
+        {"Timeline", {"lanes", "events"}},
+        {"Plot", {"chapters", "books", "parts"}},
+        {"PlotChapter", {"scenes"}},
+        {"Team", {"members"}},
+    };
+    Json body = record.body;
+    auto it = kChildren.find(record.className);
+    if (it == kChildren.end()) return body;
+    const RecordDef* def = schema_.record(record.className);
+    for (const auto& fieldName : it->second) {
+        const FieldDef* f = def ? def->field(fieldName) : nullptr;
+        if (!f) continue;
+        auto children = store_.listBy(listElement(f->type), lowerFirst(record.className) + "Id", record.id);
+        sortBySortOrder(children);
+        body[fieldName] = presentAll(children);
+    }
+    return body;
+}
+
+Json DataServiceImpl::presentAll(const std::vector<StoredRecord>& records) const {
+    Json out = Json::array();
+    for (const auto& r : records) out.push_back(present(r));
+    return out;
+}
+
+void DataServiceImpl::emitUpdate(const StoredRecord& record) {
+    if (!onProjectUpdate || record.projectId.empty()) return;
+    // Parts of a larger entity are announced as that entity, which is what open tabs show.
+    std::string kind = lowerFirst(record.className);
+    std::string id = record.id;
+    auto owning = [&](const char* ownerKind, const char* key) {
+        kind = ownerKind;
+        id = record.body.value(key, id);
+    };
+    if (record.className == "TimelineLane" || record.className == "TimelineEvent") {
+        owning("timeline", "timelineId");
+    } else if (record.className == "PlotBook" || record.className == "PlotPart" || record.className == "PlotChapter") {
+        owning("plot", "plotId");
+    } else if (record.className == "PlotScene") {
+        kind = "plot";
+        if (auto chapter = store_.get(record.body.value("plotChapterId", std::string())))
+            id = chapter->body.value("plotId", id);
+    } else if (record.className == "PlotThreadCell") {
+        owning("plotThread", "threadId");
+    }
+    Json update = Json::object();
+    update["__className__"] = "ProjectEntityUpdate";
+    update["entityType"] = kind;
+    update["entityId"] = id;
+    update["projectId"] = record.projectId;
+    update["updatedAt"] = now();
+    onProjectUpdate(record.projectId, update);
+}
+
+// ---- the rest of the DataService interface -----------------------------------------------------
+
+bool DataServiceImpl::canReadProject(const Session& session, const std::string& projectId) {
+    std::string id;
+    try {
+        id = UuidValue::parse(projectId).toString();
+    } catch (const std::exception&) {
+        return false;
+    }
+    auto project = store_.get(id);
+    return project && project->className == "Project" && canAccess(*project, session);
+}
+
+}  // namespace tessarine_server::data

@@ -1,0 +1,107 @@
+#pragma once
+
+// The data side's one class, split over several files by feature: the core (dispatch, access,
+// writes), the manuscript methods, the planning methods and the account methods.
+
+#include "data/record_store.h"
+#include "data/schema_catalog.h"
+#include "server_api.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tessarine_server::data {
+
+// One call on its way through the service.
+struct Call {
+    const MethodDef& method;
+    const Json& args;
+    const Session& session;
+
+    const Json& arg(const std::string& name) const;
+    std::string text(const std::string& name) const;  // empty for null
+    std::int64_t integer(const std::string& name) const;
+    bool flag(const std::string& name) const;
+    bool isNull(const std::string& name) const;
+    const std::string& author() const { return session.authorId; }
+};
+
+class DataServiceImpl final : public DataService {
+public:
+    explicit DataServiceImpl(const QString& dataDir);
+
+    bool knowsEndpoint(const std::string& endpoint) const override;
+    bool knowsMethod(const std::string& endpoint, const std::string& method) const override;
+    bool requiresSession(const std::string& endpoint, const std::string& method) const override;
+    Json call(const CallContext& context) override;
+    std::string createAuthorProfile(const std::string& userId, const std::string& email,
+                                    bool mustChangePassword) override;
+    std::optional<Json> authorProfile(const std::string& authorId) override;
+    void setMustChangePassword(const std::string& authorId, bool value) override;
+    bool canReadProject(const Session& session, const std::string& projectId) override;
+
+    using Handler = std::function<Json(Call&)>;
+
+    // ---- core, used by every group of methods --------------------------------------------------
+    bool canAccess(const StoredRecord& record, const Session& session) const;
+    // The record, or none when missing; 403 when it is not the caller's.
+    std::optional<StoredRecord> find(const std::string& id, const Session& session) const;
+    // The record of `className`; 404 when missing (or of another class), 403 when not the caller's.
+    StoredRecord load(const std::string& id, const std::string& className, const Session& session) const;
+
+    // Stores a new record: server id where the given one is missing or taken, times, owner and
+    // project from its parents (403 for a foreign parent, 404 for a missing required one).
+    StoredRecord create(const std::string& className, Json body, const Session& session);
+    // Stores a changed record in place of `existing`, keeping its id, owner and creation time.
+    StoredRecord update(const StoredRecord& existing, Json body, const Session& session);
+    // Creates or replaces by the body's id.
+    StoredRecord upsert(const std::string& className, Json body, const Session& session);
+    // Removes a record with everything that cannot live without it.
+    void removeTree(const StoredRecord& record, const Session& session);
+
+    // The record as answered: the stored body with its children where the reader expects them.
+    Json present(const StoredRecord& record) const;
+    std::vector<StoredRecord> accessible(std::vector<StoredRecord> records, const Session& session) const;
+    static void sortBySortOrder(std::vector<StoredRecord>& records);
+    Json presentAll(const std::vector<StoredRecord>& records) const;
+
+    void emitUpdate(const StoredRecord& record);
+    RecordStore& store() { return store_; }
+    const SchemaCatalog& schema() const { return schema_; }
+    static std::string now();
+
+private:
+    void registerManuscript();
+    void registerPlanning();
+    void registerAccount();
+    void add(const std::string& endpoint, const std::string& method, Handler handler);
+
+    void checkArguments(const Call& call) const;
+    void checkAuthorArguments(const Call& call) const;
+    Json generic(Call& call);
+    Json genericRead(Call& call);
+    Json genericWrite(Call& call);
+    Json genericDelete(Call& call);
+    Json aiAnswer(Call& call);
+    Json upload(Call& call);
+    Json scalarResult(const std::string& result) const;
+
+    struct Parents {
+        std::string owner;
+        std::string projectId;
+    };
+    Parents resolveParents(const std::string& className, const Json& body, const Session& session) const;
+    Json stripDerived(const std::string& className, Json body) const;
+    std::set<std::string> sharedProjects(const std::string& authorId) const;
+
+    QString dataDir_;
+    RecordStore store_;
+    const SchemaCatalog& schema_;
+    std::unordered_map<std::string, Handler> handlers_;
+};
+
+}  // namespace tessarine_server::data

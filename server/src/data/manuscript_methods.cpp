@@ -1,0 +1,570 @@
+// Projects, books, drafts, parts, chapters, scenes and their text, book matter, tags, comments,
+// collaborators, word counts and the search.
+
+#include "data/data_service_impl.h"
+
+#include "protocol/date_time.h"
+#include "protocol/uuid_value.h"
+
+#include <QString>
+
+namespace tessarine_server::data {
+
+using tessarine_client::DateTime;
+using tessarine_client::UuidValue;
+
+namespace {
+
+std::int64_t number(const Json& body, const char* key) { return body.value(key, std::int64_t{0}); }
+
+}  // namespace
+
+void DataServiceImpl::registerManuscript() {
+    // Children of one parent, the caller's only, in their order.
+    auto children = [this](const std::string& className, const std::string& field, const std::string& id,
+                           const Session& session) {
+        auto records = accessible(store_.listBy(className, field, id), session);
+        sortBySortOrder(records);
+        return records;
+    };
+
+    auto projectTree = [this, children](const StoredRecord& project, const Session& session) {
+        Json body = project.body;
+        Json books = Json::array();
+        for (const auto& book : children("Book", "projectId", project.id, session)) {
+            Json bookJson = book.body;
+            Json drafts = Json::array();
+            for (const auto& draft : children("Draft", "bookId", book.id, session)) {
+                Json draftJson = draft.body;
+                draftJson["chapters"] = presentAll(children("Chapter", "draftId", draft.id, session));
+                draftJson["parts"] = presentAll(children("BookPart", "draftId", draft.id, session));
+                drafts.push_back(std::move(draftJson));
+            }
+            bookJson["drafts"] = std::move(drafts);
+            books.push_back(std::move(bookJson));
+        }
+        body["books"] = std::move(books);
+        for (const auto& [key, className] : {std::pair{"pictureBookDocuments", "PictureBookDocument"},
+                                             std::pair{"comicBookDocuments", "ComicBookDocument"},
+                                             std::pair{"screenplayDocuments", "ScreenplayDocument"},
+                                             std::pair{"screenplaySeasons", "ScreenplaySeason"}})
+            body[key] = presentAll(children(className, "projectId", project.id, session));
+        return body;
+    };
+
+    auto ownProjects = [this](const Session& session) {
+        auto projects = store_.listByOwner("Project", session.authorId);
+        for (const auto& id : sharedProjects(session.authorId))
+            if (auto p = store_.get(id); p && p->owner != session.authorId) projects.push_back(*p);
+        return projects;
+    };
+
+    // ---- projects ----
+    add("projects", "getProjectsForAuthor", [this, ownProjects](Call& c) { return presentAll(ownProjects(c.session)); });
+    add("projects", "getFullProjectsForAuthor", [ownProjects, projectTree](Call& c) {
+        Json out = Json::array();
+        for (const auto& p : ownProjects(c.session)) out.push_back(projectTree(p, c.session));
+        return out;
+    });
+    add("projects", "getAuthorCurrentProject", [this, projectTree](Call& c) -> Json {
+        auto profile = store_.get(c.author());
+        if (!profile) return nullptr;
+        const auto id = profile->body.value("currentProjectId", std::string());
+        auto project = id.empty() ? std::nullopt : store_.get(id);
+        if (!project || project->className != "Project" || !canAccess(*project, c.session)) return nullptr;
+        return projectTree(*project, c.session);
+    });
+    add("projects", "setAuthorCurrentProject", [this](Call& c) -> Json {
+        load(c.text("projectId"), "Project", c.session);
+        auto profile = load(c.author(), "AuthorProfile", c.session);
+        profile.body["currentProjectId"] = c.text("projectId");
+        profile.body["updatedAt"] = now();
+        store_.put(profile);
+        return nullptr;
+    });
+    add("projects", "createProject", [this](Call& c) {
+        const Json& req = c.arg("req");
+        if (UuidValue::parse(req.at("authorProfile").at("id").get<std::string>()).toString() != c.author())
+            throw ApiError(403, "Forbidden");
+        Json body = {{"name", req.at("name")}, {"type", req.value("type", Json("fiction"))}, {"authorId", c.author()}};
+        if (body["type"].is_null()) body["type"] = "fiction";
+        return present(create("Project", std::move(body), c.session));
+    });
+    add("projects", "updateProject", [this](Call& c) -> Json {
+        const Json& req = c.arg("req");
+        auto project = find(UuidValue::parse(req.at("projectId").get<std::string>()).toString(), c.session);
+        if (!project || project->className != "Project") return nullptr;
+        Json body = project->body;
+        body["name"] = req.at("name");
+        if (!req.value("type", Json()).is_null()) body["type"] = req.at("type");
+        return present(update(*project, std::move(body), c.session));
+    });
+    add("projects", "togglePinProject", [this](Call& c) -> Json {
+        auto project = find(c.text("projectId"), c.session);
+        if (!project || project->className != "Project") return nullptr;
+        Json body = project->body;
+        body["isPinned"] = !body.value("isPinned", false);
+        return present(update(*project, std::move(body), c.session));
+    });
+    add("projects", "getBooksForProject", [this, children](Call& c) {
+        load(c.text("projectId"), "Project", c.session);
+        return presentAll(children("Book", "projectId", c.text("projectId"), c.session));
+    });
+
+    // ---- books, drafts, chapters, scenes ----
+    auto createScene = [this, children](const std::string& chapterId, const std::string& title,
+                                        const Json& notes, const Session& session) {
+        const auto count = static_cast<std::int64_t>(children("Scene", "chapterId", chapterId, session).size());
+        Json body = {{"chapterId", chapterId}, {"contentId", UuidValue::random().toString()}, {"title", title},
+                     {"sceneNumber", count + 1}, {"sortOrder", count}, {"status", "draft"}, {"wordCount", 0},
+                     {"characterCount", 0}};
+        if (notes.is_string()) body["notes"] = notes;
+        return create("Scene", std::move(body), session);
+    };
+    auto createChapter = [this, children, createScene](const std::string& draftId, const Json& title,
+                                                       const Json& partId, bool withScene, const Session& session) {
+        const auto count = static_cast<std::int64_t>(children("Chapter", "draftId", draftId, session).size());
+        Json body = {{"draftId", draftId}, {"title", title}, {"chapterNumber", count + 1}, {"sortOrder", count},
+                     {"wordCount", 0}, {"characterCount", 0}};
+        if (partId.is_string()) body["partId"] = UuidValue::parse(partId.get<std::string>()).toString();
+        auto chapter = create("Chapter", std::move(body), session);
+        if (withScene) createScene(chapter.id, "Scene 1", Json(), session);
+        return chapter;
+    };
+    auto createDraft = [this, children, createChapter, createScene](const std::string& bookId, const Json& name,
+                                                                    const std::string& sourceId, bool withContent,
+                                                                    const Session& session) {
+        const auto drafts = children("Draft", "bookId", bookId, session);
+        Json body = {{"bookId", bookId}, {"name", name}, {"version", static_cast<std::int64_t>(drafts.size()) + 1},
+                     {"status", "draft"}, {"isActive", drafts.empty()}, {"isLocked", false}, {"wordCount", 0},
+                     {"characterCount", 0}};
+        if (!sourceId.empty()) body["baseDraftId"] = sourceId;
+        auto draft = create("Draft", std::move(body), session);
+        if (!sourceId.empty()) {
+            // A new version starts as a copy of its source, text included.
+            for (const auto& chapter : children("Chapter", "draftId", sourceId, session)) {
+                Json copy = chapter.body;
+                copy.erase("id");
+                copy["draftId"] = draft.id;
+                auto newChapter = create("Chapter", std::move(copy), session);
+                for (const auto& scene : children("Scene", "chapterId", chapter.id, session)) {
+                    Json sceneCopy = scene.body;
+                    sceneCopy.erase("id");
+                    sceneCopy["chapterId"] = newChapter.id;
+                    sceneCopy["contentId"] = UuidValue::random().toString();
+                    auto newScene = create("Scene", std::move(sceneCopy), session);
+                    if (auto text = store_.sceneText(scene.id))
+                        store_.putSceneText(newScene.id, text->content, now());
+                }
+            }
+            draft.body["wordCount"] = store_.get(sourceId)->body.value("wordCount", 0);
+            store_.put(draft);
+        } else if (withContent) {
+            createChapter(draft.id, "Chapter 1", Json(), true, session);
+        }
+        return draft;
+    };
+
+    add("projects", "createBook", [this, children, createDraft](Call& c) {
+        const Json& req = c.arg("req");
+        const auto projectId = UuidValue::parse(req.at("project").at("id").get<std::string>()).toString();
+        load(projectId, "Project", c.session);
+        Json body = {{"projectId", projectId}, {"title", req.at("title")}, {"status", "draft"},
+                     {"sortOrder", static_cast<std::int64_t>(children("Book", "projectId", projectId, c.session).size())}};
+        for (const char* key : {"subtitle", "genre"})
+            if (req.value(key, Json()).is_string()) body[key] = req.at(key);
+        auto book = create("Book", std::move(body), c.session);
+        if (!req.value("skipInitialDraft", false)) createDraft(book.id, "Draft 1", {}, true, c.session);
+        return present(book);
+    });
+    add("projects", "updateBook", [this](Call& c) -> Json {
+        Json book = c.arg("book");
+        auto existing = find(UuidValue::parse(book.at("id").get<std::string>()).toString(), c.session);
+        if (!existing || existing->className != "Book") return nullptr;
+        book["projectId"] = existing->body.at("projectId");  // a book stays in its project
+        return present(update(*existing, std::move(book), c.session));
+    });
+
+    // Renames answer null when the record is missing, as the studio expects.
+    auto rename = [this](const char* className, const char* idParam, const char* textParam, const char* field) {
+        return [=, this](Call& c) -> Json {
+            auto record = find(c.text(idParam), c.session);
+            if (!record || record->className != className) return nullptr;
+            Json body = record->body;
+            body[field] = c.arg(textParam);
+            return present(update(*record, std::move(body), c.session));
+        };
+    };
+    add("projects", "renameBook", rename("Book", "bookId", "newTitle", "title"));
+    add("projects", "renameDraft", rename("Draft", "draftId", "newTitle", "name"));
+    add("projects", "renameChapter", rename("Chapter", "chapterId", "newTitle", "title"));
+    add("projects", "renameScene", rename("Scene", "sceneId", "newName", "title"));
+
+    auto remove = [this](const char* className, const char* idParam) {
+        return [=, this](Call& c) -> Json {
+            if (auto record = find(c.text(idParam), c.session); record && record->className == className)
+                removeTree(*record, c.session);
+            return nullptr;
+        };
+    };
+    add("projects", "deleteProject", remove("Project", "projectId"));
+    add("projects", "deleteBook", remove("Book", "bookId"));
+    add("projects", "deleteDraft", remove("Draft", "draftId"));
+    add("projects", "deleteChapter", remove("Chapter", "chapterId"));
+    add("projects", "deleteScene", remove("Scene", "sceneId"));
+
+    add("projects", "getDraftsForBook", [this, children](Call& c) {
+        load(c.text("bookId"), "Book", c.session);
+        return presentAll(children("Draft", "bookId", c.text("bookId"), c.session));
+    });
+    add("projects", "createDraft", [this, createDraft](Call& c) {
+        const Json& req = c.arg("req");
+        const auto bookId = UuidValue::parse(req.at("bookId").get<std::string>()).toString();
+        load(bookId, "Book", c.session);
+        std::string source;
+        if (req.value("sourceDraftId", Json()).is_string()) {
+            source = UuidValue::parse(req.at("sourceDraftId").get<std::string>()).toString();
+            load(source, "Draft", c.session);
+        }
+        return present(createDraft(bookId, req.at("name"), source, !req.value("skipInitialContent", false), c.session));
+    });
+    add("projects", "setDraftActive", [this, children](Call& c) -> Json {
+        auto draft = find(c.text("draftId"), c.session);
+        if (!draft || draft->className != "Draft") return nullptr;
+        for (const auto& other : children("Draft", "bookId", draft->body.value("bookId", std::string()), c.session)) {
+            if (other.id == draft->id || !other.body.value("isActive", false)) continue;
+            Json body = other.body;
+            body["isActive"] = false;
+            update(other, std::move(body), c.session);
+        }
+        Json body = draft->body;
+        body["isActive"] = true;
+        return present(update(*draft, std::move(body), c.session));
+    });
+    add("projects", "getChaptersAndScenesForDraft", [this, children](Call& c) {
+        load(c.text("draftId"), "Draft", c.session);
+        return presentAll(children("Chapter", "draftId", c.text("draftId"), c.session));
+    });
+    add("projects", "createChapter", [this, createChapter](Call& c) {
+        const Json& req = c.arg("req");
+        const auto draftId = UuidValue::parse(req.at("draftId").get<std::string>()).toString();
+        load(draftId, "Draft", c.session);
+        return present(createChapter(draftId, req.at("title"), req.value("partId", Json()),
+                                     !req.value("skipInitialScene", false), c.session));
+    });
+    add("projects", "createScene", [this, createScene](Call& c) -> Json {
+        const Json& req = c.arg("req");
+        const auto chapterId = UuidValue::parse(req.at("chapterId").get<std::string>()).toString();
+        auto chapter = find(chapterId, c.session);
+        if (!chapter || chapter->className != "Chapter") return nullptr;
+        return present(createScene(chapterId, req.at("name").get<std::string>(), req.value("notes", Json()), c.session));
+    });
+    add("projects", "updateSceneSynopsis", [this](Call& c) -> Json {
+        auto scene = find(c.text("sceneId"), c.session);
+        if (!scene || scene->className != "Scene") return nullptr;
+        Json body = scene->body;
+        if (!c.isNull("summary")) body["summary"] = c.arg("summary");
+        if (!c.isNull("status")) body["status"] = c.arg("status");
+        return present(update(*scene, std::move(body), c.session));
+    });
+    add("projects", "reorderScene", [this, children](Call& c) {
+        auto scene = load(c.text("sceneId"), "Scene", c.session);
+        auto scenes = children("Scene", "chapterId", scene.body.value("chapterId", std::string()), c.session);
+        std::size_t at = 0;
+        while (at < scenes.size() && scenes[at].id != scene.id) ++at;
+        const std::size_t to = c.flag("moveUp") ? (at == 0 ? 0 : at - 1) : std::min(at + 1, scenes.size() - 1);
+        if (to != at) {
+            std::swap(scenes[at], scenes[to]);
+            store_.transaction([&] {
+                for (std::size_t i = 0; i < scenes.size(); ++i) {
+                    if (number(scenes[i].body, "sortOrder") == static_cast<std::int64_t>(i)) continue;
+                    Json body = scenes[i].body;
+                    body["sortOrder"] = static_cast<std::int64_t>(i);
+                    body["sceneNumber"] = static_cast<std::int64_t>(i + 1);
+                    scenes[i] = update(scenes[i], std::move(body), c.session);
+                }
+            });
+        }
+        return presentAll(scenes);
+    });
+
+    // ---- scene text ----
+    add("projects", "getSceneContent", [this](Call& c) -> Json {
+        auto scene = find(c.text("sceneId"), c.session);
+        if (!scene || scene->className != "Scene") return nullptr;
+        auto text = store_.sceneText(scene->id);
+        return text ? Json(text->content) : Json();
+    });
+    add("projects", "getSceneLastUpdated", [this](Call& c) -> Json {
+        auto scene = find(c.text("sceneId"), c.session);
+        if (!scene || scene->className != "Scene") return nullptr;
+        auto text = store_.sceneText(scene->id);
+        return text ? Json(text->stamp) : Json();
+    });
+    add("projects", "saveSceneContent", [this, children](Call& c) {
+        // A save into nothing would lose the author's text: a missing scene is an error.
+        auto scene = load(c.text("sceneId"), "Scene", c.session);
+        const auto stamp = now();
+        store_.transaction([&] {
+            store_.putSceneText(scene.id, c.arg("content").get<std::string>(), stamp);
+            Json body = scene.body;
+            body["wordCount"] = c.integer("wordCount");
+            body["characterCount"] = c.integer("characterCount");
+            scene = update(scene, std::move(body), c.session);
+            // The chapter and the draft count what their scenes hold.
+            if (auto chapter = store_.get(scene.body.value("chapterId", std::string()))) {
+                std::int64_t words = 0, chars = 0;
+                for (const auto& s : children("Scene", "chapterId", chapter->id, c.session)) {
+                    words += number(s.body, "wordCount");
+                    chars += number(s.body, "characterCount");
+                }
+                chapter->body["wordCount"] = words;
+                chapter->body["characterCount"] = chars;
+                store_.put(*chapter);
+                if (auto draft = store_.get(chapter->body.value("draftId", std::string()))) {
+                    std::int64_t draftWords = 0, draftChars = 0;
+                    for (const auto& ch : children("Chapter", "draftId", draft->id, c.session)) {
+                        draftWords += number(ch.body, "wordCount");
+                        draftChars += number(ch.body, "characterCount");
+                    }
+                    draft->body["wordCount"] = draftWords;
+                    draft->body["characterCount"] = draftChars;
+                    store_.put(*draft);
+                }
+            }
+            if (const auto diff = c.integer("wordCountDiff"); diff != 0) {
+                // Today's goal counts the words written today.
+                const auto today = stamp.substr(0, 10);
+                std::optional<StoredRecord> goal;
+                for (auto& g : store_.listBy("AuthorWordGoal", "authorId", c.author()))
+                    if (g.body.value("createdAt", std::string()).starts_with(today)) goal = g;
+                if (goal) {
+                    Json body = goal->body;
+                    body["currentWordCount"] = std::max<std::int64_t>(0, number(body, "currentWordCount") + diff);
+                    update(*goal, std::move(body), c.session);
+                } else {
+                    Json body = {{"authorId", c.author()}, {"currentWordCount", std::max<std::int64_t>(0, diff)}};
+                    if (auto profile = store_.get(c.author()); profile && profile->body.contains("dailyWordGoal"))
+                        body["targetWordCount"] = profile->body["dailyWordGoal"];
+                    create("AuthorWordGoal", std::move(body), c.session);
+                }
+            }
+        });
+        return Json(stamp);
+    });
+    add("projects", "getProjectWordCount", [this, children](Call& c) {
+        std::int64_t words = 0, target = 0;
+        if (!c.isNull("projectId")) {
+            auto project = load(c.text("projectId"), "Project", c.session);
+            for (const auto& book : children("Book", "projectId", project.id, c.session)) {
+                target += number(book.body, "targetWordCount");
+                auto drafts = children("Draft", "bookId", book.id, c.session);
+                // The active draft is the manuscript; without one, the newest draft.
+                const StoredRecord* active = drafts.empty() ? nullptr : &drafts.back();
+                for (const auto& d : drafts)
+                    if (d.body.value("isActive", false)) active = &d;
+                if (active) words += number(active->body, "wordCount");
+            }
+        }
+        return Json{{"p", Json::array({words, target})}};
+    });
+    add("projects", "getTodaysWordGoal", [this](Call& c) -> Json {
+        const auto today = now().substr(0, 10);
+        for (const auto& g : store_.listBy("AuthorWordGoal", "authorId", c.author()))
+            if (g.body.value("createdAt", std::string()).starts_with(today)) return present(g);
+        return nullptr;
+    });
+
+    // ---- parts ----
+    add("bookPart", "createPart", [this, children](Call& c) {
+        load(c.text("draftId"), "Draft", c.session);
+        const auto count = static_cast<std::int64_t>(children("BookPart", "draftId", c.text("draftId"), c.session).size());
+        return present(create("BookPart", {{"draftId", c.text("draftId")}, {"title", c.arg("title")}, {"sortOrder", count}},
+                              c.session));
+    });
+    add("bookPart", "renamePart", [this](Call& c) {
+        auto part = load(c.text("partId"), "BookPart", c.session);
+        Json body = part.body;
+        body["title"] = c.arg("title");
+        if (c.isNull("subtitle")) {
+            body.erase("subtitle");
+        } else {
+            body["subtitle"] = c.arg("subtitle");
+        }
+        return present(update(part, std::move(body), c.session));
+    });
+    add("bookPart", "reorderParts", [this](Call& c) -> Json {
+        std::int64_t i = 0;
+        std::vector<StoredRecord> parts;
+        for (const auto& id : c.arg("orderedPartIds"))
+            parts.push_back(load(UuidValue::parse(id.get<std::string>()).toString(), "BookPart", c.session));
+        store_.transaction([&] {
+            for (const auto& part : parts) {
+                Json body = part.body;
+                body["sortOrder"] = i++;
+                update(part, std::move(body), c.session);
+            }
+        });
+        return nullptr;
+    });
+    add("bookPart", "assignChapterToPart", [this](Call& c) {
+        auto chapter = load(c.text("chapterId"), "Chapter", c.session);
+        Json body = chapter.body;
+        if (c.isNull("partId")) {
+            body.erase("partId");
+        } else {
+            load(c.text("partId"), "BookPart", c.session);
+            body["partId"] = c.text("partId");
+        }
+        return present(update(chapter, std::move(body), c.session));
+    });
+
+    // ---- comments, tags ----
+    add("comment", "replyToComment", [this](Call& c) {
+        auto parent = load(c.text("parentId"), "SceneComment", c.session);
+        return present(create("SceneComment",
+                              {{"sceneId", parent.body.at("sceneId")}, {"authorProfileId", c.author()},
+                               {"authorPenName", c.arg("authorPenName")}, {"parentId", parent.id},
+                               {"body", c.arg("body")}},
+                              c.session));
+    });
+    auto setResolved = [this](bool resolved) {
+        return [=, this](Call& c) {
+            auto comment = load(c.text("commentId"), "SceneComment", c.session);
+            Json body = comment.body;
+            if (resolved) {
+                body["resolvedAt"] = now();
+            } else {
+                body.erase("resolvedAt");
+            }
+            return present(update(comment, std::move(body), c.session));
+        };
+    };
+    add("comment", "resolveComment", setResolved(true));
+    add("comment", "unresolveComment", setResolved(false));
+    add("sceneTags", "getTagsForScene", [this](Call& c) {
+        load(c.text("sceneId"), "Scene", c.session);
+        Json out = Json::array();
+        for (const auto& link : store_.listBy("SceneTagLink", "sceneId", c.text("sceneId")))
+            if (auto tag = store_.get(link.body.value("tagId", std::string())); tag && canAccess(*tag, c.session))
+                out.push_back(present(*tag));
+        return out;
+    });
+    add("sceneTags", "linkTagToScene", [this](Call& c) {
+        load(c.text("sceneId"), "Scene", c.session);
+        load(c.text("tagId"), "SceneTag", c.session);
+        for (const auto& link : store_.listBy("SceneTagLink", "sceneId", c.text("sceneId")))
+            if (link.body.value("tagId", std::string()) == c.text("tagId")) return present(link);
+        return present(create("SceneTagLink", {{"sceneId", c.text("sceneId")}, {"tagId", c.text("tagId")}}, c.session));
+    });
+    add("sceneTags", "unlinkTagFromScene", [this](Call& c) {
+        load(c.text("sceneId"), "Scene", c.session);
+        bool removed = false;
+        for (const auto& link : store_.listBy("SceneTagLink", "sceneId", c.text("sceneId")))
+            if (link.body.value("tagId", std::string()) == c.text("tagId")) {
+                removeTree(link, c.session);
+                removed = true;
+            }
+        return Json(removed);
+    });
+
+    // ---- book formats, collaborators ----
+    add("bookFormat", "assignFormatToBook", [this](Call& c) -> Json {
+        auto book = load(c.text("bookId"), "Book", c.session);
+        Json body = book.body;
+        if (c.isNull("formatId")) {
+            body.erase("formatId");
+        } else {
+            body["formatId"] = c.text("formatId");
+        }
+        update(book, std::move(body), c.session);
+        return nullptr;
+    });
+    auto saveCopy = [this](const char* className, const char* sourceParam) {
+        return [=, this](Call& c) {
+            auto source = store_.get(c.text(sourceParam));
+            if (!source || source->className != className) throw ApiError(404, "Not found");
+            if (!canAccess(*source, c.session) && !source->body.value("isPublic", false))
+                throw ApiError(403, "Forbidden");
+            Json body = source->body;
+            body.erase("id");
+            body["authorId"] = c.author();
+            body["isPublic"] = false;
+            return present(create(className, std::move(body), c.session));
+        };
+    };
+    add("bookFormat", "saveCopy", saveCopy("BookFormat", "sourceFormatId"));
+    add("colorScheme", "saveCopy", saveCopy("CustomColorScheme", "sourceSchemeId"));
+    add("collaborator", "getSharedWithMe", [this](Call& c) {
+        return presentAll(store_.listBy("BookCollaborator", "profileId", c.author()));
+    });
+    add("collaborator", "getMyBooksWithCollaborators", [this](Call& c) {
+        Json out = Json::array();
+        for (const auto& book : store_.listByOwner("Book", c.author())) {
+            auto collaborators = store_.listBy("BookCollaborator", "bookId", book.id);
+            if (collaborators.empty()) continue;
+            Json body = book.body;
+            body["collaborators"] = presentAll(collaborators);
+            out.push_back(std::move(body));
+        }
+        return out;
+    });
+    add("collaborator", "inviteCollaborator", [this](Call& c) {
+        auto book = load(c.text("bookId"), "Book", c.session);
+        const auto identifier = QString::fromStdString(c.text("identifier")).trimmed();
+        Json body = {{"bookId", book.id}, {"role", c.arg("role")}, {"invitedAt", now()}};
+        for (const auto& account : store_.listByClass("AuthorEmail"))
+            if (QString::fromStdString(account.body.value("email", std::string())).compare(identifier, Qt::CaseInsensitive) == 0)
+                body["profileId"] = account.body.at("authorId");
+        if (!body.contains("profileId"))
+            for (const auto& profile : store_.listByClass("AuthorProfile"))
+                if (profile.body.value("penName", std::string()) == identifier.toStdString())
+                    body["profileId"] = profile.id;
+        if (identifier.contains(QLatin1Char('@'))) body["inviteEmail"] = identifier.toStdString();
+        if (!body.contains("profileId") && !body.contains("inviteEmail"))
+            throw ApiError(404, "Nobody goes by \"" + identifier.toStdString() + "\"");
+        return present(create("BookCollaborator", std::move(body), c.session));
+    });
+    add("collaborator", "acceptInvite", [this](Call& c) {
+        auto invite = load(c.text("collaboratorId"), "BookCollaborator", c.session);
+        if (invite.body.value("profileId", std::string()) != c.author()) throw ApiError(403, "Forbidden");
+        invite.body["acceptedAt"] = now();
+        store_.put(invite);
+        return present(invite);
+    });
+
+    // ---- search ----
+    add("search", "search", [this, ownProjects](Call& c) {
+        const auto query = QString::fromStdString(c.text("query")).trimmed();
+        Json out = Json::array();
+        if (query.isEmpty()) return out;
+        static const std::vector<std::pair<const char*, const char*>> kSearched = {
+            {"Project", "name"}, {"Book", "title"}, {"Chapter", "title"}, {"Scene", "title"},
+            {"Plot", "name"}, {"Note", "name"}, {"MindMap", "name"}, {"Timeline", "name"},
+            {"ResearchBoard", "name"}, {"WorldNode", "name"}};
+        std::set<std::string> projects;
+        for (const auto& p : ownProjects(c.session)) projects.insert(p.id);
+        auto matches = [&](const std::string& text) {
+            return QString::fromStdString(text).contains(query, Qt::CaseInsensitive);
+        };
+        for (const auto& [className, field] : kSearched) {
+            for (const auto& r : store_.listByClass(className)) {
+                if (!projects.contains(r.projectId)) continue;
+                const auto title = r.body.value(field, std::string());
+                const bool inText = std::string_view(className) == "Scene" && [&] {
+                    auto text = store_.sceneText(r.id);
+                    return text && matches(text->content);
+                }();
+                if (!matches(title) && !inText) continue;
+                Json hit = {{"__className__", "SearchResult"}, {"id", r.id}, {"resultType", lowerFirst(className)},
+                            {"title", title}, {"sectionHint", "workspace"}, {"projectId", r.projectId}};
+                if (auto project = store_.get(r.projectId); project && r.className != "Project")
+                    hit["breadcrumb"] = project->body.value("name", std::string());
+                out.push_back(std::move(hit));
+            }
+        }
+        return out;
+    });
+}
+
+}  // namespace tessarine_server::data

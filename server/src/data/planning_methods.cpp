@@ -1,0 +1,130 @@
+// Planning records that need more than the generic reads and writes: plot parts, the plot grid,
+// timeline event links, moving world nodes and the mentions of world nodes in scenes.
+
+#include "data/data_service_impl.h"
+
+#include "protocol/uuid_value.h"
+
+namespace tessarine_server::data {
+
+using tessarine_client::UuidValue;
+
+void DataServiceImpl::registerPlanning() {
+    add("plot", "assignChapterToPart", [this](Call& c) {
+        auto chapter = load(c.text("chapterId"), "PlotChapter", c.session);
+        Json body = chapter.body;
+        if (c.isNull("partId")) {
+            body.erase("plotPartId");
+        } else {
+            load(c.text("partId"), "PlotPart", c.session);
+            body["plotPartId"] = c.text("partId");
+        }
+        return present(update(chapter, std::move(body), c.session));
+    });
+
+    add("plotThread", "getCells", [this](Call& c) {
+        load(c.text("projectId"), "Project", c.session);
+        Json out = Json::array();
+        for (const auto& thread : accessible(store_.listBy("PlotThread", "projectId", c.text("projectId")), c.session))
+            for (const auto& cell : store_.listBy("PlotThreadCell", "threadId", thread.id)) out.push_back(present(cell));
+        return out;
+    });
+    add("plotThread", "setCell", [this](Call& c) -> Json {
+        auto thread = load(c.text("threadId"), "PlotThread", c.session);
+        for (const auto& cell : store_.listBy("PlotThreadCell", "threadId", thread.id)) {
+            if (cell.body.value("sceneId", std::string()) != c.text("sceneId")) continue;
+            Json body = cell.body;
+            body["note"] = c.arg("note");
+            return present(update(cell, std::move(body), c.session));
+        }
+        return present(create("PlotThreadCell",
+                              {{"threadId", thread.id}, {"sceneId", c.text("sceneId")}, {"note", c.arg("note")}},
+                              c.session));
+    });
+
+    // An event is saved with all of its links; the links live inside the event.
+    auto withLinks = [this](Call& c, Json event, const std::string& eventId) {
+        const auto stamp = now();
+        Json scenes = Json::array();
+        for (const auto& id : c.arg("sceneIds"))
+            scenes.push_back({{"__className__", "TimelineEventSceneLink"}, {"id", UuidValue::random().toString()},
+                              {"eventId", eventId}, {"sceneId", UuidValue::parse(id.get<std::string>()).toString()},
+                              {"createdAt", stamp}});
+        Json nodes = Json::array();
+        for (const auto& id : c.arg("worldNodeIds"))
+            nodes.push_back({{"__className__", "TimelineEventWorldNodeLink"}, {"id", UuidValue::random().toString()},
+                             {"eventId", eventId}, {"worldNodeId", UuidValue::parse(id.get<std::string>()).toString()},
+                             {"createdAt", stamp}});
+        event["sceneLinks"] = std::move(scenes);
+        event["worldNodeLinks"] = std::move(nodes);
+        return event;
+    };
+    add("timeline", "createTimelineEvent", [this, withLinks](Call& c) {
+        auto event = create("TimelineEvent", c.arg("event"), c.session);
+        event.body = withLinks(c, event.body, event.id);
+        store_.put(event);
+        return present(event);
+    });
+    add("timeline", "updateTimelineEvent", [this, withLinks](Call& c) {
+        const Json& event = c.arg("event");
+        auto existing = load(UuidValue::parse(event.value("id", std::string())).toString(), "TimelineEvent", c.session);
+        return present(update(existing, withLinks(c, event, existing.id), c.session));
+    });
+
+    add("world", "moveNode", [this](Call& c) {
+        auto node = find(c.text("nodeId"), c.session);
+        if (!node || node->className != "WorldNode") return Json(false);
+        Json body = node->body;
+        if (c.isNull("newParentId")) {
+            body.erase("parentId");
+        } else {
+            const auto parentId = c.text("newParentId");
+            load(parentId, "WorldNode", c.session);
+            if (parentId == node->id) throw ApiError(400, "A world node cannot hold itself");
+            body["parentId"] = parentId;
+        }
+        body["sortOrder"] = c.integer("newSortOrder");
+        update(*node, std::move(body), c.session);
+        return Json(true);
+    });
+
+    add("worldNodeMention", "syncMentions", [this](Call& c) -> Json {
+        auto scene = load(c.text("sceneId"), "Scene", c.session);
+        store_.transaction([&] {
+            for (const auto& old : store_.listBy("WorldNodeMention", "sceneId", scene.id)) store_.remove(old.id);
+            for (Json mention : c.arg("mentions")) {
+                mention["sceneId"] = scene.id;
+                mention.erase("id");
+                create("WorldNodeMention", std::move(mention), c.session);
+            }
+        });
+        return nullptr;
+    });
+    add("worldNodeMention", "getMentionedWorldNodes", [this](Call& c) {
+        load(c.text("sceneId"), "Scene", c.session);
+        Json out = Json::array();
+        std::set<std::string> seen;
+        for (const auto& m : store_.listBy("WorldNodeMention", "sceneId", c.text("sceneId"))) {
+            const auto id = m.body.value("worldNodeId", std::string());
+            auto node = store_.get(id);
+            if (node && canAccess(*node, c.session) && seen.insert(id).second) out.push_back(present(*node));
+        }
+        return out;
+    });
+    add("worldNodeMention", "getMentionedScenes", [this](Call& c) {
+        load(c.text("worldNodeId"), "WorldNode", c.session);
+        Json out = Json::array();
+        std::set<std::string> seen;
+        for (const auto& m : store_.listBy("WorldNodeMention", "worldNodeId", c.text("worldNodeId"))) {
+            const auto id = m.body.value("sceneId", std::string());
+            auto scene = store_.get(id);
+            if (scene && canAccess(*scene, c.session) && seen.insert(id).second) out.push_back(present(*scene));
+        }
+        return out;
+    });
+
+    // Link previews would fetch any address a board holds; the local server fetches nothing.
+    add("researchBoard", "scrapeMetadata", [](Call&) { return Json(); });
+}
+
+}  // namespace tessarine_server::data

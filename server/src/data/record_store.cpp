@@ -1,0 +1,218 @@
+#include "data/record_store.h"
+
+#include "data/schema_catalog.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace tessarine_server::data {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+[[noreturn]] void fail(const QSqlQuery& query) {
+    throw std::runtime_error("record store: " + query.lastError().text().toStdString());
+}
+
+void exec(QSqlQuery& query) {
+    if (!query.exec()) fail(query);
+}
+
+void run(const QSqlDatabase& db, const char* sql) {
+    QSqlQuery query(db);
+    if (!query.exec(QString::fromLatin1(sql))) fail(query);
+}
+
+StoredRecord readRow(const QSqlQuery& query) {
+    StoredRecord r;
+    r.id = query.value(0).toString().toStdString();
+    r.className = query.value(1).toString().toStdString();
+    r.owner = query.value(2).toString().toStdString();
+    r.projectId = query.value(3).toString().toStdString();
+    r.body = tessarine_client::parseJson(query.value(4).toString().toStdString());
+    return r;
+}
+
+std::vector<StoredRecord> readAll(QSqlQuery& query) {
+    exec(query);
+    std::vector<StoredRecord> out;
+    while (query.next()) out.push_back(readRow(query));
+    return out;
+}
+
+constexpr auto kColumns = "r.id, r.class, r.owner, r.project, r.body";
+
+}  // namespace
+
+RecordStore::RecordStore(const QString& path)
+    : connection_(QStringLiteral("records-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(path);
+    if (!db.open()) throw std::runtime_error("record store: " + db.lastError().text().toStdString());
+    run(db, "PRAGMA journal_mode=WAL");
+    run(db, "PRAGMA synchronous=NORMAL");
+    run(db, "CREATE TABLE IF NOT EXISTS records (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "id TEXT NOT NULL UNIQUE, class TEXT NOT NULL, owner TEXT NOT NULL, project TEXT NOT NULL, "
+            "body TEXT NOT NULL)");
+    run(db, "CREATE INDEX IF NOT EXISTS records_class_owner ON records (class, owner)");
+    run(db, "CREATE TABLE IF NOT EXISTS relations (id TEXT NOT NULL, field TEXT NOT NULL, "
+            "value TEXT NOT NULL)");
+    run(db, "CREATE INDEX IF NOT EXISTS relations_field_value ON relations (field, value)");
+    run(db, "CREATE INDEX IF NOT EXISTS relations_id ON relations (id)");
+    run(db, "CREATE TABLE IF NOT EXISTS scene_texts (scene_id TEXT PRIMARY KEY, content TEXT NOT NULL, "
+            "stamp TEXT NOT NULL)");
+}
+
+RecordStore::~RecordStore() {
+    QSqlDatabase::database(connection_, false).close();
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+std::optional<StoredRecord> RecordStore::get(const std::string& id) const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT r.id, r.class, r.owner, r.project, r.body FROM records r WHERE r.id = ?"));
+    query.addBindValue(q(id));
+    exec(query);
+    if (!query.next()) return std::nullopt;
+    return readRow(query);
+}
+
+std::vector<StoredRecord> RecordStore::listBy(const std::string& className, const std::string& field,
+                                              const std::string& value) const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT %1 FROM relations l JOIN records r ON r.id = l.id "
+                                 "WHERE l.field = ? AND l.value = ? AND r.class = ? ORDER BY r.seq")
+                      .arg(QLatin1String(kColumns)));
+    query.addBindValue(q(field));
+    query.addBindValue(q(value));
+    query.addBindValue(q(className));
+    return readAll(query);
+}
+
+std::vector<StoredRecord> RecordStore::referencing(const std::string& id) const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT %1 FROM records r WHERE r.id IN "
+                                 "(SELECT id FROM relations WHERE value = ?) AND r.id <> ? ORDER BY r.seq")
+                      .arg(QLatin1String(kColumns)));
+    query.addBindValue(q(id));
+    query.addBindValue(q(id));
+    return readAll(query);
+}
+
+std::vector<StoredRecord> RecordStore::listByOwner(const std::string& className, const std::string& owner) const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT %1 FROM records r WHERE r.class = ? AND r.owner = ? ORDER BY r.seq")
+                      .arg(QLatin1String(kColumns)));
+    query.addBindValue(q(className));
+    query.addBindValue(q(owner));
+    return readAll(query);
+}
+
+std::vector<StoredRecord> RecordStore::listByClass(const std::string& className) const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT %1 FROM records r WHERE r.class = ? ORDER BY r.seq")
+                      .arg(QLatin1String(kColumns)));
+    query.addBindValue(q(className));
+    return readAll(query);
+}
+
+void RecordStore::put(const StoredRecord& record) {
+    transaction([&] {
+        auto db = QSqlDatabase::database(connection_);
+        QSqlQuery upsert(db);
+        upsert.prepare(QStringLiteral(
+            "INSERT INTO records (id, class, owner, project, body) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT(id) DO UPDATE SET class = excluded.class, owner = excluded.owner, "
+            "project = excluded.project, body = excluded.body"));
+        upsert.addBindValue(q(record.id));
+        upsert.addBindValue(q(record.className));
+        upsert.addBindValue(q(record.owner));
+        upsert.addBindValue(q(record.projectId));
+        upsert.addBindValue(q(tessarine_client::dumpJson(record.body)));
+        exec(upsert);
+
+        QSqlQuery clear(db);
+        clear.prepare(QStringLiteral("DELETE FROM relations WHERE id = ?"));
+        clear.addBindValue(q(record.id));
+        exec(clear);
+
+        const RecordDef* def = SchemaCatalog::instance().record(record.className);
+        if (!def) return;
+        QSqlQuery relate(db);
+        relate.prepare(QStringLiteral("INSERT INTO relations (id, field, value) VALUES (?, ?, ?)"));
+        for (const auto& f : def->fields) {
+            if (f.type != "UUID" || f.name == "id") continue;
+            auto it = record.body.find(f.name);
+            if (it == record.body.end() || !it->is_string()) continue;
+            relate.addBindValue(q(record.id));
+            relate.addBindValue(q(f.name));
+            relate.addBindValue(q(it->get<std::string>()));
+            exec(relate);
+        }
+    });
+}
+
+bool RecordStore::remove(const std::string& id) {
+    return transaction([&] {
+        auto db = QSqlDatabase::database(connection_);
+        QSqlQuery del(db);
+        del.prepare(QStringLiteral("DELETE FROM records WHERE id = ?"));
+        del.addBindValue(q(id));
+        exec(del);
+        const bool removed = del.numRowsAffected() > 0;
+        QSqlQuery rel(db);
+        rel.prepare(QStringLiteral("DELETE FROM relations WHERE id = ?"));
+        rel.addBindValue(q(id));
+        exec(rel);
+        return removed;
+    });
+}
+
+std::optional<RecordStore::SceneText> RecordStore::sceneText(const std::string& sceneId) const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT content, stamp FROM scene_texts WHERE scene_id = ?"));
+    query.addBindValue(q(sceneId));
+    exec(query);
+    if (!query.next()) return std::nullopt;
+    return SceneText{query.value(0).toString().toStdString(), query.value(1).toString().toStdString()};
+}
+
+void RecordStore::putSceneText(const std::string& sceneId, const std::string& content, const std::string& stamp) {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("INSERT INTO scene_texts (scene_id, content, stamp) VALUES (?, ?, ?) "
+                                 "ON CONFLICT(scene_id) DO UPDATE SET content = excluded.content, "
+                                 "stamp = excluded.stamp"));
+    query.addBindValue(q(sceneId));
+    query.addBindValue(q(content));
+    query.addBindValue(q(stamp));
+    exec(query);
+}
+
+void RecordStore::removeSceneText(const std::string& sceneId) {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("DELETE FROM scene_texts WHERE scene_id = ?"));
+    query.addBindValue(q(sceneId));
+    exec(query);
+}
+
+void RecordStore::begin() {
+    if (depth_++ == 0 && !QSqlDatabase::database(connection_).transaction())
+        throw std::runtime_error("record store: cannot begin a transaction");
+}
+
+void RecordStore::commit() {
+    if (--depth_ == 0 && !QSqlDatabase::database(connection_).commit())
+        throw std::runtime_error("record store: cannot commit");
+}
+
+void RecordStore::rollback() {
+    if (--depth_ == 0) QSqlDatabase::database(connection_).rollback();
+}
+
+}  // namespace tessarine_server::data

@@ -1,0 +1,83 @@
+#pragma once
+
+// Records kept as the JSON documents the client sends, keyed by id, with their owner, their
+// project and one relation row per UUID field so that lists by any parent are index look-ups.
+
+#include "protocol/json.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessarine_server::data {
+
+using tessarine_client::Json;
+
+struct StoredRecord {
+    std::string id;
+    std::string className;
+    std::string owner;      // the author whose record it is
+    std::string projectId;  // empty for records outside any project
+    Json body;
+};
+
+class RecordStore {
+public:
+    // Opens (and creates) `path`; raises std::runtime_error when SQLite cannot.
+    explicit RecordStore(const QString& path);
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    std::optional<StoredRecord> get(const std::string& id) const;
+    // Records of a class whose UUID field `field` holds `value`, in the order they were stored.
+    std::vector<StoredRecord> listBy(const std::string& className, const std::string& field,
+                                     const std::string& value) const;
+    std::vector<StoredRecord> listByOwner(const std::string& className, const std::string& owner) const;
+    std::vector<StoredRecord> listByClass(const std::string& className) const;
+    // Every other record that names `id` in one of its UUID fields.
+    std::vector<StoredRecord> referencing(const std::string& id) const;
+
+    // Inserts or replaces the record and its relation rows.
+    void put(const StoredRecord& record);
+    bool remove(const std::string& id);
+
+    // The text of a scene and its change stamp.
+    struct SceneText {
+        std::string content;
+        std::string stamp;
+    };
+    std::optional<SceneText> sceneText(const std::string& sceneId) const;
+    void putSceneText(const std::string& sceneId, const std::string& content, const std::string& stamp);
+    void removeSceneText(const std::string& sceneId);
+
+    // Runs `work` in one transaction: all of it is kept or none.
+    template <typename F>
+    auto transaction(F&& work) {
+        begin();
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                commit();
+            } else {
+                auto result = work();
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+private:
+    void begin();
+    void commit();
+    void rollback();
+    QString connection_;
+    int depth_ = 0;
+};
+
+}  // namespace tessarine_server::data

@@ -1,0 +1,38 @@
+# The data side of the server: the record store and every endpoint method beyond sign-in.
+# Included by server/CMakeLists.txt, so CMAKE_CURRENT_BINARY_DIR is <build>/server.
+
+find_program(TESSARINE_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT TESSARINE_PYTHON)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(TESSARINE_PYTHON ${Python3_EXECUTABLE})
+endif()
+
+set(_schema_dir ${CMAKE_CURRENT_LIST_DIR}/../../../tessarine_client/schema)
+set(_schema_embed ${CMAKE_CURRENT_LIST_DIR}/../../generator/embed_schema.py)
+set(_schema_out ${CMAKE_CURRENT_BINARY_DIR}/generated/schema_data.cpp)
+file(GLOB _schema_files CONFIGURE_DEPENDS ${_schema_dir}/records/*.json ${_schema_dir}/endpoints/*.json)
+
+# The schema is read at start from one embedded JSON text: cheap to compile, one parse.
+add_custom_command(
+  OUTPUT ${_schema_out}
+  COMMAND ${TESSARINE_PYTHON} ${_schema_embed} --schema ${_schema_dir} --out ${_schema_out}
+  DEPENDS ${_schema_embed} ${_schema_files}
+  COMMENT "Embedding the protocol schema in the server"
+  VERBATIM)
+
+set(SERVER_DATA_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/account_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/manuscript_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/planning_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/schema_catalog.cpp
+  ${_schema_out}
+)
+set(SERVER_DATA_INCLUDE_DIRS)
+
+set(SERVER_DATA_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_manuscript_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_methods_test.cpp
+)

@@ -1,0 +1,120 @@
+#include "dispatcher.h"
+
+#include "account_service.h"
+
+#include <cstdio>
+
+namespace tessarine_server {
+
+namespace {
+
+HttpAnswer text(int status, const std::string& message) {
+    return {status, QByteArray::fromStdString(message), "text/plain; charset=utf-8"};
+}
+
+HttpAnswer json(int status, const Json& value) {
+    return {status, QByteArray::fromStdString(tessarine_client::dumpJson(value))};
+}
+
+// Calls that a session waiting for its new password may still make: signing in and out, the
+// profile (which tells the studio that a new password is due) and setting the password.
+bool allowedBeforePasswordChange(const std::string& endpoint, const std::string& method) {
+    if (AccountService::ownsEndpoint(endpoint)) return true;
+    return endpoint == "author" && (method == "setMyPassword" || method == "getAuthorProfile");
+}
+
+}  // namespace
+
+bool nestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+bool passwordChangePending(DataService& data, const Session& session) {
+    const std::optional<Json> profile = data.authorProfile(session.authorId);
+    if (!profile || !profile->is_object()) return false;
+    auto it = profile->find("mustChangePassword");
+    return it != profile->end() && it->is_boolean() && it->get<bool>();
+}
+
+HttpAnswer Dispatcher::handle(bool isPost, const std::string& path, const std::string& authorization,
+                              const QByteArray& body, qint64 declaredLength) {
+    if (!isPost) {
+        HttpAnswer answer = text(405, "Only POST requests are served here.");
+        return answer;
+    }
+    if (declaredLength > kMaxBodyBytes || body.size() > kMaxBodyBytes)
+        return text(413, "The request body is larger than 32 MiB.");
+    return route(path, authorization, body);
+}
+
+HttpAnswer Dispatcher::route(const std::string& path, const std::string& authorization, const QByteArray& body) {
+    const std::string endpoint = path.starts_with('/') ? path.substr(1) : path;
+    if (endpoint.empty() || endpoint.find('/') != std::string::npos)
+        return text(404, "Unknown endpoint \"" + endpoint + "\".");
+    const bool ours = AccountService::ownsEndpoint(endpoint);
+    if (!ours && !data_.knowsEndpoint(endpoint)) return text(404, "Unknown endpoint \"" + endpoint + "\".");
+
+    const std::string_view bodyText(body.constData(), static_cast<std::size_t>(body.size()));
+    if (!nestingWithin(bodyText)) return text(400, "The request body nests too deeply.");
+    Json request;
+    try {
+        request = tessarine_client::parseJson(bodyText);
+    } catch (const std::exception&) {
+        return text(400, "The request body is not valid JSON.");
+    }
+    if (!request.is_object()) return text(400, "The request body must be a JSON object.");
+    auto methodIt = request.find("method");
+    if (methodIt == request.end() || !methodIt->is_string())
+        return text(400, "The request body names no method (\"method\" must be a text).");
+
+    CallContext context;
+    context.endpoint = endpoint;
+    context.method = methodIt->get<std::string>();
+    const bool account = AccountService::handles(endpoint, context.method);
+    if (!account && (ours || !data_.knowsMethod(endpoint, context.method)))
+        return text(404, "Unknown method \"" + context.method + "\" of endpoint \"" + endpoint + "\".");
+    request.erase("method");
+    context.args = std::move(request);
+
+    try {
+        std::optional<Session> session;
+        if (!authorization.empty()) session = accounts_.sessionFor(authorization);
+        const bool needsSession = account ? AccountService::requiresSession(endpoint, context.method)
+                                          : data_.requiresSession(endpoint, context.method);
+        if (needsSession && !session)
+            return text(401, "Sign in first: the access token is missing, expired or not valid.");
+        if (session && !allowedBeforePasswordChange(endpoint, context.method) &&
+            passwordChangePending(data_, *session))
+            return text(403, "Choose a new password first: this account must change its password before it can go on.");
+        context.session = session ? &*session : nullptr;
+
+        const Json result = account ? accounts_.call(context) : data_.call(context);
+        return json(200, result);
+    } catch (const ApiError& e) {
+        if (e.body()) return json(e.status(), *e.body());
+        return text(e.status(), e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessarine-server: %s.%s failed: %s\n", endpoint.c_str(), context.method.c_str(), e.what());
+        return text(500, "Internal server error.");
+    } catch (...) {
+        std::fprintf(stderr, "tessarine-server: %s.%s failed\n", endpoint.c_str(), context.method.c_str());
+        return text(500, "Internal server error.");
+    }
+}
+
+}  // namespace tessarine_server

@@ -1,0 +1,47 @@
+#pragma once
+
+// Turns one HTTP request into its answer: routing by endpoint and method, sessions, the forced
+// password change, and the failure statuses the client expects.
+
+#include "server_api.h"
+
+#include <QByteArray>
+
+#include <string>
+#include <string_view>
+
+namespace tessarine_server {
+
+class AccountService;
+
+struct HttpAnswer {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json; charset=utf-8";
+};
+
+// Whether JSON text nests no deeper than `limit` (brackets inside strings do not count). Deeper
+// values are refused before parsing: copying or destroying them recurses once per level.
+bool nestingWithin(std::string_view text, int limit = 256);
+
+// Whether this session's account must set a new password before it may do anything else.
+bool passwordChangePending(DataService& data, const Session& session);
+
+class Dispatcher {
+public:
+    static constexpr qint64 kMaxBodyBytes = 32LL * 1024 * 1024;
+
+    Dispatcher(AccountService& accounts, DataService& data) : accounts_(accounts), data_(data) {}
+
+    // `path` is the request's path ("/projects"); `declaredLength` the Content-Length, or -1.
+    HttpAnswer handle(bool isPost, const std::string& path, const std::string& authorization, const QByteArray& body,
+                      qint64 declaredLength = -1);
+
+private:
+    HttpAnswer route(const std::string& path, const std::string& authorization, const QByteArray& body);
+
+    AccountService& accounts_;
+    DataService& data_;
+};
+
+}  // namespace tessarine_server

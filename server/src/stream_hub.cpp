@@ -1,0 +1,233 @@
+#include "stream_hub.h"
+
+#include "account_service.h"
+#include "dispatcher.h"
+
+#include "protocol/uuid_value.h"
+
+#include <QWebSocket>
+
+#include <cstdio>
+
+namespace tessarine_server {
+
+namespace {
+
+const char* kConnect = "connect";
+
+// The UUID argument `name`, in lower case; empty when it is missing or no UUID.
+std::string uuidArg(const Json& args, const char* name) {
+    auto it = args.find(name);
+    if (it == args.end() || !it->is_string()) return {};
+    try {
+        return tessarine_client::UuidValue::parse(it->get<std::string>()).toString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool isText(const Json& data, const char* key) {
+    auto it = data.find(key);
+    return it != data.end() && it->is_string();
+}
+
+bool isOptionalText(const Json& data, const char* key) {
+    auto it = data.find(key);
+    return it == data.end() || it->is_string();
+}
+
+// A value wrapped with its class name.
+bool isWrapped(const Json& data, const char* key) {
+    auto it = data.find(key);
+    return it != data.end() && it->is_object() && isText(*it, "className");
+}
+
+bool isKnownStream(const std::string& endpoint) {
+    return endpoint == "projectUpdates" || endpoint == "releaseUpdates" || endpoint == "notificationUpdates" ||
+           endpoint == "presence" || endpoint == "chat";
+}
+
+}  // namespace
+
+StreamHub::StreamHub(AccountService& accounts, DataService& data, QObject* parent)
+    : QObject(parent), accounts_(accounts), data_(data) {}
+
+StreamHub::~StreamHub() {
+    for (auto& [socket, connection] : connections_) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+std::size_t StreamHub::openStreamCount() const {
+    std::size_t n = 0;
+    for (const auto& [socket, connection] : connections_) n += connection.streams.size();
+    return n;
+}
+
+void StreamHub::adopt(std::unique_ptr<QWebSocket> owned) {
+    QWebSocket* socket = owned.release();
+    socket->setParent(this);
+    if (socket->requestUrl().path() != QLatin1String("/v1/websocket")) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Streams are served at /v1/websocket."));
+        socket->deleteLater();
+        return;
+    }
+    socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+    connections_.emplace(socket, Connection{});
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
+        try {
+            onText(socket, text);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tessarine-server: stream frame failed: %s\n", e.what());
+            badRequest(socket, text);
+        }
+    });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& bytes) {
+        badRequest(socket, QString::fromUtf8(bytes.left(4096)));
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        connections_.erase(socket);
+        socket->deleteLater();
+    });
+}
+
+void StreamHub::send(QWebSocket* socket, const Json& frame) {
+    socket->sendTextMessage(QString::fromStdString(tessarine_client::dumpJson(frame)));
+}
+
+void StreamHub::badRequest(QWebSocket* socket, const QString& text) {
+    send(socket, Json{{"type", "brm"}, {"data", {{"req", text.toStdString()}}}});
+}
+
+void StreamHub::onText(QWebSocket* socket, const QString& text) {
+    auto found = connections_.find(socket);
+    if (found == connections_.end()) return;
+    Connection& connection = found->second;
+
+    const std::string raw = text.toStdString();
+    if (!nestingWithin(raw)) return badRequest(socket, text);
+    Json frame;
+    try {
+        frame = tessarine_client::parseJson(raw);
+    } catch (const std::exception&) {
+        return badRequest(socket, text);
+    }
+    if (!frame.is_object() || !isText(frame, "type")) return badRequest(socket, text);
+    const std::string type = frame["type"].get<std::string>();
+    if (type == "ping") return send(socket, Json{{"type", "pong"}});
+    if (type == "pong" || type == "omsr") return;
+
+    auto dataIt = frame.find("data");
+    if (dataIt == frame.end() || !dataIt->is_object()) return badRequest(socket, text);
+    const Json& data = *dataIt;
+    if (type == "brm") {
+        std::fprintf(stderr, "tessarine-server: a client could not read a frame\n");
+        return;
+    }
+    if (!isText(data, "en") || !isText(data, "m") || !isText(data, "cid")) return badRequest(socket, text);
+    const std::string endpoint = data["en"].get<std::string>();
+    const std::string method = data["m"].get<std::string>();
+    const std::string cid = data["cid"].get<std::string>();
+
+    if (type == "omsc") {
+        auto is = data.find("is");
+        if (!isText(data, "args") || !isOptionalText(data, "auth") || (is != data.end() && !is->is_array()))
+            return badRequest(socket, text);
+        if (is != data.end()) {
+            for (const Json& name : *is) {
+                if (!name.is_string()) return badRequest(socket, text);
+            }
+        }
+        return onOpen(socket, connection, data);
+    }
+
+    const bool withP = data.contains("p");
+    if (withP && !isText(data, "p")) return badRequest(socket, text);
+    auto stream = connection.streams.find(cid);
+    const bool open = stream != connection.streams.end() && stream->second.endpoint == endpoint && method == kConnect;
+
+    if (type == "msm" || type == "msse") {
+        if (!isWrapped(data, type == "msm" ? "o" : "ex")) return badRequest(socket, text);
+        // The clients' keep-alives and messages need no answer; only a stream we do not know does.
+        if (!open)
+            send(socket, Json{{"type", "cmsc"}, {"data", {{"en", endpoint}, {"m", method}, {"cid", cid}, {"cr", "error"}}}});
+        return;
+    }
+    if (type == "cmsc") {
+        if (!isText(data, "cr")) return badRequest(socket, text);
+        const std::string reason = data["cr"].get<std::string>();
+        if (reason != "done" && reason != "error") return badRequest(socket, text);
+        // Closing only the client's outgoing stream leaves ours open.
+        if (open && !withP) connection.streams.erase(stream);
+        return;
+    }
+    badRequest(socket, text);
+}
+
+void StreamHub::onOpen(QWebSocket* socket, Connection& connection, const Json& data) {
+    const std::string endpoint = data["en"].get<std::string>();
+    const std::string method = data["m"].get<std::string>();
+    const std::string cid = data["cid"].get<std::string>();
+    auto answer = [&](const char* outcome) {
+        send(socket, Json{{"type", "omsr"}, {"data", {{"cid", cid}, {"res", outcome}, {"en", endpoint}, {"m", method}}}});
+    };
+
+    if (!isKnownStream(endpoint) || method != kConnect) return answer("endpointNotFound");
+
+    std::optional<Session> session;
+    if (auto auth = data.find("auth"); auth != data.end()) session = accounts_.sessionFor(auth->get<std::string>());
+    if (!session) return answer("authenticationFailed");
+
+    Json args;
+    try {
+        if (!nestingWithin(data["args"].get<std::string>())) return answer("invalidArguments");
+        args = tessarine_client::parseJson(data["args"].get<std::string>());
+    } catch (const std::exception&) {
+        return answer("invalidArguments");
+    }
+    if (!args.is_object() || connection.streams.contains(cid)) return answer("invalidArguments");
+
+    Stream stream{endpoint, {}};
+    if (endpoint == "projectUpdates") {
+        stream.projectId = uuidArg(args, "projectId");
+        if (stream.projectId.empty()) return answer("invalidArguments");
+    } else if (endpoint == "notificationUpdates") {
+        const std::string author = uuidArg(args, "authorProfileId");
+        if (author.empty()) return answer("invalidArguments");
+        if (author != session->authorId) return answer("authorizationDeclined");
+    } else if (endpoint == "chat") {
+        if (uuidArg(args, "teamId").empty()) return answer("invalidArguments");
+    }
+
+    if (passwordChangePending(data_, *session)) return answer("authorizationDeclined");
+    if (endpoint == "projectUpdates" && !data_.canReadProject(*session, stream.projectId))
+        return answer("authorizationDeclined");
+
+    connection.streams.emplace(cid, std::move(stream));
+    answer("success");
+}
+
+void StreamHub::publishProjectUpdate(const std::string& rawProjectId, const Json& update) {
+    std::string projectId = rawProjectId;
+    try {
+        projectId = tessarine_client::UuidValue::parse(rawProjectId).toString();
+    } catch (const std::exception&) {
+        return;  // no stream follows a project without a valid id
+    }
+    for (auto& [socket, connection] : connections_) {
+        for (const auto& [cid, stream] : connection.streams) {
+            if (stream.endpoint != "projectUpdates" || stream.projectId != projectId) continue;
+            send(socket, Json{{"type", "msm"},
+                              {"data",
+                               {{"en", stream.endpoint},
+                                {"m", kConnect},
+                                {"cid", cid},
+                                {"o", {{"className", "ProjectEntityUpdate"}, {"data", update}}}}}});
+        }
+    }
+}
+
+}  // namespace tessarine_server

@@ -1,0 +1,44 @@
+#pragma once
+
+// The local server: HTTP calls and the stream WebSocket on one port of 127.0.0.1.
+
+#include "server_api.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace tessarine_server {
+
+class AccountService;
+class StreamHub;
+
+struct ServerOptions {
+    QString dataDir;
+    std::int64_t accessTokenSeconds = 15 * 60;
+    // Seconds since the epoch; tests move it on.
+    std::function<std::int64_t()> now;
+    // The cheapest password hashing, for tests only.
+    bool lightPasswordHashing = false;
+};
+
+class Server {
+public:
+    Server(ServerOptions options, std::unique_ptr<DataService> data);
+    ~Server();
+
+    // Listens on 127.0.0.1 (0 picks a free port); answers the port. Throws when it cannot.
+    quint16 listen(quint16 port = 0);
+
+    AccountService& accounts();
+    StreamHub& streams();
+    DataService& data();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace tessarine_server

@@ -1,0 +1,70 @@
+#include "server_fixture.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace tessarine_server::testing {
+namespace {
+
+// Runs the server program to its end; answers its exit code.
+int runToEnd(const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess process;
+    process.start(QStringLiteral(TESSARINE_SERVER_EXE), arguments);
+    process.waitForFinished(60000);
+    if (output) *output = process.readAllStandardOutput();
+    return process.exitCode();
+}
+
+TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) {
+    QTemporaryDir dir;
+    QByteArray output;
+    ASSERT_EQ(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"), QStringLiteral("ana@example.org"),
+                        QStringLiteral("correct horse battery"), QStringLiteral("--must-change-password")},
+                       &output),
+              0);
+    EXPECT_TRUE(output.startsWith("account "));
+    EXPECT_NE(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"), QStringLiteral("ana@example.org"),
+                        QStringLiteral("correct horse battery")}),
+              0);
+    EXPECT_NE(runToEnd({QStringLiteral("--port"), QStringLiteral("0")}), 0);
+
+    QProcess server;
+    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path(), QStringLiteral("--port"),
+                                                        QStringLiteral("0"), QStringLiteral("--access-token-seconds"),
+                                                        QStringLiteral("60")});
+    ASSERT_TRUE(spinUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
+    const QByteArray first = server.readLine().trimmed();
+    ASSERT_TRUE(first.startsWith("port ")) << first.toStdString();
+    const int port = first.mid(5).toInt();
+    ASSERT_GT(port, 0);
+
+    QNetworkAccessManager http;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/emailIdp").arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply* reply = http.post(
+        request, R"({"email":"ana@example.org","password":"correct horse battery","method":"login"})");
+    ASSERT_TRUE(spinUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const Json success = tessarine_client::parseJson(reply->readAll().toStdString());
+    reply->deleteLater();
+
+    // The account's profile exists and asks for a new password.
+    QNetworkRequest profileRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/author").arg(port)));
+    profileRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    profileRequest.setRawHeader("authorization", QByteArray::fromStdString("Bearer " + success["token"].get<std::string>()));
+    QNetworkReply* profile = http.post(profileRequest, QByteArray::fromStdString(tessarine_client::dumpJson(
+                                                           Json{{"authUserId", success["authUserId"]}, {"method", "getAuthorProfile"}})));
+    ASSERT_TRUE(spinUntil([&] { return profile->isFinished(); }));
+    EXPECT_EQ(profile->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const Json body = tessarine_client::parseJson(profile->readAll().toStdString());
+    EXPECT_EQ(body["mustChangePassword"], true);
+    EXPECT_EQ(body["penName"], "ana");
+    profile->deleteLater();
+
+    server.terminate();
+    server.waitForFinished(10000);
+}
+
+}  // namespace
+}  // namespace tessarine_server::testing

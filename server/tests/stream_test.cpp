@@ -1,0 +1,154 @@
+#include "server_fixture.h"
+
+#include "stream_hub.h"
+
+#include <gtest/gtest.h>
+
+namespace tessarine_server::testing {
+namespace {
+
+const std::string kProject = "6f1c2d3e-4b5a-4c6d-8e7f-8091a2b3c4d5";
+const std::string kOtherProject = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+
+class StreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const Json success = t.signUp("ana@example.org");
+        token = success["token"].get<std::string>();
+        authorId = t.authorOf(success);
+        t.data().projectOwners[kProject] = authorId;
+        t.data().projectOwners[kOtherProject] = authorId;
+    }
+
+    TestServer t;
+    std::string token;
+    std::string authorId;
+};
+
+TEST_F(StreamTest, OpeningsAreAnsweredByTheirOutcome) {
+    StreamClient client(t.port());
+    struct Case {
+        const char* name;
+        std::string endpoint;
+        Json args;
+        std::optional<std::string> auth;
+        const char* outcome;
+    };
+    const std::vector<Case> cases = {
+        {"project updates", "projectUpdates", {{"projectId", kProject}}, token, "success"},
+        {"upper-case id", "projectUpdates", {{"projectId", "6F1C2D3E-4B5A-4C6D-8E7F-8091A2B3C4D5"}}, token, "success"},
+        {"release updates", "releaseUpdates", Json::object(), token, "success"},
+        {"presence", "presence", Json::object(), token, "success"},
+        {"chat", "chat", {{"teamId", kProject}}, token, "success"},
+        {"own notifications", "notificationUpdates", {{"authorProfileId", authorId}}, token, "success"},
+        {"no auth", "projectUpdates", {{"projectId", kProject}}, std::nullopt, "authenticationFailed"},
+        {"forged auth", "presence", Json::object(), token + "x", "authenticationFailed"},
+        {"unknown endpoint", "weather", Json::object(), token, "endpointNotFound"},
+        {"no project id", "projectUpdates", Json::object(), token, "invalidArguments"},
+        {"project id not a UUID", "projectUpdates", {{"projectId", "p1"}}, token, "invalidArguments"},
+        {"chat without team", "chat", Json::object(), token, "invalidArguments"},
+        {"someone else's project", "projectUpdates", {{"projectId", "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e"}}, token,
+         "authorizationDeclined"},
+        {"someone else's notifications", "notificationUpdates",
+         {{"authorProfileId", "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e"}}, token, "authorizationDeclined"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string cid = "c" + std::to_string(n++);
+        EXPECT_EQ(client.open(c.endpoint, cid, c.args, c.auth), c.outcome) << c.name;
+    }
+    EXPECT_EQ(t.server().streams().openStreamCount(), 6u);
+
+    // A method other than connect, arguments that are not an object, a connection id in use.
+    client.sendFrame({{"type", "omsc"},
+                      {"data", {{"en", "presence"}, {"m", "listen"}, {"cid", "m1"}, {"args", "{}"}, {"auth", "Bearer " + token}}}});
+    EXPECT_EQ(client.next()["data"]["res"], "endpointNotFound");
+    client.sendFrame({{"type", "omsc"},
+                      {"data", {{"en", "presence"}, {"m", "connect"}, {"cid", "m2"}, {"args", "[1]"}, {"auth", "Bearer " + token}}}});
+    EXPECT_EQ(client.next()["data"]["res"], "invalidArguments");
+    EXPECT_EQ(client.open("presence", "c0", Json::object(), token), "invalidArguments");
+}
+
+TEST_F(StreamTest, PingIsAnsweredWithPong) {
+    StreamClient client(t.port());
+    client.sendFrame({{"type", "ping"}});
+    EXPECT_EQ(client.next(), (Json{{"type", "pong"}}));
+}
+
+TEST_F(StreamTest, ProjectUpdatesReachOnlyThatProjectsSubscribers) {
+    StreamClient first(t.port());
+    StreamClient second(t.port());
+    StreamClient other(t.port());
+    ASSERT_EQ(first.open("projectUpdates", "a", {{"projectId", kProject}}, token), "success");
+    ASSERT_EQ(second.open("projectUpdates", "b", {{"projectId", kProject}}, token), "success");
+    ASSERT_EQ(other.open("projectUpdates", "c", {{"projectId", kOtherProject}}, token), "success");
+
+    EXPECT_EQ(t.call("projects", "touch", {{"projectId", kProject}}, token).status, 200);
+
+    for (StreamClient* client : {&first, &second}) {
+        const std::vector<Json> frames = client->sync();
+        ASSERT_EQ(frames.size(), 1u);
+        const Json& frame = frames[0];
+        EXPECT_EQ(frame["type"], "msm");
+        EXPECT_EQ(frame["data"]["en"], "projectUpdates");
+        EXPECT_EQ(frame["data"]["m"], "connect");
+        EXPECT_EQ(frame["data"]["cid"], client == &first ? "a" : "b");
+        EXPECT_FALSE(frame["data"].contains("p"));
+        EXPECT_EQ(frame["data"]["o"]["className"], "ProjectEntityUpdate");
+        EXPECT_EQ(frame["data"]["o"]["data"]["projectId"], kProject);
+    }
+    EXPECT_TRUE(other.sync().empty());
+}
+
+TEST_F(StreamTest, ClientMessagesAndClosing) {
+    StreamClient client(t.port());
+    ASSERT_EQ(client.open("projectUpdates", "a", {{"projectId", kProject}}, token), "success");
+
+    // The keep-alive on the client's outgoing stream needs no answer.
+    client.sendFrame({{"type", "msm"},
+                      {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "a"}, {"p", "incoming"},
+                                {"o", {{"className", "String"}, {"data", "ping"}}}}}});
+    EXPECT_TRUE(client.sync().empty());
+
+    // A message for a stream the server does not know is answered with a close.
+    client.sendFrame({{"type", "msm"},
+                      {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "zz"}, {"p", "incoming"},
+                                {"o", {{"className", "String"}, {"data", "ping"}}}}}});
+    const Json close = client.next();
+    EXPECT_EQ(close, (Json{{"type", "cmsc"}, {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "zz"}, {"cr", "error"}}}}));
+
+    // Closing only the client's outgoing stream keeps the stream; closing the stream ends it.
+    client.sendFrame({{"type", "cmsc"},
+                      {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "a"}, {"p", "incoming"}, {"cr", "done"}}}});
+    client.sync();
+    EXPECT_EQ(t.server().streams().openStreamCount(), 1u);
+    client.sendFrame({{"type", "cmsc"}, {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "a"}, {"cr", "done"}}}});
+    client.sync();
+    EXPECT_EQ(t.server().streams().openStreamCount(), 0u);
+    t.call("projects", "touch", {{"projectId", kProject}}, token);
+    EXPECT_TRUE(client.sync().empty());
+}
+
+TEST_F(StreamTest, StreamsEndWithTheirConnection) {
+    {
+        StreamClient client(t.port());
+        ASSERT_EQ(client.open("presence", "a", Json::object(), token), "success");
+        EXPECT_EQ(t.server().streams().openStreamCount(), 1u);
+    }
+    EXPECT_TRUE(spinUntil([&] { return t.server().streams().openStreamCount() == 0; }));
+}
+
+TEST_F(StreamTest, AForcedPasswordChangeDeclinesStreams) {
+    t.server().accounts().addAccount("temp@example.org", "temporary secret", true);
+    const std::string gated = t.logIn("temp@example.org", "temporary secret")["token"].get<std::string>();
+    StreamClient client(t.port());
+    EXPECT_EQ(client.open("presence", "a", Json::object(), gated), "authorizationDeclined");
+}
+
+TEST_F(StreamTest, OtherPathsAreClosed) {
+    StreamClient client(t.port(), QStringLiteral("/somewhere"));
+    EXPECT_TRUE(spinUntil([&] { return client.closed; }));
+}
+
+}  // namespace
+}  // namespace tessarine_server::testing

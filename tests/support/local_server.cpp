@@ -1,0 +1,95 @@
+#include "local_server.h"
+
+#include "protocol/client.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace tessarine_testing {
+
+namespace {
+
+// Generous: a loaded CI machine may take a while to start a program.
+constexpr int kStartMilliseconds = 30000;
+
+}  // namespace
+
+LocalServer::LocalServer(Options options)
+    : dir_(std::make_unique<QTemporaryDir>()), process_(std::make_unique<QProcess>()) {
+    if (!dir_->isValid()) throw std::runtime_error("LocalServer: no temporary folder");
+    const QString program =
+        options.executable.isEmpty() ? QStringLiteral(TESSARINE_SERVER_EXECUTABLE) : options.executable;
+    QStringList args{QStringLiteral("--data"), dir_->path(), QStringLiteral("--port"), QStringLiteral("0")};
+    if (options.accessTokenSeconds > 0)
+        args << QStringLiteral("--access-token-seconds") << QString::number(options.accessTokenSeconds);
+    // The server's mail log goes to our stderr, where a failing test shows it.
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->start(program, args);
+    if (!process_->waitForStarted(kStartMilliseconds))
+        throw std::runtime_error("LocalServer: cannot start " + program.toStdString() + ": " +
+                                 process_->errorString().toStdString());
+
+    // The first line of output is "port <n>".
+    QElapsedTimer clock;
+    clock.start();
+    while (!process_->canReadLine()) {
+        if (process_->state() != QProcess::Running || clock.elapsed() > kStartMilliseconds) {
+            const std::string output = process_->readAll().toStdString();
+            process_->kill();
+            process_->waitForFinished(5000);
+            throw std::runtime_error("LocalServer: the server did not report its port: " + output);
+        }
+        process_->waitForReadyRead(100);
+    }
+    const QByteArray line = process_->readLine().trimmed();
+    bool ok = false;
+    if (line.startsWith("port ")) port_ = static_cast<quint16>(line.mid(5).toUInt(&ok));
+    if (!ok || port_ == 0) throw std::runtime_error("LocalServer: unexpected first line: " + line.toStdString());
+}
+
+LocalServer::~LocalServer() {
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished(5000);
+    }
+}
+
+std::string LocalServer::address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+QString LocalServer::dataDir() const { return dir_->path(); }
+
+std::optional<std::string> LocalServer::latestCode(const std::string& email) const {
+    const QDir outbox(QDir(dir_->path()).filePath(QStringLiteral("outbox")));
+    // Names sort in the order of sending; the newest mail to the address wins.
+    const QStringList names = outbox.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString& name : names) {
+        QFile file(outbox.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        std::optional<std::string> code;
+        bool addressed = false;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.isEmpty()) break;  // the headers end at the first empty line
+            if (line == "to: " + QByteArray::fromStdString(email)) addressed = true;
+            if (line.startsWith("code: ")) code = line.mid(6).toStdString();
+        }
+        if (addressed && code) return code;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<tessarine_client::SignInSuccess> LocalServer::registerAccount(tessarine_client::Client& client,
+                                                                         std::string email, std::string password) {
+    const tessarine_client::UuidValue request = co_await client.emailIdp.startRegistration(email);
+    const std::optional<std::string> code = latestCode(email);
+    if (!code) throw std::runtime_error("LocalServer: no verification code was mailed to " + email);
+    const std::string token = co_await client.emailIdp.verifyRegistrationCode(request, *code);
+    co_return co_await client.emailIdp.finishRegistration(token, password);
+}
+
+}  // namespace tessarine_testing

@@ -1,0 +1,109 @@
+#pragma once
+
+// A local tessarine-server for end-to-end tests: started on a fresh temporary data folder with a
+// free port, stopped when the object goes. It reads the codes of the server's mail outbox and
+// registers accounts through the client's e-mail sign-in flow, as an author would.
+//
+//   LocalServer server;                                  // or LocalServer({.accessTokenSeconds = 2})
+//   tessarine_client::Client client(server.address());
+//   SignInSuccess session = waitFor(server.registerAccount(client, "ada@example.com", "correct horse"));
+
+#include "protocol/sign_in_modules.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QProcess;
+class QTemporaryDir;
+
+namespace tessarine_client {
+class Client;
+}
+
+namespace tessarine_testing {
+
+class LocalServer {
+public:
+    struct Options {
+        // 0 keeps the server's own lifetime of access tokens.
+        int accessTokenSeconds = 0;
+        // Empty: the tessarine-server of this build.
+        QString executable;
+    };
+
+    // Starts the server and waits for its port; throws with the server's output when it fails.
+    explicit LocalServer(Options options);
+    LocalServer() : LocalServer(Options{}) {}
+    ~LocalServer();
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    quint16 port() const { return port_; }
+    // "http://127.0.0.1:<port>/", the client's server address.
+    std::string address() const;
+    QString dataDir() const;
+
+    // The code of the newest mail to `email` in the outbox, if any.
+    std::optional<std::string> latestCode(const std::string& email) const;
+
+    // Registers `email` through emailIdp (start, code from the outbox, verify, finish) and answers
+    // the new session. The client is not signed in by this; bind a session for that.
+    QCoro::Task<tessarine_client::SignInSuccess> registerAccount(tessarine_client::Client& client, std::string email,
+                                                                 std::string password);
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+};
+
+}  // namespace tessarine_testing
+
+namespace tessarine_testing {
+
+// Runs a task to its end on the event loop and answers its value, or throws its failure.
+// (QCoro::waitFor on a task that throws does not come back; this wrapper does.)
+template <typename T>
+T await(QCoro::Task<T> task) {
+    struct Outcome {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+    auto capture = [](QCoro::Task<T> t) -> QCoro::Task<Outcome> {
+        Outcome out;
+        try {
+            out.value.emplace(co_await std::move(t));
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        co_return out;
+    };
+    Outcome outcome = QCoro::waitFor(capture(std::move(task)));
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    return std::move(*outcome.value);
+}
+
+inline void await(QCoro::Task<void> task) {
+    // A task of exception_ptr cannot be awaited (QCoro keeps its own exception_ptr beside the value).
+    struct Outcome {
+        std::exception_ptr error;
+    };
+    auto capture = [](QCoro::Task<void> t) -> QCoro::Task<Outcome> {
+        Outcome out;
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        co_return out;
+    };
+    if (Outcome outcome = QCoro::waitFor(capture(std::move(task))); outcome.error)
+        std::rethrow_exception(outcome.error);
+}
+
+}  // namespace tessarine_testing
