@@ -25,9 +25,8 @@ const Json& AttributeMap::json() const {
     return map_ ? *map_ : empty;
 }
 
-bool AttributeMap::operator==(const AttributeMap& other) const {
-    if (map_ == other.map_) return true;
-    if (size() != other.size()) return false;
+bool AttributeMap::sameEntries(const AttributeMap& other) const {
+    if (!map_) return true;  // both empty
     for (auto it = map_->begin(); it != map_->end(); ++it) {
         const Json* theirs = other.find(it.key());
         if (!theirs || *theirs != it.value()) return false;

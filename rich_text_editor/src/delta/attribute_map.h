@@ -25,8 +25,10 @@ public:
     // The map as a JSON object (an empty object when there is none).
     const Json& json() const;
 
-    // Same keys with equal values; key order does not matter.
-    bool operator==(const AttributeMap& other) const;
+    // Same keys with equal values; key order does not matter. Shared maps compare at once.
+    bool operator==(const AttributeMap& other) const {
+        return map_ == other.map_ || (size() == other.size() && sameEntries(other));
+    }
 
     // A copy of the map with `key` set to `value` (appended when new).
     AttributeMap with(const std::string& key, Json value) const;
@@ -39,6 +41,8 @@ public:
     static AttributeMap invert(const AttributeMap& attributes, const AttributeMap& base);
 
 private:
+    bool sameEntries(const AttributeMap& other) const;
+
     std::shared_ptr<const Json> map_;
 };
 

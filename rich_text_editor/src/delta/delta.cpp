@@ -131,14 +131,15 @@ void Delta::popChunk(Rep& rep) {
     else rep.groups.back().size.add(size, -1);
 }
 
-void Delta::appendNew(Rep& rep, const Operation& op) {
+void Delta::appendNew(Rep& rep, Operation&& op) {
     if (rep.groups.empty() || lastChunkOf(rep).ops->size() >= kChunk) {
         auto ops = std::make_shared<OpVector>();
         ops->reserve(kChunk);
         pushChunk(rep, Chunk{std::move(ops), {}});
     }
-    mutableLastChunk(rep).push_back(op);
-    grow(rep, op);
+    OpVector& ops = mutableLastChunk(rep);
+    ops.push_back(std::move(op));
+    grow(rep, ops.back());
 }
 
 void Delta::popOp(Rep& rep) {
@@ -150,14 +151,19 @@ void Delta::popOp(Rep& rep) {
 
 Delta& Delta::push(const Operation& op) {
     if (op.length() <= 0) return *this;
+    return push(Operation(op));
+}
+
+Delta& Delta::push(Operation&& op) {
+    if (op.length() <= 0) return *this;
     Rep& rep = mutableRep();
     if (rep.size.ops == 0) {
-        appendNew(rep, op);
+        appendNew(rep, std::move(op));
         return *this;
     }
     const Operation& lastOp = lastChunkOf(rep).ops->back();
     if (!mergesInto(lastOp, op)) {
-        appendNew(rep, op);
+        appendNew(rep, std::move(op));
         return *this;
     }
     if (lastOp.isDelete() && op.isInsert()) {
@@ -165,8 +171,8 @@ Delta& Delta::push(const Operation& op) {
         // cannot be another delete).
         Operation del = lastOp;
         popOp(rep);
-        push(op);
-        appendNew(rep, del);
+        push(std::move(op));
+        appendNew(rep, std::move(del));
         return *this;
     }
     OpVector& ops = mutableLastChunk(rep);
@@ -177,12 +183,12 @@ Delta& Delta::push(const Operation& op) {
     return *this;
 }
 
-Delta& Delta::insert(const QString& text, const AttributeMap& attributes) {
-    return push(Operation::insert(text, attributes));
+Delta& Delta::insert(QString text, AttributeMap attributes) {
+    return push(Operation::insert(std::move(text), std::move(attributes)));
 }
 
-Delta& Delta::insertData(const Json& data, const AttributeMap& attributes) {
-    return push(Operation::insertData(data, attributes));
+Delta& Delta::insertData(Json data, AttributeMap attributes) {
+    return push(Operation::insertData(std::move(data), std::move(attributes)));
 }
 
 Delta& Delta::retain(int length, const AttributeMap& attributes) {

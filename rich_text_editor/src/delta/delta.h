@@ -26,8 +26,9 @@ public:
     // Appends with merging: equal-attribute text inserts merge, as do equal-attribute retains and
     // deletes; an insert after a delete goes before it; operations of length 0 are dropped.
     Delta& push(const Operation& op);
-    Delta& insert(const QString& text, const AttributeMap& attributes = {});
-    Delta& insertData(const Json& data, const AttributeMap& attributes = {});
+    Delta& push(Operation&& op);
+    Delta& insert(QString text, AttributeMap attributes = {});
+    Delta& insertData(Json data, AttributeMap attributes = {});
     Delta& retain(int length, const AttributeMap& attributes = {});
     Delta& remove(int length);
 
@@ -111,7 +112,7 @@ private:
     const Chunk& lastChunk() const { return lastChunkOf(*rep_); }
     // Counts an operation added to (sign 1) or removed from (sign -1) the last chunk.
     static void grow(Rep& rep, const Operation& op, int sign = 1, bool newOp = true);
-    void appendNew(Rep& rep, const Operation& op);
+    void appendNew(Rep& rep, Operation&& op);
     // Removes the last operation (and a chunk or group left empty).
     void popOp(Rep& rep);
     // Appends a chunk as it stands, in the last group or a new one.

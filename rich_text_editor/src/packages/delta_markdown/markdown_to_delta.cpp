@@ -3,14 +3,16 @@
 #include <libxml/HTMLparser.h>
 #include <md4c.h>
 
+#include <algorithm>
 
 namespace rich_text_editor {
 
 namespace {
 
-using namespace std::string_view_literals;
+using Tag = MarkdownToDelta::Tag;
+using Element = MarkdownToDelta::Element;
 
-bool isEmbedTag(std::string_view tag) { return tag == "hr"sv || tag == "img"sv || tag == "video"sv; }
+bool isEmbed(Tag tag) { return tag == Tag::Hr || tag == Tag::Img || tag == Tag::Video; }
 
 bool isExclusive(const Attribute& attribute) { return Attribute::isExclusiveBlockKey(attribute.key()); }
 
@@ -82,25 +84,28 @@ class Walker {
 public:
     explicit Walker(MarkdownToDelta& visitor) : visitor_(visitor) {}
 
-    void open(MarkdownToDelta::Element element) {
+    void open(Element element) {
         flush();
-        if (!stack_.empty() && !isEmbedTag(element.tag)) stack_.back().onlyEmbeds = false;
+        if (!stack_.empty() && !isEmbed(element.tag)) stack_.back().onlyEmbeds = false;
         element.topLevel = stack_.empty();
-        visitor_.visitElementBefore(element);
         stack_.push_back(std::move(element));
+        visitor_.visitElementBefore(stack_.back());
+    }
+
+    void open(Tag tag) {
+        Element element;
+        element.tag = tag;
+        open(std::move(element));
     }
 
     void close() {
         flush();
-        const MarkdownToDelta::Element element = std::move(stack_.back());
+        visitor_.visitElementAfter(stack_.back());
         stack_.pop_back();
-        visitor_.visitElementAfter(element);
     }
 
-    void leaf(std::string_view tag) {
-        MarkdownToDelta::Element element;
-        element.tag = tag;
-        open(std::move(element));
+    void leaf(Tag tag) {
+        open(tag);
         close();
     }
 
@@ -113,32 +118,30 @@ public:
 
     static int enterBlock(MD_BLOCKTYPE type, void* detail, void* self) {
         auto& walker = *static_cast<Walker*>(self);
-        MarkdownToDelta::Element element;
         switch (type) {
-        case MD_BLOCK_QUOTE: element.tag = "blockquote"sv; break;
-        case MD_BLOCK_UL: element.tag = "ul"sv; break;
-        case MD_BLOCK_OL: element.tag = "ol"sv; break;
-        case MD_BLOCK_LI: element.tag = "li"sv; break;
-        case MD_BLOCK_HR: walker.leaf("hr"sv); return 0;
-        case MD_BLOCK_P: element.tag = "p"sv; break;
-        case MD_BLOCK_HTML: element.tag = "html"sv; break;
+        case MD_BLOCK_QUOTE: walker.open(Tag::Blockquote); break;
+        case MD_BLOCK_UL: walker.open(Tag::Ul); break;
+        case MD_BLOCK_OL: walker.open(Tag::Ol); break;
+        case MD_BLOCK_LI: walker.open(Tag::Li); break;
+        case MD_BLOCK_HR: walker.leaf(Tag::Hr); break;
+        case MD_BLOCK_P: walker.open(Tag::P); break;
+        case MD_BLOCK_HTML: walker.open(Tag::Html); break;
         case MD_BLOCK_H: {
-            static constexpr std::string_view headings[] = {"h1"sv, "h2"sv, "h3"sv, "h4"sv, "h5"sv, "h6"sv};
+            static constexpr Tag headings[] = {Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6};
             const unsigned level = static_cast<MD_BLOCK_H_DETAIL*>(detail)->level;
-            element.tag = headings[std::clamp(level, 1u, 6u) - 1];
+            walker.open(headings[std::clamp(level, 1u, 6u) - 1]);
             break;
         }
         case MD_BLOCK_CODE: {
-            MarkdownToDelta::Element pre;
-            pre.tag = "pre"sv;
+            Element pre;
+            pre.tag = Tag::Pre;
             pre.language = attributeText(static_cast<MD_BLOCK_CODE_DETAIL*>(detail)->lang);
-            walker.open(pre);
-            element.tag = "code"sv;
+            walker.open(std::move(pre));
+            walker.open(Tag::Code);
             break;
         }
-        default: return 0;  // the document itself; tables are not CommonMark
+        default: break;  // the document itself; tables are not CommonMark
         }
-        walker.open(std::move(element));
         return 0;
     }
 
@@ -168,25 +171,29 @@ public:
             if (type == MD_SPAN_IMG) ++walker.imageDepth_;
             return 0;
         }
-        MarkdownToDelta::Element element;
         switch (type) {
-        case MD_SPAN_EM: element.tag = "em"sv; break;
-        case MD_SPAN_STRONG: element.tag = "strong"sv; break;
-        case MD_SPAN_CODE: element.tag = "code"sv; break;
-        case MD_SPAN_DEL: element.tag = "del"sv; break;
-        case MD_SPAN_U: element.tag = "u"sv; break;
-        case MD_SPAN_A:
-            element.tag = "a"sv;
-            element.href = attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
+        case MD_SPAN_EM: walker.open(Tag::Em); break;
+        case MD_SPAN_STRONG: walker.open(Tag::Strong); break;
+        case MD_SPAN_CODE: walker.open(Tag::Code); break;
+        case MD_SPAN_DEL: walker.open(Tag::Del); break;
+        case MD_SPAN_U: walker.open(Tag::U); break;
+        case MD_SPAN_A: {
+            Element a;
+            a.tag = Tag::A;
+            a.href = attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
+            walker.open(std::move(a));
             break;
-        case MD_SPAN_IMG:
-            element.tag = "img"sv;
-            element.src = attributeText(static_cast<MD_SPAN_IMG_DETAIL*>(detail)->src);
+        }
+        case MD_SPAN_IMG: {
+            Element img;
+            img.tag = Tag::Img;
+            img.src = attributeText(static_cast<MD_SPAN_IMG_DETAIL*>(detail)->src);
+            walker.open(std::move(img));
             walker.imageDepth_ = 1;
             break;
-        default: walker.ignoredSpans_.push_back(type); return 0;
         }
-        walker.open(std::move(element));
+        default: walker.ignoredSpans_.push_back(type); break;
+        }
         return 0;
     }
 
@@ -211,7 +218,7 @@ public:
         auto& walker = *static_cast<Walker*>(self);
         if (walker.imageDepth_ > 0) return 0;
         switch (type) {
-        case MD_TEXT_BR: walker.leaf("br"sv); break;
+        case MD_TEXT_BR: walker.leaf(Tag::Br); break;
         case MD_TEXT_SOFTBR: walker.text_ += '\n'; break;
         case MD_TEXT_ENTITY: appendEntity(walker.text_, std::string_view(data, size)); break;
         case MD_TEXT_NULLCHAR: appendUtf8(walker.text_, 0xFFFD); break;
@@ -222,22 +229,51 @@ public:
 
 private:
     MarkdownToDelta& visitor_;
-    std::vector<MarkdownToDelta::Element> stack_;
+    std::vector<Element> stack_;
     std::vector<MD_SPANTYPE> ignoredSpans_;
     std::string text_;
     int imageDepth_ = 0;
 };
+
+// The attributes of the built-in elements, made once.
+struct Formats {
+    Attribute bullet = Attribute::list("bullet");
+    Attribute ordered = Attribute::list("ordered");
+    Attribute quote = Attribute::blockQuote();
+    Attribute h1 = Attribute::header(1);
+    Attribute h2 = Attribute::header(2);
+    Attribute h3 = Attribute::header(3);
+    Attribute codeBlock = Attribute::codeBlock();
+    Attribute italic = Attribute::italic();
+    Attribute bold = Attribute::bold();
+    Attribute underline = Attribute::underline();
+    Attribute strike = Attribute::strikeThrough();
+    Attribute inlineCode = Attribute::inlineCode();
+    Attribute link = Attribute::link(nullptr);
+    // The map of an inline format with no other around it.
+    AttributeMap italicAlone{italic.toJson()};
+    AttributeMap boldAlone{bold.toJson()};
+    AttributeMap underlineAlone{underline.toJson()};
+    AttributeMap strikeAlone{strike.toJson()};
+    AttributeMap inlineCodeAlone{inlineCode.toJson()};
+};
+
+const Formats& formats() {
+    static const Formats value;
+    return value;
+}
 
 }  // namespace
 
 Delta MarkdownToDelta::convert(const QString& markdown) {
     delta_ = Delta();
     pending_.clear();
+    pendingAttributes_ = AttributeMap();
     inlineStack_.clear();
     blockStack_.clear();
     pushed_.clear();
     inQuote_ = inCodeBlock_ = blockEnded_ = false;
-    lastTag_ = {};
+    lastTag_ = Tag::None;
     listDepth_ = -1;
     blockDirty_ = true;
 
@@ -267,98 +303,82 @@ Delta MarkdownToDelta::convert(const QString& markdown) {
 }
 
 bool MarkdownToDelta::visitElementBefore(const Element& element) {
-    const std::string_view tag = element.tag;
-    if ((tag == "blockquote"sv && !inQuote_ && lastTag_ == "blockquote"sv) ||
-        (tag == "pre"sv && !inCodeBlock_ && lastTag_ == "pre"sv)) {
+    const Tag tag = element.tag;
+    if ((tag == Tag::Blockquote && !inQuote_ && lastTag_ == Tag::Blockquote) ||
+        (tag == Tag::Pre && !inCodeBlock_ && lastTag_ == Tag::Pre)) {
         writeLineBreak();
-    } else if (listDepth_ >= 0 && (tag == "ul"sv || tag == "ol"sv)) {
+    } else if (listDepth_ >= 0 && (tag == Tag::Ul || tag == Tag::Ol)) {
         // A nested list starts on its own line; the parent item's text ends its line here.
         writeLineBreak();
     }
     lastTag_ = tag;
 
-    // The built-in tables; attributes are made once, not per element.
-    static const Attribute bullet = Attribute::list("bullet");
-    static const Attribute ordered = Attribute::list("ordered");
-    static const Attribute quote = Attribute::blockQuote();
-    static const Attribute h1 = Attribute::header(1);
-    static const Attribute h2 = Attribute::header(2);
-    static const Attribute h3 = Attribute::header(3);
-    static const Attribute code = Attribute::codeBlock();
-    static const Attribute italic = Attribute::italic();
-    static const Attribute bold = Attribute::bold();
-    static const Attribute underline = Attribute::underline();
-    static const Attribute strike = Attribute::strikeThrough();
-    static const Attribute inlineCode = Attribute::inlineCode();
-    static const Attribute link = Attribute::link(nullptr);
-
+    const Formats& f = formats();
     std::vector<Attribute> block;
-    if (tag == "ul"sv) block.push_back(bullet);
-    else if (tag == "ol"sv) block.push_back(ordered);
-    else if (tag == "blockquote"sv) block.push_back(quote);
-    else if (tag == "h1"sv) block.push_back(h1);
-    else if (tag == "h2"sv) block.push_back(h2);
-    else if (tag == "h3"sv) block.push_back(h3);
-    else if (tag == "pre"sv) {
-        block.push_back(code);
+    const std::size_t inlineDepth = inlineStack_.size();
+    switch (tag) {
+    case Tag::Ul: block.push_back(f.bullet); break;
+    case Tag::Ol: block.push_back(f.ordered); break;
+    case Tag::Blockquote: block.push_back(f.quote); break;
+    case Tag::H1: block.push_back(f.h1); break;
+    case Tag::H2: block.push_back(f.h2); break;
+    case Tag::H3: block.push_back(f.h3); break;
+    case Tag::Pre:
+        block.push_back(f.codeBlock);
         if (!element.language.empty()) {
             // The class word language-<name> gives the part after its last "-".
             const std::string word = "language-" + element.language.substr(0, element.language.find(' '));
             block.push_back(Attribute::codeBlockLanguage(word.substr(word.rfind('-') + 1)));
         }
+        break;
+    case Tag::Em: pushInline(f.italic, f.italicAlone); break;
+    case Tag::Strong: pushInline(f.bold, f.boldAlone); break;
+    case Tag::U: pushInline(f.underline, f.underlineAlone); break;
+    case Tag::Del: pushInline(f.strike, f.strikeAlone); break;
+    case Tag::Code:
+        if (!inCodeBlock_) pushInline(f.inlineCode, f.inlineCodeAlone);
+        break;
+    case Tag::A: pushLink(element.href); break;
+    default: break;
     }
-    const Attribute* inlineAttribute = nullptr;
-    std::optional<Attribute> target;
-    // The map of an inline element with no other around it, also made once.
-    static const AttributeMap italicMap(italic.toJson());
-    static const AttributeMap boldMap(bold.toJson());
-    static const AttributeMap underlineMap(underline.toJson());
-    static const AttributeMap strikeMap(strike.toJson());
-    static const AttributeMap inlineCodeMap(inlineCode.toJson());
-    const AttributeMap* alone = nullptr;
-    if (tag == "em"sv) inlineAttribute = &italic, alone = &italicMap;
-    else if (tag == "strong"sv) inlineAttribute = &bold, alone = &boldMap;
-    else if (tag == "u"sv) inlineAttribute = &underline, alone = &underlineMap;
-    else if (tag == "del"sv) inlineAttribute = &strike, alone = &strikeMap;
-    else if (tag == "code"sv && !inCodeBlock_) inlineAttribute = &inlineCode, alone = &inlineCodeMap;
-    else if (tag == "a"sv) inlineAttribute = &target.emplace(Attribute::clone(link, element.href));
 
     const bool pushBlock = !block.empty();
-    const bool pushInline = inlineAttribute != nullptr;
     if (pushBlock) {
         blockStack_.push_back(std::move(block));
         blockDirty_ = true;
     }
-    if (pushInline) {
-        // Each level keeps its effective map, so that leaving an element costs nothing.
-        if (inlineStack_.empty() && alone) {
-            inlineStack_.push_back(*alone);
-        } else {
-            const AttributeMap outer = inlineStack_.empty() ? AttributeMap() : inlineStack_.back();
-            inlineStack_.push_back(outer.with(inlineAttribute->key(), inlineAttribute->value()));
-        }
-    }
-    pushed_.emplace_back(pushBlock, pushInline);
+    pushed_.emplace_back(pushBlock, inlineStack_.size() > inlineDepth);
 
-    if (tag == "blockquote"sv) inQuote_ = true;
-    else if (tag == "pre"sv) inCodeBlock_ = true;
-    else if (tag == "li"sv) {
+    if (tag == Tag::Blockquote) inQuote_ = true;
+    else if (tag == Tag::Pre) inCodeBlock_ = true;
+    else if (tag == Tag::Li) {
         ++listDepth_;
         blockDirty_ = true;
     }
     return true;
 }
 
-void MarkdownToDelta::visitText(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    visitText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+void MarkdownToDelta::pushInline(const Attribute& attribute, const AttributeMap& alone) {
+    // Each level keeps its effective map, so that leaving an element costs nothing.
+    if (inlineStack_.empty()) inlineStack_.push_back(alone);
+    else inlineStack_.push_back(inlineStack_.back().with(attribute.key(), attribute.value()));
+}
+
+void MarkdownToDelta::pushLink(const std::string& href) {
+    const std::string& key = formats().link.key();
+    if (inlineStack_.empty()) {
+        Json map = Json::object();
+        map.emplace(key, href);
+        inlineStack_.emplace_back(std::move(map));
+    } else {
+        inlineStack_.push_back(inlineStack_.back().with(key, href));
+    }
 }
 
 void MarkdownToDelta::visitText(std::string_view text) {
-    // Works on the parser's UTF-8 and makes one string per written line.
     if (inCodeBlock_) {
         if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    } else if (!inQuote_ && (lastTag_ == "p"sv || lastTag_ == "ol"sv || lastTag_ == "li"sv || lastTag_ == "br"sv)) {
+    } else if (!inQuote_ && (lastTag_ == Tag::P || lastTag_ == Tag::Ol || lastTag_ == Tag::Li || lastTag_ == Tag::Br)) {
         text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
     }
     if (text.find('\n') != std::string_view::npos) {
@@ -375,30 +395,33 @@ void MarkdownToDelta::visitText(std::string_view text) {
     } else {
         insertText(text);
     }
-    lastTag_ = {};
+    lastTag_ = Tag::None;
     blockEnded_ = false;
 }
 
 void MarkdownToDelta::visitElementAfter(const Element& element) {
-    const std::string_view tag = element.tag;
-    if (isEmbedTag(tag)) flushPending();
-    if (tag == "hr"sv) delta_.insertData(Json{{"divider", "hr"}});
-    else if (tag == "img"sv) delta_.insertData(Json{{"image", element.src}});
-    else if (tag == "video"sv) delta_.insertData(Json{{"video", element.src}});
-    if (tag == "br"sv) append("\n"sv, AttributeMap());
+    const Tag tag = element.tag;
+    if (isEmbed(tag)) {
+        flushPending();
+        if (tag == Tag::Hr) delta_.insertData(Json{{"divider", "hr"}});
+        else if (tag == Tag::Img) delta_.insertData(Json{{"image", element.src}});
+        else delta_.insertData(Json{{"video", element.src}});
+    } else if (tag == Tag::Br) {
+        append("\n", AttributeMap());
+    }
 
     const auto [pushedBlock, pushedInline] = pushed_.back();
-    if (tag == "hr"sv || tag == "x-embed-table"sv || (tag == "p"sv && element.onlyEmbeds)) {
+    if (tag == Tag::Hr || tag == Tag::EmbedTable || (tag == Tag::P && element.onlyEmbeds)) {
         blockEnded_ = true;
         writeLineBreak();
-    } else if (!blockEnded_ && (element.topLevel || pushedBlock || tag == "li"sv)) {
+    } else if (!blockEnded_ && (element.topLevel || pushedBlock || tag == Tag::Li)) {
         blockEnded_ = true;
         writeLineBreak();
     }
 
-    if (tag == "blockquote"sv) inQuote_ = false;
-    else if (tag == "pre"sv) inCodeBlock_ = false;
-    else if (tag == "li"sv) {
+    if (tag == Tag::Blockquote) inQuote_ = false;
+    else if (tag == Tag::Pre) inCodeBlock_ = false;
+    else if (tag == Tag::Li) {
         --listDepth_;
         blockDirty_ = true;
     }
@@ -411,7 +434,7 @@ void MarkdownToDelta::visitElementAfter(const Element& element) {
     lastTag_ = tag;
 }
 
-void MarkdownToDelta::writeLineBreak() { append("\n"sv, blockAttributes()); }
+void MarkdownToDelta::writeLineBreak() { append("\n", blockAttributes()); }
 
 void MarkdownToDelta::insertText(std::string_view text) { append(text, inlineAttributes()); }
 
@@ -426,11 +449,13 @@ void MarkdownToDelta::append(std::string_view utf8, const AttributeMap& attribut
 
 void MarkdownToDelta::flushPending() {
     if (pending_.empty()) return;
-    delta_.insert(QString::fromUtf8(pending_.data(), static_cast<qsizetype>(pending_.size())), pendingAttributes_);
+    delta_.insert(QString::fromUtf8(pending_.data(), static_cast<qsizetype>(pending_.size())),
+                  std::move(pendingAttributes_));
     pending_.clear();
+    pendingAttributes_ = AttributeMap();
 }
 
-const AttributeMap& MarkdownToDelta::inlineAttributes() {
+const AttributeMap& MarkdownToDelta::inlineAttributes() const {
     static const AttributeMap none;
     return inlineStack_.empty() ? none : inlineStack_.back();
 }
