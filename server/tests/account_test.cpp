@@ -193,8 +193,11 @@ TEST(AccountTest, RefreshRefusalsNameTheirCause) {
     TestServer t;
     const Json success = t.signUp("ana@example.org");
     const std::string refreshToken = success["refreshToken"].get<std::string>();
+    // A character inside the signature: the last one also carries padding bits, and changing
+    // those gives a text that is no canonical encoding at all.
     std::string flipped = refreshToken;
-    flipped.back() = flipped.back() == 'A' ? 'B' : 'A';
+    char& inside = flipped[flipped.size() - 5];
+    inside = inside == 'A' ? 'B' : 'A';
     const TokenSigner stranger(std::array<unsigned char, TokenSigner::kKeySize>{});
     const std::string foreign = stranger.sign(Json{{"t", "r"}, {"sid", "x"}, {"exp", t.clock + 100}});
 
