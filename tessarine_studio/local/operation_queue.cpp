@@ -1,12 +1,15 @@
 #include "local/operation_queue.h"
 
 #include "local/cache_keys.h"
+#include "protocol/definitions/timeline_records.h"
 #include "protocol/errors.h"
 #include "protocol/value_codec.h"
 
 #include <QDebug>
 
+#include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tessarine_studio {
 
@@ -58,6 +61,39 @@ OperationEntry OperationEntry::fromJson(const Json& json) {
     return entry;
 }
 
+OperationEntry OperationEntry::timelineEvent(std::string id, OpType type, const TimelineEvent& event,
+                                             const std::vector<UuidValue>& sceneIds,
+                                             const std::vector<UuidValue>& worldNodeIds,
+                                             std::int64_t createdAt) {
+    if (type != OpType::createTimelineEvent && type != OpType::updateTimelineEvent)
+        throw std::invalid_argument("Invalid argument (type): Must be a timeline event write");
+    OperationEntry entry;
+    entry.id = std::move(id);
+    entry.type = type;
+    if (type == OpType::createTimelineEvent) entry.payload["tempId"] = event.id.toString();
+    entry.payload["eventJson"] = dumpJson(event.toJson());
+    Json scenes = Json::array();
+    for (const UuidValue& sceneId : sceneIds) scenes.push_back(sceneId.toString());
+    entry.payload["sceneIds"] = std::move(scenes);
+    Json nodes = Json::array();
+    for (const UuidValue& nodeId : worldNodeIds) nodes.push_back(nodeId.toString());
+    entry.payload["worldNodeIds"] = std::move(nodes);
+    entry.createdAt = createdAt;
+    return entry;
+}
+
+std::vector<UuidValue> timelineEventSceneIds(const TimelineEvent& event) {
+    std::vector<UuidValue> out;
+    std::unordered_set<UuidValue> seen;
+    const auto add = [&](const UuidValue& id) {
+        if (seen.insert(id).second) out.push_back(id);
+    };
+    if (event.sceneId) add(*event.sceneId);
+    if (event.sceneLinks)
+        for (const auto& link : *event.sceneLinks) add(link.sceneId);
+    return out;
+}
+
 OperationQueue::OperationQueue(std::shared_ptr<CacheStore> store) : store_(std::move(store)) {}
 
 std::vector<OperationEntry> OperationQueue::load() {
@@ -93,10 +129,16 @@ void OperationQueue::enqueue(const OperationEntry& entry) {
     save(entries);
 }
 
-void OperationQueue::remove(std::string_view id) {
+void OperationQueue::update(const std::function<void(std::vector<OperationEntry>&)>& change) {
     auto entries = load();
-    std::erase_if(entries, [&](const OperationEntry& e) { return e.id == id; });
+    change(entries);
     save(entries);
+}
+
+void OperationQueue::remove(std::string_view id) {
+    update([&](std::vector<OperationEntry>& entries) {
+        std::erase_if(entries, [&](const OperationEntry& e) { return e.id == id; });
+    });
 }
 
 void OperationQueue::clear() { store_->remove(CK::opQueue); }

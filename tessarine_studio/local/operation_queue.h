@@ -3,10 +3,13 @@
 #include "local/cache_store.h"
 #include "protocol/enum_codec.h"
 #include "protocol/json.h"
+#include "protocol/records_fwd.h"
+#include "protocol/uuid_value.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,7 +51,18 @@ struct OperationEntry {
     Json toJson() const;
     // Raises tessarine_client::ProtocolError when a field is missing or of the wrong kind.
     static OperationEntry fromJson(const Json& json);
+
+    // The entry of a timeline-event write (createTimelineEvent or updateTimelineEvent; any other
+    // type raises std::invalid_argument). A creation carries the event's own id as "tempId".
+    static OperationEntry timelineEvent(std::string id, OpType type,
+                                        const tessarine_client::TimelineEvent& event,
+                                        const std::vector<tessarine_client::UuidValue>& sceneIds,
+                                        const std::vector<tessarine_client::UuidValue>& worldNodeIds,
+                                        std::int64_t createdAt);
 };
+
+// The distinct scenes an event refers to: its own scene first, then those of its links in order.
+std::vector<tessarine_client::UuidValue> timelineEventSceneIds(const tessarine_client::TimelineEvent& event);
 
 // The persistent queue of offline writes, stored as one JSON array under "op_queue".
 // It keeps no copy in memory: every change loads, changes and saves the whole array.
@@ -61,6 +75,9 @@ public:
     // is kept in lastLoadError() and printed.
     std::vector<OperationEntry> load();
     void enqueue(const OperationEntry& entry);
+    // One change of the stored queue: load, change in memory, save. It runs to its end on the
+    // calling thread, so no other change can come between its read and its write.
+    void update(const std::function<void(std::vector<OperationEntry>&)>& change);
     // Drops every entry with this id.
     void remove(std::string_view id);
     void clear();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tessarine_studio {
+
+// Where uploaded cover and ornament images are served from.
+inline constexpr const char* kImageServerBase = "http://localhost:8082/images/uploads/covers/";
+
+// The address to load an uploaded image from: none for no name or the empty text, a web address
+// unchanged, otherwise the image server's base followed by the file name.
+std::optional<QString> coverImageUrl(const std::optional<QString>& name);
+
+}  // namespace tessarine_studio
