@@ -5,3 +5,10 @@ list(APPEND APP_SOURCES
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/thumbnail_service_test.cpp
 )
+# Application updates.
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/update_service.cpp
+)
+list(APPEND APP_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/update_service_test.cpp
+)

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the offline banner says, apart from its widget.
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace tessarine_client {
+struct Project;
+}
+
+namespace tessarine_studio {
+
+struct WriteQueueView;
+
+enum class OfflineBannerKind { hidden, offline, syncing, backOnline, failed };
+
+struct OfflineBannerContent {
+    OfflineBannerKind kind = OfflineBannerKind::hidden;
+    QString text;
+    QColor color;
+};
+
+// Decided in this order: offline, replaying, failed, back online, nothing.
+OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& queue, bool backOnline);
+
+// The conflicting scene's title in the project, or "A scene".
+QString conflictSceneName(const std::optional<tessarine_client::Project>& project, const QString& sceneId);
+// The conflict dialog's message for that scene name.
+QString conflictMessage(const QString& sceneName);
+
+}  // namespace tessarine_studio

@@ -1,0 +1,182 @@
+// The studio against a real local server, as an author meets it: the splash, the sign-in page,
+// registration with the code from the server's outbox, the placeholder main screen, a restart that
+// restores the session, and an account that must set a new password first.
+
+#include "local_server.h"
+
+#include "local/cache_store.h"
+#include "main/app_bootstrap.h"
+#include "main/app_root.h"
+#include "main/app_session.h"
+#include "screens/sign_in/email_sign_in_view.h"
+#include "screens/sign_in/force_password_change_dialog.h"
+#include "screens/sign_in/sign_in_screen.h"
+#include "screens/startup/splash_screen.h"
+#include "screens/startup/startup_widgets.h"
+#include "theme/display_preferences.h"
+#include "theme/preference_store.h"
+
+#include "protocol/auth_session.h"
+#include "protocol/session_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using namespace tessarine_studio;
+using tessarine_testing::LocalServer;
+
+template <typename F>
+bool waitUntil(F condition, int rounds = 2000) {
+    for (int i = 0; i < rounds && !condition(); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return condition();
+}
+
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+    }
+}
+
+void click(QWidget* widget) {
+    ASSERT_TRUE(widget);
+    ASSERT_TRUE(widget->isEnabled());
+    const QPointF local = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// What stays between two runs of the studio: the keychain, the preferences and the cache.
+struct Machine {
+    LocalServer server;
+    std::shared_ptr<tessarine_client::InMemorySessionStore> keychain =
+        std::make_shared<tessarine_client::InMemorySessionStore>();
+    QTemporaryDir dir;
+    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
+
+    std::unique_ptr<AppBootstrap> startStudio() {
+        BootstrapOptions options;
+        options.sessionStore = [store = keychain] { return store; };
+        options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
+        AppBootstrap::Setup setup;
+        setup.bootstrapper =
+            std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
+        setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
+        setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
+        auto view = std::make_unique<AppBootstrap>(std::move(setup));
+        view->resize(1280, 800);
+        view->show();
+        return view;
+    }
+
+    void addAccountThatMustChangePassword(const QString& email, const QString& password) {
+        QProcess tool;
+        tool.start(QStringLiteral(TESSARINE_SERVER_EXECUTABLE),
+                   {QStringLiteral("--data"), server.dataDir(), QStringLiteral("add-account"), email, password,
+                    QStringLiteral("--must-change-password")});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+};
+
+SignInScreen* signInOf(AppBootstrap& view) { return view.root() ? view.root()->signInScreen() : nullptr; }
+
+ForcePasswordChangeDialog* openDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<ForcePasswordChangeDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+TEST(StudioSignIn, RegisterSignInRestartAndAForcedPasswordChange) {
+    Machine machine;
+    const QString email = QStringLiteral("ada@example.org");
+    const QString password = QStringLiteral("Correct-horse-42");
+
+    auto studio = machine.startStudio();
+    ASSERT_TRUE(waitUntil([&] { return studio->state() == AppBootstrap::State::done; }));
+    SignInScreen* screen = signInOf(*studio);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->state(), SignInScreen::State::signedOut);
+
+    // Registration: the address, the code from the outbox, the password.
+    EmailSignInView* form = screen->form();
+    click(form->buttonNamed(QStringLiteral("Sign up")));
+    typeInto(form->emailField(), email);
+    click(form->primaryButton());
+    ASSERT_TRUE(waitUntil([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
+    const auto code = machine.server.latestCode(email.toStdString());
+    ASSERT_TRUE(code);
+    typeInto(form->codeField(), QString::fromStdString(*code));
+    click(form->primaryButton());
+    ASSERT_TRUE(waitUntil([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
+    typeInto(form->newPasswordField(), password);
+    click(form->primaryButton());
+    ASSERT_TRUE(waitUntil([&] { return screen->state() == SignInScreen::State::signedIn; }));
+    ASSERT_TRUE(screen->content());
+    EXPECT_EQ(screen->content()->objectName(), QStringLiteral("placeholderMainScreen"));
+    EXPECT_TRUE(machine.keychain->value());
+
+    // A restart restores the session: the content shows without signing in again.
+    studio.reset();
+    studio = machine.startStudio();
+    // With a stored session the bootstrap asks the server: the splash shows meanwhile.
+    EXPECT_TRUE(dynamic_cast<SplashScreen*>(studio->currentView()));
+    ASSERT_TRUE(waitUntil([&] { return studio->state() == AppBootstrap::State::done; }));
+    screen = signInOf(*studio);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->state(), SignInScreen::State::signedIn);
+
+    // Signing out elsewhere ends the session on screen.
+    auto session = studio->container()->read(authSessionProvider);
+    tessarine_testing::await(session->signOutDevice());
+    EXPECT_EQ(screen->state(), SignInScreen::State::signedOut);
+    ASSERT_TRUE(waitUntil([&] { return !screen->messageBar()->text().isEmpty(); }));
+    EXPECT_EQ(screen->messageBar()->text(), QStringLiteral("Your session has expired. Please sign in again."));
+
+    // An account that must set a new password first.
+    const QString other = QStringLiteral("bo@example.org");
+    machine.addAccountThatMustChangePassword(other, QStringLiteral("Temporary-pass-1"));
+    form = screen->form();
+    form->controller().navigateTo(EmailFlowScreen::login);
+    form->emailField()->clear();
+    typeInto(form->emailField(), other);
+    form->passwordField()->clear();
+    typeInto(form->passwordField(), QStringLiteral("Temporary-pass-1"));
+    click(form->primaryButton());
+    ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+    ForcePasswordChangeDialog* dialog = openDialog();
+    EXPECT_NE(screen->state(), SignInScreen::State::signedIn);
+    typeInto(dialog->newPasswordField(), QStringLiteral("New-passw0r!"));  // 12 characters
+    dialog->confirmField()->setText(QStringLiteral("New-passw0r!"));
+    ASSERT_TRUE(dialog->submitButton()->isEnabled());
+    dialog->newPasswordField()->setText(QStringLiteral("New-pass0r!"));  // 11
+    dialog->confirmField()->setText(QStringLiteral("New-pass0r!"));
+    EXPECT_FALSE(dialog->submitButton()->isEnabled());
+    dialog->newPasswordField()->setText(QStringLiteral("New-passw0r!"));
+    dialog->confirmField()->setText(QStringLiteral("New-passw0r!"));
+    click(dialog->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return screen->state() == SignInScreen::State::signedIn; }));
+    EXPECT_EQ(screen->content()->objectName(), QStringLiteral("placeholderMainScreen"));
+    studio.reset();
+}
+
+}  // namespace
