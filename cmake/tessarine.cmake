@@ -21,10 +21,12 @@ function(tessarine_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII)
 endfunction()
 
-# tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS])
-# One GoogleTest program, run by CTest as one test carrying the label.
+# tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS] [XVFB])
+# One GoogleTest program, run by CTest as one test carrying the label. XVFB runs it in a real X
+# server (xvfb-run) when the machine has one, else offscreen like the others.
+find_program(TESSARINE_XVFB_RUN xvfb-run)
 function(tessarine_add_test)
-  cmake_parse_arguments(T "WIDGETS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;XVFB" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT TESSARINE_BUILD_TESTS)
     return()
   endif()
@@ -51,9 +53,15 @@ function(tessarine_add_test)
   target_compile_definitions(${T_NAME} PRIVATE TESSARINE_TEST_DATA="${_data}")
   # One CTest entry per program: starting a program per test case costs far more than the
   # cases themselves. Narrow a run with GTEST_FILTER=… when needed.
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+  if(T_XVFB AND TESSARINE_XVFB_RUN)
+    add_test(NAME ${T_NAME} COMMAND ${TESSARINE_XVFB_RUN} -a $<TARGET_FILE:${T_NAME}> --gtest_color=no)
+    set(_platform xcb)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+    set(_platform offscreen)
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES
-    LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=${_platform})
 endfunction()
 
 # tessarine_add_bench(NAME <name> SOURCES ... LIBS ...)
