@@ -86,7 +86,8 @@ class CollapseToggle : public QAbstractButton {
 public:
     explicit CollapseToggle(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
-        setFixedWidth(scaled(12));
+        // A button has no size of its own: without this the row gives the tab no height.
+        setFixedSize(scaled(12), scaled(36));
         setFocusPolicy(Qt::NoFocus);
     }
     void setCollapsedLook(bool collapsed) {

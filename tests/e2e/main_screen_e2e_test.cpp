@@ -1,0 +1,471 @@
+// The main screen against a real local server, as a signed-in author meets it: every section
+// through the rail, a collapsed rail that stays collapsed after a restart, a new project on the
+// Projects home found again through the top bar's search, a note written while the server is down
+// and replayed once it is back, and a scene changed on both sides that asks which version to keep.
+
+#include "local_server.h"
+
+#include "components/dialogs/tessarine_dialog.h"
+#include "local/cache_store.h"
+#include "main/app_bootstrap.h"
+#include "main/app_root.h"
+#include "main/app_session.h"
+#include "providers/client_provider.h"
+#include "providers/connectivity_provider.h"
+#include "providers/project_providers.h"
+#include "providers/write_queue_provider.h"
+#include "screens/main/main_content_frame.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/shell_hooks.h"
+#include "screens/main/studio_shell_hooks.h"
+#include "screens/navigation/navigation_rail.h"
+#include "screens/offline_banner/offline_banner.h"
+#include "screens/projects_home/project_section_new.h"
+#include "screens/sign_in/email_sign_in_view.h"
+#include "screens/sign_in/sign_in_screen.h"
+#include "screens/startup/startup_widgets.h"
+#include "screens/top_bar/search_bar.h"
+#include "screens/top_bar/top_window_bar.h"
+#include "state/guarded.h"
+#include "theme/display_preferences.h"
+#include "theme/preference_store.h"
+
+#include "protocol/auth_session.h"
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/definitions/project_record.h"
+#include "protocol/session_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+using namespace tessarine_studio;
+using tessarine_testing::await;
+using tessarine_testing::LocalServer;
+
+template <typename F>
+bool waitUntil(F condition, int rounds = 2000) {
+    for (int i = 0; i < rounds && !condition(); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return condition();
+}
+
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+    }
+}
+
+void click(QWidget* widget) {
+    ASSERT_TRUE(widget);
+    ASSERT_TRUE(widget->isEnabled());
+    const QPointF local = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// The machine's network as the studio sees it; the test pulls the cable.
+class FakeConnectivity final : public ConnectivitySource {
+public:
+    QStringList kinds() const override { return kinds_; }
+    void report(const QString& kind) {
+        kinds_ = QStringList{kind};
+        Q_EMIT kindsChanged(kinds_);
+    }
+
+private:
+    QStringList kinds_{QStringLiteral("wifi")};
+};
+
+// The server process this test started (a child of this process).
+qint64 serverChildPid(QString* executable) {
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        const auto fields = text.mid(text.lastIndexOf(')') + 2).split(' ');  // state, ppid, ...
+        if (fields.size() < 2 || fields[1].toLongLong() != ::getpid()) continue;
+        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        if (QFileInfo(exe).fileName() != QStringLiteral("tessarine-server")) continue;
+        *executable = exe;
+        return pid;
+    }
+    return 0;
+}
+
+// Another device of the same author, straight through the client.
+struct OtherDevice {
+    tessarine_client::Client client;
+    std::shared_ptr<tessarine_client::AuthSessionManager> session;
+    std::weak_ptr<tessarine_client::AuthSessionManager> weak;
+
+    OtherDevice(const std::string& address, const std::string& email, const std::string& password)
+        : client(address) {
+        using namespace tessarine_client;
+        auto jwt = std::make_shared<JwtAuthKeyProvider>([this]() -> AuthSessionManager& { return *weak.lock(); });
+        session = std::make_shared<AuthSessionManager>(
+            std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
+            std::make_shared<InMemorySessionStore>());
+        weak = session;
+        session->bindTo(client);
+        await(session->updateSignedInUser(await(client.emailIdp.login(email, password))));
+    }
+};
+
+// The "New Project" dialog is not part of the studio yet: this stands in for it and creates the
+// project with the name it is given, through the studio's own client.
+QCoro::Task<void> createProjectAsTheDialogWould(ProviderContainer& container, std::string name) {
+    auto client = container.read(clientProvider);
+    auto session = container.read(authSessionProvider);
+    const auto profile = co_await client->author.getAuthorProfile(session->currentSession()->authUserId);
+    // Built apart from the co_await: the compiler destroys temporaries of an awaited call twice.
+    tessarine_client::NewProjectRequest request;
+    request.authorProfile = *profile;
+    request.name = name;
+    co_await client->projects.createProject(request);
+    container.invalidate(projectListProvider);
+    container.invalidate(projectFullListProvider);
+}
+
+// What stays between two runs of the studio: the keychain, the preferences and the cache.
+struct Machine {
+    LocalServer server;
+    std::shared_ptr<tessarine_client::InMemorySessionStore> keychain =
+        std::make_shared<tessarine_client::InMemorySessionStore>();
+    QTemporaryDir dir;
+    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
+    std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();
+    std::string newProjectName;
+    std::unique_ptr<QProcess> restarted;
+
+    ~Machine() {
+        if (restarted) {
+            restarted->kill();
+            restarted->waitForFinished(5000);
+        }
+    }
+
+    std::unique_ptr<AppBootstrap> startStudio() {
+        BootstrapOptions options;
+        options.sessionStore = [store = keychain] { return store; };
+        options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
+        AppBootstrap::Setup setup;
+        setup.bootstrapper =
+            std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
+        // As the studio's own start-up does, the cache folder exists before the store is used.
+        EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
+        setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
+        setup.content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
+        setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
+        setup.overrides.push_back(
+            connectivitySourceProvider.overrideWithValue(std::shared_ptr<ConnectivitySource>(network)));
+        auto hooks = std::make_shared<ShellHooks>(*studioShellHooks());
+        hooks->showNewProject = [this](QWidget*) {
+            launch(QStringLiteral("NewProject"),
+                   createProjectAsTheDialogWould(*appProviderContainer(), newProjectName));
+        };
+        setup.overrides.push_back(shellHooksProvider.overrideWithValue(std::shared_ptr<const ShellHooks>(hooks)));
+        auto view = std::make_unique<AppBootstrap>(std::move(setup));
+        view->resize(1280, 800);
+        view->show();
+        return view;
+    }
+
+    void stopServer() {
+        QString executable;
+        const qint64 pid = serverChildPid(&executable);
+        ASSERT_NE(pid, 0) << "the test's server process was not found";
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        executable_ = executable;
+    }
+    // Back on the same port with the same data.
+    void restartServer() {
+        restarted = std::make_unique<QProcess>();
+        restarted->start(executable_, {QStringLiteral("--data"), server.dataDir(), QStringLiteral("--port"),
+                                       QString::number(server.port())});
+        ASSERT_TRUE(waitUntil([&] { return restarted->canReadLine(); })) << "the server did not come back";
+    }
+
+private:
+    QString executable_;
+};
+
+MainScreen* mainScreenOf(AppBootstrap& studio) {
+    if (!studio.root() || !studio.root()->signInScreen()) return nullptr;
+    auto* screen = dynamic_cast<MainScreen*>(studio.root()->signInScreen()->content());
+    return screen && !screen->showsSplash() && screen->rail() ? screen : nullptr;
+}
+
+QString screenshotPath(const QString& name) {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screenshots"));
+    return dir.filePath(QStringLiteral("screenshots/") + name);
+}
+
+// The rail rebuilds its entries on each change; new ones show on the next turn of the loop.
+bool railSettled(MainScreen* main) {
+    for (TessarineSection section : kTessarineSections)
+        if (RailItem* entry = main->rail()->entryFor(section); entry && !entry->isVisible()) return false;
+    return true;
+}
+
+void saveScreenshot(QWidget& widget, const QString& name) {
+    const QString path = screenshotPath(name);
+    QFile::remove(path);
+    ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).size() > 0);
+}
+
+TessarineDialog* openDialogTitled(QWidget* window, const QString& title) {
+    // The dialog has no meta-object of its own: findChildren would take any widget for one.
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (auto* d = dynamic_cast<TessarineDialog*>(w); d && d->isVisible() && !d->isClosed() && d->title() == title)
+            return d;
+    return nullptr;
+}
+
+QAbstractButton* buttonLabelled(QWidget* parent, const QString& label) {
+    for (auto* b : parent->findChildren<QAbstractButton*>())
+        if (b->text() == label && b->isVisible()) return b;
+    return nullptr;
+}
+
+std::string delta(const std::string& text) { return R"([{"insert":")" + text + R"(\n"}])"; }
+
+class MainScreenE2E : public ::testing::Test {
+protected:
+    void SignUp() {
+        studio = machine.startStudio();
+        ASSERT_TRUE(waitUntil([&] { return studio->state() == AppBootstrap::State::done; }));
+        SignInScreen* screen = studio->root()->signInScreen();
+        EmailSignInView* form = screen->form();
+        click(form->buttonNamed(QStringLiteral("Sign up")));
+        typeInto(form->emailField(), QString::fromStdString(email));
+        click(form->primaryButton());
+        ASSERT_TRUE(waitUntil([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
+        const auto code = machine.server.latestCode(email);
+        ASSERT_TRUE(code);
+        typeInto(form->codeField(), QString::fromStdString(*code));
+        click(form->primaryButton());
+        ASSERT_TRUE(waitUntil([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
+        typeInto(form->newPasswordField(), QString::fromStdString(password));
+        click(form->primaryButton());
+        ASSERT_TRUE(waitUntil([&] { return mainScreenOf(*studio) != nullptr; })) << "the main screen did not show";
+    }
+
+    MainScreen* main() { return mainScreenOf(*studio); }
+    ProviderContainer& container() { return *studio->container(); }
+    tessarine_client::Client& client() { return *container().read(clientProvider); }
+
+    void goTo(TessarineSection section) {
+        RailItem* entry = main()->rail()->entryFor(section);
+        ASSERT_TRUE(entry) << sectionText(section).toStdString();
+        click(entry);
+        ASSERT_TRUE(waitUntil([&] { return main()->currentSection() == section; })) << sectionText(section).toStdString();
+        EXPECT_EQ(main()->contentFrame()->position(), contentPosition(section));
+        EXPECT_EQ(main()->rail()->highlighted(), section);
+    }
+
+    ProjectSectionNew* projectsHome() {
+        return dynamic_cast<ProjectSectionNew*>(
+            main()->contentFrame()->screenAt(contentPosition(TessarineSection::projects)));
+    }
+
+    Machine machine;
+    const std::string email = "shell@example.org";
+    const std::string password = "Correct-horse-42";
+    std::unique_ptr<AppBootstrap> studio;
+};
+
+TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
+    ASSERT_NO_FATAL_FAILURE(SignUp());
+
+    // Every section that has an entry on the rail, in rail order, and back to the start.
+    QStringList visited;
+    for (TessarineSection section : kTessarineSections) {
+        if (!main()->rail()->entryFor(section)) continue;
+        ASSERT_NO_FATAL_FAILURE(goTo(section));
+        visited << sectionLabel(section);
+    }
+    EXPECT_EQ(visited, main()->rail()->entryLabels());
+    ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::dashboard));
+    ASSERT_TRUE(waitUntil([&] { return railSettled(main()); }));
+    saveScreenshot(*studio, QStringLiteral("main_screen_rail_expanded.png"));
+
+    // The collapsed rail is remembered across a restart of the studio.
+    ASSERT_FALSE(main()->rail()->isCollapsed());
+    click(main()->rail()->collapseToggle());
+    EXPECT_TRUE(main()->rail()->isCollapsed());
+    ASSERT_TRUE(waitUntil([&] { return machine.prefs.getBool(QString::fromLatin1(kNavRailCollapsedKey)) == true; }));
+    studio.reset();
+    studio = machine.startStudio();
+    ASSERT_TRUE(waitUntil([&] { return main() != nullptr; })) << "the main screen did not come back";
+    ASSERT_TRUE(waitUntil([&] { return main()->rail()->isCollapsed(); })) << "the rail forgot it was collapsed";
+    ASSERT_TRUE(waitUntil([&] { return railSettled(main()); }));
+    saveScreenshot(*studio, QStringLiteral("main_screen_rail_collapsed.png"));
+    click(main()->rail()->collapseToggle());
+    EXPECT_FALSE(main()->rail()->isCollapsed());
+
+    // A new project from the Projects home.
+    ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
+    ProjectSectionNew* home = projectsHome();
+    ASSERT_TRUE(home);
+    const QString title = QStringLiteral("The Lighthouse Keeper");
+    machine.newProjectName = title.toStdString();
+    auto* create = home->findChild<QAbstractButton*>(QStringLiteral("newProjectButton"));
+    ASSERT_TRUE(create);
+    ASSERT_EQ(create->text(), QStringLiteral("New Project"));
+    create->click();
+    ASSERT_TRUE(waitUntil([&] { return home->cardNames().contains(title); }))
+        << home->cardNames().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return railSettled(main()); }));
+    saveScreenshot(*studio, QStringLiteral("projects_home.png"));
+
+    // The top bar's search finds it by a part of its title.
+    SearchBar* search = main()->topBar()->searchBar();
+    ASSERT_TRUE(search);
+    search->open();
+    ASSERT_TRUE(search->isExpanded());
+    typeInto(search->field(), QStringLiteral("lighthouse"));
+    ASSERT_TRUE(waitUntil([&] { return search->panelShown() && search->panelLines().contains(title); }))
+        << search->panelLines().join(QStringLiteral(" | ")).toStdString();
+    search->clearQuery();
+    search->collapse();
+
+    // The project with a scene, for the offline writes below.
+    const auto profile =
+        await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+    ASSERT_TRUE(profile);
+    auto projects = await(client().projects.getProjectsForAuthor(*profile));
+    const auto project = std::find_if(projects.begin(), projects.end(),
+                                      [&](const auto& p) { return p.name == title.toStdString(); });
+    ASSERT_NE(project, projects.end());
+    const auto book = await(client().projects.createBook({.project = *project, .title = "Book One"}));
+    const auto draft = await(client().projects.createDraft({.name = "First", .bookId = book.id}));
+    const auto chapter = await(client().projects.createChapter(
+        {.draftId = draft.id, .title = "Chapter One", .skipInitialScene = true}));
+    const auto scene = await(client().projects.createScene({.chapterId = chapter.id, .name = "Harbour"}));
+    ASSERT_TRUE(scene);
+    await(client().projects.saveSceneContent(scene->id, delta("first words"), 2, 2, 11));
+
+    // The server goes away and the machine loses its network: the banner says so.
+    OfflineBanner* banner = main()->offlineBanner();
+    ASSERT_TRUE(banner);
+    EXPECT_FALSE(banner->isVisible());
+    ASSERT_NO_FATAL_FAILURE(machine.stopServer());
+    machine.network->report(QStringLiteral("none"));
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    EXPECT_EQ(banner->content().text,
+              QStringLiteral("No internet connection — your changes will be saved when you reconnect."));
+
+    // A note written offline waits in the write queue.
+    tessarine_client::Note note;
+    note.projectId = project->id;
+    note.project = *project;
+    note.name = "Tide tables";
+    note.content = delta("high water at six");
+    note.createdAt = tessarine_client::DateTime::now();
+    OperationEntry createNote;
+    createNote.id = "1_create_note";
+    createNote.type = OpType::createNote;
+    createNote.payload = {{"tempId", note.id.toString()}, {"noteJson", tessarine_client::dumpJson(note.toJson())}};
+    container().read(writeQueueProvider.notifier()).enqueue(createNote);
+    ASSERT_TRUE(waitUntil([&] { return banner->content().text.contains(QStringLiteral("1 change queued")); }))
+        << banner->content().text.toStdString() << " queued: " << container().read(writeQueueProvider).count();
+
+    // The server and the network return: "Back online." and the note is replayed.
+    ASSERT_NO_FATAL_FAILURE(machine.restartServer());
+    machine.network->report(QStringLiteral("wifi"));
+    ASSERT_TRUE(waitUntil([&] { return banner->content().text == QStringLiteral("Back online."); }))
+        << banner->content().text.toStdString();
+    EXPECT_EQ(container().read(writeQueueProvider).count(), 0u);
+    const auto notes = await(client().note.getNotesForProject(project->id));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes.front().name, "Tide tables");
+    EXPECT_EQ(notes.front().content, delta("high water at six"));
+
+    // A scene changed here while offline and on another device meanwhile: the author chooses.
+    OtherDevice other(machine.server.address(), email, password);
+    struct Round {
+        QString choice;
+        std::string expected;
+    };
+    const Round rounds[] = {
+        {QStringLiteral("Keep my offline changes"), "mine, round 0"},
+        {QStringLiteral("Use server version"), "theirs, round 1"},
+    };
+    int round = 0;
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.choice.toStdString());
+        const auto baseline = await(client().projects.getSceneLastUpdated(scene->id));
+        ASSERT_TRUE(baseline);
+        machine.network->report(QStringLiteral("none"));
+        ASSERT_TRUE(waitUntil([&] { return !isOnline(container()); }));
+        OperationEntry save;
+        save.id = std::to_string(10 + round) + "_save_scene";
+        save.type = OpType::saveSceneContent;
+        const std::string mine = "mine, round " + std::to_string(round);
+        save.payload = {{"sceneId", scene->id.toString()}, {"content", delta(mine)},       {"wordCount", 3},
+                        {"wordCountDiff", 0},              {"characterCount", 13},         {"baseline", *baseline}};
+        container().read(writeQueueProvider.notifier()).enqueue(save);
+        // The other device saves until the server's stamp has moved past the baseline.
+        const std::string theirs = "theirs, round " + std::to_string(round);
+        ASSERT_TRUE(waitUntil([&] {
+            await(other.client.projects.saveSceneContent(scene->id, delta(theirs), 3, 0, 14));
+            return await(other.client.projects.getSceneLastUpdated(scene->id)) != baseline;
+        }, 200));
+
+        machine.network->report(QStringLiteral("wifi"));
+        TessarineDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = openDialogTitled(studio.get(), QStringLiteral("Sync Conflict"))); }));
+        EXPECT_TRUE(container().read(writeQueueProvider).pendingConflict.has_value());
+        QAbstractButton* choice = buttonLabelled(dialog, r.choice);
+        ASSERT_TRUE(choice);
+        click(choice);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& q = container().read(writeQueueProvider);
+            return q.count() == 0 && !q.syncing && !q.pendingConflict;
+        }));
+        EXPECT_FALSE(container().read(writeQueueProvider).lastError.has_value());
+        EXPECT_EQ(await(other.client.projects.getSceneContent(scene->id)), delta(r.expected));
+        ++round;
+    }
+    studio.reset();
+}
+
+}  // namespace
