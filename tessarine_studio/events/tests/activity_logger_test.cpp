@@ -76,7 +76,7 @@ TEST_F(ActivityLoggerTest, LogsEachEventOnceForTheCurrentAuthorAndReloadsTheLog)
     setCurrentAuthor(ada);
     appEventBus.fire(projectCreated("Dune"));
     ASSERT_TRUE(settleUntil([&] { return logReads() == 2u; }));
-    drainEvents();
+    settleEvents();
 
     const auto lines = sentLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -111,7 +111,7 @@ TEST_F(ActivityLoggerTest, OfflineLinesAreDropped) {
     logger.listen(container());
     setCurrentAuthor(author("aa000000-0000-4000-8000-000000000001", "Ada"));
     appEventBus.fire(projectCreated("Dune"));
-    drainEvents();
+    settleEvents();
     container().flush();
     // The failed line neither reloads the log nor stays behind for later.
     EXPECT_EQ(logBuilds, 1);

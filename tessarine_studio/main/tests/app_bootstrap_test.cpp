@@ -1,7 +1,7 @@
 // The window's first view: splash while the bootstrap runs, the error screen with "Retry", then
 // the application root with a container that carries the run's client, session and cache.
 
-#include "../../screens/sign_in/tests/sign_in_test_support.h"
+#include "screens/sign_in/tests/sign_in_test_support.h"
 
 #include "local/cache_store.h"
 #include "local/cache_store_provider.h"

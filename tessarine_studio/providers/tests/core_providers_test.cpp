@@ -110,7 +110,7 @@ TEST_F(CoreProvidersTest, FailingServerServesTheCachedProfileWithoutLoadingBookF
     ASSERT_NE(currentAuthor(), nullptr);
     EXPECT_EQ(currentAuthor()->penName.value_or(""), "Ada Quill");
     EXPECT_TRUE(settleUntil([&] { return !server.calls("colorScheme.listMySchemes").empty(); }));
-    drainEvents();
+    settleEvents();
     EXPECT_TRUE(server.calls("bookFormat.listMyFormats").empty());
 }
 

@@ -142,7 +142,7 @@ bool settleUntil(F condition) {
 }
 
 // Every pending event handled, for checks that something did NOT happen.
-inline void drainEvents() {
+inline void settleEvents() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 

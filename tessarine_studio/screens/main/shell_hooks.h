@@ -5,6 +5,7 @@
 // a hook left empty gives the neutral behaviour written beside it, so the shell runs (and is
 // tested) on its own.
 
+#include "main/auth_invalidation.h"
 #include "screens/navigation/tessarine_section.h"
 #include "state/async_value.h"
 #include "state/provider.h"
@@ -135,9 +136,6 @@ struct ShellHooks {
     // After a replay emptied the queue: reload the project data from the server.
     std::function<void(ProviderContainer&)> reloadAfterReplay;
 };
-
-// The tag of the data providers that the refresh button drops when no hook says otherwise.
-inline constexpr ProviderTag kUserDataTag{"userData"};
 
 // The shell's hooks: by default the studio's providers (studio_shell_hooks.h); tests override it.
 extern const Provider<std::shared_ptr<const ShellHooks>> shellHooksProvider;

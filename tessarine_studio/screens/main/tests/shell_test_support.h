@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/tests/widget_events.h"
+
 // Small fakes for the shell's widget tests: hooks built per test, a connectivity source driven
 // by hand, a preference file in a temporary folder and a click helper.
 
@@ -54,15 +56,6 @@ struct ShellTestEnv {
                 shellHooksProvider.overrideWithValue(std::shared_ptr<const ShellHooks>(hooks))};
     }
 };
-
-inline void click(QWidget* widget) {
-    const QPointF local = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
 
 // Types the text into the widget, one key press per character.
 inline void typeText(QWidget* widget, const QString& text) {

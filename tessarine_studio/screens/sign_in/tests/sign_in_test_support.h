@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/tests/widget_events.h"
+
 // A signed-out session on a loopback peer, for the sign-in page's widget tests.
 
 #include "../../../../tessarine_client/tests/loopback_peer.h"
@@ -94,15 +96,6 @@ inline void sendKey(QWidget* widget, int key, const QString& text = {}) {
 inline void typeInto(QLineEdit* field, const QString& text) {
     field->setFocus();
     for (QChar c : text) sendKey(field, c.toUpper().unicode(), QString(c));
-}
-
-inline void click(QWidget* widget) {
-    const QPointF local = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
 }
 
 }  // namespace tessarine_studio::testing
