@@ -1,16 +1,43 @@
 // The studio's executable: the application, its window and the native services.
 
 #include "host_application.h"
+#include "main_window.h"
 
 #include "main/studio_main.h"
 #include "platform/platform_services.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 
 #include <cstdio>
 #include <exception>
 
+namespace {
+
+// With TESSARINE_REPORT_FIRST_FRAME set, prints "first frame <ms since main>" to stderr when the
+// window paints for the first time; the cold-start benchmark waits for that line.
+class FirstFrameReporter : public QObject {
+public:
+    explicit FirstFrameReporter(const QElapsedTimer& clock) : clock_(clock) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            std::fprintf(stderr, "first frame %lld\n", static_cast<long long>(clock_.elapsed()));
+            std::fflush(stderr);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer& clock_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tessarine-studio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tessarine Studio"));
@@ -24,8 +51,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    FirstFrameReporter firstFrame(sinceStart);
     tessarine_host::HostApplication host(tessarine_studio::PlatformServiceRegistry::instance(),
                                          [&launch] { return tessarine_studio::makeStudioView(launch); });
     host.start();
+    if (qEnvironmentVariableIsSet("TESSARINE_REPORT_FIRST_FRAME")) host.window()->installEventFilter(&firstFrame);
     return QApplication::exec();
 }
