@@ -57,20 +57,7 @@ int entryCount() {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-struct Author {
-    Client client;
-    std::shared_ptr<AuthSessionManager> session;
-    std::weak_ptr<AuthSessionManager> weak;
-
-    explicit Author(const std::string& address) : client(address) {
-        auto jwt = std::make_shared<JwtAuthKeyProvider>([this]() -> AuthSessionManager& { return *weak.lock(); });
-        session = std::make_shared<AuthSessionManager>(
-            std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
-            std::make_shared<InMemorySessionStore>());
-        weak = session;
-        session->bindTo(client);
-    }
-};
+using Author = tessarine_testing::SignedInClient;
 
 // The server with one signed-in author and a draft that each run adds a chapter to.
 struct World {

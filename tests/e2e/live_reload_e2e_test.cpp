@@ -47,23 +47,7 @@ using tessarine_testing::await;
 using tessarine_testing::LocalServer;
 using ::testing::ElementsAre;
 
-struct Author {
-    Client client;
-    std::shared_ptr<AuthSessionManager> session;
-    std::weak_ptr<AuthSessionManager> weak;
-
-    explicit Author(const std::string& address) : client(address) {
-        auto jwt = std::make_shared<JwtAuthKeyProvider>([this]() -> AuthSessionManager& { return *weak.lock(); });
-        session = std::make_shared<AuthSessionManager>(
-            std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
-            std::make_shared<InMemorySessionStore>());
-        weak = session;
-        session->bindTo(client);
-    }
-    void signIn(const std::string& email, const std::string& password) {
-        await(session->updateSignedInUser(await(client.emailIdp.login(email, password))));
-    }
-};
+using Author = tessarine_testing::SignedInClient;
 
 template <typename F>
 bool waitUntil(F condition, int milliseconds = 20000) {

@@ -4,6 +4,7 @@
 // and replayed once it is back, and a scene changed on both sides that asks which version to keep.
 
 #include "local_server.h"
+#include "widget_driving.h"
 
 #include "components/dialogs/tessarine_dialog.h"
 #include "local/cache_store.h"
@@ -64,35 +65,9 @@ using namespace tessarine_studio;
 using tessarine_testing::await;
 using tessarine_testing::LocalServer;
 
-template <typename F>
-bool waitUntil(F condition, int rounds = 2000) {
-    for (int i = 0; i < rounds && !condition(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
-}
-
-void typeInto(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &press);
-    }
-}
-
-void click(QWidget* widget) {
-    ASSERT_TRUE(widget);
-    ASSERT_TRUE(widget->isEnabled());
-    const QPointF local = QRectF(widget->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
+using tessarine_testing::click;
+using tessarine_testing::typeInto;
+using tessarine_testing::waitUntil;
 
 // The machine's network as the studio sees it; the test pulls the cable.
 class FakeConnectivity final : public ConnectivitySource {

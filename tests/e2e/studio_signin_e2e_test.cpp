@@ -3,6 +3,7 @@
 // restores the session, and an account that must set a new password first.
 
 #include "local_server.h"
+#include "widget_driving.h"
 
 #include "local/cache_store.h"
 #include "main/app_bootstrap.h"
@@ -35,35 +36,9 @@ namespace {
 using namespace tessarine_studio;
 using tessarine_testing::LocalServer;
 
-template <typename F>
-bool waitUntil(F condition, int rounds = 2000) {
-    for (int i = 0; i < rounds && !condition(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
-}
-
-void typeInto(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &press);
-    }
-}
-
-void click(QWidget* widget) {
-    ASSERT_TRUE(widget);
-    ASSERT_TRUE(widget->isEnabled());
-    const QPointF local = QRectF(widget->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
+using tessarine_testing::click;
+using tessarine_testing::typeInto;
+using tessarine_testing::waitUntil;
 
 // What stays between two runs of the studio: the keychain, the preferences and the cache.
 struct Machine {

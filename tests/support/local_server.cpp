@@ -1,6 +1,8 @@
 #include "local_server.h"
 
+#include "protocol/auth_session.h"
 #include "protocol/client.h"
+#include "protocol/session_store.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,6 +92,19 @@ QCoro::Task<tessarine_client::SignInSuccess> LocalServer::registerAccount(tessar
     if (!code) throw std::runtime_error("LocalServer: no verification code was mailed to " + email);
     const std::string token = co_await client.emailIdp.verifyRegistrationCode(request, *code);
     co_return co_await client.emailIdp.finishRegistration(token, password);
+}
+
+SignedInClient::SignedInClient(const std::string& address) : client(address) {
+    using namespace tessarine_client;
+    auto jwt = std::make_shared<JwtAuthKeyProvider>([this]() -> AuthSessionManager& { return *weak_.lock(); });
+    session = std::make_shared<AuthSessionManager>(std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
+                                                   std::make_shared<InMemorySessionStore>());
+    weak_ = session;
+    session->bindTo(client);
+}
+
+void SignedInClient::signIn(const std::string& email, const std::string& password) {
+    await(session->updateSignedInUser(await(client.emailIdp.login(email, password))));
 }
 
 }  // namespace tessarine_testing

@@ -8,6 +8,7 @@
 //   tessarine_client::Client client(server.address());
 //   SignInSuccess session = waitFor(server.registerAccount(client, "ada@example.com", "correct horse"));
 
+#include "protocol/client.h"
 #include "protocol/sign_in_modules.h"
 
 #include <QString>
@@ -22,6 +23,7 @@ class QProcess;
 class QTemporaryDir;
 
 namespace tessarine_client {
+class AuthSessionManager;
 class Client;
 }
 
@@ -105,5 +107,22 @@ inline void await(QCoro::Task<void> task) {
     if (Outcome outcome = QCoro::waitFor(capture(std::move(task))); outcome.error)
         std::rethrow_exception(outcome.error);
 }
+
+// A client with a session of its own (kept in memory): a second author, or another device.
+class SignedInClient {
+public:
+    explicit SignedInClient(const std::string& address);
+    SignedInClient(const SignedInClient&) = delete;
+    SignedInClient& operator=(const SignedInClient&) = delete;
+
+    // Signs in through the e-mail flow; throws what the server answers.
+    void signIn(const std::string& email, const std::string& password);
+
+    tessarine_client::Client client;
+    std::shared_ptr<tessarine_client::AuthSessionManager> session;
+
+private:
+    std::weak_ptr<tessarine_client::AuthSessionManager> weak_;
+};
 
 }  // namespace tessarine_testing
