@@ -103,7 +103,8 @@ TEST(ServerEndToEnd, AnAuthorWritesASceneAndASecondClientHearsOfTheChange) {
     std::optional<DateTime> saved;
     for (int attempt = 0; attempt < 10 && heard.empty() && streamError.empty(); ++attempt) {
         saved = await(ada.client.projects.saveSceneContent(m.scene.id, kContent, 6, 6, 27));
-        QTest::qWaitFor([&] { return !heard.empty() || !streamError.empty(); }, 1000);
+        // Not heard yet is no failure here: the next save tries again.
+        (void)QTest::qWaitFor([&] { return !heard.empty() || !streamError.empty(); }, 1000);
     }
     ASSERT_EQ(streamError, "");
     ASSERT_FALSE(heard.empty());

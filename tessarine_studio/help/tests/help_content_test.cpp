@@ -25,7 +25,9 @@ TEST(HelpContentTest, AiSettingFiltersTopicsAndSections) {
     for (const auto& t : off) {
         EXPECT_NE(t.id, QStringLiteral("tools"));
         for (const auto& s : t.sections) EXPECT_FALSE(s.requiresAi);
-        if (t.id == QStringLiteral("workspace")) EXPECT_EQ(t.sections.size(), 6u);
+        if (t.id == QStringLiteral("workspace")) {
+            EXPECT_EQ(t.sections.size(), 6u);
+        }
     }
     EXPECT_EQ(topicById(QStringLiteral("workspace")).sections.size(), 7u);
 }
