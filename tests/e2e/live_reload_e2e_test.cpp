@@ -61,25 +61,6 @@ bool waitUntil(F condition, int milliseconds = 20000) {
 }
 
 // The tessarine-server process that this test program started (through LocalServer).
-qint64 serverChildPid(QString* executable) {
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = stat.readAll();
-        const auto fields = text.mid(text.lastIndexOf(')') + 2).split(' ');  // state, ppid, ...
-        if (fields.size() < 2 || fields[1].toLongLong() != ::getpid()) continue;
-        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-        if (QFileInfo(exe).fileName() != QStringLiteral("tessarine-server")) continue;
-        *executable = exe;
-        return pid;
-    }
-    return 0;
-}
-
 class LiveReloadE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,10 +105,6 @@ protected:
     void TearDown() override {
         subscription.close();
         container.reset();
-        if (restarted) {
-            restarted->kill();
-            restarted->waitForFinished(5000);
-        }
     }
 
     // Once B's write of a new book has come through, every earlier notice has been handled too.
@@ -161,7 +138,6 @@ protected:
     std::unique_ptr<ProviderContainer> container;
     ProviderSubscription subscription;
     std::vector<LiveReloadEvent> events;
-    std::unique_ptr<QProcess> restarted;
 };
 
 TEST_F(LiveReloadE2E, AnotherClientsSaveReloadsCleanTabsAndAsksAboutDirtyOnes) {
@@ -202,21 +178,14 @@ TEST_F(LiveReloadE2E, OwnSaveIsIgnoredForFiveSeconds) {
 }
 
 TEST_F(LiveReloadE2E, AKilledServerBringsTheBackOffAndTheStreamResumes) {
-    QString executable;
-    const qint64 pid = serverChildPid(&executable);
-    ASSERT_NE(pid, 0) << "the test's server process was not found";
-    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    server.kill();
 
     std::vector<std::chrono::milliseconds> delays;
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(waitUntil([&] { return clock->pendingReconnect().has_value(); })) << "attempt " << i;
         delays.push_back(*clock->pendingReconnect());
         if (i == 3) {
-            // Back on the same port with the same data.
-            restarted = std::make_unique<QProcess>();
-            restarted->start(executable, {QStringLiteral("--data"), server.dataDir(), QStringLiteral("--port"),
-                                          QString::number(server.port())});
-            ASSERT_TRUE(waitUntil([&] { return restarted->canReadLine(); })) << "the server did not come back";
+            server.restart();  // same port, same data
         }
         ASSERT_TRUE(clock->fireReconnect());
     }

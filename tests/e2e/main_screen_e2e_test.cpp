@@ -83,25 +83,6 @@ private:
 };
 
 // The server process this test started (a child of this process).
-qint64 serverChildPid(QString* executable) {
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = stat.readAll();
-        const auto fields = text.mid(text.lastIndexOf(')') + 2).split(' ');  // state, ppid, ...
-        if (fields.size() < 2 || fields[1].toLongLong() != ::getpid()) continue;
-        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-        if (QFileInfo(exe).fileName() != QStringLiteral("tessarine-server")) continue;
-        *executable = exe;
-        return pid;
-    }
-    return 0;
-}
-
 // Another device of the same author, straight through the client.
 struct OtherDevice {
     tessarine_client::Client client;
@@ -145,14 +126,6 @@ struct Machine {
     PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
     std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();
     std::string newProjectName;
-    std::unique_ptr<QProcess> restarted;
-
-    ~Machine() {
-        if (restarted) {
-            restarted->kill();
-            restarted->waitForFinished(5000);
-        }
-    }
 
     std::unique_ptr<AppBootstrap> startStudio() {
         BootstrapOptions options;
@@ -180,23 +153,9 @@ struct Machine {
         return view;
     }
 
-    void stopServer() {
-        QString executable;
-        const qint64 pid = serverChildPid(&executable);
-        ASSERT_NE(pid, 0) << "the test's server process was not found";
-        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-        executable_ = executable;
-    }
+    void stopServer() { server.kill(); }
     // Back on the same port with the same data.
-    void restartServer() {
-        restarted = std::make_unique<QProcess>();
-        restarted->start(executable_, {QStringLiteral("--data"), server.dataDir(), QStringLiteral("--port"),
-                                       QString::number(server.port())});
-        ASSERT_TRUE(waitUntil([&] { return restarted->canReadLine(); })) << "the server did not come back";
-    }
-
-private:
-    QString executable_;
+    void restartServer() { server.restart(); }
 };
 
 MainScreen* mainScreenOf(AppBootstrap& studio) {

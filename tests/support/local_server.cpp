@@ -21,19 +21,23 @@ constexpr int kStartMilliseconds = 30000;
 
 }  // namespace
 
-LocalServer::LocalServer(Options options)
-    : dir_(std::make_unique<QTemporaryDir>()), process_(std::make_unique<QProcess>()) {
+LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>()) {
     if (!dir_->isValid()) throw std::runtime_error("LocalServer: no temporary folder");
-    const QString program =
-        options.executable.isEmpty() ? QStringLiteral(TESSARINE_SERVER_EXECUTABLE) : options.executable;
-    QStringList args{QStringLiteral("--data"), dir_->path(), QStringLiteral("--port"), QStringLiteral("0")};
+    program_ = options.executable.isEmpty() ? QStringLiteral(TESSARINE_SERVER_EXECUTABLE) : options.executable;
     if (options.accessTokenSeconds > 0)
-        args << QStringLiteral("--access-token-seconds") << QString::number(options.accessTokenSeconds);
+        extraArgs_ << QStringLiteral("--access-token-seconds") << QString::number(options.accessTokenSeconds);
+    launch(0);
+}
+
+void LocalServer::launch(quint16 port) {
+    process_ = std::make_unique<QProcess>();
+    QStringList args{QStringLiteral("--data"), dir_->path(), QStringLiteral("--port"), QString::number(port)};
+    args << extraArgs_;
     // The server's mail log goes to our stderr, where a failing test shows it.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->start(program, args);
+    process_->start(program_, args);
     if (!process_->waitForStarted(kStartMilliseconds))
-        throw std::runtime_error("LocalServer: cannot start " + program.toStdString() + ": " +
+        throw std::runtime_error("LocalServer: cannot start " + program_.toStdString() + ": " +
                                  process_->errorString().toStdString());
 
     // The first line of output is "port <n>".
@@ -52,6 +56,17 @@ LocalServer::LocalServer(Options options)
     bool ok = false;
     if (line.startsWith("port ")) port_ = static_cast<quint16>(line.mid(5).toUInt(&ok));
     if (!ok || port_ == 0) throw std::runtime_error("LocalServer: unexpected first line: " + line.toStdString());
+}
+
+void LocalServer::kill() {
+    if (process_->state() == QProcess::NotRunning) return;
+    process_->kill();  // SIGKILL: the server gets no chance to say goodbye
+    process_->waitForFinished(5000);
+}
+
+void LocalServer::restart() {
+    kill();
+    launch(port_);
 }
 
 LocalServer::~LocalServer() {

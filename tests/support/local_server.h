@@ -12,6 +12,7 @@
 #include "protocol/sign_in_modules.h"
 
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -50,6 +51,11 @@ public:
     std::string address() const;
     QString dataDir() const;
 
+    // Ends the server at once (SIGKILL), as a crash or a pulled cable would.
+    void kill();
+    // Starts it again on the same port with the same data; throws when it does not come back.
+    void restart();
+
     // The code of the newest mail to `email` in the outbox, if any.
     std::optional<std::string> latestCode(const std::string& email) const;
 
@@ -59,8 +65,12 @@ public:
                                                                  std::string password);
 
 private:
+    void launch(quint16 port);
+
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> process_;
+    QString program_;
+    QStringList extraArgs_;
     quint16 port_ = 0;
 };
 
