@@ -1,5 +1,5 @@
 // The offline queue at scale: an author's offline session of many writes appended through the
-// write queue (each append loads, changes and saves the whole stored queue), then replayed
+// write queue (each append is one synced line of the queue's log), then replayed
 // against a local server. The anchor makes the calls that the replay makes, directly, so the
 // difference is the queue's own cost.
 //
@@ -219,7 +219,9 @@ void BM_QueueAppendRun(benchmark::State& state) {
         state.SetIterationTime(total);
         figures.entries = entries;
         figures.appendSeconds = total;
-        figures.queueBytes = QFileInfo(dir.path() + QStringLiteral("/op_queue")).size();
+        // The array and the log of changes not yet folded into it.
+        figures.queueBytes = QFileInfo(dir.path() + QStringLiteral("/op_queue")).size() +
+                             QFileInfo(dir.path() + QStringLiteral("/op_queue_log")).size();
         setCounters(state, entries, total);
         state.counters["queue_MiB"] = static_cast<double>(figures.queueBytes) / (1024.0 * 1024.0);
     }
@@ -313,7 +315,7 @@ void printSummary() {
     std::printf("\noffline queue, %d entries (%d calls after compaction)\n", f.entries,
                 f.entries / kEntriesPerUnit * kCallsPerUnit);
     if (f.appendSeconds > 0)
-        std::printf("  append   %9.1f ms total  %8.1f us/entry   queue file %.2f MiB\n", f.appendSeconds * 1e3,
+        std::printf("  append   %9.1f ms total  %8.1f us/entry   queue files %.2f MiB\n", f.appendSeconds * 1e3,
                     f.appendSeconds * 1e6 / f.entries, static_cast<double>(f.queueBytes) / (1024.0 * 1024.0));
     if (f.replaySeconds > 0)
         std::printf("  replay   %9.1f ms total  %8.1f us/entry  %8.0f entries/s  %8.1f us/call\n",

@@ -6,8 +6,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessarine_studio {
@@ -29,6 +33,27 @@ bool isKeptByClear(const QString& name) {
 
 QFileInfoList filesIn(const QString& directory) {
     return QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+}
+
+// The queue, its change log and its id map are rewritten only by the queue's own code.
+bool isQueueFile(const QString& name) { return name.startsWith(QLatin1String("op_queue")); }
+
+bool syncDirectory(const QString& directory) {
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool writeAll(int fd, std::string_view value) {
+    while (!value.empty()) {
+        const ssize_t n = ::write(fd, value.data(), value.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        value.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 }  // namespace
@@ -99,6 +124,34 @@ void CacheStore::put(std::string_view key, std::string_view value) {
 
 void CacheStore::remove(std::string_view key) { QFile::remove(pathFor(key)); }
 
+bool CacheStore::putSynced(std::string_view key, std::string_view value) {
+    return writeFile(fileNameFor(key), value) && syncDirectory(directory_);
+}
+
+bool CacheStore::append(std::string_view key, std::string_view value) {
+    if (!QFileInfo(directory_).isDir()) return false;
+    const QByteArray path = QFile::encodeName(pathFor(key));
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    struct stat before {};
+    bool ok = ::fstat(fd, &before) == 0;
+    const bool created = ok && before.st_size == 0;
+    if (ok) {
+        ok = writeAll(fd, value) && ::fdatasync(fd) == 0;
+        if (!ok && ::ftruncate(fd, before.st_size) == 0) ::fdatasync(fd);
+    }
+    ::close(fd);
+    // A new file's name must be on disk too, or a crash could lose the whole file.
+    return ok && (!created || syncDirectory(directory_));
+}
+
+std::optional<CacheStore::FileStamp> CacheStore::stamp(std::string_view key) const {
+    struct stat info {};
+    if (::stat(QFile::encodeName(pathFor(key)).constData(), &info) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
+                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 std::int64_t CacheStore::cacheSize() const {
     if (!QFileInfo(directory_).isDir()) return 0;
     std::int64_t total = 0;
@@ -113,17 +166,24 @@ void CacheStore::clearContentCache() {
 
 void CacheStore::replaceAllContent(std::string_view from, std::string_view to) {
     if (from == to || from.empty()) return;
-    const QByteArray needle(from.data(), static_cast<qsizetype>(from.size()));
-    const QByteArray replacement(to.data(), static_cast<qsizetype>(to.size()));
+    rewriteAllContent([&](const std::string& text) -> std::optional<std::string> {
+        std::size_t at = text.find(from);
+        if (at == std::string::npos) return std::nullopt;
+        std::string out = text;
+        for (; at != std::string::npos; at = out.find(from, at + to.size())) out.replace(at, from.size(), to);
+        return out;
+    });
+}
+
+void CacheStore::rewriteAllContent(const std::function<std::optional<std::string>(const std::string&)>& change) {
     for (const QFileInfo& info : filesIn(directory_)) {
-        if (info.fileName() == QLatin1String("op_queue")) continue;
+        if (isQueueFile(info.fileName())) continue;
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly)) continue;
-        QByteArray text = file.readAll();
+        const QByteArray bytes = file.readAll();
         file.close();
-        if (!text.contains(needle)) continue;
-        text.replace(needle, replacement);
-        writeFile(info.fileName(), std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        const auto changed = change(bytes.toStdString());
+        if (changed) writeFile(info.fileName(), *changed);
     }
 }
 

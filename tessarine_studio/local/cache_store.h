@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,12 +35,33 @@ public:
     void put(std::string_view key, std::string_view value);
     void remove(std::string_view key);
 
+    // Like put, and the replacement is on disk (directory synced) when it answers true; false
+    // when the file system refused it and the old value stands.
+    bool putSynced(std::string_view key, std::string_view value);
+    // Adds the bytes at the end of the key's file (made when missing) and syncs them. A write that
+    // fails is cut off again, so the file never ends in half a record; false then.
+    bool append(std::string_view key, std::string_view value);
+
+    // What identifies one version of a key's file: a change by anyone changes the stamp.
+    struct FileStamp {
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    // Nothing when the key has no file.
+    std::optional<FileStamp> stamp(std::string_view key) const;
+
     // Total size of the files directly in the directory; 0 when it cannot be listed.
     std::int64_t cacheSize() const;
     // Deletes every file except the queue, the profile, the current project and the project list.
     void clearContentCache();
-    // Rewrites every cached file (the queue excepted) that contains `from`, with `to` in its place.
+    // Rewrites every cached file (the queue's files excepted) that contains `from`, with `to` in
+    // its place.
     void replaceAllContent(std::string_view from, std::string_view to);
+    // One walk over the same files: `change` gets each file's text and gives the new text, or
+    // nothing to leave the file as it is.
+    void rewriteAllContent(const std::function<std::optional<std::string>(const std::string&)>& change);
 
     // Moves a key's file out of the cache into the "corrupt" folder beside the entries, under a
     // time-stamped name, so an unreadable value is kept for recovery and never overwritten.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,19 +65,30 @@ struct OperationEntry {
 // The distinct scenes an event refers to: its own scene first, then those of its links in order.
 std::vector<tessarine_client::UuidValue> timelineEventSceneIds(const tessarine_client::TimelineEvent& event);
 
-// The persistent queue of offline writes, stored as one JSON array under "op_queue".
-// It keeps no copy in memory: every change loads, changes and saves the whole array.
+// Entries never change once made: the queue and the states that show it share them.
+using SharedEntry = std::shared_ptr<const OperationEntry>;
+using SharedEntries = std::vector<SharedEntry>;
+SharedEntries shareEntries(std::vector<OperationEntry> entries);
+
+// The persistent queue of offline writes. What is stored is the JSON array of the entries under
+// "op_queue", plus a log of the appends and removals made since ("op_queue_log", a line each,
+// synced before the call returns), which is folded into the array when it outgrows it. The
+// queue is also kept in memory, so an append or a removal costs its own size, not the queue's.
+// A change of the files from outside (another queue on the same store) is read before the next
+// call. All calls run to their end on the calling thread, so changes never overlap.
 class OperationQueue {
 public:
     explicit OperationQueue(std::shared_ptr<CacheStore> store);
 
     // The entries in stored order. A stored queue that cannot be read in full gives no entries;
-    // its file is moved aside (kept) so that the next save cannot overwrite it, and the problem
-    // is kept in lastLoadError() and printed.
+    // its files are moved aside (kept) so that the next save cannot overwrite them, and the
+    // problem is kept in lastLoadError() and printed.
     std::vector<OperationEntry> load();
+    // The same entries, not copied.
+    const SharedEntries& entries();
     void enqueue(const OperationEntry& entry);
-    // One change of the stored queue: load, change in memory, save. It runs to its end on the
-    // calling thread, so no other change can come between its read and its write.
+    // One change of the whole queue, after which the array is rewritten: for changes other than
+    // appending and removing.
     void update(const std::function<void(std::vector<OperationEntry>&)>& change);
     // Drops every entry with this id.
     void remove(std::string_view id);
@@ -85,15 +97,29 @@ public:
     // A new list in which the compacted types keep only the last entry per record, at its place.
     // Raises tessarine_client::TypeError when such an entry's "id" or "sceneId" is not a text.
     static std::vector<OperationEntry> compact(const std::vector<OperationEntry>& entries);
+    static SharedEntries compact(const SharedEntries& entries);
 
     // The last stored queue that could not be read: the reason and where its text was kept.
     const QString& lastLoadError() const { return lastLoadError_; }
 
 private:
-    void save(const std::vector<OperationEntry>& entries);
+    void sync();
+    void readStored();
+    void quarantine(const QString& reason);
+    void appendChange(const Json& change);
+    void rewrite();
+    void rememberStamps();
 
     std::shared_ptr<CacheStore> store_;
     QString lastLoadError_;
+    SharedEntries entries_;
+    bool loaded_ = false;
+    bool mustRewrite_ = false;   // the log cannot take more lines: the next change rewrites
+    std::string arrayDigest_;    // of the stored array's text; a log names the array it follows
+    std::int64_t arrayBytes_ = 0;
+    std::int64_t logBytes_ = 0;
+    std::optional<CacheStore::FileStamp> arrayStamp_;
+    std::optional<CacheStore::FileStamp> logStamp_;
 };
 
 }  // namespace tessarine_studio

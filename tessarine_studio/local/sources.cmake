@@ -12,4 +12,5 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/fetch_with_cache_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/operation_queue_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/operation_dispatch_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/temp_id_map_test.cpp
 )

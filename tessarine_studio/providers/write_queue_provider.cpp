@@ -53,7 +53,7 @@ std::string lower(std::string text) {
 
 }  // namespace
 
-WriteQueueState WriteQueueState::copyWith(std::vector<OperationEntry> nextPending, std::optional<bool> nextSyncing,
+WriteQueueState WriteQueueState::copyWith(SharedEntries nextPending, std::optional<bool> nextSyncing,
                                           std::optional<QString> nextError, bool clearError,
                                           std::optional<ConflictEntry> nextConflict, bool clearConflict) const {
     WriteQueueState next;
@@ -92,9 +92,9 @@ WriteQueueState WriteQueueNotifier::build() {
     QTimer::singleShot(0, [this, alive] {
         if (alive.expired()) return;
         runGuarded(kOwner, [&] {
-            auto entries = queue_->load();
+            const SharedEntries& entries = queue_->entries();
             if (entries.empty()) return;
-            setState(state().copyWith(std::move(entries)));
+            setState(state().copyWith(entries));
             if (online()) startFlush();
         });
     });
@@ -102,26 +102,26 @@ WriteQueueState WriteQueueNotifier::build() {
 }
 
 void WriteQueueNotifier::publishStored(bool clearError, bool clearConflict) {
-    setState(state().copyWith(queue_->load(), std::nullopt, std::nullopt, clearError, std::nullopt, clearConflict));
+    setState(state().copyWith(queue_->entries(), std::nullopt, std::nullopt, clearError, std::nullopt, clearConflict));
 }
 
 void WriteQueueNotifier::enqueue(OperationEntry entry) {
-    queue_->update([&](std::vector<OperationEntry>& entries) {
-        if (entry.type == OpType::saveSceneContent) {
-            const Json* sceneId = sceneIdOf(entry);
-            const auto first = sceneId ? std::find_if(entries.begin(), entries.end(),
-                                                      [&](const OperationEntry& e) { return savesScene(e, *sceneId); })
-                                       : entries.end();
+    if (entry.type == OpType::saveSceneContent) {
+        if (const Json* sceneId = sceneIdOf(entry)) {
+            const SharedEntries& entries = queue_->entries();
+            const auto first = std::find_if(entries.begin(), entries.end(),
+                                            [&](const SharedEntry& e) { return savesScene(*e, *sceneId); });
             if (first != entries.end()) {
                 // Compaction sends only the last save: it must keep the first save's check.
-                if (const auto b = first->payload.find("baseline"); b != first->payload.end() && !b->is_null())
+                const Json& payload = (*first)->payload;
+                if (const auto b = payload.find("baseline"); b != payload.end() && !b->is_null())
                     entry.payload["baseline"] = *b;
-                else if (first->id.ends_with("_resolved"))
+                else if ((*first)->id.ends_with("_resolved"))
                     entry.payload.erase("baseline");  // the author already chose this version
             }
         }
-        entries.push_back(entry);
-    });
+    }
+    queue_->enqueue(entry);
     publishStored(false, false);
 }
 
@@ -135,16 +135,18 @@ void WriteQueueNotifier::reconcileCache(const IdPairs& pairs) {
             store_->remove(from);
         }
     }
-    for (const auto& [temp, server] : pairs) store_->replaceAllContent(temp, server);
+    // One walk over the cache for all the ids, not one per id.
+    const IdTranslator translator(pairs);
+    store_->rewriteAllContent([&](const std::string& text) { return translator.translate(text); });
 }
 
 QCoro::Task<void> WriteQueueNotifier::flush() {
     if (state().syncing || state().pendingConflict) co_return;
     const std::weak_ptr<int> alive = alive_;
 
-    std::vector<OperationEntry> compacted;
+    SharedEntries compacted;
     try {
-        compacted = OperationQueue::compact(queue_->load());
+        compacted = OperationQueue::compact(queue_->entries());
     } catch (const std::exception& e) {
         // An entry without a usable record id: nothing is replayed and the state stays.
         qWarning().noquote() << kOwner + QStringLiteral(": ") + QString::fromUtf8(e.what());
@@ -152,6 +154,7 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
     }
     TempIdMap idStore(store_);
     IdPairs ids = idStore.load();
+    IdTranslator translator(ids);
 
     if (compacted.empty()) {
         queue_->clear();
@@ -163,11 +166,13 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
         co_return;
     }
 
-    std::unordered_set<std::string> kept;
-    for (const auto& e : compacted) kept.insert(e.id);
-    queue_->update([&](std::vector<OperationEntry>& entries) {
-        std::erase_if(entries, [&](const OperationEntry& e) { return !kept.contains(e.id); });
-    });
+    if (compacted.size() != queue_->entries().size()) {
+        std::unordered_set<std::string> kept;
+        for (const auto& e : compacted) kept.insert(e->id);
+        queue_->update([&](std::vector<OperationEntry>& entries) {
+            std::erase_if(entries, [&](const OperationEntry& e) { return !kept.contains(e.id); });
+        });
+    }
     setState(state().copyWith(compacted, true, std::nullopt, true));
 
     DispatchContext context;
@@ -177,10 +182,20 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
     if (services.now) context.now = services.now;
     bool wordCountChanged = false;
 
-    for (const OperationEntry& stored : compacted) {
+    // Entries still queued keep their temporary ids while the replay runs: each is translated
+    // as it is sent, and the stored map covers a stop or a crash. The stored entries are
+    // translated once, when the replay ends with entries left.
+    const auto translateStored = [&] {
+        if (translator.empty()) return;
+        queue_->update([&](std::vector<OperationEntry>& entries) {
+            for (OperationEntry& e : entries) e = translator.apply(e);
+        });
+    };
+
+    for (const SharedEntry& stored : compacted) {
         try {
             context.client = ref().read(clientProvider).get();
-            const OperationEntry entry = substituteIds(stored, ids);
+            const OperationEntry entry = translator.apply(*stored);
             const DispatchResult result = co_await dispatchOperation(context, entry);
             if (alive.expired()) co_return;
 
@@ -192,31 +207,33 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
             const IdPairs& learnt = result.createdIds;
             if (!learnt.empty()) {
                 ids.insert(ids.end(), learnt.begin(), learnt.end());
+                translator.add(learnt);
                 // Kept before the entry goes, so a stop (or a crash) right after still knows them.
-                idStore.save(ids);
+                idStore.add(learnt);
             }
-            queue_->update([&](std::vector<OperationEntry>& entries) {
-                std::erase_if(entries, [&](const OperationEntry& e) { return e.id == entry.id; });
-                if (!learnt.empty())
-                    for (OperationEntry& later : entries) later = substituteIds(later, learnt);
-            });
+            queue_->remove(entry.id);
             if (result.savedScreenplayDocument) ref().invalidateTagged(kScreenplayDocumentTag);
         } catch (...) {
             if (alive.expired()) co_return;
             const auto error = std::current_exception();
-            // What was created so far is already named by its server id in the cache, so that
-            // writes queued from now on use it.
+            // What was created so far is already named by its server id in the cache and the
+            // queue, so that writes queued from now on use it.
             if (!ids.empty()) {
                 reconcileCache(ids);
                 idStore.save(ids);
+                try {
+                    translateStored();
+                } catch (const std::exception& e) {
+                    qWarning().noquote() << kOwner + QStringLiteral(": ") + QString::fromUtf8(e.what());
+                }
             }
             try {
                 std::rethrow_exception(error);
             } catch (const SceneConflictError& conflict) {
-                setState(state().copyWith(queue_->load(), false, std::nullopt, false,
-                                          ConflictEntry{stored.id, conflict.sceneId()}));
+                setState(state().copyWith(queue_->entries(), false, std::nullopt, false,
+                                          ConflictEntry{stored->id, conflict.sceneId()}));
             } catch (...) {
-                setState(state().copyWith(queue_->load(), false, errorText(error)));
+                setState(state().copyWith(queue_->entries(), false, errorText(error)));
             }
             co_return;
         }
@@ -225,8 +242,12 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
     if (!ids.empty()) {
         reconcileCache(ids);
         // Writes queued during the replay may still name a temporary id: keep the map for them.
-        if (queue_->load().empty()) idStore.clear();
-        else idStore.save(ids);
+        if (queue_->entries().empty()) {
+            idStore.clear();
+        } else {
+            idStore.save(ids);
+            translateStored();
+        }
     }
     if (wordCountChanged) ref().invalidate(authorWordGoalHistoryProvider);
     setState(state().copyWith({}, false, std::nullopt, true));

@@ -33,7 +33,7 @@ struct ConflictEntry {
 };
 
 struct WriteQueueState {
-    std::vector<OperationEntry> pending;  // still to replay, in queue order
+    SharedEntries pending;                // still to replay, in queue order
     bool syncing = false;                 // a replay runs
     std::optional<QString> lastError;     // what stopped the last replay
     std::optional<ConflictEntry> pendingConflict;
@@ -41,7 +41,7 @@ struct WriteQueueState {
     std::size_t count() const { return pending.size(); }
 
     // `pending` is always given; the others keep their value unless given or cleared.
-    WriteQueueState copyWith(std::vector<OperationEntry> pending, std::optional<bool> syncing = {},
+    WriteQueueState copyWith(SharedEntries pending, std::optional<bool> syncing = {},
                              std::optional<QString> lastError = {}, bool clearError = false,
                              std::optional<ConflictEntry> pendingConflict = {},
                              bool clearConflict = false) const;

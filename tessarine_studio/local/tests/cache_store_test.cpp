@@ -131,13 +131,15 @@ TEST_F(CacheStoreTest, ClearContentCacheKeepsSessionFiles) {
 
 TEST_F(CacheStoreTest, ReplaceAllContentSkipsTheQueue) {
     CacheStore store = makeStore();
-    store.put("op_queue", R"([{"tempId":"tmp-1"}])");
+    // The queue, its log and its id map are the queue's own to rewrite.
+    for (const char* key : {"op_queue", "op_queue_log", "op_queue_ids"}) store.put(key, R"([{"tempId":"tmp-1"}])");
     store.put("notes_p", R"([{"id":"tmp-1"},{"parent":"tmp-1"}])");
     store.put("plots_p", R"([{"id":"other"}])");
     store.replaceAllContent("tmp-1", "server-9");
     EXPECT_EQ(*store.get("notes_p"), R"([{"id":"server-9"},{"parent":"server-9"}])");
     EXPECT_EQ(*store.get("plots_p"), R"([{"id":"other"}])");
-    EXPECT_EQ(*store.get("op_queue"), R"([{"tempId":"tmp-1"}])");
+    for (const char* key : {"op_queue", "op_queue_log", "op_queue_ids"})
+        EXPECT_EQ(*store.get(key), R"([{"tempId":"tmp-1"}])") << key;
 
     store.replaceAllContent("server-9", "server-9");  // equal texts touch nothing
     store.replaceAllContent("", "x");                 // nor does an empty pattern
@@ -152,10 +154,30 @@ TEST_F(CacheStoreTest, ADeletedDirectoryIsNeverRecreatedByWrites) {
     store.put("scene_1", "y");
     EXPECT_FALSE(store.get("scene_1").has_value());
     EXPECT_FALSE(QDir(dir()).exists());
+    EXPECT_FALSE(store.append("op_queue_log", "line\n"));
+    EXPECT_FALSE(store.putSynced("op_queue", "[]"));
+    EXPECT_FALSE(store.stamp("op_queue"));
+    EXPECT_FALSE(QDir(dir()).exists());
     store.remove("scene_1");
     store.clearContentCache();
     store.replaceAllContent("a", "b");
     EXPECT_EQ(store.cacheSize(), 0);
+}
+
+TEST_F(CacheStoreTest, AppendAddsSyncedBytesAndStampsFollowChanges) {
+    CacheStore store = makeStore();
+    EXPECT_FALSE(store.stamp("op_queue_log"));
+    ASSERT_TRUE(store.append("op_queue_log", "one\n"));
+    const auto first = store.stamp("op_queue_log");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 4);
+    ASSERT_TRUE(store.append("op_queue_log", "two\n"));
+    EXPECT_EQ(*store.get("op_queue_log"), "one\ntwo\n");
+    EXPECT_NE(store.stamp("op_queue_log"), first);
+    // A replacement is another file, even with the same size.
+    const auto before = store.stamp("op_queue_log");
+    ASSERT_TRUE(store.putSynced("op_queue_log", "six\nsix\n"));
+    EXPECT_NE(store.stamp("op_queue_log"), before);
 }
 
 TEST_F(CacheStoreTest, MoveAsideKeepsTheTextOutOfTheCache) {

@@ -1,5 +1,5 @@
-// The offline operation queue: its JSON form, load/enqueue/remove, compaction, and a stored
-// queue that cannot be read.
+// The offline operation queue: its JSON form, load/enqueue/remove, the array and its log of
+// changes (crashes at each step), compaction, and a stored queue that cannot be read.
 #include "local/cache_store.h"
 #include "local/operation_queue.h"
 #include "protocol/errors.h"
@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -125,6 +127,93 @@ TEST_F(OperationQueueTest, UnreadableQueueIsKeptAsideAndReported) {
     }
 }
 
+// The stored form: the array, then a log of appends and removals that a new queue reads back.
+TEST_F(OperationQueueTest, ChangesAreLoggedAndReadBackInOrder) {
+    queue.enqueue(entry("a", OpType::createNote, parseJson(R"({"tempId":"t"})")));
+    queue.enqueue(entry("b", OpType::updateNote, parseJson(R"({"id":"t","v":1})")));
+    queue.enqueue(entry("c", OpType::updateNote, parseJson(R"({"id":"t","v":2})")));
+    queue.remove("b");
+    ASSERT_TRUE(store->get("op_queue_log"));
+    EXPECT_EQ(OperationQueue(store).load()[1].payload, parseJson(R"({"id":"t","v":2})"));
+    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"a", "c"}));
+
+    // Emptied, the log is folded away and the array is empty.
+    queue.remove("a");
+    queue.remove("c");
+    EXPECT_FALSE(store->get("op_queue_log"));
+    EXPECT_EQ(*store->get("op_queue"), "[]");
+}
+
+TEST_F(OperationQueueTest, QueuesOnOneStoreSeeEachOthersChanges) {
+    OperationQueue other(store);
+    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    other.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("c", OpType::deleteNote, Json::object()));
+    other.update([](std::vector<OperationEntry>& entries) { entries.erase(entries.begin()); });
+    queue.remove("c");
+    other.enqueue(entry("d", OpType::deleteNote, Json::object()));
+    EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"b", "d"}));
+    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"b", "d"}));
+}
+
+TEST_F(OperationQueueTest, AnAppendCutShortByACrashIsDropped) {
+    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    // The process died in the middle of writing the next line.
+    ASSERT_TRUE(store->append("op_queue_log", R"({"add":{"id":"c","type":"deleteNo)"));
+
+    OperationQueue restarted(store);
+    EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(restarted.lastLoadError().isEmpty());
+    // Later changes are not glued to the broken line.
+    restarted.enqueue(entry("d", OpType::deleteNote, Json::object()));
+    restarted.enqueue(entry("e", OpType::deleteNote, Json::object()));
+    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"a", "b", "d", "e"}));
+}
+
+TEST_F(OperationQueueTest, ALogAlreadyFoldedIntoTheArrayIsNotAppliedTwice) {
+    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    const std::string log = *store->get("op_queue_log");
+    // A fold wrote the new array, then the process died before the log was removed.
+    queue.update([](std::vector<OperationEntry>&) {});
+    ASSERT_FALSE(store->get("op_queue_log"));
+    store->put("op_queue_log", log);
+
+    OperationQueue restarted(store);
+    EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(store->get("op_queue_log"));
+    EXPECT_EQ(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).size(), 1);  // kept, not deleted
+}
+
+TEST_F(OperationQueueTest, AnUnreadableLogLineKeepsBothFilesAside) {
+    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    ASSERT_TRUE(store->append("op_queue_log", "{\"add\":{\"id\":\"c\"}}\n"));  // a whole line, not an entry
+
+    OperationQueue restarted(store);
+    EXPECT_TRUE(restarted.load().empty());
+    EXPECT_THAT(restarted.lastLoadError().toStdString(), HasSubstr("could not be read"));
+    EXPECT_EQ(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(store->get("op_queue"));
+    EXPECT_FALSE(store->get("op_queue_log"));
+}
+
+TEST_F(OperationQueueTest, AGrowingLogIsFoldedIntoTheArray) {
+    const std::string text(10000, 'x');
+    for (int i = 0; i < 300; ++i)
+        queue.enqueue(entry(std::to_string(i), OpType::createNote, Json{{"text", text}}));
+    // About 3 MB were queued: folds keep the log no larger than the array (or 1 MiB).
+    const auto array = store->stamp("op_queue");
+    const auto log = store->stamp("op_queue_log");
+    ASSERT_TRUE(array);
+    EXPECT_GT(array->size, 1 << 20);
+    EXPECT_LE(log ? log->size : 0, std::max<std::int64_t>(array->size, 1 << 20) + 10100);
+    const auto back = OperationQueue(store).load();
+    ASSERT_EQ(back.size(), 300u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(back[static_cast<std::size_t>(i)].id, std::to_string(i));
+}
+
 TEST(Compaction, KeepsTheLastUpdatePerRecordInPlace) {
     const std::vector<OperationEntry> in = {
         entry("u1", OpType::updateNote, parseJson(R"({"id":"n1","v":1})")),
@@ -147,6 +236,13 @@ TEST(Compaction, KeepsTheLastUpdatePerRecordInPlace) {
     EXPECT_EQ(ids(out), (std::vector<std::string>{"c1", "u3", "u4", "s2", "pb1", "pb2", "te1",
                                                   "te2", "x2", "y1", "y2"}));
     EXPECT_EQ(in.size(), 15u);  // the given list is untouched
+
+    // The shared form keeps the same entries, not copies of them.
+    const SharedEntries shared = shareEntries(in);
+    const SharedEntries kept = OperationQueue::compact(shared);
+    ASSERT_EQ(kept.size(), out.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i]->id, out[i].id);
+    EXPECT_EQ(kept[0].get(), shared[2].get());
 }
 
 TEST(Compaction, NonTextIdIsATypeError) {

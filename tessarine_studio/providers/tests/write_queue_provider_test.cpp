@@ -352,7 +352,7 @@ TEST(WriteQueueStateCopy, KeepsOrClearsEachField) {
     s = s.copyWith({}, true, QStringLiteral("boom"), false, ConflictEntry{"e", UuidValue::parse(kScene)});
     EXPECT_TRUE(s.syncing);
     EXPECT_EQ(s.lastError, QStringLiteral("boom"));
-    const auto kept = s.copyWith({op("x", OpType::deleteNote, Json::object())});
+    const auto kept = s.copyWith(shareEntries({op("x", OpType::deleteNote, Json::object())}));
     EXPECT_EQ(kept.count(), 1u);
     EXPECT_TRUE(kept.syncing);
     EXPECT_TRUE(kept.lastError && kept.pendingConflict);
