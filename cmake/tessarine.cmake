@@ -21,12 +21,13 @@ function(tessarine_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII)
 endfunction()
 
-# tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS] [XVFB])
+# tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS] [XVFB] [UNITY])
 # One GoogleTest program, run by CTest as one test carrying the label. XVFB runs it in a real X
-# server (xvfb-run) when the machine has one, else offscreen like the others.
+# server (xvfb-run) when the machine has one, else offscreen like the others. UNITY compiles its
+# files in batches.
 find_program(TESSARINE_XVFB_RUN xvfb-run)
 function(tessarine_add_test)
-  cmake_parse_arguments(T "WIDGETS;XVFB" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;XVFB;UNITY" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT TESSARINE_BUILD_TESTS)
     return()
   endif()
@@ -38,6 +39,10 @@ function(tessarine_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   tessarine_target_defaults(${T_NAME})
+  if(T_UNITY)
+    # Test files share most of their headers: compiled in batches, each is parsed once.
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(T_WIDGETS OR T_LABEL STREQUAL "ui")
     target_link_libraries(${T_NAME} PRIVATE tessarine_test_main_widgets)
   else()
