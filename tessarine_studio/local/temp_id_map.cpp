@@ -161,13 +161,4 @@ OperationEntry IdTranslator::apply(const OperationEntry& entry) const {
     return out;
 }
 
-std::string substituteIds(std::string text, const IdPairs& pairs) {
-    return IdTranslator(pairs).apply(std::move(text));
-}
-
-OperationEntry substituteIds(const OperationEntry& entry, const IdPairs& pairs) {
-    if (pairs.empty()) return entry;
-    return IdTranslator(pairs).apply(entry);
-}
-
 }  // namespace tessarine_studio

@@ -77,9 +77,4 @@ private:
     std::array<bool, 256> firstByte_{};
 };
 
-// Replacement of every temporary id by its server id (see IdTranslator).
-std::string substituteIds(std::string text, const IdPairs& pairs);
-// The entry with its payload translated (id, type and creation time unchanged).
-OperationEntry substituteIds(const OperationEntry& entry, const IdPairs& pairs);
-
 }  // namespace tessarine_studio

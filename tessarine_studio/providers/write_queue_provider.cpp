@@ -184,11 +184,14 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
 
     // Entries still queued keep their temporary ids while the replay runs: each is translated
     // as it is sent, and the stored map covers a stop or a crash. The stored entries are
-    // translated once, when the replay ends with entries left.
+    // translated once, when the replay ends with entries left. It never throws: the replay's
+    // state must still be published, and the stored map translates the entries anyway.
     const auto translateStored = [&] {
         if (translator.empty()) return;
-        queue_->update([&](std::vector<OperationEntry>& entries) {
-            for (OperationEntry& e : entries) e = translator.apply(e);
+        runGuarded(kOwner, [&] {
+            queue_->update([&](std::vector<OperationEntry>& entries) {
+                for (OperationEntry& e : entries) e = translator.apply(e);
+            });
         });
     };
 
@@ -221,11 +224,7 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
             if (!ids.empty()) {
                 reconcileCache(ids);
                 idStore.save(ids);
-                try {
-                    translateStored();
-                } catch (const std::exception& e) {
-                    qWarning().noquote() << kOwner + QStringLiteral(": ") + QString::fromUtf8(e.what());
-                }
+                translateStored();
             }
             try {
                 std::rethrow_exception(error);

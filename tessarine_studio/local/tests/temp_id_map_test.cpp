@@ -48,7 +48,6 @@ TEST(IdTranslator, Cases) {
     for (const Case& c : cases) {
         const IdTranslator translator(c.pairs);
         EXPECT_EQ(translator.apply(c.text), c.expected) << c.name;
-        EXPECT_EQ(substituteIds(c.text, c.pairs), c.expected) << c.name;
         EXPECT_EQ(translator.translate(c.text).has_value(), c.expected != c.text) << c.name;
     }
 }

@@ -24,26 +24,6 @@ namespace {
 
 const QColor kLight(0xFFF7F7FC);
 
-class BannerIcon : public QWidget {
-public:
-    explicit BannerIcon(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
-    void set(ShellIcon icon, QColor color) {
-        icon_ = icon;
-        color_ = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintShellIcon(p, icon_, QRectF(rect()), color_);
-    }
-
-private:
-    ShellIcon icon_ = ShellIcon::systemUpdate;
-    QColor color_;
-};
-
 class ProgressBar : public QWidget {
 public:
     ProgressBar(QWidget* parent, QColor color, double value) : QWidget(parent), color_(color), value_(value) {
@@ -88,7 +68,7 @@ UpdateBanner::UpdateBanner(ProviderContainer& container, QWidget* parent) : QWid
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(10);
-    icon_ = new BannerIcon(this);
+    icon_ = new ShellIconView(ShellIcon::systemUpdate, QColor(), 18, this);
     row->addWidget(icon_);
     text_ = new QLabel(this);
     text_->setStyleSheet(QStringLiteral("color: #F7F7FC;"));
@@ -122,7 +102,7 @@ void UpdateBanner::render(ConsumerRef& ref) {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-    auto* icon = static_cast<BannerIcon*>(icon_);
+    auto* icon = static_cast<ShellIconView*>(icon_);
     ProviderContainer* c = &ref.container();
     switch (state.status) {
     case UpdateStatus::idle:

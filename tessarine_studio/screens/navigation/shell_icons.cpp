@@ -297,4 +297,20 @@ void paintLogo(QPainter& painter, const QRectF& box) {
     painter.restore();
 }
 
+ShellIconView::ShellIconView(ShellIcon icon, QColor color, int size, QWidget* parent)
+    : QWidget(parent), icon_(icon), color_(color) {
+    setFixedSize(size, size);
+}
+
+void ShellIconView::set(ShellIcon icon, QColor color) {
+    icon_ = icon;
+    color_ = color;
+    update();
+}
+
+void ShellIconView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintShellIcon(p, icon_, QRectF(rect()), color_);
+}
+
 }  // namespace tessarine_studio

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
+#include <QWidget>
 
 class QPainter;
 
@@ -23,6 +24,20 @@ enum class ShellIcon {
 void paintShellIcon(QPainter& painter, ShellIcon icon, const QRectF& box, const QColor& color);
 // The icon as a QIcon of the given logical size.
 QIcon shellIcon(ShellIcon icon, const QColor& color, int size = 18);
+
+// A square widget showing one icon; banners and bars change it with set().
+class ShellIconView : public QWidget {
+public:
+    ShellIconView(ShellIcon icon, QColor color, int size, QWidget* parent);
+    void set(ShellIcon icon, QColor color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ShellIcon icon_;
+    QColor color_;
+};
 
 // The product mark: "assets/images/logo_new.png" when present, else a drawn mark.
 void paintLogo(QPainter& painter, const QRectF& box);

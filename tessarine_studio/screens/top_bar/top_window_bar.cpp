@@ -66,29 +66,6 @@ private:
     QColor color_;
 };
 
-// A small painted icon.
-class IconView : public QWidget {
-public:
-    IconView(ShellIcon icon, QColor color, int size, QWidget* parent) : QWidget(parent), icon_(icon), color_(color) {
-        setFixedSize(size, size);
-    }
-    void set(ShellIcon icon, QColor color) {
-        icon_ = icon;
-        color_ = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintShellIcon(p, icon_, QRectF(rect()), color_);
-    }
-
-private:
-    ShellIcon icon_;
-    QColor color_;
-};
-
 // A determinate ring, or a turning arc while the value is unknown.
 class ProgressRing : public QWidget {
 public:
@@ -339,7 +316,7 @@ TopWindowBar::TopWindowBar(ProviderContainer& container, QWidget* parent)
     row->addWidget(selector_);
     row->addStretch(1);
 
-    indicatorIcon_ = new IconView(ShellIcon::checkCircle, QColor(0xFF9698B4), scaled(16), this);
+    indicatorIcon_ = new ShellIconView(ShellIcon::checkCircle, QColor(0xFF9698B4), scaled(16), this);
     row->addWidget(indicatorIcon_);
     saveLabel_ = lightLabel(QString(), 12, this);
     row->addWidget(saveLabel_);
@@ -408,7 +385,7 @@ void TopWindowBar::render(ConsumerRef& ref) {
     std::optional<CacheWarmingView> warming;
     if (hooks.cacheWarming) warming = hooks.cacheWarming(ref);
 
-    auto* icon = static_cast<IconView*>(indicatorIcon_);
+    auto* icon = static_cast<ShellIconView*>(indicatorIcon_);
     if (offline_) {
         icon->set(ShellIcon::wifiOff, withOpacity(kLight, 0.5));
         saveLabel_->setText(QStringLiteral("Offline"));
