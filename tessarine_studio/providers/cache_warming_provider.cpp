@@ -25,26 +25,12 @@ namespace {
 
 const QString kOwner = QStringLiteral("CacheWarmingNotifier");
 
-bool isOnlineValue(const AsyncValue<bool>* value) {
-    if (!value || value->hasError()) return true;
-    const bool* online = value->valueOrNull();
-    return online == nullptr || *online;
-}
-
-// Every scene of the project, book by book, draft by draft, chapter by chapter.
 std::vector<UuidValue> scenesOf(const Project& project) {
     std::vector<UuidValue> out;
-    if (!project.books) return out;
-    for (const Book& book : *project.books) {
-        if (!book.drafts) continue;
-        for (const Draft& draft : *book.drafts) {
-            if (!draft.chapters) continue;
-            for (const Chapter& chapter : *draft.chapters) {
-                if (!chapter.scenes) continue;
-                for (const Scene& scene : *chapter.scenes) out.push_back(scene.id);
-            }
-        }
-    }
+    forEachScene(project, [&](const Chapter&, const Scene& scene) {
+        out.push_back(scene.id);
+        return false;
+    });
     return out;
 }
 

@@ -33,16 +33,21 @@ extern const Provider<std::shared_ptr<ConnectivitySource>> connectivitySourcePro
 // true = online. Emits the current state at once, then each change (equal lists skipped).
 extern const StreamProvider<bool> connectivityProvider;
 
-// Watches connectivity (reads it, for a container): true while online or not yet known
-// (loading or an error).
+// A connectivity value: true while online or not yet known (missing, loading or an error).
+inline bool isOnlineValue(const AsyncValue<bool>* value) {
+    if (!value || value->hasError()) return true;
+    const bool* online = value->valueOrNull();
+    return online == nullptr || *online;
+}
+
+// Watches connectivity (reads it, for a container): true while online or not yet known.
 template <typename R>
 bool isOnline(R& ref) {
     const auto value = [&] {
         if constexpr (requires { ref.watch(connectivityProvider); }) return ref.watch(connectivityProvider);
         else return ref.read(connectivityProvider);
     }();
-    const bool* online = value.valueOrNull();
-    return online == nullptr || value.hasError() ? true : *online;
+    return isOnlineValue(&value);
 }
 
 }  // namespace tessarine_studio

@@ -63,19 +63,12 @@ std::optional<UuidValue> currentProjectIdIn(ProviderContainer& container) {
 
 // The chapter that holds the scene, searching every draft of every book.
 std::optional<UuidValue> chapterIdForScene(const Project& project, const UuidValue& sceneId) {
-    if (!project.books) return std::nullopt;
-    for (const Book& book : *project.books) {
-        if (!book.drafts) continue;
-        for (const Draft& draft : *book.drafts) {
-            if (!draft.chapters) continue;
-            for (const Chapter& chapter : *draft.chapters) {
-                if (!chapter.scenes) continue;
-                for (const Scene& scene : *chapter.scenes)
-                    if (scene.id == sceneId) return chapter.id;
-            }
-        }
-    }
-    return std::nullopt;
+    std::optional<UuidValue> found;
+    forEachScene(project, [&](const Chapter& chapter, const Scene& scene) {
+        if (scene.id == sceneId) found = chapter.id;
+        return found.has_value();
+    });
+    return found;
 }
 
 }  // namespace

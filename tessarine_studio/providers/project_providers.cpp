@@ -251,4 +251,20 @@ const FutureProviderFamily<std::vector<tessarine_client::MindMap>, OptionalId> m
         co_return co_await std::move(task);
     }, {kUserDataTag}};
 
+void forEachScene(const Project& project,
+                  const std::function<bool(const tessarine_client::Chapter&, const tessarine_client::Scene&)>& visit) {
+    if (!project.books) return;
+    for (const tessarine_client::Book& book : *project.books) {
+        if (!book.drafts) continue;
+        for (const tessarine_client::Draft& draft : *book.drafts) {
+            if (!draft.chapters) continue;
+            for (const tessarine_client::Chapter& chapter : *draft.chapters) {
+                if (!chapter.scenes) continue;
+                for (const tessarine_client::Scene& scene : *chapter.scenes)
+                    if (visit(chapter, scene)) return;
+            }
+        }
+    }
+}
+
 }  // namespace tessarine_studio

@@ -18,6 +18,7 @@
 #include "protocol/uuid_value.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -73,5 +74,10 @@ extern const FutureProviderFamily<std::vector<tessarine_client::MindMap>, Option
 // The world nodes mentioned in a scene.
 extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, OptionalId>
     linkedWorldNodesProvider;
+
+// Calls visit(chapter, scene) for every scene of the project, book by book, draft by draft,
+// chapter by chapter, until visit answers true.
+void forEachScene(const tessarine_client::Project& project,
+                  const std::function<bool(const tessarine_client::Chapter&, const tessarine_client::Scene&)>& visit);
 
 }  // namespace tessarine_studio

@@ -28,12 +28,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("WriteQueueNotifier");
 
-bool isOnlineValue(const AsyncValue<bool>* value) {
-    if (!value || value->hasError()) return true;
-    const bool* online = value->valueOrNull();
-    return online == nullptr || *online;
-}
-
 const Json* sceneIdOf(const OperationEntry& entry) {
     const auto it = entry.payload.find("sceneId");
     return it == entry.payload.end() ? nullptr : &*it;
