@@ -7,13 +7,13 @@
 
 #include "local_server.h"
 
-#include "local/cache_store.h"
-#include "local/cache_store_provider.h"
-#include "providers/client_provider.h"
-#include "providers/fetch_retry_delay_provider.h"
-#include "providers/live_reload_provider.h"
-#include "providers/project_providers.h"
-#include "providers/tests/live_reload_fakes.h"
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/live_reload_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/providers/tests/live_reload_fakes.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
