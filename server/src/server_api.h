@@ -72,6 +72,9 @@ public:
     // Set by the transport side: called after every successful write with the project's id and
     // the ProjectEntityUpdate record's JSON.
     std::function<void(const std::string& projectId, const Json& update)> onProjectUpdate;
+    // Set by the transport side: called when someone may have lost access (a collaborator
+    // removed or given another role), so that open streams are checked again.
+    std::function<void()> onAccessChanged;
 };
 
 // The data side, storing its records in SQLite under `dataDir`.

@@ -52,12 +52,8 @@ void DataServiceImpl::registerManuscript() {
         return body;
     };
 
-    auto ownProjects = [this](const Session& session) {
-        auto projects = store_.listByOwner("Project", session.authorId);
-        for (const auto& id : sharedProjects(session.authorId))
-            if (auto p = store_.get(id); p && p->owner != session.authorId) projects.push_back(*p);
-        return projects;
-    };
+    // Shared books are reached through the collaborator listings, not their owner's projects.
+    auto ownProjects = [this](const Session& session) { return store_.listByOwner("Project", session.authorId); };
 
     // ---- projects ----
     add("projects", "getProjectsForAuthor", [this, ownProjects](Call& c) { return presentAll(ownProjects(c.session)); });
@@ -495,39 +491,95 @@ void DataServiceImpl::registerManuscript() {
     };
     add("bookFormat", "saveCopy", saveCopy("BookFormat", "sourceFormatId"));
     add("colorScheme", "saveCopy", saveCopy("CustomColorScheme", "sourceSchemeId"));
+    // A collaborator record as answered: with the collaborator's profile, as others see it.
+    auto presentCollaborator = [this](const StoredRecord& record, const Session& session) {
+        Json body = present(record);
+        if (auto profile = store_.get(record.body.value("profileId", std::string()));
+            profile && profile->className == "AuthorProfile")
+            body["profile"] = publicProfile(profile->body, session);
+        return body;
+    };
+    // Who may manage a book's collaborators: its owner only.
+    auto ownedBook = [this](const std::string& bookId, const Session& session) {
+        auto book = load(bookId, "Book", session);
+        if (book.owner != session.authorId) throw ApiError(403, "Forbidden");
+        return book;
+    };
     add("collaborator", "getSharedWithMe", [this](Call& c) {
-        return presentAll(store_.listBy("BookCollaborator", "profileId", c.author()));
+        Json out = Json::array();
+        std::set<std::string> seen;
+        auto addEntry = [&](const StoredRecord& record) {
+            if (!isInvitee(record, c.session) || !seen.insert(record.id).second) return;
+            auto book = store_.get(record.body.value("bookId", std::string()));
+            if (!book || book->className != "Book") return;
+            Json body = present(record);
+            body["book"] = present(*book);
+            out.push_back(std::move(body));
+        };
+        for (const auto& r : store_.listBy("BookCollaborator", "profileId", c.author())) addEntry(r);
+        // Invitations by address that wait for this account.
+        for (const auto& r : store_.listByClass("BookCollaborator"))
+            if (!r.body.contains("profileId")) addEntry(r);
+        return out;
     });
-    add("collaborator", "getMyBooksWithCollaborators", [this](Call& c) {
+    add("collaborator", "getCollaboratorsForBook", [this, presentCollaborator](Call& c) {
+        auto book = load(c.text("bookId"), "Book", c.session);
+        Json out = Json::array();
+        for (const auto& r : accessible(store_.listBy("BookCollaborator", "bookId", book.id), c.session))
+            out.push_back(presentCollaborator(r, c.session));
+        return out;
+    });
+    add("collaborator", "getMyBooksWithCollaborators", [this, presentCollaborator](Call& c) {
         Json out = Json::array();
         for (const auto& book : store_.listByOwner("Book", c.author())) {
             auto collaborators = store_.listBy("BookCollaborator", "bookId", book.id);
             if (collaborators.empty()) continue;
             Json body = book.body;
-            body["collaborators"] = presentAll(collaborators);
+            Json list = Json::array();
+            for (const auto& r : collaborators) list.push_back(presentCollaborator(r, c.session));
+            body["collaborators"] = std::move(list);
             out.push_back(std::move(body));
         }
         return out;
     });
-    add("collaborator", "inviteCollaborator", [this](Call& c) {
-        auto book = load(c.text("bookId"), "Book", c.session);
+    add("collaborator", "inviteCollaborator", [this, ownedBook, presentCollaborator](Call& c) {
+        auto book = ownedBook(c.text("bookId"), c.session);
         const auto identifier = QString::fromStdString(c.text("identifier")).trimmed();
+        if (identifier.isEmpty()) throw ApiError(400, "Enter an email or pen name");
         Json body = {{"bookId", book.id}, {"role", c.arg("role")}, {"invitedAt", now()}};
-        for (const auto& account : store_.listByClass("AuthorEmail"))
-            if (QString::fromStdString(account.body.value("email", std::string())).compare(identifier, Qt::CaseInsensitive) == 0)
-                body["profileId"] = account.body.at("authorId");
-        if (!body.contains("profileId"))
+        if (identifier.contains(QLatin1Char('@'))) {
+            // Known and unknown addresses are answered alike: the invitation waits for whoever
+            // signs in with that address, so the answer tells nothing about who has an account.
+            body["inviteEmail"] = identifier.toLower().toStdString();
+        } else {
             for (const auto& profile : store_.listByClass("AuthorProfile"))
                 if (profile.body.value("penName", std::string()) == identifier.toStdString())
                     body["profileId"] = profile.id;
-        if (identifier.contains(QLatin1Char('@'))) body["inviteEmail"] = identifier.toStdString();
-        if (!body.contains("profileId") && !body.contains("inviteEmail"))
-            throw ApiError(404, "Nobody goes by \"" + identifier.toStdString() + "\"");
-        return present(create("BookCollaborator", std::move(body), c.session));
+            if (!body.contains("profileId"))
+                throw ApiError(404, "Nobody goes by \"" + identifier.toStdString() + "\"");
+        }
+        return presentCollaborator(create("BookCollaborator", std::move(body), c.session), c.session);
+    });
+    add("collaborator", "updateRole", [this, ownedBook, presentCollaborator](Call& c) {
+        auto record = load(c.text("collaboratorId"), "BookCollaborator", c.session);
+        ownedBook(record.body.value("bookId", std::string()), c.session);
+        Json body = record.body;
+        body["role"] = c.arg("role");
+        auto updated = update(record, std::move(body), c.session);
+        if (onAccessChanged) onAccessChanged();
+        return presentCollaborator(updated, c.session);
+    });
+    add("collaborator", "removeCollaborator", [this](Call& c) {
+        auto record = find(c.text("collaboratorId"), c.session);
+        if (!record || record->className != "BookCollaborator") return Json(false);
+        removeTree(*record, c.session);  // the owner, or the collaborator leaving
+        if (onAccessChanged) onAccessChanged();
+        return Json(true);
     });
     add("collaborator", "acceptInvite", [this](Call& c) {
         auto invite = load(c.text("collaboratorId"), "BookCollaborator", c.session);
-        if (invite.body.value("profileId", std::string()) != c.author()) throw ApiError(403, "Forbidden");
+        if (!isInvitee(invite, c.session)) throw ApiError(403, "Forbidden");
+        invite.body["profileId"] = c.author();
         invite.body["acceptedAt"] = now();
         store_.put(invite);
         return present(invite);

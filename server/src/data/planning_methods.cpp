@@ -90,6 +90,7 @@ void DataServiceImpl::registerPlanning() {
 
     add("worldNodeMention", "syncMentions", [this](Call& c) -> Json {
         auto scene = load(c.text("sceneId"), "Scene", c.session);
+        requireWrite(scene, c.session);
         store_.transaction([&] {
             for (const auto& old : store_.listBy("WorldNodeMention", "sceneId", scene.id)) store_.remove(old.id);
             for (Json mention : c.arg("mentions")) {
