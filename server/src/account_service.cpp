@@ -112,6 +112,10 @@ AccountService::~AccountService() = default;
 
 std::int64_t AccountService::now() const { return settings_.now ? settings_.now() : systemNow(); }
 
+void AccountService::sessionsEnded() {
+    if (onSessionsEnded) onSessionsEnded();
+}
+
 bool AccountService::ownsEndpoint(const std::string& endpoint) {
     return endpoint == "emailIdp" || endpoint == "jwtRefresh" || endpoint == "authCore.status";
 }
@@ -148,6 +152,7 @@ Json AccountService::call(const CallContext& c) {
         if (m == "isSignedIn") return c.session != nullptr;
         if (m == "signOutDevice" && c.session) {
             store_->deleteSession(c.session->sessionId);
+            sessionsEnded();
             return nullptr;
         }
     }
@@ -248,6 +253,9 @@ Json AccountService::finishPasswordReset(const Json& args) {
     store_->deleteRequest(request->id);
     if (!account) refuseRequest(kReset, "invalid");
     store_->setPasswordHash(account->id, hashPassword(password, settings_.lightPasswordHashing));
+    // Whoever held the old password holds no session any more.
+    store_->deleteSessionsOf(account->id);
+    sessionsEnded();
     return nullptr;
 }
 
@@ -265,8 +273,13 @@ Json AccountService::refresh(const Json& args) {
     if (kind != "r" || !sid.is_string() || !exp.is_number_integer()) refuseRefresh("RefreshTokenMalformedException");
     if (exp.get<std::int64_t>() <= now()) refuseRefresh("RefreshTokenExpiredException");
     const std::optional<SignInRecord> session = store_->session(sid.get<std::string>());
-    if (!session || session->refreshDigest != digestOf(token) || !store_->account(session->accountId))
+    if (!session || !store_->account(session->accountId)) refuseRefresh("RefreshTokenNotFoundException");
+    if (session->refreshDigest != digestOf(token)) {
+        // A spent refresh token came back: someone else may hold this session, so it ends.
+        store_->deleteSession(session->id);
+        sessionsEnded();
         refuseRefresh("RefreshTokenNotFoundException");
+    }
 
     // Each refresh token is good for one refresh.
     const std::string next = signer_->sign(
@@ -281,6 +294,9 @@ Json AccountService::setMyPassword(const CallContext& c) {
         throw ApiError(400, "The new password must have at least " + std::to_string(kMinPasswordLength) + " characters.");
     store_->setPasswordHash(c.session->userId, hashPassword(password, settings_.lightPasswordHashing));
     data_.setMustChangePassword(c.session->authorId, false);
+    // This device goes on; every other one signs in again.
+    store_->deleteSessionsOf(c.session->userId, c.session->sessionId);
+    sessionsEnded();
     return nullptr;
 }
 

@@ -49,6 +49,10 @@ public:
     // The session of an `authorization` value ("Bearer <access token>"), when it is valid now.
     std::optional<Session> sessionFor(const std::string& authorization);
 
+    // Called after sessions ended (sign-out, a new password, a reused refresh token), so that
+    // streams opened with their tokens are checked again.
+    std::function<void()> onSessionsEnded;
+
     // Creates an account with its profile (for development and tests); answers the user id.
     std::string addAccount(const std::string& email, const std::string& password, bool mustChangePassword);
 
@@ -65,6 +69,7 @@ private:
     Json issueSession(const std::string& accountId);
     Json signInSuccess(const std::string& accountId, const std::string& sessionId, const std::string& refreshToken);
     std::int64_t now() const;
+    void sessionsEnded();
 
     DataService& data_;
     AccountSettings settings_;

@@ -18,6 +18,10 @@ namespace {
 const std::string kPassword = "correct horse battery";
 using Refusal = std::pair<std::string, std::string>;
 
+bool signedIn(TestServer& t, const Json& token) {
+    return t.call("authCore.status", "isSignedIn", {}, token.get<std::string>()).json() == true;
+}
+
 // The sign-in module exception a refusal carries: class name and reason.
 Refusal refusal(const Reply& reply) {
     const Json body = reply.json();
@@ -182,11 +186,65 @@ TEST(AccountTest, RefreshGivesANewAccessTokenOnce) {
     EXPECT_EQ(t.call("projects", "hello", {}, second["token"]).json(), "hello ana@example.org");
     EXPECT_EQ(t.call("projects", "get", {}, first["token"]).status, 401);
 
-    // The used refresh token is gone; the new one works.
-    const Reply reused = t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", first["refreshToken"]}});
-    EXPECT_EQ(reused.status, 401);
-    EXPECT_EQ(refusal(reused).first, "authCore.RefreshTokenNotFoundException");
-    EXPECT_EQ(t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", second["refreshToken"]}}).status, 200);
+    // The new one works, once.
+    const Reply third = t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", second["refreshToken"]}});
+    ASSERT_EQ(third.status, 200) << third.body.toStdString();
+    EXPECT_EQ(t.call("projects", "hello", {}, third.json()["token"]).json(), "hello ana@example.org");
+}
+
+// Each case: the request that kept a session alive, and what the session's tokens get now.
+TEST(AccountTest, SessionsEndWithAResetANewPasswordAndAReusedRefreshToken) {
+    struct Case {
+        const char* name;
+        std::function<void(TestServer&, const Json& old, const Json& current)> act;
+        bool currentGoesOn;  // whether the acting session's own tokens still work
+    };
+    const std::vector<Case> cases = {
+        {"password reset",
+         [](TestServer& t, const Json&, const Json&) {
+             const Json id = t.call("emailIdp", "startPasswordReset", {{"email", "ana@example.org"}}).json();
+             const Json finishing = t.call("emailIdp", "verifyPasswordResetCode",
+                                           {{"passwordResetRequestId", id},
+                                            {"verificationCode", t.codeFor("ana@example.org")}})
+                                        .json();
+             ASSERT_EQ(t.call("emailIdp", "finishPasswordReset",
+                              {{"finishPasswordResetToken", finishing}, {"newPassword", "a brand new secret"}})
+                           .status,
+                       200);
+         },
+         false},
+        {"new password",
+         [](TestServer& t, const Json&, const Json& current) {
+             ASSERT_EQ(t.call("author", "setMyPassword", {{"newPassword", "a brand new secret"}}, current["token"]).status,
+                       200);
+         },
+         true},
+        {"spent refresh token",
+         [](TestServer& t, const Json& old, const Json&) {
+             // The old session refreshes, then its spent refresh token comes back.
+             const Reply next = t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", old["refreshToken"]}});
+             ASSERT_EQ(next.status, 200);
+             const Reply reused = t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", old["refreshToken"]}});
+             EXPECT_EQ(refusal(reused).first, "authCore.RefreshTokenNotFoundException");
+             // The tokens it had handed out stop working too.
+             EXPECT_FALSE(signedIn(t, next.json()["token"]));
+             EXPECT_EQ(t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", next.json()["refreshToken"]}}).status,
+                       401);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServer t;
+        const Json old = t.signUp("ana@example.org");
+        const Json current = t.logIn("ana@example.org", kPassword);
+        c.act(t, old, current);
+        EXPECT_FALSE(signedIn(t, old["token"]));
+        EXPECT_EQ(t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", old["refreshToken"]}}).status, 401);
+        EXPECT_EQ(signedIn(t, current["token"]), c.currentGoesOn);
+        EXPECT_EQ(t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", current["refreshToken"]}}).status,
+                  c.currentGoesOn ? 200 : 401);
+    }
 }
 
 TEST(AccountTest, RefreshRefusalsNameTheirCause) {
