@@ -68,6 +68,8 @@ public:
 
     // May this caller follow the live updates of that project?
     virtual bool canReadProject(const Session& session, const std::string& projectId) = 0;
+    // May this caller follow the chat of that team (its owner or an accepted member)?
+    virtual bool canJoinTeam(const Session& session, const std::string& teamId) = 0;
 
     // Set by the transport side: called after every successful write with the project's id and
     // the ProjectEntityUpdate record's JSON.

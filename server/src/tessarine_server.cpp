@@ -135,10 +135,17 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
     parts_->data->onProjectUpdate = [hub](const std::string& projectId, const Json& update) {
         hub->publishProjectUpdate(projectId, update);
     };
+    // Streams learn at once that their session ended or their access went.
+    parts_->data->onAccessChanged = [hub] { hub->recheck(); };
+    parts_->accounts->onSessionsEnded = [hub] { hub->recheck(); };
+    hub->setRecheckInterval(options.streamRecheckMillis);
 }
 
 Server::~Server() {
-    if (parts_->data) parts_->data->onProjectUpdate = nullptr;
+    if (parts_->data) {
+        parts_->data->onProjectUpdate = nullptr;
+        parts_->data->onAccessChanged = nullptr;
+    }
 }
 
 quint16 Server::listen(quint16 port) {

@@ -22,6 +22,8 @@ struct ServerOptions {
     std::function<std::int64_t()> now;
     // The cheapest password hashing, for tests only.
     bool lightPasswordHashing = false;
+    // How often open streams are checked against their token's expiry.
+    int streamRecheckMillis = 10000;
 };
 
 class Server {

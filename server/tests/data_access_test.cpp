@@ -127,11 +127,15 @@ TEST_F(AccessTest, CollaboratorsAreManagedByTheOwnerAndMayLeave) {
     ASSERT_EQ(mine.size(), 1u);
     EXPECT_EQ(mine.at(0).at("book").at("id"), shared);
 
-    // Leaving ends the access.
+    // Leaving ends the access, and open streams are told to check again.
+    int accessChanges = 0;
+    service->onAccessChanged = [&] { ++accessChanges; };
     EXPECT_EQ(call(bob, "collaborator", "removeCollaborator", {{"collaboratorId", collaboratorId}}), true);
     EXPECT_EQ(status(bob, "projects", "getDraftsForBook", {{"bookId", shared}}), 403);
     EXPECT_FALSE(service->canReadProject(bob, projectId));
+    EXPECT_EQ(accessChanges, 1);
     EXPECT_EQ(call(alice, "collaborator", "removeCollaborator", {{"collaboratorId", carolInvite.at("id")}}), true);
+    EXPECT_EQ(accessChanges, 2);
 }
 
 TEST_F(AccessTest, InvitationsByAddressAnswerAlikeAndWaitForThatAddress) {

@@ -33,7 +33,7 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
     server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path(), QStringLiteral("--port"),
                                                         QStringLiteral("0"), QStringLiteral("--access-token-seconds"),
                                                         QStringLiteral("60")});
-    ASSERT_TRUE(spinUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
     const QByteArray first = server.readLine().trimmed();
     ASSERT_TRUE(first.startsWith("port ")) << first.toStdString();
     const int port = first.mid(5).toInt();
@@ -44,7 +44,7 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply* reply = http.post(
         request, R"({"email":"ana@example.org","password":"correct horse battery","method":"login"})");
-    ASSERT_TRUE(spinUntil([&] { return reply->isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const Json success = tessarine_client::parseJson(reply->readAll().toStdString());
     reply->deleteLater();
@@ -55,7 +55,7 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
     profileRequest.setRawHeader("authorization", QByteArray::fromStdString("Bearer " + success["token"].get<std::string>()));
     QNetworkReply* profile = http.post(profileRequest, QByteArray::fromStdString(tessarine_client::dumpJson(
                                                            Json{{"authUserId", success["authUserId"]}, {"method", "getAuthorProfile"}})));
-    ASSERT_TRUE(spinUntil([&] { return profile->isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return profile->isFinished(); }));
     EXPECT_EQ(profile->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const Json body = tessarine_client::parseJson(profile->readAll().toStdString());
     EXPECT_EQ(body["mustChangePassword"], true);

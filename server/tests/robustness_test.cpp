@@ -84,7 +84,7 @@ TEST(RobustnessTest, OversizedFramesCloseOnlyThatConnection) {
     const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
     StreamClient big(t.port());
     big.sendText(std::string(5 * 1024 * 1024, ' '));
-    EXPECT_TRUE(spinUntil([&] { return big.closed; }));
+    EXPECT_TRUE(waitUntil([&] { return big.closed; }));
 
     StreamClient fine(t.port());
     EXPECT_EQ(fine.open("presence", "a", Json::object(), token), "success");

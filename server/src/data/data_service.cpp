@@ -547,3 +547,18 @@ bool DataServiceImpl::canReadProject(const Session& session, const std::string& 
 }
 
 }  // namespace tessarine_server::data
+
+namespace tessarine_server::data {
+
+bool DataServiceImpl::canJoinTeam(const Session& session, const std::string& teamId) {
+    auto team = store_.get(teamId);
+    if (!team || team->className != "Team") return false;
+    if (team->owner == session.authorId) return true;
+    for (const auto& member : store_.listBy("TeamMember", "teamId", teamId))
+        if (member.body.value("profileId", std::string()) == session.authorId &&
+            !member.body.value("acceptedAt", Json()).is_null())
+            return true;
+    return false;
+}
+
+}  // namespace tessarine_server::data

@@ -43,6 +43,7 @@ public:
     std::optional<Json> authorProfile(const std::string& authorId) override;
     void setMustChangePassword(const std::string& authorId, bool value) override;
     bool canReadProject(const Session& session, const std::string& projectId) override;
+    bool canJoinTeam(const Session& session, const std::string& teamId) override;
 
     using Handler = std::function<Json(Call&)>;
 
