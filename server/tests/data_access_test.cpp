@@ -1,8 +1,11 @@
 // Who reaches what: book-scoped collaborator roles, the records a call names inside the caller's
 // reach, and what other authors see of a profile.
 
+#include "data/record_store.h"
 #include "data/schema_catalog.h"
 #include "data_test_support.h"
+
+#include <QDir>
 
 namespace tessarine_server::testing {
 namespace {
@@ -163,6 +166,135 @@ TEST_F(AccessTest, InvitationsByAddressAnswerAlikeAndWaitForThatAddress) {
     EXPECT_EQ(status(alice, "collaborator", "inviteCollaborator",
                      {{"bookId", other}, {"identifier", "   "}, {"role", "editor"}}),
               400);
+}
+
+}  // namespace
+}  // namespace tessarine_server::testing
+
+namespace tessarine_server::testing {
+namespace {
+
+using StoredRecordsTest = DataServiceTest;
+
+Json colorScheme(const Session& s) {
+    Json scheme = SchemaCatalog::instance().defaultRecord("CustomColorScheme");
+    scheme["authorId"] = s.authorId;
+    scheme["name"] = "Dusk";
+    scheme["isPublic"] = true;
+    return scheme;
+}
+
+Json bookFormat(const Session& s) {
+    Json format = SchemaCatalog::instance().defaultRecord("BookFormat");
+    format["authorId"] = s.authorId;
+    format["name"] = "Trade";
+    format["isPublic"] = true;
+    return format;
+}
+
+// Each case: the write that poisoned or crashed, and the answer expected now.
+TEST_F(StoredRecordsTest, WritesAreDecodedWithTheSchemaAndListingsGoOn) {
+    Json scheme = colorScheme(alice);
+    scheme["sortOrder"] = "poison";
+    Json format = bookFormat(alice);
+    format["sortOrder"] = Json::array({1});
+    const Json savedScheme = call(alice, "colorScheme", "saveScheme", {{"authorId", alice.authorId}, {"scheme", scheme}});
+    EXPECT_FALSE(savedScheme.contains("sortOrder"));
+    call(alice, "bookFormat", "saveFormat", {{"authorId", alice.authorId}, {"format", format}});
+    const Json schemes = call(bob, "colorScheme", "getPublicSchemes", {{"query", ""}});
+    const Json formats = call(bob, "bookFormat", "getPublicFormats", {{"query", ""}});
+    ASSERT_EQ(schemes.size(), 1u);
+    ASSERT_EQ(formats.size(), 1u);
+    expectDecodes(schemes, "List<CustomColorScheme>");
+    expectDecodes(formats, "List<BookFormat>");
+
+    // A known field of the wrong kind is refused before anything is stored.
+    Json wrongKind = colorScheme(alice);
+    wrongKind["usageCount"] = "many";
+    EXPECT_EQ(status(alice, "colorScheme", "saveScheme", {{"authorId", alice.authorId}, {"scheme", wrongKind}}), 400);
+}
+
+TEST_F(StoredRecordsTest, ListingsTolerateValuesStoredBeforeTheChecks) {
+    {
+        // Written as an older server could have kept it.
+        data::RecordStore store(QDir(dir.path()).filePath(QStringLiteral("records.sqlite")));
+        Json scheme = colorScheme(alice);
+        scheme["id"] = "55555555-5555-4555-8555-555555555555";
+        scheme["sortOrder"] = "poison";
+        scheme["isPublic"] = true;
+        store.put({scheme["id"], "CustomColorScheme", alice.authorId, {}, scheme});
+        Json odd = colorScheme(alice);
+        odd["id"] = "66666666-6666-4666-8666-666666666666";
+        odd["sortOrder"] = Json::array({1});
+        odd["isPublic"] = "yes";
+        store.put({odd["id"], "CustomColorScheme", alice.authorId, {}, odd});
+    }
+    call(alice, "colorScheme", "saveScheme", {{"authorId", alice.authorId}, {"scheme", colorScheme(alice)}});
+    const Json listed = call(bob, "colorScheme", "getPublicSchemes", {{"query", ""}});
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ(call(alice, "colorScheme", "listMySchemes", {{"authorId", alice.authorId}}).size(), 3u);
+}
+
+TEST_F(StoredRecordsTest, AMissingNestedIdIsABadRequest) {
+    const auto projectId = createProject(alice, "Plans");
+    const Json book = createBook(alice, projectId, "Book");
+    Json timeline = SchemaCatalog::instance().defaultRecord("Timeline");
+    timeline["projectId"] = projectId;
+    const Json createdTimeline = call(alice, "timeline", "createTimeline", {{"timeline", timeline}});
+    Json event = SchemaCatalog::instance().defaultRecord("TimelineEvent");
+    event["timelineId"] = createdTimeline.at("id");
+    event.erase("id");
+
+    Json project = call(alice, "projects", "getProjectsForAuthor", {{"profile", profileOf(alice)}}).at(0);
+    project.erase("id");
+    Json bookWithoutId = book;
+    bookWithoutId.erase("id");
+    Json profileWithoutId = profileOf(alice);
+    profileWithoutId.erase("id");
+    struct Case {
+        const char* endpoint;
+        const char* method;
+        Json args;
+    };
+    const std::vector<Case> cases = {
+        {"projects", "createBook",
+         {{"req", {{"project", project}, {"title", "T"}, {"subtitle", nullptr}, {"genre", nullptr}, {"skipInitialDraft", false}}}}},
+        {"projects", "updateBook", {{"book", bookWithoutId}}},
+        {"timeline", "updateTimelineEvent", {{"event", event}, {"sceneIds", Json::array()}, {"worldNodeIds", Json::array()}}},
+        {"projects", "createProject", {{"req", {{"authorProfile", profileWithoutId}, {"name", "P"}, {"type", "fiction"}}}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(status(alice, c.endpoint, c.method, c.args), 400) << c.endpoint << "." << c.method;
+}
+
+TEST_F(StoredRecordsTest, ATimelineEventLinksOnlyWhatItsAuthorReaches) {
+    const auto mine = createProject(alice, "Mine");
+    const auto theirs = createProject(bob, "Theirs");
+    createBook(alice, mine, "A");
+    const Json bobBook = createBook(bob, theirs, "B");
+    const auto bobDraft = call(bob, "projects", "getDraftsForBook", {{"bookId", bobBook.at("id")}}).at(0).at("id");
+    const auto bobScene =
+        call(bob, "projects", "getChaptersAndScenesForDraft", {{"draftId", bobDraft}}).at(0).at("scenes").at(0).at("id");
+    Json node = SchemaCatalog::instance().defaultRecord("WorldNode");
+    node["projectId"] = theirs;
+    const Json bobNode = call(bob, "world", "createNode", {{"node", node}});
+
+    Json timeline = SchemaCatalog::instance().defaultRecord("Timeline");
+    timeline["projectId"] = mine;
+    Json event = SchemaCatalog::instance().defaultRecord("TimelineEvent");
+    event["timelineId"] = call(alice, "timeline", "createTimeline", {{"timeline", timeline}}).at("id");
+    const Json none = Json::array();
+    EXPECT_EQ(status(alice, "timeline", "createTimelineEvent",
+                     {{"event", event}, {"sceneIds", Json::array({bobScene})}, {"worldNodeIds", none}}),
+              403);
+    EXPECT_EQ(status(alice, "timeline", "createTimelineEvent",
+                     {{"event", event}, {"sceneIds", none}, {"worldNodeIds", Json::array({bobNode.at("id")})}}),
+              403);
+    const Json created = call(alice, "timeline", "createTimelineEvent",
+                              {{"event", event}, {"sceneIds", none}, {"worldNodeIds", none}});
+    EXPECT_EQ(status(alice, "timeline", "updateTimelineEvent",
+                     {{"event", created}, {"sceneIds", Json::array({bobScene})}, {"worldNodeIds", none}}),
+              403);
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ bool isValidUuid(const Json& v) {
 
 }  // namespace
 
+std::string recordId(const Json& record, const std::string& what) {
+    const Json& id = record.is_object() ? record.value("id", Json()) : Json();
+    if (!isValidUuid(id)) throw ApiError(400, what + " has no valid id");
+    return UuidValue::parse(id.get_ref<const std::string&>()).toString();
+}
+
 // ---- Call ------------------------------------------------------------------------------------
 
 const Json& Call::arg(const std::string& name) const {
@@ -300,7 +306,7 @@ std::vector<StoredRecord> DataServiceImpl::accessible(std::vector<StoredRecord> 
 
 void DataServiceImpl::sortBySortOrder(std::vector<StoredRecord>& records) {
     std::stable_sort(records.begin(), records.end(), [](const StoredRecord& a, const StoredRecord& b) {
-        return a.body.value("sortOrder", std::int64_t{0}) < b.body.value("sortOrder", std::int64_t{0});
+        return intOf(a.body, "sortOrder") < intOf(b.body, "sortOrder");
     });
 }
 

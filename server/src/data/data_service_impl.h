@@ -16,6 +16,20 @@
 
 namespace tessarine_server::data {
 
+// Stored values read leniently: a record stored with a value of another kind reads as the
+// fallback rather than failing every listing that holds it.
+inline bool flagOf(const Json& body, const char* key, bool fallback = false) {
+    auto it = body.find(key);
+    return it != body.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+inline std::int64_t intOf(const Json& body, const char* key, std::int64_t fallback = 0) {
+    auto it = body.find(key);
+    return it != body.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
+}
+
+// The id of a record that a call carries; 400 when it has none.
+std::string recordId(const Json& record, const std::string& what);
+
 // One call on its way through the service.
 struct Call {
     const MethodDef& method;

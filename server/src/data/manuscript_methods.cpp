@@ -15,7 +15,7 @@ using tessarine_client::UuidValue;
 
 namespace {
 
-std::int64_t number(const Json& body, const char* key) { return body.value(key, std::int64_t{0}); }
+std::int64_t number(const Json& body, const char* key) { return intOf(body, key); }
 
 }  // namespace
 
@@ -80,7 +80,7 @@ void DataServiceImpl::registerManuscript() {
     });
     add("projects", "createProject", [this](Call& c) {
         const Json& req = c.arg("req");
-        if (UuidValue::parse(req.at("authorProfile").at("id").get<std::string>()).toString() != c.author())
+        if (recordId(req.value("authorProfile", Json()), "The author profile") != c.author())
             throw ApiError(403, "Forbidden");
         Json body = {{"name", req.at("name")}, {"type", req.value("type", Json("fiction"))}, {"authorId", c.author()}};
         if (body["type"].is_null()) body["type"] = "fiction";
@@ -99,7 +99,7 @@ void DataServiceImpl::registerManuscript() {
         auto project = find(c.text("projectId"), c.session);
         if (!project || project->className != "Project") return nullptr;
         Json body = project->body;
-        body["isPinned"] = !body.value("isPinned", false);
+        body["isPinned"] = !flagOf(body, "isPinned");
         return present(update(*project, std::move(body), c.session));
     });
     add("projects", "getBooksForProject", [this, children](Call& c) {
@@ -153,7 +153,7 @@ void DataServiceImpl::registerManuscript() {
                         store_.putSceneText(newScene.id, text->content, now());
                 }
             }
-            draft.body["wordCount"] = store_.get(sourceId)->body.value("wordCount", 0);
+            draft.body["wordCount"] = intOf(store_.get(sourceId)->body, "wordCount");
             store_.put(draft);
         } else if (withContent) {
             createChapter(draft.id, "Chapter 1", Json(), true, session);
@@ -163,7 +163,7 @@ void DataServiceImpl::registerManuscript() {
 
     add("projects", "createBook", [this, children, createDraft](Call& c) {
         const Json& req = c.arg("req");
-        const auto projectId = UuidValue::parse(req.at("project").at("id").get<std::string>()).toString();
+        const auto projectId = recordId(req.value("project", Json()), "The project");
         load(projectId, "Project", c.session);
         Json body = {{"projectId", projectId}, {"title", req.at("title")}, {"status", "draft"},
                      {"sortOrder", static_cast<std::int64_t>(children("Book", "projectId", projectId, c.session).size())}};
@@ -175,7 +175,7 @@ void DataServiceImpl::registerManuscript() {
     });
     add("projects", "updateBook", [this](Call& c) -> Json {
         Json book = c.arg("book");
-        auto existing = find(UuidValue::parse(book.at("id").get<std::string>()).toString(), c.session);
+        auto existing = find(recordId(book, "The book"), c.session);
         if (!existing || existing->className != "Book") return nullptr;
         book["projectId"] = existing->body.at("projectId");  // a book stays in its project
         return present(update(*existing, std::move(book), c.session));
@@ -228,7 +228,7 @@ void DataServiceImpl::registerManuscript() {
         auto draft = find(c.text("draftId"), c.session);
         if (!draft || draft->className != "Draft") return nullptr;
         for (const auto& other : children("Draft", "bookId", draft->body.value("bookId", std::string()), c.session)) {
-            if (other.id == draft->id || !other.body.value("isActive", false)) continue;
+            if (other.id == draft->id || !flagOf(other.body, "isActive")) continue;
             Json body = other.body;
             body["isActive"] = false;
             update(other, std::move(body), c.session);
@@ -358,7 +358,7 @@ void DataServiceImpl::registerManuscript() {
                 // The active draft is the manuscript; without one, the newest draft.
                 const StoredRecord* active = drafts.empty() ? nullptr : &drafts.back();
                 for (const auto& d : drafts)
-                    if (d.body.value("isActive", false)) active = &d;
+                    if (flagOf(d.body, "isActive")) active = &d;
                 if (active) words += number(active->body, "wordCount");
             }
         }
@@ -480,7 +480,7 @@ void DataServiceImpl::registerManuscript() {
         return [=, this](Call& c) {
             auto source = store_.get(c.text(sourceParam));
             if (!source || source->className != className) throw ApiError(404, "Not found");
-            if (!canAccess(*source, c.session) && !source->body.value("isPublic", false))
+            if (!canAccess(*source, c.session) && !flagOf(source->body, "isPublic"))
                 throw ApiError(403, "Forbidden");
             Json body = source->body;
             body.erase("id");

@@ -45,6 +45,9 @@ void DataServiceImpl::registerPlanning() {
     // An event is saved with all of its links; the links live inside the event.
     auto withLinks = [this](Call& c, Json event, const std::string& eventId) {
         const auto stamp = now();
+        // Links name only what the caller reaches (403 for another author's scene or node).
+        for (const char* list : {"sceneIds", "worldNodeIds"})
+            for (const auto& id : c.arg(list)) find(UuidValue::parse(id.get<std::string>()).toString(), c.session);
         Json scenes = Json::array();
         for (const auto& id : c.arg("sceneIds"))
             scenes.push_back({{"__className__", "TimelineEventSceneLink"}, {"id", UuidValue::random().toString()},
@@ -67,7 +70,7 @@ void DataServiceImpl::registerPlanning() {
     });
     add("timeline", "updateTimelineEvent", [this, withLinks](Call& c) {
         const Json& event = c.arg("event");
-        auto existing = load(UuidValue::parse(event.value("id", std::string())).toString(), "TimelineEvent", c.session);
+        auto existing = load(recordId(event, "The event"), "TimelineEvent", c.session);
         return present(update(existing, withLinks(c, event, existing.id), c.session));
     });
 
