@@ -52,17 +52,18 @@ bool passwordChangePending(DataService& data, const Session& session) {
 }
 
 HttpAnswer Dispatcher::handle(bool isPost, const std::string& path, const std::string& authorization,
-                              const QByteArray& body, qint64 declaredLength) {
+                              const QByteArray& body, qint64 declaredLength, const std::string& peer) {
     if (!isPost) {
         HttpAnswer answer = text(405, "Only POST requests are served here.");
         return answer;
     }
     if (declaredLength > kMaxBodyBytes || body.size() > kMaxBodyBytes)
         return text(413, "The request body is larger than 32 MiB.");
-    return route(path, authorization, body);
+    return route(path, authorization, body, peer);
 }
 
-HttpAnswer Dispatcher::route(const std::string& path, const std::string& authorization, const QByteArray& body) {
+HttpAnswer Dispatcher::route(const std::string& path, const std::string& authorization, const QByteArray& body,
+                             const std::string& peer) {
     const std::string endpoint = path.starts_with('/') ? path.substr(1) : path;
     if (endpoint.empty() || endpoint.find('/') != std::string::npos)
         return text(404, "Unknown endpoint \"" + endpoint + "\".");
@@ -85,6 +86,7 @@ HttpAnswer Dispatcher::route(const std::string& path, const std::string& authori
     CallContext context;
     context.endpoint = endpoint;
     context.method = methodIt->get<std::string>();
+    context.peer = peer;
     const bool account = AccountService::handles(endpoint, context.method);
     if (!account && (ours || !data_.knowsMethod(endpoint, context.method)))
         return text(404, "Unknown method \"" + context.method + "\" of endpoint \"" + endpoint + "\".");

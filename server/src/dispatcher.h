@@ -35,10 +35,11 @@ public:
 
     // `path` is the request's path ("/projects"); `declaredLength` the Content-Length, or -1.
     HttpAnswer handle(bool isPost, const std::string& path, const std::string& authorization, const QByteArray& body,
-                      qint64 declaredLength = -1);
+                      qint64 declaredLength = -1, const std::string& peer = {});
 
 private:
-    HttpAnswer route(const std::string& path, const std::string& authorization, const QByteArray& body);
+    HttpAnswer route(const std::string& path, const std::string& authorization, const QByteArray& body,
+                     const std::string& peer);
 
     AccountService& accounts_;
     DataService& data_;

@@ -44,6 +44,7 @@ struct CallContext {
     std::string method;
     Json args = Json::object();         // the body's object without "method"
     const Session* session = nullptr;   // null when the call carried no valid token
+    std::string peer;                   // the caller's address, for throttling sign-in
 };
 
 // Every endpoint method beyond the sign-in ones, over the record store.
