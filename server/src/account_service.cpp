@@ -7,6 +7,9 @@
 #include "protocol/uuid_value.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QTimer>
 #include <QDir>
 #include <QSaveFile>
 #include <QUuid>
@@ -106,6 +109,7 @@ AccountService::AccountService(const QString& dataDir, DataService& data, Accoun
     outbox_ = std::make_unique<MailOutbox>(QDir(dataDir).filePath(QStringLiteral("outbox")));
     // Unknown addresses are checked against this so that they take as long as known ones.
     dummyHash_ = hashPassword(randomToken(16), settings_.lightPasswordHashing);
+    hashing_.setMaxThreadCount(2);
 }
 
 AccountService::~AccountService() = default;
@@ -139,7 +143,7 @@ bool AccountService::requiresSession(const std::string& endpoint, const std::str
 Json AccountService::call(const CallContext& c) {
     const std::string& m = c.method;
     if (c.endpoint == "emailIdp") {
-        if (m == "login") return login(c.args);
+        if (m == "login") return login(c.args, c.peer);
         if (m == "startRegistration") return startRequest(c.args, kRegistration);
         if (m == "verifyRegistrationCode") return verifyCode(c.args, kRegistration, "accountRequestId");
         if (m == "finishRegistration") return finishRegistration(c.args);
@@ -160,16 +164,88 @@ Json AccountService::call(const CallContext& c) {
     throw ApiError(404, "Unknown method \"" + c.endpoint + "." + m + "\".");
 }
 
-Json AccountService::login(const Json& args) {
+Json AccountService::login(const Json& args, const std::string& peer) {
     const std::string email = normalisedEmail(textArg(args, "email"));
     const std::string& password = textArg(args, "password");
+    if (lockedOut(email, peer)) refuseLogin("tooManyAttempts");
     const std::optional<Account> account = email.empty() ? std::nullopt : store_->accountByEmail(email);
-    if (!account) {
-        verifyPassword(dummyHash_, password);
+    if (!verifyPassword(account ? account->passwordHash : dummyHash_, password) || !account) {
+        countFailure(email, peer);
         refuseLogin("invalidCredentials");
     }
-    if (!verifyPassword(account->passwordHash, password)) refuseLogin("invalidCredentials");
+    clearFailures(email, peer);
     return issueSession(account->id);
+}
+
+void AccountService::loginLater(const Json& args, const std::string& peer,
+                                std::function<void(Json, std::optional<ApiError>)> done) {
+    const std::string email = normalisedEmail(textArg(args, "email"));
+    const std::string password = textArg(args, "password");
+    // Refused before any hashing: a locked-out address costs nothing.
+    if (lockedOut(email, peer)) refuseLogin("tooManyAttempts");
+    const std::optional<Account> account = email.empty() ? std::nullopt : store_->accountByEmail(email);
+    const std::string hash = account ? account->passwordHash : dummyHash_;
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto* watcher = new QFutureWatcher<bool>(&guard_);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &guard_, [=, this] {
+        watcher->deleteLater();
+        const bool verified = watcher->future().resultCount() > 0 && watcher->future().result();
+        try {
+            // The account may have gone while its password was checked.
+            if (!verified || !account || !store_->account(account->id)) {
+                countFailure(email, peer);
+                refuseLogin("invalidCredentials");
+            }
+            clearFailures(email, peer);
+            done(issueSession(account->id), std::nullopt);
+        } catch (const ApiError& e) {
+            done(nullptr, e);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tessarine-server: emailIdp.login failed: %s\n", e.what());
+            done(nullptr, ApiError(500, "Internal server error."));
+        }
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    hashing_.start([promise, hash, password] {
+        promise->addResult(verifyPassword(hash, password));
+        promise->finish();
+    });
+}
+
+bool AccountService::lockedOut(const std::string& email, const std::string& peer) const {
+    const std::int64_t t = now();
+    for (const std::string& key : {"a:" + email, "p:" + peer}) {
+        auto it = failures_.find(key);
+        if (it != failures_.end() && it->second.lockedUntil > t) return true;
+    }
+    return false;
+}
+
+void AccountService::countFailure(const std::string& email, const std::string& peer) {
+    const std::int64_t t = now();
+    if (failures_.size() > 10000) {
+        // Forget what no longer holds anyone back, so that the table stays small.
+        std::erase_if(failures_, [t](const auto& entry) { return entry.second.lockedUntil <= t; });
+    }
+    auto count = [&](const std::string& key, int allowed) {
+        Failures& f = failures_[key];
+        if (++f.count < allowed) return;
+        const int doublings = std::min(f.count - allowed, 10);
+        f.lockedUntil = t + std::min<std::int64_t>(std::int64_t{1} << doublings, 15 * 60);
+    };
+    count("a:" + email, settings_.failuresPerAccount);
+    count("p:" + peer, settings_.failuresPerPeer);
+}
+
+void AccountService::clearFailures(const std::string& email, const std::string& peer) {
+    failures_.erase("a:" + email);
+    failures_.erase("p:" + peer);
+}
+
+void AccountService::delay(int millis, std::function<void()> then) {
+    QTimer::singleShot(millis, &guard_, std::move(then));
 }
 
 Json AccountService::startRequest(const Json& args, const std::string& kind) {

@@ -5,6 +5,7 @@
 #include "stream_hub.h"
 
 #include <QTcpServer>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QTcpSocket>
@@ -89,7 +90,7 @@ public:
 private:
     void read() {
         if (draining_) return drain();
-        while (!closing_ && socket_->bytesAvailable() > 0) {
+        while (!closing_ && !waiting_ && socket_->bytesAvailable() > 0) {
             if (!inRequest_) {
                 inRequest_ = true;
                 deadline_.start(limits_.requestMillis);  // the whole request, however slowly it comes
@@ -100,6 +101,7 @@ private:
                 body_.append(socket_->read(want));
                 if (body_.size() < length_) return;
                 finish();
+                return;
             }
         }
     }
@@ -172,15 +174,25 @@ private:
 
     void finish() {
         const QUrl url = QUrl::fromEncoded(head_.target);
-        const HttpAnswer result = dispatcher_.handle(head_.method == "POST", url.path().toStdString(),
-                                                     head_.value("authorization").toStdString(), body_, length_,
-                                                     socket_->peerAddress().toString().toStdString());
         const bool close = head_.value("connection").toLower() == "close" ||
                            (head_.version == "HTTP/1.0" && head_.value("connection").toLower() != "keep-alive");
+        const QByteArray body = std::move(body_);
+        const qint64 length = length_;
         haveHead_ = false;
         body_ = QByteArray();
         length_ = 0;
-        answer(result, close);
+        // Nothing more is read until this request is answered (a sign-in answers later).
+        waiting_ = true;
+        deadline_.stop();
+        QPointer<HttpConnection> self(this);
+        dispatcher_.handleLater(head_.method == "POST", url.path().toStdString(),
+                                head_.value("authorization").toStdString(), body, length,
+                                socket_->peerAddress().toString().toStdString(), [self, close](HttpAnswer result) {
+                                    if (!self) return;
+                                    self->waiting_ = false;
+                                    self->answer(result, close);
+                                    if (!self->closing_) QTimer::singleShot(0, self, [self] { if (self) self->read(); });
+                                });
     }
 
     void answer(const HttpAnswer& result, bool close) {
@@ -211,6 +223,7 @@ private:
     bool haveHead_ = false;
     bool closing_ = false;
     bool draining_ = false;
+    bool waiting_ = false;
     qint64 drainLeft_ = 0;
     RequestHead head_;
     qint64 length_ = 0;
@@ -258,6 +271,7 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
     settings.accessTokenSeconds = options.accessTokenSeconds;
     settings.now = options.now;
     settings.lightPasswordHashing = options.lightPasswordHashing;
+    settings.resetAnswerMillis = options.resetAnswerMillis;
     parts_->accounts = std::make_unique<AccountService>(options.dataDir, *parts_->data, std::move(settings));
     parts_->dispatcher = std::make_unique<Dispatcher>(*parts_->accounts, *parts_->data);
     parts_->hub = std::make_unique<StreamHub>(*parts_->accounts, *parts_->data);

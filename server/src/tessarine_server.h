@@ -33,6 +33,8 @@ struct ServerOptions {
     // How often open streams are checked against their token's expiry.
     int streamRecheckMillis = 10000;
     ServerLimits limits;
+    // How long a password reset request takes to answer, known address or not.
+    int resetAnswerMillis = 300;
 };
 
 class Server {

@@ -107,7 +107,8 @@ using tessarine_testing::waitUntil;
 
 class TestServer {
 public:
-    explicit TestServer(std::int64_t accessSeconds = 900, QString dir = {}) {
+    explicit TestServer(std::int64_t accessSeconds = 900, QString dir = {}, ServerLimits limits = {},
+                        bool lightHashing = true) {
         if (dir.isEmpty()) dir = temp_.path();
         dir_ = dir;
         auto data = std::make_unique<FakeData>();
@@ -116,7 +117,9 @@ public:
         options.dataDir = dir;
         options.accessTokenSeconds = accessSeconds;
         options.now = [this] { return clock; };
-        options.lightPasswordHashing = true;
+        options.lightPasswordHashing = lightHashing;
+        options.limits = limits;
+        options.resetAnswerMillis = 20;
         options.streamRecheckMillis = 50;  // so that expired tokens are noticed quickly
         server_ = std::make_unique<Server>(options, std::move(data));
         port_ = server_->listen(0);
