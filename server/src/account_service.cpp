@@ -11,6 +11,7 @@
 #include <QPromise>
 #include <QTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -93,6 +94,21 @@ std::string uuidText(const std::string& text) {
     }
 }
 
+// The data folder and everything in it are the owner's alone: they hold password hashes,
+// session digests and codes. Also mends folders made before this was so.
+void keepPrivate(const QString& dataDir) {
+    constexpr auto kFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr auto kFolder = kFile | QFileDevice::ExeOwner;
+    QFile::setPermissions(dataDir, kFolder);
+    QDir dir(dataDir);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        QFile::setPermissions(entry.filePath(), entry.isDir() ? kFolder : kFile);
+        if (entry.isDir() && entry.fileName() == QLatin1String("outbox"))
+            for (const QFileInfo& mail : QDir(entry.filePath()).entryInfoList(QDir::Files))
+                QFile::setPermissions(mail.filePath(), kFile);
+    }
+}
+
 std::int64_t systemNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -104,6 +120,7 @@ AccountService::AccountService(const QString& dataDir, DataService& data, Accoun
     : data_(data), settings_(std::move(settings)) {
     initCrypto();
     if (!QDir().mkpath(dataDir)) throw std::runtime_error("cannot create the data folder " + dataDir.toStdString());
+    keepPrivate(dataDir);
     store_ = std::make_unique<AccountStore>(QDir(dataDir).filePath(QStringLiteral("accounts.sqlite")));
     signer_ = std::make_unique<TokenSigner>(TokenSigner::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("token.key"))));
     outbox_ = std::make_unique<MailOutbox>(QDir(dataDir).filePath(QStringLiteral("outbox")));
@@ -264,7 +281,7 @@ Json AccountService::startRequest(const Json& args, const std::string& kind) {
     std::string code;
     if (verifiable) {
         code = randomDigits(8);
-        request.codeDigest = digestOf(code);
+        request.codeDigest = signer_->keyedDigest(code);
     }
     store_->createRequest(request);
 
@@ -291,7 +308,7 @@ Json AccountService::verifyCode(const Json& args, const std::string& kind, const
         refuseRequest(kind, "expired");
     }
     if (request->failedAttempts >= settings_.maxCodeAttempts) refuseRequest(kind, "tooManyAttempts");
-    if (request->codeDigest.empty() || digestOf(code) != request->codeDigest) {
+    if (request->codeDigest.empty() || signer_->keyedDigest(code) != request->codeDigest) {
         store_->countFailedAttempt(id);
         refuseRequest(kind, request->failedAttempts + 1 >= settings_.maxCodeAttempts ? "tooManyAttempts" : "invalid");
     }
@@ -451,6 +468,7 @@ MailOutbox::MailOutbox(QString dir) : dir_(std::move(dir)) {}
 void MailOutbox::send(const std::string& to, const std::string& subject, const std::string& code,
                       const std::string& text) {
     if (!QDir().mkpath(dir_)) throw std::runtime_error("cannot create the outbox " + dir_.toStdString());
+    QFile::setPermissions(dir_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Named so that sorting by name gives the order of sending.
     const QString name = QStringLiteral("%1-%2.txt")
                              .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
@@ -459,8 +477,8 @@ void MailOutbox::send(const std::string& to, const std::string& subject, const s
     if (!code.empty()) content += "code: " + code + "\n";
     content += "\n" + text + "\n";
     QSaveFile file(QDir(dir_).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), static_cast<qint64>(content.size())) < 0 ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(content.data(), static_cast<qint64>(content.size())) < 0 || !file.commit())
         throw std::runtime_error("cannot write to the outbox " + dir_.toStdString());
     std::fprintf(stderr, "mail to %s: %s%s\n", to.c_str(), subject.c_str(), code.empty() ? "" : (" " + code).c_str());
 }

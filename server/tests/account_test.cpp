@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
@@ -392,6 +394,32 @@ TEST(AccountTest, TheStudiosClientSignsInAndDecodesRefusals) {
 
     const std::exception_ptr expired = failureOf(client.jwtRefresh.refreshAccessToken("nonsense"));
     EXPECT_THROW(std::rethrow_exception(expired), tessarine_client::RefreshTokenException);
+}
+
+}  // namespace
+}  // namespace tessarine_server::testing
+
+namespace tessarine_server::testing {
+namespace {
+
+TEST(AccountTest, StoredCodeDigestsAreKeyedWithTheServersSecret) {
+    TestServer t;
+    t.call("emailIdp", "startRegistration", {{"email", "ana@example.org"}});
+    const std::string code = t.codeFor("ana@example.org");
+    std::string stored;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("digest-check"));
+        db.setDatabaseName(QDir(t.dir()).filePath(QStringLiteral("accounts.sqlite")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT code_digest FROM email_requests")));
+        ASSERT_TRUE(query.next());
+        stored = query.value(0).toString().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("digest-check"));
+    // An 8-digit code cannot be found again from its digest without the key.
+    EXPECT_NE(stored, digestOf(code));
+    EXPECT_EQ(stored, TokenSigner::loadOrCreate(QDir(t.dir()).filePath(QStringLiteral("token.key"))).keyedDigest(code));
 }
 
 }  // namespace
