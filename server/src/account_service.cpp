@@ -77,10 +77,14 @@ std::string normalisedEmail(const std::string& raw) {
     return email;
 }
 
-// Length as the studio counts it: UTF-16 code units.
+// Length as the studio counts it (UTF-16 code units), not counting control characters: twelve
+// of those are no password.
 bool passwordLongEnough(const std::string& password) {
-    return QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())).size() >=
-           AccountService::kMinPasswordLength;
+    const QString text = QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size()));
+    qsizetype counted = 0;
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control) ++counted;
+    return counted >= AccountService::kMinPasswordLength;
 }
 
 std::string newId() { return tessarine_client::UuidValue::random().toString(); }

@@ -328,6 +328,9 @@ TEST(AccountTest, AddAccountRefusesBadInput) {
     EXPECT_THROW(accounts.addAccount("ANA@example.org", kPassword, false), std::invalid_argument);
     EXPECT_THROW(accounts.addAccount("no-at-sign", kPassword, false), std::invalid_argument);
     EXPECT_THROW(accounts.addAccount("bo@example.org", "short", false), std::invalid_argument);
+    // Twelve control characters are no password.
+    EXPECT_THROW(accounts.addAccount("bo@example.org", std::string(12, '\x01'), false), std::invalid_argument);
+    EXPECT_THROW(accounts.addAccount("bo@example.org", "\t\t\t\t\t\t\n\n\n\n\n\n", false), std::invalid_argument);
     EXPECT_EQ(t.data().profiles.size(), 1u);
 }
 

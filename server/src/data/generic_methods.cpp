@@ -330,6 +330,14 @@ Json DataServiceImpl::upload(Call& call) {
         throw ApiError(500, "Internal server error");
     const std::string path = relative.toStdString();
     if (m.result == "IllustrationAsset") {
+        // A refused upload leaves no file behind.
+        struct RemoveUnlessKept {
+            QString path;
+            bool kept = false;
+            ~RemoveUnlessKept() {
+                if (!kept) QFile::remove(path);
+            }
+        } file{dir.filePath(relative)};
         Json body = {{"projectId", call.arg("projectId")},
                      {"storagePath", path},
                      {"originalFileName", call.text("fileName")},
@@ -337,7 +345,9 @@ Json DataServiceImpl::upload(Call& call) {
                      {"byteSize", static_cast<std::int64_t>(bytes.size())},
                      {"pixelWidth", 0},
                      {"pixelHeight", 0}};
-        return present(create("IllustrationAsset", std::move(body), call.session));
+        Json answer = present(create("IllustrationAsset", std::move(body), call.session));
+        file.kept = true;
+        return answer;
     }
     return path;
 }

@@ -169,8 +169,12 @@ void DataServiceImpl::registerManuscript() {
                      {"sortOrder", static_cast<std::int64_t>(children("Book", "projectId", projectId, c.session).size())}};
         for (const char* key : {"subtitle", "genre"})
             if (req.value(key, Json()).is_string()) body[key] = req.at(key);
-        auto book = create("Book", std::move(body), c.session);
-        if (!req.value("skipInitialDraft", false)) createDraft(book.id, "Draft 1", {}, true, c.session);
+        // The book, its draft and its first chapter are kept together or not at all.
+        auto book = store_.transaction([&] {
+            auto made = create("Book", std::move(body), c.session);
+            if (!flagOf(req, "skipInitialDraft")) createDraft(made.id, "Draft 1", {}, true, c.session);
+            return made;
+        });
         return present(book);
     });
     add("projects", "updateBook", [this](Call& c) -> Json {
