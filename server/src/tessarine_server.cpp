@@ -157,7 +157,8 @@ private:
             return false;
         }
         body_.clear();
-        body_.reserve(length_);
+        // Grown as the body comes: a declared length reserves no memory the client has not sent.
+        body_.reserve(std::min<qint64>(length_, 64 * 1024));
         haveHead_ = true;
         return true;
     }
