@@ -1,5 +1,5 @@
 // tessarine-server --data DIR [--port N] [--access-token-seconds N]
-// tessarine-server --data DIR add-account EMAIL PASSWORD [--must-change-password]
+// tessarine-server --data DIR add-account EMAIL [--must-change-password]   (password on standard input)
 
 #include "account_service.h"
 #include "server_api.h"
@@ -7,6 +7,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <exception>
@@ -21,6 +23,8 @@ int fail(const std::string& message, int code = 1) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before SQLite makes its files (the databases and their -wal and -shm): the owner's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessarine-server"));
 
@@ -36,7 +40,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption mustChangeOption(QStringLiteral("must-change-password"),
                                               QStringLiteral("add-account: the account must choose a new password."));
     parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption});
-    parser.addPositionalArgument(QStringLiteral("add-account"), QStringLiteral("add-account EMAIL PASSWORD: create an account and exit."));
+    parser.addPositionalArgument(QStringLiteral("add-account"), QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
     parser.process(app);
 
     if (!parser.isSet(dataOption) || parser.value(dataOption).isEmpty())
@@ -49,8 +53,19 @@ int main(int argc, char** argv) {
 
     const QStringList positional = parser.positionalArguments();
     const bool addAccount = !positional.isEmpty() && positional.first() == QLatin1String("add-account");
-    if (!positional.isEmpty() && (!addAccount || positional.size() != 3))
-        return fail("usage: tessarine-server --data DIR add-account EMAIL PASSWORD [--must-change-password]", 2);
+    // The password on the command line is still taken for older scripts; standard input keeps it
+    // out of the process list.
+    if (!positional.isEmpty() && (!addAccount || positional.size() < 2 || positional.size() > 3))
+        return fail("usage: tessarine-server --data DIR add-account EMAIL [--must-change-password] < password", 2);
+    std::string password;
+    if (addAccount && positional.size() == 3) {
+        password = positional.at(2).toStdString();
+    } else if (addAccount) {
+        char line[4096];
+        if (!std::fgets(line, sizeof line, stdin)) return fail("add-account reads the password from standard input.", 2);
+        password = line;
+        while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+    }
 
     try {
         tessarine_server::ServerOptions options;
@@ -59,8 +74,8 @@ int main(int argc, char** argv) {
         tessarine_server::Server server(options, tessarine_server::makeDataService(options.dataDir));
 
         if (addAccount) {
-            const std::string userId = server.accounts().addAccount(
-                positional.at(1).toStdString(), positional.at(2).toStdString(), parser.isSet(mustChangeOption));
+            const std::string userId =
+                server.accounts().addAccount(positional.at(1).toStdString(), password, parser.isSet(mustChangeOption));
             std::printf("account %s\n", userId.c_str());
             return 0;
         }

@@ -7,7 +7,11 @@
 #include "protocol/uuid_value.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -73,10 +77,14 @@ std::string normalisedEmail(const std::string& raw) {
     return email;
 }
 
-// Length as the studio counts it: UTF-16 code units.
+// Length as the studio counts it (UTF-16 code units), not counting control characters: twelve
+// of those are no password.
 bool passwordLongEnough(const std::string& password) {
-    return QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())).size() >=
-           AccountService::kMinPasswordLength;
+    const QString text = QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size()));
+    qsizetype counted = 0;
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control) ++counted;
+    return counted >= AccountService::kMinPasswordLength;
 }
 
 std::string newId() { return tessarine_client::UuidValue::random().toString(); }
@@ -87,6 +95,21 @@ std::string uuidText(const std::string& text) {
         return tessarine_client::UuidValue::parse(text).toString();
     } catch (const std::exception&) {
         return {};
+    }
+}
+
+// The data folder and everything in it are the owner's alone: they hold password hashes,
+// session digests and codes. Also mends folders made before this was so.
+void keepPrivate(const QString& dataDir) {
+    constexpr auto kFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr auto kFolder = kFile | QFileDevice::ExeOwner;
+    QFile::setPermissions(dataDir, kFolder);
+    QDir dir(dataDir);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        QFile::setPermissions(entry.filePath(), entry.isDir() ? kFolder : kFile);
+        if (entry.isDir() && entry.fileName() == QLatin1String("outbox"))
+            for (const QFileInfo& mail : QDir(entry.filePath()).entryInfoList(QDir::Files))
+                QFile::setPermissions(mail.filePath(), kFile);
     }
 }
 
@@ -101,16 +124,22 @@ AccountService::AccountService(const QString& dataDir, DataService& data, Accoun
     : data_(data), settings_(std::move(settings)) {
     initCrypto();
     if (!QDir().mkpath(dataDir)) throw std::runtime_error("cannot create the data folder " + dataDir.toStdString());
+    keepPrivate(dataDir);
     store_ = std::make_unique<AccountStore>(QDir(dataDir).filePath(QStringLiteral("accounts.sqlite")));
     signer_ = std::make_unique<TokenSigner>(TokenSigner::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("token.key"))));
     outbox_ = std::make_unique<MailOutbox>(QDir(dataDir).filePath(QStringLiteral("outbox")));
     // Unknown addresses are checked against this so that they take as long as known ones.
     dummyHash_ = hashPassword(randomToken(16), settings_.lightPasswordHashing);
+    hashing_.setMaxThreadCount(2);
 }
 
 AccountService::~AccountService() = default;
 
 std::int64_t AccountService::now() const { return settings_.now ? settings_.now() : systemNow(); }
+
+void AccountService::sessionsEnded() {
+    if (onSessionsEnded) onSessionsEnded();
+}
 
 bool AccountService::ownsEndpoint(const std::string& endpoint) {
     return endpoint == "emailIdp" || endpoint == "jwtRefresh" || endpoint == "authCore.status";
@@ -135,7 +164,7 @@ bool AccountService::requiresSession(const std::string& endpoint, const std::str
 Json AccountService::call(const CallContext& c) {
     const std::string& m = c.method;
     if (c.endpoint == "emailIdp") {
-        if (m == "login") return login(c.args);
+        if (m == "login") return login(c.args, c.peer);
         if (m == "startRegistration") return startRequest(c.args, kRegistration);
         if (m == "verifyRegistrationCode") return verifyCode(c.args, kRegistration, "accountRequestId");
         if (m == "finishRegistration") return finishRegistration(c.args);
@@ -148,6 +177,7 @@ Json AccountService::call(const CallContext& c) {
         if (m == "isSignedIn") return c.session != nullptr;
         if (m == "signOutDevice" && c.session) {
             store_->deleteSession(c.session->sessionId);
+            sessionsEnded();
             return nullptr;
         }
     }
@@ -155,16 +185,88 @@ Json AccountService::call(const CallContext& c) {
     throw ApiError(404, "Unknown method \"" + c.endpoint + "." + m + "\".");
 }
 
-Json AccountService::login(const Json& args) {
+Json AccountService::login(const Json& args, const std::string& peer) {
     const std::string email = normalisedEmail(textArg(args, "email"));
     const std::string& password = textArg(args, "password");
+    if (lockedOut(email, peer)) refuseLogin("tooManyAttempts");
     const std::optional<Account> account = email.empty() ? std::nullopt : store_->accountByEmail(email);
-    if (!account) {
-        verifyPassword(dummyHash_, password);
+    if (!verifyPassword(account ? account->passwordHash : dummyHash_, password) || !account) {
+        countFailure(email, peer);
         refuseLogin("invalidCredentials");
     }
-    if (!verifyPassword(account->passwordHash, password)) refuseLogin("invalidCredentials");
+    clearFailures(email, peer);
     return issueSession(account->id);
+}
+
+void AccountService::loginLater(const Json& args, const std::string& peer,
+                                std::function<void(Json, std::optional<ApiError>)> done) {
+    const std::string email = normalisedEmail(textArg(args, "email"));
+    const std::string password = textArg(args, "password");
+    // Refused before any hashing: a locked-out address costs nothing.
+    if (lockedOut(email, peer)) refuseLogin("tooManyAttempts");
+    const std::optional<Account> account = email.empty() ? std::nullopt : store_->accountByEmail(email);
+    const std::string hash = account ? account->passwordHash : dummyHash_;
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto* watcher = new QFutureWatcher<bool>(&guard_);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &guard_, [=, this] {
+        watcher->deleteLater();
+        const bool verified = watcher->future().resultCount() > 0 && watcher->future().result();
+        try {
+            // The account may have gone while its password was checked.
+            if (!verified || !account || !store_->account(account->id)) {
+                countFailure(email, peer);
+                refuseLogin("invalidCredentials");
+            }
+            clearFailures(email, peer);
+            done(issueSession(account->id), std::nullopt);
+        } catch (const ApiError& e) {
+            done(nullptr, e);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tessarine-server: emailIdp.login failed: %s\n", e.what());
+            done(nullptr, ApiError(500, "Internal server error."));
+        }
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    hashing_.start([promise, hash, password] {
+        promise->addResult(verifyPassword(hash, password));
+        promise->finish();
+    });
+}
+
+bool AccountService::lockedOut(const std::string& email, const std::string& peer) const {
+    const std::int64_t t = now();
+    for (const std::string& key : {"a:" + email, "p:" + peer}) {
+        auto it = failures_.find(key);
+        if (it != failures_.end() && it->second.lockedUntil > t) return true;
+    }
+    return false;
+}
+
+void AccountService::countFailure(const std::string& email, const std::string& peer) {
+    const std::int64_t t = now();
+    if (failures_.size() > 10000) {
+        // Forget what no longer holds anyone back, so that the table stays small.
+        std::erase_if(failures_, [t](const auto& entry) { return entry.second.lockedUntil <= t; });
+    }
+    auto count = [&](const std::string& key, int allowed) {
+        Failures& f = failures_[key];
+        if (++f.count < allowed) return;
+        const int doublings = std::min(f.count - allowed, 10);
+        f.lockedUntil = t + std::min<std::int64_t>(std::int64_t{1} << doublings, 15 * 60);
+    };
+    count("a:" + email, settings_.failuresPerAccount);
+    count("p:" + peer, settings_.failuresPerPeer);
+}
+
+void AccountService::clearFailures(const std::string& email, const std::string& peer) {
+    failures_.erase("a:" + email);
+    failures_.erase("p:" + peer);
+}
+
+void AccountService::delay(int millis, std::function<void()> then) {
+    QTimer::singleShot(millis, &guard_, std::move(then));
 }
 
 Json AccountService::startRequest(const Json& args, const std::string& kind) {
@@ -183,7 +285,7 @@ Json AccountService::startRequest(const Json& args, const std::string& kind) {
     std::string code;
     if (verifiable) {
         code = randomDigits(8);
-        request.codeDigest = digestOf(code);
+        request.codeDigest = signer_->keyedDigest(code);
     }
     store_->createRequest(request);
 
@@ -210,7 +312,7 @@ Json AccountService::verifyCode(const Json& args, const std::string& kind, const
         refuseRequest(kind, "expired");
     }
     if (request->failedAttempts >= settings_.maxCodeAttempts) refuseRequest(kind, "tooManyAttempts");
-    if (request->codeDigest.empty() || digestOf(code) != request->codeDigest) {
+    if (request->codeDigest.empty() || signer_->keyedDigest(code) != request->codeDigest) {
         store_->countFailedAttempt(id);
         refuseRequest(kind, request->failedAttempts + 1 >= settings_.maxCodeAttempts ? "tooManyAttempts" : "invalid");
     }
@@ -248,6 +350,9 @@ Json AccountService::finishPasswordReset(const Json& args) {
     store_->deleteRequest(request->id);
     if (!account) refuseRequest(kReset, "invalid");
     store_->setPasswordHash(account->id, hashPassword(password, settings_.lightPasswordHashing));
+    // Whoever held the old password holds no session any more.
+    store_->deleteSessionsOf(account->id);
+    sessionsEnded();
     return nullptr;
 }
 
@@ -265,8 +370,13 @@ Json AccountService::refresh(const Json& args) {
     if (kind != "r" || !sid.is_string() || !exp.is_number_integer()) refuseRefresh("RefreshTokenMalformedException");
     if (exp.get<std::int64_t>() <= now()) refuseRefresh("RefreshTokenExpiredException");
     const std::optional<SignInRecord> session = store_->session(sid.get<std::string>());
-    if (!session || session->refreshDigest != digestOf(token) || !store_->account(session->accountId))
+    if (!session || !store_->account(session->accountId)) refuseRefresh("RefreshTokenNotFoundException");
+    if (session->refreshDigest != digestOf(token)) {
+        // A spent refresh token came back: someone else may hold this session, so it ends.
+        store_->deleteSession(session->id);
+        sessionsEnded();
         refuseRefresh("RefreshTokenNotFoundException");
+    }
 
     // Each refresh token is good for one refresh.
     const std::string next = signer_->sign(
@@ -281,6 +391,9 @@ Json AccountService::setMyPassword(const CallContext& c) {
         throw ApiError(400, "The new password must have at least " + std::to_string(kMinPasswordLength) + " characters.");
     store_->setPasswordHash(c.session->userId, hashPassword(password, settings_.lightPasswordHashing));
     data_.setMustChangePassword(c.session->authorId, false);
+    // This device goes on; every other one signs in again.
+    store_->deleteSessionsOf(c.session->userId, c.session->sessionId);
+    sessionsEnded();
     return nullptr;
 }
 
@@ -359,6 +472,7 @@ MailOutbox::MailOutbox(QString dir) : dir_(std::move(dir)) {}
 void MailOutbox::send(const std::string& to, const std::string& subject, const std::string& code,
                       const std::string& text) {
     if (!QDir().mkpath(dir_)) throw std::runtime_error("cannot create the outbox " + dir_.toStdString());
+    QFile::setPermissions(dir_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Named so that sorting by name gives the order of sending.
     const QString name = QStringLiteral("%1-%2.txt")
                              .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
@@ -367,8 +481,8 @@ void MailOutbox::send(const std::string& to, const std::string& subject, const s
     if (!code.empty()) content += "code: " + code + "\n";
     content += "\n" + text + "\n";
     QSaveFile file(QDir(dir_).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), static_cast<qint64>(content.size())) < 0 ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(content.data(), static_cast<qint64>(content.size())) < 0 || !file.commit())
         throw std::runtime_error("cannot write to the outbox " + dir_.toStdString());
     std::fprintf(stderr, "mail to %s: %s%s\n", to.c_str(), subject.c_str(), code.empty() ? "" : (" " + code).c_str());
 }

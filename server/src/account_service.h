@@ -6,13 +6,17 @@
 
 #include "server_api.h"
 
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace tessarine_server {
 
@@ -29,7 +33,15 @@ struct AccountSettings {
     bool lightPasswordHashing = false;
     // Seconds since the epoch; tests move it on.
     std::function<std::int64_t()> now;
+    // Failed sign-ins before each further one waits, doubling from a second up to 15 minutes:
+    // per address, and per peer (all local clients share one).
+    int failuresPerAccount = 5;
+    int failuresPerPeer = 20;
+    // How long the answer to a password reset request takes, known address or not.
+    int resetAnswerMillis = 300;
 };
+
+
 
 class AccountService {
 public:
@@ -46,14 +58,32 @@ public:
     // Answers one of the methods above. Throws ApiError.
     Json call(const CallContext& context);
 
+    // Sign-in with the password checked on a worker thread; `done` runs on this thread with the
+    // result or the refusal. Throws ApiError for refusals known at once (bad arguments, back-off).
+    void loginLater(const Json& args, const std::string& peer,
+                    std::function<void(Json, std::optional<ApiError>)> done);
+    // Runs `done` with `answer` once the reset request, which took `spentMillis` so far, has
+    // taken its fixed while.
+    template <typename Answer>
+    void answerResetLater(Answer answer, qint64 spentMillis, std::function<void(Answer)> done);
+
     // The session of an `authorization` value ("Bearer <access token>"), when it is valid now.
     std::optional<Session> sessionFor(const std::string& authorization);
+
+    // Called after sessions ended (sign-out, a new password, a reused refresh token), so that
+    // streams opened with their tokens are checked again.
+    std::function<void()> onSessionsEnded;
 
     // Creates an account with its profile (for development and tests); answers the user id.
     std::string addAccount(const std::string& email, const std::string& password, bool mustChangePassword);
 
 private:
-    Json login(const Json& args);
+    Json login(const Json& args, const std::string& peer);
+    // Whether the address or the peer must wait before trying again; counts a failure.
+    bool lockedOut(const std::string& email, const std::string& peer) const;
+    void countFailure(const std::string& email, const std::string& peer);
+    void clearFailures(const std::string& email, const std::string& peer);
+    void delay(int millis, std::function<void()> then);
     Json startRequest(const Json& args, const std::string& kind);
     Json verifyCode(const Json& args, const std::string& kind, const char* idArg);
     Json finishRegistration(const Json& args);
@@ -65,6 +95,7 @@ private:
     Json issueSession(const std::string& accountId);
     Json signInSuccess(const std::string& accountId, const std::string& sessionId, const std::string& refreshToken);
     std::int64_t now() const;
+    void sessionsEnded();
 
     DataService& data_;
     AccountSettings settings_;
@@ -72,7 +103,20 @@ private:
     std::unique_ptr<TokenSigner> signer_;
     std::unique_ptr<MailOutbox> outbox_;
     std::string dummyHash_;
+    struct Failures {
+        int count = 0;
+        std::int64_t lockedUntil = 0;
+    };
+    std::unordered_map<std::string, Failures> failures_;  // "a:" address or "p:" peer
+    QObject guard_;       // owns the waits for worker results; gone with the service
+    QThreadPool hashing_;  // password checks, two at a time (each takes 64 MiB)
 };
+
+template <typename Answer>
+void AccountService::answerResetLater(Answer answer, qint64 spentMillis, std::function<void(Answer)> done) {
+    const int wait = static_cast<int>(std::max<qint64>(0, settings_.resetAnswerMillis - spentMillis));
+    delay(wait, [answer = std::move(answer), done = std::move(done)] { done(answer); });
+}
 
 // Writes each message the server would e-mail as one file in `dir`, and prints it on stderr.
 // A file reads:

@@ -162,4 +162,8 @@ void AccountStore::deleteSession(const std::string& id) {
     run(connection_, "DELETE FROM sessions WHERE id = ?", {text(id)});
 }
 
+void AccountStore::deleteSessionsOf(const std::string& accountId, const std::string& except) {
+    run(connection_, "DELETE FROM sessions WHERE account_id = ? AND id <> ?", {text(accountId), text(except)});
+}
+
 }  // namespace tessarine_server

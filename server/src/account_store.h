@@ -60,6 +60,8 @@ public:
     std::optional<SignInRecord> session(const std::string& id);
     void setRefreshDigest(const std::string& sessionId, const std::string& digest);
     void deleteSession(const std::string& id);
+    // Ends every session of the account but `except` (none when empty).
+    void deleteSessionsOf(const std::string& accountId, const std::string& except = {});
 
 private:
     QString connection_;

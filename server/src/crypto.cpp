@@ -103,6 +103,15 @@ TokenSigner TokenSigner::loadOrCreate(const QString& path) {
     return TokenSigner(key);
 }
 
+std::string TokenSigner::keyedDigest(const std::string& text) const {
+    unsigned char hash[crypto_generichash_BYTES];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                       key_.data(), key_.size());
+    char hex[sizeof hash * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+    return hex;
+}
+
 std::string TokenSigner::sign(const Json& claims) const {
     const std::string payload = tessarine_client::dumpJson(claims);
     const std::string head = toBase64Url(reinterpret_cast<const unsigned char*>(payload.data()), payload.size());

@@ -39,6 +39,9 @@ public:
     explicit TokenSigner(const std::array<unsigned char, kKeySize>& key) : key_(key) {}
 
     std::string sign(const Json& claims) const;
+    // A digest (hex) keyed with the server's secret: short codes cannot be tried offline from a
+    // copy of the database.
+    std::string keyedDigest(const std::string& text) const;
 
     enum class Check { Valid, Malformed, BadSignature };
     // On Valid, `claims` holds the token's claims object.

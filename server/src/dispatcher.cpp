@@ -2,6 +2,8 @@
 
 #include "account_service.h"
 
+#include <QElapsedTimer>
+
 #include <cstdio>
 
 namespace tessarine_server {
@@ -51,18 +53,52 @@ bool passwordChangePending(DataService& data, const Session& session) {
     return it != profile->end() && it->is_boolean() && it->get<bool>();
 }
 
+void Dispatcher::handleLater(bool isPost, const std::string& path, const std::string& authorization,
+                             const QByteArray& body, qint64 declaredLength, const std::string& peer,
+                             std::function<void(HttpAnswer)> done) {
+    if (isPost && path == "/emailIdp" && declaredLength <= kMaxBodyBytes && body.size() <= kMaxBodyBytes &&
+        nestingWithin(std::string_view(body.constData(), static_cast<std::size_t>(body.size())))) {
+        Json request;
+        try {
+            request = tessarine_client::parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+        } catch (const std::exception&) {
+        }
+        const Json method = request.is_object() ? request.value("method", Json()) : Json();
+        if (method == "login") {
+            try {
+                accounts_.loginLater(request, peer, [done](Json result, std::optional<ApiError> error) {
+                    if (!error) return done(json(200, result));
+                    done(error->body() ? json(error->status(), *error->body()) : text(error->status(), error->what()));
+                });
+            } catch (const ApiError& e) {
+                done(e.body() ? json(e.status(), *e.body()) : text(e.status(), e.what()));
+            }
+            return;
+        }
+        if (method == "startPasswordReset") {
+            QElapsedTimer spent;
+            spent.start();
+            HttpAnswer answer = handle(isPost, path, authorization, body, declaredLength, peer);
+            accounts_.answerResetLater(std::move(answer), spent.elapsed(), std::move(done));
+            return;
+        }
+    }
+    done(handle(isPost, path, authorization, body, declaredLength, peer));
+}
+
 HttpAnswer Dispatcher::handle(bool isPost, const std::string& path, const std::string& authorization,
-                              const QByteArray& body, qint64 declaredLength) {
+                              const QByteArray& body, qint64 declaredLength, const std::string& peer) {
     if (!isPost) {
         HttpAnswer answer = text(405, "Only POST requests are served here.");
         return answer;
     }
     if (declaredLength > kMaxBodyBytes || body.size() > kMaxBodyBytes)
         return text(413, "The request body is larger than 32 MiB.");
-    return route(path, authorization, body);
+    return route(path, authorization, body, peer);
 }
 
-HttpAnswer Dispatcher::route(const std::string& path, const std::string& authorization, const QByteArray& body) {
+HttpAnswer Dispatcher::route(const std::string& path, const std::string& authorization, const QByteArray& body,
+                             const std::string& peer) {
     const std::string endpoint = path.starts_with('/') ? path.substr(1) : path;
     if (endpoint.empty() || endpoint.find('/') != std::string::npos)
         return text(404, "Unknown endpoint \"" + endpoint + "\".");
@@ -85,6 +121,7 @@ HttpAnswer Dispatcher::route(const std::string& path, const std::string& authori
     CallContext context;
     context.endpoint = endpoint;
     context.method = methodIt->get<std::string>();
+    context.peer = peer;
     const bool account = AccountService::handles(endpoint, context.method);
     if (!account && (ours || !data_.knowsMethod(endpoint, context.method)))
         return text(404, "Unknown method \"" + context.method + "\" of endpoint \"" + endpoint + "\".");

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 
@@ -35,10 +37,17 @@ public:
 
     // `path` is the request's path ("/projects"); `declaredLength` the Content-Length, or -1.
     HttpAnswer handle(bool isPost, const std::string& path, const std::string& authorization, const QByteArray& body,
-                      qint64 declaredLength = -1);
+                      qint64 declaredLength = -1, const std::string& peer = {});
+
+    // The same, answering through `done`: now, or later for a sign-in whose password check runs
+    // off the event loop and for a password reset request, whose answer waits a fixed while so
+    // that known and unknown addresses take the same time.
+    void handleLater(bool isPost, const std::string& path, const std::string& authorization, const QByteArray& body,
+                     qint64 declaredLength, const std::string& peer, std::function<void(HttpAnswer)> done);
 
 private:
-    HttpAnswer route(const std::string& path, const std::string& authorization, const QByteArray& body);
+    HttpAnswer route(const std::string& path, const std::string& authorization, const QByteArray& body,
+                     const std::string& peer);
 
     AccountService& accounts_;
     DataService& data_;

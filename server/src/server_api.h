@@ -44,6 +44,7 @@ struct CallContext {
     std::string method;
     Json args = Json::object();         // the body's object without "method"
     const Session* session = nullptr;   // null when the call carried no valid token
+    std::string peer;                   // the caller's address, for throttling sign-in
 };
 
 // Every endpoint method beyond the sign-in ones, over the record store.
@@ -68,10 +69,15 @@ public:
 
     // May this caller follow the live updates of that project?
     virtual bool canReadProject(const Session& session, const std::string& projectId) = 0;
+    // May this caller follow the chat of that team (its owner or an accepted member)?
+    virtual bool canJoinTeam(const Session& session, const std::string& teamId) = 0;
 
     // Set by the transport side: called after every successful write with the project's id and
     // the ProjectEntityUpdate record's JSON.
     std::function<void(const std::string& projectId, const Json& update)> onProjectUpdate;
+    // Set by the transport side: called when someone may have lost access (a collaborator
+    // removed or given another role), so that open streams are checked again.
+    std::function<void()> onAccessChanged;
 };
 
 // The data side, storing its records in SQLite under `dataDir`.

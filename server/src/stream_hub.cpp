@@ -5,6 +5,7 @@
 
 #include "protocol/uuid_value.h"
 
+#include <QTimer>
 #include <QWebSocket>
 
 #include <cstdio>
@@ -50,7 +51,37 @@ bool isKnownStream(const std::string& endpoint) {
 }  // namespace
 
 StreamHub::StreamHub(AccountService& accounts, DataService& data, QObject* parent)
-    : QObject(parent), accounts_(accounts), data_(data) {}
+    : QObject(parent), accounts_(accounts), data_(data), recheckTimer_(new QTimer(this)) {
+    connect(recheckTimer_, &QTimer::timeout, this, &StreamHub::recheck);
+    recheckTimer_->start(10000);
+}
+
+void StreamHub::setRecheckInterval(int intervalMs) { recheckTimer_->start(intervalMs); }
+
+bool StreamHub::stillAllowed(const Stream& stream) {
+    const std::optional<Session> session = accounts_.sessionFor(stream.auth);
+    if (!session) return false;  // signed out, expired, or its password was reset
+    if (stream.endpoint == "projectUpdates") return data_.canReadProject(*session, stream.projectId);
+    if (stream.endpoint == "chat") return data_.canJoinTeam(*session, stream.teamId);
+    return true;
+}
+
+void StreamHub::closeStream(QWebSocket* socket, const std::string& cid, const Stream& stream) {
+    send(socket, Json{{"type", "cmsc"}, {"data", {{"en", stream.endpoint}, {"m", kConnect}, {"cid", cid}, {"cr", "error"}}}});
+}
+
+void StreamHub::recheck() {
+    for (auto& [socket, connection] : connections_) {
+        for (auto it = connection.streams.begin(); it != connection.streams.end();) {
+            if (stillAllowed(it->second)) {
+                ++it;
+                continue;
+            }
+            closeStream(socket, it->first, it->second);
+            it = connection.streams.erase(it);
+        }
+    }
+}
 
 StreamHub::~StreamHub() {
     for (auto& [socket, connection] : connections_) {
@@ -189,8 +220,9 @@ void StreamHub::onOpen(QWebSocket* socket, Connection& connection, const Json& d
         return answer("invalidArguments");
     }
     if (!args.is_object() || connection.streams.contains(cid)) return answer("invalidArguments");
+    if (connection.streams.size() >= kMaxStreamsPerConnection) return answer("invalidArguments");
 
-    Stream stream{endpoint, {}};
+    Stream stream{endpoint, data["auth"].get<std::string>(), {}, {}};
     if (endpoint == "projectUpdates") {
         stream.projectId = uuidArg(args, "projectId");
         if (stream.projectId.empty()) return answer("invalidArguments");
@@ -199,12 +231,14 @@ void StreamHub::onOpen(QWebSocket* socket, Connection& connection, const Json& d
         if (author.empty()) return answer("invalidArguments");
         if (author != session->authorId) return answer("authorizationDeclined");
     } else if (endpoint == "chat") {
-        if (uuidArg(args, "teamId").empty()) return answer("invalidArguments");
+        stream.teamId = uuidArg(args, "teamId");
+        if (stream.teamId.empty()) return answer("invalidArguments");
     }
 
     if (passwordChangePending(data_, *session)) return answer("authorizationDeclined");
     if (endpoint == "projectUpdates" && !data_.canReadProject(*session, stream.projectId))
         return answer("authorizationDeclined");
+    if (endpoint == "chat" && !data_.canJoinTeam(*session, stream.teamId)) return answer("authorizationDeclined");
 
     connection.streams.emplace(cid, std::move(stream));
     answer("success");
@@ -218,14 +252,25 @@ void StreamHub::publishProjectUpdate(const std::string& rawProjectId, const Json
         return;  // no stream follows a project without a valid id
     }
     for (auto& [socket, connection] : connections_) {
-        for (const auto& [cid, stream] : connection.streams) {
-            if (stream.endpoint != "projectUpdates" || stream.projectId != projectId) continue;
+        for (auto it = connection.streams.begin(); it != connection.streams.end();) {
+            const auto& [cid, stream] = *it;
+            if (stream.endpoint != "projectUpdates" || stream.projectId != projectId) {
+                ++it;
+                continue;
+            }
+            // Access is checked again before anything is sent.
+            if (!stillAllowed(stream)) {
+                closeStream(socket, cid, stream);
+                it = connection.streams.erase(it);
+                continue;
+            }
             send(socket, Json{{"type", "msm"},
                               {"data",
                                {{"en", stream.endpoint},
                                 {"m", kConnect},
                                 {"cid", cid},
                                 {"o", {{"className", "ProjectEntityUpdate"}, {"data", update}}}}}});
+            ++it;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class QTimer;
 class QWebSocket;
 
 namespace tessarine_server {
@@ -21,6 +22,8 @@ class StreamHub : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxFrameBytes = 4LL * 1024 * 1024;
+    // Streams one connection may hold open at once.
+    static constexpr std::size_t kMaxStreamsPerConnection = 64;
 
     StreamHub(AccountService& accounts, DataService& data, QObject* parent = nullptr);
     ~StreamHub() override;
@@ -33,10 +36,17 @@ public:
 
     std::size_t openStreamCount() const;
 
+    // Checks every open stream against its token and its access now; closes those that lost
+    // either. Also runs every `intervalMs` (for tokens that expire).
+    void recheck();
+    void setRecheckInterval(int intervalMs);
+
 private:
     struct Stream {
         std::string endpoint;
+        std::string auth;       // the authorization it was opened with
         std::string projectId;  // for project updates
+        std::string teamId;     // for chat
     };
     struct Connection {
         std::map<std::string, Stream> streams;  // by connection id
@@ -45,11 +55,15 @@ private:
     void onText(QWebSocket* socket, const QString& text);
     void onOpen(QWebSocket* socket, Connection& connection, const Json& data);
     void send(QWebSocket* socket, const Json& frame);
+    // Whether the stream's token is still valid and still reaches what the stream follows.
+    bool stillAllowed(const Stream& stream);
+    void closeStream(QWebSocket* socket, const std::string& cid, const Stream& stream);
     void badRequest(QWebSocket* socket, const QString& text);
 
     AccountService& accounts_;
     DataService& data_;
     std::map<QWebSocket*, Connection> connections_;
+    QTimer* recheckTimer_ = nullptr;
 };
 
 }  // namespace tessarine_server

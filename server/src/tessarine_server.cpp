@@ -4,67 +4,238 @@
 #include "dispatcher.h"
 #include "stream_hub.h"
 
-#include <QAbstractHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QTcpServer>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace tessarine_server {
 
 namespace {
 
-class HttpFront : public QAbstractHttpServer {
-public:
-    explicit HttpFront(Dispatcher& dispatcher) : dispatcher_(dispatcher) {}
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
-        bool lengthOk = false;
-        const qint64 declared = request.value(QByteArrayLiteral("content-length")).toLongLong(&lengthOk);
-        const HttpAnswer answer =
-            dispatcher_.handle(request.method() == QHttpServerRequest::Method::Post, request.url().path().toStdString(),
-                               request.value(QByteArrayLiteral("authorization")).toStdString(), request.body(),
-                               lengthOk ? declared : -1);
-        QHttpServerResponder responder = makeResponder(request, socket);
-        const auto status = static_cast<QHttpServerResponder::StatusCode>(answer.status);
-        if (answer.status == 405)
-            responder.write(answer.body, {{"Content-Type", answer.contentType}, {"Allow", "POST"}}, status);
-        else
-            responder.write(answer.body, {{"Content-Type", answer.contentType}}, status);
-        return true;
+const char* reasonOf(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 411: return "Length Required";
+    case 413: return "Content Too Large";
+    case 431: return "Request Header Fields Too Large";
+    default: return status >= 500 ? "Internal Server Error" : "Error";
     }
+}
 
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override {
-        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+// The head of one request, as far as the server reads it.
+struct RequestHead {
+    QByteArray method;
+    QByteArray target;
+    QByteArray version;
+    std::map<QByteArray, QByteArray> headers;  // names in lower case; the last one of a name wins
+
+    QByteArray value(const char* name) const {
+        auto it = headers.find(QByteArray(name));
+        return it == headers.end() ? QByteArray() : it->second;
+    }
+};
+
+bool parseHead(const QByteArray& text, RequestHead& head) {
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty()) return false;
+    const QList<QByteArray> first = lines.first().trimmed().split(' ');
+    if (first.size() != 3 || !first[2].startsWith("HTTP/1.")) return false;
+    head.method = first[0];
+    head.target = first[1];
+    head.version = first[2];
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty()) continue;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) return false;
+        head.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
+    }
+    return true;
+}
+
+// One client connection: requests are read one at a time with a bounded head and a body of at
+// most the declared length, which is refused at once when it is over the limit. WebSocket
+// upgrades leave with their unread head for the stream side.
+class HttpConnection : public QObject {
+public:
+    HttpConnection(QTcpSocket* socket, Dispatcher& dispatcher, QWebSocketServer& webSockets, const ServerLimits& limits)
+        : QObject(socket), socket_(socket), dispatcher_(dispatcher), webSockets_(webSockets), limits_(limits) {
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, [this] {
+            // Silent too long, or a request that never finished.
+            if (inRequest_ && !draining_) answer({408, "The request took too long.", "text/plain; charset=utf-8"}, true);
+            else socket_->abort();
+        });
+        // Qt would otherwise take in whatever a client sends, however much, before anyone reads it.
+        socket_->setReadBufferSize(limits_.maxHeadBytes + 64 * 1024);
+        connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::read);
+        connect(socket_, &QTcpSocket::disconnected, this, [this] { socket_->deleteLater(); });
+        deadline_.start(limits_.idleMillis);
     }
 
 private:
+    void read() {
+        if (draining_) return drain();
+        while (!closing_ && !waiting_ && socket_->bytesAvailable() > 0) {
+            if (!inRequest_) {
+                inRequest_ = true;
+                deadline_.start(limits_.requestMillis);  // the whole request, however slowly it comes
+            }
+            if (!haveHead_ && !readHead()) return;
+            if (haveHead_) {
+                const qint64 want = std::min<qint64>(socket_->bytesAvailable(), length_ - body_.size());
+                body_.append(socket_->read(want));
+                if (body_.size() < length_) return;
+                finish();
+                return;
+            }
+        }
+    }
+
+    // Whether a whole head was read; answers and closes when it cannot be.
+    bool readHead() {
+        const QByteArray peeked = socket_->peek(limits_.maxHeadBytes + 4);
+        const qsizetype end = peeked.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (peeked.size() > limits_.maxHeadBytes)
+                answer({431, "The request head is larger than 64 KiB.", "text/plain; charset=utf-8"}, true);
+            return false;
+        }
+        RequestHead head;
+        if (!parseHead(peeked.left(end), head)) {
+            answer({400, "The request head cannot be read.", "text/plain; charset=utf-8"}, true);
+            return false;
+        }
+        if (head.value("upgrade").toLower().contains("websocket")) {
+            // The stream side reads the head itself; this connection is no longer ours.
+            deadline_.stop();
+            disconnect(socket_, nullptr, this, nullptr);
+            socket_->setReadBufferSize(0);  // frames have their own limit there
+            setParent(nullptr);
+            deleteLater();
+            webSockets_.handleConnection(socket_);
+            Q_EMIT socket_->readyRead();
+            closing_ = true;
+            return false;
+        }
+        socket_->read(end + 4);
+        head_ = std::move(head);
+        if (!head_.value("transfer-encoding").isEmpty()) {
+            answer({411, "Send the body with a Content-Length.", "text/plain; charset=utf-8"}, true);
+            return false;
+        }
+        const QByteArray declared = head_.value("content-length");
+        bool ok = true;
+        length_ = declared.isEmpty() ? 0 : declared.toLongLong(&ok);
+        if (!ok || length_ < 0) {
+            answer({400, "The Content-Length is not a number.", "text/plain; charset=utf-8"}, true);
+            return false;
+        }
+        if (length_ > limits_.maxBodyBytes) {
+            // Refused from the declaration: the body is not kept. A client that sends it anyway
+            // has it thrown away, up to the limit, so that it can read the answer; then the
+            // connection closes.
+            answer({413, "The request body is larger than 32 MiB.", "text/plain; charset=utf-8"}, false);
+            draining_ = true;
+            drainLeft_ = std::min(length_, limits_.maxBodyBytes);
+            deadline_.start(limits_.requestMillis);
+            drain();
+            return false;
+        }
+        body_.clear();
+        // Grown as the body comes: a declared length reserves no memory the client has not sent.
+        body_.reserve(std::min<qint64>(length_, 64 * 1024));
+        haveHead_ = true;
+        return true;
+    }
+
+    void drain() {
+        while (socket_->bytesAvailable() > 0 && drainLeft_ > 0)
+            drainLeft_ -= socket_->skip(std::min<qint64>(socket_->bytesAvailable(), drainLeft_));
+        if (drainLeft_ <= 0 && !closing_) {
+            closing_ = true;
+            deadline_.stop();
+            socket_->disconnectFromHost();
+        }
+    }
+
+    void finish() {
+        const QUrl url = QUrl::fromEncoded(head_.target);
+        const bool close = head_.value("connection").toLower() == "close" ||
+                           (head_.version == "HTTP/1.0" && head_.value("connection").toLower() != "keep-alive");
+        const QByteArray body = std::move(body_);
+        const qint64 length = length_;
+        haveHead_ = false;
+        body_ = QByteArray();
+        length_ = 0;
+        // Nothing more is read until this request is answered (a sign-in answers later).
+        waiting_ = true;
+        deadline_.stop();
+        QPointer<HttpConnection> self(this);
+        dispatcher_.handleLater(head_.method == "POST", url.path().toStdString(),
+                                head_.value("authorization").toStdString(), body, length,
+                                socket_->peerAddress().toString().toStdString(), [self, close](HttpAnswer result) {
+                                    if (!self) return;
+                                    self->waiting_ = false;
+                                    self->answer(result, close);
+                                    if (!self->closing_) QTimer::singleShot(0, self, [self] { if (self) self->read(); });
+                                });
+    }
+
+    void answer(const HttpAnswer& result, bool close) {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(result.status) + ' ' + reasonOf(result.status) + "\r\n";
+        out += "Content-Type: " + result.contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(result.body.size()) + "\r\n";
+        if (result.status == 405) out += "Allow: POST\r\n";
+        if (close) out += "Connection: close\r\n";
+        out += "\r\n";
+        out += result.body;
+        socket_->write(out);
+        inRequest_ = false;
+        if (close) {
+            closing_ = true;
+            deadline_.stop();
+            socket_->disconnectFromHost();  // after what was written has gone out
+            return;
+        }
+        deadline_.start(limits_.idleMillis);
+    }
+
+    QTcpSocket* socket_;
     Dispatcher& dispatcher_;
+    QWebSocketServer& webSockets_;
+    const ServerLimits& limits_;
+    QTimer deadline_;
+    bool inRequest_ = false;
+    bool haveHead_ = false;
+    bool closing_ = false;
+    bool draining_ = false;
+    bool waiting_ = false;
+    qint64 drainLeft_ = 0;
+    RequestHead head_;
+    qint64 length_ = 0;
+    QByteArray body_;
 };
 
-// Whether a request head asks for a WebSocket.
-bool isWebSocketUpgrade(const QByteArray& head) {
-    for (const QByteArray& line : head.split('\n')) {
-        const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "upgrade")
-            return line.mid(colon + 1).trimmed().toLower().contains("websocket");
-    }
-    return false;
-}
-
-// The one listening socket. It reads each connection's request head first: WebSocket upgrades
-// go to the stream side, everything else to the HTTP side (whose own upgrade handling this Qt
-// version offers no way to reach).
+// The one listening socket: each connection gets its own reader.
 class FrontDoor : public QTcpServer {
 public:
-    static constexpr qsizetype kMaxHead = 16 * 1024;
-
-    explicit FrontDoor(QWebSocketServer& webSockets) : webSockets_(webSockets) {}
+    FrontDoor(Dispatcher& dispatcher, QWebSocketServer& webSockets, const ServerLimits& limits)
+        : dispatcher_(dispatcher), webSockets_(webSockets), limits_(limits) {}
 
 protected:
     void incomingConnection(qintptr handle) override {
@@ -73,33 +244,13 @@ protected:
             delete socket;
             return;
         }
-        connect(socket, &QTcpSocket::disconnected, socket, [socket] {
-            // Closed before it was handed on.
-            if (socket->parent() && socket->property("tessarineWaiting").toBool()) socket->deleteLater();
-        });
-        socket->setProperty("tessarineWaiting", true);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { sort(socket); });
+        new HttpConnection(socket, dispatcher_, webSockets_, limits_);
     }
 
 private:
-    void sort(QTcpSocket* socket) {
-        if (!socket->isOpen()) return;
-        const QByteArray head = socket->peek(kMaxHead);
-        const qsizetype end = head.indexOf("\r\n\r\n");
-        if (end < 0 && head.size() < kMaxHead) return;  // the head is not complete yet
-        socket->setProperty("tessarineWaiting", false);
-        socket->disconnect(this);
-        if (end >= 0 && isWebSocketUpgrade(head.left(end))) {
-            webSockets_.handleConnection(socket);
-        } else {
-            addPendingConnection(socket);
-            Q_EMIT newConnection();
-        }
-        // The data that arrived is still unread: let the new owner see it.
-        Q_EMIT socket->readyRead();
-    }
-
+    Dispatcher& dispatcher_;
     QWebSocketServer& webSockets_;
+    const ServerLimits& limits_;
 };
 
 }  // namespace
@@ -109,8 +260,9 @@ struct Server::Parts {
     std::unique_ptr<AccountService> accounts;
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<StreamHub> hub;
-    std::unique_ptr<HttpFront> http;
     std::unique_ptr<QWebSocketServer> webSockets;
+    std::unique_ptr<FrontDoor> door;
+    ServerLimits limits;
 };
 
 Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts_(std::make_unique<Parts>()) {
@@ -120,10 +272,11 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
     settings.accessTokenSeconds = options.accessTokenSeconds;
     settings.now = options.now;
     settings.lightPasswordHashing = options.lightPasswordHashing;
+    settings.resetAnswerMillis = options.resetAnswerMillis;
     parts_->accounts = std::make_unique<AccountService>(options.dataDir, *parts_->data, std::move(settings));
     parts_->dispatcher = std::make_unique<Dispatcher>(*parts_->accounts, *parts_->data);
     parts_->hub = std::make_unique<StreamHub>(*parts_->accounts, *parts_->data);
-    parts_->http = std::make_unique<HttpFront>(*parts_->dispatcher);
+    parts_->limits = options.limits;
 
     StreamHub* hub = parts_->hub.get();
     parts_->webSockets =
@@ -135,20 +288,25 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
     parts_->data->onProjectUpdate = [hub](const std::string& projectId, const Json& update) {
         hub->publishProjectUpdate(projectId, update);
     };
+    // Streams learn at once that their session ended or their access went.
+    parts_->data->onAccessChanged = [hub] { hub->recheck(); };
+    parts_->accounts->onSessionsEnded = [hub] { hub->recheck(); };
+    hub->setRecheckInterval(options.streamRecheckMillis);
 }
 
 Server::~Server() {
-    if (parts_->data) parts_->data->onProjectUpdate = nullptr;
+    if (parts_->data) {
+        parts_->data->onProjectUpdate = nullptr;
+        parts_->data->onAccessChanged = nullptr;
+    }
 }
 
 quint16 Server::listen(quint16 port) {
-    auto door = std::make_unique<FrontDoor>(*parts_->webSockets);
-    if (!door->listen(QHostAddress::LocalHost, port))
+    parts_->door = std::make_unique<FrontDoor>(*parts_->dispatcher, *parts_->webSockets, parts_->limits);
+    if (!parts_->door->listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-                                 door->errorString().toStdString());
-    const quint16 bound = door->serverPort();
-    parts_->http->bind(door.release());  // the HTTP side owns it from here
-    return bound;
+                                 parts_->door->errorString().toStdString());
+    return parts_->door->serverPort();
 }
 
 AccountService& Server::accounts() { return *parts_->accounts; }

@@ -15,6 +15,14 @@ namespace tessarine_server {
 class AccountService;
 class StreamHub;
 
+// What one connection may take; tests make the time-outs short.
+struct ServerLimits {
+    qint64 maxHeadBytes = 64 * 1024;
+    qint64 maxBodyBytes = 32LL * 1024 * 1024;
+    int idleMillis = 60 * 1000;      // a connection with no request under way
+    int requestMillis = 30 * 1000;   // from a request's first byte to its last
+};
+
 struct ServerOptions {
     QString dataDir;
     std::int64_t accessTokenSeconds = 15 * 60;
@@ -22,6 +30,11 @@ struct ServerOptions {
     std::function<std::int64_t()> now;
     // The cheapest password hashing, for tests only.
     bool lightPasswordHashing = false;
+    // How often open streams are checked against their token's expiry.
+    int streamRecheckMillis = 10000;
+    ServerLimits limits;
+    // How long a password reset request takes to answer, known address or not.
+    int resetAnswerMillis = 300;
 };
 
 class Server {

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,10 @@ namespace {
 
 const std::string kPassword = "correct horse battery";
 using Refusal = std::pair<std::string, std::string>;
+
+bool signedIn(TestServer& t, const Json& token) {
+    return t.call("authCore.status", "isSignedIn", {}, token.get<std::string>()).json() == true;
+}
 
 // The sign-in module exception a refusal carries: class name and reason.
 Refusal refusal(const Reply& reply) {
@@ -182,11 +188,65 @@ TEST(AccountTest, RefreshGivesANewAccessTokenOnce) {
     EXPECT_EQ(t.call("projects", "hello", {}, second["token"]).json(), "hello ana@example.org");
     EXPECT_EQ(t.call("projects", "get", {}, first["token"]).status, 401);
 
-    // The used refresh token is gone; the new one works.
-    const Reply reused = t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", first["refreshToken"]}});
-    EXPECT_EQ(reused.status, 401);
-    EXPECT_EQ(refusal(reused).first, "authCore.RefreshTokenNotFoundException");
-    EXPECT_EQ(t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", second["refreshToken"]}}).status, 200);
+    // The new one works, once.
+    const Reply third = t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", second["refreshToken"]}});
+    ASSERT_EQ(third.status, 200) << third.body.toStdString();
+    EXPECT_EQ(t.call("projects", "hello", {}, third.json()["token"]).json(), "hello ana@example.org");
+}
+
+// Each case: the request that kept a session alive, and what the session's tokens get now.
+TEST(AccountTest, SessionsEndWithAResetANewPasswordAndAReusedRefreshToken) {
+    struct Case {
+        const char* name;
+        std::function<void(TestServer&, const Json& old, const Json& current)> act;
+        bool currentGoesOn;  // whether the acting session's own tokens still work
+    };
+    const std::vector<Case> cases = {
+        {"password reset",
+         [](TestServer& t, const Json&, const Json&) {
+             const Json id = t.call("emailIdp", "startPasswordReset", {{"email", "ana@example.org"}}).json();
+             const Json finishing = t.call("emailIdp", "verifyPasswordResetCode",
+                                           {{"passwordResetRequestId", id},
+                                            {"verificationCode", t.codeFor("ana@example.org")}})
+                                        .json();
+             ASSERT_EQ(t.call("emailIdp", "finishPasswordReset",
+                              {{"finishPasswordResetToken", finishing}, {"newPassword", "a brand new secret"}})
+                           .status,
+                       200);
+         },
+         false},
+        {"new password",
+         [](TestServer& t, const Json&, const Json& current) {
+             ASSERT_EQ(t.call("author", "setMyPassword", {{"newPassword", "a brand new secret"}}, current["token"]).status,
+                       200);
+         },
+         true},
+        {"spent refresh token",
+         [](TestServer& t, const Json& old, const Json&) {
+             // The old session refreshes, then its spent refresh token comes back.
+             const Reply next = t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", old["refreshToken"]}});
+             ASSERT_EQ(next.status, 200);
+             const Reply reused = t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", old["refreshToken"]}});
+             EXPECT_EQ(refusal(reused).first, "authCore.RefreshTokenNotFoundException");
+             // The tokens it had handed out stop working too.
+             EXPECT_FALSE(signedIn(t, next.json()["token"]));
+             EXPECT_EQ(t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", next.json()["refreshToken"]}}).status,
+                       401);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServer t;
+        const Json old = t.signUp("ana@example.org");
+        const Json current = t.logIn("ana@example.org", kPassword);
+        c.act(t, old, current);
+        EXPECT_FALSE(signedIn(t, old["token"]));
+        EXPECT_EQ(t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", old["refreshToken"]}}).status, 401);
+        EXPECT_EQ(signedIn(t, current["token"]), c.currentGoesOn);
+        EXPECT_EQ(t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", current["refreshToken"]}}).status,
+                  c.currentGoesOn ? 200 : 401);
+    }
 }
 
 TEST(AccountTest, RefreshRefusalsNameTheirCause) {
@@ -268,6 +328,9 @@ TEST(AccountTest, AddAccountRefusesBadInput) {
     EXPECT_THROW(accounts.addAccount("ANA@example.org", kPassword, false), std::invalid_argument);
     EXPECT_THROW(accounts.addAccount("no-at-sign", kPassword, false), std::invalid_argument);
     EXPECT_THROW(accounts.addAccount("bo@example.org", "short", false), std::invalid_argument);
+    // Twelve control characters are no password.
+    EXPECT_THROW(accounts.addAccount("bo@example.org", std::string(12, '\x01'), false), std::invalid_argument);
+    EXPECT_THROW(accounts.addAccount("bo@example.org", "\t\t\t\t\t\t\n\n\n\n\n\n", false), std::invalid_argument);
     EXPECT_EQ(t.data().profiles.size(), 1u);
 }
 
@@ -334,6 +397,32 @@ TEST(AccountTest, TheStudiosClientSignsInAndDecodesRefusals) {
 
     const std::exception_ptr expired = failureOf(client.jwtRefresh.refreshAccessToken("nonsense"));
     EXPECT_THROW(std::rethrow_exception(expired), tessarine_client::RefreshTokenException);
+}
+
+}  // namespace
+}  // namespace tessarine_server::testing
+
+namespace tessarine_server::testing {
+namespace {
+
+TEST(AccountTest, StoredCodeDigestsAreKeyedWithTheServersSecret) {
+    TestServer t;
+    t.call("emailIdp", "startRegistration", {{"email", "ana@example.org"}});
+    const std::string code = t.codeFor("ana@example.org");
+    std::string stored;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("digest-check"));
+        db.setDatabaseName(QDir(t.dir()).filePath(QStringLiteral("accounts.sqlite")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT code_digest FROM email_requests")));
+        ASSERT_TRUE(query.next());
+        stored = query.value(0).toString().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("digest-check"));
+    // An 8-digit code cannot be found again from its digest without the key.
+    EXPECT_NE(stored, digestOf(code));
+    EXPECT_EQ(stored, TokenSigner::loadOrCreate(QDir(t.dir()).filePath(QStringLiteral("token.key"))).keyedDigest(code));
 }
 
 }  // namespace

@@ -174,19 +174,20 @@ TEST_F(ManuscriptTest, AnotherAuthorsRecordsAndAuthorIdsAreForbidden) {
     EXPECT_EQ(status(bob, "projects", "getBooksForProject", {{"projectId", "44444444-4444-4444-8444-444444444444"}}), 404);
 }
 
-TEST_F(ManuscriptTest, AnAcceptedCollaboratorReadsTheSharedProject) {
+TEST_F(ManuscriptTest, AnAcceptedCollaboratorReadsTheSharedBook) {
     const auto projectId = createProject(alice, "Shared");
     const auto bookId = createBook(alice, projectId, "Ours").at("id").get<std::string>();
     const Json invite = call(alice, "collaborator", "inviteCollaborator",
                              {{"bookId", bookId}, {"identifier", " bob@example.org "}, {"role", "editor"}});
     expectDecodes(invite, "BookCollaborator");
-    EXPECT_EQ(invite.at("profileId"), bob.authorId);
+    EXPECT_EQ(invite.at("inviteEmail"), "bob@example.org");
     EXPECT_FALSE(service->canReadProject(bob, projectId));
     EXPECT_EQ(call(bob, "collaborator", "getSharedWithMe", {{"profileId", bob.authorId}}).size(), 1u);
+    EXPECT_EQ(status(bob, "projects", "getDraftsForBook", {{"bookId", bookId}}), 403);
 
     call(bob, "collaborator", "acceptInvite", {{"collaboratorId", invite.at("id")}});
     EXPECT_TRUE(service->canReadProject(bob, projectId));
-    EXPECT_EQ(call(bob, "projects", "getBooksForProject", {{"projectId", projectId}}).at(0).at("title"), "Ours");
+    EXPECT_EQ(call(bob, "projects", "getDraftsForBook", {{"bookId", bookId}}).size(), 1u);
 }
 
 TEST_F(ManuscriptTest, ProfileIsMadeWithTheAccountAndChangedBySetters) {

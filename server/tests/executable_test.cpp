@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
     server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path(), QStringLiteral("--port"),
                                                         QStringLiteral("0"), QStringLiteral("--access-token-seconds"),
                                                         QStringLiteral("60")});
-    ASSERT_TRUE(spinUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
     const QByteArray first = server.readLine().trimmed();
     ASSERT_TRUE(first.startsWith("port ")) << first.toStdString();
     const int port = first.mid(5).toInt();
@@ -44,7 +46,7 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply* reply = http.post(
         request, R"({"email":"ana@example.org","password":"correct horse battery","method":"login"})");
-    ASSERT_TRUE(spinUntil([&] { return reply->isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const Json success = tessarine_client::parseJson(reply->readAll().toStdString());
     reply->deleteLater();
@@ -55,7 +57,7 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
     profileRequest.setRawHeader("authorization", QByteArray::fromStdString("Bearer " + success["token"].get<std::string>()));
     QNetworkReply* profile = http.post(profileRequest, QByteArray::fromStdString(tessarine_client::dumpJson(
                                                            Json{{"authUserId", success["authUserId"]}, {"method", "getAuthorProfile"}})));
-    ASSERT_TRUE(spinUntil([&] { return profile->isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return profile->isFinished(); }));
     EXPECT_EQ(profile->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const Json body = tessarine_client::parseJson(profile->readAll().toStdString());
     EXPECT_EQ(body["mustChangePassword"], true);
@@ -64,6 +66,48 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
 
     server.terminate();
     server.waitForFinished(10000);
+}
+
+TEST(ExecutableTest, AddAccountReadsThePasswordFromStandardInputAndKeepsTheDataPrivate) {
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral(TESSARINE_SERVER_EXE),
+                  {QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"), QStringLiteral("ana@example.org")});
+    process.write("correct horse battery\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    // The server signs the account in with that password, and everything it wrote is private.
+    QProcess server;
+    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path()});
+    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
+    const int port = server.readLine().trimmed().mid(5).toInt();
+    QNetworkAccessManager http;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/emailIdp").arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply* reply = http.post(request, R"({"email":"ana@example.org","method":"startPasswordReset"})");
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    QNetworkReply* login =
+        http.post(request, R"({"email":"ana@example.org","password":"correct horse battery","method":"login"})");
+    ASSERT_TRUE(waitUntil([&] { return login->isFinished(); }));
+    EXPECT_EQ(login->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    server.terminate();
+    server.waitForFinished(10000);
+
+    EXPECT_EQ(QFileInfo(dir.path()).permissions() & 0x0077, 0) << "the data folder";
+    QDirIterator it(dir.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    int seen = 0;
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        // Group and other bits: none.
+        EXPECT_EQ(entry.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                  0)
+            << entry.filePath().toStdString();
+        ++seen;
+    }
+    EXPECT_GE(seen, 4);  // the databases, the key, the outbox and its message
 }
 
 }  // namespace

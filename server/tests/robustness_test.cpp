@@ -1,9 +1,18 @@
 #include "server_fixture.h"
 
+#include <QHostAddress>
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tessarine_server::testing {
 namespace {
+
+std::string refusalReason(const Reply& reply) {
+    return reply.json()["data"].value("reason", std::string());
+}
 
 QByteArray deep(int depth, char open, char close) {
     return QByteArray(depth, open) + QByteArray(depth, close);
@@ -84,10 +93,136 @@ TEST(RobustnessTest, OversizedFramesCloseOnlyThatConnection) {
     const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
     StreamClient big(t.port());
     big.sendText(std::string(5 * 1024 * 1024, ' '));
-    EXPECT_TRUE(spinUntil([&] { return big.closed; }));
+    EXPECT_TRUE(waitUntil([&] { return big.closed; }));
 
     StreamClient fine(t.port());
     EXPECT_EQ(fine.open("presence", "a", Json::object(), token), "success");
+}
+
+}  // namespace
+}  // namespace tessarine_server::testing
+
+namespace tessarine_server::testing {
+namespace {
+
+// A raw connection that keeps every byte the server answers.
+struct RawClient {
+    explicit RawClient(quint16 port) {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    }
+    QTcpSocket socket;
+    QByteArray received;
+    bool closed = false;
+};
+
+QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {}) {
+    return "POST /projects HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
+           extraHeaders + "\r\n" + body;
+}
+
+// Each case: the request that got no answer or was read whole, and the answer expected now.
+TEST(ExhaustionTest, OversizedRequestsAreAnsweredFromTheirHead) {
+    TestServer t;
+    struct Case {
+        const char* name;
+        QByteArray sent;
+        QByteArray status;
+    };
+    const std::vector<Case> cases = {
+        {"declared 10^12 bytes", "POST /projects HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000000\r\n\r\n{",
+         "HTTP/1.1 413"},
+        {"headers over 64 KiB", "POST /projects HTTP/1.1\r\nX-Pad: " + QByteArray(70 * 1024, 'a') + "\r\n\r\n",
+         "HTTP/1.1 431"},
+        {"chunked body", "POST /projects HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         "HTTP/1.1 411"},
+        {"no request line", "\r\n\r\n", "HTTP/1.1 400"},
+        {"a length that is no number", "POST /projects HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400"},
+    };
+    for (const Case& c : cases) {
+        RawClient client(t.port());
+        client.socket.write(c.sent);
+        EXPECT_TRUE(waitUntil([&] { return client.received.contains("\r\n\r\n"); })) << c.name;
+        EXPECT_TRUE(client.received.startsWith(c.status)) << c.name << ": " << client.received.left(40).toStdString();
+    }
+    // Still serving.
+    EXPECT_EQ(t.call("projects", "hello").json(), "hello");
+}
+
+TEST(ExhaustionTest, AnUpgradeOnAKeepAliveConnectionGetsOneAnswer) {
+    TestServer t;
+    RawClient client(t.port());
+    client.socket.write(post(R"({"method":"hello"})"));
+    ASSERT_TRUE(waitUntil([&] { return client.received.contains("\"hello\""); }));
+    client.received.clear();
+    client.socket.write("GET /v1/websocket HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return client.received.contains("\r\n\r\n"); }));
+    // A ping after the upgrade proves the connection is the stream side's; nothing else answered.
+    tessarine_testing::runFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(client.received.startsWith("HTTP/1.1 101")) << client.received.toStdString();
+    EXPECT_EQ(client.received.count("HTTP/1.1"), 1);
+}
+
+TEST(ExhaustionTest, RepeatedFailedSignInsWaitPerAddress) {
+    TestServer t;
+    t.signUp("ana@example.org");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(refusalReason(t.call("emailIdp", "login", {{"email", "ana@example.org"}, {"password", "wrong guess!"}})),
+                  "invalidCredentials");
+    // Locked now, even with the right password; another address is not.
+    EXPECT_EQ(refusalReason(t.call("emailIdp", "login", {{"email", "ana@example.org"}, {"password", "correct horse battery"}})),
+              "tooManyAttempts");
+    t.signUp("bo@example.org");
+    t.logIn("bo@example.org", "correct horse battery");
+    t.clock += 2;
+    t.logIn("ana@example.org", "correct horse battery");
+}
+
+// The bounded load: loopback only, a fixed number of connections, every wait with a deadline.
+TEST(ExhaustionTest, HalfSentAndSilentConnectionsAreClosedWithinTheTimeOut) {
+    ServerLimits limits;
+    limits.idleMillis = 300;
+    limits.requestMillis = 300;
+    TestServer t(900, {}, limits);
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 150; ++i) {
+        clients.push_back(std::make_unique<RawClient>(t.port()));
+        clients.back()->socket.write(i % 2 ? QByteArray("POST /projects HTTP/1.1\r\nContent-Le")
+                                           : QByteArray("POST /projects HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"m"));
+    }
+    for (int i = 0; i < 40; ++i) clients.push_back(std::make_unique<RawClient>(t.port()));
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->closed; });
+    }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(t.call("projects", "hello").json(), "hello");
+}
+
+TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileSignInsAreChecked) {
+    TestServer t(900, {}, {}, false);  // real password hashing
+    t.signUp("ana@example.org");
+    QNetworkAccessManager http;
+    std::vector<QNetworkReply*> logins;
+    for (int i = 0; i < 30; ++i) {
+        QNetworkRequest request{QUrl(t.url(QStringLiteral("/emailIdp")))};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        // Different addresses, so that no back-off cuts the checks short.
+        const std::string body = tessarine_client::dumpJson(
+            Json{{"method", "login"}, {"email", "n" + std::to_string(i) + "@example.org"}, {"password", "wrong guess!"}});
+        logins.push_back(http.post(request, QByteArray::fromStdString(body)));
+    }
+    EXPECT_EQ(t.call("projects", "hello").json(), "hello");
+    // The call was answered while sign-ins were still being checked.
+    EXPECT_FALSE(std::all_of(logins.begin(), logins.end(), [](QNetworkReply* r) { return r->isFinished(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(logins.begin(), logins.end(), [](QNetworkReply* r) { return r->isFinished(); });
+    }, std::chrono::milliseconds(60000)));
+    for (QNetworkReply* r : logins) {
+        EXPECT_EQ(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        r->deleteLater();
+    }
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,6 +20,8 @@
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
+
+#include "test_wait.h"
 
 #include <functional>
 #include <map>
@@ -41,6 +41,7 @@ class FakeData : public DataService {
 public:
     std::map<std::string, Json> profiles;             // by author id
     std::map<std::string, std::string> projectOwners;  // project id → author id
+    std::map<std::string, std::string> teamMembers;    // team id → author id
 
     bool knowsEndpoint(const std::string& e) const override { return e == "author" || e == "projects"; }
     bool knowsMethod(const std::string& e, const std::string& m) const override {
@@ -90,6 +91,10 @@ public:
         auto it = projectOwners.find(projectId);
         return it != projectOwners.end() && it->second == session.authorId;
     }
+    bool canJoinTeam(const Session& session, const std::string& teamId) override {
+        auto it = teamMembers.find(teamId);
+        return it != teamMembers.end() && it->second == session.authorId;
+    }
 };
 
 struct Reply {
@@ -98,21 +103,12 @@ struct Reply {
     Json json() const { return tessarine_client::parseJson(body.toStdString()); }
 };
 
-// Spins the event loop until `done` holds; gives up after a generous while so a broken test
-// fails instead of hanging.
-inline bool spinUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 20000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using tessarine_testing::waitUntil;
 
 class TestServer {
 public:
-    explicit TestServer(std::int64_t accessSeconds = 900, QString dir = {}) {
+    explicit TestServer(std::int64_t accessSeconds = 900, QString dir = {}, ServerLimits limits = {},
+                        bool lightHashing = true) {
         if (dir.isEmpty()) dir = temp_.path();
         dir_ = dir;
         auto data = std::make_unique<FakeData>();
@@ -121,7 +117,10 @@ public:
         options.dataDir = dir;
         options.accessTokenSeconds = accessSeconds;
         options.now = [this] { return clock; };
-        options.lightPasswordHashing = true;
+        options.lightPasswordHashing = lightHashing;
+        options.limits = limits;
+        options.resetAnswerMillis = 20;
+        options.streamRecheckMillis = 50;  // so that expired tokens are noticed quickly
         server_ = std::make_unique<Server>(options, std::move(data));
         port_ = server_->listen(0);
     }
@@ -139,7 +138,7 @@ public:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
         if (!token.empty()) request.setRawHeader("authorization", QByteArray::fromStdString("Bearer " + token));
         QNetworkReply* reply = http_.sendCustomRequest(request, verb, body);
-        spinUntil([reply] { return reply->isFinished(); });
+        waitUntil([reply] { return reply->isFinished(); });
         Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         reply->deleteLater();
         return out;
@@ -216,7 +215,7 @@ public:
         });
         QObject::connect(&socket_, &QWebSocket::disconnected, [this] { closed = true; });
         socket_.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(port).arg(path)));
-        spinUntil([this] { return socket_.state() == QAbstractSocket::ConnectedState || closed; });
+        waitUntil([this] { return socket_.state() == QAbstractSocket::ConnectedState || closed; });
     }
 
     std::vector<Json> frames;
@@ -229,7 +228,7 @@ public:
     // Waits for the next frame after those already seen.
     Json next() {
         const std::size_t want = seen_ + 1;
-        if (!spinUntil([&] { return frames.size() >= want || closed; }) || frames.size() < want)
+        if (!waitUntil([&] { return frames.size() >= want || closed; }) || frames.size() < want)
             throw std::runtime_error("no frame arrived");
         return frames[seen_++];
     }

@@ -9,21 +9,31 @@ namespace {
 
 const std::string kProject = "6f1c2d3e-4b5a-4c6d-8e7f-8091a2b3c4d5";
 const std::string kOtherProject = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+const std::string kTeam = "5e4d3c2b-1a09-4f8e-8d7c-6b5a49382716";
 
-class StreamTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+// A server with one signed-in author who owns both projects and belongs to the team.
+struct SignedIn {
+    SignedIn() {
         const Json success = t.signUp("ana@example.org");
         token = success["token"].get<std::string>();
         authorId = t.authorOf(success);
         t.data().projectOwners[kProject] = authorId;
         t.data().projectOwners[kOtherProject] = authorId;
+        t.data().teamMembers[kTeam] = authorId;
     }
 
     TestServer t;
     std::string token;
     std::string authorId;
 };
+
+class StreamTest : public ::testing::Test, protected SignedIn {};
+
+bool closedStream(const StreamClient& client, const std::string& cid) {
+    for (const Json& f : client.frames)
+        if (f["type"] == "cmsc" && f["data"]["cid"] == cid && f["data"]["cr"] == "error") return true;
+    return false;
+}
 
 TEST_F(StreamTest, OpeningsAreAnsweredByTheirOutcome) {
     StreamClient client(t.port());
@@ -39,7 +49,8 @@ TEST_F(StreamTest, OpeningsAreAnsweredByTheirOutcome) {
         {"upper-case id", "projectUpdates", {{"projectId", "6F1C2D3E-4B5A-4C6D-8E7F-8091A2B3C4D5"}}, token, "success"},
         {"release updates", "releaseUpdates", Json::object(), token, "success"},
         {"presence", "presence", Json::object(), token, "success"},
-        {"chat", "chat", {{"teamId", kProject}}, token, "success"},
+        {"chat", "chat", {{"teamId", kTeam}}, token, "success"},
+        {"chat of another team", "chat", {{"teamId", kProject}}, token, "authorizationDeclined"},
         {"own notifications", "notificationUpdates", {{"authorProfileId", authorId}}, token, "success"},
         {"no auth", "projectUpdates", {{"projectId", kProject}}, std::nullopt, "authenticationFailed"},
         {"forged auth", "presence", Json::object(), token + "x", "authenticationFailed"},
@@ -129,13 +140,73 @@ TEST_F(StreamTest, ClientMessagesAndClosing) {
     EXPECT_TRUE(client.sync().empty());
 }
 
+// Each case: what used to leave a project stream delivering, and the close that comes now.
+TEST(StreamRecheckTest, StreamsCloseWhenTheirSessionOrAccessEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(SignedIn&)> act;
+        bool sessionEnds;  // then every stream of the session closes, not only the project's
+    };
+    const std::vector<Case> cases = {
+        {"signed out", [](SignedIn& s) { s.t.call("authCore.status", "signOutDevice", {}, s.token); }, true},
+        {"token expired", [](SignedIn& s) { s.t.clock += 901; }, true},
+        {"access removed",
+         [](SignedIn& s) {
+             s.t.data().projectOwners[kProject] = "someone else";
+             s.t.data().onAccessChanged();
+         },
+         false},
+        {"access gone, noticed on the next update",
+         [](SignedIn& s) {
+             const Json other = s.t.signUp("bo@example.org");
+             s.t.data().projectOwners[kProject] = s.t.authorOf(other);
+             s.t.call("projects", "touch", {{"projectId", kProject}}, other["token"].get<std::string>());
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedIn s;
+        StreamClient client(s.t.port());
+        ASSERT_EQ(client.open("projectUpdates", "a", {{"projectId", kProject}}, s.token), "success");
+        ASSERT_EQ(client.open("presence", "p", Json::object(), s.token), "success");
+        c.act(s);
+        EXPECT_TRUE(waitUntil([&] { return closedStream(client, "a"); }));
+        if (c.sessionEnds) EXPECT_TRUE(waitUntil([&] { return closedStream(client, "p"); }));
+        EXPECT_EQ(s.t.server().streams().openStreamCount(), c.sessionEnds ? 0u : 1u);
+
+        // Nothing more reaches the closed stream.
+        s.t.server().streams().publishProjectUpdate(kProject, Json{{"projectId", kProject}});
+        client.sync();
+        for (const Json& f : client.frames) EXPECT_NE(f["type"], "msm");
+    }
+}
+
+TEST_F(StreamTest, ChatClosesForAMemberWhoLeft) {
+    StreamClient client(t.port());
+    ASSERT_EQ(client.open("chat", "c", {{"teamId", kTeam}}, token), "success");
+    t.data().teamMembers.erase(kTeam);
+    t.server().streams().recheck();
+    EXPECT_EQ(client.next(), (Json{{"type", "cmsc"}, {"data", {{"en", "chat"}, {"m", "connect"}, {"cid", "c"}, {"cr", "error"}}}}));
+    EXPECT_EQ(t.server().streams().openStreamCount(), 0u);
+}
+
+TEST_F(StreamTest, AConnectionHoldsABoundedNumberOfStreams) {
+    StreamClient client(t.port());
+    for (std::size_t i = 0; i < StreamHub::kMaxStreamsPerConnection; ++i)
+        ASSERT_EQ(client.open("presence", "s" + std::to_string(i), Json::object(), token), "success");
+    EXPECT_EQ(client.open("presence", "one-too-many", Json::object(), token), "invalidArguments");
+    StreamClient another(t.port());
+    EXPECT_EQ(another.open("presence", "s0", Json::object(), token), "success");
+}
+
 TEST_F(StreamTest, StreamsEndWithTheirConnection) {
     {
         StreamClient client(t.port());
         ASSERT_EQ(client.open("presence", "a", Json::object(), token), "success");
         EXPECT_EQ(t.server().streams().openStreamCount(), 1u);
     }
-    EXPECT_TRUE(spinUntil([&] { return t.server().streams().openStreamCount() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return t.server().streams().openStreamCount() == 0; }));
 }
 
 TEST_F(StreamTest, AForcedPasswordChangeDeclinesStreams) {
@@ -147,7 +218,7 @@ TEST_F(StreamTest, AForcedPasswordChangeDeclinesStreams) {
 
 TEST_F(StreamTest, OtherPathsAreClosed) {
     StreamClient client(t.port(), QStringLiteral("/somewhere"));
-    EXPECT_TRUE(spinUntil([&] { return client.closed; }));
+    EXPECT_TRUE(waitUntil([&] { return client.closed; }));
 }
 
 }  // namespace

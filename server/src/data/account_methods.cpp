@@ -79,13 +79,13 @@ void DataServiceImpl::registerAccount() {
     add("social", "getPublicAuthorById", [this](Call& c) -> Json {
         auto profile = store_.get(c.text("authorId"));
         if (!profile || profile->className != "AuthorProfile") return nullptr;
-        if (profile->id != c.author() && !profile->body.value("isPublic", false)) return nullptr;
-        return profile->body;
+        if (profile->id != c.author() && !flagOf(profile->body, "isPublic")) return nullptr;
+        return publicProfile(profile->body, c.session);
     });
-    add("social", "getPublicAuthors", [this](Call&) {
+    add("social", "getPublicAuthors", [this](Call& c) {
         Json out = Json::array();
         for (const auto& p : store_.listByClass("AuthorProfile"))
-            if (p.body.value("isPublic", false)) out.push_back(p.body);
+            if (flagOf(p.body, "isPublic")) out.push_back(publicProfile(p.body, c.session));
         return out;
     });
 }

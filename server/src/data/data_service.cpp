@@ -53,6 +53,12 @@ bool isValidUuid(const Json& v) {
 
 }  // namespace
 
+std::string recordId(const Json& record, const std::string& what) {
+    const Json& id = record.is_object() ? record.value("id", Json()) : Json();
+    if (!isValidUuid(id)) throw ApiError(400, what + " has no valid id");
+    return UuidValue::parse(id.get_ref<const std::string&>()).toString();
+}
+
 // ---- Call ------------------------------------------------------------------------------------
 
 const Json& Call::arg(const std::string& name) const {
@@ -117,6 +123,13 @@ Json DataServiceImpl::call(const CallContext& context) {
     if (!context.session) throw ApiError(401, "Unauthorized");
     if (!context.args.is_object()) throw ApiError(400, "The arguments must be an object");
     Call call{*m, context.args, *context.session};
+    const MethodDef* outer = current_;
+    current_ = m;
+    struct Restore {
+        const MethodDef*& at;
+        const MethodDef* value;
+        ~Restore() { at = value; }
+    } restore{current_, outer};
     checkArguments(call);
     checkAuthorArguments(call);
     try {
@@ -170,21 +183,107 @@ void DataServiceImpl::checkAuthorArguments(const Call& call) const {
 
 // ---- access ------------------------------------------------------------------------------------
 
-std::set<std::string> DataServiceImpl::sharedProjects(const std::string& authorId) const {
-    std::set<std::string> out;
-    for (const auto& c : store_.listBy("BookCollaborator", "profileId", authorId)) {
-        if (c.body.value("acceptedAt", Json()).is_null()) continue;
-        if (auto book = store_.get(c.body.value("bookId", std::string()))) out.insert(book->projectId);
+namespace {
+
+// The parent key of each record that lies inside a book, and the class of that parent.
+const std::pair<const char*, const char*>* bookParent(const std::string& className) {
+    static const std::unordered_map<std::string, std::pair<const char*, const char*>> kParents = {
+        {"Draft", {"bookId", "Book"}},        {"DraftRevision", {"draftId", "Draft"}},
+        {"BookPart", {"draftId", "Draft"}},   {"Chapter", {"draftId", "Draft"}},
+        {"Scene", {"chapterId", "Chapter"}},  {"SceneComment", {"sceneId", "Scene"}},
+        {"SceneRevision", {"sceneId", "Scene"}},
+    };
+    auto it = kParents.find(className);
+    return it == kParents.end() ? nullptr : &it->second;
+}
+
+DataServiceImpl::Role roleNamed(const std::string& name) {
+    using Role = DataServiceImpl::Role;
+    if (name == "viewer") return Role::Viewer;
+    if (name == "editor") return Role::Editor;
+    // A collaborator named owner still cannot do what only the book's owner does.
+    if (name == "coAuthor" || name == "owner") return Role::CoAuthor;
+    return Role::None;
+}
+
+}  // namespace
+
+bool DataServiceImpl::isInvitee(const StoredRecord& collaborator, const Session& session) const {
+    const Json& profile = collaborator.body.value("profileId", Json());
+    if (profile.is_string()) return profile.get<std::string>() == session.authorId;
+    // An invitation by address waits for whoever signs in with that address.
+    const Json& email = collaborator.body.value("inviteEmail", Json());
+    return email.is_string() && !session.email.empty() &&
+           QString::fromStdString(email.get<std::string>()).trimmed().compare(QString::fromStdString(session.email),
+                                                                              Qt::CaseInsensitive) == 0;
+}
+
+std::string DataServiceImpl::bookOf(const StoredRecord& record) const {
+    if (record.className == "Book") return record.id;
+    const StoredRecord* at = &record;
+    std::optional<StoredRecord> parent;
+    for (int depth = 0; depth < 6; ++depth) {
+        const auto* link = bookParent(at->className);
+        if (!link) return {};
+        parent = store_.get(at->body.value(link->first, std::string()));
+        if (!parent || parent->className != link->second) return {};
+        if (parent->className == "Book") return parent->id;
+        at = &*parent;
     }
-    return out;
+    return {};
+}
+
+DataServiceImpl::Role DataServiceImpl::roleOn(const std::string& bookId, const Session& session) const {
+    if (bookId.empty()) return Role::None;
+    auto book = store_.get(bookId);
+    if (!book || book->className != "Book") return Role::None;
+    if (book->owner == session.authorId) return Role::Owner;
+    Role role = Role::None;
+    for (const auto& c : store_.listBy("BookCollaborator", "bookId", bookId)) {
+        if (c.body.value("profileId", std::string()) != session.authorId) continue;
+        if (c.body.value("acceptedAt", Json()).is_null()) continue;
+        role = std::max(role, roleNamed(c.body.value("role", std::string())));
+    }
+    return role;
 }
 
 bool DataServiceImpl::canAccess(const StoredRecord& record, const Session& session) const {
     if (record.owner == session.authorId) return true;
-    if ((record.className == "BookCollaborator" || record.className == "TeamMember") &&
-        record.body.value("profileId", std::string()) == session.authorId)
+    if (record.className == "TeamMember" && record.body.value("profileId", std::string()) == session.authorId)
         return true;
-    return !record.projectId.empty() && sharedProjects(session.authorId).contains(record.projectId);
+    if (record.className == "BookCollaborator") return isInvitee(record, session);
+    return roleOn(bookOf(record), session) != Role::None;
+}
+
+void DataServiceImpl::requireWrite(const StoredRecord& record, const Session& session, bool removing) const {
+    const std::string method = current_ ? current_->name : std::string();
+    // Whatever lies in an author's project is theirs; others write only inside a shared book.
+    const Role role = record.owner == session.authorId ? Role::Owner : roleOn(bookOf(record), session);
+    Role needed = Role::CoAuthor;
+    if (record.className == "TeamMember" && record.body.value("profileId", std::string()) == session.authorId)
+        return;  // a member answers their own invitation
+    if (record.className == "BookCollaborator" && removing && isInvitee(record, session))
+        return;  // a collaborator may leave a book
+    if (record.className == "Project" || record.className == "BookCollaborator" ||
+        (removing && record.className == "Book"))
+        needed = Role::Owner;
+    else if (record.className == "SceneComment" &&
+             record.body.value("authorProfileId", std::string()) == session.authorId)
+        needed = Role::Viewer;  // anyone who reads the book may comment
+    else if (record.className == "Scene" && (method == "saveSceneContent" || method == "syncMentions"))
+        needed = Role::Editor;
+    if (role < needed) throw ApiError(403, "Forbidden");
+}
+
+Json DataServiceImpl::publicProfile(const Json& profile, const Session& viewer) const {
+    if (!profile.is_object() || profile.value("id", std::string()) == viewer.authorId) return profile;
+    Json out = Json::object();
+    for (const char* key : {"__className__", "id", "penName", "avatarUrl", "isPublic", "isModerator",
+                            "isSupportStaff", "bio", "websiteUrl", "createdAt"})
+        if (auto it = profile.find(key); it != profile.end()) out[key] = *it;
+    // The studio decodes a profile only with a sign-in id: others get a stand-in.
+    out["authUserId"] = "00000000-0000-0000-0000-000000000000";
+    return out;
 }
 
 std::optional<StoredRecord> DataServiceImpl::find(const std::string& id, const Session& session) const {
@@ -207,14 +306,14 @@ std::vector<StoredRecord> DataServiceImpl::accessible(std::vector<StoredRecord> 
 
 void DataServiceImpl::sortBySortOrder(std::vector<StoredRecord>& records) {
     std::stable_sort(records.begin(), records.end(), [](const StoredRecord& a, const StoredRecord& b) {
-        return a.body.value("sortOrder", std::int64_t{0}) < b.body.value("sortOrder", std::int64_t{0});
+        return intOf(a.body, "sortOrder") < intOf(b.body, "sortOrder");
     });
 }
 
 // ---- writes ------------------------------------------------------------------------------------
 
 DataServiceImpl::Parents DataServiceImpl::resolveParents(const std::string& className, const Json& body,
-                                                         const Session& session) const {
+                                                         const Session& session, const StoredRecord* existing) const {
     Parents out{session.authorId, {}};
     const RecordDef* def = schema_.record(className);
     if (!def) return out;
@@ -223,7 +322,9 @@ DataServiceImpl::Parents DataServiceImpl::resolveParents(const std::string& clas
         if (f.type != "UUID" || f.name == "id" || isAuthorKey(f.name)) continue;
         auto it = body.find(f.name);
         if (it == body.end() || !it->is_string()) continue;
-        auto parent = find(it->get<std::string>(), session);
+        // A link the record had already needs no read access (a shared book's project).
+        const bool kept = existing && existing->body.value(f.name, Json()) == *it;
+        auto parent = kept ? store_.get(it->get<std::string>()) : find(it->get<std::string>(), session);
         if (!parent) {
             if (f.presence == Presence::Required && mustExist(f.name))
                 throw ApiError(404, "Not found: " + f.name + " names no record");
@@ -303,12 +404,14 @@ StoredRecord DataServiceImpl::create(const std::string& className, Json body, co
     record.owner = parents.owner;
     record.projectId = className == "Project" ? record.id : parents.projectId;
     record.body = stripDerived(className, std::move(body));
+    requireWrite(record, session);
     store_.put(record);
     emitUpdate(record);
     return record;
 }
 
 StoredRecord DataServiceImpl::update(const StoredRecord& existing, Json body, const Session& session) {
+    requireWrite(existing, session);
     const RecordDef* def = schema_.record(existing.className);
     schema_.completeRecord(existing.className, body);
     if (def && def->hasId) body["id"] = existing.id;
@@ -317,10 +420,11 @@ StoredRecord DataServiceImpl::update(const StoredRecord& existing, Json body, co
         if (created != existing.body.end()) body["createdAt"] = *created;
     }
     if (def && def->field("updatedAt")) body["updatedAt"] = now();
-    const Parents parents = resolveParents(existing.className, body, session);
+    const Parents parents = resolveParents(existing.className, body, session, &existing);
     StoredRecord record = existing;
     record.projectId = existing.className == "Project" ? existing.id : parents.projectId;
     record.body = stripDerived(existing.className, std::move(body));
+    requireWrite(record, session);  // and where it goes
     store_.put(record);
     emitUpdate(record);
     return record;
@@ -337,6 +441,7 @@ StoredRecord DataServiceImpl::upsert(const std::string& className, Json body, co
 }
 
 void DataServiceImpl::removeTree(const StoredRecord& root, const Session& session) {
+    requireWrite(root, session, true);
     store_.transaction([&] {
         std::vector<StoredRecord> pending{root};
         while (!pending.empty()) {
@@ -364,7 +469,6 @@ void DataServiceImpl::removeTree(const StoredRecord& root, const Session& sessio
             store_.remove(record.id);
         }
     });
-    (void)session;
     emitUpdate(root);
 }
 
@@ -437,7 +541,30 @@ bool DataServiceImpl::canReadProject(const Session& session, const std::string& 
         return false;
     }
     auto project = store_.get(id);
-    return project && project->className == "Project" && canAccess(*project, session);
+    if (!project || project->className != "Project") return false;
+    if (canAccess(*project, session)) return true;
+    // A collaborator follows the project of a book shared with them.
+    for (const auto& c : store_.listBy("BookCollaborator", "profileId", session.authorId)) {
+        const std::string bookId = c.body.value("bookId", std::string());
+        auto book = store_.get(bookId);
+        if (book && book->projectId == id && roleOn(bookId, session) != Role::None) return true;
+    }
+    return false;
+}
+
+}  // namespace tessarine_server::data
+
+namespace tessarine_server::data {
+
+bool DataServiceImpl::canJoinTeam(const Session& session, const std::string& teamId) {
+    auto team = store_.get(teamId);
+    if (!team || team->className != "Team") return false;
+    if (team->owner == session.authorId) return true;
+    for (const auto& member : store_.listBy("TeamMember", "teamId", teamId))
+        if (member.body.value("profileId", std::string()) == session.authorId &&
+            !member.body.value("acceptedAt", Json()).is_null())
+            return true;
+    return false;
 }
 
 }  // namespace tessarine_server::data

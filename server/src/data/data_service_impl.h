@@ -16,6 +16,20 @@
 
 namespace tessarine_server::data {
 
+// Stored values read leniently: a record stored with a value of another kind reads as the
+// fallback rather than failing every listing that holds it.
+inline bool flagOf(const Json& body, const char* key, bool fallback = false) {
+    auto it = body.find(key);
+    return it != body.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+inline std::int64_t intOf(const Json& body, const char* key, std::int64_t fallback = 0) {
+    auto it = body.find(key);
+    return it != body.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
+}
+
+// The id of a record that a call carries; 400 when it has none.
+std::string recordId(const Json& record, const std::string& what);
+
 // One call on its way through the service.
 struct Call {
     const MethodDef& method;
@@ -43,11 +57,26 @@ public:
     std::optional<Json> authorProfile(const std::string& authorId) override;
     void setMustChangePassword(const std::string& authorId, bool value) override;
     bool canReadProject(const Session& session, const std::string& projectId) override;
+    bool canJoinTeam(const Session& session, const std::string& teamId) override;
 
     using Handler = std::function<Json(Call&)>;
 
     // ---- core, used by every group of methods --------------------------------------------------
+    // What an author may do inside a book: read and comment, also save scene text, every other
+    // write, or everything (the book's owner).
+    enum class Role { None, Viewer, Editor, CoAuthor, Owner };
+
+    // Read access: the caller's own records, their own collaborator and team member records,
+    // and the parts of a book shared with them.
     bool canAccess(const StoredRecord& record, const Session& session) const;
+    // The book a record lies in (the book, its drafts, parts, chapters, scenes, comments and
+    // snapshots); empty for every other record.
+    std::string bookOf(const StoredRecord& record) const;
+    Role roleOn(const std::string& bookId, const Session& session) const;
+    // 403 unless the caller may write (or remove) this record in the call under way.
+    void requireWrite(const StoredRecord& record, const Session& session, bool removing = false) const;
+    // Another author's profile as others see it: no sign-in id, no settings.
+    Json publicProfile(const Json& profile, const Session& viewer) const;
     // The record, or none when missing; 403 when it is not the caller's.
     std::optional<StoredRecord> find(const std::string& id, const Session& session) const;
     // The record of `className`; 404 when missing (or of another class), 403 when not the caller's.
@@ -94,14 +123,16 @@ private:
         std::string owner;
         std::string projectId;
     };
-    Parents resolveParents(const std::string& className, const Json& body, const Session& session) const;
+    Parents resolveParents(const std::string& className, const Json& body, const Session& session,
+                           const StoredRecord* existing = nullptr) const;
     Json stripDerived(const std::string& className, Json body) const;
-    std::set<std::string> sharedProjects(const std::string& authorId) const;
+    bool isInvitee(const StoredRecord& collaborator, const Session& session) const;
 
     QString dataDir_;
     RecordStore store_;
     const SchemaCatalog& schema_;
     std::unordered_map<std::string, Handler> handlers_;
+    const MethodDef* current_ = nullptr;  // the method being answered
 };
 
 }  // namespace tessarine_server::data

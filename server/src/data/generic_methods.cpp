@@ -118,7 +118,7 @@ Json DataServiceImpl::genericRead(Call& call) {
         std::vector<StoredRecord> records;
         if (m.name.find("Public") != std::string::npos) {
             for (auto& r : store_.listByClass(elem->name))
-                if (r.body.value("isPublic", false)) records.push_back(std::move(r));
+                if (flagOf(r.body, "isPublic")) records.push_back(std::move(r));
         } else if (!ids.empty()) {
             const auto& p = *ids.front();
             const auto value = call.text(p.name);
@@ -133,7 +133,7 @@ Json DataServiceImpl::genericRead(Call& call) {
             records = store_.listByOwner(elem->name, call.author());
         }
         if (m.param("includeArchived") && !call.flag("includeArchived"))
-            std::erase_if(records, [](const StoredRecord& r) { return r.body.value("isArchived", false); });
+            std::erase_if(records, [](const StoredRecord& r) { return flagOf(r.body, "isArchived"); });
         sortBySortOrder(records);
         return presentAll(records);
     }
@@ -292,7 +292,7 @@ Json DataServiceImpl::genericDelete(Call& call) {
 
 Json DataServiceImpl::aiAnswer(Call& call) {
     const auto& m = call.method;
-    if (auto profile = store_.get(call.author()); profile && !profile->body.value("aiEnabled", true)) {
+    if (auto profile = store_.get(call.author()); profile && !flagOf(profile->body, "aiEnabled", true)) {
         Json data = {{"__className__", "AiDisabledException"}, {"feature", m.endpoint}};
         throw ApiError(403, "AI is turned off for this author",
                        Json{{"className", "AiDisabledException"}, {"data", data}});
@@ -330,6 +330,14 @@ Json DataServiceImpl::upload(Call& call) {
         throw ApiError(500, "Internal server error");
     const std::string path = relative.toStdString();
     if (m.result == "IllustrationAsset") {
+        // A refused upload leaves no file behind.
+        struct RemoveUnlessKept {
+            QString path;
+            bool kept = false;
+            ~RemoveUnlessKept() {
+                if (!kept) QFile::remove(path);
+            }
+        } file{dir.filePath(relative)};
         Json body = {{"projectId", call.arg("projectId")},
                      {"storagePath", path},
                      {"originalFileName", call.text("fileName")},
@@ -337,7 +345,9 @@ Json DataServiceImpl::upload(Call& call) {
                      {"byteSize", static_cast<std::int64_t>(bytes.size())},
                      {"pixelWidth", 0},
                      {"pixelHeight", 0}};
-        return present(create("IllustrationAsset", std::move(body), call.session));
+        Json answer = present(create("IllustrationAsset", std::move(body), call.session));
+        file.kept = true;
+        return answer;
     }
     return path;
 }

@@ -15,7 +15,7 @@ using tessarine_client::UuidValue;
 
 namespace {
 
-std::int64_t number(const Json& body, const char* key) { return body.value(key, std::int64_t{0}); }
+std::int64_t number(const Json& body, const char* key) { return intOf(body, key); }
 
 }  // namespace
 
@@ -52,12 +52,8 @@ void DataServiceImpl::registerManuscript() {
         return body;
     };
 
-    auto ownProjects = [this](const Session& session) {
-        auto projects = store_.listByOwner("Project", session.authorId);
-        for (const auto& id : sharedProjects(session.authorId))
-            if (auto p = store_.get(id); p && p->owner != session.authorId) projects.push_back(*p);
-        return projects;
-    };
+    // Shared books are reached through the collaborator listings, not their owner's projects.
+    auto ownProjects = [this](const Session& session) { return store_.listByOwner("Project", session.authorId); };
 
     // ---- projects ----
     add("projects", "getProjectsForAuthor", [this, ownProjects](Call& c) { return presentAll(ownProjects(c.session)); });
@@ -84,7 +80,7 @@ void DataServiceImpl::registerManuscript() {
     });
     add("projects", "createProject", [this](Call& c) {
         const Json& req = c.arg("req");
-        if (UuidValue::parse(req.at("authorProfile").at("id").get<std::string>()).toString() != c.author())
+        if (recordId(req.value("authorProfile", Json()), "The author profile") != c.author())
             throw ApiError(403, "Forbidden");
         Json body = {{"name", req.at("name")}, {"type", req.value("type", Json("fiction"))}, {"authorId", c.author()}};
         if (body["type"].is_null()) body["type"] = "fiction";
@@ -103,7 +99,7 @@ void DataServiceImpl::registerManuscript() {
         auto project = find(c.text("projectId"), c.session);
         if (!project || project->className != "Project") return nullptr;
         Json body = project->body;
-        body["isPinned"] = !body.value("isPinned", false);
+        body["isPinned"] = !flagOf(body, "isPinned");
         return present(update(*project, std::move(body), c.session));
     });
     add("projects", "getBooksForProject", [this, children](Call& c) {
@@ -157,7 +153,7 @@ void DataServiceImpl::registerManuscript() {
                         store_.putSceneText(newScene.id, text->content, now());
                 }
             }
-            draft.body["wordCount"] = store_.get(sourceId)->body.value("wordCount", 0);
+            draft.body["wordCount"] = intOf(store_.get(sourceId)->body, "wordCount");
             store_.put(draft);
         } else if (withContent) {
             createChapter(draft.id, "Chapter 1", Json(), true, session);
@@ -167,19 +163,23 @@ void DataServiceImpl::registerManuscript() {
 
     add("projects", "createBook", [this, children, createDraft](Call& c) {
         const Json& req = c.arg("req");
-        const auto projectId = UuidValue::parse(req.at("project").at("id").get<std::string>()).toString();
+        const auto projectId = recordId(req.value("project", Json()), "The project");
         load(projectId, "Project", c.session);
         Json body = {{"projectId", projectId}, {"title", req.at("title")}, {"status", "draft"},
                      {"sortOrder", static_cast<std::int64_t>(children("Book", "projectId", projectId, c.session).size())}};
         for (const char* key : {"subtitle", "genre"})
             if (req.value(key, Json()).is_string()) body[key] = req.at(key);
-        auto book = create("Book", std::move(body), c.session);
-        if (!req.value("skipInitialDraft", false)) createDraft(book.id, "Draft 1", {}, true, c.session);
+        // The book, its draft and its first chapter are kept together or not at all.
+        auto book = store_.transaction([&] {
+            auto made = create("Book", std::move(body), c.session);
+            if (!flagOf(req, "skipInitialDraft")) createDraft(made.id, "Draft 1", {}, true, c.session);
+            return made;
+        });
         return present(book);
     });
     add("projects", "updateBook", [this](Call& c) -> Json {
         Json book = c.arg("book");
-        auto existing = find(UuidValue::parse(book.at("id").get<std::string>()).toString(), c.session);
+        auto existing = find(recordId(book, "The book"), c.session);
         if (!existing || existing->className != "Book") return nullptr;
         book["projectId"] = existing->body.at("projectId");  // a book stays in its project
         return present(update(*existing, std::move(book), c.session));
@@ -232,7 +232,7 @@ void DataServiceImpl::registerManuscript() {
         auto draft = find(c.text("draftId"), c.session);
         if (!draft || draft->className != "Draft") return nullptr;
         for (const auto& other : children("Draft", "bookId", draft->body.value("bookId", std::string()), c.session)) {
-            if (other.id == draft->id || !other.body.value("isActive", false)) continue;
+            if (other.id == draft->id || !flagOf(other.body, "isActive")) continue;
             Json body = other.body;
             body["isActive"] = false;
             update(other, std::move(body), c.session);
@@ -362,7 +362,7 @@ void DataServiceImpl::registerManuscript() {
                 // The active draft is the manuscript; without one, the newest draft.
                 const StoredRecord* active = drafts.empty() ? nullptr : &drafts.back();
                 for (const auto& d : drafts)
-                    if (d.body.value("isActive", false)) active = &d;
+                    if (flagOf(d.body, "isActive")) active = &d;
                 if (active) words += number(active->body, "wordCount");
             }
         }
@@ -484,7 +484,7 @@ void DataServiceImpl::registerManuscript() {
         return [=, this](Call& c) {
             auto source = store_.get(c.text(sourceParam));
             if (!source || source->className != className) throw ApiError(404, "Not found");
-            if (!canAccess(*source, c.session) && !source->body.value("isPublic", false))
+            if (!canAccess(*source, c.session) && !flagOf(source->body, "isPublic"))
                 throw ApiError(403, "Forbidden");
             Json body = source->body;
             body.erase("id");
@@ -495,39 +495,95 @@ void DataServiceImpl::registerManuscript() {
     };
     add("bookFormat", "saveCopy", saveCopy("BookFormat", "sourceFormatId"));
     add("colorScheme", "saveCopy", saveCopy("CustomColorScheme", "sourceSchemeId"));
+    // A collaborator record as answered: with the collaborator's profile, as others see it.
+    auto presentCollaborator = [this](const StoredRecord& record, const Session& session) {
+        Json body = present(record);
+        if (auto profile = store_.get(record.body.value("profileId", std::string()));
+            profile && profile->className == "AuthorProfile")
+            body["profile"] = publicProfile(profile->body, session);
+        return body;
+    };
+    // Who may manage a book's collaborators: its owner only.
+    auto ownedBook = [this](const std::string& bookId, const Session& session) {
+        auto book = load(bookId, "Book", session);
+        if (book.owner != session.authorId) throw ApiError(403, "Forbidden");
+        return book;
+    };
     add("collaborator", "getSharedWithMe", [this](Call& c) {
-        return presentAll(store_.listBy("BookCollaborator", "profileId", c.author()));
+        Json out = Json::array();
+        std::set<std::string> seen;
+        auto addEntry = [&](const StoredRecord& record) {
+            if (!isInvitee(record, c.session) || !seen.insert(record.id).second) return;
+            auto book = store_.get(record.body.value("bookId", std::string()));
+            if (!book || book->className != "Book") return;
+            Json body = present(record);
+            body["book"] = present(*book);
+            out.push_back(std::move(body));
+        };
+        for (const auto& r : store_.listBy("BookCollaborator", "profileId", c.author())) addEntry(r);
+        // Invitations by address that wait for this account.
+        for (const auto& r : store_.listByClass("BookCollaborator"))
+            if (!r.body.contains("profileId")) addEntry(r);
+        return out;
     });
-    add("collaborator", "getMyBooksWithCollaborators", [this](Call& c) {
+    add("collaborator", "getCollaboratorsForBook", [this, presentCollaborator](Call& c) {
+        auto book = load(c.text("bookId"), "Book", c.session);
+        Json out = Json::array();
+        for (const auto& r : accessible(store_.listBy("BookCollaborator", "bookId", book.id), c.session))
+            out.push_back(presentCollaborator(r, c.session));
+        return out;
+    });
+    add("collaborator", "getMyBooksWithCollaborators", [this, presentCollaborator](Call& c) {
         Json out = Json::array();
         for (const auto& book : store_.listByOwner("Book", c.author())) {
             auto collaborators = store_.listBy("BookCollaborator", "bookId", book.id);
             if (collaborators.empty()) continue;
             Json body = book.body;
-            body["collaborators"] = presentAll(collaborators);
+            Json list = Json::array();
+            for (const auto& r : collaborators) list.push_back(presentCollaborator(r, c.session));
+            body["collaborators"] = std::move(list);
             out.push_back(std::move(body));
         }
         return out;
     });
-    add("collaborator", "inviteCollaborator", [this](Call& c) {
-        auto book = load(c.text("bookId"), "Book", c.session);
+    add("collaborator", "inviteCollaborator", [this, ownedBook, presentCollaborator](Call& c) {
+        auto book = ownedBook(c.text("bookId"), c.session);
         const auto identifier = QString::fromStdString(c.text("identifier")).trimmed();
+        if (identifier.isEmpty()) throw ApiError(400, "Enter an email or pen name");
         Json body = {{"bookId", book.id}, {"role", c.arg("role")}, {"invitedAt", now()}};
-        for (const auto& account : store_.listByClass("AuthorEmail"))
-            if (QString::fromStdString(account.body.value("email", std::string())).compare(identifier, Qt::CaseInsensitive) == 0)
-                body["profileId"] = account.body.at("authorId");
-        if (!body.contains("profileId"))
+        if (identifier.contains(QLatin1Char('@'))) {
+            // Known and unknown addresses are answered alike: the invitation waits for whoever
+            // signs in with that address, so the answer tells nothing about who has an account.
+            body["inviteEmail"] = identifier.toLower().toStdString();
+        } else {
             for (const auto& profile : store_.listByClass("AuthorProfile"))
                 if (profile.body.value("penName", std::string()) == identifier.toStdString())
                     body["profileId"] = profile.id;
-        if (identifier.contains(QLatin1Char('@'))) body["inviteEmail"] = identifier.toStdString();
-        if (!body.contains("profileId") && !body.contains("inviteEmail"))
-            throw ApiError(404, "Nobody goes by \"" + identifier.toStdString() + "\"");
-        return present(create("BookCollaborator", std::move(body), c.session));
+            if (!body.contains("profileId"))
+                throw ApiError(404, "Nobody goes by \"" + identifier.toStdString() + "\"");
+        }
+        return presentCollaborator(create("BookCollaborator", std::move(body), c.session), c.session);
+    });
+    add("collaborator", "updateRole", [this, ownedBook, presentCollaborator](Call& c) {
+        auto record = load(c.text("collaboratorId"), "BookCollaborator", c.session);
+        ownedBook(record.body.value("bookId", std::string()), c.session);
+        Json body = record.body;
+        body["role"] = c.arg("role");
+        auto updated = update(record, std::move(body), c.session);
+        if (onAccessChanged) onAccessChanged();
+        return presentCollaborator(updated, c.session);
+    });
+    add("collaborator", "removeCollaborator", [this](Call& c) {
+        auto record = find(c.text("collaboratorId"), c.session);
+        if (!record || record->className != "BookCollaborator") return Json(false);
+        removeTree(*record, c.session);  // the owner, or the collaborator leaving
+        if (onAccessChanged) onAccessChanged();
+        return Json(true);
     });
     add("collaborator", "acceptInvite", [this](Call& c) {
         auto invite = load(c.text("collaboratorId"), "BookCollaborator", c.session);
-        if (invite.body.value("profileId", std::string()) != c.author()) throw ApiError(403, "Forbidden");
+        if (!isInvitee(invite, c.session)) throw ApiError(403, "Forbidden");
+        invite.body["profileId"] = c.author();
         invite.body["acceptedAt"] = now();
         store_.put(invite);
         return present(invite);

@@ -45,6 +45,9 @@ void DataServiceImpl::registerPlanning() {
     // An event is saved with all of its links; the links live inside the event.
     auto withLinks = [this](Call& c, Json event, const std::string& eventId) {
         const auto stamp = now();
+        // Links name only what the caller reaches (403 for another author's scene or node).
+        for (const char* list : {"sceneIds", "worldNodeIds"})
+            for (const auto& id : c.arg(list)) find(UuidValue::parse(id.get<std::string>()).toString(), c.session);
         Json scenes = Json::array();
         for (const auto& id : c.arg("sceneIds"))
             scenes.push_back({{"__className__", "TimelineEventSceneLink"}, {"id", UuidValue::random().toString()},
@@ -67,7 +70,7 @@ void DataServiceImpl::registerPlanning() {
     });
     add("timeline", "updateTimelineEvent", [this, withLinks](Call& c) {
         const Json& event = c.arg("event");
-        auto existing = load(UuidValue::parse(event.value("id", std::string())).toString(), "TimelineEvent", c.session);
+        auto existing = load(recordId(event, "The event"), "TimelineEvent", c.session);
         return present(update(existing, withLinks(c, event, existing.id), c.session));
     });
 
@@ -90,6 +93,7 @@ void DataServiceImpl::registerPlanning() {
 
     add("worldNodeMention", "syncMentions", [this](Call& c) -> Json {
         auto scene = load(c.text("sceneId"), "Scene", c.session);
+        requireWrite(scene, c.session);
         store_.transaction([&] {
             for (const auto& old : store_.listBy("WorldNodeMention", "sceneId", scene.id)) store_.remove(old.id);
             for (Json mention : c.arg("mentions")) {

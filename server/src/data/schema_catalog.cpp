@@ -159,9 +159,7 @@ void SchemaCatalog::completeRecord(std::string_view name, Json& record) const {
             out[f.name] = materialize(f);
         }
     }
-    // Keys the schema does not name are kept after the known ones.
-    for (auto& [key, value] : record.items())
-        if (key != "__className__" && !out.contains(key) && !def->field(key)) out[key] = std::move(value);
+    // Keys the schema does not name are dropped: a stray value must not reach what lists it.
     record = std::move(out);
 }
 

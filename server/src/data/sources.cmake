@@ -33,6 +33,7 @@ set(SERVER_DATA_SOURCES
 set(SERVER_DATA_INCLUDE_DIRS)
 
 set(SERVER_DATA_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_access_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_manuscript_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_methods_test.cpp
 )
