@@ -313,7 +313,15 @@ TextLineBody::TextLineBody(const Line& line, const TextLineContext& ctx, Qt::Lay
     layout_.setFormats(formats);
     QTextOption option(alignmentFor(lineAttrs));
     option.setTextDirection(direction);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Qt looks for a word boundary to the end of the word on every visual line, which is
+    // quadratic in one enormous word; such text wraps anywhere instead.
+    int longestWord = 0;
+    int run = 0;
+    for (const QChar c : text_) {
+        run = c.isSpace() ? 0 : run + 1;
+        longestWord = std::max(longestWord, run);
+    }
+    option.setWrapMode(longestWord > 2000 ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout_.setTextOption(option);
     layout_.setCacheEnabled(true);
     averageCharWidth_ = QFontMetricsF(layout_.font()).averageCharWidth();

@@ -26,7 +26,22 @@ TextStyle TextStyle::merge(const TextStyle& over) const {
 
 QFont TextStyle::font(const QFont& base, double scale) const {
     QFont f = base;
-    if (fontFamily) f.setFamilies({*fontFamily, base.family()});
+    if (fontFamily) {
+        // Families the machine may lack fall back to a font of the same kind.
+        QStringList families{*fontFamily};
+        if (fontFamily->contains(QLatin1String("Mono"))) {
+            families << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono") << QStringLiteral("monospace");
+            f.setStyleHint(QFont::Monospace);
+        } else if (*fontFamily == QLatin1String("Ibarra Real Nova")) {
+            families << QStringLiteral("DejaVu Serif") << QStringLiteral("serif");
+            f.setStyleHint(QFont::Serif);
+        } else if (*fontFamily == QLatin1String("Square Peg") || *fontFamily == QLatin1String("Pacifico")) {
+            families << QStringLiteral("cursive");
+            f.setStyleHint(QFont::Cursive);
+        }
+        families << base.families();
+        f.setFamilies(families);
+    }
     // Sizes are logical pixels; fractional sizes stay fractional through the point size.
     static const double dpi = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();

@@ -161,12 +161,15 @@ TEST(RichEditor, PressOutsideClearsFocusAndTheFilterGoesWithTheView) {
 }
 
 TEST(RichEditor, HostileDocumentsNeitherCrashNorFreeze) {
-    const std::string bigLine = R"([{"insert":")" + std::string(1 << 20, 'w') + R"(\n"}])";
+    const std::string bigWord = R"([{"insert":")" + std::string(1 << 20, 'w') + R"(\n"}])";
+    std::string words;
+    while (words.size() < (1u << 20)) words += "lorem ipsum dolor ";
+    const std::string bigLine = R"([{"insert":")" + words + R"(\n"}])";
     std::string list = "[";
     for (int i = 0; i < 5000; ++i) list += R"({"insert":"item"},{"insert":"\n","attributes":{"list":"ordered"}},)";
     list += R"({"insert":"end\n"}])";
     const std::string mixed = R"([{"insert":"abc مرحبا def שלום 123"},{"insert":"\n","attributes":{"direction":"rtl"}},{"insert":"x"},{"insert":"\n","attributes":{"header":0}}])";
-    for (const std::string* json : std::initializer_list<const std::string*>{&bigLine, &list, &mixed}) {
+    for (const std::string* json : std::initializer_list<const std::string*>{&bigWord, &bigLine, &list, &mixed}) {
         RichController controller(docOf(*json));
         RichEditor editor(controller);
         editor.resize(500, 400);
