@@ -148,6 +148,9 @@ TEST(RichEditor, PressOutsideClearsFocusAndTheFilterGoesWithTheView) {
     window.resize(400, 300);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Without a window manager nothing activates the window on its own.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
     editor->setFocus();
     ASSERT_TRUE(waitUntil([&] { return editor->hasFocus(); }));
     QTest::mousePress(other, Qt::LeftButton);
