@@ -2,6 +2,8 @@
 
 #include "delta/errors.h"
 
+#include <algorithm>
+
 namespace rich_text_editor {
 
 namespace {
@@ -214,6 +216,9 @@ void Document::compose(const Delta& delta, ChangeSource source) {
     Node::collectGarbage();
     delta_ = std::move(composed);
     plainText_.reset();
+    ++revision_;
+    changeLog_.push_back(ChangeRange::of(change));
+    if (changeLog_.size() > 64) changeLog_.pop_front();
     DocChange docChange{before, change, source};
     changes_.add(docChange);
     history_.handleDocChange(docChange);
@@ -241,6 +246,52 @@ bool Document::isEmpty() const {
 void Document::close() {
     changes_.close();
     history_.clear();
+}
+
+}  // namespace rich_text_editor
+
+namespace rich_text_editor {
+
+ChangeRange ChangeRange::of(const Delta& change) {
+    int pos = 0;
+    int old = 0;
+    ChangeRange range{-1, 0, 0};
+    for (const auto& op : change) {
+        if (op.isRetain() && !op.hasAttributes()) {
+            pos += op.length();
+            old += op.length();
+            continue;
+        }
+        if (range.start < 0) range.start = pos;
+        if (op.isInsert()) {
+            pos += op.length();
+        } else if (op.isDelete()) {
+            old += op.length();
+        } else {
+            pos += op.length();
+            old += op.length();
+        }
+        range.newEnd = pos;
+        range.oldEnd = old;
+    }
+    if (range.start < 0) return ChangeRange{pos, pos, pos};
+    return range;
+}
+
+ChangeRange ChangeRange::then(const ChangeRange& next) const {
+    const int midEnd = std::max(newEnd, next.oldEnd);
+    return ChangeRange{std::min(start, next.start), midEnd - (newEnd - oldEnd), midEnd + (next.newEnd - next.oldEnd)};
+}
+
+std::optional<ChangeRange> Document::changedSince(quint64 revision) const {
+    if (revision > revision_) return std::nullopt;
+    const quint64 count = revision_ - revision;
+    if (count > changeLog_.size()) return std::nullopt;
+    if (count == 0) return ChangeRange{0, 0, 0};
+    auto it = changeLog_.end() - static_cast<std::ptrdiff_t>(count);
+    ChangeRange folded = *it;
+    for (++it; it != changeLog_.end(); ++it) folded = folded.then(*it);
+    return folded;
 }
 
 }  // namespace rich_text_editor

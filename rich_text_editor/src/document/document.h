@@ -9,10 +9,22 @@
 #include "document/offset_value.h"
 #include "rules/rules.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 
 namespace rich_text_editor {
+
+// Where one change touched the content: [start, oldEnd) before it became [start, newEnd).
+// Views relay out only what lies in such a range; nodes outside it keep their content.
+struct ChangeRange {
+    int start = 0;
+    int oldEnd = 0;
+    int newEnd = 0;
+    // `next`, made after this one, folded in: one range in this one's coordinates before.
+    ChangeRange then(const ChangeRange& next) const;
+    static ChangeRange of(const Delta& change);
+};
 
 // A line and a leaf found by position; both absent when nothing was found.
 struct SegmentLeafNode {
@@ -70,6 +82,11 @@ public:
 
     bool isEmpty() const;
     ChangeStream& changes() { return changes_; }
+    // Counts the changes composed so far.
+    quint64 revision() const { return revision_; }
+    // The ranges touched since `revision`, folded into one; none when the log no longer reaches
+    // that far back (the caller then treats everything as changed).
+    std::optional<ChangeRange> changedSince(quint64 revision) const;
     // Ends the document: no more changes, no history.
     void close();
 
@@ -87,6 +104,8 @@ private:
     ChangeStream changes_;
     History history_;
     mutable std::optional<QString> plainText_;
+    quint64 revision_ = 0;
+    std::deque<ChangeRange> changeLog_;  // the last ranges, newest last
 };
 
 }  // namespace rich_text_editor

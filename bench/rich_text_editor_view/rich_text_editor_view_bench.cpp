@@ -1,0 +1,149 @@
+// The editor view against QTextEdit on a 100,000-word scene: open to first paint, one typed
+// character (change, relayout, repaint of the viewport) and scrolling through the whole text.
+
+#include "controller/rich_controller.h"
+#include "editor/rich_editor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTextEdit>
+
+using namespace rich_text_editor;
+
+namespace {
+
+QString sceneText() {
+    static const QString text = [] {
+        const QStringList words = QStringLiteral(
+            "the night was long and the rain fell on the quiet town while she walked home thinking of letters "
+            "never sent and of the river that ran past the old mill")
+                                      .split(QLatin1Char(' '));
+        QString out;
+        int n = 0;
+        for (int paragraph = 0; n < 100000; ++paragraph) {
+            const int length = 40 + (paragraph * 37) % 90;
+            for (int i = 0; i < length && n < 100000; ++i, ++n) {
+                out += words[(n * 7 + paragraph) % words.size()];
+                out += QLatin1Char(i + 1 == length ? '\n' : ' ');
+            }
+        }
+        if (!out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+        return out;
+    }();
+    return text;
+}
+
+std::shared_ptr<Document> sceneDocument() {
+    Json ops = Json::array();
+    ops.push_back({{"insert", sceneText().toStdString()}});
+    return Document::fromJson(ops);
+}
+
+void paintNow(QWidget* viewport) { viewport->repaint(); }
+
+void BM_Open_RichEditor(benchmark::State& state) {
+    for (auto _ : state) {
+        RichController controller(sceneDocument());
+        RichEditor editor(controller);
+        editor.resize(800, 900);
+        editor.show();
+        paintNow(editor.viewport());
+    }
+}
+
+void BM_Open_QTextEdit(benchmark::State& state) {
+    for (auto _ : state) {
+        QTextEdit edit;
+        edit.setPlainText(sceneText());
+        edit.resize(800, 900);
+        edit.show();
+        paintNow(edit.viewport());
+    }
+}
+
+void BM_Type_RichEditor(benchmark::State& state) {
+    RichController controller(sceneDocument());
+    RichEditor editor(controller);
+    editor.resize(800, 900);
+    editor.show();
+    editor.layoutAll();
+    paintNow(editor.viewport());
+    int at = 200;
+    for (auto _ : state) {
+        controller.replaceText(at, 0, QStringLiteral("x"), TextSelection::collapsed(at + 1));
+        paintNow(editor.viewport());
+        ++at;
+    }
+}
+
+void BM_Type_QTextEdit(benchmark::State& state) {
+    QTextEdit edit;
+    edit.setPlainText(sceneText());
+    edit.resize(800, 900);
+    edit.show();
+    paintNow(edit.viewport());
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(200);
+    for (auto _ : state) {
+        cursor.insertText(QStringLiteral("x"));
+        paintNow(edit.viewport());
+    }
+}
+
+template <typename Area>
+void scrollThrough(benchmark::State& state, Area& area) {
+    double worst = 0;
+    for (auto _ : state) {
+        QScrollBar* bar = area.verticalScrollBar();
+        bar->setValue(0);
+        const int step = std::max(1, static_cast<int>(area.viewport()->height() * 0.8));
+        for (int y = 0; y <= bar->maximum(); y += step) {
+            QElapsedTimer t;
+            t.start();
+            bar->setValue(y);
+            paintNow(area.viewport());
+            worst = std::max(worst, t.nsecsElapsed() / 1e6);
+        }
+    }
+    state.counters["worst_step_ms"] = worst;
+}
+
+void BM_Scroll_RichEditor(benchmark::State& state) {
+    RichController controller(sceneDocument());
+    RichEditor editor(controller);
+    editor.resize(800, 900);
+    editor.show();
+    editor.layoutAll();
+    scrollThrough(state, editor);
+}
+
+void BM_Scroll_QTextEdit(benchmark::State& state) {
+    QTextEdit edit;
+    edit.setPlainText(sceneText());
+    edit.resize(800, 900);
+    edit.show();
+    paintNow(edit.viewport());
+    edit.document()->documentLayout()->documentSize();
+    scrollThrough(state, edit);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Open_RichEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Open_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Type_RichEditor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Type_QTextEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll_RichEditor)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Scroll_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

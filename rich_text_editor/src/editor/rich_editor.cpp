@@ -1,0 +1,396 @@
+#include "editor/rich_editor.h"
+
+#include "delta/json.h"
+#include "document/nodes/leaf.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <cmath>
+
+namespace rich_text_editor {
+
+RichEditor::RichEditor(RichController& controller, RichEditorConfig config, QWidget* parent)
+    : QAbstractScrollArea(parent), controller_(controller),
+      config_(std::make_shared<const RichEditorConfig>(std::move(config))) {
+    controller_.setEditorConfig(config_);
+    theme_ = RichEditorTheme::fromPalette(palette(), font());
+    baseFont_ = font();
+    context_.config = config_.get();
+    context_.baseFont = &baseFont_;
+    CursorStyle caret;
+    caret.color = theme_.primary;
+    cursor_ = std::make_unique<CursorCont>(config_->showCursor.value_or(true), caret);
+    render_ = std::make_unique<RenderEditor>(&context_, config_->padding);
+    render_->readOnly = controller_.readOnly();
+    render_->globalToLocal = [this](QPointF global) {
+        return QPointF(viewport()->mapFromGlobal(global.toPoint())) + QPointF(0, scrollY());
+    };
+    rebuildStyles();
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!config_->scrollable) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(20);
+
+    // Blinking repaints the caret's rectangle only.
+    connect(cursor_.get(), &CursorCont::colorChanged, this, [this] {
+        const QRectF r = caretViewportRect();
+        if (!r.isEmpty()) viewport()->update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
+    });
+    idle_.setInterval(0);
+    idle_.setSingleShot(true);
+    connect(&idle_, &QTimer::timeout, this, &RichEditor::layoutIdleSlice);
+    revealAnimation_.setDuration(100);
+    revealAnimation_.setEasingCurve(QEasingCurve::InOutCubic);
+    connect(&revealAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (config_->scrollable) {
+            verticalScrollBar()->setValue(static_cast<int>(std::lround(v.toDouble())));
+        }
+    });
+
+    listenerId_ = controller_.addListener([this] { onControllerChanged(); });
+    qApp->installEventFilter(this);
+    rebuild(true);
+    if (config_->autoFocus) QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+RichEditor::~RichEditor() {
+    // Everything registered elsewhere goes with the view.
+    qApp->removeEventFilter(this);
+    if (!controller_.isDisposed()) controller_.removeListener(listenerId_);
+    idle_.stop();
+    revealAnimation_.stop();
+    cursor_->disconnect(this);
+}
+
+void RichEditor::setTheme(const RichEditorTheme& theme) {
+    theme_ = theme;
+    baseFont_ = theme.font;
+    CursorStyle caret = cursor_->style();
+    caret.color = theme.primary;
+    cursor_->setStyle(caret);
+    rebuildStyles();
+    rebuild(true);
+}
+
+void RichEditor::rebuildStyles() {
+    styles_ = DefaultStyles::getInstance(theme_);
+    if (config_->customStyles) styles_ = styles_->merge(*config_->customStyles);
+    context_.styles = styles_.get();
+    context_.scale = theme_.uiScale;
+    context_.cursorWidth = cursor_->style().width;
+    render_->setMarkColors(MarkColors{theme_.primary, theme_.onPrimary, theme_.surface, theme_.onSurface});
+    render_->setPadding(EdgeInsets{config_->padding.left * scale(), config_->padding.top * scale(),
+                                   config_->padding.right * scale(), config_->padding.bottom * scale()});
+}
+
+void RichEditor::onControllerChanged() {
+    const bool quiet = controller_.ignoreFocusOnChange;
+    rebuild(false);
+    render_->setSelection(controller_.selection());
+    if (quiet) {
+        viewport()->update();
+        return;
+    }
+    showCaretOnScreen();
+    cursor_->startOrStopCursorTimerIfNeeded(hasFocus(), controller_.selection().isCollapsed());
+    if (hasFocus() && cursor_->isRunning()) {
+        cursor_->stopCursorTimer();
+        cursor_->startCursorTimer();
+    }
+    viewport()->update();
+}
+
+void RichEditor::rebuild(bool everything) {
+    Document& doc = controller_.document();
+    const bool showPlaceholder = doc.isEmpty() && config_->placeholder.has_value();
+    std::optional<ChangeRange> range;
+    if (showPlaceholder) {
+        if (!placeholder_ || syncedDocument_ != &doc || syncedRevision_ != doc.revision() || everything) {
+            // The placeholder text goes in as it is: JSON is built, never written by hand.
+            Json attrs;
+            const Node* first = doc.root().first();
+            if (first) {
+                const Delta firstDelta = first->isBlock() ? static_cast<const Block*>(first)->first()->toDelta() : first->toDelta();
+                if (!firstDelta.isEmpty() && firstDelta.first().hasAttributes()) attrs = firstDelta.first().attributes().json();
+            }
+            Json ops = Json::array();
+            const std::string text = config_->placeholder->toStdString();
+            if (attrs.is_object() && !attrs.empty()) {
+                const std::string prefix = attrs.contains("code-block") ? "// " : "";
+                ops.push_back({{"insert", prefix + text}, {"attributes", {{"placeholder", true}}}});
+                ops.push_back({{"insert", "\n"}, {"attributes", attrs}});
+            } else {
+                ops.push_back({{"insert", text + "\n"}, {"attributes", {{"placeholder", true}}}});
+            }
+            placeholder_ = Document::fromJson(ops);
+            render_->syncWith(*placeholder_, std::nullopt, layoutDirection());
+        }
+    } else {
+        if (placeholder_ || everything || syncedDocument_ != &doc) {
+            placeholder_.reset();
+        } else {
+            range = doc.changedSince(syncedRevision_);
+        }
+        if (!range || range->start != range->oldEnd || range->oldEnd != range->newEnd || everything) {
+            render_->syncWith(doc, range, layoutDirection());
+        }
+    }
+    syncedDocument_ = &doc;
+    syncedRevision_ = doc.revision();
+    render_->setSelection(controller_.selection());
+    layoutVisible();
+    if (!render_->isLaidOut()) idle_.start();
+}
+
+double RichEditor::scrollY() const { return config_->scrollable ? verticalScrollBar()->value() : 0.0; }
+
+void RichEditor::layoutVisible() {
+    const double width = viewport()->width();
+    const double top = scrollY();
+    const double height = config_->scrollable ? viewport()->height() : 1e9;
+    render_->layout(width, top, top + height);
+    updateScrollRange();
+    Q_EMIT laidOut();
+}
+
+void RichEditor::layoutAll() {
+    render_->layout(viewport()->width(), -1e12, 1e12);
+    updateScrollRange();
+    viewport()->update();
+}
+
+void RichEditor::layoutIdleSlice() {
+    // A slice of at most a few milliseconds, so typing and scrolling stay responsive.
+    QElapsedTimer clock;
+    clock.start();
+    const double width = viewport()->width();
+    const double top = scrollY();
+    double band = viewport()->height();
+    do {
+        band *= 2;
+        render_->layout(width, top - band, top + viewport()->height() + band);
+    } while (!render_->isLaidOut() && clock.elapsed() < 8 && band < 1e9);
+    if (!render_->isLaidOut()) {
+        render_->layout(width, -1e12, 1e12);
+    }
+    updateScrollRange();
+    viewport()->update();
+}
+
+void RichEditor::updateScrollRange() {
+    const int contentHeight = static_cast<int>(std::ceil(render_->size.height()));
+    if (config_->scrollable) {
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setRange(0, std::max(0, contentHeight - viewport()->height()));
+    } else if (contentHeight != viewport()->height()) {
+        updateGeometry();
+    }
+}
+
+QSize RichEditor::sizeHint() const {
+    if (config_->scrollable) return QAbstractScrollArea::sizeHint();
+    return QSize(400, static_cast<int>(std::ceil(render_->size.height())));
+}
+
+QSize RichEditor::minimumSizeHint() const {
+    if (config_->scrollable) return QAbstractScrollArea::minimumSizeHint();
+    return QSize(50, static_cast<int>(std::ceil(render_->size.height())));
+}
+
+void RichEditor::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    layoutVisible();
+    if (!render_->isLaidOut()) idle_.start();
+}
+
+void RichEditor::scrollContentsBy(int, int) {
+    layoutVisible();
+    viewport()->update();
+}
+
+void RichEditor::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), theme_.canvas);
+    const double y = scrollY();
+    const double dpr = viewport()->devicePixelRatioF();
+    render_->layout(viewport()->width(), y, y + viewport()->height());
+    PaintContext pc;
+    pc.selection = controller_.selection();
+    if (placeholder_) pc.selection = TextSelection::collapsed(0);
+    QColor selection = theme_.primary;
+    selection.setAlphaF(0.4f);
+    pc.selectionColor = selection;
+    pc.hasFocus = hasFocus();
+    pc.cursor = cursor_.get();
+    pc.devicePixelRatio = dpr;
+    pc.clip = QRectF(event->rect()).translated(0, 0);
+    painter.translate(0, -y);
+    pc.clip.translate(0, y);
+    render_->paint(painter, QPointF(0, 0), pc);
+    lastCaretRect_ = caretViewportRect();
+    if (!afterFrame_.empty() && !afterFramePosted_) {
+        afterFramePosted_ = true;
+        QMetaObject::invokeMethod(this, &RichEditor::runAfterFrame, Qt::QueuedConnection);
+    }
+}
+
+bool RichEditor::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewportEvent(event); }
+
+QRectF RichEditor::caretViewportRect() {
+    const TextSelection& sel = controller_.selection();
+    if (!sel.isCollapsed() || render_->children().empty()) return {};
+    QPointF origin;
+    const int offset = placeholder_ ? 0 : sel.extentOffset;
+    RenderEditableTextLine* line = render_->lineHolding(offset, &origin);
+    if (!line || !line->isLaidOut()) return {};
+    const QRectF r = line->paintedCaretRect({offset - line->syncedOffset, sel.affinity});
+    return r.translated(origin).translated(0, -scrollY());
+}
+
+void RichEditor::scheduleAfterFrame(std::function<void()> callback) {
+    afterFrame_.push_back(std::move(callback));
+    viewport()->update();
+    if (!afterFramePosted_) {
+        afterFramePosted_ = true;
+        QMetaObject::invokeMethod(this, &RichEditor::runAfterFrame, Qt::QueuedConnection);
+    }
+}
+
+void RichEditor::runAfterFrame() {
+    afterFramePosted_ = false;
+    layoutVisible();
+    auto callbacks = std::move(afterFrame_);
+    afterFrame_.clear();
+    for (auto& callback : callbacks) callback();
+}
+
+void RichEditor::showCaretOnScreen() {
+    if (!config_->showCursor.value_or(true) || caretRevealScheduled_) return;
+    caretRevealScheduled_ = true;
+    scheduleAfterFrame([this] {
+        caretRevealScheduled_ = false;
+        if (render_->children().empty() || placeholder_) return;
+        if (config_->scrollable) {
+            const auto target = render_->getOffsetToRevealCursor(viewport()->height(), scrollY(), 0);
+            if (!target) return;
+            if (skipNextCaretReveal_) {
+                skipNextCaretReveal_ = false;
+                return;
+            }
+            revealAnimation_.stop();
+            revealAnimation_.setStartValue(scrollY());
+            revealAnimation_.setEndValue(std::min(*target, static_cast<double>(verticalScrollBar()->maximum())));
+            revealAnimation_.start();
+        } else {
+            if (skipNextCaretReveal_) {
+                skipNextCaretReveal_ = false;
+                return;
+            }
+            // Not scrollable: the enclosing scroll area brings the caret into view.
+            for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                    const QRectF caret = render_->getLocalRectForCaret({controller_.selection().extentOffset});
+                    const QPoint inArea = viewport()->mapTo(area->widget(), caret.center().toPoint());
+                    area->ensureVisible(inArea.x(), inArea.y(), 8, static_cast<int>(caret.height() / 2 + 8));
+                    break;
+                }
+            }
+        }
+    });
+}
+
+void RichEditor::handleCheckboxTap(int offset, bool value) {
+    if (controller_.readOnly()) return;
+    skipNextCaretReveal_ = true;
+    const TextSelection kept = controller_.selection();
+    const Attribute attribute = Attribute::list(value ? "checked" : "unchecked");
+    controller_.ignoreFocusOnChange = true;
+    controller_.skipKeyboardRequest = true;
+    controller_.formatText(offset, 0, attribute);
+    controller_.toolbarToggles.clear();
+    controller_.toolbarToggles.emplace("list", attribute);
+    controller_.toolbarToggles.emplace("header", Attribute::header(nullptr));
+    scheduleAfterFrame([this, kept] {
+        controller_.ignoreFocusOnChange = false;
+        controller_.skipKeyboardRequest = true;
+        controller_.updateSelection(kept);
+    });
+}
+
+void RichEditor::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || render_->children().empty()) return QAbstractScrollArea::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    const QPointF at = event->position() + QPointF(0, scrollY());
+    if (placeholder_) {
+        controller_.updateSelection(TextSelection::collapsed(0));
+        return;
+    }
+    QPointF local;
+    RenderEditableTextLine* line = render_->lineAt(at, &local);
+    if (line) {
+        if (auto box = line->checkboxRect(); box && box->contains(local) && line->leading()->enabled) {
+            handleCheckboxTap(line->syncedOffset, !line->leading()->value);
+            return;
+        }
+    }
+    const TextPosition p = render_->positionAtLocal(at);
+    controller_.updateSelection(TextSelection::collapsed(p.offset, p.affinity));
+}
+
+void RichEditor::keyPressEvent(QKeyEvent* event) {
+    if (config_->onKeyPressed) {
+        const Node* node = controller_.queryNode(controller_.selection().baseOffset);
+        if (auto result = config_->onKeyPressed(*event, node)) {
+            if (*result == KeyEventResult::Handled) {
+                event->accept();
+                return;
+            }
+            event->ignore();
+            return;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void RichEditor::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    cursor_->startOrStopCursorTimerIfNeeded(true, controller_.selection().isCollapsed());
+    showCaretOnScreen();
+    viewport()->update();
+}
+
+void RichEditor::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    cursor_->startOrStopCursorTimerIfNeeded(false, controller_.selection().isCollapsed());
+    viewport()->update();
+}
+
+bool RichEditor::eventFilter(QObject* watched, QEvent* event) {
+    // A press outside the editor clears its focus, except on its toolbar, menus and dialogs.
+    if (event->type() == QEvent::MouseButtonPress && hasFocus() && watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        const bool inside = target == this || isAncestorOf(target);
+        const QWidget* window = target->window();
+        const bool popupOrDialog = window != this->window() || qobject_cast<const QMenu*>(window) ||
+                                   qobject_cast<const QDialog*>(window);
+        bool onToolbar = false;
+        for (const QWidget* w = target; w; w = w->parentWidget()) {
+            if (w->property("richEditorToolbar").toBool()) onToolbar = true;
+        }
+        if (!inside && !popupOrDialog && !onToolbar) clearFocus();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+}  // namespace rich_text_editor
