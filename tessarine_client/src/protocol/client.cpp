@@ -97,7 +97,10 @@ Client::Client(const std::string& serverAddress)
     modules_ = std::make_unique<Modules>(*this);
 }
 
-Client::~Client() = default;
+Client::~Client() {
+    // Calls that the teardown aborts are not outcomes worth telling anyone about.
+    exchanges_->setObserver({});
+}
 
 void Client::setStreamTimings(StreamTimings timings) {
     streamTimings_ = timings;
@@ -114,7 +117,7 @@ void Client::callStreamingEndpointRaw(std::string endpoint, Json::object_t args,
     }
     if (!streams_) {
         streams_ = std::make_unique<StreamConnection>(
-            streamAddress(serverAddress_), [this] { return authKeySource_; }, streamTimings_);
+            streamAddress(serverAddress_), [this] { return authKeySource_; }, streamTimings_, exchanges_);
     }
     streams_->open(std::move(endpoint), std::move(args), std::move(outgoing), std::move(controller));
 }
@@ -170,18 +173,33 @@ QCoro::Task<Client::Answer> Client::send(const std::string& endpoint, const std:
     request.setTransferTimeout(static_cast<int>(callTimeout_.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
+    // Held for the await: the client may go first.
+    const std::shared_ptr<ExchangeLog> exchanges = exchanges_;
+    const std::uint64_t exchange = exchanges->begin();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(http_->post(request, payload),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) co_return Answer{status.toInt(), reply->readAll()};
+    if (status.isValid()) {
+        Answer answer{status.toInt(), reply->readAll()};
+        exchanges->end(exchange, true);
+        co_return answer;
+    }
 
     const QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::OperationCanceledError)
-        throw CallTimeoutException(static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(callTimeout_).count()));
-    if (isNetworkFailure(error)) throw EndpointCallException(reply->errorString().toStdString(), -1);
-    throw TransportException(reply->errorString().toStdString());
+    const std::string errorText = reply->errorString().toStdString();
+    if (error == QNetworkReply::OperationCanceledError) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(callTimeout_).count();
+        exchanges->end(exchange, false);
+        throw CallTimeoutException(static_cast<int>(seconds));
+    }
+    if (isNetworkFailure(error)) {
+        exchanges->end(exchange, false);
+        throw EndpointCallException(errorText, -1);
+    }
+    // TLS and protocol failures: something did answer, so reachability is not told either way.
+    throw TransportException(errorText);
 }
 
 void Client::raiseFailure(const Answer& answer) {

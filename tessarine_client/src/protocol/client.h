@@ -6,6 +6,7 @@
 #include "protocol/auth_key_source.h"
 #include "protocol/client_endpoints.h"
 #include "protocol/endpoint_proxy.h"
+#include "protocol/exchange_log.h"
 #include "protocol/core_module_endpoints.h"
 #include "protocol/stream.h"
 
@@ -100,6 +101,9 @@ public:
     // Accepted and kept; a change of connectivity changes nothing here.
     void setConnectivityMonitor(std::shared_ptr<QObject> monitor) { connectivityMonitor_ = std::move(monitor); }
 
+    // Told how each call and stream connection ended; one observer, a later one replaces it.
+    void setExchangeObserver(ExchangeLog::Observer observer) { exchanges_->setObserver(std::move(observer)); }
+
     Modules& modules() { return *modules_; }
     // The sign-in module callers by module name, in lookup order.
     std::vector<std::pair<std::string, ModuleCaller*>> moduleLookup();
@@ -133,6 +137,7 @@ private:
     std::chrono::milliseconds callTimeout_{kDefaultCallTimeout};
     std::shared_ptr<AuthKeySource> authKeySource_;
     std::shared_ptr<QObject> connectivityMonitor_;
+    std::shared_ptr<ExchangeLog> exchanges_ = std::make_shared<ExchangeLog>();
     std::unique_ptr<Modules> modules_;
     StreamTimings streamTimings_;
     std::unique_ptr<StreamConnection> streams_;

@@ -1,6 +1,7 @@
 #include "protocol/stream_connection.h"
 
 #include "protocol/auth_key_source.h"
+#include "protocol/exchange_log.h"
 #include "protocol/endpoint_call_exception.h"
 #include "protocol/protocol.h"
 #include "protocol/server_exception.h"
@@ -128,10 +129,11 @@ QUrl streamAddress(const std::string& serverAddress) {
 }
 
 StreamConnection::StreamConnection(QUrl address, std::function<std::shared_ptr<AuthKeySource>()> keySource,
-                                   StreamTimings timings)
+                                   StreamTimings timings, std::shared_ptr<ExchangeLog> exchanges)
     : address_(std::move(address)),
       keySource_(std::move(keySource)),
       timings_(std::move(timings)),
+      exchanges_(std::move(exchanges)),
       attemptTimer_(new QTimer(this)),
       pingTimer_(new QTimer(this)),
       idleTimer_(new QTimer(this)) {
@@ -261,6 +263,7 @@ QCoro::Task<void> StreamConnection::connectOnce() {
 void StreamConnection::startConnecting() {
     state_ = State::Connecting;
     socketReady_ = false;
+    attempt_ = exchanges_->begin();
     socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     connect(socket_, &QWebSocket::connected, this, &StreamConnection::onSocketConnected);
     connect(socket_, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
@@ -276,6 +279,7 @@ void StreamConnection::onSocketConnected() {
     socketReady_ = true;
     socket_->sendTextMessage(QString::fromStdString(dumpJson(frameOf("ping"))));
     attemptTimer_->start(timings_.connectionAttempt);
+    exchanges_->end(attempt_, true);
 }
 
 void StreamConnection::onSocketError() {
@@ -288,7 +292,7 @@ void StreamConnection::onSocketError() {
     else if (state_ == State::Connecting)
         finishConnecting(listenError(text));
     else if (state_ == State::Open)
-        closeConnection(listenError(text));
+        dropConnection(listenError(text));
 }
 
 void StreamConnection::onSocketDisconnected() {
@@ -299,7 +303,7 @@ void StreamConnection::onSocketDisconnected() {
     else if (state_ == State::Connecting)
         finishConnecting(failure("Method stream WebSocket connection closed"));
     else if (state_ == State::Open)
-        closeConnection(failure("Method stream WebSocket connection closed"));
+        dropConnection(failure("Method stream WebSocket connection closed"));
 }
 
 void StreamConnection::onBinary() {
@@ -348,7 +352,7 @@ void StreamConnection::onIdleCheck() {
     if (state_ != State::Open) return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - lastFrame_);
     if (elapsed >= timings_.idleTimeout) {
-        closeConnection(failure("Method stream connection idle timeout"));
+        dropConnection(failure("Method stream connection idle timeout"));
         return;
     }
     armIdleCheck(timings_.idleTimeout - elapsed);
@@ -563,6 +567,15 @@ void StreamConnection::closeConnection(std::exception_ptr failed) {
         if (failed && !stream.controller->isClosed()) stream.controller->addError(failed);
         stream.controller->close();
     }
+}
+
+void StreamConnection::dropConnection(std::exception_ptr failed) {
+    // A failed opening says nothing: a server that refuses the upgrade looks refused too. An open
+    // socket that drops, though, means the server has stopped answering as of now.
+    const std::uint64_t exchange = exchanges_->begin();
+    const std::shared_ptr<ExchangeLog> exchanges = exchanges_;
+    closeConnection(std::move(failed));
+    exchanges->end(exchange, false);
 }
 
 void StreamConnection::sendFrame(const Json& frame) {

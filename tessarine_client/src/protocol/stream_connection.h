@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ class QWebSocket;
 namespace tessarine_client {
 
 class AuthKeySource;
+class ExchangeLog;
 
 // The WebSocket address of a server address: http → ws, https → wss, path "/v1/websocket";
 // host, port and query stay.
@@ -33,8 +35,10 @@ public:
     // A one-shot answer that an opening waits for.
     struct Waiter;
 
-    // `keySource` is asked anew for each opening, as the client's source may change.
-    StreamConnection(QUrl address, std::function<std::shared_ptr<AuthKeySource>()> keySource, StreamTimings timings);
+    // `keySource` is asked anew for each opening, as the client's source may change. `exchanges`
+    // hears of each socket that opened and each open one that dropped.
+    StreamConnection(QUrl address, std::function<std::shared_ptr<AuthKeySource>()> keySource, StreamTimings timings,
+                     std::shared_ptr<ExchangeLog> exchanges);
     ~StreamConnection() override;
 
     void setTimings(StreamTimings timings) { timings_ = std::move(timings); }
@@ -64,6 +68,8 @@ private:
     void closeMethodStream(const Key& key, bool withError);
     void closeIfNoStreams();
     void closeConnection(std::exception_ptr failure);
+    // Closes an open connection that the server stopped answering, and says so.
+    void dropConnection(std::exception_ptr failure);
 
     void onSocketConnected();
     void onSocketError();
@@ -81,6 +87,8 @@ private:
     QUrl address_;
     std::function<std::shared_ptr<AuthKeySource>()> keySource_;
     StreamTimings timings_;
+    std::shared_ptr<ExchangeLog> exchanges_;
+    std::uint64_t attempt_ = 0;  // the exchange of the socket being opened
     State state_ = State::Closed;
     bool socketReady_ = false;
     QWebSocket* socket_ = nullptr;

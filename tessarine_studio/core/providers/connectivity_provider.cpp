@@ -1,5 +1,7 @@
 #include "core/providers/connectivity_provider.h"
 
+#include "core/providers/server_reachability.h"
+
 #include <QNetworkInformation>
 
 namespace tessarine_studio {
@@ -58,15 +60,33 @@ const Provider<std::shared_ptr<ConnectivitySource>> connectivitySourceProvider{
 const StreamProvider<bool> connectivityProvider{
     "connectivityProvider", [](Ref ref, StreamSink<bool> sink) {
         auto source = ref.watch(connectivitySourceProvider);
-        auto last = std::make_shared<QStringList>(source->kinds());
-        sink.add(isOnlineKinds(*last));
-        auto connection = QObject::connect(source.get(), &ConnectivitySource::kindsChanged,
-                                           [sink, last](const QStringList& kinds) {
-                                               if (kinds == *last) return;
-                                               *last = kinds;
-                                               sink.add(isOnlineKinds(kinds));
-                                           });
-        ref.onDispose([connection] { QObject::disconnect(connection); });
+        auto reachability = ref.watch(serverReachabilityProvider);
+        struct Seen {
+            QStringList kinds;
+            bool reachable = true;
+        };
+        auto seen = std::make_shared<Seen>(Seen{source->kinds(), !reachability || reachability->isReachable()});
+        auto publish = [sink, seen] { sink.add(isOnlineKinds(seen->kinds) && seen->reachable); };
+        publish();
+        auto kindsConnection = QObject::connect(source.get(), &ConnectivitySource::kindsChanged,
+                                                [publish, seen](const QStringList& kinds) {
+                                                    if (kinds == seen->kinds) return;
+                                                    seen->kinds = kinds;
+                                                    publish();
+                                                });
+        QMetaObject::Connection reachConnection;
+        if (reachability) {
+            reachConnection = QObject::connect(reachability.get(), &ServerReachability::reachableChanged,
+                                               [publish, seen](bool reachable) {
+                                                   if (reachable == seen->reachable) return;
+                                                   seen->reachable = reachable;
+                                                   publish();
+                                               });
+        }
+        ref.onDispose([kindsConnection, reachConnection] {
+            QObject::disconnect(kindsConnection);
+            QObject::disconnect(reachConnection);
+        });
     }};
 
 }  // namespace tessarine_studio

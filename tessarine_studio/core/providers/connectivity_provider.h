@@ -30,7 +30,9 @@ bool isOnlineKinds(const QStringList& kinds);
 // The source used by connectivityProvider; containers may override it.
 extern const Provider<std::shared_ptr<ConnectivitySource>> connectivitySourceProvider;
 
-// true = online. Emits the current state at once, then each change (equal lists skipped).
+// true = online: the network reports a connection (or cannot tell) and the server has not
+// stopped answering (serverReachabilityProvider). Emits the current state at once, then each
+// change of either (equal lists skipped).
 extern const StreamProvider<bool> connectivityProvider;
 
 // A connectivity value: true while online or not yet known (missing, loading or an error).

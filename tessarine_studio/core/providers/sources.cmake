@@ -3,6 +3,7 @@
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/client_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connectivity_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/server_reachability.cpp
   ${CMAKE_CURRENT_LIST_DIR}/current_author.cpp
   ${CMAKE_CURRENT_LIST_DIR}/author_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_formats_provider.cpp
@@ -19,6 +20,7 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/connectivity_provider_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/server_reachability_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/core_providers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/project_providers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/navigation_provider_test.cpp
@@ -29,3 +31,6 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/write_queue_provider_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/cache_warming_provider_test.cpp
 )
+# Compiled on its own: its local helpers share names with the batch's.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tests/server_reachability_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
