@@ -6,6 +6,7 @@
 // Timers run on a fake clock: the test fires each reconnection itself.
 
 #include "local_server.h"
+#include "test_wait.h"
 
 #include "local/cache_store.h"
 #include "local/cache_store_provider.h"
@@ -25,7 +26,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,20 +45,10 @@ using namespace tessarine_studio;
 using namespace tessarine_studio::testing;
 using tessarine_testing::await;
 using tessarine_testing::LocalServer;
+using tessarine_testing::waitUntil;
 using ::testing::ElementsAre;
 
 using Author = tessarine_testing::SignedInClient;
-
-template <typename F>
-bool waitUntil(F condition, int milliseconds = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The tessarine-server process that this test program started (through LocalServer).
 class LiveReloadE2E : public ::testing::Test {
@@ -111,7 +101,7 @@ protected:
     bool streamIsLive() {
         const int before = *initialLoadBuilds;
         await(b->client.projects.createBook(NewBookRequest{.project = project, .title = "Probe", .skipInitialDraft = true}));
-        return waitUntil([&] { return *initialLoadBuilds > before; }, 2000);
+        return waitUntil([&] { return *initialLoadBuilds > before; }, 2s);
     }
     void save(Author& author, const std::string& text) {
         const std::string content = R"([{"insert":")" + text + R"(\n"}])";
@@ -191,7 +181,7 @@ TEST_F(LiveReloadE2E, AKilledServerBringsTheBackOffAndTheStreamResumes) {
     }
     EXPECT_THAT(delays, ElementsAre(1s, 2s, 4s, 8s));
 
-    ASSERT_TRUE(waitUntil([&] { return streamIsLive(); }, 30000)) << "the stream did not resume";
+    ASSERT_TRUE(waitUntil([&] { return streamIsLive(); }, 30s)) << "the stream did not resume";
     save(*b, "after the restart");
     ASSERT_TRUE(waitUntil([&] { return !events.empty(); }));
     EXPECT_EQ(events.front(), (LiveReloadEvent{tabOf("scene", scene.id), "Scene"_q, false}));

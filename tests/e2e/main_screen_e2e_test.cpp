@@ -45,7 +45,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -53,7 +52,6 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <csignal>
 #include <map>
@@ -165,10 +163,9 @@ MainScreen* mainScreenOf(AppBootstrap& studio) {
 }
 
 QString screenshotPath(const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/") + name);
+    const QDir dir(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+    dir.mkpath(QStringLiteral("."));
+    return dir.filePath(name);
 }
 
 // The rail rebuilds its entries on each change; new ones show on the next turn of the loop.
@@ -382,7 +379,7 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
         ASSERT_TRUE(waitUntil([&] {
             await(other.client.projects.saveSceneContent(scene->id, delta(theirs), 3, 0, 14));
             return await(other.client.projects.getSceneLastUpdated(scene->id)) != baseline;
-        }, 200));
+        }));
 
         machine.network->report(QStringLiteral("wifi"));
         TessarineDialog* dialog = nullptr;

@@ -5,6 +5,7 @@
 // TESSARINE_REPLAY_CHILD set, runs only the OfflineReplayChild test.
 
 #include "local_server.h"
+#include "test_wait.h"
 
 #include "local/cache_keys.h"
 #include "local/cache_store.h"
@@ -131,8 +132,9 @@ TEST(OfflineReplay, AReplayKilledHalfWayIsFinishedByTheNextOneWithoutLoss) {
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OfflineReplayChild.*")});
     ASSERT_TRUE(child.waitForStarted());
     const std::size_t killAt = entries.size() * 2 / 3;
-    while (child.state() != QProcess::NotRunning && storedEntries(cacheDir.path()) > killAt)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return child.state() == QProcess::NotRunning || storedEntries(cacheDir.path()) <= killAt; },
+        tessarine_testing::kWaitDeadline * 6));
     child.kill();  // SIGKILL: no clean-up runs
     child.waitForFinished();
     const std::size_t left = storedEntries(cacheDir.path());

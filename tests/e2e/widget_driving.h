@@ -1,29 +1,18 @@
 #pragma once
 
-// Driving the studio's widgets from an end-to-end test: waiting on the event loop, typing, clicking.
+// Driving the studio's widgets from an end-to-end test: typing and clicking (waits: test_wait.h).
+
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWidget>
 
 namespace tessarine_testing {
-
-// Runs the event loop until `condition` holds, for at most `rounds` turns of 5 ms.
-template <typename F>
-bool waitUntil(F condition, int rounds = 2000) {
-    for (int i = 0; i < rounds && !condition(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
-}
 
 inline void typeInto(QLineEdit* field, const QString& text) {
     field->setFocus();

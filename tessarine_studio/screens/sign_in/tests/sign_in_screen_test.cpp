@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
 
 namespace tessarine_studio {
 namespace {
@@ -131,6 +134,63 @@ TEST(SignInScreen, EnterSignsInOnlyWithBothFieldsFilled) {
     sendKey(f.form()->passwordField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return f.screen->state() == SignInScreen::State::signedIn; }));
     EXPECT_EQ(f.methodsCalled().front(), "/emailIdp.login");
+}
+
+TEST(SignInScreen, ReturnInTheFieldOfEachSingleFieldStepSubmitsIt) {
+    struct Step {
+        QLineEdit* (EmailSignInView::*field)() const;
+        const char* text;
+        const char* sends;
+    };
+    struct Flow {
+        const char* entry;
+        std::vector<Step> steps;
+    };
+    const Flow flows[] = {
+        {"Sign up",
+         {{&EmailSignInView::emailField, "ada@example.org", "/emailIdp.startRegistration"},
+          {&EmailSignInView::codeField, "12345678", "/emailIdp.verifyRegistrationCode"},
+          {&EmailSignInView::newPasswordField, "a long passphrase", "/emailIdp.finishRegistration"}}},
+        {"Forgot password?",
+         {{&EmailSignInView::emailField, "ada@example.org", "/emailIdp.startPasswordReset"},
+          {&EmailSignInView::codeField, "12345678", "/emailIdp.verifyPasswordResetCode"},
+          {&EmailSignInView::newPasswordField, "a new passphrase", "/emailIdp.finishPasswordReset"}}},
+    };
+    for (const Flow& flow : flows) {
+        SCOPED_TRACE(flow.entry);
+        ScreenFixture f;
+        f.open();
+        f.peer.setHandler([](const PeerRequest& r) -> std::optional<PeerResponse> {
+            const std::string m = methodOf(r);
+            if (m.starts_with("start")) return PeerResponse{200, "\"7d1e0c52-3a4b-4c5d-8e6f-708192a3b4c5\""};
+            if (m.starts_with("verify")) return PeerResponse{200, "\"step-token\""};
+            if (m == "finishRegistration") return PeerResponse{200, signInAnswer("access-1")};
+            if (m == "getAuthorProfile") return PeerResponse{200, profileAnswer(false)};
+            return PeerResponse{200, "null"};
+        });
+        click(f.form()->buttonNamed(QString::fromLatin1(flow.entry)));
+        for (const Step& step : flow.steps) {
+            SCOPED_TRACE(step.sends);
+            const EmailFlowScreen screen = f.form()->controller().screen();
+            QLineEdit* field = (f.form()->*step.field)();
+            ASSERT_NE(field, nullptr);
+
+            // An empty field: Return sends nothing and the step stays.
+            sendKey(field, Qt::Key_Return);
+            EXPECT_FALSE(f.form()->controller().isBusy());
+            EXPECT_EQ(f.form()->controller().screen(), screen);
+
+            typeInto(field, QString::fromLatin1(step.text));
+            sendKey(field, Qt::Key_Return);
+            const auto sent = [&] {
+                const auto methods = f.methodsCalled();
+                return std::find(methods.begin(), methods.end(), step.sends) != methods.end();
+            };
+            ASSERT_TRUE(waitUntil([&] { return sent() && !f.form()->controller().isBusy(); }));
+            const auto methods = f.methodsCalled();
+            EXPECT_EQ(std::count(methods.begin(), methods.end(), std::string(step.sends)), 1) << "one Return, one request";
+        }
+    }
 }
 
 TEST(SignInScreen, AForcedPasswordChangeComesBeforeTheContent) {
