@@ -60,7 +60,8 @@ void replay(const QString& cacheDir, const std::shared_ptr<Client>& client) {
         connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
     });
     auto& queue = container.read(writeQueueProvider.notifier());
-    await(queue.flush());
+    // Hundreds of calls in one wait.
+    await(queue.flush(), 3 * tessarine_testing::kServerDeadline);
     const auto state = container.read(writeQueueProvider);
     if (state.lastError) throw std::runtime_error(state.lastError->toStdString());
 }
@@ -134,7 +135,7 @@ TEST(OfflineReplay, AReplayKilledHalfWayIsFinishedByTheNextOneWithoutLoss) {
     const std::size_t killAt = entries.size() * 2 / 3;
     ASSERT_TRUE(tessarine_testing::waitUntil(
         [&] { return child.state() == QProcess::NotRunning || storedEntries(cacheDir.path()) <= killAt; },
-        tessarine_testing::kWaitDeadline * 6));
+        tessarine_testing::kServerDeadline));
     child.kill();  // SIGKILL: no clean-up runs
     child.waitForFinished();
     const std::size_t left = storedEntries(cacheDir.path());

@@ -105,7 +105,7 @@ TEST(ServerEndToEnd, AnAuthorWritesASceneAndASecondClientHearsOfTheChange) {
 
     // The stream opens in the background: save until its first update arrives.
     std::optional<DateTime> saved;
-    const QDeadlineTimer giveUp(tessarine_testing::kWaitDeadline * 3);
+    const QDeadlineTimer giveUp(tessarine_testing::kServerDeadline);
     while (heard.empty() && streamError.empty() && !giveUp.hasExpired()) {
         saved = await(ada.client.projects.saveSceneContent(m.scene.id, kContent, 6, 6, 27));
         // Not heard yet is no failure here: the next save tries again.

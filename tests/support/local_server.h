@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 class QProcess;
@@ -80,11 +81,21 @@ private:
 
 namespace tessarine_testing {
 
+// Waits on a real server: it hashes passwords and writes to disk, and a loaded machine slows both
+// down. Only a broken test waits this long.
+inline constexpr std::chrono::milliseconds kServerDeadline{60000};
+
 // Runs a task to its end on the event loop and answers its value, or throws its failure; a task
 // that has not ended by the deadline (a server that stopped answering) fails the test.
 template <typename T>
-T await(QCoro::Task<T> task) {
-    return waitForTask(std::move(task));
+T await(QCoro::Task<T> task, std::chrono::milliseconds deadline = kServerDeadline) {
+    return waitForTask(std::move(task), deadline);
+}
+
+// waitUntil for a condition that waits on the server.
+template <typename F>
+bool waitForServer(F&& done, std::chrono::milliseconds deadline = kServerDeadline) {
+    return waitUntil(std::forward<F>(done), deadline);
 }
 
 // A client with a session of its own (kept in memory): a second author, or another device.
