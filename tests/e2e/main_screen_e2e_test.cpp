@@ -130,6 +130,7 @@ struct Machine {
         BootstrapOptions options;
         options.sessionStore = [store = keychain] { return store; };
         options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
+        options.delay = tessarine_testing::deadlineThatNeverPasses;
         AppBootstrap::Setup setup;
         setup.bootstrapper =
             std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));

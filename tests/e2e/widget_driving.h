@@ -12,7 +12,23 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <coroutine>
+
 namespace tessarine_testing {
+
+// The start-up's restore and validation deadlines, held for good: their expiry is tested on a
+// driven clock elsewhere; in real time they would fire in the middle of these tests.
+inline QCoro::Task<void> deadlineThatNeverPasses(std::chrono::milliseconds) {
+    struct Never {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
+    co_await Never{};
+}
 
 inline void typeInto(QLineEdit* field, const QString& text) {
     field->setFocus();

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -334,6 +336,25 @@ TEST(ForcePasswordChange, OnlyItsButtonsCloseIt) {
     f.dialog->close();
     testing::drainEvents();
     EXPECT_TRUE(f.dialog->isVisible());
+}
+
+TEST(ForcePasswordChange, TheShownDialogAnswersAndGoesAway) {
+    SessionFixture f;
+    f.peer.setHandler([](const PeerRequest&) -> std::optional<PeerResponse> { return PeerResponse{200, "null"}; });
+    QWidget host;
+    host.resize(900, 700);
+    host.show();
+    auto answer = showForcePasswordChangeDialog(&host, f.client, f.session);
+    QPointer<ForcePasswordChangeDialog> dialog;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<ForcePasswordChangeDialog*>(w)) dialog = d;
+    ASSERT_TRUE(dialog);
+    typeInto(dialog->newPasswordField(), QStringLiteral("Abcdefgh1!xy"));
+    typeInto(dialog->confirmField(), QStringLiteral("Abcdefgh1!xy"));
+    click(dialog->submitButton());
+    EXPECT_TRUE(tessarine_testing::waitForTask(answer));
+    // Nothing of it stays behind once the event loop has turned.
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }));
 }
 
 TEST(ForcePasswordChange, SetsThePasswordOrSaysWhyItCouldNot) {
