@@ -21,6 +21,25 @@ function(tessarine_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII)
 endfunction()
 
+# tessarine_assets_beside(<target>): the bundled assets copied into the folder of <target>, as
+# <folder>/assets, where the studio looks for them. One copy per folder (programs built side by side
+# never write the same files at once), refreshed when an asset changes.
+function(tessarine_assets_beside target)
+  file(RELATIVE_PATH _rel "${CMAKE_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
+  string(MAKE_C_IDENTIFIER "assets_${_rel}" _copy)
+  if(NOT TARGET ${_copy})
+    file(GLOB_RECURSE _files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+    set(_stamp "${CMAKE_CURRENT_BINARY_DIR}/assets/.copied")
+    add_custom_command(OUTPUT "${_stamp}"
+      COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/assets" "${CMAKE_CURRENT_BINARY_DIR}/assets"
+      COMMAND ${CMAKE_COMMAND} -E touch "${_stamp}"
+      DEPENDS ${_files}
+      COMMENT "Assets beside the programs in ${_rel}")
+    add_custom_target(${_copy} DEPENDS "${_stamp}")
+  endif()
+  add_dependencies(${target} ${_copy})
+endfunction()
+
 # tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS] [XVFB] [UNITY])
 # One GoogleTest program, run by CTest as one test carrying the label. XVFB runs it in a real X
 # server (xvfb-run) when the machine has one, else offscreen like the others. UNITY compiles its
@@ -45,6 +64,8 @@ function(tessarine_add_test)
   endif()
   if(T_WIDGETS OR T_LABEL STREQUAL "ui")
     target_link_libraries(${T_NAME} PRIVATE tessarine_test_main_widgets)
+    # Widgets load the studio's images and fonts the way the studio does: from beside the program.
+    tessarine_assets_beside(${T_NAME})
   else()
     target_link_libraries(${T_NAME} PRIVATE tessarine_test_main)
   endif()
@@ -55,7 +76,10 @@ function(tessarine_add_test)
   else()
     set(_data "${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   endif()
-  target_compile_definitions(${T_NAME} PRIVATE TESSARINE_TEST_DATA="${_data}")
+  # Screenshots for a person to look at: one folder per program, so programs running side by side
+  # never write the same file.
+  target_compile_definitions(${T_NAME} PRIVATE TESSARINE_TEST_DATA="${_data}"
+    TESSARINE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/${T_NAME}")
   # One CTest entry per program: starting a program per test case costs far more than the
   # cases themselves. Narrow a run with GTEST_FILTER=… when needed.
   if(T_XVFB AND TESSARINE_XVFB_RUN)

@@ -8,6 +8,8 @@
 #include "core/platform/method_channel.h"
 #include "spell_check_plugin.h"
 
+#include "test_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -47,7 +49,7 @@ TEST(HostApplication, StartsTheWindowThenTheServicesThenTheSpellCheckChannel) {
     // The spell-check channel opens when launching has finished, once.
     const MethodChannel channel(SpellCheckPlugin::channelName(), channels);
     EXPECT_FALSE(channels.hasHandler(SpellCheckPlugin::channelName()));
-    QCoreApplication::processEvents();
+    tessarine_testing::drainEvents();
     EXPECT_TRUE(host.isLaunched());
     EXPECT_TRUE(channels.hasHandler(SpellCheckPlugin::channelName()));
     EXPECT_EQ(registry.registeredKeys().size(), 23);

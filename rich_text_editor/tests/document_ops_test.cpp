@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include "test_wait.h"
+
 #include <gmock/gmock.h>
 
 using namespace rich_text_editor;
@@ -26,7 +28,7 @@ TEST(DocumentOps, InsertingEmptyTextDoesNothing) {
     Document document;
     Recorder recorder(document);
     EXPECT_TRUE(document.insert(0, QString()).isEmpty());
-    QCoreApplication::processEvents();
+    tessarine_testing::drainEvents();
     EXPECT_TRUE(recorder.changes.empty());
     EXPECT_FALSE(document.hasUndo());
 }
@@ -36,7 +38,7 @@ TEST(DocumentOps, ReplaceInsertsAfterTheRangeThenDeletesIt) {
     Recorder recorder(*document);
     document->replace(0, 3, u"xy"_qs);
     EXPECT_EQ(document->toPlainText(), u"xy\n"_qs);
-    QCoreApplication::processEvents();
+    tessarine_testing::drainEvents();
     ASSERT_EQ(recorder.changes.size(), 2u);
     EXPECT_EQ(json(recorder.changes[0].change), R"([{"retain":3},{"insert":"xy"}])");
     EXPECT_EQ(json(recorder.changes[1].change), R"([{"delete":3}])");
@@ -94,7 +96,7 @@ TEST(DocumentOps, ChangesArriveAfterTheCallInOrder) {
     document->insert(1, u"X"_qs);
     document->compose(delta(R"([{"retain":2},{"delete":1}])"), ChangeSource::Silent);
     EXPECT_TRUE(recorder.changes.empty());
-    QCoreApplication::processEvents();
+    tessarine_testing::drainEvents();
     ASSERT_EQ(recorder.changes.size(), 2u);
     EXPECT_EQ(recorder.changes[0].before, before);
     EXPECT_EQ(recorder.changes[0].source, ChangeSource::Local);
@@ -102,7 +104,7 @@ TEST(DocumentOps, ChangesArriveAfterTheCallInOrder) {
     EXPECT_EQ(toString(ChangeSource::Silent), "ChangeSource.silent");
     // A listener added now sees only later changes.
     Recorder late(*document);
-    QCoreApplication::processEvents();
+    tessarine_testing::drainEvents();
     EXPECT_TRUE(late.changes.empty());
 }
 
@@ -206,7 +208,7 @@ TEST_F(HistoryTest, UndoWithNothingToUndo) {
     HistoryChanged result = document->undo();
     EXPECT_FALSE(result.changed);
     EXPECT_EQ(result.offset, 0);
-    QCoreApplication::processEvents();
+    tessarine_testing::drainEvents();
     EXPECT_TRUE(recorder.changes.empty());
 }
 

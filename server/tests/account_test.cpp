@@ -1,4 +1,5 @@
 #include "server_fixture.h"
+#include "test_task.h"
 
 #include "crypto.h"
 
@@ -361,20 +362,15 @@ TEST(AccountTest, AKeyFileOfTheWrongSizeIsKeptAndRefused) {
     EXPECT_EQ(QFileInfo(key.fileName()).size(), 5);
 }
 
-// Runs a task to its end and hands back its failure, if any.
-struct Outcome {
-    std::exception_ptr error;
-};
+// Runs a task to its end (or the test's deadline) and hands back its failure, if any.
 template <typename T>
 std::exception_ptr failureOf(QCoro::Task<T> task) {
-    return QCoro::waitFor([](QCoro::Task<T> t) -> QCoro::Task<Outcome> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            co_return Outcome{std::current_exception()};
-        }
-        co_return Outcome{};
-    }(std::move(task))).error;
+    try {
+        (void)tessarine_testing::waitForTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 TEST(AccountTest, TheStudiosClientSignsInAndDecodesRefusals) {
@@ -382,7 +378,7 @@ TEST(AccountTest, TheStudiosClientSignsInAndDecodesRefusals) {
     t.signUp("ana@example.org");
     tessarine_client::Client client(t.url().toStdString());
 
-    const auto success = QCoro::waitFor(client.emailIdp.login("ana@example.org", kPassword));
+    const auto success = tessarine_testing::waitForTask(client.emailIdp.login("ana@example.org", kPassword));
     EXPECT_FALSE(success.token.empty());
 
     const std::exception_ptr refused = failureOf(client.emailIdp.login("ana@example.org", "not the password"));

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "test_task.h"
+
 #include <exception>
 #include <functional>
 #include <map>
@@ -142,7 +144,7 @@ QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
 
 template <typename T>
 Outcome<T> run(QCoro::Task<T> task) {
-    return QCoro::waitFor(capture(std::move(task)));
+    return tessarine_testing::waitForTask(capture(std::move(task)));
 }
 
 // The failure of an outcome as E; fails the test when there is none or another kind.

@@ -51,7 +51,7 @@ struct Recorder {
                       [this] { done = true; });
     }
     bool ended() const { return done; }
-    bool waitForEnd() { return QTest::qWaitFor([&] { return done; }, 5000); }
+    bool waitForEnd() { return tessarine_testing::waitUntil([&] { return done; }); }
 };
 
 class FakeKeySource : public AuthKeySource {
@@ -90,7 +90,7 @@ std::unique_ptr<Opened> openProjectStream(Client& client, StreamPeer& peer) {
     o->stream = client.projectUpdates.connect(o->incoming, kProject);
     o->recorder.attach(o->stream);
     EXPECT_TRUE(peer.waitForFrame("omsc", before + 1));
-    QTest::qWait(0);
+    tessarine_testing::drainEvents();
     return o;
 }
 
@@ -158,7 +158,7 @@ TEST(StreamConnection, OutgoingMessagesAndPushedRecordsTravelWrappedWithTheirCla
     EXPECT_EQ(peer.framesOf("msm")[1]["data"]["o"]["data"], "");
 
     peer.send(StreamPeer::frameFor(omsc, "msm", "o", projectUpdate()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.values.size() == 1; }, 5000));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return recorder.values.size() == 1; }));
     EXPECT_EQ(recorder.values[0].entityType, "scene");
     EXPECT_EQ(recorder.values[0].projectId, kProject);
 
@@ -246,7 +246,7 @@ TEST(StreamConnection, AnUnreadableFrameIsAnsweredWithBrmAndFailsEveryStream) {
             ASSERT_TRUE(o->recorder.waitForEnd()) << text;
             EXPECT_THAT(o->recorder.errorText, StartsWith("Method stream WebSocket listen error: ")) << text;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return peer.disconnections == 1; }, 5000)) << text;
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return peer.disconnections == 1; })) << text;
     }
 }
 
@@ -255,7 +255,7 @@ TEST(StreamConnection, CancellingTheLastStreamClosesTheSocketAndTheNextOpensANew
     Client client(peer.address());
     auto first = openProjectStream(client, peer);
     first->stream.cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.disconnections == 1; }, 5000));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return peer.disconnections == 1; }));
 
     auto second = openProjectStream(client, peer);
     EXPECT_EQ(peer.connections, 2);
@@ -292,7 +292,7 @@ TEST(StreamConnection, RefusedOpeningsEndTheStreamWithTheCallFailureOfTheirKind)
             ADD_FAILURE() << c.outcome << ": another failure";
         }
         // The refused stream was the only one: the socket closes.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return peer.disconnections == 1; }, 5000)) << c.outcome;
+        EXPECT_TRUE(tessarine_testing::waitUntil([&] { return peer.disconnections == 1; })) << c.outcome;
     }
 }
 
@@ -309,7 +309,7 @@ TEST(StreamConnection, AuthenticationFailureRefreshesTheKeyOnceAndOpensAgain) {
         Recorder<ProjectEntityUpdate> recorder;
         recorder.attach(stream);
         ASSERT_TRUE(peer.waitForFrame("omsc", 2));
-        QTest::qWait(20);
+        tessarine_testing::drainEvents();
 
         const auto omsc = peer.framesOf("omsc");
         EXPECT_EQ(omsc.size(), 2u);
@@ -343,7 +343,7 @@ TEST(StreamConnection, NoFrameForTheIdleTimeCloseTheConnection) {
 
     // The clock stands still: every check finds the last frame fresh and waits again.
     const int reads = clockReads;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clockReads >= reads + 3; }, 5000));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return clockReads >= reads + 3; }));
     EXPECT_FALSE(o->recorder.ended());
 
     now += std::chrono::seconds(40);

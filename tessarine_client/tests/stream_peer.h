@@ -8,7 +8,8 @@
 #include <QHostAddress>
 #include <QWebSocket>
 #include <QWebSocketServer>
-#include <QtTest/QTest>
+
+#include "test_wait.h"
 
 #include <deque>
 #include <functional>
@@ -64,7 +65,7 @@ public:
         return out;
     }
     bool waitForFrame(const std::string& type, std::size_t count = 1) {
-        return QTest::qWaitFor([&] { return framesOf(type).size() >= count; }, 5000);
+        return tessarine_testing::waitUntil([&] { return framesOf(type).size() >= count; });
     }
 
     // A frame addressed to a method stream that the client opened.

@@ -6,6 +6,7 @@
 // Timers run on a fake clock: the test fires each reconnection itself.
 
 #include "local_server.h"
+#include "test_wait.h"
 
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
@@ -25,7 +26,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,20 +45,11 @@ using namespace tessarine_studio;
 using namespace tessarine_studio::testing;
 using tessarine_testing::await;
 using tessarine_testing::LocalServer;
+using tessarine_testing::waitForServer;
+using tessarine_testing::waitUntil;
 using ::testing::ElementsAre;
 
 using Author = tessarine_testing::SignedInClient;
-
-template <typename F>
-bool waitUntil(F condition, int milliseconds = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The tessarine-server process that this test program started (through LocalServer).
 class LiveReloadE2E : public ::testing::Test {
@@ -100,7 +91,7 @@ protected:
         subscription = container->listen(liveReloadProvider, [this](const LiveReloadState*, const LiveReloadState& s) {
             if (s.event) events.push_back(*s.event);
         });
-        ASSERT_TRUE(waitUntil([&] { return streamIsLive(); })) << "the stream never delivered";
+        ASSERT_TRUE(waitForServer([&] { return streamIsLive(); })) << "the stream never delivered";
     }
     void TearDown() override {
         subscription.close();
@@ -111,7 +102,7 @@ protected:
     bool streamIsLive() {
         const int before = *initialLoadBuilds;
         await(b->client.projects.createBook(NewBookRequest{.project = project, .title = "Probe", .skipInitialDraft = true}));
-        return waitUntil([&] { return *initialLoadBuilds > before; }, 2000);
+        return waitUntil([&] { return *initialLoadBuilds > before; }, 2s);
     }
     void save(Author& author, const std::string& text) {
         const std::string content = R"([{"insert":")" + text + R"(\n"}])";
@@ -145,7 +136,7 @@ TEST_F(LiveReloadE2E, AnotherClientsSaveReloadsCleanTabsAndAsksAboutDirtyOnes) {
     const int loadsBefore = *initialLoadBuilds;
 
     save(*b, "written elsewhere");
-    ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }));
+    ASSERT_TRUE(waitForServer([&] { return events.size() >= 2; }));
     EXPECT_THAT(events, ElementsAre(LiveReloadEvent{sceneTab, "Scene"_q, false},
                                     LiveReloadEvent{chapterTab, "Scene"_q, false}));
     EXPECT_THAT(workspace->bumps, ElementsAre(sceneTab, chapterTab));
@@ -158,7 +149,7 @@ TEST_F(LiveReloadE2E, AnotherClientsSaveReloadsCleanTabsAndAsksAboutDirtyOnes) {
     workspace->bumps.clear();
     workspace->dirty = {sceneTab};
     save(*b, "written elsewhere again");
-    ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }));
+    ASSERT_TRUE(waitForServer([&] { return events.size() >= 2; }));
     EXPECT_THAT(events, ElementsAre(LiveReloadEvent{sceneTab, "Scene"_q, true},
                                     LiveReloadEvent{chapterTab, "Scene"_q, false}));
     EXPECT_THAT(workspace->bumps, ElementsAre(chapterTab));
@@ -173,7 +164,7 @@ TEST_F(LiveReloadE2E, OwnSaveIsIgnoredForFiveSeconds) {
 
     clock->now += kSelfSaveWindowMicros + 1;
     save(*a, "my own words, later");
-    ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }));
+    ASSERT_TRUE(waitForServer([&] { return events.size() >= 2; }));
     EXPECT_EQ(events[0].tabId, tabOf("scene", scene.id));
 }
 
@@ -182,7 +173,7 @@ TEST_F(LiveReloadE2E, AKilledServerBringsTheBackOffAndTheStreamResumes) {
 
     std::vector<std::chrono::milliseconds> delays;
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(waitUntil([&] { return clock->pendingReconnect().has_value(); })) << "attempt " << i;
+        ASSERT_TRUE(waitForServer([&] { return clock->pendingReconnect().has_value(); })) << "attempt " << i;
         delays.push_back(*clock->pendingReconnect());
         if (i == 3) {
             server.restart();  // same port, same data
@@ -191,9 +182,9 @@ TEST_F(LiveReloadE2E, AKilledServerBringsTheBackOffAndTheStreamResumes) {
     }
     EXPECT_THAT(delays, ElementsAre(1s, 2s, 4s, 8s));
 
-    ASSERT_TRUE(waitUntil([&] { return streamIsLive(); }, 30000)) << "the stream did not resume";
+    ASSERT_TRUE(waitForServer([&] { return streamIsLive(); }, 2 * tessarine_testing::kServerDeadline)) << "the stream did not resume";
     save(*b, "after the restart");
-    ASSERT_TRUE(waitUntil([&] { return !events.empty(); }));
+    ASSERT_TRUE(waitForServer([&] { return !events.empty(); }));
     EXPECT_EQ(events.front(), (LiveReloadEvent{tabOf("scene", scene.id), "Scene"_q, false}));
 }
 

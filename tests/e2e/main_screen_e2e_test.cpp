@@ -47,7 +47,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -55,7 +54,6 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <csignal>
 #include <map>
@@ -69,6 +67,7 @@ using tessarine_testing::LocalServer;
 
 using tessarine_testing::click;
 using tessarine_testing::typeInto;
+using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
 
 // The machine's network as the studio sees it; the test pulls the cable.
@@ -133,6 +132,7 @@ struct Machine {
         BootstrapOptions options;
         options.sessionStore = [store = keychain] { return store; };
         options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
+        options.delay = tessarine_testing::deadlineThatNeverPasses;
         AppBootstrap::Setup setup;
         setup.bootstrapper =
             std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
@@ -170,10 +170,9 @@ MainScreen* mainScreenOf(AppBootstrap& studio) {
 }
 
 QString screenshotPath(const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/") + name);
+    const QDir dir(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+    dir.mkpath(QStringLiteral("."));
+    return dir.filePath(name);
 }
 
 // The rail rebuilds its entries on each change; new ones show on the next turn of the loop.
@@ -210,21 +209,21 @@ class MainScreenE2E : public ::testing::Test {
 protected:
     void SignUp() {
         studio = machine.startStudio();
-        ASSERT_TRUE(waitUntil([&] { return studio->state() == AppBootstrap::State::done; }));
+        ASSERT_TRUE(waitForServer([&] { return studio->state() == AppBootstrap::State::done; }));
         SignInScreen* screen = studio->root()->signInScreen();
         EmailSignInView* form = screen->form();
         click(form->buttonNamed(QStringLiteral("Sign up")));
         typeInto(form->emailField(), QString::fromStdString(email));
         click(form->primaryButton());
-        ASSERT_TRUE(waitUntil([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
+        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
         const auto code = machine.server.latestCode(email);
         ASSERT_TRUE(code);
         typeInto(form->codeField(), QString::fromStdString(*code));
         click(form->primaryButton());
-        ASSERT_TRUE(waitUntil([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
+        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
         typeInto(form->newPasswordField(), QString::fromStdString(password));
         click(form->primaryButton());
-        ASSERT_TRUE(waitUntil([&] { return mainScreenOf(*studio) != nullptr; })) << "the main screen did not show";
+        ASSERT_TRUE(waitForServer([&] { return mainScreenOf(*studio) != nullptr; })) << "the main screen did not show";
     }
 
     MainScreen* main() { return mainScreenOf(*studio); }
@@ -235,7 +234,7 @@ protected:
         RailItem* entry = main()->rail()->entryFor(section);
         ASSERT_TRUE(entry) << sectionText(section).toStdString();
         click(entry);
-        ASSERT_TRUE(waitUntil([&] { return main()->currentSection() == section; })) << sectionText(section).toStdString();
+        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == section; })) << sectionText(section).toStdString();
         EXPECT_EQ(main()->contentFrame()->position(), contentPosition(section));
         EXPECT_EQ(main()->rail()->highlighted(), section);
     }
@@ -263,19 +262,19 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     }
     EXPECT_EQ(visited, main()->rail()->entryLabels());
     ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::dashboard));
-    ASSERT_TRUE(waitUntil([&] { return railSettled(main()); }));
+    ASSERT_TRUE(waitForServer([&] { return railSettled(main()); }));
     saveScreenshot(*studio, QStringLiteral("main_screen_rail_expanded.png"));
 
     // The collapsed rail is remembered across a restart of the studio.
     ASSERT_FALSE(main()->rail()->isCollapsed());
     click(main()->rail()->collapseToggle());
     EXPECT_TRUE(main()->rail()->isCollapsed());
-    ASSERT_TRUE(waitUntil([&] { return machine.prefs.getBool(QString::fromLatin1(kNavRailCollapsedKey)) == true; }));
+    ASSERT_TRUE(waitForServer([&] { return machine.prefs.getBool(QString::fromLatin1(kNavRailCollapsedKey)) == true; }));
     studio.reset();
     studio = machine.startStudio();
-    ASSERT_TRUE(waitUntil([&] { return main() != nullptr; })) << "the main screen did not come back";
-    ASSERT_TRUE(waitUntil([&] { return main()->rail()->isCollapsed(); })) << "the rail forgot it was collapsed";
-    ASSERT_TRUE(waitUntil([&] { return railSettled(main()); }));
+    ASSERT_TRUE(waitForServer([&] { return main() != nullptr; })) << "the main screen did not come back";
+    ASSERT_TRUE(waitForServer([&] { return main()->rail()->isCollapsed(); })) << "the rail forgot it was collapsed";
+    ASSERT_TRUE(waitForServer([&] { return railSettled(main()); }));
     saveScreenshot(*studio, QStringLiteral("main_screen_rail_collapsed.png"));
     click(main()->rail()->collapseToggle());
     EXPECT_FALSE(main()->rail()->isCollapsed());
@@ -290,9 +289,9 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     ASSERT_TRUE(create);
     ASSERT_EQ(create->text(), QStringLiteral("New Project"));
     create->click();
-    ASSERT_TRUE(waitUntil([&] { return home->cardNames().contains(title); }))
+    ASSERT_TRUE(waitForServer([&] { return home->cardNames().contains(title); }))
         << home->cardNames().join(QStringLiteral(", ")).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return railSettled(main()); }));
+    ASSERT_TRUE(waitForServer([&] { return railSettled(main()); }));
     saveScreenshot(*studio, QStringLiteral("projects_home.png"));
 
     // The top bar's search finds it by a part of its title.
@@ -301,7 +300,7 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     search->open();
     ASSERT_TRUE(search->isExpanded());
     typeInto(search->field(), QStringLiteral("lighthouse"));
-    ASSERT_TRUE(waitUntil([&] { return search->panelShown() && search->panelLines().contains(title); }))
+    ASSERT_TRUE(waitForServer([&] { return search->panelShown() && search->panelLines().contains(title); }))
         << search->panelLines().join(QStringLiteral(" | ")).toStdString();
     search->clearQuery();
     search->collapse();
@@ -328,7 +327,7 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     EXPECT_FALSE(banner->isVisible());
     ASSERT_NO_FATAL_FAILURE(machine.stopServer());
     machine.network->report(QStringLiteral("none"));
-    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    ASSERT_TRUE(waitForServer([&] { return banner->isVisible(); }));
     EXPECT_EQ(banner->content().text,
               QStringLiteral("No internet connection — your changes will be saved when you reconnect."));
 
@@ -344,13 +343,13 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     createNote.type = OpType::createNote;
     createNote.payload = {{"tempId", note.id.toString()}, {"noteJson", tessarine_client::dumpJson(note.toJson())}};
     container().read(writeQueueProvider.notifier()).enqueue(createNote);
-    ASSERT_TRUE(waitUntil([&] { return banner->content().text.contains(QStringLiteral("1 change queued")); }))
+    ASSERT_TRUE(waitForServer([&] { return banner->content().text.contains(QStringLiteral("1 change queued")); }))
         << banner->content().text.toStdString() << " queued: " << container().read(writeQueueProvider).count();
 
     // The server and the network return: "Back online." and the note is replayed.
     ASSERT_NO_FATAL_FAILURE(machine.restartServer());
     machine.network->report(QStringLiteral("wifi"));
-    ASSERT_TRUE(waitUntil([&] { return banner->content().text == QStringLiteral("Back online."); }))
+    ASSERT_TRUE(waitForServer([&] { return banner->content().text == QStringLiteral("Back online."); }))
         << banner->content().text.toStdString();
     EXPECT_EQ(container().read(writeQueueProvider).count(), 0u);
     const auto notes = await(client().note.getNotesForProject(project->id));
@@ -374,7 +373,7 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
         const auto baseline = await(client().projects.getSceneLastUpdated(scene->id));
         ASSERT_TRUE(baseline);
         machine.network->report(QStringLiteral("none"));
-        ASSERT_TRUE(waitUntil([&] { return !isOnline(container()); }));
+        ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
         OperationEntry save;
         save.id = std::to_string(10 + round) + "_save_scene";
         save.type = OpType::saveSceneContent;
@@ -384,19 +383,19 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
         container().read(writeQueueProvider.notifier()).enqueue(save);
         // The other device saves until the server's stamp has moved past the baseline.
         const std::string theirs = "theirs, round " + std::to_string(round);
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(waitForServer([&] {
             await(other.client.projects.saveSceneContent(scene->id, delta(theirs), 3, 0, 14));
             return await(other.client.projects.getSceneLastUpdated(scene->id)) != baseline;
-        }, 200));
+        }));
 
         machine.network->report(QStringLiteral("wifi"));
         TessarineDialog* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = openDialogTitled(studio.get(), QStringLiteral("Sync Conflict"))); }));
+        ASSERT_TRUE(waitForServer([&] { return (dialog = openDialogTitled(studio.get(), QStringLiteral("Sync Conflict"))); }));
         EXPECT_TRUE(container().read(writeQueueProvider).pendingConflict.has_value());
         QAbstractButton* choice = buttonLabelled(dialog, r.choice);
         ASSERT_TRUE(choice);
         click(choice);
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(waitForServer([&] {
             const auto& q = container().read(writeQueueProvider);
             return q.count() == 0 && !q.syncing && !q.pendingConflict;
         }));

@@ -5,6 +5,7 @@
 // TESSARINE_REPLAY_CHILD set, runs only the OfflineReplayChild test.
 
 #include "local_server.h"
+#include "test_wait.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
@@ -59,7 +60,8 @@ void replay(const QString& cacheDir, const std::shared_ptr<Client>& client) {
         connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
     });
     auto& queue = container.read(writeQueueProvider.notifier());
-    await(queue.flush());
+    // Hundreds of calls in one wait.
+    await(queue.flush(), 3 * tessarine_testing::kServerDeadline);
     const auto state = container.read(writeQueueProvider);
     if (state.lastError) throw std::runtime_error(state.lastError->toStdString());
 }
@@ -131,8 +133,9 @@ TEST(OfflineReplay, AReplayKilledHalfWayIsFinishedByTheNextOneWithoutLoss) {
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OfflineReplayChild.*")});
     ASSERT_TRUE(child.waitForStarted());
     const std::size_t killAt = entries.size() * 2 / 3;
-    while (child.state() != QProcess::NotRunning && storedEntries(cacheDir.path()) > killAt)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return child.state() == QProcess::NotRunning || storedEntries(cacheDir.path()) <= killAt; },
+        tessarine_testing::kServerDeadline));
     child.kill();  // SIGKILL: no clean-up runs
     child.waitForFinished();
     const std::size_t left = storedEntries(cacheDir.path());

@@ -14,14 +14,18 @@
 #include "protocol/endpoint_call_exception.h"
 #include "protocol/session_store.h"
 
-#include <QtTest/QTest>
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
+
+#include "test_wait.h"
 
 namespace {
 
 using namespace tessarine_client;
 using tessarine_testing::await;
 using tessarine_testing::LocalServer;
+using namespace std::chrono_literals;
 
 // A client signed in the way the studio signs in: a session manager with the token provider.
 struct Author {
@@ -101,10 +105,11 @@ TEST(ServerEndToEnd, AnAuthorWritesASceneAndASecondClientHearsOfTheChange) {
 
     // The stream opens in the background: save until its first update arrives.
     std::optional<DateTime> saved;
-    for (int attempt = 0; attempt < 10 && heard.empty() && streamError.empty(); ++attempt) {
+    const QDeadlineTimer giveUp(tessarine_testing::kServerDeadline);
+    while (heard.empty() && streamError.empty() && !giveUp.hasExpired()) {
         saved = await(ada.client.projects.saveSceneContent(m.scene.id, kContent, 6, 6, 27));
         // Not heard yet is no failure here: the next save tries again.
-        (void)QTest::qWaitFor([&] { return !heard.empty() || !streamError.empty(); }, 1000);
+        (void)tessarine_testing::waitUntil([&] { return !heard.empty() || !streamError.empty(); }, 1s);
     }
     ASSERT_EQ(streamError, "");
     ASSERT_FALSE(heard.empty());
@@ -145,8 +150,8 @@ TEST(ServerEndToEnd, AnExpiredAccessTokenIsRefreshedOnceAndTheCallSucceeds) {
     const int changes = ada.sessionChanges;
 
     // Waits for the expiry itself; nothing here depends on how long that takes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DateTime::now() > expiry; }, 10000));
-    QTest::qWait(50);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return DateTime::now() > expiry; }));
+    tessarine_testing::runFor(50ms);
 
     EXPECT_NO_THROW(await(ada.client.projects.saveSceneContent(m.scene.id, kContent, 6, 6, 27)));
     EXPECT_NE(ada.session->currentSession()->token, firstToken);

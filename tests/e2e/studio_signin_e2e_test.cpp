@@ -23,13 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -38,6 +36,7 @@ using tessarine_testing::LocalServer;
 
 using tessarine_testing::click;
 using tessarine_testing::typeInto;
+using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
 
 // What stays between two runs of the studio: the keychain, the preferences and the cache.
@@ -52,6 +51,7 @@ struct Machine {
         BootstrapOptions options;
         options.sessionStore = [store = keychain] { return store; };
         options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
+        options.delay = tessarine_testing::deadlineThatNeverPasses;
         AppBootstrap::Setup setup;
         setup.bootstrapper =
             std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
@@ -87,7 +87,7 @@ TEST(StudioSignIn, RegisterSignInRestartAndAForcedPasswordChange) {
     const QString password = QStringLiteral("Correct-horse-42");
 
     auto studio = machine.startStudio();
-    ASSERT_TRUE(waitUntil([&] { return studio->state() == AppBootstrap::State::done; }));
+    ASSERT_TRUE(waitForServer([&] { return studio->state() == AppBootstrap::State::done; }));
     SignInScreen* screen = signInOf(*studio);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->state(), SignInScreen::State::signedOut);
@@ -97,15 +97,15 @@ TEST(StudioSignIn, RegisterSignInRestartAndAForcedPasswordChange) {
     click(form->buttonNamed(QStringLiteral("Sign up")));
     typeInto(form->emailField(), email);
     click(form->primaryButton());
-    ASSERT_TRUE(waitUntil([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
+    ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
     const auto code = machine.server.latestCode(email.toStdString());
     ASSERT_TRUE(code);
     typeInto(form->codeField(), QString::fromStdString(*code));
     click(form->primaryButton());
-    ASSERT_TRUE(waitUntil([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
+    ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
     typeInto(form->newPasswordField(), password);
     click(form->primaryButton());
-    ASSERT_TRUE(waitUntil([&] { return screen->state() == SignInScreen::State::signedIn; }));
+    ASSERT_TRUE(waitForServer([&] { return screen->state() == SignInScreen::State::signedIn; }));
     ASSERT_TRUE(screen->content());
     EXPECT_EQ(screen->content()->objectName(), QStringLiteral("placeholderMainScreen"));
     EXPECT_TRUE(machine.keychain->value());
@@ -115,7 +115,7 @@ TEST(StudioSignIn, RegisterSignInRestartAndAForcedPasswordChange) {
     studio = machine.startStudio();
     // With a stored session the bootstrap asks the server: the splash shows meanwhile.
     EXPECT_TRUE(dynamic_cast<SplashScreen*>(studio->currentView()));
-    ASSERT_TRUE(waitUntil([&] { return studio->state() == AppBootstrap::State::done; }));
+    ASSERT_TRUE(waitForServer([&] { return studio->state() == AppBootstrap::State::done; }));
     screen = signInOf(*studio);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->state(), SignInScreen::State::signedIn);
@@ -124,7 +124,7 @@ TEST(StudioSignIn, RegisterSignInRestartAndAForcedPasswordChange) {
     auto session = studio->container()->read(authSessionProvider);
     tessarine_testing::await(session->signOutDevice());
     EXPECT_EQ(screen->state(), SignInScreen::State::signedOut);
-    ASSERT_TRUE(waitUntil([&] { return !screen->messageBar()->text().isEmpty(); }));
+    ASSERT_TRUE(waitForServer([&] { return !screen->messageBar()->text().isEmpty(); }));
     EXPECT_EQ(screen->messageBar()->text(), QStringLiteral("Your session has expired. Please sign in again."));
 
     // An account that must set a new password first.
@@ -137,7 +137,7 @@ TEST(StudioSignIn, RegisterSignInRestartAndAForcedPasswordChange) {
     form->passwordField()->clear();
     typeInto(form->passwordField(), QStringLiteral("Temporary-pass-1"));
     click(form->primaryButton());
-    ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+    ASSERT_TRUE(waitForServer([&] { return openDialog() != nullptr; }));
     ForcePasswordChangeDialog* dialog = openDialog();
     EXPECT_NE(screen->state(), SignInScreen::State::signedIn);
     typeInto(dialog->newPasswordField(), QStringLiteral("New-passw0r!"));  // 12 characters
@@ -149,7 +149,7 @@ TEST(StudioSignIn, RegisterSignInRestartAndAForcedPasswordChange) {
     dialog->newPasswordField()->setText(QStringLiteral("New-passw0r!"));
     dialog->confirmField()->setText(QStringLiteral("New-passw0r!"));
     click(dialog->submitButton());
-    ASSERT_TRUE(waitUntil([&] { return screen->state() == SignInScreen::State::signedIn; }));
+    ASSERT_TRUE(waitForServer([&] { return screen->state() == SignInScreen::State::signedIn; }));
     EXPECT_EQ(screen->content()->objectName(), QStringLiteral("placeholderMainScreen"));
     studio.reset();
 }

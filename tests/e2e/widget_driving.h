@@ -1,28 +1,33 @@
 #pragma once
 
-// Driving the studio's widgets from an end-to-end test: waiting on the event loop, typing, clicking.
+// Driving the studio's widgets from an end-to-end test: typing and clicking (waits: test_wait.h).
+
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <coroutine>
 
 namespace tessarine_testing {
 
-// Runs the event loop until `condition` holds, for at most `rounds` turns of 5 ms.
-template <typename F>
-bool waitUntil(F condition, int rounds = 2000) {
-    for (int i = 0; i < rounds && !condition(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
+// The start-up's restore and validation deadlines, held for good: their expiry is tested on a
+// driven clock elsewhere; in real time they would fire in the middle of these tests.
+inline QCoro::Task<void> deadlineThatNeverPasses(std::chrono::milliseconds) {
+    struct Never {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
+    co_await Never{};
 }
 
 inline void typeInto(QLineEdit* field, const QString& text) {

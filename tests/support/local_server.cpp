@@ -10,7 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/prctl.h>
 
 namespace tessarine_testing {
 
@@ -35,6 +38,9 @@ void LocalServer::launch(quint16 port) {
     args << extraArgs_;
     // The server's mail log goes to our stderr, where a failing test shows it.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test program that crashes takes its server along: an orphan would keep the test runner's
+    // output pipe open until its time-out.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_->start(program_, args);
     if (!process_->waitForStarted(kStartMilliseconds))
         throw std::runtime_error("LocalServer: cannot start " + program_.toStdString() + ": " +

@@ -6,7 +6,7 @@
 //
 //   LocalServer server;                                  // or LocalServer({.accessTokenSeconds = 2})
 //   tessarine_client::Client client(server.address());
-//   SignInSuccess session = waitFor(server.registerAccount(client, "ada@example.com", "correct horse"));
+//   SignInSuccess session = await(server.registerAccount(client, "ada@example.com", "correct horse"));
 
 #include "protocol/client.h"
 #include "protocol/sign_in_modules.h"
@@ -15,9 +15,12 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include "test_task.h"
+
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 class QProcess;
@@ -78,44 +81,21 @@ private:
 
 namespace tessarine_testing {
 
-// Runs a task to its end on the event loop and answers its value, or throws its failure.
-// (QCoro::waitFor on a task that throws does not come back; this wrapper does.)
+// Waits on a real server: it hashes passwords and writes to disk, and a loaded machine slows both
+// down. Only a broken test waits this long.
+inline constexpr std::chrono::milliseconds kServerDeadline{60000};
+
+// Runs a task to its end on the event loop and answers its value, or throws its failure; a task
+// that has not ended by the deadline (a server that stopped answering) fails the test.
 template <typename T>
-T await(QCoro::Task<T> task) {
-    struct Outcome {
-        std::optional<T> value;
-        std::exception_ptr error;
-    };
-    auto capture = [](QCoro::Task<T> t) -> QCoro::Task<Outcome> {
-        Outcome out;
-        try {
-            out.value.emplace(co_await std::move(t));
-        } catch (...) {
-            out.error = std::current_exception();
-        }
-        co_return out;
-    };
-    Outcome outcome = QCoro::waitFor(capture(std::move(task)));
-    if (outcome.error) std::rethrow_exception(outcome.error);
-    return std::move(*outcome.value);
+T await(QCoro::Task<T> task, std::chrono::milliseconds deadline = kServerDeadline) {
+    return waitForTask(std::move(task), deadline);
 }
 
-inline void await(QCoro::Task<void> task) {
-    // A task of exception_ptr cannot be awaited (QCoro keeps its own exception_ptr beside the value).
-    struct Outcome {
-        std::exception_ptr error;
-    };
-    auto capture = [](QCoro::Task<void> t) -> QCoro::Task<Outcome> {
-        Outcome out;
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            out.error = std::current_exception();
-        }
-        co_return out;
-    };
-    if (Outcome outcome = QCoro::waitFor(capture(std::move(task))); outcome.error)
-        std::rethrow_exception(outcome.error);
+// waitUntil for a condition that waits on the server.
+template <typename F>
+bool waitForServer(F&& done, std::chrono::milliseconds deadline = kServerDeadline) {
+    return waitUntil(std::forward<F>(done), deadline);
 }
 
 // A client with a session of its own (kept in memory): a second author, or another device.

@@ -1,3 +1,4 @@
+#include "test_task.h"
 #include "test_wait.h"
 
 #include <gtest/gtest.h>
@@ -5,10 +6,13 @@
 #include <QThread>
 
 #include <atomic>
+#include <coroutine>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 using tessarine_testing::drainEvents;
 using tessarine_testing::runFor;
+using tessarine_testing::waitForTask;
 using tessarine_testing::waitUntil;
 
 TEST(WaitUntil, ReturnsOnceATimerMakesTheConditionTrue) {
@@ -69,4 +73,42 @@ TEST(RunFor, LetsRealTimePassWhileTimersRun) {
     runFor(60ms);
     EXPECT_TRUE(deadline.hasExpired());
     EXPECT_GT(ticks, 0);
+}
+
+namespace {
+
+// Resumes the awaiting coroutine from the event loop after `ms`; never when `ms` is negative.
+struct After {
+    int ms;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const {
+        if (ms >= 0) QTimer::singleShot(ms, [h] { h.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<int> answerAfter(int ms) {
+    co_await After{ms};
+    co_return 42;
+}
+
+QCoro::Task<void> failAfter(int ms) {
+    co_await After{ms};
+    throw std::logic_error("refused");
+}
+
+}  // namespace
+
+TEST(WaitForTask, AnswersTheValueOfATaskThatEndsOnTheEventLoop) {
+    EXPECT_EQ(waitForTask(answerAfter(20)), 42);
+    QCoro::Task<int> kept = answerAfter(0);
+    EXPECT_EQ(waitForTask(kept), 42);
+}
+
+TEST(WaitForTask, HandsBackTheFailureOfATask) {
+    EXPECT_THROW(waitForTask(failAfter(0)), std::logic_error);
+}
+
+TEST(WaitForTask, FailsATaskThatDoesNotEndByTheDeadline) {
+    EXPECT_THROW(waitForTask(answerAfter(-1), 30ms), std::runtime_error);
 }

@@ -13,6 +13,8 @@
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/project_record.h"
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -48,10 +50,9 @@ Project sample(const char* name, std::vector<std::pair<const char*, const char*>
 }
 
 QString screenshotDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots"));
+    const QString dir = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    return dir;
 }
 
 void expectSaved(QWidget& widget, const QString& name) {
@@ -113,7 +114,7 @@ TEST_F(ScreenshotFixture, MainScreenWithTheRailExpandedAndCollapsed) {
         screen.resize(1440, 900);
         screen.show();
         drainEvents();
-        QCoro::waitFor(screen.navigateToSection(TessarineSection::projects));
+        tessarine_testing::waitForTask(screen.navigateToSection(TessarineSection::projects));
         if (TopWindowBarState* bar = topWindowBarState.currentState()) bar->setLastSaved(QDateTime::currentDateTime());
         drainEvents();
         ASSERT_EQ(screen.rail()->isCollapsed(), collapsed);

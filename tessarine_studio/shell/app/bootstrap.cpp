@@ -69,6 +69,20 @@ QCoro::Task<void> deadline(std::shared_ptr<Race> race,
     race->finish(std::make_exception_ptr(BootstrapTimeoutError(message)));
 }
 
+// Started from plain functions, never from inside another coroutine's body: GCC 12 released the
+// arguments of a coroutine called within a coroutine's full-expression once too often.
+void startDeadline(std::shared_ptr<Race> race, std::function<QCoro::Task<void>(std::chrono::milliseconds)> delay,
+                   std::chrono::milliseconds after, std::string message) {
+    QCoro::Task<void> task = deadline(std::move(race), std::move(delay), after, std::move(message));
+    (void)task;  // runs on by itself
+}
+
+void startRestore(std::shared_ptr<Race> race, std::shared_ptr<AuthSessionManager> manager,
+                  std::shared_ptr<Client> client) {
+    QCoro::Task<void> task = restore(std::move(race), std::move(manager), std::move(client));
+    (void)task;  // runs on by itself
+}
+
 std::string secondsText(std::chrono::milliseconds d) {
     const auto ms = d.count();
     if (ms % 1000 == 0) return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
@@ -127,8 +141,8 @@ QCoro::Task<BootstrapResult> Bootstrapper::run() {
             return *manager;
         });
     auto store = std::make_shared<ObservedSessionStore>(options_.sessionStore(), [race, delay, validationTimeout] {
-        (void)deadline(race, delay, validationTimeout,
-                       "Validating the stored session took longer than " + secondsText(validationTimeout) + ".");
+        startDeadline(race, delay, validationTimeout,
+                      "Validating the stored session took longer than " + secondsText(validationTimeout) + ".");
     });
     auto manager = std::make_shared<AuthSessionManager>(
         std::map<std::string, std::shared_ptr<tessarine_client::AuthKeyProvider>>{{"jwt", jwt}}, store);
@@ -138,9 +152,9 @@ QCoro::Task<BootstrapResult> Bootstrapper::run() {
     client->setConnectivityMonitor(options_.connectivityMonitor());
     manager->bindTo(*client);
 
-    (void)deadline(race, delay, options_.restoreTimeout,
-                   "Restoring the session took longer than " + secondsText(options_.restoreTimeout) + ".");
-    (void)restore(race, manager, client);
+    startDeadline(race, delay, options_.restoreTimeout,
+                  "Restoring the session took longer than " + secondsText(options_.restoreTimeout) + ".");
+    startRestore(race, manager, client);
     co_await RaceAwaiter{race};
 
     auto context = std::make_shared<AppContext>();

@@ -288,9 +288,12 @@ void EmailSignInView::updateResendLabel() {
     resend->setEnabled(resendLeft_ == 0 && !controller_->isBusy());
 }
 
+// Return in any field of a page does what its primary button does, when that button may be used.
 void EmailSignInView::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && controller_->canLogIn()) {
-        run(&EmailSignInController::login);
+    FilledButton* primary = current().primary;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && primary && primary->isEnabled() &&
+        !controller_->isBusy()) {
+        primary->click();
         event->accept();
         return;
     }

@@ -75,8 +75,8 @@ TEST_F(ActivityLoggerTest, LogsEachEventOnceForTheCurrentAuthorAndReloadsTheLog)
     appEventBus.fire(projectCreated("Early"));
     setCurrentAuthor(ada);
     appEventBus.fire(projectCreated("Dune"));
-    ASSERT_TRUE(settleUntil([&] { return logReads() == 2u; }));
-    settleEvents();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return logReads() == 2u; }));
+    tessarine_testing::drainEvents();
 
     const auto lines = sentLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -96,7 +96,7 @@ TEST_F(ActivityLoggerTest, ImpersonatedAuthorGetsTheLines) {
     ASSERT_TRUE(finish(container().read(authorProfileProvider.future())).value);
 
     appEventBus.fire(projectCreated("Dune"));
-    ASSERT_TRUE(settleUntil([&] { return sentLines().size() == 1u; }));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return sentLines().size() == 1u; }));
     EXPECT_EQ(sentLines()[0]["authorId"], viewed.id.toString());
 }
 
@@ -111,7 +111,7 @@ TEST_F(ActivityLoggerTest, OfflineLinesAreDropped) {
     logger.listen(container());
     setCurrentAuthor(author("aa000000-0000-4000-8000-000000000001", "Ada"));
     appEventBus.fire(projectCreated("Dune"));
-    settleEvents();
+    tessarine_testing::drainEvents();
     container().flush();
     // The failed line neither reloads the log nor stays behind for later.
     EXPECT_EQ(logBuilds, 1);

@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -29,7 +31,7 @@ Json writeNote(const Note& n) { return Json{{"id", n.id}, {"title", n.title}}; }
 // would leave the waiting loop running).
 template <typename T>
 T finish(QCoro::Task<T> task) {
-    auto outcome = QCoro::waitFor(
+    auto outcome = tessarine_testing::waitForTask(
         [](QCoro::Task<T> t) -> QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> {
             try {
                 co_return std::pair{std::optional<T>(co_await std::move(t)), std::exception_ptr()};

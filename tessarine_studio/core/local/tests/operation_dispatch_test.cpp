@@ -21,6 +21,8 @@
 
 #include <QTemporaryDir>
 
+#include "test_task.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -154,7 +156,7 @@ protected:
         context.store = store;
         context.authorId = [this] { return author; };
         context.now = [] { return DateTime::utc(2026, 3, 4, 5, 6, 7); };
-        return QCoro::waitFor(capture(dispatchOperation(context, e)));
+        return tessarine_testing::waitForTask(capture(dispatchOperation(context, e)));
     }
 
     QTemporaryDir tmp;

@@ -1,10 +1,11 @@
 #include "core/platform/method_channel.h"
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QObject>
 
 #include <memory>
@@ -17,11 +18,7 @@ namespace {
 
 const QString kChannel = QStringLiteral("com.tessarine.studio/test");
 
-void drainEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using tessarine_testing::drainEvents;
 
 TEST(MethodChannel, PassesTheCallAndTheHandlersAnswerThrough) {
     struct Case {
@@ -188,12 +185,12 @@ TEST(MethodChannel, CoroutineCallAnswersAfterSuspending) {
 
     auto task = channel.invokeMethodAsync(QStringLiteral("double"), QVariant(21));
     EXPECT_FALSE(task.isReady());
-    const MethodResult doubled = QCoro::waitFor(task);
+    const MethodResult doubled = tessarine_testing::waitForTask(task);
     EXPECT_TRUE(doubled.isSuccess());
     EXPECT_EQ(doubled.value(), QVariant(42));
 
     auto unknown = channel.invokeMethodAsync(QStringLiteral("Double"), QVariant(1));
-    EXPECT_TRUE(QCoro::waitFor(unknown).isNotImplemented());
+    EXPECT_TRUE(tessarine_testing::waitForTask(unknown).isNotImplemented());
 }
 
 TEST(MethodChannel, TheProcessRegistryIsOneObject) {

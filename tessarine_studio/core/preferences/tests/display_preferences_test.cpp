@@ -6,6 +6,8 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/json.h"
 
+#include "test_task.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -156,13 +158,13 @@ TEST_F(DisplayPreferencesTest, SetVisibilityStoresTheNameAndNeverTheOlderKey) {
 }
 
 TEST_F(DisplayPreferencesTest, AccentIsStoredThenMirroredWhenSignedIn) {
-    QCoro::waitFor(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFF112233)));
+    tessarine_testing::waitForTask(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFF112233)));
     EXPECT_EQ(c().read(accentColorProvider).rgba(), 0xFF112233u);
     EXPECT_EQ(reread()->getInt(k(preference_keys::kAccentColor)), 0xFF112233);
     EXPECT_TRUE(mirror_.calls.empty());  // signed out: no server call
 
     mirror_.author = author_;
-    QCoro::waitFor(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFFAABBCC)));
+    tessarine_testing::waitForTask(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFFAABBCC)));
     EXPECT_THAT(mirror_.calls, ElementsAre("setAccentColor " + authorText_ + " 4289379276"));
 
     notifier(accentColorProvider).syncFromProfile(QColor::fromRgba(0xFF000001));
@@ -174,9 +176,9 @@ TEST_F(DisplayPreferencesTest, AccentIsStoredThenMirroredWhenSignedIn) {
 TEST_F(DisplayPreferencesTest, FailedMirrorKeepsTheLocalChoice) {
     mirror_.author = author_;
     mirror_.fail = true;
-    EXPECT_NO_THROW(QCoro::waitFor(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFF010203))));
-    EXPECT_NO_THROW(QCoro::waitFor(notifier(autoSaveDelayProvider).setDelay(9)));
-    EXPECT_NO_THROW(QCoro::waitFor(notifier(themePaletteProvider).setPalette(
+    EXPECT_NO_THROW(tessarine_testing::waitForTask(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFF010203))));
+    EXPECT_NO_THROW(tessarine_testing::waitForTask(notifier(autoSaveDelayProvider).setDelay(9)));
+    EXPECT_NO_THROW(tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(
         TessarinePalette::byId(QStringLiteral("forestInk")))));
     EXPECT_EQ(mirror_.calls.size(), 3u);
     EXPECT_EQ(c().read(accentColorProvider).rgba(), 0xFF010203u);
@@ -196,7 +198,7 @@ TEST_F(DisplayPreferencesTest, DelayIsClampedWhenSetButNotWhenSynced) {
     } cases[] = {{0, 1}, {600, 60}, {-5, 1}, {1, 1}, {60, 60}, {30, 30}};
     for (const auto& tc : cases) {
         mirror_.calls.clear();
-        QCoro::waitFor(notifier(autoSaveDelayProvider).setDelay(tc.given));
+        tessarine_testing::waitForTask(notifier(autoSaveDelayProvider).setDelay(tc.given));
         EXPECT_EQ(c().read(autoSaveDelayProvider), tc.expected) << tc.given;
         EXPECT_EQ(reread()->getInt(k(preference_keys::kAutoSaveDelaySeconds)), tc.expected);
         EXPECT_THAT(mirror_.calls, ElementsAre("setAutoSaveDelay " + authorText_ + " " +
@@ -212,7 +214,7 @@ TEST_F(DisplayPreferencesTest, DelayIsClampedWhenSetButNotWhenSynced) {
 TEST_F(DisplayPreferencesTest, BuiltInPaletteRemovesTheCachedCustomOne) {
     mirror_.author = author_;
     const auto custom = customPalette("5f0c2a8e-1b7d-4c3e-8a9f-0e1d2c3b4a59", 0x22ABCDEF);
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(custom));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(custom));
     {
         auto disk = reread();
         EXPECT_EQ(disk->getString(k(preference_keys::kThemePaletteId)), custom.id());
@@ -224,7 +226,7 @@ TEST_F(DisplayPreferencesTest, BuiltInPaletteRemovesTheCachedCustomOne) {
     }
     EXPECT_TRUE(notifier(themePaletteProvider).registeredCustomPalettes().contains(custom.id()));
 
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("plumDusk"))));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("plumDusk"))));
     auto disk = reread();
     EXPECT_EQ(disk->getString(k(preference_keys::kThemePaletteId)), QStringLiteral("plumDusk"));
     EXPECT_FALSE(disk->contains(k(preference_keys::kThemePaletteCustomJson)));
@@ -234,7 +236,7 @@ TEST_F(DisplayPreferencesTest, BuiltInPaletteRemovesTheCachedCustomOne) {
 
 TEST_F(DisplayPreferencesTest, CustomPaletteComesBackFromTheCacheAfterARestart) {
     const auto custom = customPalette("5f0c2a8e-1b7d-4c3e-8a9f-0e1d2c3b4a59", 0xFF00AA00);
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(custom));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(custom));
     restart();
     const auto loaded = c().read(themePaletteProvider);
     EXPECT_EQ(loaded.id(), custom.id());
@@ -257,7 +259,7 @@ TEST_F(DisplayPreferencesTest, DamagedOrMismatchedCacheMeansClassic) {
 }
 
 TEST_F(DisplayPreferencesTest, SyncWithoutPaletteIdSelectsClassic) {
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("forestInk"))));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("forestInk"))));
     notifier(themePaletteProvider).syncFromProfile(std::nullopt);
     EXPECT_TRUE(c().read(themePaletteProvider).isSameObject(TessarinePalette::classic()));
     EXPECT_EQ(reread()->getString(k(preference_keys::kThemePaletteId)), QStringLiteral("classic"));
@@ -282,8 +284,8 @@ TEST_F(DisplayPreferencesTest, SyncWithUnknownCustomIdKeepsPaletteButStoresId) {
 
 TEST_F(DisplayPreferencesTest, SyncWithCustomIdPrefersRegisteredThenCached) {
     const char* id = "5f0c2a8e-1b7d-4c3e-8a9f-0e1d2c3b4a59";
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(customPalette(id, 0xFF000011)));
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(TessarinePalette::classic()));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(customPalette(id, 0xFF000011)));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(TessarinePalette::classic()));
     // No cache (a built-in removed it), nothing registered after a restart: stays classic.
     restart();
     notifier(themePaletteProvider).syncFromProfile(QLatin1String(id));
@@ -295,7 +297,7 @@ TEST_F(DisplayPreferencesTest, SyncWithCustomIdPrefersRegisteredThenCached) {
     EXPECT_TRUE(c().read(themePaletteProvider).isSameObject(registered));
 
     // On a device that cached the palette, a restart finds it without the list.
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(customPalette(id, 0xFF000033)));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(customPalette(id, 0xFF000033)));
     notifier(themePaletteProvider).syncFromProfile(QStringLiteral("plumDusk"));
     store_->setString(k(preference_keys::kThemePaletteCustomJson),
                       QString::fromStdString(tessarine_client::dumpJson(paletteToJson(customPalette(id, 0xFF000044)))));
@@ -307,7 +309,7 @@ TEST_F(DisplayPreferencesTest, SyncWithCustomIdPrefersRegisteredThenCached) {
 TEST_F(DisplayPreferencesTest, RegisteringRefreshesOnlyAChangedCurrentCustomPalette) {
     const char* id = "5f0c2a8e-1b7d-4c3e-8a9f-0e1d2c3b4a59";
     const auto first = customPalette(id, 0xFF000011);
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(first));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(first));
     int notifications = 0;
     auto sub = c().listen(themePaletteProvider,
                           [&](const TessarinePalette*, const TessarinePalette&) { ++notifications; });
@@ -333,7 +335,7 @@ TEST_F(DisplayPreferencesTest, RegisteringRefreshesOnlyAChangedCurrentCustomPale
 
 TEST_F(DisplayPreferencesTest, LoadedSchemesRegisterTheirPalettes) {
     const char* id = "5f0c2a8e-1b7d-4c3e-8a9f-0e1d2c3b4a59";
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(customPalette(id, 0xFF000011)));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(customPalette(id, 0xFF000011)));
     auto scheme = customFromPalette(customPalette(id, 0xFF0000FF), author_,
                                     UuidValue::parse(id), false, QStringLiteral("Server copy"));
     notifier(customColorSchemesProvider).setLoaded({scheme});
@@ -354,9 +356,9 @@ TEST_F(DisplayPreferencesTest, UiScaleIsStoredByName) {
 
 TEST_F(DisplayPreferencesTest, ProfileReplacesDeviceValues) {
     mirror_.author = author_;
-    QCoro::waitFor(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFF111111)));
-    QCoro::waitFor(notifier(autoSaveDelayProvider).setDelay(10));
-    QCoro::waitFor(notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("forestInk"))));
+    tessarine_testing::waitForTask(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFF111111)));
+    tessarine_testing::waitForTask(notifier(autoSaveDelayProvider).setDelay(10));
+    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("forestInk"))));
     mirror_.calls.clear();
 
     tessarine_client::AuthorProfile profile;

@@ -61,7 +61,7 @@ protected:
         sub3 = container().listen(authorDailyWordGoalProvider, [](const auto*, const auto&) {});
     }
     void settle() {
-        settleEvents();
+        tessarine_testing::drainEvents();
         container().flush();
     }
 

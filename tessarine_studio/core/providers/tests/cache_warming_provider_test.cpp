@@ -14,8 +14,9 @@
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/project_record.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ using namespace tessarine_client;
 using tessarine_client::testing::LoopbackPeer;
 using tessarine_client::testing::PeerRequest;
 using tessarine_client::testing::PeerResponse;
+using tessarine_testing::drainEvents;
+using tessarine_testing::waitUntil;
 
 namespace {
 
@@ -48,16 +51,6 @@ Project projectWith(int scenes, const std::string& projectId = "9a9a9a9a-0000-40
     project.id = UuidValue::parse(projectId);
     project.books = RecordList<Book>{empty, book};
     return project;
-}
-
-template <typename F>
-bool spinUntil(F done) {
-    for (int i = 0; i < 5000 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-void settle() {
-    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
 }
 
 class CacheWarmingTest : public ::testing::Test {
@@ -103,7 +96,7 @@ protected:
 
 TEST_F(CacheWarmingTest, FetchesUncachedScenesOneAtATime) {
     start(projectWith(5), true);
-    ASSERT_TRUE(spinUntil([&] { return !states.empty() && !states.back().active; }));
+    ASSERT_TRUE(waitUntil([&] { return !states.empty() && !states.back().active; }));
     const std::vector<WarmingState> expected = {{5, 0, true}, {5, 1, true}, {5, 2, true}, {5, 3, true},
                                                 {5, 4, true}, {5, 5, true}, {5, 5, false}};
     EXPECT_EQ(states, expected);
@@ -117,7 +110,7 @@ TEST_F(CacheWarmingTest, FetchesUncachedScenesOneAtATime) {
 TEST_F(CacheWarmingTest, CachedScenesAreSkippedAndAFullyCachedProjectChangesNothing) {
     store->put(CK::sceneContent(sceneId(2)), "kept");
     start(projectWith(3), true);
-    ASSERT_TRUE(spinUntil([&] { return !states.empty() && !states.back().active; }));
+    ASSERT_TRUE(waitUntil([&] { return !states.empty() && !states.back().active; }));
     EXPECT_EQ(requested, (std::vector<std::string>{sceneId(1), sceneId(3)}));
     EXPECT_EQ(store->get(CK::sceneContent(sceneId(2))), "kept");
 
@@ -125,7 +118,7 @@ TEST_F(CacheWarmingTest, CachedScenesAreSkippedAndAFullyCachedProjectChangesNoth
     requested.clear();
     start(projectWith(3), true);  // every scene is cached now
     container->read(cacheWarmingProvider);
-    settle();
+    drainEvents();
     EXPECT_TRUE(states.empty());
     EXPECT_TRUE(requested.empty());
 }
@@ -135,20 +128,21 @@ TEST_F(CacheWarmingTest, GoingOfflineEndsTheRunForGood) {
         if (n == 2) sink->add(false);
     };
     start(projectWith(5), true);
-    ASSERT_TRUE(spinUntil([&] { return !states.empty() && !states.back().active; }));
+    ASSERT_TRUE(waitUntil([&] { return !states.empty() && !states.back().active; }));
     EXPECT_EQ(states.back(), (WarmingState{5, 2, false}));
     sink->add(true);
-    settle();
+    drainEvents();
+    EXPECT_EQ(states.back(), (WarmingState{5, 2, false}));
     EXPECT_EQ(requested.size(), 2u);
 }
 
 TEST_F(CacheWarmingTest, StartedOfflineWarmsWhenTheConnectionReturns) {
     start(projectWith(2), false);
     container->read(cacheWarmingProvider);
-    settle();
+    drainEvents();
     EXPECT_TRUE(requested.empty());
     sink->add(true);
-    ASSERT_TRUE(spinUntil([&] { return !states.empty() && !states.back().active; }));
+    ASSERT_TRUE(waitUntil([&] { return !states.empty() && !states.back().active; }));
     EXPECT_EQ(requested.size(), 2u);
 }
 
@@ -159,7 +153,7 @@ TEST_F(CacheWarmingTest, AServerFailureEndsTheRunWithTheCountReached) {
         return PeerResponse{200, "\"[]\""};
     });
     start(projectWith(4), true);
-    ASSERT_TRUE(spinUntil([&] { return !states.empty() && !states.back().active; }));
+    ASSERT_TRUE(waitUntil([&] { return !states.empty() && !states.back().active; }));
     EXPECT_EQ(states.back(), (WarmingState{4, 1, false}));
     EXPECT_EQ(requested.size(), 2u);
 }

@@ -109,8 +109,8 @@ TEST_F(CoreProvidersTest, FailingServerServesTheCachedProfileWithoutLoadingBookF
     EXPECT_EQ(result.value->penName.value_or(""), "Ada Quill");
     ASSERT_NE(currentAuthor(), nullptr);
     EXPECT_EQ(currentAuthor()->penName.value_or(""), "Ada Quill");
-    EXPECT_TRUE(settleUntil([&] { return !server.calls("colorScheme.listMySchemes").empty(); }));
-    settleEvents();
+    EXPECT_TRUE(tessarine_testing::waitUntil([&] { return !server.calls("colorScheme.listMySchemes").empty(); }));
+    tessarine_testing::drainEvents();
     EXPECT_TRUE(server.calls("bookFormat.listMyFormats").empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(CoreProvidersTest, OnlineLoadAlsoLoadsBookFormatsAndColourSchemes) {
     answerSideLoads();
     start();
     ASSERT_TRUE(loadProfile().value);
-    EXPECT_TRUE(settleUntil([&] {
+    EXPECT_TRUE(tessarine_testing::waitUntil([&] {
         return !server.calls("bookFormat.listMyFormats").empty() &&
                !server.calls("colorScheme.listMySchemes").empty();
     }));

@@ -17,9 +17,10 @@
 #include "protocol/json.h"
 #include "protocol/stream.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <QStringList>
+
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -288,9 +289,9 @@ protected:
     }
     // Lets the launched update handling and the rebuilds run.
     void settle() {
-        for (int i = 0; i < 10; ++i) {
+        for (int round = 0; round < 10; ++round) {
             container->flush();
-            QCoreApplication::processEvents();
+            tessarine_testing::drainEvents(1);
         }
     }
     void push(const std::string& type, const tessarine_client::UuidValue& id) {

@@ -3,6 +3,8 @@
 
 #include "live_reload_fakes.h"
 
+#include "test_wait.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -183,7 +185,7 @@ TEST_F(LiveReloadStreamTest, DisposalStopsTimersStreamsAndUpdatesInFlight) {
     EXPECT_TRUE(reconnect->cancelled);
     EXPECT_TRUE(first->sinkClosed);
     data->sceneGate->open();
-    QCoreApplication::processEvents();
+    tessarine_testing::drainEvents();
     EXPECT_TRUE(workspace->bumps.isEmpty());
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(streams->streams.size(), 1u);

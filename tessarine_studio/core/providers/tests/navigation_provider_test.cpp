@@ -8,6 +8,8 @@
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -127,7 +129,7 @@ TEST_F(NavigationTest, WorldBuildingGuardSavesThroughTheHookBeforeClearing) {
         co_return;
     });
     EXPECT_TRUE(c->read(worldBuildingGuardProvider));
-    EXPECT_TRUE(QCoro::waitFor(saveThenReport(guard)));
+    EXPECT_TRUE(tessarine_testing::waitForTask(saveThenReport(guard)));
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(c->read(worldBuildingGuardProvider));
 
@@ -137,14 +139,14 @@ TEST_F(NavigationTest, WorldBuildingGuardSavesThroughTheHookBeforeClearing) {
         throw std::runtime_error("disk full");
         co_return;
     });
-    EXPECT_FALSE(QCoro::waitFor(saveThenReport(guard)));
+    EXPECT_FALSE(tessarine_testing::waitForTask(saveThenReport(guard)));
     EXPECT_TRUE(c->read(worldBuildingGuardProvider));
-    EXPECT_FALSE(QCoro::waitFor(saveThenReport(guard)));
+    EXPECT_FALSE(tessarine_testing::waitForTask(saveThenReport(guard)));
     EXPECT_EQ(saves, 3);
 
     guard.markClean();
     EXPECT_FALSE(c->read(worldBuildingGuardProvider));
-    EXPECT_TRUE(QCoro::waitFor(saveThenReport(guard)));  // nothing to save
+    EXPECT_TRUE(tessarine_testing::waitForTask(saveThenReport(guard)));  // nothing to save
     EXPECT_EQ(saves, 3);
 }
 

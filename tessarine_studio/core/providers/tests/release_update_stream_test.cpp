@@ -8,6 +8,8 @@
 
 #include "protocol/definitions/release_and_download_records.h"
 
+#include "test_wait.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ protected:
         ReleaseUpdate update;
         update.version = version;
         streams->last()->push(update);
-        QCoreApplication::processEvents();
+        tessarine_testing::drainEvents();
     }
 
     std::shared_ptr<FakeLiveClock> clock = std::make_shared<FakeLiveClock>();

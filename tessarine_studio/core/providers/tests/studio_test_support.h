@@ -23,8 +23,10 @@
 #include "protocol/sign_in_modules.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include "test_task.h"
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +106,7 @@ struct Result {
 
 template <typename T>
 Result<T> finish(QCoro::Task<T> task) {
-    return QCoro::waitFor([](QCoro::Task<T> t) -> QCoro::Task<Result<T>> {
+    return tessarine_testing::waitForTask([](QCoro::Task<T> t) -> QCoro::Task<Result<T>> {
         Result<T> out;
         try {
             out.value.emplace(co_await std::move(t));
@@ -116,7 +118,7 @@ Result<T> finish(QCoro::Task<T> task) {
 }
 
 inline Result<bool> finishVoid(QCoro::Task<void> task) {
-    return QCoro::waitFor([](QCoro::Task<void> t) -> QCoro::Task<Result<bool>> {
+    return tessarine_testing::waitForTask([](QCoro::Task<void> t) -> QCoro::Task<Result<bool>> {
         Result<bool> out;
         try {
             co_await std::move(t);
@@ -126,24 +128,6 @@ inline Result<bool> finishVoid(QCoro::Task<void> task) {
         }
         co_return out;
     }(std::move(task)));
-}
-
-// Lets queued work run until the condition holds; gives up after a generous bound so a broken
-// test fails instead of hanging.
-template <typename F>
-bool settleUntil(F condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Every pending event handled, for checks that something did NOT happen.
-inline void settleEvents() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 inline RetryDelay instantRetry() {

@@ -15,8 +15,10 @@
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include "test_task.h"
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,9 @@ using namespace tessarine_client;
 using tessarine_client::testing::LoopbackPeer;
 using tessarine_client::testing::PeerRequest;
 using tessarine_client::testing::PeerResponse;
+using tessarine_testing::drainEvents;
+using tessarine_testing::waitForTask;
+using tessarine_testing::waitUntil;
 
 namespace {
 
@@ -92,12 +97,6 @@ struct Server {
     std::string stamp = kOld;
 };
 
-template <typename F>
-bool spinUntil(F done) {
-    for (int i = 0; i < 5000 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 QCoro::Task<bool> guarded(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
@@ -139,7 +138,7 @@ protected:
     }
     WriteQueueNotifier& notifier() { return container->read(writeQueueProvider.notifier()); }
     WriteQueueState state() { return container->read(writeQueueProvider); }
-    void flush() { ASSERT_TRUE(QCoro::waitFor(guarded(notifier().flush()))); }
+    void flush() { ASSERT_TRUE(waitForTask(guarded(notifier().flush()))); }
     std::vector<std::string> storedIds() {
         std::vector<std::string> out;
         for (const auto& e : OperationQueue(store).load()) out.push_back(e.id);
@@ -169,7 +168,7 @@ TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
     const int goalBuildsBefore = goalBuilds;
 
     setOnline(true);
-    ASSERT_TRUE(spinUntil([&] { return !state().syncing && server.calls.size() >= 2 && storedIds().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state().syncing && server.calls.size() >= 2 && storedIds().empty(); }));
     EXPECT_EQ(server.methods(), (std::vector<std::string>{"createScene", "saveSceneContent"}));
     EXPECT_EQ(server.calls[1].second["sceneId"], kServer);
     EXPECT_EQ(server.calls[1].second["content"], "v2");
@@ -234,7 +233,7 @@ TEST_F(WriteQueueTest, ConflictStopsTheReplayUntilTheAuthorDecides) {
 
         notifier().resolveConflict(keepMine);
         EXPECT_FALSE(state().pendingConflict);
-        ASSERT_TRUE(spinUntil([&] { return storedIds().empty() && !state().syncing; }));
+        ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
         if (keepMine) {
             EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "deleteNote", "saveSceneContent"}));
             EXPECT_EQ(server.calls.back().second["content"], "mine");
@@ -258,7 +257,7 @@ TEST_F(WriteQueueTest, LaterOfflineSavesKeepTheFirstSavesBaseline) {
 
     // Keeping the offline text sends the newest one, unchecked.
     notifier().resolveConflict(true);
-    ASSERT_TRUE(spinUntil([&] { return storedIds().empty() && !state().syncing; }));
+    ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
     EXPECT_EQ(server.calls.back().first, "saveSceneContent");
     EXPECT_EQ(server.calls.back().second["content"], "c");
 }
@@ -276,7 +275,7 @@ TEST_F(WriteQueueTest, KeepMineSendsTheNewestTextQueuedDuringTheConflict) {
     EXPECT_TRUE(stored[0].id.ends_with("_resolved"));
     EXPECT_EQ(stored[0].payload["content"], "newer");
     EXPECT_FALSE(stored[0].payload.contains("baseline"));
-    ASSERT_TRUE(spinUntil([&] { return storedIds().empty() && !state().syncing; }));
+    ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
     EXPECT_EQ(server.calls.back().second["content"], "newer");
 
     // A save made after the author chose keeps that choice.
@@ -303,17 +302,17 @@ TEST_F(WriteQueueTest, WhatStartsAReplay) {
         server.calls.clear();
         start(c.onlineAtStart);
         notifier();
-        ASSERT_TRUE(spinUntil([&] { return state().count() == 1u || storedIds().empty(); }));
+        ASSERT_TRUE(waitUntil([&] { return state().count() == 1u || storedIds().empty(); }));
         if (c.replays) {
-            ASSERT_TRUE(spinUntil([&] { return storedIds().empty() && !state().syncing; }));
+            ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
             EXPECT_EQ(server.methods(), std::vector<std::string>{"deleteNote"});
         } else {
-            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            drainEvents();
             EXPECT_TRUE(server.calls.empty());
             EXPECT_EQ(state().count(), 1u);
             // Back online with entries pending: the replay starts.
             setOnline(true);
-            ASSERT_TRUE(spinUntil([&] { return storedIds().empty() && !state().syncing; }));
+            ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
             EXPECT_EQ(server.methods(), std::vector<std::string>{"deleteNote"});
         }
     }
@@ -326,7 +325,7 @@ TEST_F(WriteQueueTest, WhatStartsAReplay) {
     notifier().enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
     flush();
     EXPECT_TRUE(state().lastError);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    drainEvents();
     EXPECT_EQ(server.calls.size(), 1u);
     flush();
     EXPECT_FALSE(state().lastError);

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,7 +78,7 @@ protected:
         [this] { return nowUs; }};
 
     void capture(const QString& id, QWidget* boundary, bool force = false) {
-        QCoro::waitFor(service.capture(id, boundary, [this](const QString& p) { paths.push_back(p); }, force));
+        tessarine_testing::waitForTask(service.capture(id, boundary, [this](const QString& p) { paths.push_back(p); }, force));
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/state/tests/test_async.h"
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -140,38 +142,38 @@ struct UpdateFixture : ::testing::Test {
 
 TEST_F(UpdateFixture, CheckOffersANewerReleaseUnlessPutOff) {
     env->release = candidate("1.1.0", false);
-    QCoro::waitFor(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
     ASSERT_EQ(state().status, UpdateStatus::available);
     EXPECT_EQ(state().release->version, QStringLiteral("1.1.0"));
 
-    QCoro::waitFor(run(notifier().dismiss()));
+    tessarine_testing::waitForTask(run(notifier().dismiss()));
     EXPECT_EQ(state().status, UpdateStatus::idle);
     EXPECT_EQ(env->dismissed, QStringLiteral("1.1.0"));
-    QCoro::waitFor(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
     EXPECT_EQ(state().status, UpdateStatus::idle);
 
     env->release = candidate("1.1.0", true);  // a required release is offered again
-    QCoro::waitFor(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
     EXPECT_EQ(state().status, UpdateStatus::available);
 }
 
 TEST_F(UpdateFixture, CheckIgnoresOlderReleasesAndFailures) {
     env->release = candidate("0.9.0", false);
-    QCoro::waitFor(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
     EXPECT_EQ(state().status, UpdateStatus::idle);
     env->release.reset();  // the server fails
-    QCoro::waitFor(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
     EXPECT_EQ(state().status, UpdateStatus::idle);
     env->release = candidate("2.0.0", false);
     env->release->packageUrl.clear();
-    QCoro::waitFor(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
     EXPECT_EQ(state().status, UpdateStatus::idle);
 }
 
 TEST_F(UpdateFixture, InstallsOnlyWhenTheDigestMatches) {
     env->release = candidate("1.1.0", false, digestOf("new package"));
-    QCoro::waitFor(run(notifier().checkForUpdate()));
-    QCoro::waitFor(run(notifier().downloadAndApply()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().downloadAndApply()));
     ASSERT_EQ(env->installed.size(), 1);
     EXPECT_TRUE(sha256Matches(env->installed.front(), digestOf("new package")));
     EXPECT_DOUBLE_EQ(state().downloadProgress, 1.0);
@@ -180,8 +182,8 @@ TEST_F(UpdateFixture, InstallsOnlyWhenTheDigestMatches) {
 TEST_F(UpdateFixture, RefusesAPackageWhoseDigestDiffers) {
     env->release = candidate("1.1.0", false, digestOf("the published package"));
     env->body = "something else";
-    QCoro::waitFor(run(notifier().checkForUpdate()));
-    QCoro::waitFor(run(notifier().downloadAndApply()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().downloadAndApply()));
     EXPECT_TRUE(env->installed.isEmpty());
     EXPECT_EQ(state().status, UpdateStatus::error);
     EXPECT_EQ(state().error, QStringLiteral("The downloaded package does not match its published SHA-256 digest."));
@@ -190,8 +192,8 @@ TEST_F(UpdateFixture, RefusesAPackageWhoseDigestDiffers) {
 
 TEST_F(UpdateFixture, WithoutADigestOffersTheDownloadPageInstead) {
     env->release = candidate("1.1.0", false);
-    QCoro::waitFor(run(notifier().checkForUpdate()));
-    QCoro::waitFor(run(notifier().downloadAndApply()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().downloadAndApply()));
     EXPECT_TRUE(env->installed.isEmpty());
     EXPECT_EQ(env->opened, QStringList{QStringLiteral("https://downloads.example/tessarine.deb")});
     EXPECT_EQ(state().status, UpdateStatus::available);
@@ -200,11 +202,11 @@ TEST_F(UpdateFixture, WithoutADigestOffersTheDownloadPageInstead) {
 TEST_F(UpdateFixture, DownloadFailureShowsTheError) {
     env->release = candidate("1.1.0", false, digestOf("new package"));
     env->failDownload = true;
-    QCoro::waitFor(run(notifier().checkForUpdate()));
-    QCoro::waitFor(run(notifier().downloadAndApply()));
+    tessarine_testing::waitForTask(run(notifier().checkForUpdate()));
+    tessarine_testing::waitForTask(run(notifier().downloadAndApply()));
     EXPECT_EQ(state().status, UpdateStatus::error);
     EXPECT_EQ(state().error, QStringLiteral("HttpException: Download failed with HTTP 404."));
-    QCoro::waitFor(run(notifier().dismiss()));
+    tessarine_testing::waitForTask(run(notifier().dismiss()));
     EXPECT_EQ(state().status, UpdateStatus::idle);
     EXPECT_EQ(env->dismissed, QStringLiteral("1.1.0"));
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Test helpers for asynchronous providers: a hand-completed result and an event-loop drain.
+// Test helpers for asynchronous providers: a hand-completed result and the shared event-loop drain.
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+
+#include "test_wait.h"
 
 #include <coroutine>
 #include <exception>
@@ -57,8 +58,6 @@ private:
 };
 
 // Runs what has been posted to the event loop (scheduled rebuilds, coalesced renders).
-inline void drainEvents() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using tessarine_testing::drainEvents;
 
 }  // namespace tessarine_studio::testing

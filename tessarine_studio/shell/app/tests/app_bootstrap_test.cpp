@@ -22,6 +22,8 @@
 
 #include <QApplication>
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -127,13 +129,13 @@ TEST(AppRoot, APaletteOrScaleChangeRebuildsEverythingOnceAndTheSameChoiceDoesNot
     EXPECT_DOUBLE_EQ(globalUiScaleFactor(), 1.15);
 
     const auto& other = TessarinePalette::builtIns().back();
-    QCoro::waitFor(container.read(themePaletteProvider.notifier()).setPalette(other));
+    tessarine_testing::waitForTask(container.read(themePaletteProvider.notifier()).setPalette(other));
     testing::drainEvents();
     EXPECT_EQ(root.fullRebuildCount(), 2);
     EXPECT_EQ(TessarineColors::surface1, QColor::fromRgba(other.argb(PaletteRole::surface1)));
 
     // The accent changes the theme without a full rebuild.
-    QCoro::waitFor(container.read(accentColorProvider.notifier()).setColor(QColor(0xFF, 0x00, 0x80)));
+    tessarine_testing::waitForTask(container.read(accentColorProvider.notifier()).setColor(QColor(0xFF, 0x00, 0x80)));
     testing::drainEvents();
     EXPECT_EQ(root.fullRebuildCount(), 2);
     EXPECT_EQ(currentTheme().colorScheme.primary, QColor(0xFF, 0x00, 0x80));

@@ -11,6 +11,8 @@
 #include "protocol/client.h"
 #include "protocol/session_store.h"
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
@@ -160,11 +162,11 @@ TEST(Bootstrap, ASlowValidationFailsAfterTwoSecondsAndARetryBuildsANewClient) {
     bootstrapper.addStartHook([&hooks] { ++hooks; });
 
     auto first = bootstrapper.run();
-    testing::drainEvents();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return f.clock->waits().size() >= 2; }));
     // Both deadlines run: the restore's and, once a session was read, the validation's.
     EXPECT_EQ(f.clock->waits(), (std::vector<std::chrono::milliseconds>{10000ms, 2000ms}));
     f.clock->elapse(2000ms);
-    auto failed = QCoro::waitFor(tessarine_client::testing::capture(std::move(first)));
+    auto failed = tessarine_testing::waitForTask(tessarine_client::testing::capture(std::move(first)));
     ASSERT_TRUE(failed.error);
     EXPECT_THROW(std::rethrow_exception(failed.error), BootstrapTimeoutError);
     try {
@@ -199,7 +201,7 @@ TEST(Bootstrap, AKeychainThatDoesNotAnswerFailsAfterTenSeconds) {
     auto attempt = bootstrapper.run();
     EXPECT_EQ(f.clock->waits(), (std::vector<std::chrono::milliseconds>{10000ms}));
     f.clock->elapse(10000ms);
-    auto outcome = QCoro::waitFor(tessarine_client::testing::capture(std::move(attempt)));
+    auto outcome = tessarine_testing::waitForTask(tessarine_client::testing::capture(std::move(attempt)));
     ASSERT_TRUE(outcome.error);
     try {
         std::rethrow_exception(outcome.error);

@@ -7,6 +7,8 @@
 
 #include "protocol/definitions/author_profile.h"
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -55,7 +57,7 @@ struct MainScreenFixture : ::testing::Test {
         drainEvents();
     }
     void go(TessarineSection s) {
-        QCoro::waitFor(screen->navigateToSection(s));
+        tessarine_testing::waitForTask(screen->navigateToSection(s));
         drainEvents();
     }
     QLineEdit* field(TessarineSection s) {
@@ -175,7 +177,7 @@ TEST_F(MainScreenFixture, UnsavedWorldBuildingAsksBeforeLeavingTheWorkspace) {
             EXPECT_EQ(dialogs.front()->title(), QStringLiteral("Unsaved Changes"));
             dialogs.front()->closeWith(choice);
         }
-        QCoro::waitFor(std::move(task));
+        tessarine_testing::waitForTask(std::move(task));
         drainEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };

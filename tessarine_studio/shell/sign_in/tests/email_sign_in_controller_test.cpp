@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QTcpServer>
-#include <QTimer>
 
 namespace tessarine_studio {
 namespace {
@@ -237,11 +235,7 @@ TEST(EmailSignIn, AnUnreachableServerPausesTheFormForASecond) {
 
     auto attempt = f.controller->login();
     // The refused connection arrives through the event loop.
-    for (int i = 0; i < 600 && f.pauses.empty(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !f.pauses.empty(); }));
     EXPECT_EQ(f.errors, QStringList{QStringLiteral(
                             "A connection error occurred. Please check your internet connection and try again.")});
     EXPECT_EQ(f.pauses, std::vector<std::chrono::milliseconds>{1000ms});

@@ -13,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QLineEdit>
+
+#include <algorithm>
 
 namespace tessarine_studio {
 namespace {
@@ -131,6 +136,63 @@ TEST(SignInScreen, EnterSignsInOnlyWithBothFieldsFilled) {
     sendKey(f.form()->passwordField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return f.screen->state() == SignInScreen::State::signedIn; }));
     EXPECT_EQ(f.methodsCalled().front(), "/emailIdp.login");
+}
+
+TEST(SignInScreen, ReturnInTheFieldOfEachSingleFieldStepSubmitsIt) {
+    struct Step {
+        QLineEdit* (EmailSignInView::*field)() const;
+        const char* text;
+        const char* sends;
+    };
+    struct Flow {
+        const char* entry;
+        std::vector<Step> steps;
+    };
+    const Flow flows[] = {
+        {"Sign up",
+         {{&EmailSignInView::emailField, "ada@example.org", "/emailIdp.startRegistration"},
+          {&EmailSignInView::codeField, "12345678", "/emailIdp.verifyRegistrationCode"},
+          {&EmailSignInView::newPasswordField, "a long passphrase", "/emailIdp.finishRegistration"}}},
+        {"Forgot password?",
+         {{&EmailSignInView::emailField, "ada@example.org", "/emailIdp.startPasswordReset"},
+          {&EmailSignInView::codeField, "12345678", "/emailIdp.verifyPasswordResetCode"},
+          {&EmailSignInView::newPasswordField, "a new passphrase", "/emailIdp.finishPasswordReset"}}},
+    };
+    for (const Flow& flow : flows) {
+        SCOPED_TRACE(flow.entry);
+        ScreenFixture f;
+        f.open();
+        f.peer.setHandler([](const PeerRequest& r) -> std::optional<PeerResponse> {
+            const std::string m = methodOf(r);
+            if (m.starts_with("start")) return PeerResponse{200, "\"7d1e0c52-3a4b-4c5d-8e6f-708192a3b4c5\""};
+            if (m.starts_with("verify")) return PeerResponse{200, "\"step-token\""};
+            if (m == "finishRegistration") return PeerResponse{200, signInAnswer("access-1")};
+            if (m == "getAuthorProfile") return PeerResponse{200, profileAnswer(false)};
+            return PeerResponse{200, "null"};
+        });
+        click(f.form()->buttonNamed(QString::fromLatin1(flow.entry)));
+        for (const Step& step : flow.steps) {
+            SCOPED_TRACE(step.sends);
+            const EmailFlowScreen screen = f.form()->controller().screen();
+            QLineEdit* field = (f.form()->*step.field)();
+            ASSERT_NE(field, nullptr);
+
+            // An empty field: Return sends nothing and the step stays.
+            sendKey(field, Qt::Key_Return);
+            EXPECT_FALSE(f.form()->controller().isBusy());
+            EXPECT_EQ(f.form()->controller().screen(), screen);
+
+            typeInto(field, QString::fromLatin1(step.text));
+            sendKey(field, Qt::Key_Return);
+            const auto sent = [&] {
+                const auto methods = f.methodsCalled();
+                return std::find(methods.begin(), methods.end(), step.sends) != methods.end();
+            };
+            ASSERT_TRUE(waitUntil([&] { return sent() && !f.form()->controller().isBusy(); }));
+            const auto methods = f.methodsCalled();
+            EXPECT_EQ(std::count(methods.begin(), methods.end(), std::string(step.sends)), 1) << "one Return, one request";
+        }
+    }
 }
 
 TEST(SignInScreen, AForcedPasswordChangeComesBeforeTheContent) {
@@ -274,6 +336,25 @@ TEST(ForcePasswordChange, OnlyItsButtonsCloseIt) {
     f.dialog->close();
     testing::drainEvents();
     EXPECT_TRUE(f.dialog->isVisible());
+}
+
+TEST(ForcePasswordChange, TheShownDialogAnswersAndGoesAway) {
+    SessionFixture f;
+    f.peer.setHandler([](const PeerRequest&) -> std::optional<PeerResponse> { return PeerResponse{200, "null"}; });
+    QWidget host;
+    host.resize(900, 700);
+    host.show();
+    auto answer = showForcePasswordChangeDialog(&host, f.client, f.session);
+    QPointer<ForcePasswordChangeDialog> dialog;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<ForcePasswordChangeDialog*>(w)) dialog = d;
+    ASSERT_TRUE(dialog);
+    typeInto(dialog->newPasswordField(), QStringLiteral("Abcdefgh1!xy"));
+    typeInto(dialog->confirmField(), QStringLiteral("Abcdefgh1!xy"));
+    click(dialog->submitButton());
+    EXPECT_TRUE(tessarine_testing::waitForTask(answer));
+    // Nothing of it stays behind once the event loop has turned.
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }));
 }
 
 TEST(ForcePasswordChange, SetsThePasswordOrSaysWhyItCouldNot) {

@@ -1,5 +1,5 @@
 // Renders the sign-in page in two palettes and two interface scales to PNG files under
-// <build>/screenshots/, for a person to look at.
+// <build>/screenshots/<test program>/, for a person to look at.
 
 #include "sign_in_test_support.h"
 
@@ -13,6 +13,8 @@
 #include "ui/theme/theme_fonts.h"
 #include "core/preferences/ui_scale.h"
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -24,21 +26,11 @@ namespace {
 
 using namespace tessarine_studio::testing;
 
-// The build tree: the first folder above the test program that holds CMakeCache.txt.
-QDir buildRoot() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {
-    }
-    return dir;
-}
-
 TEST(SignInScreenshots, TwoPalettesAtTwoScales) {
-    // The studio's own logo and fonts, from the source tree.
-    setAppAssetsDirectory(QDir(QStringLiteral(TESSARINE_TEST_DATA "/../../../assets")).absolutePath());
+    // The studio's own logo and fonts, from beside the program as the studio finds them.
     loadBundledFonts(appAssetPath(QStringLiteral("fonts")));
-    QDir out = buildRoot();
-    ASSERT_TRUE(out.mkpath(QStringLiteral("screenshots")));
-    out.cd(QStringLiteral("screenshots"));
+    const QDir out(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+    ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
     const QSize size(1280, 800);
 
     const std::vector<TessarinePalette> palettes = {TessarinePalette::builtIns().front(),
@@ -49,7 +41,7 @@ TEST(SignInScreenshots, TwoPalettesAtTwoScales) {
             PreferenceStore prefs(prefsDir.filePath(QStringLiteral("prefs.ini")));
             SessionFixture session;
             ProviderContainer container({preferenceStoreProvider.overrideWithValue(&prefs)});
-            QCoro::waitFor(container.read(themePaletteProvider.notifier()).setPalette(palette));
+            tessarine_testing::waitForTask(container.read(themePaletteProvider.notifier()).setPalette(palette));
             container.read(uiScaleProvider.notifier()).setScale(scale);
 
             AppRoot root(container, session.client, session.session, {});
@@ -68,7 +60,6 @@ TEST(SignInScreenshots, TwoPalettesAtTwoScales) {
         }
     }
     setGlobalUiScaleFactor(1.0);
-    setAppAssetsDirectory(QString());
 }
 
 }  // namespace

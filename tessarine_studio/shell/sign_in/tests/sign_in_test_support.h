@@ -13,11 +13,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTimer>
 
 namespace tessarine_studio::testing {
 
@@ -74,17 +72,7 @@ struct SessionFixture {
     }
 };
 
-// Runs the event loop until the condition holds (answers from the loopback peer), at most a few
-// seconds.
-template <typename F>
-bool waitUntil(F condition) {
-    for (int i = 0; i < 600 && !condition(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
-}
+using tessarine_testing::waitUntil;
 
 inline void sendKey(QWidget* widget, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

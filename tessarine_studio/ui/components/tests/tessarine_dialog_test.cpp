@@ -4,6 +4,8 @@
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
 
+#include "test_task.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -183,7 +185,7 @@ TEST_F(DialogTest, ContentKeepsItsTextStyleUnderTheApplicationStyleSheet) {
     EXPECT_EQ(plain->palette().color(QPalette::WindowText), withOpacity(currentTheme().colorScheme.onSurface, 0.75));
     EXPECT_EQ(own->font().pixelSize(), 30);
     sendClick(openDialog()->closeButton());
-    EXPECT_EQ(QCoro::waitFor(task), std::nullopt);
+    EXPECT_EQ(tessarine_testing::waitForTask(task), std::nullopt);
     qApp->setStyleSheet(QString());
 }
 
@@ -257,7 +259,7 @@ TEST_F(DialogTest, ShownDialogIsCentredOverTheWindow) {
     EXPECT_EQ(dialog->width(), 368);
     EXPECT_EQ(host()->size(), QSize(400, 500));
     sendClick(dialog->closeButton());
-    EXPECT_EQ(QCoro::waitFor(task), std::nullopt);
+    EXPECT_EQ(tessarine_testing::waitForTask(task), std::nullopt);
 }
 
 TEST_F(DialogTest, ConfirmDeleteResultsForEveryWayOfClosing) {
@@ -279,7 +281,7 @@ TEST_F(DialogTest, ConfirmDeleteResultsForEveryWayOfClosing) {
                                               QStringLiteral("The scene and its drafts go away."));
         ASSERT_NE(openDialog(), nullptr) << c.how;
         c.act(*this);
-        EXPECT_EQ(QCoro::waitFor(task), c.expected) << c.how;
+        EXPECT_EQ(tessarine_testing::waitForTask(task), c.expected) << c.how;
         drainEventsForDeletion();
         if (window_) {
             EXPECT_EQ(openDialog(), nullptr) << c.how;
@@ -313,7 +315,7 @@ TEST_F(DialogTest, ConfirmDeleteLayoutAndTexts) {
     const int removeLeft = remove->mapTo(dialog, QPoint(0, 0)).x();
     EXPECT_EQ(removeLeft - cancelRight, 12);
     sendClick(cancel);
-    EXPECT_FALSE(QCoro::waitFor(task));
+    EXPECT_FALSE(tessarine_testing::waitForTask(task));
 }
 
 TEST_F(DialogTest, RunCallsOnConfirmOnlyWhenConfirmedAndWaitsForIt) {
@@ -326,7 +328,7 @@ TEST_F(DialogTest, RunCallsOnConfirmOnlyWhenConfirmedAndWaitsForIt) {
 
     auto declined = ConfirmDeleteDialog::run(window_.get(), onConfirm, QStringLiteral("Delete?"), QStringLiteral("Sure?"));
     sendClick(openDialog()->closeButton());
-    EXPECT_FALSE(QCoro::waitFor(declined));
+    EXPECT_FALSE(tessarine_testing::waitForTask(declined));
     EXPECT_EQ(calls, 0);
     drainEventsForDeletion();
 
@@ -335,7 +337,7 @@ TEST_F(DialogTest, RunCallsOnConfirmOnlyWhenConfirmedAndWaitsForIt) {
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(confirmed.isReady());  // still waiting for onConfirm
     work.complete(1);
-    EXPECT_TRUE(QCoro::waitFor(confirmed));
+    EXPECT_TRUE(tessarine_testing::waitForTask(confirmed));
 }
 
 TEST_F(DialogTest, RunPassesOnConfirmErrorsOnAfterClosing) {
@@ -358,7 +360,7 @@ TEST_F(DialogTest, RunPassesOnConfirmErrorsOnAfterClosing) {
                        error);
     QPointer<TessarineDialog> dialog = openDialog();
     sendClick(buttonLabelled(dialog, QStringLiteral("Delete")));
-    EXPECT_FALSE(QCoro::waitFor(task));
+    EXPECT_FALSE(tessarine_testing::waitForTask(task));
     EXPECT_EQ(error, "server said no");
     drainEventsForDeletion();
     EXPECT_TRUE(dialog.isNull());
