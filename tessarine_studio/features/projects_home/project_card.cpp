@@ -93,7 +93,8 @@ ProjectCard::ProjectCard(ProjectCardData data, bool narrow, ProjectCardActions a
         star_->setToolTip(data_.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
         QObject::connect(star_, &QAbstractButton::clicked, this, &ProjectCard::pinRequested);
     } else {
-        // Hover still explains why the star does nothing.
+        // Faded, and hover still explains why the star does nothing.
+        star_->set(star_->icon(), withOpacity(star_->color(), 0.3));
         star_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         star_->setEnabled(false);
         star_->setToolTip(QString::fromUtf8(kNotAvailableYet));

@@ -169,13 +169,16 @@ ProjectsHomeScreen::ProjectsHomeScreen(ProviderContainer& container, QWidget* pa
     create->setObjectName(QStringLiteral("newProjectButton"));
     create->setCursor(Qt::PointingHandCursor);
     create->setFixedHeight(38);
-    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; padding: 0 16px; font-weight: 600; }")
-                              .arg(currentTheme().colorScheme.primary.name(), currentTheme().colorScheme.onPrimary.name()));
+    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; padding: 0 16px; font-weight: 600; }"
+                                         " QPushButton:disabled { background: %3; color: %4; }")
+                              .arg(currentTheme().colorScheme.primary.name(), currentTheme().colorScheme.onPrimary.name(),
+                                   withOpacity(TessarineColors::mist, 0.35).name(QColor::HexArgb), mutedInk().name()));
     if (const auto* show = registries(container_).command(commands::showNewProject)) {
         const auto run = *show;
         QObject::connect(create, &QPushButton::clicked, this, [this, run] { run(this); });
     } else {
         create->setEnabled(false);
+        create->setCursor(Qt::ArrowCursor);
         create->setToolTip(QString::fromUtf8(kNotAvailableYet));
     }
     column->addWidget(header_);
