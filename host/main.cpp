@@ -3,8 +3,8 @@
 #include "host_application.h"
 #include "main_window.h"
 
-#include "main/studio_main.h"
-#include "platform/platform_services.h"
+#include "app/studio_app.h"
+#include "core/platform/platform_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
 
     tessarine_studio::StudioLaunch launch;
     try {
-        launch = tessarine_studio::prepareStudio(QApplication::arguments());
+        launch = tessarine_studio::launchStudio(QApplication::arguments());
     } catch (const std::exception& e) {
         // Nothing is shown: without a usable configuration there is no server to start against.
         std::fprintf(stderr, "tessarine-studio: cannot start: %s\n", e.what());

@@ -2,7 +2,7 @@
 
 // Registration of the platform services at start, in their fixed order.
 
-#include "platform/platform_services.h"
+#include "core/platform/platform_services.h"
 
 #include <functional>
 #include <vector>

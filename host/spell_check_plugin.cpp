@@ -1,6 +1,6 @@
 #include "spell_check_plugin.h"
 
-#include "platform/platform_services.h"
+#include "core/platform/platform_services.h"
 #include "spell_check_engine.h"
 
 #include <QDebug>

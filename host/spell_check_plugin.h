@@ -2,7 +2,7 @@
 
 // Serves the spell-check channel "com.tessarine.studio/spell_check" to the application library.
 
-#include "platform/method_channel.h"
+#include "core/platform/method_channel.h"
 
 #include <QString>
 #include <QVariantList>

@@ -7,12 +7,12 @@
 
 #include "local_server.h"
 
-#include "local/cache_store.h"
-#include "local/cache_store_provider.h"
-#include "local/operation_queue.h"
-#include "providers/client_provider.h"
-#include "providers/connectivity_provider.h"
-#include "providers/write_queue_provider.h"
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/local/operation_queue.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/write_queue_provider.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"

@@ -5,7 +5,7 @@
 
 #include "fake_spell_engine.h"
 #include "main_window.h"
-#include "platform/method_channel.h"
+#include "core/platform/method_channel.h"
 #include "spell_check_plugin.h"
 
 #include "test_wait.h"

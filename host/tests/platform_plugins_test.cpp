@@ -1,7 +1,7 @@
 #include "platform_plugins.h"
 
 #include "fake_spell_engine.h"
-#include "platform/method_channel.h"
+#include "core/platform/method_channel.h"
 #include "spell_check_plugin.h"
 
 #include <gtest/gtest.h>

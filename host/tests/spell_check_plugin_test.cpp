@@ -1,7 +1,7 @@
 #include "spell_check_plugin.h"
 
 #include "fake_spell_engine.h"
-#include "platform/platform_services.h"
+#include "core/platform/platform_services.h"
 #include "spell_check_engine.h"
 
 #include <gtest/gtest.h>

@@ -4,32 +4,34 @@
 // and replayed once it is back, and a scene changed on both sides that asks which version to keep.
 
 #include "local_server.h"
+#include "app/registered_features.h"
+#include "core/registry/studio_commands.h"
 #include "widget_driving.h"
 
-#include "components/dialogs/tessarine_dialog.h"
-#include "local/cache_store.h"
-#include "main/app_bootstrap.h"
-#include "main/app_root.h"
-#include "main/app_session.h"
-#include "providers/client_provider.h"
-#include "providers/connectivity_provider.h"
-#include "providers/project_providers.h"
-#include "providers/write_queue_provider.h"
-#include "screens/main/main_content_frame.h"
-#include "screens/main/main_screen.h"
-#include "screens/main/shell_hooks.h"
-#include "screens/main/studio_shell_hooks.h"
-#include "screens/navigation/navigation_rail.h"
-#include "screens/offline_banner/offline_banner.h"
-#include "screens/projects_home/project_section_new.h"
-#include "screens/sign_in/email_sign_in_view.h"
-#include "screens/sign_in/sign_in_screen.h"
-#include "screens/startup/startup_widgets.h"
-#include "screens/top_bar/search_bar.h"
-#include "screens/top_bar/top_window_bar.h"
-#include "state/guarded.h"
-#include "theme/display_preferences.h"
-#include "theme/preference_store.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "core/local/cache_store.h"
+#include "shell/app/app_bootstrap.h"
+#include "shell/app/app_root.h"
+#include "core/session/app_session.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/providers/write_queue_provider.h"
+#include "shell/main_screen/main_content_frame.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/main_screen/shell_hooks.h"
+#include "shell/main_screen/studio_shell_hooks.h"
+#include "shell/navigation/navigation_rail.h"
+#include "shell/offline_banner/offline_banner.h"
+#include "features/projects_home/projects_home_screen.h"
+#include "shell/sign_in/email_sign_in_view.h"
+#include "shell/sign_in/sign_in_screen.h"
+#include "shell/startup/startup_widgets.h"
+#include "shell/top_bar/search_bar.h"
+#include "shell/top_bar/top_window_bar.h"
+#include "core/state/guarded.h"
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/preference_store.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
@@ -141,12 +143,15 @@ struct Machine {
         setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
         setup.overrides.push_back(
             connectivitySourceProvider.overrideWithValue(std::shared_ptr<ConnectivitySource>(network)));
-        auto hooks = std::make_shared<ShellHooks>(*studioShellHooks());
-        hooks->showNewProject = [this](QWidget*) {
-            launch(QStringLiteral("NewProject"),
-                   createProjectAsTheDialogWould(*appProviderContainer(), newProjectName));
-        };
-        setup.overrides.push_back(shellHooksProvider.overrideWithValue(std::shared_ptr<const ShellHooks>(hooks)));
+        // The studio's features, and "New Project" as its dialog would answer it.
+        auto registries = std::make_shared<Registries>();
+        registerFeatures(*registries);
+        registries->addCommand(commands::showNewProject, QStringLiteral("test"),
+                               std::function<void(QWidget*)>([this](QWidget*) {
+                                   launch(QStringLiteral("NewProject"),
+                                          createProjectAsTheDialogWould(*appProviderContainer(), newProjectName));
+                               }));
+        setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
         auto view = std::make_unique<AppBootstrap>(std::move(setup));
         view->resize(1280, 800);
         view->show();
@@ -234,8 +239,8 @@ protected:
         EXPECT_EQ(main()->rail()->highlighted(), section);
     }
 
-    ProjectSectionNew* projectsHome() {
-        return dynamic_cast<ProjectSectionNew*>(
+    ProjectsHomeScreen* projectsHome() {
+        return dynamic_cast<ProjectsHomeScreen*>(
             main()->contentFrame()->screenAt(contentPosition(TessarineSection::projects)));
     }
 
@@ -276,7 +281,7 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
 
     // A new project from the Projects home.
     ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
-    ProjectSectionNew* home = projectsHome();
+    ProjectsHomeScreen* home = projectsHome();
     ASSERT_TRUE(home);
     const QString title = QStringLiteral("The Lighthouse Keeper");
     machine.newProjectName = title.toStdString();

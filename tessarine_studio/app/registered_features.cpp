@@ -1,0 +1,28 @@
+#include "app/registered_features.h"
+
+#include "core/registry/registries.h"
+#include "features/projects_home/register_projects_home.h"
+
+namespace tessarine_studio {
+
+void registerFeatures(Registries& registries) {
+    registerProjectsHome(registries);
+
+    // Sections whose features are still to come show their name.
+    for (TessarineSection section :
+         {TessarineSection::dashboard, TessarineSection::workspace, TessarineSection::tasks,
+          TessarineSection::collaboration, TessarineSection::social, TessarineSection::quests,
+          TessarineSection::tools, TessarineSection::importExport, TessarineSection::settings,
+          TessarineSection::activityLog})
+        registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
+}
+
+void ensureFeaturesRegistered() {
+    static const bool registered = [] {
+        registerFeatures(studioRegistries());
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,59 @@
+#include "app/registered_features.h"
+#include "core/registry/registries.h"
+#include "core/registry/studio_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tessarine_studio {
+namespace {
+
+// Every need of the shipped screens and what provides it today; "unavailable" ones are shown
+// disabled with "Not available yet.". A feature that registers a need changes its line here.
+const std::map<QString, QString> kExpectedOwners = {
+    {QStringLiteral("section:TessarineSection.dashboard"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.projects"), QStringLiteral("projects_home")},
+    {QStringLiteral("section:TessarineSection.workspace"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.tasks"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.collaboration"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.social"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.importExport"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.settings"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.activityLog"), QStringLiteral("placeholder")},
+    {QStringLiteral("projects.showNewProject"), QStringLiteral("unavailable")},
+    {QStringLiteral("projects.showProjectDetails"), QStringLiteral("unavailable")},
+    {QStringLiteral("projects.showEditProject"), QStringLiteral("unavailable")},
+    {QStringLiteral("projects.showExportProject"), QStringLiteral("unavailable")},
+    {QStringLiteral("projects.togglePinProject"), QStringLiteral("unavailable")},
+    {QStringLiteral("projects.deleteProject"), QStringLiteral("unavailable")},
+    {QStringLiteral("shell.openCommandPalette"), QStringLiteral("unavailable")},
+    {QStringLiteral("shell.showSetupWizard"), QStringLiteral("unavailable")},
+    {QStringLiteral("shell.showSupport"), QStringLiteral("unavailable")},
+    {QStringLiteral("shell.showFeedback"), QStringLiteral("unavailable")},
+    {QStringLiteral("shell.notificationBell"), QStringLiteral("unavailable")},
+};
+
+TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {
+    Registries registries;
+    registerFeatures(registries);
+    EXPECT_NO_THROW(checkSections(registries));
+    std::map<QString, QString> owners;
+    for (const QString& need : shippedNeeds()) {
+        const QString owner = registries.ownerOf(need);
+        owners[need] = owner.isEmpty() ? QStringLiteral("unavailable") : owner;
+    }
+    EXPECT_EQ(owners, kExpectedOwners);
+}
+
+TEST(RegisteredFeatures, TheStudiosOwnRegistriesAreFilledOnce) {
+    ensureFeaturesRegistered();
+    ensureFeaturesRegistered();  // a second call registers nothing twice
+    EXPECT_NO_THROW(checkSections(studioRegistries()));
+    EXPECT_EQ(studioRegistries().ownerOf(sectionNeed(TessarineSection::projects)), QStringLiteral("projects_home"));
+}
+
+}  // namespace
+}  // namespace tessarine_studio

@@ -1,0 +1,127 @@
+#include "shell/main_screen/main_screen.h"
+#include "shell/main_screen/tests/shell_test_support.h"
+#include "shell/navigation/navigation_rail.h"
+#include "app/registered_features.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
+#include "features/projects_home/projects_home_screen.h"
+#include "shell/top_bar/top_window_bar.h"
+
+#include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/project_record.h"
+
+#include "test_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+namespace tessarine_studio {
+namespace {
+
+using namespace testing;
+using tessarine_client::Project;
+
+Project sample(const char* name, std::vector<std::pair<const char*, const char*>> books, std::int64_t words, bool pinned) {
+    Project p;
+    p.name = name;
+    p.isPinned = pinned;
+    tessarine_client::RecordList<tessarine_client::Book> list;
+    for (const auto& [title, genre] : books) {
+        tessarine_client::Book b;
+        b.title = title;
+        b.genre = std::string(genre);
+        b.targetWordCount = 90000;
+        tessarine_client::Draft d;
+        d.isActive = true;
+        d.wordCount = words;
+        tessarine_client::Chapter c;
+        c.scenes = tessarine_client::RecordList<tessarine_client::Scene>{tessarine_client::Scene{}, tessarine_client::Scene{}};
+        d.chapters = tessarine_client::RecordList<tessarine_client::Chapter>{c, c, c};
+        b.drafts = tessarine_client::RecordList<tessarine_client::Draft>{d};
+        list.push_back(b);
+    }
+    p.books = list;
+    return p;
+}
+
+QString screenshotDir() {
+    const QString dir = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void expectSaved(QWidget& widget, const QString& name) {
+    const QString path = screenshotDir() + QLatin1Char('/') + name;
+    ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
+    const QImage saved(path);
+    EXPECT_GE(saved.width(), widget.width() / 2);
+    EXPECT_GE(saved.height(), widget.height() / 2);
+}
+
+struct ScreenshotFixture : ::testing::Test {
+    ShellTestEnv env;
+    std::vector<Project> projects = {
+        sample("The Salt Road", {{"Tidewater", "Fantasy"}, {"Lanterns", "Fantasy"}}, 42000, true),
+        sample("Glass Harbour", {{"Undertow", "Mystery"}}, 18500, false),
+        sample("Letters to Nobody", {}, 0, false),
+        sample("A Field Guide to Leaving", {{"North", "Literary"}}, 63000, true),
+    };
+    void SetUp() override {
+        tessarine_client::AuthorProfile profile;
+        profile.dailyWordGoal = 1000;
+        profile.currentProjectId = projects[0].id;
+        env.hooks->authorProfile = [profile](ConsumerRef&) { return AsyncValue<tessarine_client::AuthorProfile>::data(profile); };
+        env.hooks->projectList = [this](ConsumerRef&) { return AsyncValue<ProjectList>::data(projects); };
+        env.hooks->projectFullList = env.hooks->projectList;
+        env.hooks->pinnedProjects = [this](ConsumerRef&) {
+            return AsyncValue<ProjectList>::data({projects[0], projects[3]});
+        };
+        env.hooks->appVersion = [](ConsumerRef&) { return std::optional<QString>(QStringLiteral("1.4.0")); };
+        // The studio's features, as start-up registers them.
+        registerFeatures(*env.registries);
+        profile_ = profile;
+    }
+    // The shell's hooks, the data providers the features read and the registries.
+    std::vector<Override> overrides() {
+        auto list = env.overrides();
+        list.push_back(authorProfileProvider.overrideWithValue(profile_));
+        list.push_back(projectFullListProvider.overrideWithValue(projects));
+        list.push_back(pinnedProjectsProvider.overrideWithValue({projects[0], projects[3]}));
+        return list;
+    }
+    tessarine_client::AuthorProfile profile_;
+};
+
+TEST_F(ScreenshotFixture, ProjectsHome) {
+    ProviderContainer container(overrides());
+    ProjectsHomeScreen home(container);
+    home.resize(1280, 860);
+    home.show();
+    drainEvents();
+    expectSaved(home, QStringLiteral("projects_home.png"));
+}
+
+TEST_F(ScreenshotFixture, MainScreenWithTheRailExpandedAndCollapsed) {
+    for (const bool collapsed : {false, true}) {
+        env.prefs->setBool(QString::fromLatin1(kNavRailCollapsedKey), collapsed);
+        ProviderContainer container(overrides());
+        MainScreen screen(container);
+        screen.resize(1440, 900);
+        screen.show();
+        drainEvents();
+        tessarine_testing::waitForTask(screen.navigateToSection(TessarineSection::projects));
+        if (TopWindowBarState* bar = topWindowBarState.currentState()) bar->setLastSaved(QDateTime::currentDateTime());
+        drainEvents();
+        ASSERT_EQ(screen.rail()->isCollapsed(), collapsed);
+        expectSaved(screen, collapsed ? QStringLiteral("main_screen_rail_collapsed.png")
+                                      : QStringLiteral("main_screen_rail_expanded.png"));
+    }
+}
+
+}  // namespace
+}  // namespace tessarine_studio

@@ -1,0 +1,237 @@
+#include "core/events/app_events.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tessarine_studio {
+namespace {
+
+using tessarine_client::Json;
+using namespace Qt::StringLiterals;
+
+Json named(const char* key, const char* value) { return Json{{key, value}}; }
+
+// A stand-in for a protocol record: anything with toJson() converts into an EventRecord.
+struct FakeRecord {
+    Json toJson() const { return Json{{"__className__", "Project"}, {"name", "Dune"}}; }
+};
+
+struct Case {
+    const char* name;
+    std::function<AppEventPtr()> make;
+    EventComponent component;
+    const char* text;
+    const char* subDescription;
+};
+
+TEST(AppEventsTest, EventTextsComponentsAndSubDescriptions) {
+    const Json book = {{"title", "Arrival"}, {"project", {{"name", "Saga"}}}};
+    const Json chapter = {{"title", "Opening"},
+                          {"draft", {{"name", "Second pass"}, {"book", {{"title", "Arrival"}}}}}};
+    const Json collaborator = {{"profile", {{"penName", "R. Vale"}}}};
+    const Case cases[] = {
+        {"project created", [] { return std::make_shared<ProjectCreatedEvent>(FakeRecord{}); },
+         EventComponent::project, "Created project \"Dune\"", ""},
+        {"project edited", [] { return std::make_shared<ProjectEditedEvent>(named("name", "Dune")); },
+         EventComponent::project, "Edited project \"Dune\"", ""},
+        {"project deleted",
+         [] { return std::make_shared<ProjectDeletedEvent>(named("name", "Dune")); },
+         EventComponent::project, "Deleted project \"Dune\"", ""},
+        {"current project",
+         [] {
+             return std::make_shared<CurrentProjectChangedEvent>(named("penName", "A"),
+                                                                 named("name", "Dune"));
+         },
+         EventComponent::project, "Changed current project to \"Dune\"", ""},
+        {"book created", [&] { return std::make_shared<BookCreatedEvent>(book); },
+         EventComponent::book, "Created book \"Arrival\"", "in Saga"},
+        {"book edited", [&] { return std::make_shared<BookEditedEvent>(book); },
+         EventComponent::book, "Edited book \"Arrival\"", "in Saga"},
+        {"book without its project",
+         [] { return std::make_shared<BookCreatedEvent>(named("title", "Arrival")); },
+         EventComponent::book, "Created book \"Arrival\"", ""},
+        {"book deleted",
+         [] { return std::make_shared<BookDeletedEvent>(u"Arrival"_s, u"Saga"_s); },
+         EventComponent::book, "Deleted book \"Arrival\"", "in Saga"},
+        {"cover uploaded, title unquoted",
+         [] { return std::make_shared<CoverUploadedEvent>(named("title", "Arrival")); },
+         EventComponent::book, "Uploaded new cover for book Arrival", ""},
+        {"front matter created",
+         [] {
+             return std::make_shared<FrontMatterPageCreatedEvent>(named("title", "Thanks"),
+                                                                  u"Arrival"_s);
+         },
+         EventComponent::book, "Created front matter page \"Thanks\" in \"Arrival\"", ""},
+        {"front matter without title uses its page type",
+         [] {
+             return std::make_shared<FrontMatterPageUpdatedEvent>(
+                 Json{{"pageType", "dedication"}, {"title", nullptr}}, u"Arrival"_s);
+         },
+         EventComponent::book, "Updated front matter page \"dedication\" in \"Arrival\"", ""},
+        {"front matter created without title",
+         [] {
+             return std::make_shared<FrontMatterPageCreatedEvent>(named("pageType", "epigraph"),
+                                                                  u"Arrival"_s);
+         },
+         EventComponent::book, "Created front matter page \"epigraph\" in \"Arrival\"", ""},
+        {"front matter deleted",
+         [] {
+             return std::make_shared<FrontMatterPageDeletedEvent>(u"Thanks"_s, u"Arrival"_s);
+         },
+         EventComponent::book, "Deleted front matter page \"Thanks\" from \"Arrival\"", ""},
+        {"one title name",
+         [] { return std::make_shared<NamesGeneratedEvent>(u"Title"_s, 1, u"fantasy"_s); },
+         EventComponent::book, "Generated 1 Title name (fantasy)", ""},
+        {"five character names",
+         [] { return std::make_shared<NamesGeneratedEvent>(u"Character"_s, 5, u"fantasy"_s); },
+         EventComponent::worldNode, "Generated 5 Character names (fantasy)", ""},
+        {"title kind is case-sensitive",
+         [] { return std::make_shared<NamesGeneratedEvent>(u"title"_s, 0, u"x"_s); },
+         EventComponent::worldNode, "Generated 0 title names (x)", ""},
+        {"draft created", [] { return std::make_shared<DraftCreatedEvent>(named("name", "D1")); },
+         EventComponent::draft, "Created draft \"D1\"", ""},
+        {"draft activated",
+         [] { return std::make_shared<DraftActivatedEvent>(named("name", "D1")); },
+         EventComponent::draft, "Activated draft \"D1\"", ""},
+        {"draft renamed", [] { return std::make_shared<DraftRenamedEvent>(named("name", "D2")); },
+         EventComponent::draft, "Renamed draft to \"D2\"", ""},
+        {"draft deleted", [] { return std::make_shared<DraftDeletedEvent>(u"D1"_s); },
+         EventComponent::draft, "Deleted draft \"D1\"", ""},
+        {"chapter created, verb second",
+         [&] { return std::make_shared<ChapterCreatedEvent>(chapter); }, EventComponent::chapter,
+         "Chapter created \"Opening\"", "in Second pass of Arrival"},
+        {"chapter created without nested draft",
+         [] { return std::make_shared<ChapterCreatedEvent>(named("title", "Opening")); },
+         EventComponent::chapter, "Chapter created \"Opening\"", ""},
+        {"chapter renamed",
+         [] { return std::make_shared<ChapterRenamedEvent>(named("title", "Ending")); },
+         EventComponent::chapter, "Renamed chapter to \"Ending\"", ""},
+        {"chapter deleted", [] { return std::make_shared<ChapterDeletedEvent>(u"Ending"_s); },
+         EventComponent::chapter, "Deleted chapter \"Ending\"", ""},
+        {"scene created", [] { return std::make_shared<SceneCreatedEvent>(named("title", "S")); },
+         EventComponent::scene, "Created scene \"S\"", ""},
+        {"scene renamed", [] { return std::make_shared<SceneRenamedEvent>(named("title", "T")); },
+         EventComponent::scene, "Renamed scene to \"T\"", ""},
+        {"scene deleted", [] { return std::make_shared<SceneDeletedEvent>(u"T"_s); },
+         EventComponent::scene, "Deleted scene \"T\"", ""},
+        {"snapshot saved",
+         [] { return std::make_shared<SceneSnapshotCreatedEvent>(named("title", "Before")); },
+         EventComponent::scene, "Saved scene snapshot \"Before\"", ""},
+        {"snapshot deleted",
+         [] { return std::make_shared<SceneSnapshotDeletedEvent>(u"Before"_s); },
+         EventComponent::scene, "Deleted scene snapshot \"Before\"", ""},
+        {"sprint", [] { return std::make_shared<SprintCompletedEvent>(25, 0); },
+         EventComponent::scene, "Finished a 25-min writing sprint (0 words)", ""},
+        {"ai draft", [] { return std::make_shared<AiDraftAcceptedEvent>(u"scene"_s); },
+         EventComponent::scene, "Used an AI scene draft", ""},
+        {"comment added", [] { return std::make_shared<SceneCommentCreatedEvent>(); },
+         EventComponent::collaboration, "Added a comment", ""},
+        {"comment resolved", [] { return std::make_shared<SceneCommentResolvedEvent>(); },
+         EventComponent::collaboration, "Resolved a comment", ""},
+        {"comment deleted", [] { return std::make_shared<SceneCommentDeletedEvent>(); },
+         EventComponent::collaboration, "Deleted a comment", ""},
+        {"collaborator invited",
+         [&] { return std::make_shared<CollaboratorInvitedEvent>(collaborator, u"Arrival"_s); },
+         EventComponent::collaboration, "Invited \"R. Vale\" to \"Arrival\"", ""},
+        {"collaborator without profile",
+         [] { return std::make_shared<CollaboratorInvitedEvent>(Json::object(), u"Arrival"_s); },
+         EventComponent::collaboration, "Invited \"collaborator\" to \"Arrival\"", ""},
+        {"role changed, profile without pen name",
+         [] {
+             return std::make_shared<CollaboratorRoleChangedEvent>(
+                 Json{{"profile", {{"id", "x"}}}}, u"Arrival"_s);
+         },
+         EventComponent::collaboration, "Updated role for \"collaborator\" in \"Arrival\"", ""},
+        {"role changed",
+         [&] {
+             return std::make_shared<CollaboratorRoleChangedEvent>(collaborator, u"Arrival"_s);
+         },
+         EventComponent::collaboration, "Updated role for \"R. Vale\" in \"Arrival\"", ""},
+        {"collaborator removed",
+         [] { return std::make_shared<CollaboratorRemovedEvent>(u"R. Vale"_s, u"Arrival"_s); },
+         EventComponent::collaboration, "Removed \"R. Vale\" from \"Arrival\"", ""},
+        {"team created", [] { return std::make_shared<TeamCreatedEvent>(named("name", "Ink")); },
+         EventComponent::collaboration, "Created team \"Ink\"", ""},
+        {"team updated", [] { return std::make_shared<TeamUpdatedEvent>(named("name", "Ink")); },
+         EventComponent::collaboration, "Updated team \"Ink\"", ""},
+        {"team member invited",
+         [] { return std::make_shared<TeamMemberInvitedEvent>(u"a@b.c"_s, u"Ink"_s); },
+         EventComponent::collaboration, "Invited \"a@b.c\" to team \"Ink\"", ""},
+        {"invite accepted", [] { return std::make_shared<TeamInviteAcceptedEvent>(u"Ink"_s); },
+         EventComponent::collaboration, "Accepted invite to team \"Ink\"", ""},
+        {"invite declined", [] { return std::make_shared<TeamInviteDeclinedEvent>(u"Ink"_s); },
+         EventComponent::collaboration, "Declined invite to team \"Ink\"", ""},
+        {"team left", [] { return std::make_shared<TeamLeftEvent>(u"Ink"_s); },
+         EventComponent::collaboration, "Left team \"Ink\"", ""},
+        {"team project added",
+         [] { return std::make_shared<TeamProjectAddedEvent>(u"Dune"_s, u"Ink"_s); },
+         EventComponent::collaboration, "Added project \"Dune\" to team \"Ink\"", ""},
+        {"team project removed",
+         [] { return std::make_shared<TeamProjectRemovedEvent>(u"Dune"_s, u"Ink"_s); },
+         EventComponent::collaboration, "Removed project \"Dune\" from team \"Ink\"", ""},
+        {"task created", [] { return std::make_shared<TaskCreatedEvent>(named("title", "Edit")); },
+         EventComponent::task, "Created task \"Edit\"", ""},
+        {"task updated", [] { return std::make_shared<TaskUpdatedEvent>(named("title", "Edit")); },
+         EventComponent::task, "Updated task \"Edit\"", ""},
+        {"mind map created",
+         [] { return std::make_shared<MindMapCreatedEvent>(named("name", "Cast")); },
+         EventComponent::mindMap, "Created mind map \"Cast\"", ""},
+        {"mind map saved",
+         [] { return std::make_shared<MindMapUpdatedEvent>(named("name", "Cast")); },
+         EventComponent::mindMap, "Saved mind map \"Cast\"", ""},
+        {"board created",
+         [] { return std::make_shared<ResearchBoardCreatedEvent>(named("name", "Ships")); },
+         EventComponent::researchBoard, "Created research board \"Ships\"", ""},
+        {"board saved",
+         [] { return std::make_shared<ResearchBoardUpdatedEvent>(named("name", "Ships")); },
+         EventComponent::researchBoard, "Saved research board \"Ships\"", ""},
+        {"world node created",
+         [] { return std::make_shared<WorldNodeCreatedEvent>(named("name", "Arrakis")); },
+         EventComponent::worldNode, "Created world node \"Arrakis\"", ""},
+        {"world node updated",
+         [] { return std::make_shared<WorldNodeUpdatedEvent>(named("name", "Arrakis")); },
+         EventComponent::worldNode, "Updated world node \"Arrakis\"", ""},
+        {"world node deleted",
+         [] { return std::make_shared<WorldNodeDeletedEvent>(u"Arrakis"_s); },
+         EventComponent::worldNode, "Deleted world node \"Arrakis\"", ""},
+        {"template saved",
+         [] { return std::make_shared<WorldNodeTemplateSavedEvent>(named("name", "Planet")); },
+         EventComponent::worldNode, "Saved world node template \"Planet\"", ""},
+        {"template deleted",
+         [] { return std::make_shared<WorldNodeTemplateDeletedEvent>(u"Planet"_s); },
+         EventComponent::worldNode, "Deleted world node template \"Planet\"", ""},
+        {"timeline created",
+         [] { return std::make_shared<TimelineCreatedEvent>(named("name", "War")); },
+         EventComponent::timelineEvent, "Created timeline \"War\"", ""},
+        {"timeline updated",
+         [] { return std::make_shared<TimelineUpdatedEvent>(named("name", "War")); },
+         EventComponent::timelineEvent, "Updated timeline \"War\"", ""},
+        {"plot created", [] { return std::make_shared<PlotCreatedEvent>(named("name", "Heist")); },
+         EventComponent::plot, "Created plot \"Heist\"", ""},
+        {"plot updated", [] { return std::make_shared<PlotUpdatedEvent>(named("name", "Heist")); },
+         EventComponent::plot, "Updated plot \"Heist\"", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const AppEventPtr event = k.make();
+        EXPECT_EQ(event->component(), k.component);
+        EXPECT_EQ(event->toString(), QString::fromUtf8(k.text));
+        const QString sub = event->subDescription();
+        EXPECT_FALSE(sub.isNull()) << "no sub-description is the empty text, not nothing";
+        EXPECT_EQ(sub, QString::fromUtf8(k.subDescription));
+    }
+}
+
+TEST(AppEventsTest, TextsReadTheRecordAndTimeStampIsUtcNow) {
+    const auto before = tessarine_client::DateTime::now();
+    const ProjectCreatedEvent event(named("name", "Dune"));
+    EXPECT_TRUE(event.timestamp().isUtc());
+    EXPECT_GE(event.timestamp(), before);
+    EXPECT_EQ(event.project().json()["name"], "Dune");
+    EXPECT_NE(event.as<ProjectCreatedEvent>(), nullptr);
+    EXPECT_EQ(event.as<ProjectEditedEvent>(), nullptr);
+}
+
+}  // namespace
+}  // namespace tessarine_studio

@@ -1,0 +1,374 @@
+#include "core/local/operation_queue.h"
+
+#include "core/local/cache_keys.h"
+#include "protocol/definitions/timeline_records.h"
+#include "protocol/errors.h"
+#include "protocol/value_codec.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QStringList>
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tessarine_studio {
+
+using namespace tessarine_client;
+
+bool isCompactedOpType(OpType type) {
+    switch (type) {
+    case OpType::saveSceneContent:
+    case OpType::updateWorldNode:
+    case OpType::updateMindMap:
+    case OpType::updateResearchBoard:
+    case OpType::updatePlot:
+    case OpType::updatePlotChapter:
+    case OpType::updatePlotScene:
+    case OpType::updatePlotPart:
+    case OpType::updateTimeline:
+    case OpType::updateNote:
+    case OpType::updatePlanningFolder:
+    case OpType::updateTask:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Json OperationEntry::toJson() const {
+    Json json = Json::object();
+    json["id"] = id;
+    json["type"] = std::string(enumToJson(type));
+    json["payload"] = payload;
+    json["createdAt"] = createdAt;
+    return json;
+}
+
+OperationEntry OperationEntry::fromJson(const Json& json) {
+    if (!json.is_object()) throwTypeError("Map (an operation entry)", json);
+    const auto field = [&](const char* key) -> const Json& {
+        static const Json null;
+        const auto it = json.find(key);
+        return it == json.end() ? null : *it;
+    };
+    OperationEntry entry;
+    entry.id = readString(field("id"));
+    entry.type = readEnum<OpType>(field("type"));
+    const Json& payload = field("payload");
+    if (!payload.is_object()) throwTypeError("Map (a payload)", payload);
+    entry.payload = payload;
+    entry.createdAt = readInt(field("createdAt"));
+    return entry;
+}
+
+OperationEntry OperationEntry::timelineEvent(std::string id, OpType type, const TimelineEvent& event,
+                                             const std::vector<UuidValue>& sceneIds,
+                                             const std::vector<UuidValue>& worldNodeIds,
+                                             std::int64_t createdAt) {
+    if (type != OpType::createTimelineEvent && type != OpType::updateTimelineEvent)
+        throw std::invalid_argument("Invalid argument (type): Must be a timeline event write");
+    OperationEntry entry;
+    entry.id = std::move(id);
+    entry.type = type;
+    if (type == OpType::createTimelineEvent) entry.payload["tempId"] = event.id.toString();
+    entry.payload["eventJson"] = dumpJson(event.toJson());
+    Json scenes = Json::array();
+    for (const UuidValue& sceneId : sceneIds) scenes.push_back(sceneId.toString());
+    entry.payload["sceneIds"] = std::move(scenes);
+    Json nodes = Json::array();
+    for (const UuidValue& nodeId : worldNodeIds) nodes.push_back(nodeId.toString());
+    entry.payload["worldNodeIds"] = std::move(nodes);
+    entry.createdAt = createdAt;
+    return entry;
+}
+
+std::vector<UuidValue> timelineEventSceneIds(const TimelineEvent& event) {
+    std::vector<UuidValue> out;
+    std::unordered_set<UuidValue> seen;
+    const auto add = [&](const UuidValue& id) {
+        if (seen.insert(id).second) out.push_back(id);
+    };
+    if (event.sceneId) add(*event.sceneId);
+    if (event.sceneLinks)
+        for (const auto& link : *event.sceneLinks) add(link.sceneId);
+    return out;
+}
+
+SharedEntries shareEntries(std::vector<OperationEntry> entries) {
+    SharedEntries shared;
+    shared.reserve(entries.size());
+    for (OperationEntry& e : entries) shared.push_back(std::make_shared<const OperationEntry>(std::move(e)));
+    return shared;
+}
+
+namespace {
+
+constexpr std::string_view kLogKey = "op_queue_log";
+// The log is folded into the array once it is larger than the array and than this.
+constexpr std::int64_t kLogFoldBytes = 1 << 20;
+
+std::string digestOf(const std::string& text) {
+    const auto bytes = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+std::string arrayText(const SharedEntries& entries) {
+    std::string text = "[";
+    for (const SharedEntry& e : entries) {
+        if (text.size() > 1) text += ',';
+        text += dumpJson(e->toJson());
+    }
+    text += ']';
+    return text;
+}
+
+Json parseLine(std::string_view line) {
+    const Json json = parseJson(line);
+    if (!json.is_object()) throwTypeError("Map (a queue change)", json);
+    return json;
+}
+
+}  // namespace
+
+OperationQueue::OperationQueue(std::shared_ptr<CacheStore> store) : store_(std::move(store)) {}
+
+void OperationQueue::rememberStamps() {
+    arrayStamp_ = store_->stamp(CK::opQueue);
+    logStamp_ = store_->stamp(kLogKey);
+}
+
+void OperationQueue::sync() {
+    if (!loaded_ || store_->stamp(CK::opQueue) != arrayStamp_ || store_->stamp(kLogKey) != logStamp_) readStored();
+}
+
+void OperationQueue::quarantine(const QString& reason) {
+    // Keep the unreadable queue where no later save can overwrite it.
+    const QString arrayAt = store_->moveAside(CK::opQueue);
+    const QString logAt = store_->moveAside(kLogKey);
+    QStringList kept;
+    for (const QString& at : {arrayAt, logAt})
+        if (!at.isEmpty()) kept << at;
+    lastLoadError_ = QStringLiteral("The offline queue could not be read (%1); its text was kept at %2")
+                         .arg(reason, kept.isEmpty() ? QStringLiteral("its old place") : kept.join(QStringLiteral(" and ")));
+    qWarning().noquote() << QStringLiteral("OperationQueue:") << lastLoadError_;
+    entries_.clear();
+    arrayDigest_.clear();
+    arrayBytes_ = logBytes_ = 0;
+    mustRewrite_ = false;
+    rememberStamps();
+}
+
+void OperationQueue::readStored() {
+    loaded_ = true;
+    entries_.clear();
+    arrayDigest_.clear();
+    arrayBytes_ = logBytes_ = 0;
+    mustRewrite_ = false;
+    const auto array = store_->get(CK::opQueue);
+    const auto log = store_->get(kLogKey);
+    try {
+        if (array) {
+            const Json json = parseJson(*array);
+            if (!json.is_array()) throwTypeError("List (the queue)", json);
+            entries_.reserve(json.size());
+            for (const Json& element : json)
+                entries_.push_back(std::make_shared<const OperationEntry>(OperationEntry::fromJson(element)));
+            arrayDigest_ = digestOf(*array);
+            arrayBytes_ = static_cast<std::int64_t>(array->size());
+        }
+        if (log) {
+            // The first line names the array the log follows. Another array means the log was
+            // already folded into it when a crash kept the log from being removed; a first line
+            // cut short means the log never got a change. Either way it adds nothing, and it is
+            // kept aside rather than deleted.
+            const std::size_t headEnd = log->find('\n');
+            std::optional<Json> head;
+            if (headEnd != std::string::npos) {
+                try {
+                    head = parseLine(std::string_view(*log).substr(0, headEnd));
+                } catch (const ProtocolError&) {
+                }
+            }
+            bool follows = false;
+            if (array && head) {
+                const auto base = head->find("base");
+                follows = base != head->end() && base->is_string() && base->get<std::string>() == arrayDigest_;
+            }
+            if (!follows) {
+                store_->moveAside(kLogKey);
+            } else {
+                std::size_t at = headEnd + 1;
+                while (at < log->size()) {
+                    const std::size_t end = log->find('\n', at);
+                    const bool whole = end != std::string::npos;
+                    const std::string_view line = std::string_view(*log).substr(at, (whole ? end : log->size()) - at);
+                    at = whole ? end + 1 : log->size();
+                    Json change;
+                    try {
+                        change = parseLine(line);
+                    } catch (const ProtocolError&) {
+                        if (whole) throw;
+                        // The tail of an append that a crash cut short: that call never returned.
+                        mustRewrite_ = true;
+                        break;
+                    }
+                    if (!whole) mustRewrite_ = true;  // whole, but the next line would join it
+                    if (const auto add = change.find("add"); add != change.end()) {
+                        entries_.push_back(std::make_shared<const OperationEntry>(OperationEntry::fromJson(*add)));
+                    } else if (const auto gone = change.find("remove"); gone != change.end()) {
+                        const std::string id = readString(*gone);
+                        std::erase_if(entries_, [&](const SharedEntry& e) { return e->id == id; });
+                    } else {
+                        throwTypeError("a queue change (add or remove)", change);
+                    }
+                }
+                logBytes_ = static_cast<std::int64_t>(log->size());
+            }
+        }
+    } catch (const ProtocolError& e) {
+        quarantine(QString::fromUtf8(e.what()));
+        return;
+    }
+    rememberStamps();
+    if (mustRewrite_) rewrite();
+}
+
+void OperationQueue::rewrite() {
+    const std::string text = arrayText(entries_);
+    // The log goes only once the new array is on disk; a crash between the two leaves a log
+    // that names the old array, which the next load sets aside.
+    if (!store_->putSynced(CK::opQueue, text)) {
+        mustRewrite_ = true;
+        qWarning().noquote() << QStringLiteral("OperationQueue: the queue could not be written");
+        rememberStamps();
+        return;
+    }
+    store_->remove(kLogKey);
+    arrayDigest_ = digestOf(text);
+    arrayBytes_ = static_cast<std::int64_t>(text.size());
+    logBytes_ = 0;
+    mustRewrite_ = false;
+    rememberStamps();
+}
+
+void OperationQueue::appendChange(const Json& change) {
+    if (mustRewrite_ || !arrayStamp_) {
+        rewrite();
+        return;
+    }
+    std::string line;
+    if (!logStamp_) line = dumpJson(Json{{"base", arrayDigest_}}) + '\n';
+    line += dumpJson(change);
+    line += '\n';
+    if (!store_->append(kLogKey, line)) {
+        // What is in memory stays the queue of this run; the next change tries a whole rewrite.
+        mustRewrite_ = true;
+        qWarning().noquote() << QStringLiteral("OperationQueue: a change of the queue could not be written");
+        rememberStamps();
+        return;
+    }
+    logBytes_ += static_cast<std::int64_t>(line.size());
+    logStamp_ = store_->stamp(kLogKey);
+    if (logBytes_ > std::max(kLogFoldBytes, arrayBytes_)) rewrite();
+}
+
+std::vector<OperationEntry> OperationQueue::load() {
+    sync();
+    std::vector<OperationEntry> out;
+    out.reserve(entries_.size());
+    for (const SharedEntry& e : entries_) out.push_back(*e);
+    return out;
+}
+
+const SharedEntries& OperationQueue::entries() {
+    sync();
+    return entries_;
+}
+
+void OperationQueue::enqueue(const OperationEntry& entry) {
+    sync();
+    entries_.push_back(std::make_shared<const OperationEntry>(entry));
+    appendChange(Json{{"add", entry.toJson()}});
+}
+
+void OperationQueue::update(const std::function<void(std::vector<OperationEntry>&)>& change) {
+    auto entries = load();
+    change(entries);
+    entries_ = shareEntries(std::move(entries));
+    rewrite();
+}
+
+void OperationQueue::remove(std::string_view id) {
+    sync();
+    if (std::erase_if(entries_, [&](const SharedEntry& e) { return e->id == id; }) == 0) return;
+    // An emptied queue is the cheapest moment to fold the log away.
+    if (entries_.empty()) rewrite();
+    else appendChange(Json{{"remove", std::string(id)}});
+}
+
+void OperationQueue::clear() {
+    store_->remove(CK::opQueue);
+    store_->remove(kLogKey);
+    loaded_ = true;
+    entries_.clear();
+    arrayDigest_.clear();
+    arrayBytes_ = logBytes_ = 0;
+    mustRewrite_ = false;
+    rememberStamps();
+}
+
+namespace {
+
+std::string dedupeKey(const OperationEntry& entry) {
+    std::string key(enumToJson(entry.type));
+    key += ':';
+    for (const char* name : {"id", "sceneId"}) {
+        const auto it = entry.payload.find(name);
+        if (it == entry.payload.end() || it->is_null()) continue;
+        key += readString(*it);
+        return key;
+    }
+    return key;
+}
+
+}  // namespace
+
+namespace {
+
+// The positions that compaction keeps, for any list whose elements `at` reaches.
+template <typename At>
+std::vector<std::size_t> keptPositions(std::size_t size, At at) {
+    std::unordered_map<std::string, std::size_t> lastPosition;
+    std::vector<std::string> keys(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!isCompactedOpType(at(i).type)) continue;
+        keys[i] = dedupeKey(at(i));
+        lastPosition[keys[i]] = i;
+    }
+    std::vector<std::size_t> kept;
+    kept.reserve(size);
+    for (std::size_t i = 0; i < size; ++i)
+        if (!isCompactedOpType(at(i).type) || lastPosition[keys[i]] == i) kept.push_back(i);
+    return kept;
+}
+
+}  // namespace
+
+std::vector<OperationEntry> OperationQueue::compact(const std::vector<OperationEntry>& entries) {
+    std::vector<OperationEntry> kept;
+    for (const std::size_t i : keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return entries[i]; }))
+        kept.push_back(entries[i]);
+    return kept;
+}
+
+SharedEntries OperationQueue::compact(const SharedEntries& entries) {
+    SharedEntries kept;
+    for (const std::size_t i : keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return *entries[i]; }))
+        kept.push_back(entries[i]);
+    return kept;
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,444 @@
+// Replaying one queued write: every operation type reaches its endpoint with the payload's
+// arguments, creations give the server's id, and the special rows (scene conflicts, book
+// creation, timelines, lanes, screenplay saves).
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store.h"
+#include "core/local/operation_dispatch.h"
+#include "core/local/operation_queue.h"
+
+#include "tessarine_client/tests/loopback_peer.h"
+
+#include "protocol/client.h"
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/definitions/plot_records.h"
+#include "protocol/definitions/project_record.h"
+#include "protocol/definitions/screenplay_records.h"
+#include "protocol/definitions/task_record.h"
+#include "protocol/definitions/timeline_records.h"
+#include "protocol/definitions/world_building_records.h"
+
+#include <QTemporaryDir>
+
+#include "test_task.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tessarine_studio;
+using namespace tessarine_client;
+using tessarine_client::testing::LoopbackPeer;
+using tessarine_client::testing::PeerRequest;
+using tessarine_client::testing::PeerResponse;
+
+namespace {
+
+const std::string kServerId = "5e5e5e5e-0000-4000-8000-000000000001";
+const std::string kTempId = "7a7a7a7a-0000-4000-8000-0000000000aa";
+const std::string kOther = "0b0b0b0b-0000-4000-8000-0000000000bb";
+const std::string kUpper = "0B0B0B0B-0000-4000-8000-0000000000BB";
+const std::string kAuthor = "a0a0a0a0-0000-4000-8000-0000000000a0";
+const std::string kProject = "c0c0c0c0-0000-4000-8000-0000000000c0";
+
+template <typename T>
+Json withId(T record, const std::string& id) {
+    record.id = UuidValue::parse(id);
+    return record.toJson();
+}
+template <typename T>
+std::string textOf(T record, const std::string& id) {
+    return dumpJson(withId(std::move(record), id));
+}
+
+OperationEntry entry(OpType type, Json payload) {
+    OperationEntry e;
+    e.id = "1_op";
+    e.type = type;
+    e.payload = std::move(payload);
+    return e;
+}
+
+// The peer stands in for the server: a created record comes back under kServerId.
+class Server {
+public:
+    Server() {
+        peer.setHandler([this](const PeerRequest& r) -> std::optional<PeerResponse> {
+            const Json body = parseJson(r.body);
+            const std::string key = r.path.substr(1) + "." + body.value("method", std::string());
+            calls.push_back({key, body});
+            if (const auto it = answers.find(key); it != answers.end()) return PeerResponse{200, it->second};
+            return PeerResponse{200, "null"};
+        });
+        const auto answer = [&](const std::string& key, Json json) { answers[key] = dumpJson(json); };
+        answer("projects.createScene", withId(Scene{}, kServerId));
+        answer("projects.createChapter", withId(Chapter{}, kServerId));
+        answer("projects.createDraft", withId(Draft{}, kServerId));
+        answer("projects.createBook", withId(Book{}, kServerId));
+        answer("projects.reorderScene", Json::array());
+        answer("bookPart.createPart", withId(BookPart{}, kServerId));
+        answer("bookPart.renamePart", withId(BookPart{}, kOther));
+        answer("bookPart.assignChapterToPart", withId(Chapter{}, kOther));
+        answer("world.createNode", withId(WorldNode{}, kServerId));
+        answer("world.updateNode", withId(WorldNode{}, kOther));
+        answer("mindMap.createMindMap", withId(MindMap{}, kServerId));
+        answer("mindMap.updateMindMap", withId(MindMap{}, kOther));
+        answer("researchBoard.createResearchBoard", withId(ResearchBoard{}, kServerId));
+        answer("researchBoard.updateResearchBoard", withId(ResearchBoard{}, kOther));
+        answer("plot.createPlotFromRequest", withId(Plot{}, kServerId));
+        answer("plot.updatePlot", withId(Plot{}, kOther));
+        answer("plot.archivePlot", withId(Plot{}, kOther));
+        answer("plot.createPlotBookFromRequest", withId(PlotBook{}, kServerId));
+        answer("plot.updatePlotBook", withId(PlotBook{}, kOther));
+        answer("plot.createPlotChapterFromRequest", withId(PlotChapter{}, kServerId));
+        answer("plot.updatePlotChapter", withId(PlotChapter{}, kOther));
+        answer("plot.assignChapterToPart", withId(PlotChapter{}, kOther));
+        answer("plot.createPlotSceneFromRequest", withId(PlotScene{}, kServerId));
+        answer("plot.updatePlotScene", withId(PlotScene{}, kOther));
+        answer("plot.createPlotPartFromRequest", withId(PlotPart{}, kServerId));
+        answer("plot.updatePlotPart", withId(PlotPart{}, kOther));
+        answer("timeline.createTimeline", withId(Timeline{}, kServerId));
+        answer("timeline.updateTimeline", withId(Timeline{}, kOther));
+        answer("timeline.createTimelineEvent", withId(TimelineEvent{}, kServerId));
+        answer("timeline.updateTimelineEvent", withId(TimelineEvent{}, kOther));
+        answer("timeline.createTimelineLane", withId(TimelineLane{}, kServerId));
+        answer("timeline.updateTimelineLane", withId(TimelineLane{}, kOther));
+        answer("note.createNote", withId(Note{}, kServerId));
+        answer("note.updateNote", withId(Note{}, kOther));
+        answer("planningFolder.createFolder", withId(PlanningFolder{}, kServerId));
+        answer("planningFolder.updateFolder", withId(PlanningFolder{}, kOther));
+        answer("task.createTask", withId(Task{}, kServerId));
+        answer("screenplay.saveBlocks", withId(ScreenplayDocument{}, kOther));
+        for (const char* del : {"world.deleteNode", "world.moveNode", "mindMap.deleteMindMap", "researchBoard.deleteResearchBoard",
+                                "plot.deletePlot", "plot.deletePlotBook", "plot.deletePlotChapter",
+                                "plot.deletePlotScene", "plot.deletePlotPart", "timeline.deleteTimeline",
+                                "timeline.deleteTimelineEvent", "timeline.deleteTimelineLane", "note.deleteNote",
+                                "planningFolder.deleteFolder"})
+            answers[del] = "true";
+    }
+
+    LoopbackPeer peer;
+    std::map<std::string, std::string> answers;
+    std::vector<std::pair<std::string, Json>> calls;
+};
+
+struct Outcome {
+    std::optional<DispatchResult> result;
+    std::exception_ptr error;
+};
+
+QCoro::Task<Outcome> capture(QCoro::Task<DispatchResult> task) {
+    Outcome out;
+    try {
+        out.result = co_await std::move(task);
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    co_return out;
+}
+
+std::string errorOf(const Outcome& o) {
+    if (!o.error) return "";
+    try {
+        std::rethrow_exception(o.error);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+class DispatchTest : public ::testing::Test {
+protected:
+    Outcome run(const OperationEntry& e) {
+        DispatchContext context;
+        context.client = &client;
+        context.store = store;
+        context.authorId = [this] { return author; };
+        context.now = [] { return DateTime::utc(2026, 3, 4, 5, 6, 7); };
+        return tessarine_testing::waitForTask(capture(dispatchOperation(context, e)));
+    }
+
+    QTemporaryDir tmp;
+    std::shared_ptr<CacheStore> store = std::make_shared<CacheStore>(tmp.path());
+    Server server;
+    Client client{server.peer.address()};
+    std::optional<UuidValue> author = UuidValue::parse(kAuthor);
+};
+
+TEST_F(DispatchTest, EveryTypeReachesItsEndpoint) {
+    Project project;
+    project.id = UuidValue::parse(kProject);
+    store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
+
+    struct Row {
+        OpType type;
+        Json payload;
+        std::string call;                      // endpoint.method of the (last) call
+        std::vector<std::pair<std::string, Json>> args;  // arguments checked
+        bool newId;
+    };
+    const Json blocks = Json::array({withId(ScreenplayBlock{}, kOther)});
+    const std::vector<Row> rows = {
+        {OpType::saveSceneContent,
+         {{"sceneId", kUpper}, {"content", "[]"}, {"wordCount", 3}, {"wordCountDiff", 1}, {"characterCount", 9}},
+         "projects.saveSceneContent", {{"sceneId", kOther}, {"content", "[]"}, {"wordCountDiff", 1}}, false},
+        {OpType::renameScene, {{"id", kOther}, {"name", "N"}}, "projects.renameScene", {{"sceneId", kOther}, {"newName", "N"}}, false},
+        {OpType::renameChapter, {{"id", kOther}, {"name", "N"}}, "projects.renameChapter", {{"chapterId", kOther}, {"newTitle", "N"}}, false},
+        {OpType::renameDraft, {{"id", kOther}, {"name", "N"}}, "projects.renameDraft", {{"draftId", kOther}, {"newTitle", "N"}}, false},
+        {OpType::renameBook, {{"id", kOther}, {"name", "N"}}, "projects.renameBook", {{"bookId", kOther}, {"newTitle", "N"}}, false},
+        {OpType::deleteScene, {{"id", kUpper}}, "projects.deleteScene", {{"sceneId", kOther}}, false},
+        {OpType::deleteChapter, {{"id", kOther}}, "projects.deleteChapter", {{"chapterId", kOther}}, false},
+        {OpType::deleteDraft, {{"id", kOther}}, "projects.deleteDraft", {{"draftId", kOther}}, false},
+        {OpType::deleteBook, {{"id", kOther}}, "projects.deleteBook", {{"bookId", kOther}}, false},
+        {OpType::createScene, {{"tempId", kTempId}, {"chapterId", kOther}, {"name", "S"}}, "projects.createScene", {}, true},
+        {OpType::createChapter, {{"tempId", kTempId}, {"draftId", kOther}, {"title", "C"}}, "projects.createChapter", {}, true},
+        {OpType::createDraft, {{"tempId", kTempId}, {"bookId", kOther}, {"name", "D"}}, "projects.createDraft", {}, true},
+        {OpType::createBook, {{"tempId", kTempId}, {"title", "B"}, {"subtitle", ""}}, "projects.createBook", {}, true},
+        {OpType::reorderScene, {{"sceneId", kOther}, {"moveUp", true}}, "projects.reorderScene", {{"sceneId", kOther}, {"moveUp", true}}, false},
+        {OpType::createPart, {{"tempId", kTempId}, {"draftId", kOther}, {"title", "P"}}, "bookPart.createPart", {{"draftId", kOther}, {"title", "P"}}, true},
+        {OpType::renamePart, {{"id", kOther}, {"title", "P"}}, "bookPart.renamePart", {{"partId", kOther}, {"title", "P"}}, false},
+        {OpType::deletePart, {{"id", kOther}}, "bookPart.deletePart", {{"partId", kOther}}, false},
+        {OpType::assignChapterToPart, {{"chapterId", kOther}}, "bookPart.assignChapterToPart", {{"chapterId", kOther}}, false},
+        {OpType::reorderParts, {{"orderedIds", Json::array({kUpper, kServerId})}}, "bookPart.reorderParts",
+         {{"orderedPartIds", Json::array({kOther, kServerId})}}, false},
+        {OpType::createWorldNode, {{"tempId", kTempId}, {"nodeJson", textOf(WorldNode{}, kTempId)}}, "world.createNode", {}, true},
+        {OpType::updateWorldNode, {{"nodeJson", textOf(WorldNode{}, kOther)}}, "world.updateNode", {}, false},
+        {OpType::deleteWorldNode, {{"id", kOther}}, "world.deleteNode", {{"nodeId", kOther}}, false},
+        {OpType::moveWorldNode, {{"id", kOther}, {"newSortOrder", 4}}, "world.moveNode", {{"nodeId", kOther}, {"newSortOrder", 4}}, false},
+        {OpType::createMindMap, {{"tempId", kTempId}, {"mindMapJson", textOf(MindMap{}, kTempId)}}, "mindMap.createMindMap", {}, true},
+        {OpType::updateMindMap, {{"mindMapJson", textOf(MindMap{}, kOther)}}, "mindMap.updateMindMap", {}, false},
+        {OpType::deleteMindMap, {{"id", kOther}}, "mindMap.deleteMindMap", {{"mindMapId", kOther}}, false},
+        {OpType::createResearchBoard, {{"tempId", kTempId}, {"boardJson", textOf(ResearchBoard{}, kTempId)}}, "researchBoard.createResearchBoard", {}, true},
+        {OpType::updateResearchBoard, {{"boardJson", textOf(ResearchBoard{}, kOther)}}, "researchBoard.updateResearchBoard", {}, false},
+        {OpType::deleteResearchBoard, {{"id", kOther}}, "researchBoard.deleteResearchBoard", {{"researchBoardId", kOther}}, false},
+        {OpType::createPlot, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotRequest{}.toJson())}}, "plot.createPlotFromRequest", {}, true},
+        {OpType::updatePlot, {{"plotJson", textOf(Plot{}, kOther)}}, "plot.updatePlot", {}, false},
+        {OpType::archivePlot, {{"id", kOther}}, "plot.archivePlot", {{"plotId", kOther}}, false},
+        {OpType::deletePlot, {{"id", kOther}}, "plot.deletePlot", {{"plotId", kOther}}, false},
+        {OpType::createPlotBook, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotBookRequest{}.toJson())}}, "plot.createPlotBookFromRequest", {}, true},
+        {OpType::updatePlotBook, {{"bookJson", textOf(PlotBook{}, kOther)}}, "plot.updatePlotBook", {}, false},
+        {OpType::deletePlotBook, {{"id", kOther}}, "plot.deletePlotBook", {{"bookId", kOther}}, false},
+        {OpType::createPlotChapter, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotChapterRequest{}.toJson())}}, "plot.createPlotChapterFromRequest", {}, true},
+        {OpType::updatePlotChapter, {{"chapterJson", textOf(PlotChapter{}, kOther)}}, "plot.updatePlotChapter", {}, false},
+        {OpType::deletePlotChapter, {{"id", kOther}}, "plot.deletePlotChapter", {{"chapterId", kOther}}, false},
+        {OpType::createPlotScene, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotSceneRequest{}.toJson())}}, "plot.createPlotSceneFromRequest", {}, true},
+        {OpType::updatePlotScene, {{"sceneJson", textOf(PlotScene{}, kOther)}}, "plot.updatePlotScene", {}, false},
+        {OpType::deletePlotScene, {{"id", kOther}}, "plot.deletePlotScene", {{"sceneId", kOther}}, false},
+        {OpType::createPlotPart, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotPartRequest{}.toJson())}}, "plot.createPlotPartFromRequest", {}, true},
+        {OpType::updatePlotPart, {{"partJson", textOf(PlotPart{}, kOther)}}, "plot.updatePlotPart", {}, false},
+        {OpType::deletePlotPart, {{"id", kOther}}, "plot.deletePlotPart", {{"partId", kOther}}, false},
+        {OpType::assignPlotChapterToPart, {{"chapterId", kOther}, {"partId", kServerId}}, "plot.assignChapterToPart",
+         {{"chapterId", kOther}, {"partId", kServerId}}, false},
+        {OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", textOf(Timeline{}, kTempId)}}, "timeline.createTimeline", {}, true},
+        {OpType::updateTimeline, {{"timelineJson", textOf(Timeline{}, kOther)}}, "timeline.updateTimeline", {}, false},
+        {OpType::deleteTimeline, {{"id", kOther}}, "timeline.deleteTimeline", {{"timelineId", kOther}}, false},
+        {OpType::createTimelineEvent, {{"tempId", kTempId}, {"eventJson", textOf(TimelineEvent{}, kTempId)}, {"sceneIds", Json::array({kUpper})}},
+         "timeline.createTimelineEvent", {{"sceneIds", Json::array({kOther})}, {"worldNodeIds", Json::array()}}, true},
+        {OpType::updateTimelineEvent, {{"eventJson", textOf(TimelineEvent{}, kOther)}}, "timeline.updateTimelineEvent", {}, false},
+        {OpType::deleteTimelineEvent, {{"id", kOther}}, "timeline.deleteTimelineEvent", {{"eventId", kOther}}, false},
+        {OpType::createTimelineLane, {{"laneJson", textOf(TimelineLane{}, kTempId)}}, "timeline.createTimelineLane", {}, true},
+        {OpType::updateTimelineLane, {{"laneJson", textOf(TimelineLane{}, kOther)}}, "timeline.updateTimelineLane", {}, false},
+        {OpType::deleteTimelineLane, {{"id", kOther}}, "timeline.deleteTimelineLane", {{"laneId", kOther}}, false},
+        {OpType::createNote, {{"tempId", kTempId}, {"noteJson", textOf(Note{}, kTempId)}}, "note.createNote", {}, true},
+        {OpType::updateNote, {{"noteJson", textOf(Note{}, kOther)}}, "note.updateNote", {}, false},
+        {OpType::deleteNote, {{"id", kOther}}, "note.deleteNote", {{"noteId", kOther}}, false},
+        {OpType::createPlanningFolder, {{"tempId", kTempId}, {"folderJson", textOf(PlanningFolder{}, kTempId)}}, "planningFolder.createFolder", {}, true},
+        {OpType::updatePlanningFolder, {{"folderJson", textOf(PlanningFolder{}, kOther)}}, "planningFolder.updateFolder", {}, false},
+        {OpType::deletePlanningFolder, {{"id", kOther}}, "planningFolder.deleteFolder", {{"folderId", kOther}}, false},
+        {OpType::createTask, {{"tempId", kTempId}, {"taskJson", textOf(Task{}, kTempId)}, {"profileId", kAuthor}}, "task.createTask",
+         {{"authorProfileId", kAuthor}}, true},
+        {OpType::updateTask, {{"taskJson", textOf(Task{}, kOther)}}, "task.updateTask", {}, false},
+        {OpType::saveScreenplayBlocks, {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"expectedRevisionToken", "r1"}},
+         "screenplay.saveBlocks", {{"documentId", kOther}, {"now", "2026-03-04T05:06:07.000Z"}}, false},
+    };
+    ASSERT_EQ(rows.size(), kOpTypeCount);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(enumToJson(row.type)));
+        server.calls.clear();
+        const Outcome out = run(entry(row.type, row.payload));
+        ASSERT_FALSE(out.error) << errorOf(out);
+        ASSERT_FALSE(server.calls.empty());
+        const auto& [call, body] = server.calls.back();
+        EXPECT_EQ(call, row.call);
+        for (const auto& [key, value] : row.args) EXPECT_EQ(body.value(key, Json()), value) << key;
+        if (row.newId) {
+            EXPECT_EQ(out.result->newId, kServerId);
+            ASSERT_FALSE(out.result->createdIds.empty());
+            EXPECT_EQ(out.result->createdIds.front(), (std::pair{kTempId, kServerId}));
+        } else {
+            EXPECT_FALSE(out.result->newId.has_value());
+            EXPECT_TRUE(out.result->createdIds.empty());
+        }
+    }
+}
+
+TEST_F(DispatchTest, MissingOrMistypedPayloadKeysFail) {
+    const std::vector<std::pair<OpType, Json>> cases = {
+        {OpType::deleteScene, Json::object()},
+        {OpType::renameScene, {{"id", kOther}, {"name", 3}}},
+        {OpType::saveSceneContent, {{"sceneId", kOther}, {"content", "x"}}},
+        {OpType::createNote, {{"noteJson", "not json"}}},
+        {OpType::reorderParts, Json::object()},
+    };
+    for (const auto& [type, payload] : cases) {
+        const Outcome out = run(entry(type, payload));
+        EXPECT_TRUE(out.error) << enumToJson(type);
+    }
+    EXPECT_TRUE(server.calls.empty());
+}
+
+TEST_F(DispatchTest, SceneSaveChecksItsBaseline) {
+    struct Case {
+        std::optional<std::string> baseline;
+        std::string serverStamp;  // JSON answer of getSceneLastUpdated
+        bool conflict;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"2026-01-01T00:00:00.000Z", "\"2026-01-01T00:00:00.000Z\"", false,
+         {"projects.getSceneLastUpdated", "projects.saveSceneContent"}},
+        {"2026-01-01T00:00:00.000Z", "\"2026-02-02T00:00:00.000Z\"", true, {"projects.getSceneLastUpdated"}},
+        {"2026-01-01T00:00:00.000Z", "null", false, {"projects.getSceneLastUpdated", "projects.saveSceneContent"}},
+        {std::nullopt, "\"2026-02-02T00:00:00.000Z\"", false, {"projects.saveSceneContent"}},
+    };
+    for (const Case& c : cases) {
+        server.calls.clear();
+        server.answers["projects.getSceneLastUpdated"] = c.serverStamp;
+        Json payload = {{"sceneId", kOther}, {"content", "[]"}, {"wordCount", 1}, {"wordCountDiff", 0}, {"characterCount", 1}};
+        if (c.baseline) payload["baseline"] = *c.baseline;
+        const Outcome out = run(entry(OpType::saveSceneContent, payload));
+        std::vector<std::string> calls;
+        for (const auto& call : server.calls) calls.push_back(call.first);
+        EXPECT_EQ(calls, c.calls);
+        if (c.conflict) {
+            ASSERT_TRUE(out.error);
+            try {
+                std::rethrow_exception(out.error);
+            } catch (const SceneConflictError& e) {
+                EXPECT_EQ(e.sceneId().toString(), kOther);
+            }
+        } else {
+            EXPECT_FALSE(out.error) << errorOf(out);
+        }
+    }
+}
+
+TEST_F(DispatchTest, BookCreationGoesToItsOwnProject) {
+    Project current;
+    current.id = UuidValue::parse(kProject);
+    current.name = "Current";
+    Project other;
+    other.id = UuidValue::parse(kOther);
+    other.name = "Other";
+    const Json payload = {{"tempId", kTempId}, {"title", "B"}, {"subtitle", "s"}, {"genre", "fantasy"}};
+
+    // Nobody signed in, then no cached project.
+    author.reset();
+    EXPECT_EQ(errorOf(run(entry(OpType::createBook, payload))), "No profile for createBook");
+    author = UuidValue::parse(kAuthor);
+    EXPECT_EQ(errorOf(run(entry(OpType::createBook, payload))), "No cached project for createBook");
+
+    // Without "projectId": the cached current project.
+    store->put(CK::currentProject(kAuthor), dumpJson(current.toJson()));
+    ASSERT_FALSE(run(entry(OpType::createBook, payload)).error);
+    EXPECT_EQ(server.calls.back().second["req"]["project"]["id"], kProject);
+    EXPECT_EQ(server.calls.back().second["req"]["genre"], "fantasy");
+
+    // A book queued for another project never lands in the current one.
+    Json forOther = payload;
+    forOther["projectId"] = kUpper;
+    EXPECT_EQ(errorOf(run(entry(OpType::createBook, forOther))), "No cached project for createBook");
+    store->put(CK::projectList(kAuthor), dumpJson(Json::array({current.toJson(), other.toJson()})));
+    ASSERT_FALSE(run(entry(OpType::createBook, forOther)).error);
+    EXPECT_EQ(server.calls.back().second["req"]["project"]["id"], kOther);
+}
+
+TEST_F(DispatchTest, TimelineCreationCreatesItsEventsAndMapsTheirIds) {
+    const std::string eventA = "e1e1e1e1-0000-4000-8000-0000000000e1";
+    const std::string eventB = "e2e2e2e2-0000-4000-8000-0000000000e2";
+    Timeline timeline;
+    timeline.id = UuidValue::parse(kTempId);
+    timeline.name = "T";
+    RecordList<TimelineEvent> events;
+    for (const auto& [id, title] : {std::pair{eventA, "first"}, std::pair{eventB, "second"}}) {
+        TimelineEvent e;
+        e.id = UuidValue::parse(id);
+        e.timelineId = timeline.id;
+        e.title = title;
+        e.sceneId = UuidValue::parse(kOther);
+        events.push_back(e);
+    }
+    timeline.events = events;
+    int eventsAnswered = 0;
+    server.peer.setHandler([&](const PeerRequest& r) -> std::optional<PeerResponse> {
+        const Json body = parseJson(r.body);
+        server.calls.push_back({r.path.substr(1) + "." + body.value("method", std::string()), body});
+        if (body["method"] == "createTimeline") return PeerResponse{200, textOf(Timeline{}, kServerId)};
+        const std::string ids[] = {"f1f1f1f1-0000-4000-8000-0000000000f1", "f2f2f2f2-0000-4000-8000-0000000000f2"};
+        return PeerResponse{200, textOf(TimelineEvent{}, ids[eventsAnswered++])};
+    });
+
+    const Outcome out = run(entry(OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
+    ASSERT_FALSE(out.error) << errorOf(out);
+    ASSERT_EQ(server.calls.size(), 3u);
+    EXPECT_EQ(server.calls[0].first, "timeline.createTimeline");
+    EXPECT_NE(server.calls[0].second["timeline"]["id"], kTempId);
+    for (int i : {1, 2}) {
+        const Json& event = server.calls[i].second["event"];
+        EXPECT_EQ(server.calls[i].first, "timeline.createTimelineEvent");
+        EXPECT_EQ(event["timelineId"], kServerId);
+        EXPECT_EQ(event["title"], i == 1 ? "first" : "second");
+        EXPECT_NE(event["id"], i == 1 ? eventA : eventB);
+        EXPECT_EQ(server.calls[i].second["sceneIds"], Json::array({kOther}));
+    }
+    EXPECT_EQ(out.result->newId, kServerId);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {kTempId, kServerId},
+        {eventA, "f1f1f1f1-0000-4000-8000-0000000000f1"},
+        {eventB, "f2f2f2f2-0000-4000-8000-0000000000f2"}};
+    EXPECT_EQ(out.result->createdIds, expected);
+}
+
+TEST_F(DispatchTest, ScreenplaySaveWithoutTimeUsesNowAndNamesTheDocument) {
+    const Json blocks = Json::array({withId(ScreenplayBlock{}, kOther)});
+    const Outcome stamped = run(entry(OpType::saveScreenplayBlocks,
+                                      {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"now", "2025-01-02T03:04:05.000Z"}}));
+    ASSERT_FALSE(stamped.error) << errorOf(stamped);
+    EXPECT_EQ(server.calls.back().second["now"], "2025-01-02T03:04:05.000Z");
+    EXPECT_EQ(server.calls.back().second.value("expectedRevisionToken", Json()), Json());
+    EXPECT_EQ(stamped.result->savedScreenplayDocument, UuidValue::parse(kOther));
+}
+
+TEST(TimelineEventEntries, PackAndUnpack) {
+    TimelineEvent event;
+    event.id = UuidValue::parse(kTempId);
+    event.title = "Battle";
+    event.sceneId = UuidValue::parse(kOther);
+    RecordList<TimelineEventSceneLink> links;
+    for (const std::string& id : {kOther, kServerId, kServerId}) {
+        TimelineEventSceneLink link;
+        link.sceneId = UuidValue::parse(id);
+        links.push_back(link);
+    }
+    event.sceneLinks = links;
+    const auto sceneIds = timelineEventSceneIds(event);
+    ASSERT_EQ(sceneIds.size(), 2u);
+    EXPECT_EQ(sceneIds[0].toString(), kOther);
+    EXPECT_EQ(sceneIds[1].toString(), kServerId);
+
+    const auto created = OperationEntry::timelineEvent("9_createTimelineEvent", OpType::createTimelineEvent, event,
+                                                       sceneIds, {UuidValue::parse(kAuthor)}, 42);
+    const std::vector<std::string> keys = {"tempId", "eventJson", "sceneIds", "worldNodeIds"};
+    std::vector<std::string> seen;
+    for (const auto& [key, value] : created.payload.items()) seen.push_back(key);
+    EXPECT_EQ(seen, keys);
+    EXPECT_EQ(created.payload["tempId"], kTempId);
+    EXPECT_EQ(created.payload["worldNodeIds"], Json::array({kAuthor}));
+    EXPECT_EQ(created.createdAt, 42);
+    EXPECT_FALSE(OperationEntry::timelineEvent("u", OpType::updateTimelineEvent, event, {}, {}, 1).payload.contains("tempId"));
+    EXPECT_THROW(OperationEntry::timelineEvent("x", OpType::deleteTimelineEvent, event, {}, {}, 1), std::invalid_argument);
+}
+
+}  // namespace

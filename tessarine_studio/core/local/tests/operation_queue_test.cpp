@@ -1,0 +1,257 @@
+// The offline operation queue: its JSON form, load/enqueue/remove, the array and its log of
+// changes (crashes at each step), compaction, and a stored queue that cannot be read.
+#include "core/local/cache_store.h"
+#include "core/local/operation_queue.h"
+#include "protocol/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace tessarine_studio;
+using tessarine_client::parseJson;
+using ::testing::HasSubstr;
+
+namespace {
+
+OperationEntry entry(std::string id, OpType type, Json payload, std::int64_t createdAt = 1) {
+    OperationEntry e;
+    e.id = std::move(id);
+    e.type = type;
+    e.payload = std::move(payload);
+    e.createdAt = createdAt;
+    return e;
+}
+
+std::vector<std::string> ids(const std::vector<OperationEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.id);
+    return out;
+}
+
+class OperationQueueTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    std::shared_ptr<CacheStore> store = std::make_shared<CacheStore>(tmp.path());
+    OperationQueue queue{store};
+};
+
+TEST(OpTypeNames, DeclarationOrderAndTextForm) {
+    using tessarine_client::enumFromJson;
+    using tessarine_client::enumToString;
+    EXPECT_EQ(enumFromJson<OpType>("saveSceneContent"), OpType::saveSceneContent);
+    EXPECT_EQ(static_cast<int>(enumFromJson<OpType>("createBook")), 12);
+    EXPECT_EQ(static_cast<int>(enumFromJson<OpType>("createWorldNode")), 19);
+    EXPECT_EQ(static_cast<int>(enumFromJson<OpType>("createTimelineEvent")), 49);
+    EXPECT_EQ(static_cast<int>(enumFromJson<OpType>("saveScreenplayBlocks")), 63);
+    EXPECT_EQ(enumToString(OpType::updateNote), "OpType.updateNote");
+    int compacted = 0;
+    for (std::size_t i = 0; i < kOpTypeCount; ++i) compacted += isCompactedOpType(static_cast<OpType>(i));
+    EXPECT_EQ(compacted, 12);
+}
+
+TEST(OperationEntryJson, KeysInOrderAndRoundTrip) {
+    const auto e = entry("1700000000000000_create_note", OpType::createNote,
+                         parseJson(R"({"tempId":"t1","noteJson":"{\"a\":1}","projectId":"p"})"),
+                         1700000000000);
+    const Json json = e.toJson();
+    EXPECT_EQ(tessarine_client::dumpJson(json),
+              R"({"id":"1700000000000000_create_note","type":"createNote","payload":{"tempId":"t1","noteJson":"{\"a\":1}","projectId":"p"},"createdAt":1700000000000})");
+    const auto back = OperationEntry::fromJson(json);
+    EXPECT_EQ(back.id, e.id);
+    EXPECT_EQ(back.type, e.type);
+    EXPECT_EQ(back.payload, e.payload);
+    EXPECT_EQ(back.createdAt, e.createdAt);
+}
+
+TEST(OperationEntryJson, BadEntriesFail) {
+    const char* bad[] = {
+        R"({"type":"createNote","payload":{},"createdAt":1})",
+        R"({"id":1,"type":"createNote","payload":{},"createdAt":1})",
+        R"({"id":"a","type":"makeCoffee","payload":{},"createdAt":1})",
+        R"({"id":"a","type":"createNote","payload":[],"createdAt":1})",
+        R"({"id":"a","type":"createNote","payload":{},"createdAt":1.0})",
+        R"({"id":"a","type":"createNote","payload":{}})",
+        R"([])",
+    };
+    for (const char* text : bad)
+        EXPECT_THROW(OperationEntry::fromJson(parseJson(text)), tessarine_client::ProtocolError) << text;
+}
+
+TEST_F(OperationQueueTest, EnqueueLoadRemoveClear) {
+    EXPECT_TRUE(queue.load().empty());
+    queue.enqueue(entry("a", OpType::createNote, parseJson(R"({"tempId":"t"})")));
+    queue.enqueue(entry("b", OpType::updateNote, parseJson(R"({"id":"t"})")));
+    queue.enqueue(entry("a", OpType::deleteNote, parseJson(R"({"id":"t"})")));
+    EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b", "a"}));
+
+    queue.remove("missing");
+    EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b", "a"}));
+    queue.remove("a");  // every entry with the id goes
+    EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"b"}));
+    EXPECT_TRUE(queue.lastLoadError().isEmpty());
+
+    queue.clear();
+    EXPECT_TRUE(queue.load().empty());
+    EXPECT_FALSE(store->get("op_queue").has_value());
+}
+
+TEST_F(OperationQueueTest, UnreadableQueueIsKeptAsideAndReported) {
+    const char* stored[] = {
+        "not json at all",
+        R"({"id":"a"})",
+        R"([{"id":"a","type":"createNote","payload":{},"createdAt":1},
+            {"id":"b","type":"noSuchType","payload":{},"createdAt":2}])",
+    };
+    for (const char* text : stored) {
+        store->put("op_queue", text);
+        EXPECT_TRUE(queue.load().empty()) << text;
+        EXPECT_THAT(queue.lastLoadError().toStdString(), HasSubstr("could not be read")) << text;
+
+        // The unreadable text survives the next change, in the "corrupt" folder.
+        queue.enqueue(entry("new", OpType::createNote, Json::object()));
+        EXPECT_EQ(ids(queue.load()), std::vector<std::string>{"new"});
+        const QStringList kept = QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files);
+        bool found = false;
+        for (const QString& name : kept) {
+            QFile f(tmp.path() + QStringLiteral("/corrupt/") + name);
+            if (f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray(text)) found = true;
+        }
+        EXPECT_TRUE(found) << text;
+        queue.clear();
+    }
+}
+
+// The stored form: the array, then a log of appends and removals that a new queue reads back.
+TEST_F(OperationQueueTest, ChangesAreLoggedAndReadBackInOrder) {
+    queue.enqueue(entry("a", OpType::createNote, parseJson(R"({"tempId":"t"})")));
+    queue.enqueue(entry("b", OpType::updateNote, parseJson(R"({"id":"t","v":1})")));
+    queue.enqueue(entry("c", OpType::updateNote, parseJson(R"({"id":"t","v":2})")));
+    queue.remove("b");
+    ASSERT_TRUE(store->get("op_queue_log"));
+    EXPECT_EQ(OperationQueue(store).load()[1].payload, parseJson(R"({"id":"t","v":2})"));
+    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"a", "c"}));
+
+    // Emptied, the log is folded away and the array is empty.
+    queue.remove("a");
+    queue.remove("c");
+    EXPECT_FALSE(store->get("op_queue_log"));
+    EXPECT_EQ(*store->get("op_queue"), "[]");
+}
+
+TEST_F(OperationQueueTest, QueuesOnOneStoreSeeEachOthersChanges) {
+    OperationQueue other(store);
+    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    other.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("c", OpType::deleteNote, Json::object()));
+    other.update([](std::vector<OperationEntry>& entries) { entries.erase(entries.begin()); });
+    queue.remove("c");
+    other.enqueue(entry("d", OpType::deleteNote, Json::object()));
+    EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"b", "d"}));
+    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"b", "d"}));
+}
+
+TEST_F(OperationQueueTest, AnAppendCutShortByACrashIsDropped) {
+    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    // The process died in the middle of writing the next line.
+    ASSERT_TRUE(store->append("op_queue_log", R"({"add":{"id":"c","type":"deleteNo)"));
+
+    OperationQueue restarted(store);
+    EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(restarted.lastLoadError().isEmpty());
+    // Later changes are not glued to the broken line.
+    restarted.enqueue(entry("d", OpType::deleteNote, Json::object()));
+    restarted.enqueue(entry("e", OpType::deleteNote, Json::object()));
+    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"a", "b", "d", "e"}));
+}
+
+TEST_F(OperationQueueTest, ALogAlreadyFoldedIntoTheArrayIsNotAppliedTwice) {
+    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    const std::string log = *store->get("op_queue_log");
+    // A fold wrote the new array, then the process died before the log was removed.
+    queue.update([](std::vector<OperationEntry>&) {});
+    ASSERT_FALSE(store->get("op_queue_log"));
+    store->put("op_queue_log", log);
+
+    OperationQueue restarted(store);
+    EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(store->get("op_queue_log"));
+    EXPECT_EQ(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).size(), 1);  // kept, not deleted
+}
+
+TEST_F(OperationQueueTest, AnUnreadableLogLineKeepsBothFilesAside) {
+    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    ASSERT_TRUE(store->append("op_queue_log", "{\"add\":{\"id\":\"c\"}}\n"));  // a whole line, not an entry
+
+    OperationQueue restarted(store);
+    EXPECT_TRUE(restarted.load().empty());
+    EXPECT_THAT(restarted.lastLoadError().toStdString(), HasSubstr("could not be read"));
+    EXPECT_EQ(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(store->get("op_queue"));
+    EXPECT_FALSE(store->get("op_queue_log"));
+}
+
+TEST_F(OperationQueueTest, AGrowingLogIsFoldedIntoTheArray) {
+    const std::string text(10000, 'x');
+    for (int i = 0; i < 300; ++i)
+        queue.enqueue(entry(std::to_string(i), OpType::createNote, Json{{"text", text}}));
+    // About 3 MB were queued: folds keep the log no larger than the array (or 1 MiB).
+    const auto array = store->stamp("op_queue");
+    const auto log = store->stamp("op_queue_log");
+    ASSERT_TRUE(array);
+    EXPECT_GT(array->size, 1 << 20);
+    EXPECT_LE(log ? log->size : 0, std::max<std::int64_t>(array->size, 1 << 20) + 10100);
+    const auto back = OperationQueue(store).load();
+    ASSERT_EQ(back.size(), 300u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(back[static_cast<std::size_t>(i)].id, std::to_string(i));
+}
+
+TEST(Compaction, KeepsTheLastUpdatePerRecordInPlace) {
+    const std::vector<OperationEntry> in = {
+        entry("u1", OpType::updateNote, parseJson(R"({"id":"n1","v":1})")),
+        entry("u2", OpType::updateNote, parseJson(R"({"id":"n1","v":2})")),
+        entry("c1", OpType::createNote, parseJson(R"({"tempId":"n3"})")),
+        entry("u3", OpType::updateNote, parseJson(R"({"id":"n2"})")),
+        entry("u4", OpType::updateNote, parseJson(R"({"id":"n1","v":3})")),
+        entry("s1", OpType::saveSceneContent, parseJson(R"({"sceneId":"s","content":"a"})")),
+        entry("s2", OpType::saveSceneContent, parseJson(R"({"sceneId":"s","content":"b"})")),
+        entry("pb1", OpType::updatePlotBook, parseJson(R"({"id":"b"})")),
+        entry("pb2", OpType::updatePlotBook, parseJson(R"({"id":"b"})")),
+        entry("te1", OpType::updateTimelineEvent, parseJson(R"({"id":"e"})")),
+        entry("te2", OpType::updateTimelineEvent, parseJson(R"({"id":"e"})")),
+        entry("x1", OpType::updateTask, parseJson(R"({"other":1})")),
+        entry("x2", OpType::updateTask, parseJson(R"({"id":null})")),
+        entry("y1", OpType::updateMindMap, parseJson(R"({"id":"m"})")),
+        entry("y2", OpType::updateResearchBoard, parseJson(R"({"id":"m"})")),
+    };
+    const auto out = OperationQueue::compact(in);
+    EXPECT_EQ(ids(out), (std::vector<std::string>{"c1", "u3", "u4", "s2", "pb1", "pb2", "te1",
+                                                  "te2", "x2", "y1", "y2"}));
+    EXPECT_EQ(in.size(), 15u);  // the given list is untouched
+
+    // The shared form keeps the same entries, not copies of them.
+    const SharedEntries shared = shareEntries(in);
+    const SharedEntries kept = OperationQueue::compact(shared);
+    ASSERT_EQ(kept.size(), out.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i]->id, out[i].id);
+    EXPECT_EQ(kept[0].get(), shared[2].get());
+}
+
+TEST(Compaction, NonTextIdIsATypeError) {
+    const std::vector<OperationEntry> in = {
+        entry("u1", OpType::updateNote, parseJson(R"({"id":7})")),
+    };
+    EXPECT_THROW(OperationQueue::compact(in), tessarine_client::TypeError);
+    // Types that are not compacted never look at the id.
+    EXPECT_EQ(OperationQueue::compact({entry("d", OpType::deleteNote, parseJson(R"({"id":7})"))}).size(), 1u);
+}
+
+}  // namespace

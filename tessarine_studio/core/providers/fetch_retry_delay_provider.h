@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/local/fetch_with_cache.h"
+#include "core/state/provider.h"
+
+namespace tessarine_studio {
+
+// How fetch-with-cache providers wait between attempts: a timer on the event loop; tests give a
+// delay that returns at once.
+extern const Provider<RetryDelay> fetchRetryDelayProvider;
+
+}  // namespace tessarine_studio

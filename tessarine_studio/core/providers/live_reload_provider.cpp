@@ -1,0 +1,294 @@
+#include "core/providers/live_reload_provider.h"
+
+#include "core/providers/live_reload_tabs.h"
+#include "core/providers/live_stream_connection.h"
+#include "core/providers/project_providers.h"
+#include "core/state/guarded.h"
+
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/project_record.h"
+#include "protocol/definitions/update_reorder_search_and_link_records.h"
+
+#include <map>
+#include <utility>
+
+namespace tessarine_studio {
+
+using namespace tessarine_client;
+
+namespace {
+
+const QString kOwner = QStringLiteral("LiveReloadNotifier");
+
+QString tabIdOf(std::string_view kind, const UuidValue& id) {
+    return QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())) + QLatin1Char(':') +
+           QString::fromStdString(id.toString());
+}
+
+template <typename T>
+QCoro::Task<void> ignoringFailure(QCoro::Task<T> task) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        // Tabs reload all the same; they show whatever the providers hold.
+    }
+}
+
+bool isManuscriptKind(const std::string& type) {
+    return type == "project" || type == "book" || type == "draft" || type == "bookPart" || type == "chapter";
+}
+
+struct HandlerRegistry {
+    int next = 1;
+    std::map<int, std::pair<std::string, ProjectUpdateHandler>> handlers;  // in registration order
+};
+HandlerRegistry& registry() {
+    static HandlerRegistry r;
+    return r;
+}
+std::vector<ProjectUpdateHandler> handlersFor(const std::string& type) {
+    std::vector<ProjectUpdateHandler> out;
+    for (const auto& [handle, entry] : registry().handlers)
+        if (entry.first == type) out.push_back(entry.second);
+    return out;
+}
+
+std::optional<UuidValue> currentProjectIdIn(ProviderContainer& container) {
+    const auto current = container.read(initialLoadProvider);
+    const auto* project = current.valueOrNull();
+    if (!project || !*project) return std::nullopt;
+    return (*project)->id;
+}
+
+// The chapter that holds the scene, searching every draft of every book.
+std::optional<UuidValue> chapterIdForScene(const Project& project, const UuidValue& sceneId) {
+    std::optional<UuidValue> found;
+    forEachScene(project, [&](const Chapter& chapter, const Scene& scene) {
+        if (scene.id == sceneId) found = chapter.id;
+        return found.has_value();
+    });
+    return found;
+}
+
+}  // namespace
+
+QString liveReloadLabelFor(const std::string& entityType) {
+    static const std::map<std::string, const char*> labels{
+        {"scene", "Scene"},
+        {"project", "Project"},
+        {"book", "Book"},
+        {"draft", "Draft"},
+        {"bookPart", "Part"},
+        {"chapter", "Chapter"},
+        {"worldNode", "World node"},
+        {"planningFolder", "Planning folder"},
+        {"mindMap", "Mind map"},
+        {"timeline", "Timeline"},
+        {"researchBoard", "Research board"},
+        {"plot", "Plot"},
+        {"note", "Note"},
+        {"task", "Task"},
+        {"plotThread", "Plot thread"},
+    };
+    const auto found = labels.find(entityType);
+    return QString::fromLatin1(found == labels.end() ? "Item" : found->second);
+}
+
+void invalidateProvidersForProjectUpdate(ProviderContainer& c, const ProjectEntityUpdate& update) {
+    const std::string& type = update.entityType;
+    const OptionalId id = update.entityId;
+    if (type == "project") {
+        c.invalidate(initialLoadProvider);
+        c.invalidate(projectListProvider);
+        c.invalidate(projectFullListProvider);
+        c.invalidate(projectBooksProvider);
+    } else if (type == "book") {
+        c.invalidate(initialLoadProvider);
+        c.invalidate(projectBooksProvider);
+        c.invalidate(bookDraftsProvider);
+    } else if (type == "draft") {
+        c.invalidate(initialLoadProvider);
+        c.invalidate(bookDraftsProvider);
+        c.invalidate(draftChaptersAndScenesProvider);
+    } else if (type == "bookPart" || type == "chapter") {
+        c.invalidate(initialLoadProvider);
+        c.invalidate(draftChaptersAndScenesProvider);
+    } else if (type == "scene") {
+        c.invalidate(initialLoadProvider);
+        c.invalidate(draftChaptersAndScenesProvider);
+        c.invalidate(sceneContentProvider(id));
+        c.invalidate(sceneLastUpdatedProvider(id));
+    } else if (type == "mindMap") {
+        c.invalidate(mindMapsProvider);
+    }
+    for (const auto& handler : handlersFor(type))
+        if (handler.invalidate) handler.invalidate(c, update.entityId);
+}
+
+void invalidateProvidersForProjectUpdate(const Ref& ref, const ProjectEntityUpdate& update) {
+    invalidateProvidersForProjectUpdate(ref.container(), update);
+}
+
+QCoro::Task<void> awaitFreshDataForProjectUpdate(ProviderContainer& c, ProjectEntityUpdate update) {
+    const std::string type = update.entityType;
+    const UuidValue entityId = update.entityId;
+    const std::optional<UuidValue> projectId = currentProjectIdIn(c);
+
+    // Every read starts before the first wait, so the loads run side by side.
+    std::vector<QCoro::Task<void>> waits;
+    if (type == "scene") {
+        waits.push_back(ignoringFailure(c.read(sceneContentProvider(OptionalId(entityId)).future())));
+        waits.push_back(ignoringFailure(c.read(initialLoadProvider.future())));
+    } else if (isManuscriptKind(type)) {
+        waits.push_back(ignoringFailure(c.read(initialLoadProvider.future())));
+    } else if (type == "mindMap" && projectId) {
+        waits.push_back(ignoringFailure(c.read(mindMapsProvider(OptionalId(projectId)).future())));
+    }
+    for (const auto& handler : handlersFor(type))
+        if (handler.awaitFresh) waits.push_back(ignoringFailure(handler.awaitFresh(c, entityId, projectId)));
+    for (auto& wait : waits) co_await std::move(wait);
+}
+
+int registerProjectUpdateHandler(std::string entityType, ProjectUpdateHandler handler) {
+    auto& r = registry();
+    const int handle = r.next++;
+    r.handlers.emplace(handle, std::make_pair(std::move(entityType), std::move(handler)));
+    return handle;
+}
+
+void unregisterProjectUpdateHandler(int handle) { registry().handlers.erase(handle); }
+
+// ---- the notifier ----
+
+LiveReloadNotifier::LiveReloadNotifier() = default;
+LiveReloadNotifier::~LiveReloadNotifier() = default;
+
+LiveReloadState LiveReloadNotifier::build() {
+    alive_ = std::make_shared<int>(0);
+    clock_ = ref().read(liveUpdateClockProvider);
+    keeper_ = std::make_unique<LiveStreamKeeper>(kOwner, clock_);
+    projectId_.reset();
+
+    const std::weak_ptr<int> alive = alive_;
+    ref().onDispose([this, alive] {
+        if (!alive.expired()) cleanup();
+    });
+    ref().listen(
+        initialLoadProvider,
+        [this, alive](const AsyncValue<std::optional<Project>>*, const AsyncValue<std::optional<Project>>& next) {
+            if (alive.expired() || next.isLoading() || next.hasError()) return;
+            const auto* project = next.valueOrNull();
+            if (!project || !*project) return;
+            const UuidValue id = (*project)->id;
+            if (projectId_ == id) return;
+            runGuarded(kOwner, [&] { connectFor(id); });
+        },
+        true);
+    return LiveReloadState{};
+}
+
+void LiveReloadNotifier::connectFor(const UuidValue& projectId) {
+    projectId_ = projectId;
+    const ProjectUpdatesConnect connect = ref().read(projectUpdatesConnectProvider);
+    const std::weak_ptr<int> alive = alive_;
+    keeper_->resetAttempts();
+    keeper_->open([this, alive, connect, projectId](OutgoingStream<std::string> sink, LiveStreamKeeper::Events events) {
+        return LiveStreamKeeper::listen<ProjectEntityUpdate>(
+            connect(std::move(sink), projectId), std::move(events), [this, alive](ProjectEntityUpdate update) {
+                if (!alive.expired()) launch(kOwner, onUpdate(std::move(update)));
+            });
+    });
+}
+
+void LiveReloadNotifier::markSelfSaved(const UuidValue& entityId) {
+    const std::int64_t now = clock_->nowMicros();
+    selfSaved_[entityId] = now;
+    std::erase_if(selfSaved_, [now](const auto& mark) { return now - mark.second > kSelfSaveWindowMicros; });
+}
+
+QCoro::Task<void> LiveReloadNotifier::onUpdate(ProjectEntityUpdate update) {
+    const std::weak_ptr<int> alive = alive_;
+    const auto mark = selfSaved_.find(update.entityId);
+    if (mark != selfSaved_.end() && clock_->nowMicros() - mark->second <= kSelfSaveWindowMicros) co_return;
+
+    ProviderContainer& container = ref().container();
+    invalidateProvidersForProjectUpdate(container, update);
+    co_await awaitFreshDataForProjectUpdate(container, update);
+    if (alive.expired()) co_return;
+
+    const QString label = liveReloadLabelFor(update.entityType);
+    for (const QString& tabId : openTabsFor(update)) {
+        if (alive.expired()) co_return;
+        if (isDirty(tabId)) {
+            setState(LiveReloadState{LiveReloadEvent{tabId, label, true}});
+        } else {
+            reloadTab(tabId);
+            setState(LiveReloadState{LiveReloadEvent{tabId, label, false}});
+        }
+    }
+}
+
+QCoro::Task<void> LiveReloadNotifier::reloadSiblingScene(UuidValue sceneId, QString ownTabId) {
+    const std::weak_ptr<int> alive = alive_;
+    ProviderContainer& container = ref().container();
+    container.invalidate(sceneContentProvider(OptionalId(sceneId)));
+    container.invalidate(sceneLastUpdatedProvider(OptionalId(sceneId)));
+    co_await ignoringFailure(container.read(sceneContentProvider(OptionalId(sceneId)).future()));
+    if (alive.expired()) co_return;
+
+    for (const QString& tabId : openTabsForScene(sceneId)) {
+        if (alive.expired()) co_return;
+        if (tabId == ownTabId) continue;
+        if (isDirty(tabId))
+            setState(LiveReloadState{LiveReloadEvent{tabId, liveReloadLabelFor("scene"), true}});
+        else
+            reloadTab(tabId);
+    }
+}
+
+void LiveReloadNotifier::reloadTab(const QString& tabId) {
+    if (const auto workspace = ref().read(liveReloadWorkspaceProvider)) workspace->bumpReload(tabId);
+}
+
+bool LiveReloadNotifier::isDirty(const QString& tabId) const {
+    const auto workspace = ref().read(liveReloadWorkspaceProvider);
+    return workspace && workspace->hasUnsavedChanges(tabId);
+}
+
+std::vector<QString> LiveReloadNotifier::openTabsFor(const ProjectEntityUpdate& update) const {
+    if (update.entityType == "scene") return openTabsForScene(update.entityId);
+    const auto workspace = ref().read(liveReloadWorkspaceProvider);
+    const QString tabId = tabIdOf(update.entityType, update.entityId);
+    if (workspace && workspace->isTabOpen(tabId)) return {tabId};
+    return {};
+}
+
+std::vector<QString> LiveReloadNotifier::openTabsForScene(const UuidValue& sceneId) const {
+    const auto workspace = ref().read(liveReloadWorkspaceProvider);
+    if (!workspace) return {};
+    std::vector<QString> tabs;
+    const QString sceneTab = tabIdOf("scene", sceneId);
+    if (workspace->isTabOpen(sceneTab)) tabs.push_back(sceneTab);
+    const auto current = ref().read(initialLoadProvider);
+    const auto* project = current.valueOrNull();
+    if (project && *project) {
+        if (const auto chapterId = chapterIdForScene(**project, sceneId)) {
+            const QString chapterTab = tabIdOf("chapter", *chapterId);
+            if (workspace->isTabOpen(chapterTab)) tabs.push_back(chapterTab);
+        }
+    }
+    return tabs;
+}
+
+void LiveReloadNotifier::cleanup() {
+    alive_.reset();
+    if (keeper_) keeper_->stop();
+}
+
+const NotifierProvider<LiveReloadNotifier> liveReloadProvider{"liveReloadProvider"};
+
+const Provider<std::shared_ptr<LiveReloadWorkspace>> liveReloadWorkspaceProvider{
+    "liveReloadWorkspaceProvider", [](Ref) { return std::shared_ptr<LiveReloadWorkspace>(); }};
+
+}  // namespace tessarine_studio

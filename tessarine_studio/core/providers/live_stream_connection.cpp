@@ -1,0 +1,172 @@
+#include "core/providers/live_stream_connection.h"
+
+#include "core/providers/client_provider.h"
+#include "core/state/guarded.h"
+
+#include "protocol/client.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tessarine_studio {
+
+using namespace tessarine_client;
+
+namespace {
+
+class QtLiveTimer : public LiveTimer {
+public:
+    QtLiveTimer(std::chrono::milliseconds delay, bool repeating, std::function<void()> onTimeout)
+        : timer_(new QTimer) {
+        timer_->setSingleShot(!repeating);
+        timer_->setInterval(delay);
+        QObject::connect(timer_, &QTimer::timeout, timer_, std::move(onTimeout));
+        timer_->start();
+    }
+    ~QtLiveTimer() override {
+        if (!timer_) return;
+        // The timer may be cancelled from its own timeout handler: let Qt delete it afterwards.
+        timer_->stop();
+        timer_->disconnect();
+        timer_->deleteLater();
+    }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+class SystemLiveUpdateClock : public LiveUpdateClock {
+public:
+    std::unique_ptr<LiveTimer> start(std::chrono::milliseconds delay, bool repeating,
+                                     std::function<void()> onTimeout) override {
+        return std::make_unique<QtLiveTimer>(delay, repeating, std::move(onTimeout));
+    }
+    std::int64_t nowMicros() const override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<LiveUpdateClock> makeSystemLiveUpdateClock() {
+    return std::make_shared<SystemLiveUpdateClock>();
+}
+
+const Provider<std::shared_ptr<LiveUpdateClock>> liveUpdateClockProvider{
+    "liveUpdateClockProvider", [](Ref) { return makeSystemLiveUpdateClock(); }};
+
+const Provider<ProjectUpdatesConnect> projectUpdatesConnectProvider{
+    "projectUpdatesConnectProvider", [](Ref ref) -> ProjectUpdatesConnect {
+        std::shared_ptr<Client> client = ref.watch(clientProvider);
+        return [client](OutgoingStream<std::string> incoming, UuidValue projectId) {
+            return client->projectUpdates.connect(std::move(incoming), projectId);
+        };
+    }};
+
+const Provider<ReleaseUpdatesConnect> releaseUpdatesConnectProvider{
+    "releaseUpdatesConnectProvider", [](Ref ref) -> ReleaseUpdatesConnect {
+        std::shared_ptr<Client> client = ref.watch(clientProvider);
+        return [client](OutgoingStream<std::string> incoming) {
+            return client->releaseUpdates.connect(std::move(incoming));
+        };
+    }};
+
+std::chrono::seconds reconnectDelay(std::int64_t attempt) {
+    const std::int64_t n = std::clamp<std::int64_t>(attempt, 0, 5);
+    return std::chrono::seconds(std::clamp<std::int64_t>(std::int64_t{1} << n, 1, 30));
+}
+
+LiveStreamKeeper::LiveStreamKeeper(QString owner, std::shared_ptr<LiveUpdateClock> clock)
+    : owner_(std::move(owner)), clock_(std::move(clock)), alive_(std::make_shared<int>(0)) {}
+
+LiveStreamKeeper::~LiveStreamKeeper() { stop(); }
+
+void LiveStreamKeeper::open(Connect connect) {
+    connect_ = std::move(connect);
+    openNow();
+}
+
+void LiveStreamKeeper::dropConnection() {
+    ++generation_;
+    if (cancelSubscription_) {
+        auto cancel = std::move(cancelSubscription_);
+        cancelSubscription_ = nullptr;
+        cancel();
+    }
+    if (sink_) {
+        sink_->close();
+        sink_.reset();
+    }
+    keepAlive_.reset();
+}
+
+void LiveStreamKeeper::openNow() {
+    if (stopped_ || !connect_) return;
+    reconnect_.reset();
+    dropConnection();
+
+    sink_.emplace();
+    OutgoingStream<std::string> sink = *sink_;
+    const QString owner = owner_;
+    keepAlive_ = clock_->start(kKeepAliveInterval, true, [sink, owner]() mutable {
+        runGuarded(owner, [&] {
+            if (!sink.isEnded()) sink.send(kKeepAliveText);
+        });
+    });
+
+    const std::weak_ptr<int> alive = alive_;
+    const std::uint64_t generation = generation_;
+    auto current = [this, alive, generation] { return !alive.expired() && generation == generation_ && !stopped_; };
+    Events events;
+    events.record = [this, current] {
+        if (!current()) return false;
+        attempts_ = 0;
+        return true;
+    };
+    // The first error or end finishes this connection: whatever it reports afterwards is dropped.
+    events.error = [this, current, owner](std::exception_ptr error) {
+        if (!current()) return;
+        ++generation_;
+        reportError(owner, error);
+        scheduleReconnect();
+    };
+    events.done = [this, current] {
+        if (!current()) return;
+        ++generation_;
+        scheduleReconnect();
+    };
+    try {
+        cancelSubscription_ = connect_(sink, events);
+    } catch (...) {
+        // A stream that cannot even be opened is retried like one that failed.
+        events.error(std::current_exception());
+    }
+}
+
+void LiveStreamKeeper::scheduleReconnect() {
+    if (stopped_) return;
+    keepAlive_.reset();
+    reconnect_.reset();
+    const auto delay = reconnectDelay(attempts_);
+    ++attempts_;
+    const std::weak_ptr<int> alive = alive_;
+    const QString owner = owner_;
+    reconnect_ = clock_->start(delay, false, [this, alive, owner] {
+        if (alive.expired()) return;
+        runGuarded(owner, [this] { openNow(); });
+    });
+}
+
+void LiveStreamKeeper::stop() {
+    stopped_ = true;
+    reconnect_.reset();
+    dropConnection();
+    connect_ = nullptr;
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,36 @@
+# The data providers every feature shares: client and connectivity, the current author, projects,
+# navigation state and the author's writes; live updates; the write queue and cache warming.
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/client_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connectivity_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/server_reachability.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/current_author.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/author_actions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_formats_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core_providers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fetch_retry_delay_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/impersonation_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/navigation_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/project_providers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/live_stream_connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/live_reload_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/release_update_stream_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/write_queue_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache_warming_provider.cpp
+)
+list(APPEND APP_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/connectivity_provider_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/server_reachability_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/core_providers_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/project_providers_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/navigation_provider_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/author_actions_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/live_reload_stream_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/live_reload_tabs_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/release_update_stream_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/write_queue_provider_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/cache_warming_provider_test.cpp
+)
+# Compiled on its own: its local helpers share names with the batch's.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tests/server_reachability_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,0 +1,362 @@
+// The write queue: replay order and server ids, a replay that stops half-way, conflicts and
+// their two resolutions, and what starts a replay.
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/local/operation_queue.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/providers/write_queue_provider.h"
+
+#include "tessarine_client/tests/loopback_peer.h"
+
+#include "protocol/client.h"
+#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+
+#include <QTemporaryDir>
+
+#include "test_task.h"
+#include "test_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace tessarine_studio;
+using namespace tessarine_client;
+using tessarine_client::testing::LoopbackPeer;
+using tessarine_client::testing::PeerRequest;
+using tessarine_client::testing::PeerResponse;
+using tessarine_testing::drainEvents;
+using tessarine_testing::waitForTask;
+using tessarine_testing::waitUntil;
+
+namespace {
+
+const std::string kTemp = "7a7a7a7a-0000-4000-8000-0000000000aa";
+const std::string kServer = "5e5e5e5e-0000-4000-8000-000000000001";
+const std::string kScene = "0b0b0b0b-0000-4000-8000-0000000000bb";
+const std::string kChapter = "0c0c0c0c-0000-4000-8000-0000000000cc";
+const std::string kAuthor = "a0a0a0a0-0000-4000-8000-0000000000a0";
+const std::string kOld = "2026-01-01T00:00:00.000Z";
+const std::string kNew = "2026-02-02T00:00:00.000Z";
+
+template <typename T>
+std::string recordText(const std::string& id) {
+    T record;
+    record.id = UuidValue::parse(id);
+    return dumpJson(record.toJson());
+}
+
+OperationEntry op(std::string id, OpType type, Json payload) {
+    OperationEntry e;
+    e.id = std::move(id);
+    e.type = type;
+    e.payload = std::move(payload);
+    e.createdAt = 1;
+    return e;
+}
+
+Json sceneSave(const std::string& sceneId, const std::string& content, std::optional<std::string> baseline = {},
+               int diff = 0) {
+    Json p = {{"sceneId", sceneId}, {"content", content}, {"wordCount", 2}, {"wordCountDiff", diff}, {"characterCount", 5}};
+    if (baseline) p["baseline"] = *baseline;
+    return p;
+}
+
+// The server: records every call; a method can be made to fail a number of times.
+struct Server {
+    Server() {
+        peer.setHandler([this](const PeerRequest& r) -> std::optional<PeerResponse> {
+            const Json body = parseJson(r.body);
+            const std::string method = body.value("method", std::string());
+            calls.push_back({method, body});
+            if (auto f = failures.find(method); f != failures.end() && f->second > 0) {
+                --f->second;
+                return PeerResponse{500, ""};
+            }
+            if (method == "getSceneLastUpdated") return PeerResponse{200, "\"" + stamp + "\""};
+            if (method == "createScene") return PeerResponse{200, recordText<Scene>(kServer)};
+            if (method == "createNote") return PeerResponse{200, recordText<Note>(kServer)};
+            if (method == "updateNote") return PeerResponse{200, recordText<Note>(kServer)};
+            if (method == "deleteNote") return PeerResponse{200, "true"};
+            return PeerResponse{200, "null"};
+        });
+    }
+    std::vector<std::string> methods() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls) out.push_back(c.first);
+        return out;
+    }
+    LoopbackPeer peer;
+    std::vector<std::pair<std::string, Json>> calls;
+    std::map<std::string, int> failures;
+    std::string stamp = kOld;
+};
+
+QCoro::Task<bool> guarded(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+class WriteQueueTest : public ::testing::Test {
+protected:
+    // A fresh container over the same cache: a restart of the application.
+    void start(std::optional<bool> onlineAtStart) {
+        container.reset();
+        sink.reset();
+        auto sinkSlot = &sink;
+        auto online = onlineAtStart;
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            cacheStoreProvider.overrideWithValue(store),
+            clientProvider.overrideWithValue(client),
+            connectivityProvider.overrideWith([sinkSlot, online](Ref, StreamSink<bool> s) {
+                sinkSlot->emplace(s);
+                if (online) s.add(*online);
+            }),
+            writeQueueServicesProvider.overrideWithValue(services()),
+            authorWordGoalHistoryProvider.overrideWith([this](Ref) -> QCoro::Task<std::vector<AuthorWordGoal>> {
+                ++goalBuilds;
+                co_return std::vector<AuthorWordGoal>{};
+            }),
+        });
+        container->read(connectivityProvider);
+    }
+    WriteQueueServices services() {
+        WriteQueueServices s;
+        s.authorId = [] { return std::optional(UuidValue::parse(kAuthor)); };
+        s.now = [] { return DateTime::utc(2026, 1, 1); };
+        s.nowMicroseconds = [this] { return ++micros; };
+        return s;
+    }
+    WriteQueueNotifier& notifier() { return container->read(writeQueueProvider.notifier()); }
+    WriteQueueState state() { return container->read(writeQueueProvider); }
+    void flush() { ASSERT_TRUE(waitForTask(guarded(notifier().flush()))); }
+    std::vector<std::string> storedIds() {
+        std::vector<std::string> out;
+        for (const auto& e : OperationQueue(store).load()) out.push_back(e.id);
+        return out;
+    }
+    void setOnline(bool online) { sink->add(online); }
+
+    QTemporaryDir tmp;
+    std::shared_ptr<CacheStore> store = std::make_shared<CacheStore>(tmp.path());
+    Server server;
+    std::shared_ptr<Client> client = std::make_shared<Client>(server.peer.address());
+    std::optional<StreamSink<bool>> sink;
+    std::unique_ptr<ProviderContainer> container;
+    std::int64_t micros = 1000;
+    int goalBuilds = 0;
+};
+
+TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
+    start(false);
+    notifier().enqueue(op("1_create_scene", OpType::createScene, {{"tempId", kTemp}, {"chapterId", kChapter}, {"name", "S"}}));
+    notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kTemp, "v1", {}, 3)));
+    notifier().enqueue(op("3_save", OpType::saveSceneContent, sceneSave(kTemp, "v2", {}, 4)));
+    EXPECT_EQ(state().count(), 3u);
+    store->put(CK::sceneContent(kTemp), "v2");
+    store->put(CK::currentProject(kAuthor), R"({"scenes":[")" + kTemp + R"("]})");
+    container->read(authorWordGoalHistoryProvider);
+    const int goalBuildsBefore = goalBuilds;
+
+    setOnline(true);
+    ASSERT_TRUE(waitUntil([&] { return !state().syncing && server.calls.size() >= 2 && storedIds().empty(); }));
+    EXPECT_EQ(server.methods(), (std::vector<std::string>{"createScene", "saveSceneContent"}));
+    EXPECT_EQ(server.calls[1].second["sceneId"], kServer);
+    EXPECT_EQ(server.calls[1].second["content"], "v2");
+    EXPECT_EQ(state().count(), 0u);
+    EXPECT_FALSE(state().lastError);
+    // The cache names the server's id now.
+    EXPECT_EQ(store->get(CK::sceneContent(kServer)), "v2");
+    EXPECT_FALSE(store->get(CK::sceneContent(kTemp)));
+    EXPECT_EQ(store->get(CK::currentProject(kAuthor))->find(kTemp), std::string::npos);
+    EXPECT_FALSE(store->get("op_queue_ids"));
+    container->read(authorWordGoalHistoryProvider);
+    EXPECT_GT(goalBuilds, goalBuildsBefore);
+}
+
+TEST_F(WriteQueueTest, ServerIdsSurviveAReplayThatStopsHalfWay) {
+    store->put(CK::notes("p1"), "[" + recordText<Note>(kTemp) + "]");
+    start(false);
+    notifier().enqueue(op("1_create_note", OpType::createNote, {{"tempId", kTemp}, {"noteJson", recordText<Note>(kTemp)}}));
+    notifier().enqueue(op("2_update_note", OpType::updateNote, {{"noteJson", recordText<Note>(kTemp)}}));
+    server.failures["updateNote"] = 1;
+
+    flush();
+    EXPECT_EQ(server.methods(), (std::vector<std::string>{"createNote", "updateNote"}));
+    EXPECT_EQ(storedIds(), std::vector<std::string>{"2_update_note"});
+    EXPECT_TRUE(state().lastError);
+    EXPECT_FALSE(state().syncing);
+    // The stored entry and the cache already carry the server id; the map is kept.
+    EXPECT_NE(OperationQueue(store).load()[0].payload.dump().find(kServer), std::string::npos);
+    EXPECT_EQ(store->get(CK::notes("p1"))->find(kTemp), std::string::npos);
+    EXPECT_NE(store->get("op_queue_ids")->find(kTemp), std::string::npos);
+
+    // A restart; a view that still held the temporary id queues one more write.
+    start(false);
+    notifier().enqueue(op("3_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    server.calls.clear();
+    flush();
+    EXPECT_EQ(server.methods(), (std::vector<std::string>{"updateNote", "deleteNote"}));
+    EXPECT_EQ(server.calls[1].second["noteId"], kServer);
+    EXPECT_TRUE(storedIds().empty());
+    EXPECT_FALSE(store->get("op_queue_ids"));
+    EXPECT_FALSE(state().lastError);
+}
+
+TEST_F(WriteQueueTest, ConflictStopsTheReplayUntilTheAuthorDecides) {
+    for (const bool keepMine : {true, false}) {
+        SCOPED_TRACE(keepMine ? "keep mine" : "take theirs");
+        OperationQueue(store).clear();
+        server.calls.clear();
+        server.stamp = kNew;
+        start(false);
+        notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "mine", kOld)));
+        notifier().enqueue(op("2_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+        flush();
+        ASSERT_TRUE(state().pendingConflict);
+        EXPECT_EQ(*state().pendingConflict, (ConflictEntry{"1_save", UuidValue::parse(kScene)}));
+        EXPECT_EQ(server.methods(), std::vector<std::string>{"getSceneLastUpdated"});
+        EXPECT_EQ(state().count(), 2u);
+
+        // Nothing replays while the decision waits.
+        flush();
+        EXPECT_EQ(server.calls.size(), 1u);
+
+        notifier().resolveConflict(keepMine);
+        EXPECT_FALSE(state().pendingConflict);
+        ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
+        if (keepMine) {
+            EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "deleteNote", "saveSceneContent"}));
+            EXPECT_EQ(server.calls.back().second["content"], "mine");
+        } else {
+            EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "deleteNote"}));
+        }
+    }
+}
+
+TEST_F(WriteQueueTest, LaterOfflineSavesKeepTheFirstSavesBaseline) {
+    server.stamp = kNew;  // another device saved the scene meanwhile
+    start(false);
+    notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "a", kOld)));
+    notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kScene, "b")));
+    notifier().enqueue(op("3_save", OpType::saveSceneContent, sceneSave(kScene, "c", kNew)));
+    for (const auto& e : OperationQueue(store).load()) EXPECT_EQ(e.payload["baseline"], kOld) << e.id;
+
+    flush();
+    ASSERT_TRUE(state().pendingConflict);
+    EXPECT_EQ(state().pendingConflict->entryId, "3_save");
+
+    // Keeping the offline text sends the newest one, unchecked.
+    notifier().resolveConflict(true);
+    ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
+    EXPECT_EQ(server.calls.back().first, "saveSceneContent");
+    EXPECT_EQ(server.calls.back().second["content"], "c");
+}
+
+TEST_F(WriteQueueTest, KeepMineSendsTheNewestTextQueuedDuringTheConflict) {
+    server.stamp = kNew;
+    start(false);
+    notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "old", kOld)));
+    flush();
+    ASSERT_TRUE(state().pendingConflict);
+    notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kScene, "newer")));
+    notifier().resolveConflict(true);
+    const auto stored = OperationQueue(store).load();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].id.ends_with("_resolved"));
+    EXPECT_EQ(stored[0].payload["content"], "newer");
+    EXPECT_FALSE(stored[0].payload.contains("baseline"));
+    ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
+    EXPECT_EQ(server.calls.back().second["content"], "newer");
+
+    // A save made after the author chose keeps that choice.
+    server.calls.clear();
+    notifier().enqueue(op("3_save", OpType::saveSceneContent, sceneSave(kScene, "x")));
+    flush();
+    EXPECT_EQ(server.methods(), std::vector<std::string>{"saveSceneContent"});
+}
+
+TEST_F(WriteQueueTest, WhatStartsAReplay) {
+    const auto queued = [&] {
+        OperationQueue(store).enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    };
+    struct Case {
+        const char* name;
+        std::optional<bool> onlineAtStart;
+        bool replays;
+    };
+    const Case loads[] = {{"online", true, true}, {"not yet known", std::nullopt, true}, {"offline", false, false}};
+    for (const Case& c : loads) {
+        SCOPED_TRACE(c.name);
+        OperationQueue(store).clear();
+        queued();
+        server.calls.clear();
+        start(c.onlineAtStart);
+        notifier();
+        ASSERT_TRUE(waitUntil([&] { return state().count() == 1u || storedIds().empty(); }));
+        if (c.replays) {
+            ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
+            EXPECT_EQ(server.methods(), std::vector<std::string>{"deleteNote"});
+        } else {
+            drainEvents();
+            EXPECT_TRUE(server.calls.empty());
+            EXPECT_EQ(state().count(), 1u);
+            // Back online with entries pending: the replay starts.
+            setOnline(true);
+            ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
+            EXPECT_EQ(server.methods(), std::vector<std::string>{"deleteNote"});
+        }
+    }
+
+    // A failed replay waits for "Retry" (a flush) — no timer tries again.
+    OperationQueue(store).clear();
+    server.calls.clear();
+    server.failures["deleteNote"] = 1;
+    start(false);
+    notifier().enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    flush();
+    EXPECT_TRUE(state().lastError);
+    drainEvents();
+    EXPECT_EQ(server.calls.size(), 1u);
+    flush();
+    EXPECT_FALSE(state().lastError);
+    EXPECT_TRUE(storedIds().empty());
+}
+
+TEST_F(WriteQueueTest, FlushOfAnEmptyQueueClearsTheStoredKeyAndTheError) {
+    start(false);
+    OperationQueue(store).enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    server.failures["deleteNote"] = 1;
+    flush();
+    ASSERT_TRUE(state().lastError);
+    OperationQueue(store).remove("1_delete_note");
+    ASSERT_TRUE(store->get(CK::opQueue));
+    flush();
+    EXPECT_FALSE(store->get(CK::opQueue));
+    EXPECT_FALSE(state().lastError);
+    EXPECT_EQ(state().count(), 0u);
+}
+
+TEST(WriteQueueStateCopy, KeepsOrClearsEachField) {
+    WriteQueueState s;
+    s = s.copyWith({}, true, QStringLiteral("boom"), false, ConflictEntry{"e", UuidValue::parse(kScene)});
+    EXPECT_TRUE(s.syncing);
+    EXPECT_EQ(s.lastError, QStringLiteral("boom"));
+    const auto kept = s.copyWith(shareEntries({op("x", OpType::deleteNote, Json::object())}));
+    EXPECT_EQ(kept.count(), 1u);
+    EXPECT_TRUE(kept.syncing);
+    EXPECT_TRUE(kept.lastError && kept.pendingConflict);
+    const auto cleared = s.copyWith({}, false, std::nullopt, true, std::nullopt, true);
+    EXPECT_FALSE(cleared.lastError || cleared.pendingConflict || cleared.syncing);
+}
+
+}  // namespace

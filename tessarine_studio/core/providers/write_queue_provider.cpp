@@ -1,0 +1,287 @@
+#include "core/providers/write_queue_provider.h"
+
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/local/operation_dispatch.h"
+#include "core/local/temp_id_map.h"
+#include "core/providers/current_author.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/state/guarded.h"
+
+#include "protocol/definitions/author_profile.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QTimer>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tessarine_studio {
+
+using namespace tessarine_client;
+
+namespace {
+
+const QString kOwner = QStringLiteral("WriteQueueNotifier");
+
+const Json* sceneIdOf(const OperationEntry& entry) {
+    const auto it = entry.payload.find("sceneId");
+    return it == entry.payload.end() ? nullptr : &*it;
+}
+
+bool savesScene(const OperationEntry& entry, const Json& sceneId) {
+    if (entry.type != OpType::saveSceneContent) return false;
+    const Json* id = sceneIdOf(entry);
+    return id && *id == sceneId;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+WriteQueueState WriteQueueState::copyWith(SharedEntries nextPending, std::optional<bool> nextSyncing,
+                                          std::optional<QString> nextError, bool clearError,
+                                          std::optional<ConflictEntry> nextConflict, bool clearConflict) const {
+    WriteQueueState next;
+    next.pending = std::move(nextPending);
+    next.syncing = nextSyncing.value_or(syncing);
+    next.lastError = clearError ? std::nullopt : (nextError ? nextError : lastError);
+    next.pendingConflict = clearConflict ? std::nullopt : (nextConflict ? nextConflict : pendingConflict);
+    return next;
+}
+
+const Provider<WriteQueueServices> writeQueueServicesProvider{"writeQueueServicesProvider", [](Ref) {
+    WriteQueueServices services;
+    services.authorId = []() -> std::optional<UuidValue> {
+        if (const AuthorProfile* profile = currentAuthor()) return profile->id;
+        return std::nullopt;
+    };
+    services.now = [] { return DateTime::now(); };
+    services.nowMicroseconds = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
+    return services;
+}};
+
+WriteQueueNotifier::WriteQueueNotifier() : alive_(std::make_shared<int>(0)) {}
+WriteQueueNotifier::~WriteQueueNotifier() = default;
+
+bool WriteQueueNotifier::online() const { return isOnline(ref().container()); }
+
+WriteQueueState WriteQueueNotifier::build() {
+    store_ = ref().read(cacheStoreProvider);
+    queue_ = std::make_unique<OperationQueue>(store_);
+    const std::weak_ptr<int> alive = alive_;
+    ref().listen(connectivityProvider, [this, alive](const AsyncValue<bool>* prev, const AsyncValue<bool>& next) {
+        if (alive.expired()) return;
+        if (!isOnlineValue(prev) && isOnlineValue(&next) && !state().pending.empty()) startFlush();
+    });
+    // The stored queue is loaded on the next turn: a state cannot be published from build().
+    QTimer::singleShot(0, [this, alive] {
+        if (alive.expired()) return;
+        runGuarded(kOwner, [&] {
+            const SharedEntries& entries = queue_->entries();
+            if (entries.empty()) return;
+            setState(state().copyWith(entries));
+            if (online()) startFlush();
+        });
+    });
+    return WriteQueueState{};
+}
+
+void WriteQueueNotifier::publishStored(bool clearError, bool clearConflict) {
+    setState(state().copyWith(queue_->entries(), std::nullopt, std::nullopt, clearError, std::nullopt, clearConflict));
+}
+
+void WriteQueueNotifier::enqueue(OperationEntry entry) {
+    if (entry.type == OpType::saveSceneContent) {
+        if (const Json* sceneId = sceneIdOf(entry)) {
+            const SharedEntries& entries = queue_->entries();
+            const auto first = std::find_if(entries.begin(), entries.end(),
+                                            [&](const SharedEntry& e) { return savesScene(*e, *sceneId); });
+            if (first != entries.end()) {
+                // Compaction sends only the last save: it must keep the first save's check.
+                const Json& payload = (*first)->payload;
+                if (const auto b = payload.find("baseline"); b != payload.end() && !b->is_null())
+                    entry.payload["baseline"] = *b;
+                else if ((*first)->id.ends_with("_resolved"))
+                    entry.payload.erase("baseline");  // the author already chose this version
+            }
+        }
+    }
+    queue_->enqueue(entry);
+    publishStored(false, false);
+}
+
+void WriteQueueNotifier::startFlush() { launch(kOwner, flush()); }
+
+void WriteQueueNotifier::reconcileCache(const IdPairs& pairs) {
+    for (const auto& [temp, server] : pairs) {
+        const std::string from = CK::sceneContent(lower(temp));
+        if (const auto content = store_->get(from)) {
+            store_->put(CK::sceneContent(lower(server)), *content);
+            store_->remove(from);
+        }
+    }
+    // One walk over the cache for all the ids, not one per id.
+    const IdTranslator translator(pairs);
+    store_->rewriteAllContent([&](const std::string& text) { return translator.translate(text); });
+}
+
+QCoro::Task<void> WriteQueueNotifier::flush() {
+    if (state().syncing || state().pendingConflict) co_return;
+    const std::weak_ptr<int> alive = alive_;
+
+    SharedEntries compacted;
+    try {
+        compacted = OperationQueue::compact(queue_->entries());
+    } catch (const std::exception& e) {
+        // An entry without a usable record id: nothing is replayed and the state stays.
+        qWarning().noquote() << kOwner + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        co_return;
+    }
+    TempIdMap idStore(store_);
+    IdPairs ids = idStore.load();
+    IdTranslator translator(ids);
+
+    if (compacted.empty()) {
+        queue_->clear();
+        if (!ids.empty()) {
+            reconcileCache(ids);
+            idStore.clear();
+        }
+        setState(state().copyWith({}, std::nullopt, std::nullopt, true));
+        co_return;
+    }
+
+    if (compacted.size() != queue_->entries().size()) {
+        std::unordered_set<std::string> kept;
+        for (const auto& e : compacted) kept.insert(e->id);
+        queue_->update([&](std::vector<OperationEntry>& entries) {
+            std::erase_if(entries, [&](const OperationEntry& e) { return !kept.contains(e.id); });
+        });
+    }
+    setState(state().copyWith(compacted, true, std::nullopt, true));
+
+    DispatchContext context;
+    const WriteQueueServices services = ref().read(writeQueueServicesProvider);
+    context.store = store_;
+    context.authorId = services.authorId;
+    if (services.now) context.now = services.now;
+    bool wordCountChanged = false;
+
+    // Entries still queued keep their temporary ids while the replay runs: each is translated
+    // as it is sent, and the stored map covers a stop or a crash. The stored entries are
+    // translated once, when the replay ends with entries left. It never throws: the replay's
+    // state must still be published, and the stored map translates the entries anyway.
+    const auto translateStored = [&] {
+        if (translator.empty()) return;
+        runGuarded(kOwner, [&] {
+            queue_->update([&](std::vector<OperationEntry>& entries) {
+                for (OperationEntry& e : entries) e = translator.apply(e);
+            });
+        });
+    };
+
+    for (const SharedEntry& stored : compacted) {
+        try {
+            context.client = ref().read(clientProvider).get();
+            const OperationEntry entry = translator.apply(*stored);
+            const DispatchResult result = co_await dispatchOperation(context, entry);
+            if (alive.expired()) co_return;
+
+            if (entry.type == OpType::saveSceneContent) {
+                const auto diff = entry.payload.find("wordCountDiff");
+                if (diff != entry.payload.end() && diff->is_number_integer() && diff->get<std::int64_t>() != 0)
+                    wordCountChanged = true;
+            }
+            const IdPairs& learnt = result.createdIds;
+            if (!learnt.empty()) {
+                ids.insert(ids.end(), learnt.begin(), learnt.end());
+                translator.add(learnt);
+                // Kept before the entry goes, so a stop (or a crash) right after still knows them.
+                idStore.add(learnt);
+            }
+            queue_->remove(entry.id);
+            if (result.savedScreenplayDocument) ref().invalidateTagged(kScreenplayDocumentTag);
+        } catch (...) {
+            if (alive.expired()) co_return;
+            const auto error = std::current_exception();
+            // What was created so far is already named by its server id in the cache and the
+            // queue, so that writes queued from now on use it.
+            if (!ids.empty()) {
+                reconcileCache(ids);
+                idStore.save(ids);
+                translateStored();
+            }
+            try {
+                std::rethrow_exception(error);
+            } catch (const SceneConflictError& conflict) {
+                setState(state().copyWith(queue_->entries(), false, std::nullopt, false,
+                                          ConflictEntry{stored->id, conflict.sceneId()}));
+            } catch (...) {
+                setState(state().copyWith(queue_->entries(), false, errorText(error)));
+            }
+            co_return;
+        }
+    }
+
+    if (!ids.empty()) {
+        reconcileCache(ids);
+        // Writes queued during the replay may still name a temporary id: keep the map for them.
+        if (queue_->entries().empty()) {
+            idStore.clear();
+        } else {
+            idStore.save(ids);
+            translateStored();
+        }
+    }
+    if (wordCountChanged) ref().invalidate(authorWordGoalHistoryProvider);
+    setState(state().copyWith({}, false, std::nullopt, true));
+}
+
+void WriteQueueNotifier::resolveConflict(bool keepMine) {
+    const auto conflict = state().pendingConflict;
+    if (!conflict) return;
+    const WriteQueueServices services = ref().read(writeQueueServicesProvider);
+    queue_->update([&](std::vector<OperationEntry>& entries) {
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const OperationEntry& e) { return e.id == conflict->entryId; });
+        if (found == entries.end()) return;
+        if (!keepMine) {
+            entries.erase(found);
+            return;
+        }
+        // Saves of this scene queued after the conflicting one hold newer text: the resolved
+        // save carries the newest, so the older one cannot overwrite it.
+        OperationEntry latest = *found;
+        std::unordered_set<std::string> replaced{found->id};
+        const Json* sceneId = sceneIdOf(*found);
+        if (sceneId && found->type == OpType::saveSceneContent)
+            for (auto it = std::next(found); it != entries.end(); ++it)
+                if (savesScene(*it, *sceneId)) {
+                    latest = *it;
+                    replaced.insert(it->id);
+                }
+        OperationEntry resolved;
+        resolved.id = std::to_string(services.nowMicroseconds()) + "_resolved";
+        resolved.type = latest.type;
+        resolved.createdAt = latest.createdAt;
+        resolved.payload = latest.payload;
+        resolved.payload.erase("baseline");
+        std::erase_if(entries, [&](const OperationEntry& e) { return replaced.contains(e.id); });
+        entries.push_back(std::move(resolved));
+    });
+    publishStored(true, true);
+    if (!state().pending.empty()) startFlush();
+}
+
+const NotifierProvider<WriteQueueNotifier> writeQueueProvider{"writeQueueProvider"};
+
+}  // namespace tessarine_studio

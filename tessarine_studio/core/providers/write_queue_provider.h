@@ -1,0 +1,97 @@
+#pragma once
+
+// The write queue: the state holder of the offline operation queue. Write facades hand it their
+// offline writes; it replays them in order when the connection is there, gives records created
+// offline their server ids, and stops at a scene that another device changed meanwhile until the
+// author decides which version to keep.
+
+#include "core/local/operation_queue.h"
+#include "core/state/provider.h"
+
+#include "protocol/date_time.h"
+#include "protocol/uuid_value.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessarine_studio {
+
+class CacheStore;
+
+// The queued scene save that met a server change, waiting for the author's decision.
+struct ConflictEntry {
+    std::string entryId;
+    tessarine_client::UuidValue sceneId;
+    friend bool operator==(const ConflictEntry&, const ConflictEntry&) = default;
+};
+
+struct WriteQueueState {
+    SharedEntries pending;                // still to replay, in queue order
+    bool syncing = false;                 // a replay runs
+    std::optional<QString> lastError;     // what stopped the last replay
+    std::optional<ConflictEntry> pendingConflict;
+
+    std::size_t count() const { return pending.size(); }
+
+    // `pending` is always given; the others keep their value unless given or cleared.
+    WriteQueueState copyWith(SharedEntries pending, std::optional<bool> syncing = {},
+                             std::optional<QString> lastError = {}, bool clearError = false,
+                             std::optional<ConflictEntry> pendingConflict = {},
+                             bool clearConflict = false) const;
+};
+
+// What the replay takes from the rest of the studio; tests give fixed values.
+struct WriteQueueServices {
+    // The signed-in author's profile id (book creations look up the author's cached projects).
+    std::function<std::optional<tessarine_client::UuidValue>()> authorId;
+    // The time of a screenplay save queued without one.
+    std::function<tessarine_client::DateTime()> now;
+    // Microseconds since the epoch, for the ids of resolved entries.
+    std::function<std::int64_t()> nowMicroseconds;
+};
+// By default: the author of the app context and the system clock.
+extern const Provider<WriteQueueServices> writeQueueServicesProvider;
+
+// Providers holding a screenplay document carry this tag: a replayed screenplay save makes them
+// reload.
+inline constexpr ProviderTag kScreenplayDocumentTag{"screenplayDocument"};
+
+class WriteQueueNotifier : public Notifier<WriteQueueState> {
+public:
+    WriteQueueNotifier();
+    ~WriteQueueNotifier() override;
+
+    WriteQueueState build() override;
+
+    // Appends an offline write (it does not start a replay). A scene save takes over the
+    // conflict baseline of the scene's earlier queued save, so that the one save the replay
+    // sends is still checked against the server copy the author's offline edits started from.
+    void enqueue(OperationEntry entry);
+    // Replays the queue; nothing happens while a replay runs or a conflict waits. Callers do
+    // not wait for it (see startFlush).
+    QCoro::Task<void> flush();
+    // Starts flush() without waiting for it.
+    void startFlush();
+    // true keeps the author's offline version, false the server's.
+    void resolveConflict(bool keepMine);
+
+private:
+    void publishStored(bool clearError, bool clearConflict);
+    void reconcileCache(const std::vector<std::pair<std::string, std::string>>& pairs);
+    bool online() const;
+
+    std::shared_ptr<int> alive_;
+    std::shared_ptr<CacheStore> store_;
+    std::unique_ptr<OperationQueue> queue_;
+};
+
+extern const NotifierProvider<WriteQueueNotifier> writeQueueProvider;
+
+}  // namespace tessarine_studio

@@ -1,0 +1,94 @@
+#pragma once
+
+// Registries (core): what each feature adds to the studio — the screen of a section and the
+// commands other screens call — kept by name, so that the shell and other features reach a
+// feature without including it. App fills them once at start-up from its list of features.
+
+#include "core/navigation/tessarine_section.h"
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QWidget;
+
+namespace tessarine_studio {
+
+class ProviderContainer;
+
+// A command and its signature. The name is what the needs list and the errors show.
+template <typename Signature>
+struct Command {
+    const char* name;
+};
+
+using SectionScreenFactory = std::function<QWidget*(ProviderContainer&, QWidget* parent)>;
+
+// One thing registered twice, or a shipped screen needing what nobody registered.
+class RegistryError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+class Registries {
+public:
+    // The screen of a section. Each section gets one: a feature's, or an explicit placeholder.
+    void addSection(TessarineSection section, QString owner, SectionScreenFactory make);
+    // The section shows its name until the feature that owns it is built.
+    void addPlaceholderSection(TessarineSection section, QString owner);
+    // Null when nothing registered the section; an empty function for a placeholder.
+    const SectionScreenFactory* section(TessarineSection section) const;
+    bool isPlaceholder(TessarineSection section) const;
+
+    template <typename R, typename... A>
+    void addCommand(Command<R(A...)> command, QString owner, std::function<R(A...)> run) {
+        if (!run) throw RegistryError(std::string("empty command ") + command.name);
+        insert(QString::fromUtf8(command.name), std::move(owner), std::any(std::move(run)));
+    }
+    // Null while no feature provides the command: the caller shows it as unavailable.
+    template <typename R, typename... A>
+    const std::function<R(A...)>* command(Command<R(A...)> command) const {
+        const std::any* run = find(QString::fromUtf8(command.name));
+        return run ? std::any_cast<std::function<R(A...)>>(run) : nullptr;
+    }
+    template <typename Signature>
+    bool has(Command<Signature> command) const {
+        return find(QString::fromUtf8(command.name)) != nullptr;
+    }
+
+    // Who registered a need ("section:…" or a command name); empty when nobody did.
+    QString ownerOf(const QString& need) const;
+
+private:
+    struct Entry {
+        QString owner;
+        std::any value;
+    };
+    void insert(const QString& key, QString owner, std::any value);
+    const std::any* find(const QString& key) const;
+
+    std::map<QString, Entry> entries_;
+    std::map<TessarineSection, Entry> sections_;
+};
+
+// The need of a section's screen, as ownerOf() and the needs list name it.
+QString sectionNeed(TessarineSection section);
+
+// Fails with RegistryError naming every section that has neither a screen nor a placeholder:
+// the studio must not start with a section that shows nothing.
+void checkSections(const Registries& registries);
+
+// The registries of the running studio, filled once at start-up before any screen is made.
+Registries& studioRegistries();
+
+// What screens read; tests override it with registries of their own.
+extern const Provider<std::shared_ptr<const Registries>> registriesProvider;
+const Registries& registries(ProviderContainer& container);
+
+}  // namespace tessarine_studio

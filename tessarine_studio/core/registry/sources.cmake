@@ -1,0 +1,8 @@
+# The registries features fill at start-up, and the commands the screens call through them.
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/registries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/studio_commands.cpp
+)
+list(APPEND APP_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/registries_test.cpp
+)

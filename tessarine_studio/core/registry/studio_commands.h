@@ -1,0 +1,64 @@
+#pragma once
+
+// The commands (core) that the studio's screens call on features they do not include, with the
+// values they pass, and the list of everything the shipped screens need from the registries.
+
+#include "core/registry/registries.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace tessarine_client {
+struct Project;
+class UuidValue;
+}  // namespace tessarine_client
+
+namespace tessarine_studio {
+
+// What the project details dialog is given about a card.
+struct ProjectDetailsArgs {
+    int chapters = 0;
+    QString genresText;
+    int scenes = 0;
+    QString wordsText;
+    double progress = 0;
+};
+
+// The tooltip of a control whose command no feature provides yet.
+inline constexpr const char* kNotAvailableYet = "Not available yet.";
+
+namespace commands {
+
+// Projects home.
+inline constexpr Command<void(QWidget* context)> showNewProject{"projects.showNewProject"};
+inline constexpr Command<void(QWidget* context, const tessarine_client::Project&, const ProjectDetailsArgs&)>
+    showProjectDetails{"projects.showProjectDetails"};
+inline constexpr Command<void(QWidget* context, const tessarine_client::Project&)> showEditProject{
+    "projects.showEditProject"};
+inline constexpr Command<void(QWidget* context, const tessarine_client::Project&)> showExportProject{
+    "projects.showExportProject"};
+inline constexpr Command<QCoro::Task<void>(ProviderContainer&, tessarine_client::UuidValue)> togglePinProject{
+    "projects.togglePinProject"};
+inline constexpr Command<QCoro::Task<void>(ProviderContainer&, tessarine_client::Project)> deleteProject{
+    "projects.deleteProject"};
+
+// Main screen and top bar.
+// Opens the command palette over the context and completes when it closes.
+inline constexpr Command<QCoro::Task<void>(QWidget* context)> openCommandPalette{"shell.openCommandPalette"};
+// Offers the first-run setup wizard from that step; true when the author completed it.
+inline constexpr Command<QCoro::Task<bool>(QWidget* context, int step)> showSetupWizard{"shell.showSetupWizard"};
+inline constexpr Command<void(QWidget* context)> showSupport{"shell.showSupport"};
+inline constexpr Command<void(QWidget* context)> showFeedback{"shell.showFeedback"};
+// The notification bell of the top bars.
+inline constexpr Command<QWidget*(ProviderContainer&, QWidget* parent)> notificationBell{"shell.notificationBell"};
+
+}  // namespace commands
+
+// Every need of the shipped screens: each section's screen and each command above, by name.
+const std::vector<QString>& shippedNeeds();
+
+}  // namespace tessarine_studio

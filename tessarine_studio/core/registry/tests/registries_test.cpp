@@ -1,0 +1,77 @@
+#include "core/registry/registries.h"
+#include "core/registry/studio_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+namespace tessarine_studio {
+namespace {
+
+constexpr Command<int(int)> doubled{"test.doubled"};
+constexpr Command<void()> missing{"test.missing"};
+
+SectionScreenFactory plainScreen() {
+    return [](ProviderContainer&, QWidget* parent) -> QWidget* { return new QWidget(parent); };
+}
+
+TEST(Registries, CommandsAreFoundByNameWithTheirSignature) {
+    Registries r;
+    r.addCommand(doubled, QStringLiteral("maths"), std::function<int(int)>([](int x) { return 2 * x; }));
+    ASSERT_NE(r.command(doubled), nullptr);
+    EXPECT_EQ((*r.command(doubled))(21), 42);
+    EXPECT_TRUE(r.has(doubled));
+    EXPECT_EQ(r.command(missing), nullptr);
+    EXPECT_FALSE(r.has(missing));
+    EXPECT_EQ(r.ownerOf(QStringLiteral("test.doubled")), QStringLiteral("maths"));
+    EXPECT_TRUE(r.ownerOf(QStringLiteral("test.missing")).isEmpty());
+}
+
+TEST(Registries, RegisteringOneThingTwiceNamesBothOwners) {
+    Registries r;
+    r.addCommand(doubled, QStringLiteral("first"), std::function<int(int)>([](int x) { return x; }));
+    try {
+        r.addCommand(doubled, QStringLiteral("second"), std::function<int(int)>([](int x) { return x; }));
+        FAIL() << "a second registration was accepted";
+    } catch (const RegistryError& e) {
+        EXPECT_STREQ(e.what(), "test.doubled registered by first and second");
+    }
+    r.addSection(TessarineSection::tasks, QStringLiteral("tasks"), plainScreen());
+    EXPECT_THROW(r.addPlaceholderSection(TessarineSection::tasks, QStringLiteral("placeholder")), RegistryError);
+    EXPECT_THROW(r.addSection(TessarineSection::tasks, QStringLiteral("other"), plainScreen()), RegistryError);
+}
+
+TEST(Registries, EmptyEntriesAreRefused) {
+    Registries r;
+    EXPECT_THROW(r.addSection(TessarineSection::tasks, QStringLiteral("tasks"), SectionScreenFactory{}), RegistryError);
+    EXPECT_THROW(r.addCommand(missing, QStringLiteral("x"), std::function<void()>{}), RegistryError);
+}
+
+TEST(Registries, EverySectionNeedsAScreenOrAnExplicitPlaceholder) {
+    Registries r;
+    for (TessarineSection s : kTessarineSections)
+        if (s != TessarineSection::settings && s != TessarineSection::quests)
+            r.addPlaceholderSection(s, QStringLiteral("placeholder"));
+    try {
+        checkSections(r);
+        FAIL() << "sections without a screen were accepted";
+    } catch (const RegistryError& e) {
+        EXPECT_STREQ(e.what(), "no screen registered for TessarineSection.quests, TessarineSection.settings");
+    }
+    r.addSection(TessarineSection::settings, QStringLiteral("settings"), plainScreen());
+    r.addPlaceholderSection(TessarineSection::quests, QStringLiteral("placeholder"));
+    EXPECT_NO_THROW(checkSections(r));
+    EXPECT_TRUE(r.isPlaceholder(TessarineSection::quests));
+    EXPECT_FALSE(r.isPlaceholder(TessarineSection::settings));
+    EXPECT_EQ(r.ownerOf(sectionNeed(TessarineSection::settings)), QStringLiteral("settings"));
+}
+
+TEST(Registries, TheShippedNeedsNameEverySectionAndEachCommandOnce) {
+    const auto& needs = shippedNeeds();
+    for (TessarineSection s : kTessarineSections)
+        EXPECT_EQ(std::count(needs.begin(), needs.end(), sectionNeed(s)), 1) << sectionNeed(s).toStdString();
+    for (const QString& need : needs) EXPECT_EQ(std::count(needs.begin(), needs.end(), need), 1) << need.toStdString();
+}
+
+}  // namespace
+}  // namespace tessarine_studio

@@ -1,0 +1,9 @@
+#include "core/session/auth_invalidation.h"
+
+#include "core/state/provider_container.h"
+
+namespace tessarine_studio {
+
+void invalidateAllProviders(ProviderContainer& container) { container.invalidateTagged(kUserDataTag); }
+
+}  // namespace tessarine_studio

@@ -1,9 +1,0 @@
-#include "main/auth_invalidation.h"
-
-#include "state/provider_container.h"
-
-namespace tessarine_studio {
-
-void invalidateAllProviders(ProviderContainer& container) { container.invalidateTagged(kUserDataTag); }
-
-}  // namespace tessarine_studio

@@ -1,0 +1,17 @@
+# Start-up: configuration, the bootstrap with the session restore, the application root and the
+# entry point that the host calls.
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/app_config.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bootstrap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preference_mirror.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_root.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_bootstrap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/studio_main.cpp
+)
+list(APPEND APP_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/app_config_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/bootstrap_test.cpp
+)
+list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/app_bootstrap_test.cpp
+)

@@ -1,0 +1,33 @@
+#include "shell/app/studio_main.h"
+
+#include "ui/components/app_assets.h"
+#include "core/local/cache_store.h"
+#include "shell/app/app_bootstrap.h"
+#include "shell/main_screen/main_screen.h"
+#include "ui/theme/theme_fonts.h"
+
+namespace tessarine_studio {
+
+StudioLaunch prepareStudio(const QStringList& arguments) {
+    initNumberFormat();
+    const QString path = configPathFromArguments(arguments, appAssetPath(QStringLiteral("config.json")));
+    StudioLaunch launch;
+    launch.config = loadAppConfig(path);
+    setAppConfig(launch.config);
+    loadBundledFonts(appAssetPath(QStringLiteral("fonts")));
+    launch.cacheStore = CacheStore::open();
+    return launch;
+}
+
+QWidget* makeStudioView(const StudioLaunch& launch, ContentFactory content) {
+    AppBootstrap::Setup setup;
+    setup.bootstrapper = std::make_unique<Bootstrapper>(launch.config.apiUrl);
+    setup.cacheStore = launch.cacheStore;
+    if (!content) {
+        content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
+    }
+    setup.content = std::move(content);
+    return new AppBootstrap(std::move(setup));
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,34 @@
+#pragma once
+
+// The studio's entry point as the host calls it: read the configuration, open the cache store,
+// then give the window its first view.
+
+#include "shell/app/app_config.h"
+#include "shell/sign_in/sign_in_screen.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+namespace tessarine_studio {
+
+class CacheStore;
+
+struct StudioLaunch {
+    AppConfig config;
+    std::shared_ptr<CacheStore> cacheStore;
+};
+
+// Formats numbers for the locale, reads the configuration ("--config FILE", else the
+// "config.json" of the assets folder beside the executable), loads the bundled fonts and opens
+// the cache store. Raises ConfigError for an unusable configuration and std::runtime_error when
+// the cache cannot be opened; then no screen must be shown.
+StudioLaunch prepareStudio(const QStringList& arguments);
+
+// The window's first view: the bootstrap, with the session kept in the system keychain, ending in
+// the sign-in screen around `content` (the main screen when not given).
+QWidget* makeStudioView(const StudioLaunch& launch, ContentFactory content = {});
+
+}  // namespace tessarine_studio

@@ -1,0 +1,209 @@
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "core/registry/studio_commands.h"
+#include "shell/main_screen/main_content_frame.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/main_screen/tests/shell_test_support.h"
+#include "shell/navigation/navigation_rail.h"
+
+#include "protocol/definitions/author_profile.h"
+
+#include "test_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace tessarine_studio {
+namespace {
+
+using namespace testing;
+using Profile = tessarine_client::AuthorProfile;
+
+class ProfileNotifier : public Notifier<AsyncValue<Profile>> {
+public:
+    AsyncValue<Profile> build() override {
+        Profile p;
+        return AsyncValue<Profile>::data(p);
+    }
+    void set(AsyncValue<Profile> v) { setState(std::move(v)); }
+};
+const NotifierProvider<ProfileNotifier> testProfileProvider{"testProfileProvider"};
+
+struct MainScreenFixture : ::testing::Test {
+    ShellTestEnv env;
+    int screensMade = 0;
+    int distractionOff = 0;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<MainScreen> screen;
+
+    void SetUp() override {
+        env.hooks->authorProfile = [](ConsumerRef& ref) { return ref.watch(testProfileProvider); };
+        for (TessarineSection s : kTessarineSections)
+            env.registries->addSection(s, QStringLiteral("test"), [this, s](ProviderContainer&, QWidget* parent) -> QWidget* {
+                ++screensMade;
+                auto* field = new QLineEdit(parent);
+                field->setObjectName(sectionText(s));
+                return field;
+            });
+        env.hooks->disableDistractionFree = [this](ProviderContainer&) { ++distractionOff; };
+    }
+    void make() {
+        container = std::make_unique<ProviderContainer>(env.overrides());
+        screen = std::make_unique<MainScreen>(*container);
+        screen->resize(1280, 800);
+        screen->show();
+        drainEvents();
+    }
+    void go(TessarineSection s) {
+        tessarine_testing::waitForTask(screen->navigateToSection(s));
+        drainEvents();
+    }
+    QLineEdit* field(TessarineSection s) {
+        return static_cast<QLineEdit*>(screen->contentFrame()->screenAt(contentPosition(s)));
+    }
+    bool sendCtrlSpace(Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, mods);
+        return QCoreApplication::sendEvent(screen.get(), &press) && press.isAccepted() && screen->isPowerBarOpen();
+    }
+};
+
+TEST_F(MainScreenFixture, AllSectionsAreMadeOnceAndKeepTheirState) {
+    make();
+    EXPECT_EQ(screensMade, 11);
+    EXPECT_EQ(screen->currentSection(), TessarineSection::dashboard);
+    go(TessarineSection::settings);
+    EXPECT_TRUE(field(TessarineSection::settings)->isVisible());
+    field(TessarineSection::settings)->setText(QStringLiteral("typed in settings"));
+    go(TessarineSection::quests);
+    EXPECT_EQ(screen->contentFrame()->position(), 9);
+    EXPECT_FALSE(field(TessarineSection::settings)->isVisible());
+    go(TessarineSection::settings);
+    EXPECT_EQ(field(TessarineSection::settings)->text(), QStringLiteral("typed in settings"));
+    EXPECT_EQ(screensMade, 11);
+    EXPECT_EQ(distractionOff, 3);
+    EXPECT_TRUE(screen->rail()->entryFor(TessarineSection::settings)->selectedLook());
+}
+
+TEST_F(MainScreenFixture, RequestsAreClearedAndFollowedOnce) {
+    make();
+    auto& requests = container->read(requestedSectionProvider.notifier());
+    requests.request(TessarineSection::activityLog);
+    drainEvents();
+    EXPECT_EQ(screen->currentSection(), TessarineSection::activityLog);
+    EXPECT_FALSE(container->read(requestedSectionProvider).has_value());
+    EXPECT_EQ(screen->contentFrame()->position(), 10);
+    for (TessarineSection s : kTessarineSections) {
+        if (RailItem* item = screen->rail()->entryFor(s)) {
+            EXPECT_FALSE(item->selectedLook());
+        }
+    }
+
+    const int before = distractionOff;
+    requests.request(TessarineSection::activityLog);  // the current section: nothing changes
+    drainEvents();
+    EXPECT_EQ(distractionOff, before);
+    EXPECT_FALSE(container->read(requestedSectionProvider).has_value());
+}
+
+TEST_F(MainScreenFixture, CtrlSpaceOpensThePaletteOnceAtATime) {
+    std::vector<Completer<int>> palettes;
+    palettes.reserve(4);
+    env.registries->addCommand(commands::openCommandPalette, QStringLiteral("test"),
+                               std::function<QCoro::Task<void>(QWidget*)>([&](QWidget*) -> QCoro::Task<void> {
+                                   palettes.emplace_back();
+                                   Completer<int> done = palettes.back();
+                                   co_await done.task();
+                               }));
+    make();
+    EXPECT_TRUE(sendCtrlSpace());
+    EXPECT_EQ(palettes.size(), 1u);
+    EXPECT_FALSE(sendCtrlSpace(Qt::MetaModifier) && palettes.size() > 1);  // passed on while open
+    EXPECT_EQ(palettes.size(), 1u);
+    palettes.front().complete(0);
+    drainEvents();
+    EXPECT_FALSE(screen->isPowerBarOpen());
+    EXPECT_TRUE(sendCtrlSpace(Qt::MetaModifier | Qt::ShiftModifier));
+    EXPECT_EQ(palettes.size(), 2u);
+    palettes.back().complete(0);
+    drainEvents();
+
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(screen.get(), &plain);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, QString(), true);
+    QCoreApplication::sendEvent(screen.get(), &repeat);
+    EXPECT_EQ(palettes.size(), 2u);
+}
+
+TEST_F(MainScreenFixture, SplashUntilTheProfileFirstArrives) {
+    int streamsWatched = 0;
+    env.hooks->keepStreamsAlive = [&](ConsumerRef&) { ++streamsWatched; };
+    make();
+    container->read(testProfileProvider.notifier()).set(AsyncValue<Profile>::loading());
+    drainEvents();
+    EXPECT_TRUE(screen->showsSplash());
+    const int watchedBefore = streamsWatched;
+    container->read(testProfileProvider.notifier()).set(AsyncValue<Profile>::data(Profile{}));
+    drainEvents();
+    EXPECT_FALSE(screen->showsSplash());
+    EXPECT_GT(streamsWatched, watchedBefore);
+}
+
+TEST_F(MainScreenFixture, NoStreamsBeforeTheFirstProfile) {
+    int streamsWatched = 0;
+    env.hooks->keepStreamsAlive = [&](ConsumerRef&) { ++streamsWatched; };
+    env.hooks->authorProfile = [](ConsumerRef&) { return AsyncValue<Profile>::loading(); };
+    make();
+    EXPECT_TRUE(screen->showsSplash());
+    EXPECT_EQ(streamsWatched, 0);
+    EXPECT_EQ(screen->contentFrame(), nullptr);
+}
+
+TEST_F(MainScreenFixture, UnsavedWorldBuildingAsksBeforeLeavingTheWorkspace) {
+    bool unsaved = true;
+    int discarded = 0;
+    env.hooks->worldBuildingUnsaved = [&](ProviderContainer&) { return unsaved; };
+    env.hooks->discardWorldBuilding = [&](ProviderContainer&) { ++discarded; unsaved = false; };
+    make();
+    go(TessarineSection::workspace);
+
+    auto answer = [&](std::optional<int> choice) {
+        auto task = screen->navigateToSection(TessarineSection::projects);
+        drainEvents();
+        const auto dialogs = childrenOfType<TessarineDialog>(screen.get());
+        EXPECT_EQ(dialogs.size(), 1);
+        if (!dialogs.isEmpty()) {
+            EXPECT_EQ(dialogs.front()->title(), QStringLiteral("Unsaved Changes"));
+            dialogs.front()->closeWith(choice);
+        }
+        tessarine_testing::waitForTask(std::move(task));
+        drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    answer(0);             // Cancel
+    EXPECT_EQ(screen->currentSection(), TessarineSection::workspace);
+    EXPECT_TRUE(screen->rail()->entryFor(TessarineSection::workspace)->selectedLook());
+    answer(std::nullopt);  // Escape
+    EXPECT_EQ(screen->currentSection(), TessarineSection::workspace);
+    EXPECT_EQ(discarded, 0);
+    answer(1);             // Discard
+    EXPECT_EQ(discarded, 1);
+    EXPECT_EQ(screen->currentSection(), TessarineSection::projects);
+}
+
+TEST_F(MainScreenFixture, NarrowWindowsUseTheDrawer) {
+    make();
+    screen->resize(500, 800);
+    drainEvents();
+    EXPECT_TRUE(screen->isNarrow());
+    EXPECT_FALSE(screen->rail()->isVisible());
+    screen->openDrawer();
+    ASSERT_NE(screen->drawer(), nullptr);
+    click(screen->drawer()->entryFor(TessarineSection::tasks));
+    drainEvents();
+    EXPECT_EQ(screen->currentSection(), TessarineSection::tasks);
+}
+
+}  // namespace
+}  // namespace tessarine_studio

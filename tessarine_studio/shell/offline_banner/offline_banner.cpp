@@ -1,0 +1,185 @@
+#include "shell/offline_banner/offline_banner.h"
+
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "core/providers/connectivity_provider.h"
+#include "ui/components/shell_icons.h"
+#include "core/state/guarded.h"
+#include "core/state/widget_binding.h"
+
+#include "protocol/definitions/project_record.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tessarine_studio {
+
+namespace {
+
+class BannerIcon : public QWidget {
+public:
+    explicit BannerIcon(QWidget* parent) : QWidget(parent) {
+        setFixedSize(14, 14);
+        spin_ = new QTimer(this);
+        spin_->setInterval(60);
+        QObject::connect(spin_, &QTimer::timeout, this, [this] {
+            phase_ = (phase_ + 30) % 360;
+            update();
+        });
+    }
+    void setKind(OfflineBannerKind kind) {
+        kind_ = kind;
+        if (kind == OfflineBannerKind::syncing && isVisible()) spin_->start();
+        else spin_->stop();
+        update();
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { setKind(kind_); }
+    void hideEvent(QHideEvent*) override { spin_->stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        switch (kind_) {
+        case OfflineBannerKind::offline: paintShellIcon(p, ShellIcon::wifiOff, QRectF(rect()), Qt::white); break;
+        case OfflineBannerKind::backOnline: paintShellIcon(p, ShellIcon::wifi, QRectF(rect()), Qt::white); break;
+        case OfflineBannerKind::failed: paintShellIcon(p, ShellIcon::syncProblem, QRectF(rect()), Qt::white); break;
+        case OfflineBannerKind::syncing:
+            p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(QRectF(1, 1, 12, 12), -phase_ * 16, 270 * 16);
+            break;
+        case OfflineBannerKind::hidden: break;
+        }
+    }
+
+private:
+    OfflineBannerKind kind_ = OfflineBannerKind::hidden;
+    QTimer* spin_;
+    int phase_ = 0;
+};
+
+}  // namespace
+
+OfflineBanner::OfflineBanner(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 8, 4);
+    row->setSpacing(8);
+    icon_ = new BannerIcon(this);
+    row->addWidget(icon_);
+    text_ = new QLabel(this);
+    QFont f = text_->font();
+    f.setPixelSize(12);
+    text_->setFont(f);
+    text_->setStyleSheet(QStringLiteral("color: white;"));
+    row->addWidget(text_, 1);
+    retry_ = new QPushButton(QStringLiteral("Retry"), this);
+    retry_->setFlat(true);
+    retry_->setCursor(Qt::PointingHandCursor);
+    retry_->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; padding: 2px 10px; }"));
+    QObject::connect(retry_, &QPushButton::clicked, this, [this] {
+        const auto hooks = shellHooksPtr(container_);
+        if (hooks->retryQueue) runGuarded(QStringLiteral("OfflineBanner"), [&] { hooks->retryQueue(container_); });
+    });
+    row->addWidget(retry_);
+
+    hideTimer_ = new QTimer(this);
+    hideTimer_->setSingleShot(true);
+    hideTimer_->setInterval(kBackOnlineMs);
+    QObject::connect(hideTimer_, &QTimer::timeout, this, [this] {
+        backOnline_ = false;
+        binding_->markNeedsRender();
+    });
+
+    lastOnline_ = isOnline(container_);
+    binding_ = new WidgetBinding(this, container_, [this](ConsumerRef& ref) { render(ref); });
+    binding_->listen(connectivityProvider, [this](const AsyncValue<bool>* prev, const AsyncValue<bool>& next) {
+        const auto onlineOf = [](const AsyncValue<bool>* v) {
+            return !v || v->hasError() || !v->valueOrNull() ? true : *v->valueOrNull();
+        };
+        onConnectivity(onlineOf(prev), onlineOf(&next));
+    });
+}
+
+void OfflineBanner::onConnectivity(bool wasOnline, bool online) {
+    if (!wasOnline && online) {
+        hideTimer_->stop();
+        backOnline_ = true;
+        hideTimer_->start();
+    } else if (wasOnline && !online) {
+        hideTimer_->stop();
+        backOnline_ = false;
+    }
+    binding_->markNeedsRender();
+}
+
+void OfflineBanner::onQueue(const std::optional<WriteQueueView>& previous, const WriteQueueView& next) {
+    const auto hooks = shellHooksPtr(container_);
+    if (previous && previous->replaying && !next.replaying && !next.failed && next.pending == 0 &&
+        !next.conflictSceneId) {
+        // The replay emptied the queue: every view reloads with the server's ids.
+        if (hooks->reloadAfterReplay) runGuarded(QStringLiteral("OfflineBanner"), [&] { hooks->reloadAfterReplay(container_); });
+    }
+    if (next.conflictSceneId && (!previous || !previous->conflictSceneId)) {
+        QPointer<OfflineBanner> self(this);
+        const QString sceneId = *next.conflictSceneId;
+        QTimer::singleShot(0, this, [self, sceneId] {
+            if (self) launch(QStringLiteral("OfflineBanner"), self->showConflictDialog(sceneId));
+        });
+    }
+}
+
+void OfflineBanner::render(ConsumerRef& ref) {
+    const ShellHooks& hooks = shellHooks(ref.container());
+    const bool online = isOnline(ref);
+    WriteQueueView queue;
+    if (hooks.writeQueue) queue = hooks.writeQueue(ref);
+    const std::optional<WriteQueueView> previous = lastQueue_;
+    lastQueue_ = queue;
+    const bool changed = !previous || previous->pending != queue.pending || previous->replaying != queue.replaying ||
+                         previous->failed != queue.failed || previous->conflictSceneId != queue.conflictSceneId;
+    if (changed) onQueue(previous, queue);
+    lastOnline_ = online;
+
+    content_ = offlineBannerContent(online, queue, backOnline_);
+    const bool shown = content_.kind != OfflineBannerKind::hidden;
+    setVisible(shown);
+    setFixedHeight(shown ? 28 : 0);
+    static_cast<BannerIcon*>(icon_)->setKind(content_.kind);
+    text_->setText(content_.text);
+    retry_->setVisible(content_.kind == OfflineBannerKind::failed);
+}
+
+QCoro::Task<void> OfflineBanner::showConflictDialog(QString sceneId) {
+    QPointer<OfflineBanner> self(this);
+    const auto hooks = shellHooksPtr(container_);
+    std::optional<tessarine_client::Project> project;
+    if (hooks->currentProject) project = hooks->currentProject(container_);
+    const QString name = conflictSceneName(project, sceneId);
+    if (!self) co_return;
+
+    auto* message = new QLabel(conflictMessage(name));
+    message->setWordWrap(true);
+    QPointer<TessarineDialog> dialog;
+    auto* useServer = TessarineDialog::actionButton(QStringLiteral("Use server version"), [&dialog] {
+        if (dialog) dialog->closeWith(0);
+    }, false);
+    auto* keepMine = TessarineDialog::actionButton(QStringLiteral("Keep my offline changes"), [&dialog] {
+        if (dialog) dialog->closeWith(1);
+    }, true);
+    dialog = new TessarineDialog(QStringLiteral("Sync Conflict"), message, QList<QWidget*>{useServer, keepMine}, 460);
+    const std::optional<int> choice = co_await showTessarineDialog(this, dialog, false);
+    if (!self || !choice) co_return;  // no choice: the conflict stays pending
+    if (hooks->resolveConflict) co_await hooks->resolveConflict(self->container_, *choice == 1);
+}
+
+void OfflineBanner::paintEvent(QPaintEvent*) {
+    if (content_.kind == OfflineBannerKind::hidden) return;
+    QPainter p(this);
+    p.fillRect(rect(), content_.color);
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,60 @@
+#include "shell/offline_banner/offline_banner_model.h"
+
+#include "shell/main_screen/shell_hooks.h"
+
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/project_record.h"
+
+namespace tessarine_studio {
+
+namespace {
+QString plural(int n, const char* word) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(word) + (n == 1 ? QString() : QStringLiteral("s"));
+}
+}  // namespace
+
+OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& queue, bool backOnline) {
+    if (!online) {
+        if (queue.pending <= 0)
+            return {OfflineBannerKind::offline,
+                    QStringLiteral("No internet connection — your changes will be saved when you reconnect."),
+                    QColor(0xFF7A4E1E)};
+        return {OfflineBannerKind::offline,
+                QStringLiteral("No internet connection — ") + plural(queue.pending, "change") + QStringLiteral(" queued."),
+                QColor(0xFF7A4E1E)};
+    }
+    if (queue.replaying)
+        return {OfflineBannerKind::syncing, QStringLiteral("Syncing ") + plural(queue.pending, "change") + QStringLiteral("..."),
+                QColor(0xFF1A4A6E)};
+    if (queue.failed)
+        return {OfflineBannerKind::failed, QStringLiteral("Sync failed — will retry when reconnected."), QColor(0xFF7A1E1E)};
+    if (backOnline) return {OfflineBannerKind::backOnline, QStringLiteral("Back online."), QColor(0xFF1E4D2B)};
+    return {};
+}
+
+QString conflictSceneName(const std::optional<tessarine_client::Project>& project, const QString& sceneId) {
+    const QString fallback = QStringLiteral("A scene");
+    if (!project || !project->books) return fallback;
+    const std::string id = sceneId.toStdString();
+    for (const auto& book : *project->books) {
+        if (!book.drafts) continue;
+        for (const auto& draft : *book.drafts) {
+            if (!draft.chapters) continue;
+            for (const auto& chapter : *draft.chapters) {
+                if (!chapter.scenes) continue;
+                for (const auto& scene : *chapter.scenes)
+                    if (scene.id.toString() == id)
+                        return scene.title.empty() ? fallback : QString::fromStdString(scene.title);
+            }
+        }
+    }
+    return fallback;
+}
+
+QString conflictMessage(const QString& sceneName) {
+    return QLatin1Char('"') + sceneName + QLatin1Char('"') +
+           QStringLiteral(" was edited on another device while you were offline. Which version would you like to keep?");
+}
+
+}  // namespace tessarine_studio

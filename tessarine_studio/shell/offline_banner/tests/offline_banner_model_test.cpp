@@ -1,0 +1,65 @@
+#include "shell/main_screen/shell_hooks.h"
+#include "shell/offline_banner/offline_banner_model.h"
+
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/project_record.h"
+
+#include <gtest/gtest.h>
+
+namespace tessarine_studio {
+namespace {
+
+TEST(OfflineBannerContentTest, TextsAndColoursByState) {
+    struct Case {
+        bool online;
+        WriteQueueView queue;
+        bool backOnline;
+        OfflineBannerKind kind;
+        const char* text;
+        QRgb color;
+    } cases[] = {
+        {false, {0, false, false, {}}, false, OfflineBannerKind::offline,
+         "No internet connection — your changes will be saved when you reconnect.", 0xFF7A4E1E},
+        {false, {1, false, false, {}}, false, OfflineBannerKind::offline, "No internet connection — 1 change queued.", 0xFF7A4E1E},
+        {false, {3, true, true, {}}, true, OfflineBannerKind::offline, "No internet connection — 3 changes queued.", 0xFF7A4E1E},
+        {true, {1, true, false, {}}, false, OfflineBannerKind::syncing, "Syncing 1 change...", 0xFF1A4A6E},
+        {true, {2, true, true, {}}, true, OfflineBannerKind::syncing, "Syncing 2 changes...", 0xFF1A4A6E},
+        {true, {2, false, true, {}}, true, OfflineBannerKind::failed, "Sync failed — will retry when reconnected.", 0xFF7A1E1E},
+        {true, {0, false, false, {}}, true, OfflineBannerKind::backOnline, "Back online.", 0xFF1E4D2B},
+        {true, {0, false, false, {}}, false, OfflineBannerKind::hidden, "", 0},
+    };
+    for (const Case& c : cases) {
+        const auto content = offlineBannerContent(c.online, c.queue, c.backOnline);
+        EXPECT_EQ(content.kind, c.kind) << c.text;
+        EXPECT_EQ(content.text, QString::fromUtf8(c.text));
+        if (c.color) {
+            EXPECT_EQ(content.color.rgba(), c.color) << c.text;
+        }
+    }
+}
+
+TEST(ConflictSceneNameTest, FindsTheTitleOrFallsBack) {
+    tessarine_client::Scene scene;
+    scene.title = "The Storm";
+    tessarine_client::Scene untitled;
+    tessarine_client::Chapter chapter;
+    chapter.scenes = tessarine_client::RecordList<tessarine_client::Scene>{scene, untitled};
+    tessarine_client::Draft draft;
+    draft.chapters = tessarine_client::RecordList<tessarine_client::Chapter>{chapter};
+    tessarine_client::Book book;
+    book.drafts = tessarine_client::RecordList<tessarine_client::Draft>{draft};
+    tessarine_client::Project project;
+    project.books = tessarine_client::RecordList<tessarine_client::Book>{book};
+
+    const auto id = [](const tessarine_client::Scene& s) { return QString::fromStdString(s.id.toString()); };
+    EXPECT_EQ(conflictSceneName(project, id(scene)), QStringLiteral("The Storm"));
+    EXPECT_EQ(conflictSceneName(project, id(untitled)), QStringLiteral("A scene"));
+    EXPECT_EQ(conflictSceneName(project, QStringLiteral("elsewhere")), QStringLiteral("A scene"));
+    EXPECT_EQ(conflictSceneName(std::nullopt, id(scene)), QStringLiteral("A scene"));
+    EXPECT_EQ(conflictMessage(QStringLiteral("A scene")),
+              QStringLiteral("\"A scene\" was edited on another device while you were offline. Which version would you like to keep?"));
+}
+
+}  // namespace
+}  // namespace tessarine_studio

@@ -1,0 +1,171 @@
+#include "shell/main_screen/tests/shell_test_support.h"
+#include "core/navigation/tessarine_section.h"
+#include "shell/top_bar/search_bar.h"
+
+#include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/update_reorder_search_and_link_records.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+namespace tessarine_studio {
+namespace {
+
+using namespace testing;
+using tessarine_client::SearchResult;
+
+class ManualDelay : public SearchDelay {
+public:
+    struct Shared {
+        std::function<void()> fire;
+        int ms = 0;
+        bool active = false;
+    };
+    explicit ManualDelay(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
+    void start(int ms, std::function<void()> fire) override {
+        s_->ms = ms;
+        s_->fire = std::move(fire);
+        s_->active = true;
+    }
+    void cancel() override { s_->active = false; }
+    bool isActive() const override { return s_->active; }
+
+private:
+    std::shared_ptr<Shared> s_;
+};
+
+SearchResult hit(const char* type, const char* title, const char* hint) {
+    SearchResult r;
+    r.id = tessarine_client::UuidValue::random();
+    r.resultType = type;
+    r.title = title;
+    r.sectionHint = hint;
+    return r;
+}
+
+struct SearchFixture : ::testing::Test {
+    ShellTestEnv env;
+    std::shared_ptr<ManualDelay::Shared> delay = std::make_shared<ManualDelay::Shared>();
+    QStringList queries;
+    std::vector<SearchResult> answer;
+    std::optional<tessarine_client::UuidValue> worldNode;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<QWidget> window;
+    SearchBar* bar = nullptr;
+
+    void SetUp() override {
+        SearchBar::setAnimated(false);
+        tessarine_client::AuthorProfile profile;
+        env.hooks->authorProfile = [profile](ConsumerRef&) {
+            return AsyncValue<tessarine_client::AuthorProfile>::data(profile);
+        };
+        env.hooks->search = [this](ProviderContainer&, tessarine_client::UuidValue, QString q)
+            -> QCoro::Task<std::vector<SearchResult>> {
+            queries << q;
+            co_return answer;
+        };
+        env.hooks->requestWorldNode = [this](ProviderContainer&, const tessarine_client::UuidValue& id) { worldNode = id; };
+        container = std::make_unique<ProviderContainer>(env.overrides());
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        bar = new SearchBar(*container, window.get(), std::make_unique<ManualDelay>(delay));
+        window->show();
+        bar->open();
+        drainEvents();
+    }
+    void TearDown() override { SearchBar::setAnimated(true); }
+    void type(const QString& text) {
+        bar->field()->selectAll();
+        typeText(bar->field(), text);
+    }
+    void fire() {
+        ASSERT_TRUE(delay->active);
+        delay->active = false;
+        delay->fire();
+        drainEvents();
+    }
+};
+
+TEST_F(SearchFixture, OneLetterSendsNothingTwoWaitForTheDelay) {
+    typeText(bar->field(), QStringLiteral("d"));
+    EXPECT_FALSE(bar->isSearching());
+    EXPECT_FALSE(delay->active);
+    typeText(bar->field(), QStringLiteral("u"));
+    EXPECT_TRUE(bar->isSearching());
+    EXPECT_TRUE(delay->active);
+    EXPECT_EQ(delay->ms, 350);
+    EXPECT_TRUE(queries.isEmpty());
+    keyClick(bar->field(), Qt::Key_Backspace);  // back to one letter within the delay
+    EXPECT_FALSE(delay->active);
+    EXPECT_FALSE(bar->isSearching());
+    typeText(bar->field(), QStringLiteral("n"));
+    fire();
+    EXPECT_EQ(queries, QStringList{QStringLiteral("dn")});
+    EXPECT_FALSE(bar->isSearching());
+}
+
+TEST_F(SearchFixture, QueryGoesAsTypedAndHitsAreGrouped) {
+    answer = {hit("scene", "Storm", "manuscript"), hit("project", "Dune", "projects")};
+    typeText(bar->field(), QStringLiteral(" du"));
+    fire();
+    EXPECT_EQ(queries, QStringList{QStringLiteral(" du")});
+    ASSERT_TRUE(bar->panelShown());
+    EXPECT_EQ(bar->panelLines(), (QStringList{QStringLiteral("PROJECTS"), QStringLiteral("Dune"),
+                                              QStringLiteral("SCENES"), QStringLiteral("Storm")}));
+    ASSERT_TRUE(bar->chooseHit(QStringLiteral("Storm")));
+    EXPECT_EQ(container->read(requestedSectionProvider), TessarineSection::workspace);
+    EXPECT_FALSE(bar->isExpanded());
+    EXPECT_FALSE(bar->panelShown());
+    EXPECT_FALSE(worldNode.has_value());
+}
+
+TEST_F(SearchFixture, WorldNodeHitsAlsoAskForTheNode) {
+    answer = {hit("worldNode", "Arrakis", "worldBuilding")};
+    const std::string expected = answer.front().id.toString();
+    typeText(bar->field(), QStringLiteral("ar"));
+    fire();
+    ASSERT_TRUE(bar->chooseHit(QStringLiteral("Arrakis")));
+    EXPECT_EQ(container->read(requestedSectionProvider), TessarineSection::workspace);
+    ASSERT_TRUE(worldNode.has_value());
+    EXPECT_EQ(worldNode->toString(), expected);
+}
+
+TEST_F(SearchFixture, EmptyAnswersRemoveThePanelAndEscapeCloses) {
+    answer = {hit("book", "Book", "projects")};
+    typeText(bar->field(), QStringLiteral("bo"));
+    fire();
+    EXPECT_TRUE(bar->panelShown());
+    answer.clear();
+    typeText(bar->field(), QStringLiteral("x"));
+    fire();
+    EXPECT_FALSE(bar->panelShown());
+    keyClick(bar->field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isExpanded());
+    bar->open();
+    EXPECT_TRUE(bar->field()->text().isEmpty());
+}
+
+TEST_F(SearchFixture, LongAndOddQueriesAreSentUntouched) {
+    const QString odd = QStringLiteral("%' OR 1=1; -- \"<script>\" ") + QString(5000, QLatin1Char('z'));
+    bar->field()->setText(QString());
+    typeText(bar->field(), QStringLiteral("%'"));
+    bar->field()->setText(odd);
+    Q_EMIT bar->field()->textEdited(odd);
+    fire();
+    EXPECT_EQ(queries.last(), odd);
+}
+
+TEST_F(SearchFixture, LateAnswersNeverOpenThePanelAtRest) {
+    answer = {hit("book", "Book", "projects")};
+    typeText(bar->field(), QStringLiteral("bo"));
+    auto fireLater = delay->fire;
+    bar->collapse();
+    fireLater();  // the delay would have run out after closing
+    drainEvents();
+    EXPECT_FALSE(bar->panelShown());
+    EXPECT_FALSE(bar->isExpanded());
+}
+
+}  // namespace
+}  // namespace tessarine_studio

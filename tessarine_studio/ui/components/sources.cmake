@@ -1,0 +1,22 @@
+# Shared visual components: the dialog frame, the confirm-delete dialog, inner shadows and the
+# book cover image.
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/app_assets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_icons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shadow_painting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/inner_shadow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_cover_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_action_button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/tessarine_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/confirm_delete_dialog.cpp
+)
+list(APPEND APP_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/shadow_painting_test.cpp
+)
+list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/inner_shadow_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/book_cover_image_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/tessarine_dialog_test.cpp
+)

@@ -1,0 +1,56 @@
+// The narrow-window switch, uploaded image addresses and capitalisation.
+#include "ui/utils/image_url.h"
+#include "ui/utils/responsive.h"
+#include "ui/utils/string_extension.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tessarine_studio;
+
+TEST(Responsive, NarrowBelowSixHundredLogicalPixels) {
+    struct Case {
+        double width;
+        bool mobile;
+    };
+    const Case cases[] = {{0, true},     {599, true},     {599.5, true},
+                          {600, false},  {1440, false},
+                          {std::numeric_limits<double>::quiet_NaN(), false}};
+    for (const auto& c : cases) EXPECT_EQ(isMobileScreen(c.width), c.mobile) << c.width;
+}
+
+TEST(CoverImageUrl, FileNamesGoToTheImageServerAndAddressesStay) {
+    struct Case {
+        std::optional<QString> name;
+        std::optional<QString> url;
+    };
+    const QString base = QString::fromLatin1(kImageServerBase);
+    const Case cases[] = {
+        {std::nullopt, std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("cover-12.png"), base + QStringLiteral("cover-12.png")},
+        {QStringLiteral("https://cdn.example.org/c.png"), QStringLiteral("https://cdn.example.org/c.png")},
+        {QStringLiteral("http://127.0.0.1/c.png"), QStringLiteral("http://127.0.0.1/c.png")},
+        // The test is case-sensitive: this is a file name.
+        {QStringLiteral("HTTP.png"), base + QStringLiteral("HTTP.png")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(coverImageUrl(c.name), c.url) << c.name.value_or(QStringLiteral("<none>")).toStdString();
+    EXPECT_TRUE(base.endsWith(QStringLiteral(":8082/images/uploads/covers/")));
+}
+
+TEST(Capitalize, FirstUnitUpperRestLower) {
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {QStringLiteral("hELLO wORLD"), QStringLiteral("Hello world")},
+        {QString(), QString()},
+        {QStringLiteral("a"), QStringLiteral("A")},
+        {QStringLiteral("ÉCOLE"), QStringLiteral("École")},
+        {QStringLiteral("1ST"), QStringLiteral("1st")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(capitalize(c.in), c.out) << c.in.toStdString();
+}
