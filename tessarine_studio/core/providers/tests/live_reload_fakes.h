@@ -8,6 +8,7 @@
 #include "core/providers/live_stream_connection.h"
 #include "core/providers/project_providers.h"
 #include "core/state/provider.h"
+#include "core/state/tests/test_async.h"
 
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
@@ -157,21 +158,6 @@ public:
 };
 
 
-// Holds a provider's build until the test opens it.
-struct Gate {
-    bool isOpen = false;
-    std::coroutine_handle<> waiting;
-    void open() {
-        isOpen = true;
-        if (auto h = std::exchange(waiting, {})) h.resume();
-    }
-    struct Awaiter {
-        Gate& gate;
-        bool await_ready() const { return gate.isOpen; }
-        void await_suspend(std::coroutine_handle<> h) { gate.waiting = h; }
-        void await_resume() const {}
-    };
-};
 
 inline const tessarine_client::UuidValue kProjectA =
     tessarine_client::UuidValue::parse("6f1c2d3e-4b5a-4c6d-8e7f-8091a2b3c4d5");

@@ -6,6 +6,7 @@
 #include "core/providers/live_stream_connection.h"
 #include "core/providers/server_reachability.h"
 #include "core/state/guarded.h"
+#include "core/state/tests/test_async.h"
 #include "test_wait.h"
 
 #include "protocol/client.h"
@@ -70,22 +71,7 @@ public:
     std::vector<std::shared_ptr<Timer>> timers;
 };
 
-// Holds a probe until the test lets it end. Awaited through a reference: the task's promise
-// takes awaitables by value.
-struct Gate {
-    bool open = false;
-    std::coroutine_handle<> waiting;
-    void release() {
-        open = true;
-        if (auto h = std::exchange(waiting, {})) h.resume();
-    }
-    struct Awaiter {
-        Gate& gate;
-        bool await_ready() const { return gate.open; }
-        void await_suspend(std::coroutine_handle<> h) { gate.waiting = h; }
-        void await_resume() const {}
-    };
-};
+using tessarine_studio::testing::Gate;
 
 ExchangeOutcome answered(std::uint64_t sequence) { return {true, sequence}; }
 ExchangeOutcome noAnswer(std::uint64_t sequence) { return {false, sequence}; }
@@ -170,7 +156,7 @@ TEST(ServerReachability, AProbeStillWaitingIsNotDoubled) {
     f.clock->firePending();
     EXPECT_EQ(f.probes, 1);
     EXPECT_EQ(f.clock->pending(), std::optional<std::chrono::milliseconds>(8s)) << "the schedule goes on";
-    f.gate->release();
+    f.gate->open();
     f.clock->firePending();
     EXPECT_EQ(f.probes, 2);
 }
@@ -182,7 +168,7 @@ TEST(ServerReachability, DestroyedWithAProbeInFlight) {
     f->clock->firePending();
     auto clock = f->clock;
     f.reset();
-    gate->release();  // the probe ends after its owner: nothing is touched
+    gate->open();  // the probe ends after its owner: nothing is touched
     for (const auto& t : clock->timers) EXPECT_TRUE(t->cancelled || t->fired);
 }
 

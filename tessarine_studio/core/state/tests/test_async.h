@@ -57,6 +57,23 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// Holds a coroutine until the test opens it. Awaited through Gate::Awaiter{gate}: a task's
+// promise takes awaitables by value.
+struct Gate {
+    bool isOpen = false;
+    std::coroutine_handle<> waiting;
+    void open() {
+        isOpen = true;
+        if (auto h = std::exchange(waiting, {})) h.resume();
+    }
+    struct Awaiter {
+        Gate& gate;
+        bool await_ready() const { return gate.isOpen; }
+        void await_suspend(std::coroutine_handle<> h) { gate.waiting = h; }
+        void await_resume() const {}
+    };
+};
+
 // Runs what has been posted to the event loop (scheduled rebuilds, coalesced renders).
 using tessarine_testing::drainEvents;
 
