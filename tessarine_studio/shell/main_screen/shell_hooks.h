@@ -7,6 +7,7 @@
 
 #include "core/session/auth_invalidation.h"
 #include "core/navigation/tessarine_section.h"
+#include "core/providers/navigation_provider.h"
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
 
@@ -30,9 +31,6 @@ class UuidValue;
 namespace tessarine_studio {
 
 class ConsumerRef;
-
-// The entries of the Social section's sub-menu, in menu order.
-enum class SocialSubMenuEntry { authors, discussions, myBlog, moderation };
 
 // Progress of fetching the current project's scenes for offline use.
 struct CacheWarmingView {
@@ -67,8 +65,8 @@ struct ShellHooks {
     std::function<bool(ConsumerRef&)> impersonating;
 
     // ---- navigation and view state -----------------------------------------------------------
-    std::function<SocialSubMenuEntry(ConsumerRef&)> socialSubSection;  // empty: authors
-    std::function<void(ProviderContainer&, SocialSubMenuEntry)> setSocialSubSection;
+    std::function<SocialSubSection(ConsumerRef&)> socialSubSection;  // empty: authors
+    std::function<void(ProviderContainer&, SocialSubSection)> setSocialSubSection;
     std::function<bool(ConsumerRef&)> distractionFree;                  // empty: off
     std::function<void(ProviderContainer&)> disableDistractionFree;
     std::function<void(ProviderContainer&, const tessarine_client::UuidValue&)> requestWorldNode;

@@ -18,26 +18,6 @@ namespace tessarine_studio {
 
 namespace {
 
-SocialSubMenuEntry toEntry(SocialSubSection s) {
-    switch (s) {
-    case SocialSubSection::authors: return SocialSubMenuEntry::authors;
-    case SocialSubSection::discussions: return SocialSubMenuEntry::discussions;
-    case SocialSubSection::myBlog: return SocialSubMenuEntry::myBlog;
-    case SocialSubSection::moderation: return SocialSubMenuEntry::moderation;
-    }
-    return SocialSubMenuEntry::authors;
-}
-
-SocialSubSection fromEntry(SocialSubMenuEntry e) {
-    switch (e) {
-    case SocialSubMenuEntry::authors: return SocialSubSection::authors;
-    case SocialSubMenuEntry::discussions: return SocialSubSection::discussions;
-    case SocialSubMenuEntry::myBlog: return SocialSubSection::myBlog;
-    case SocialSubMenuEntry::moderation: return SocialSubSection::moderation;
-    }
-    return SocialSubSection::authors;
-}
-
 // The project data that a finished replay or the refresh button drops.
 void invalidateProjectData(ProviderContainer& c) {
     c.invalidate(initialLoadProvider);
@@ -66,9 +46,9 @@ std::shared_ptr<const ShellHooks> studioShellHooks() {
         (void)ref.watch(releaseUpdateStreamProvider);
     };
 
-    h->socialSubSection = [](ConsumerRef& ref) { return toEntry(ref.watch(socialSubSectionProvider)); };
-    h->setSocialSubSection = [](ProviderContainer& c, SocialSubMenuEntry e) {
-        c.read(socialSubSectionProvider.notifier()).set(fromEntry(e));
+    h->socialSubSection = [](ConsumerRef& ref) { return ref.watch(socialSubSectionProvider); };
+    h->setSocialSubSection = [](ProviderContainer& c, SocialSubSection s) {
+        c.read(socialSubSectionProvider.notifier()).set(s);
     };
     h->distractionFree = [](ConsumerRef& ref) { return ref.watch(distractionFreeModeProvider); };
     h->disableDistractionFree = [](ProviderContainer& c) { c.read(distractionFreeModeProvider.notifier()).disable(); };

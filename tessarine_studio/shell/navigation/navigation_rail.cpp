@@ -43,7 +43,7 @@ struct RailFlags {
     bool quests = true;
     bool ai = false;
     bool moderator = false;
-    SocialSubMenuEntry sub = SocialSubMenuEntry::authors;
+    SocialSubSection sub = SocialSubSection::authors;
     std::optional<QString> version;
 };
 
@@ -61,7 +61,7 @@ RailFlags readFlags(ConsumerRef& ref) {
     return flags;
 }
 
-void setSocialSub(ProviderContainer& container, SocialSubMenuEntry entry) {
+void setSocialSub(ProviderContainer& container, SocialSubSection entry) {
     const ShellHooks& hooks = shellHooks(container);
     if (hooks.setSocialSubSection) hooks.setSocialSubSection(container, entry);
 }
@@ -141,12 +141,12 @@ std::vector<NavigationEntry> navigationEntries(bool questsEnabled, bool aiEnable
 
 std::vector<SocialSubEntry> socialSubEntries(bool isModerator) {
     std::vector<SocialSubEntry> entries = {
-        {SocialSubMenuEntry::authors, QStringLiteral("Authors"), ShellIcon::person},
-        {SocialSubMenuEntry::discussions, QStringLiteral("Discussions"), ShellIcon::forum},
-        {SocialSubMenuEntry::myBlog, QStringLiteral("My Blog"), ShellIcon::rssFeed},
+        {SocialSubSection::authors, QStringLiteral("Authors"), ShellIcon::person},
+        {SocialSubSection::discussions, QStringLiteral("Discussions"), ShellIcon::forum},
+        {SocialSubSection::myBlog, QStringLiteral("My Blog"), ShellIcon::rssFeed},
     };
     if (isModerator)
-        entries.push_back({SocialSubMenuEntry::moderation, QStringLiteral("Moderation"), ShellIcon::adminPanel});
+        entries.push_back({SocialSubSection::moderation, QStringLiteral("Moderation"), ShellIcon::adminPanel});
     return entries;
 }
 
@@ -311,7 +311,7 @@ void TessarineNavigationRail::setSelected(TessarineSection section) {
 
 void TessarineNavigationRail::choose(TessarineSection section) {
     highlighted_ = section;
-    if (section == TessarineSection::social) setSocialSub(container_, SocialSubMenuEntry::authors);
+    if (section == TessarineSection::social) setSocialSub(container_, SocialSubSection::authors);
     binding_->render();
     if (onSelect_) onSelect_(section);
 }
@@ -334,7 +334,7 @@ void TessarineNavigationRail::render(ConsumerRef& ref) {
                 auto* subItem = new RailItem(sub.label, sub.icon, true);
                 subItem->setSelectedLook(sub.entry == flags.sub);
                 subItem->setCollapsedLook(collapsed_);
-                const SocialSubMenuEntry which = sub.entry;
+                const SocialSubSection which = sub.entry;
                 QObject::connect(subItem, &QAbstractButton::clicked, this,
                                  [this, which] { setSocialSub(container_, which); });
                 entries_->addWidget(subItem);
@@ -352,7 +352,7 @@ RailItem* TessarineNavigationRail::entryFor(TessarineSection section) const {
     return nullptr;
 }
 
-RailItem* TessarineNavigationRail::subEntryFor(SocialSubMenuEntry entry) const {
+RailItem* TessarineNavigationRail::subEntryFor(SocialSubSection entry) const {
     for (const auto& [e, item] : subItems_)
         if (e == entry) return item;
     return nullptr;
@@ -440,7 +440,7 @@ void TessarineNavigationDrawer::render(ConsumerRef& ref) {
             for (const SocialSubEntry& sub : socialSubEntries(flags.moderator)) {
                 auto* subItem = new RailItem(sub.label, sub.icon, true);
                 subItem->setSelectedLook(sub.entry == flags.sub);
-                const SocialSubMenuEntry which = sub.entry;
+                const SocialSubSection which = sub.entry;
                 QObject::connect(subItem, &QAbstractButton::clicked, this,
                                  [this, which] { setSocialSub(container_, which); });
                 entries_->addWidget(subItem);
@@ -453,7 +453,7 @@ void TessarineNavigationDrawer::render(ConsumerRef& ref) {
 }
 
 void TessarineNavigationDrawer::select(TessarineSection section) {
-    if (section == TessarineSection::social) setSocialSub(container_, SocialSubMenuEntry::authors);
+    if (section == TessarineSection::social) setSocialSub(container_, SocialSubSection::authors);
     auto onSelect = onSelect_;
     close();
     highlighted_ = section;

@@ -34,7 +34,7 @@ struct NavigationEntry {
 std::vector<NavigationEntry> navigationEntries(bool questsEnabled, bool aiEnabled);
 
 struct SocialSubEntry {
-    SocialSubMenuEntry entry;
+    SocialSubSection entry;
     QString label;
     ShellIcon icon;
 };
@@ -89,7 +89,7 @@ public:
     void toggleCollapsed();
     // The entry of a section (nullptr when it is not shown).
     RailItem* entryFor(TessarineSection section) const;
-    RailItem* subEntryFor(SocialSubMenuEntry entry) const;
+    RailItem* subEntryFor(SocialSubSection entry) const;
     QStringList entryLabels() const;
     QAbstractButton* collapseToggle() const { return toggle_; }
     QString versionText() const;
@@ -114,7 +114,7 @@ private:
     QAbstractButton* toggle_ = nullptr;
     QVariantAnimation* widthAnimation_ = nullptr;
     std::vector<std::pair<TessarineSection, RailItem*>> items_;
-    std::vector<std::pair<SocialSubMenuEntry, RailItem*>> subItems_;
+    std::vector<std::pair<SocialSubSection, RailItem*>> subItems_;
     WidgetBinding* binding_ = nullptr;
 };
 

@@ -37,8 +37,8 @@ TEST(NavigationRailTest, CollapseIsRememberedByANewRail) {
 
 TEST(NavigationRailTest, ChoosingReportsTheSectionAndHighlightsIt) {
     ShellTestEnv env;
-    std::vector<SocialSubMenuEntry> subs;
-    env.hooks->setSocialSubSection = [&](ProviderContainer&, SocialSubMenuEntry e) { subs.push_back(e); };
+    std::vector<SocialSubSection> subs;
+    env.hooks->setSocialSubSection = [&](ProviderContainer&, SocialSubSection e) { subs.push_back(e); };
     ProviderContainer container(env.overrides());
     std::vector<TessarineSection> chosen;
     TessarineNavigationRail rail(container, TessarineSection::dashboard, [&](TessarineSection s) { chosen.push_back(s); });
@@ -50,17 +50,17 @@ TEST(NavigationRailTest, ChoosingReportsTheSectionAndHighlightsIt) {
 
     // Social always opens on Authors and shows its sub-menu.
     click(rail.entryFor(TessarineSection::social));
-    EXPECT_EQ(subs, std::vector<SocialSubMenuEntry>{SocialSubMenuEntry::authors});
-    ASSERT_NE(rail.subEntryFor(SocialSubMenuEntry::myBlog), nullptr);
-    EXPECT_EQ(rail.subEntryFor(SocialSubMenuEntry::moderation), nullptr);
-    click(rail.subEntryFor(SocialSubMenuEntry::myBlog));
-    EXPECT_EQ(subs.back(), SocialSubMenuEntry::myBlog);
+    EXPECT_EQ(subs, std::vector<SocialSubSection>{SocialSubSection::authors});
+    ASSERT_NE(rail.subEntryFor(SocialSubSection::myBlog), nullptr);
+    EXPECT_EQ(rail.subEntryFor(SocialSubSection::moderation), nullptr);
+    click(rail.subEntryFor(SocialSubSection::myBlog));
+    EXPECT_EQ(subs.back(), SocialSubSection::myBlog);
     EXPECT_EQ(chosen.size(), 2u);  // a sub-entry reports no section
 
     // A refused navigation: the main screen gives the old section back.
     rail.setSelected(TessarineSection::dashboard);
     EXPECT_TRUE(rail.entryFor(TessarineSection::dashboard)->selectedLook());
-    EXPECT_EQ(rail.subEntryFor(SocialSubMenuEntry::authors), nullptr);
+    EXPECT_EQ(rail.subEntryFor(SocialSubSection::authors), nullptr);
 }
 
 TEST(NavigationRailTest, ModeratorQuestsAiAndVersionFollowTheHooks) {
@@ -75,7 +75,7 @@ TEST(NavigationRailTest, ModeratorQuestsAiAndVersionFollowTheHooks) {
     TessarineNavigationRail rail(container, TessarineSection::social, {});
     EXPECT_EQ(rail.entryFor(TessarineSection::quests), nullptr);
     EXPECT_NE(rail.entryFor(TessarineSection::tools), nullptr);
-    EXPECT_NE(rail.subEntryFor(SocialSubMenuEntry::moderation), nullptr);
+    EXPECT_NE(rail.subEntryFor(SocialSubSection::moderation), nullptr);
     EXPECT_EQ(rail.versionText(), QStringLiteral("Version 1.4.0"));
     rail.toggleCollapsed();
     EXPECT_EQ(rail.versionText(), QStringLiteral("1.4.0"));
