@@ -1,4 +1,5 @@
 #include "features/projects_home/projects_home_screen.h"
+#include "ui/components/themed_label.h"
 
 #include "core/providers/core_providers.h"
 #include "core/providers/project_providers.h"
@@ -92,15 +93,7 @@ private:
 
 QLabel* textLabel(const QString& text, int px, const QColor& color, QWidget* parent, bool bold = false,
                   const QString& family = {}) {
-    auto* label = new QLabel(text, parent);
-    QFont f = family.isEmpty() ? label->font() : QFont(family);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
+    return themedLabel(text, {px, bold, false, family, color}, parent);
 }
 
 }  // namespace

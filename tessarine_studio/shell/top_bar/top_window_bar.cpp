@@ -1,4 +1,5 @@
 #include "shell/top_bar/top_window_bar.h"
+#include "ui/components/themed_label.h"
 
 #include "ui/help/documentation_dialog.h"
 #include "core/providers/connectivity_provider.h"
@@ -117,15 +118,7 @@ private:
 };
 
 QLabel* lightLabel(const QString& text, int px, QWidget* parent, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(scaled(px));
-    f.setBold(bold);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kLightInk);
-    label->setPalette(pal);
-    return label;
+    return themedLabel(text, {scaled(px), bold, false, QString(), kLightInk}, parent);
 }
 
 // A menu entry for a command a feature provides; while none does, the entry is shown disabled

@@ -4,6 +4,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/app_assets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/themed_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shadow_painting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inner_shadow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_cover_image.cpp
@@ -16,6 +17,7 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/shadow_painting_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/themed_label_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/inner_shadow_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/book_cover_image_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/tessarine_dialog_test.cpp

@@ -1,4 +1,5 @@
 #include "ui/help/documentation_dialog.h"
+#include "ui/components/themed_label.h"
 
 #include "ui/components/app_assets.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -27,12 +28,7 @@ namespace {
 
 QLabel* label(const QString& text, int px, QWidget* parent, bool bold = false, bool italic = false,
               const QString& family = {}) {
-    auto* l = new QLabel(text, parent);
-    QFont f = family.isEmpty() ? l->font() : QFont(family);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    f.setItalic(italic);
-    l->setFont(f);
+    auto* l = themedLabel(text, {px, bold, italic, family, std::nullopt}, parent);
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
     return l;
