@@ -285,5 +285,59 @@ TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileSignInsAreChecked) {
     }
 }
 
+// New passwords are hashed off the event loop too: registration, reset and a password change.
+TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileNewPasswordsAreHashed) {
+    TestServer t(900, {}, {}, false);  // real password hashing
+    const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
+    std::vector<QByteArray> bodies;
+    for (int i = 0; i < 4; ++i) {
+        const std::string email = "r" + std::to_string(i) + "@example.org";
+        const Reply started = t.call("emailIdp", "startRegistration", {{"email", email}});
+        const Reply verified = t.call("emailIdp", "verifyRegistrationCode",
+                                      {{"accountRequestId", started.json()}, {"verificationCode", t.codeFor(email)}});
+        ASSERT_EQ(verified.status, 200) << verified.body.toStdString();
+        bodies.push_back(QByteArray::fromStdString(tessarine_client::dumpJson(
+            Json{{"method", "finishRegistration"}, {"registrationToken", verified.json()}, {"password", "another horse battery"}})));
+    }
+    for (const std::string email : {"bo@example.org", "cy@example.org"}) {
+        t.signUp(email);
+        const Reply started = t.call("emailIdp", "startPasswordReset", {{"email", email}});
+        const Reply verified = t.call("emailIdp", "verifyPasswordResetCode",
+                                      {{"passwordResetRequestId", started.json()}, {"verificationCode", t.codeFor(email)}});
+        ASSERT_EQ(verified.status, 200) << verified.body.toStdString();
+        bodies.push_back(QByteArray::fromStdString(tessarine_client::dumpJson(Json{
+            {"method", "finishPasswordReset"}, {"finishPasswordResetToken", verified.json()}, {"newPassword", "another horse battery"}})));
+    }
+    const QByteArray change = QByteArray::fromStdString(
+        tessarine_client::dumpJson(Json{{"method", "setMyPassword"}, {"newPassword", "another horse battery"}}));
+
+    // Each on its own connection, all sent before the unrelated call.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (const QByteArray& body : bodies) {
+        clients.push_back(std::make_unique<RawClient>(t.port()));
+        clients.back()->socket.write("POST /emailIdp HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<RawClient>(t.port()));
+        clients.back()->socket.write(post(change, "Authorization: Bearer " + QByteArray::fromStdString(token) + "\r\n")
+                                         .replace("/projects", "/author"));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->socket.bytesToWrite() == 0; });
+    }));
+    auto answered = [](const auto& c) { return c->received.contains("\r\n\r\n"); };
+
+    EXPECT_EQ(t.call("projects", "hello").json(), "hello");
+    // The call was answered while new passwords were still being hashed.
+    EXPECT_FALSE(std::all_of(clients.begin(), clients.end(), answered));
+    EXPECT_TRUE(waitUntil([&] { return std::all_of(clients.begin(), clients.end(), answered); },
+                          std::chrono::milliseconds(60000)));
+    for (const auto& c : clients) EXPECT_TRUE(c->received.startsWith("HTTP/1.1 200")) << c->received.toStdString();
+    // Every new password took.
+    for (const std::string email : {"r0@example.org", "r3@example.org", "bo@example.org", "ana@example.org"})
+        t.logIn(email, "another horse battery");
+}
+
 }  // namespace
 }  // namespace tessarine_server::testing
