@@ -167,10 +167,8 @@ Json AccountService::call(const CallContext& c) {
         if (m == "login") return login(c.args, c.peer);
         if (m == "startRegistration") return startRequest(c.args, kRegistration);
         if (m == "verifyRegistrationCode") return verifyCode(c.args, kRegistration, "accountRequestId");
-        if (m == "finishRegistration") return finishRegistration(c.args);
         if (m == "startPasswordReset") return startRequest(c.args, kReset);
         if (m == "verifyPasswordResetCode") return verifyCode(c.args, kReset, "passwordResetRequestId");
-        if (m == "finishPasswordReset") return finishPasswordReset(c.args);
     }
     if (c.endpoint == "jwtRefresh" && m == "refreshAccessToken") return refresh(c.args);
     if (c.endpoint == "authCore.status") {
@@ -181,7 +179,10 @@ Json AccountService::call(const CallContext& c) {
             return nullptr;
         }
     }
-    if (c.endpoint == "author" && m == "setMyPassword" && c.session) return setMyPassword(c);
+    if (hashesPassword(c.endpoint, m)) {
+        PasswordStep step = passwordStep(c);
+        return step.finish(hashPassword(step.password, settings_.lightPasswordHashing));
+    }
     throw ApiError(404, "Unknown method \"" + c.endpoint + "." + m + "\".");
 }
 
@@ -231,6 +232,61 @@ void AccountService::loginLater(const Json& args, const std::string& peer,
     promise->start();
     hashing_.start([promise, hash, password] {
         promise->addResult(verifyPassword(hash, password));
+        promise->finish();
+    });
+}
+
+bool AccountService::hashesPassword(const std::string& endpoint, const std::string& method) {
+    return (endpoint == "emailIdp" && (method == "finishRegistration" || method == "finishPasswordReset")) ||
+           (endpoint == "author" && method == "setMyPassword");
+}
+
+AccountService::PasswordStep AccountService::passwordStep(const CallContext& c) {
+    if (c.endpoint == "emailIdp" && c.method == "finishRegistration") return finishRegistration(c.args);
+    if (c.endpoint == "emailIdp" && c.method == "finishPasswordReset") return finishPasswordReset(c.args);
+    if (c.endpoint == "author" && c.method == "setMyPassword" && c.session) return setMyPassword(c);
+    throw ApiError(404, "Unknown method \"" + c.endpoint + "." + c.method + "\".");
+}
+
+void AccountService::callLater(const CallContext& c, std::function<void(Json, std::optional<ApiError>)> done) {
+    const std::string name = c.endpoint + "." + c.method;
+    auto fail = [name, done](const std::exception& e) {
+        std::fprintf(stderr, "tessarine-server: %s failed: %s\n", name.c_str(), e.what());
+        done(nullptr, ApiError(500, "Internal server error."));
+    };
+    std::shared_ptr<PasswordStep> step;
+    try {
+        step = std::make_shared<PasswordStep>(passwordStep(c));
+    } catch (const ApiError& e) {
+        return done(nullptr, e);
+    } catch (const std::exception& e) {
+        return fail(e);
+    }
+
+    // An empty hash: hashing failed (out of memory).
+    auto promise = std::make_shared<QPromise<std::string>>();
+    auto* watcher = new QFutureWatcher<std::string>(&guard_);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &guard_, [=] {
+        watcher->deleteLater();
+        const std::string hash = watcher->future().resultCount() > 0 ? watcher->future().result() : std::string();
+        try {
+            if (hash.empty()) throw std::runtime_error("the password could not be hashed");
+            done(step->finish(hash), std::nullopt);
+        } catch (const ApiError& e) {
+            done(nullptr, e);
+        } catch (const std::exception& e) {
+            fail(e);
+        }
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    hashing_.start([promise, password = step->password, light = settings_.lightPasswordHashing] {
+        std::string hash;
+        try {
+            hash = hashPassword(password, light);
+        } catch (const std::exception&) {
+        }
+        promise->addResult(hash);
         promise->finish();
     });
 }
@@ -321,7 +377,7 @@ Json AccountService::verifyCode(const Json& args, const std::string& kind, const
     return token;
 }
 
-Json AccountService::finishRegistration(const Json& args) {
+AccountService::PasswordStep AccountService::finishRegistration(const Json& args) {
     const std::string& token = textArg(args, "registrationToken");
     const std::string& password = textArg(args, "password");
     const std::optional<EmailRequest> request = store_->requestByToken(kRegistration, digestOf(token));
@@ -331,12 +387,16 @@ Json AccountService::finishRegistration(const Json& args) {
         refuseRequest(kRegistration, "expired");
     }
     if (!passwordLongEnough(password)) refuseRequest(kRegistration, "policyViolation");
+    // Spent before the hashing, so that the same token cannot finish twice meanwhile.
     store_->deleteRequest(request->id);
     if (store_->accountByEmail(request->email)) refuseRequest(kRegistration, "invalid");
-    return issueSession(createAccount(request->email, password, false));
+    return {password, [this, email = request->email](const std::string& hash) -> Json {
+                if (store_->accountByEmail(email)) refuseRequest(kRegistration, "invalid");
+                return issueSession(createAccount(email, hash, false));
+            }};
 }
 
-Json AccountService::finishPasswordReset(const Json& args) {
+AccountService::PasswordStep AccountService::finishPasswordReset(const Json& args) {
     const std::string& token = textArg(args, "finishPasswordResetToken");
     const std::string& password = textArg(args, "newPassword");
     const std::optional<EmailRequest> request = store_->requestByToken(kReset, digestOf(token));
@@ -349,11 +409,15 @@ Json AccountService::finishPasswordReset(const Json& args) {
     const std::optional<Account> account = store_->accountByEmail(request->email);
     store_->deleteRequest(request->id);
     if (!account) refuseRequest(kReset, "invalid");
-    store_->setPasswordHash(account->id, hashPassword(password, settings_.lightPasswordHashing));
-    // Whoever held the old password holds no session any more.
-    store_->deleteSessionsOf(account->id);
-    sessionsEnded();
-    return nullptr;
+    return {password, [this, accountId = account->id](const std::string& hash) -> Json {
+                // The account may have gone while the password was hashed.
+                if (!store_->account(accountId)) refuseRequest(kReset, "invalid");
+                store_->setPasswordHash(accountId, hash);
+                // Whoever held the old password holds no session any more.
+                store_->deleteSessionsOf(accountId);
+                sessionsEnded();
+                return nullptr;
+            }};
 }
 
 Json AccountService::refresh(const Json& args) {
@@ -385,16 +449,21 @@ Json AccountService::refresh(const Json& args) {
     return signInSuccess(session->accountId, session->id, next);
 }
 
-Json AccountService::setMyPassword(const CallContext& c) {
+AccountService::PasswordStep AccountService::setMyPassword(const CallContext& c) {
     const std::string& password = textArg(c.args, "newPassword");
     if (!passwordLongEnough(password))
         throw ApiError(400, "The new password must have at least " + std::to_string(kMinPasswordLength) + " characters.");
-    store_->setPasswordHash(c.session->userId, hashPassword(password, settings_.lightPasswordHashing));
-    data_.setMustChangePassword(c.session->authorId, false);
-    // This device goes on; every other one signs in again.
-    store_->deleteSessionsOf(c.session->userId, c.session->sessionId);
-    sessionsEnded();
-    return nullptr;
+    return {password, [this, session = *c.session](const std::string& hash) -> Json {
+                // Signed out while the password was hashed: the change is not made.
+                if (!store_->session(session.sessionId))
+                    throw ApiError(401, "Sign in first: the access token is missing, expired or not valid.");
+                store_->setPasswordHash(session.userId, hash);
+                data_.setMustChangePassword(session.authorId, false);
+                // This device goes on; every other one signs in again.
+                store_->deleteSessionsOf(session.userId, session.sessionId);
+                sessionsEnded();
+                return nullptr;
+            }};
 }
 
 std::string AccountService::addAccount(const std::string& rawEmail, const std::string& password,
@@ -405,12 +474,12 @@ std::string AccountService::addAccount(const std::string& rawEmail, const std::s
         throw std::invalid_argument("The password must have at least " + std::to_string(kMinPasswordLength) +
                                     " characters.");
     if (store_->accountByEmail(email)) throw std::invalid_argument("An account for " + email + " exists already.");
-    return createAccount(email, password, mustChangePassword);
+    return createAccount(email, hashPassword(password, settings_.lightPasswordHashing), mustChangePassword);
 }
 
-std::string AccountService::createAccount(const std::string& email, const std::string& password,
+std::string AccountService::createAccount(const std::string& email, const std::string& passwordHash,
                                           bool mustChangePassword) {
-    Account account{newId(), email, hashPassword(password, settings_.lightPasswordHashing), {}};
+    Account account{newId(), email, passwordHash, {}};
     if (!store_->createAccount(account)) throw ApiError(409, "An account for this address exists already.");
     try {
         account.authorId = data_.createAuthorProfile(account.id, email, mustChangePassword);

@@ -62,6 +62,10 @@ public:
     // result or the refusal. Throws ApiError for refusals known at once (bad arguments, back-off).
     void loginLater(const Json& args, const std::string& peer,
                     std::function<void(Json, std::optional<ApiError>)> done);
+    // The methods that hash a new password, and the same answering through `done` with the
+    // hashing on a worker thread; `done` runs on this thread.
+    static bool hashesPassword(const std::string& endpoint, const std::string& method);
+    void callLater(const CallContext& context, std::function<void(Json, std::optional<ApiError>)> done);
     // Runs `done` with `answer` once the reset request, which took `spentMillis` so far, has
     // taken its fixed while.
     template <typename Answer>
@@ -86,12 +90,18 @@ private:
     void delay(int millis, std::function<void()> then);
     Json startRequest(const Json& args, const std::string& kind);
     Json verifyCode(const Json& args, const std::string& kind, const char* idArg);
-    Json finishRegistration(const Json& args);
-    Json finishPasswordReset(const Json& args);
+    // A call that sets a password: checked now, finished once the password is hashed.
+    struct PasswordStep {
+        std::string password;
+        std::function<Json(const std::string& hash)> finish;
+    };
+    PasswordStep passwordStep(const CallContext& context);
+    PasswordStep finishRegistration(const Json& args);
+    PasswordStep finishPasswordReset(const Json& args);
     Json refresh(const Json& args);
-    Json setMyPassword(const CallContext& context);
+    PasswordStep setMyPassword(const CallContext& context);
 
-    std::string createAccount(const std::string& email, const std::string& password, bool mustChangePassword);
+    std::string createAccount(const std::string& email, const std::string& passwordHash, bool mustChangePassword);
     Json issueSession(const std::string& accountId);
     Json signInSuccess(const std::string& accountId, const std::string& sessionId, const std::string& refreshToken);
     std::int64_t now() const;

@@ -83,7 +83,19 @@ void Dispatcher::handleLater(bool isPost, const std::string& path, const std::st
             return;
         }
     }
-    done(handle(isPost, path, authorization, body, declaredLength, peer));
+    if (!isPost || declaredLength > kMaxBodyBytes || body.size() > kMaxBodyBytes)
+        return done(handle(isPost, path, authorization, body, declaredLength, peer));
+    auto call = std::make_shared<Prepared>();
+    if (std::optional<HttpAnswer> answer = prepare(path, authorization, body, peer, *call)) return done(*answer);
+    if (call->account && AccountService::hashesPassword(call->context.endpoint, call->context.method)) {
+        call->context.session = call->session ? &*call->session : nullptr;
+        accounts_.callLater(call->context, [done, call](Json result, std::optional<ApiError> error) {
+            if (!error) return done(json(200, result));
+            done(error->body() ? json(error->status(), *error->body()) : text(error->status(), error->what()));
+        });
+        return;
+    }
+    done(run(*call));
 }
 
 HttpAnswer Dispatcher::handle(bool isPost, const std::string& path, const std::string& authorization,
@@ -99,6 +111,13 @@ HttpAnswer Dispatcher::handle(bool isPost, const std::string& path, const std::s
 
 HttpAnswer Dispatcher::route(const std::string& path, const std::string& authorization, const QByteArray& body,
                              const std::string& peer) {
+    Prepared call;
+    if (std::optional<HttpAnswer> answer = prepare(path, authorization, body, peer, call)) return *answer;
+    return run(call);
+}
+
+std::optional<HttpAnswer> Dispatcher::prepare(const std::string& path, const std::string& authorization,
+                                              const QByteArray& body, const std::string& peer, Prepared& out) {
     const std::string endpoint = path.starts_with('/') ? path.substr(1) : path;
     if (endpoint.empty() || endpoint.find('/') != std::string::npos)
         return text(404, "Unknown endpoint \"" + endpoint + "\".");
@@ -118,29 +137,41 @@ HttpAnswer Dispatcher::route(const std::string& path, const std::string& authori
     if (methodIt == request.end() || !methodIt->is_string())
         return text(400, "The request body names no method (\"method\" must be a text).");
 
-    CallContext context;
+    CallContext& context = out.context;
     context.endpoint = endpoint;
     context.method = methodIt->get<std::string>();
     context.peer = peer;
-    const bool account = AccountService::handles(endpoint, context.method);
-    if (!account && (ours || !data_.knowsMethod(endpoint, context.method)))
+    out.account = AccountService::handles(endpoint, context.method);
+    if (!out.account && (ours || !data_.knowsMethod(endpoint, context.method)))
         return text(404, "Unknown method \"" + context.method + "\" of endpoint \"" + endpoint + "\".");
     request.erase("method");
     context.args = std::move(request);
 
     try {
-        std::optional<Session> session;
-        if (!authorization.empty()) session = accounts_.sessionFor(authorization);
-        const bool needsSession = account ? AccountService::requiresSession(endpoint, context.method)
-                                          : data_.requiresSession(endpoint, context.method);
-        if (needsSession && !session)
+        if (!authorization.empty()) out.session = accounts_.sessionFor(authorization);
+        const bool needsSession = out.account ? AccountService::requiresSession(endpoint, context.method)
+                                              : data_.requiresSession(endpoint, context.method);
+        if (needsSession && !out.session)
             return text(401, "Sign in first: the access token is missing, expired or not valid.");
-        if (session && !allowedBeforePasswordChange(endpoint, context.method) &&
-            passwordChangePending(data_, *session))
+        if (out.session && !allowedBeforePasswordChange(endpoint, context.method) &&
+            passwordChangePending(data_, *out.session))
             return text(403, "Choose a new password first: this account must change its password before it can go on.");
-        context.session = session ? &*session : nullptr;
+    } catch (const ApiError& e) {
+        if (e.body()) return json(e.status(), *e.body());
+        return text(e.status(), e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessarine-server: %s.%s failed: %s\n", endpoint.c_str(), context.method.c_str(), e.what());
+        return text(500, "Internal server error.");
+    }
+    return std::nullopt;
+}
 
-        const Json result = account ? accounts_.call(context) : data_.call(context);
+HttpAnswer Dispatcher::run(const Prepared& call) {
+    CallContext context = call.context;
+    context.session = call.session ? &*call.session : nullptr;
+    const std::string& endpoint = context.endpoint;
+    try {
+        const Json result = call.account ? accounts_.call(context) : data_.call(context);
         return json(200, result);
     } catch (const ApiError& e) {
         if (e.body()) return json(e.status(), *e.body());

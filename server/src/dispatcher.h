@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -39,13 +40,23 @@ public:
     HttpAnswer handle(bool isPost, const std::string& path, const std::string& authorization, const QByteArray& body,
                       qint64 declaredLength = -1, const std::string& peer = {});
 
-    // The same, answering through `done`: now, or later for a sign-in whose password check runs
-    // off the event loop and for a password reset request, whose answer waits a fixed while so
+    // The same, answering through `done`: now, or later for a sign-in or a new password whose
+    // hashing runs off the event loop, and for a password reset request, whose answer waits a fixed while so
     // that known and unknown addresses take the same time.
     void handleLater(bool isPost, const std::string& path, const std::string& authorization, const QByteArray& body,
                      qint64 declaredLength, const std::string& peer, std::function<void(HttpAnswer)> done);
 
 private:
+    // A call read and checked, ready to be answered.
+    struct Prepared {
+        CallContext context;
+        std::optional<Session> session;
+        bool account = false;  // answered by the account side
+    };
+    // Answers a call that cannot go on at once; otherwise fills `out`.
+    std::optional<HttpAnswer> prepare(const std::string& path, const std::string& authorization, const QByteArray& body,
+                                      const std::string& peer, Prepared& out);
+    HttpAnswer run(const Prepared& call);
     HttpAnswer route(const std::string& path, const std::string& authorization, const QByteArray& body,
                      const std::string& peer);
 

@@ -3,6 +3,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +113,92 @@ TEST(ExecutableTest, AddAccountReadsThePasswordFromStandardInputAndKeepsTheDataP
         ++seen;
     }
     EXPECT_GE(seen, 4);  // the databases, the key, the outbox and its message
+}
+
+// The server process's resident memory in bytes, from /proc; 0 when it cannot be read.
+qint64 residentBytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Bodies declared at a terabyte and sent, 200 MiB in all over a bounded number of loopback
+// connections: each is refused from its head, and the server's memory stays small.
+TEST(ExecutableTest, MemoryStaysBoundedWhileHugeBodiesAreStreamed) {
+    QTemporaryDir dir;
+    QProcess server;
+    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path()});
+    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
+    const int port = server.readLine().trimmed().mid(5).toInt();
+    ASSERT_GT(port, 0);
+    const qint64 pid = server.processId();
+
+    constexpr qint64 kTotal = 200LL * 1024 * 1024;
+    constexpr int kMaxConnections = 40;
+    const QByteArray chunk(256 * 1024, 'x');
+    qint64 sent = 0;
+    qint64 peak = residentBytes(pid);
+    int refused = 0;
+    int opened = 0;
+    bool current = false;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentBytes(pid)); });
+    sampler.start(20);
+
+    auto openNext = [&] {
+        if (opened >= kMaxConnections) return;
+        ++opened;
+        current = true;
+        auto socket = std::make_unique<QTcpSocket>();
+        QTcpSocket* s = socket.get();
+        auto answer = std::make_shared<QByteArray>();
+        // Keeps no more than a few chunks in flight, so that the server sets the pace.
+        auto topUp = [s, &sent, &chunk, answer] {
+            while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * chunk.size() && sent < kTotal)
+                sent += s->write(chunk);
+            // All sent and answered: the server would otherwise wait for the rest of the body.
+            if (sent >= kTotal && s->bytesToWrite() == 0 && !answer->isEmpty() &&
+                s->state() == QAbstractSocket::ConnectedState)
+                s->disconnectFromHost();
+        };
+        QObject::connect(s, &QTcpSocket::connected, [s, topUp] {
+            s->write("POST /projects HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000000\r\n\r\n");
+            topUp();
+        });
+        QObject::connect(s, &QTcpSocket::bytesWritten, topUp);
+        QObject::connect(s, &QTcpSocket::readyRead, [s, answer, topUp] {
+            *answer += s->readAll();
+            topUp();
+        });
+        QObject::connect(s, &QAbstractSocket::stateChanged, [&, answer](QAbstractSocket::SocketState state) {
+            if (state != QAbstractSocket::UnconnectedState) return;
+            if (answer->startsWith("HTTP/1.1 413")) ++refused;
+            current = false;
+        });
+        s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        sockets.push_back(std::move(socket));
+    };
+
+    EXPECT_TRUE(waitUntil([&] {
+        if (!current && sent < kTotal) openNext();
+        return (sent >= kTotal && !current) || (!current && opened >= kMaxConnections);
+    }, std::chrono::milliseconds(120000)));
+    sampler.stop();
+    peak = std::max(peak, residentBytes(pid));
+
+    EXPECT_GE(sent, kTotal);
+    EXPECT_EQ(refused, opened);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 200LL * 1000 * 1000) << "peak resident memory " << peak;
+    sockets.clear();
+
+    server.terminate();
+    server.waitForFinished(10000);
 }
 
 }  // namespace

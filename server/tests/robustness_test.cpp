@@ -166,6 +166,66 @@ TEST(ExhaustionTest, AnUpgradeOnAKeepAliveConnectionGetsOneAnswer) {
     EXPECT_EQ(client.received.count("HTTP/1.1"), 1);
 }
 
+// One client text frame, written by hand; masked with `key` when it has one.
+QByteArray textFrame(const QByteArray& payload, const QByteArray& key) {
+    QByteArray frame;
+    frame += char(0x81);  // final fragment, text
+    const char maskBit = key.isEmpty() ? 0 : char(0x80);
+    if (payload.size() < 126) {
+        frame += char(maskBit | payload.size());
+    } else {
+        frame += char(maskBit | 126);
+        frame += char((payload.size() >> 8) & 0xff);
+        frame += char(payload.size() & 0xff);
+    }
+    frame += key;
+    for (qsizetype i = 0; i < payload.size(); ++i) frame += key.isEmpty() ? payload[i] : char(payload[i] ^ key[i % 4]);
+    return frame;
+}
+
+// A client must mask what it sends; a frame that is not masked ends the connection unread.
+TEST(ExhaustionTest, AnUnmaskedClientFrameClosesTheConnection) {
+    TestServer t;
+    const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
+    const Json data{{"en", "presence"}, {"m", "connect"}, {"cid", "raw"}, {"args", "{}"},
+                    {"is", Json::array({"incoming"})}, {"auth", "Bearer " + token}};
+    const QByteArray open =
+        QByteArray::fromStdString(tessarine_client::dumpJson(Json{{"type", "omsc"}, {"data", data}}));
+    struct Case {
+        const char* name;
+        QByteArray key;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"masked", QByteArray("\x12\x34\x56\x78", 4), true},
+        {"unmasked", QByteArray(), false},
+    };
+    std::vector<std::unique_ptr<RawClient>> clients;  // kept open, so that the count stays put
+    for (const Case& c : cases) {
+        const std::size_t before = t.server().streams().openStreamCount();
+        clients.push_back(std::make_unique<RawClient>(t.port()));
+        RawClient& client = *clients.back();
+        client.socket.write("GET /v1/websocket HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        ASSERT_TRUE(waitUntil([&] { return client.received.contains("\r\n\r\n"); })) << c.name;
+        ASSERT_TRUE(client.received.startsWith("HTTP/1.1 101")) << c.name;
+        client.received.clear();
+        client.socket.write(textFrame(open, c.key));
+        if (c.accepted) {
+            EXPECT_TRUE(waitUntil([&] { return client.received.contains("success"); })) << c.name;
+            EXPECT_EQ(t.server().streams().openStreamCount(), before + 1) << c.name;
+            EXPECT_FALSE(client.closed) << c.name;
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return client.closed; })) << c.name;
+            EXPECT_FALSE(client.received.contains("omsr")) << c.name << ": " << client.received.toStdString();
+            EXPECT_EQ(t.server().streams().openStreamCount(), before) << c.name;
+        }
+    }
+    // Still serving.
+    StreamClient fine(t.port());
+    EXPECT_EQ(fine.open("presence", "a", Json::object(), token), "success");
+}
+
 TEST(ExhaustionTest, RepeatedFailedSignInsWaitPerAddress) {
     TestServer t;
     t.signUp("ana@example.org");
@@ -223,6 +283,60 @@ TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileSignInsAreChecked) {
         EXPECT_EQ(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
         r->deleteLater();
     }
+}
+
+// New passwords are hashed off the event loop too: registration, reset and a password change.
+TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileNewPasswordsAreHashed) {
+    TestServer t(900, {}, {}, false);  // real password hashing
+    const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
+    std::vector<QByteArray> bodies;
+    for (int i = 0; i < 4; ++i) {
+        const std::string email = "r" + std::to_string(i) + "@example.org";
+        const Reply started = t.call("emailIdp", "startRegistration", {{"email", email}});
+        const Reply verified = t.call("emailIdp", "verifyRegistrationCode",
+                                      {{"accountRequestId", started.json()}, {"verificationCode", t.codeFor(email)}});
+        ASSERT_EQ(verified.status, 200) << verified.body.toStdString();
+        bodies.push_back(QByteArray::fromStdString(tessarine_client::dumpJson(
+            Json{{"method", "finishRegistration"}, {"registrationToken", verified.json()}, {"password", "another horse battery"}})));
+    }
+    for (const std::string email : {"bo@example.org", "cy@example.org"}) {
+        t.signUp(email);
+        const Reply started = t.call("emailIdp", "startPasswordReset", {{"email", email}});
+        const Reply verified = t.call("emailIdp", "verifyPasswordResetCode",
+                                      {{"passwordResetRequestId", started.json()}, {"verificationCode", t.codeFor(email)}});
+        ASSERT_EQ(verified.status, 200) << verified.body.toStdString();
+        bodies.push_back(QByteArray::fromStdString(tessarine_client::dumpJson(Json{
+            {"method", "finishPasswordReset"}, {"finishPasswordResetToken", verified.json()}, {"newPassword", "another horse battery"}})));
+    }
+    const QByteArray change = QByteArray::fromStdString(
+        tessarine_client::dumpJson(Json{{"method", "setMyPassword"}, {"newPassword", "another horse battery"}}));
+
+    // Each on its own connection, all sent before the unrelated call.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (const QByteArray& body : bodies) {
+        clients.push_back(std::make_unique<RawClient>(t.port()));
+        clients.back()->socket.write("POST /emailIdp HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<RawClient>(t.port()));
+        clients.back()->socket.write(post(change, "Authorization: Bearer " + QByteArray::fromStdString(token) + "\r\n")
+                                         .replace("/projects", "/author"));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->socket.bytesToWrite() == 0; });
+    }));
+    auto answered = [](const auto& c) { return c->received.contains("\r\n\r\n"); };
+
+    EXPECT_EQ(t.call("projects", "hello").json(), "hello");
+    // The call was answered while new passwords were still being hashed.
+    EXPECT_FALSE(std::all_of(clients.begin(), clients.end(), answered));
+    EXPECT_TRUE(waitUntil([&] { return std::all_of(clients.begin(), clients.end(), answered); },
+                          std::chrono::milliseconds(60000)));
+    for (const auto& c : clients) EXPECT_TRUE(c->received.startsWith("HTTP/1.1 200")) << c->received.toStdString();
+    // Every new password took.
+    for (const std::string email : {"r0@example.org", "r3@example.org", "bo@example.org", "ana@example.org"})
+        t.logIn(email, "another horse battery");
 }
 
 }  // namespace
