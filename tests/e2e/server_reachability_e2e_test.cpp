@@ -149,6 +149,10 @@ TEST_F(ServerReachabilityE2E, BannerWhileTheServerIsGoneThenBackOnlineAndTheNote
     EXPECT_TRUE(isOnline(container()));
     EXPECT_FALSE(banner->isVisible());
 
+    // The studio keeps its streams open while the main screen shows; it is their socket that
+    // notices a server gone while nothing else is being sent.
+    ASSERT_TRUE(settles([&] { return client().isStreamSocketOpen(); })) << "the streams never connected";
+
     // The server dies; the machine's network does not notice, the studio does.
     server.kill();
     ASSERT_TRUE(settles([&] { return shows(banner); })) << "no banner after the server went away";

@@ -102,6 +102,8 @@ Client::~Client() {
     exchanges_->setObserver({});
 }
 
+bool Client::isStreamSocketOpen() const { return streams_ && streams_->isConnected(); }
+
 void Client::setStreamTimings(StreamTimings timings) {
     streamTimings_ = timings;
     if (streams_) streams_->setTimings(std::move(timings));

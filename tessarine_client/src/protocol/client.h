@@ -101,6 +101,9 @@ public:
     // Accepted and kept; a change of connectivity changes nothing here.
     void setConnectivityMonitor(std::shared_ptr<QObject> monitor) { connectivityMonitor_ = std::move(monitor); }
 
+    // Whether the socket the streams share is open now.
+    bool isStreamSocketOpen() const;
+
     // Told how each call and stream connection ended; one observer, a later one replaces it.
     void setExchangeObserver(ExchangeLog::Observer observer) { exchanges_->setObserver(std::move(observer)); }
 
