@@ -12,6 +12,9 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -66,6 +69,110 @@ bool parseHead(const QByteArray& text, RequestHead& head) {
     }
     return true;
 }
+
+// Stands between a client and the stream side, which would take unmasked client frames: the
+// client's bytes are read here, every frame head is checked for its mask, and only then passed
+// on over a socket pair. A frame that is not masked closes the connection unread.
+class MaskGate : public QObject {
+public:
+    // `socket` holds the upgrade head, `headBytes` long, unread.
+    static void start(QTcpSocket* socket, qint64 headBytes, QWebSocketServer& webSockets) {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        auto* near = new QTcpSocket(socket);
+        auto* far = new QTcpSocket;
+        if (!near->setSocketDescriptor(fds[0])) ::close(fds[0]);
+        if (!far->setSocketDescriptor(fds[1])) ::close(fds[1]);
+        if (near->state() != QAbstractSocket::ConnectedState || far->state() != QAbstractSocket::ConnectedState) {
+            delete far;
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        new MaskGate(socket, near, headBytes);
+        webSockets.handleConnection(far);
+    }
+
+private:
+    static constexpr qint64 kPending = 1024 * 1024;  // bytes the stream side has yet to take
+
+    MaskGate(QTcpSocket* client, QTcpSocket* near, qint64 headBytes)
+        : QObject(client), client_(client), near_(near), headLeft_(headBytes) {
+        // The kernel holds what the stream side is not ready for.
+        client_->setReadBufferSize(64 * 1024);
+        connect(client_, &QTcpSocket::readyRead, this, &MaskGate::pass);
+        connect(near_, &QTcpSocket::bytesWritten, this, &MaskGate::pass);
+        connect(near_, &QTcpSocket::readyRead, this, [this] { client_->write(near_->readAll()); });
+        connect(client_, &QTcpSocket::disconnected, this, [this] {
+            near_->abort();
+            client_->deleteLater();
+        });
+        connect(near_, &QTcpSocket::disconnected, this, [this] {
+            if (near_->bytesAvailable() > 0) client_->write(near_->readAll());
+            client_->disconnectFromHost();
+        });
+        pass();
+    }
+
+    void pass() {
+        if (refused_) return;
+        while (client_->bytesAvailable() > 0 && near_->bytesToWrite() < kPending) {
+            const QByteArray chunk = client_->read(64 * 1024);
+            if (!framesMasked(chunk)) {
+                refused_ = true;
+                near_->abort();
+                client_->abort();
+                return;
+            }
+            near_->write(chunk);
+        }
+    }
+
+    // Follows the frame heads through `chunk`; whether every one complete so far is masked.
+    bool framesMasked(const QByteArray& chunk) {
+        qsizetype at = 0;
+        const qsizetype end = chunk.size();
+        while (at < end) {
+            if (headLeft_ > 0) {  // the upgrade head
+                const qint64 n = std::min<qint64>(headLeft_, end - at);
+                headLeft_ -= n;
+                at += n;
+            } else if (payloadLeft_ > 0) {
+                const qint64 n = std::min<qint64>(payloadLeft_, end - at);
+                payloadLeft_ -= n;
+                at += n;
+            } else {
+                frameHead_ += chunk[at++];
+                if (frameHead_.size() < 2) continue;
+                const auto byte = [this](int i) { return static_cast<unsigned char>(frameHead_[i]); };
+                if (!(byte(1) & 0x80)) return false;
+                const int lengthCode = byte(1) & 0x7f;
+                const int lengthBytes = lengthCode == 126 ? 2 : lengthCode == 127 ? 8 : 0;
+                if (frameHead_.size() < 2 + lengthBytes + 4) continue;
+                quint64 length = lengthCode;
+                if (lengthBytes > 0) {
+                    length = 0;
+                    for (int i = 0; i < lengthBytes; ++i) length = (length << 8) | byte(2 + i);
+                }
+                // Over any frame the stream side takes: it closes such a connection itself.
+                payloadLeft_ = static_cast<qint64>(std::min<quint64>(length, quint64{1} << 62));
+                frameHead_.clear();
+            }
+        }
+        return true;
+    }
+
+    QTcpSocket* client_;
+    QTcpSocket* near_;
+    qint64 headLeft_;
+    qint64 payloadLeft_ = 0;
+    QByteArray frameHead_;
+    bool refused_ = false;
+};
 
 // One client connection: requests are read one at a time with a bounded head and a body of at
 // most the declared length, which is refused at once when it is over the limit. WebSocket
@@ -124,11 +231,9 @@ private:
             // The stream side reads the head itself; this connection is no longer ours.
             deadline_.stop();
             disconnect(socket_, nullptr, this, nullptr);
-            socket_->setReadBufferSize(0);  // frames have their own limit there
             setParent(nullptr);
             deleteLater();
-            webSockets_.handleConnection(socket_);
-            Q_EMIT socket_->readyRead();
+            MaskGate::start(socket_, end + 4, webSockets_);
             closing_ = true;
             return false;
         }

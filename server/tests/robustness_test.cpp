@@ -166,6 +166,66 @@ TEST(ExhaustionTest, AnUpgradeOnAKeepAliveConnectionGetsOneAnswer) {
     EXPECT_EQ(client.received.count("HTTP/1.1"), 1);
 }
 
+// One client text frame, written by hand; masked with `key` when it has one.
+QByteArray textFrame(const QByteArray& payload, const QByteArray& key) {
+    QByteArray frame;
+    frame += char(0x81);  // final fragment, text
+    const char maskBit = key.isEmpty() ? 0 : char(0x80);
+    if (payload.size() < 126) {
+        frame += char(maskBit | payload.size());
+    } else {
+        frame += char(maskBit | 126);
+        frame += char((payload.size() >> 8) & 0xff);
+        frame += char(payload.size() & 0xff);
+    }
+    frame += key;
+    for (qsizetype i = 0; i < payload.size(); ++i) frame += key.isEmpty() ? payload[i] : char(payload[i] ^ key[i % 4]);
+    return frame;
+}
+
+// A client must mask what it sends; a frame that is not masked ends the connection unread.
+TEST(ExhaustionTest, AnUnmaskedClientFrameClosesTheConnection) {
+    TestServer t;
+    const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
+    const Json data{{"en", "presence"}, {"m", "connect"}, {"cid", "raw"}, {"args", "{}"},
+                    {"is", Json::array({"incoming"})}, {"auth", "Bearer " + token}};
+    const QByteArray open =
+        QByteArray::fromStdString(tessarine_client::dumpJson(Json{{"type", "omsc"}, {"data", data}}));
+    struct Case {
+        const char* name;
+        QByteArray key;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"masked", QByteArray("\x12\x34\x56\x78", 4), true},
+        {"unmasked", QByteArray(), false},
+    };
+    std::vector<std::unique_ptr<RawClient>> clients;  // kept open, so that the count stays put
+    for (const Case& c : cases) {
+        const std::size_t before = t.server().streams().openStreamCount();
+        clients.push_back(std::make_unique<RawClient>(t.port()));
+        RawClient& client = *clients.back();
+        client.socket.write("GET /v1/websocket HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        ASSERT_TRUE(waitUntil([&] { return client.received.contains("\r\n\r\n"); })) << c.name;
+        ASSERT_TRUE(client.received.startsWith("HTTP/1.1 101")) << c.name;
+        client.received.clear();
+        client.socket.write(textFrame(open, c.key));
+        if (c.accepted) {
+            EXPECT_TRUE(waitUntil([&] { return client.received.contains("success"); })) << c.name;
+            EXPECT_EQ(t.server().streams().openStreamCount(), before + 1) << c.name;
+            EXPECT_FALSE(client.closed) << c.name;
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return client.closed; })) << c.name;
+            EXPECT_FALSE(client.received.contains("omsr")) << c.name << ": " << client.received.toStdString();
+            EXPECT_EQ(t.server().streams().openStreamCount(), before) << c.name;
+        }
+    }
+    // Still serving.
+    StreamClient fine(t.port());
+    EXPECT_EQ(fine.open("presence", "a", Json::object(), token), "success");
+}
+
 TEST(ExhaustionTest, RepeatedFailedSignInsWaitPerAddress) {
     TestServer t;
     t.signUp("ana@example.org");
