@@ -313,26 +313,28 @@ ProjectCardActions ProjectsHomeScreen::cardActions() const {
 ProjectCard* ProjectsHomeScreen::makeCard(const tessarine_client::Project& project, const ProjectCardActions& actions) {
     const ProjectFigures figures = projectFigures(project);
     auto* card = new ProjectCard(projectCardData(project, figures), narrow(), actions, cardsHost_);
+    // One copy of the record (with its whole tree) per card, shared by the card's actions.
+    const auto shared = std::make_shared<const tessarine_client::Project>(project);
     const Registries& r = registries(container_);
     if (const auto* show = r.command(commands::showProjectDetails)) {
         const auto run = *show;
         const ProjectDetailsArgs args{figures.chapters, figures.genresText, figures.scenes, figures.wordsText,
                                       figures.progress};
-        QObject::connect(card, &ProjectCard::openRequested, card, [card, run, project, args] { run(card, project, args); });
+        QObject::connect(card, &ProjectCard::openRequested, card, [card, run, shared, args] { run(card, *shared, args); });
     }
     if (const auto* show = r.command(commands::showEditProject)) {
         const auto run = *show;
-        QObject::connect(card, &ProjectCard::editRequested, card, [card, run, project] { run(card, project); });
+        QObject::connect(card, &ProjectCard::editRequested, card, [card, run, shared] { run(card, *shared); });
     }
     if (const auto* show = r.command(commands::showExportProject)) {
         const auto run = *show;
-        QObject::connect(card, &ProjectCard::exportRequested, card, [card, run, project] { run(card, project); });
+        QObject::connect(card, &ProjectCard::exportRequested, card, [card, run, shared] { run(card, *shared); });
     }
     QObject::connect(card, &ProjectCard::pinRequested, card, [this, card, id = project.id] {
         launch(QStringLiteral("ProjectsHomeScreen"), togglePin(card, id));
     });
-    QObject::connect(card, &ProjectCard::deleteRequested, card, [this, card, project] {
-        launch(QStringLiteral("ProjectsHomeScreen"), confirmDelete(card, project));
+    QObject::connect(card, &ProjectCard::deleteRequested, card, [this, card, shared] {
+        launch(QStringLiteral("ProjectsHomeScreen"), confirmDelete(card, *shared));
     });
     return card;
 }
