@@ -168,7 +168,9 @@ ProjectsHomeScreen::ProjectsHomeScreen(ProviderContainer& container, QWidget* pa
                                    withOpacity(TessarineColors::mist, 0.35).name(QColor::HexArgb), mutedInk().name()));
     if (const auto* show = registries(container_).command(commands::showNewProject)) {
         const auto run = *show;
-        QObject::connect(create, &QPushButton::clicked, this, [this, run] { run(this); });
+        QObject::connect(create, &QPushButton::clicked, this, [this, run] {
+            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(this); });
+        });
     } else {
         create->setEnabled(false);
         create->setCursor(Qt::ArrowCursor);
@@ -320,15 +322,21 @@ ProjectCard* ProjectsHomeScreen::makeCard(const tessarine_client::Project& proje
         const auto run = *show;
         const ProjectDetailsArgs args{figures.chapters, figures.genresText, figures.scenes, figures.wordsText,
                                       figures.progress};
-        QObject::connect(card, &ProjectCard::openRequested, card, [card, run, shared, args] { run(card, *shared, args); });
+        QObject::connect(card, &ProjectCard::openRequested, card, [card, run, shared, args] {
+            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(card, *shared, args); });
+        });
     }
     if (const auto* show = r.command(commands::showEditProject)) {
         const auto run = *show;
-        QObject::connect(card, &ProjectCard::editRequested, card, [card, run, shared] { run(card, *shared); });
+        QObject::connect(card, &ProjectCard::editRequested, card, [card, run, shared] {
+            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(card, *shared); });
+        });
     }
     if (const auto* show = r.command(commands::showExportProject)) {
         const auto run = *show;
-        QObject::connect(card, &ProjectCard::exportRequested, card, [card, run, shared] { run(card, *shared); });
+        QObject::connect(card, &ProjectCard::exportRequested, card, [card, run, shared] {
+            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(card, *shared); });
+        });
     }
     QObject::connect(card, &ProjectCard::pinRequested, card, [this, card, id = project.id] {
         launch(QStringLiteral("ProjectsHomeScreen"), togglePin(card, id));

@@ -128,7 +128,9 @@ QAction* addCommandAction(QMenu* menu, const QIcon& icon, const QString& text, Q
     QAction* action = menu->addAction(icon, text);
     if (const auto* run = registries(container).command(command)) {
         const auto call = *run;
-        QObject::connect(action, &QAction::triggered, context, [call, context] { call(context); });
+        QObject::connect(action, &QAction::triggered, context, [call, context] {
+            runGuarded(QStringLiteral("TopWindowBar"), [&] { call(context); });
+        });
     } else {
         action->setEnabled(false);
         action->setToolTip(QString::fromUtf8(kNotAvailableYet));
