@@ -19,6 +19,7 @@
 #include "protocol/definitions/timeline_records.h"
 #include "protocol/definitions/world_building_records.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "test_task.h"
@@ -166,20 +167,20 @@ protected:
     std::optional<UuidValue> author = UuidValue::parse(kAuthor);
 };
 
-TEST_F(DispatchTest, EveryTypeReachesItsEndpoint) {
-    Project project;
-    project.id = UuidValue::parse(kProject);
-    store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
+namespace {
 
-    struct Row {
-        OpType type;
-        Json payload;
-        std::string call;                      // endpoint.method of the (last) call
-        std::vector<std::pair<std::string, Json>> args;  // arguments checked
-        bool newId;
-    };
+struct Row {
+    OpType type;
+    Json payload;
+    std::string call;                      // endpoint.method of the (last) call
+    std::vector<std::pair<std::string, Json>> args;  // arguments checked
+    bool newId;
+};
+
+// One entry of every operation type, with the call it must make.
+std::vector<Row> everyTypeRows() {
     const Json blocks = Json::array({withId(ScreenplayBlock{}, kOther)});
-    const std::vector<Row> rows = {
+    return {
         {OpType::saveSceneContent,
          {{"sceneId", kUpper}, {"content", "[]"}, {"wordCount", 3}, {"wordCountDiff", 1}, {"characterCount", 9}},
          "projects.saveSceneContent", {{"sceneId", kOther}, {"content", "[]"}, {"wordCountDiff", 1}}, false},
@@ -252,6 +253,16 @@ TEST_F(DispatchTest, EveryTypeReachesItsEndpoint) {
         {OpType::saveScreenplayBlocks, {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"expectedRevisionToken", "r1"}},
          "screenplay.saveBlocks", {{"documentId", kOther}, {"now", "2026-03-04T05:06:07.000Z"}}, false},
     };
+}
+
+}  // namespace
+
+TEST_F(DispatchTest, EveryTypeReachesItsEndpoint) {
+    Project project;
+    project.id = UuidValue::parse(kProject);
+    store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
+
+    const std::vector<Row> rows = everyTypeRows();
     ASSERT_EQ(rows.size(), kOpTypeCount);
 
     for (const Row& row : rows) {
@@ -271,6 +282,33 @@ TEST_F(DispatchTest, EveryTypeReachesItsEndpoint) {
             EXPECT_FALSE(out.result->newId.has_value());
             EXPECT_TRUE(out.result->createdIds.empty());
         }
+    }
+}
+
+// A queue written before the operation types became registrable, one entry of every type, still
+// loads and replays: the stored names and the file format are the queue's contract.
+TEST_F(DispatchTest, AStoredQueueOfEveryTypeReplays) {
+    Project project;
+    project.id = UuidValue::parse(kProject);
+    store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
+    QFile fixture(QStringLiteral(TESSARINE_STUDIO_SOURCE_DIR "/core/local/tests/fixtures/queue_every_type.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    store->put(CK::opQueue, fixture.readAll().toStdString());
+
+    OperationQueue queue(store);
+    const std::vector<OperationEntry> entries = queue.load();
+    EXPECT_TRUE(queue.lastLoadError().isEmpty()) << queue.lastLoadError().toStdString();
+    const std::vector<Row> rows = everyTypeRows();
+    ASSERT_EQ(entries.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(entries[i].toJson().dump());
+        EXPECT_EQ(entries[i].type, rows[i].type);
+        EXPECT_EQ(entries[i].payload, rows[i].payload);
+        server.calls.clear();
+        const Outcome out = run(entries[i]);
+        ASSERT_FALSE(out.error) << errorOf(out);
+        ASSERT_FALSE(server.calls.empty());
+        EXPECT_EQ(server.calls.back().first, rows[i].call);
     }
 }
 
