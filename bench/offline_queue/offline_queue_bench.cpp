@@ -133,7 +133,7 @@ std::vector<OperationEntry> offlineSession(int units, const UuidValue& chapterId
     std::vector<OperationEntry> out;
     out.reserve(static_cast<std::size_t>(units) * kEntriesPerUnit);
     std::int64_t clock = 1714554000000000;  // microseconds, as the studio names entries
-    const auto add = [&](OpType type, const char* what, Json payload) {
+    const auto add = [&](const char* type, const char* what, Json payload) {
         OperationEntry e;
         e.id = std::to_string(++clock) + "_" + what;
         e.type = type;

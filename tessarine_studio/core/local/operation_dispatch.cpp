@@ -16,6 +16,7 @@
 #include "protocol/value_codec.h"
 
 #include <cctype>
+#include <set>
 
 namespace tessarine_studio {
 
@@ -167,7 +168,7 @@ QCoro::Task<std::optional<std::string>> saveScene(Client& client, const Json& pa
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<std::string>> saveScreenplay(const DispatchContext& context, const Json& payload) {
+QCoro::Task<DispatchResult> saveScreenplay(const DispatchContext& context, const Json& payload) {
     const UuidValue documentId = id(payload, "documentId");
     const Json blocksJson = parseJson(text(payload, "blocksJson"));
     if (!blocksJson.is_array()) missing("blocksJson", "the JSON text of a list of blocks");
@@ -177,7 +178,9 @@ QCoro::Task<std::optional<std::string>> saveScreenplay(const DispatchContext& co
     const DateTime now = nowText ? DateTime::parse(*nowText) : context.now();
     // The stored revision token is not sent: the queued save is the author's latest word.
     co_await context.client->screenplay.saveBlocks(documentId, blocks, now, std::nullopt);
-    co_return std::nullopt;
+    DispatchResult result;
+    result.savedScreenplayDocument = documentId;
+    co_return result;
 }
 
 template <typename T>
@@ -185,150 +188,52 @@ std::string idOf(const T& created) {
     return created.id.toString();
 }
 
-// The call of one entry: the new record's id for creations, nothing otherwise.
-QCoro::Task<std::optional<std::string>> call(const DispatchContext& context, const OperationEntry& entry) {
-    Client& c = *context.client;
-    const Json& p = entry.payload;
-    switch (entry.type) {
-    case OpType::saveSceneContent: co_return co_await saveScene(c, p);
-    case OpType::renameScene: co_await c.projects.renameScene(id(p, "id"), text(p, "name")); break;
-    case OpType::renameChapter: co_await c.projects.renameChapter(id(p, "id"), text(p, "name")); break;
-    case OpType::renameDraft: co_await c.projects.renameDraft(id(p, "id"), text(p, "name")); break;
-    case OpType::renameBook: co_await c.projects.renameBook(id(p, "id"), text(p, "name")); break;
-    case OpType::deleteScene: co_await c.projects.deleteScene(id(p, "id")); break;
-    case OpType::deleteChapter: co_await c.projects.deleteChapter(id(p, "id")); break;
-    case OpType::deleteDraft: co_await c.projects.deleteDraft(id(p, "id")); break;
-    case OpType::deleteBook: co_await c.projects.deleteBook(id(p, "id")); break;
-    case OpType::createScene: {
-        NewSceneRequest request;
-        request.chapterId = id(p, "chapterId");
-        request.name = text(p, "name");
-        const auto scene = co_await c.projects.createScene(request);
-        co_return scene ? std::optional(idOf(*scene)) : std::nullopt;
-    }
-    case OpType::createChapter: {
-        NewChapterRequest request;
-        request.draftId = id(p, "draftId");
-        request.title = text(p, "title");
-        request.partId = optionalId(p, "partId");
-        co_return idOf(co_await c.projects.createChapter(request));
-    }
-    case OpType::createDraft: {
-        NewDraftRequest request;
-        request.name = text(p, "name");
-        request.bookId = id(p, "bookId");
-        co_return idOf(co_await c.projects.createDraft(request));
-    }
-    case OpType::createBook: {
-        NewBookRequest request;
-        request.title = text(p, "title");
-        request.subtitle = text(p, "subtitle");
-        request.genre = optionalText(p, "genre");
-        request.project = bookProject(context, p);
-        co_return idOf(co_await c.projects.createBook(request));
-    }
-    case OpType::reorderScene:
-        co_await c.projects.reorderScene(id(p, "sceneId"), optionalBool(p, "moveUp").value_or(false));
-        break;
-    case OpType::createPart: co_return idOf(co_await c.bookPart.createPart(id(p, "draftId"), text(p, "title")));
-    case OpType::renamePart:
-        co_await c.bookPart.renamePart(id(p, "id"), text(p, "title"), optionalText(p, "subtitle"));
-        break;
-    case OpType::deletePart: co_await c.bookPart.deletePart(id(p, "id")); break;
-    case OpType::assignChapterToPart:
-        co_await c.bookPart.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId"));
-        break;
-    case OpType::reorderParts: {
-        const Json* ids = field(p, "orderedIds");
-        if (!ids) missing("orderedIds", "a list of id texts");
-        co_await c.bookPart.reorderParts(uuidList(p, "orderedIds"));
-        break;
-    }
-    case OpType::createWorldNode: co_return idOf(co_await c.world.createNode(record<WorldNode>(p, "nodeJson")));
-    case OpType::updateWorldNode: co_await c.world.updateNode(record<WorldNode>(p, "nodeJson")); break;
-    case OpType::deleteWorldNode: co_await c.world.deleteNode(id(p, "id")); break;
-    case OpType::moveWorldNode:
-        co_await c.world.moveNode(id(p, "id"), optionalId(p, "newParentId"), integer(p, "newSortOrder"));
-        break;
-    case OpType::createMindMap:
-        co_return idOf(co_await c.mindMap.createMindMap(record<MindMap>(p, "mindMapJson")));
-    case OpType::updateMindMap: co_await c.mindMap.updateMindMap(record<MindMap>(p, "mindMapJson")); break;
-    case OpType::deleteMindMap: co_await c.mindMap.deleteMindMap(id(p, "id")); break;
-    case OpType::createResearchBoard:
-        co_return idOf(co_await c.researchBoard.createResearchBoard(record<ResearchBoard>(p, "boardJson")));
-    case OpType::updateResearchBoard:
-        co_await c.researchBoard.updateResearchBoard(record<ResearchBoard>(p, "boardJson"));
-        break;
-    case OpType::deleteResearchBoard: co_await c.researchBoard.deleteResearchBoard(id(p, "id")); break;
-    case OpType::createPlot:
-        co_return idOf(co_await c.plot.createPlotFromRequest(record<NewPlotRequest>(p, "requestJson")));
-    case OpType::updatePlot: co_await c.plot.updatePlot(record<Plot>(p, "plotJson")); break;
-    case OpType::archivePlot: co_await c.plot.archivePlot(id(p, "id")); break;
-    case OpType::deletePlot: co_await c.plot.deletePlot(id(p, "id")); break;
-    case OpType::createPlotBook:
-        co_return idOf(co_await c.plot.createPlotBookFromRequest(record<NewPlotBookRequest>(p, "requestJson")));
-    case OpType::updatePlotBook: co_await c.plot.updatePlotBook(record<PlotBook>(p, "bookJson")); break;
-    case OpType::deletePlotBook: co_await c.plot.deletePlotBook(id(p, "id")); break;
-    case OpType::createPlotChapter:
-        co_return idOf(
-            co_await c.plot.createPlotChapterFromRequest(record<NewPlotChapterRequest>(p, "requestJson")));
-    case OpType::updatePlotChapter:
-        co_await c.plot.updatePlotChapter(record<PlotChapter>(p, "chapterJson"));
-        break;
-    case OpType::deletePlotChapter: co_await c.plot.deletePlotChapter(id(p, "id")); break;
-    case OpType::createPlotScene:
-        co_return idOf(co_await c.plot.createPlotSceneFromRequest(record<NewPlotSceneRequest>(p, "requestJson")));
-    case OpType::updatePlotScene: co_await c.plot.updatePlotScene(record<PlotScene>(p, "sceneJson")); break;
-    case OpType::deletePlotScene: co_await c.plot.deletePlotScene(id(p, "id")); break;
-    case OpType::createPlotPart:
-        co_return idOf(co_await c.plot.createPlotPartFromRequest(record<NewPlotPartRequest>(p, "requestJson")));
-    case OpType::updatePlotPart: co_await c.plot.updatePlotPart(record<PlotPart>(p, "partJson")); break;
-    case OpType::deletePlotPart: co_await c.plot.deletePlotPart(id(p, "id")); break;
-    case OpType::assignPlotChapterToPart:
-        co_await c.plot.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId"));
-        break;
-    case OpType::createTimeline: break;  // handled by dispatchOperation: it maps several ids
-    case OpType::updateTimeline: co_await c.timeline.updateTimeline(record<Timeline>(p, "timelineJson")); break;
-    case OpType::deleteTimeline: co_await c.timeline.deleteTimeline(id(p, "id")); break;
-    case OpType::createTimelineEvent:
-        co_return idOf(co_await replayTimelineEventOperation(c, entry));
-    case OpType::updateTimelineEvent: co_await replayTimelineEventOperation(c, entry); break;
-    case OpType::deleteTimelineEvent: co_await c.timeline.deleteTimelineEvent(id(p, "id")); break;
-    case OpType::createTimelineLane:
-        // The server's lane id is kept, so that events queued for the new lane find it.
-        co_return idOf(co_await c.timeline.createTimelineLane(
-            withFreshId<TimelineLane>(recordJson(p, "laneJson"))));
-    case OpType::updateTimelineLane:
-        co_await c.timeline.updateTimelineLane(record<TimelineLane>(p, "laneJson"));
-        break;
-    case OpType::deleteTimelineLane: co_await c.timeline.deleteTimelineLane(id(p, "id")); break;
-    case OpType::createNote: co_return idOf(co_await c.note.createNote(record<Note>(p, "noteJson")));
-    case OpType::updateNote: co_await c.note.updateNote(record<Note>(p, "noteJson")); break;
-    case OpType::deleteNote: co_await c.note.deleteNote(id(p, "id")); break;
-    case OpType::createPlanningFolder:
-        co_return idOf(co_await c.planningFolder.createFolder(record<PlanningFolder>(p, "folderJson")));
-    case OpType::updatePlanningFolder:
-        co_await c.planningFolder.updateFolder(record<PlanningFolder>(p, "folderJson"));
-        break;
-    case OpType::deletePlanningFolder: co_await c.planningFolder.deleteFolder(id(p, "id")); break;
-    case OpType::createTask:
-        co_return idOf(co_await c.task.createTask(record<Task>(p, "taskJson"), id(p, "profileId")));
-    case OpType::updateTask: co_await c.task.updateTask(record<Task>(p, "taskJson")); break;
-    case OpType::saveScreenplayBlocks: co_return co_await saveScreenplay(context, p);
-    }
-    co_return std::nullopt;
+// The server's lane id is kept, so that events queued for the new lane find it. A lane creation
+// may carry no "tempId": then the lane's own offline id is the one to map.
+QCoro::Task<DispatchResult> createTimelineLane(Client& client, const Json& payload) {
+    const Json lane = recordJson(payload, "laneJson");
+    DispatchResult result;
+    result.newId = idOf(co_await client.timeline.createTimelineLane(withFreshId<TimelineLane>(lane)));
+    if (!field(payload, "tempId"))
+        if (const auto it = lane.find("id"); it != lane.end() && it->is_string())
+            result.createdIds.emplace_back(it->get<std::string>(), *result.newId);
+    co_return result;
+}
+
+// The shipped types whose latest entry per record is the only one kept.
+bool isShippedCompacted(std::string_view name) {
+    static const std::set<std::string_view> compacted = {
+        OpType::saveSceneContent, OpType::updateWorldNode,   OpType::updateMindMap,
+        OpType::updateResearchBoard, OpType::updatePlot,     OpType::updatePlotChapter,
+        OpType::updatePlotScene,  OpType::updatePlotPart,    OpType::updateTimeline,
+        OpType::updateNote,       OpType::updatePlanningFolder, OpType::updateTask};
+    return compacted.count(name) > 0;
 }
 
 // The temporary id a creation was queued under.
 std::optional<std::string> temporaryId(const OperationEntry& entry) {
     if (const Json* temp = field(entry.payload, "tempId"); temp && temp->is_string())
         return temp->get<std::string>();
-    // Lane creations may carry no "tempId": the lane's own offline id is the one to map.
-    if (entry.type == OpType::createTimelineLane) {
-        const Json lane = recordJson(entry.payload, "laneJson");
-        if (const auto it = lane.find("id"); it != lane.end() && it->is_string()) return it->get<std::string>();
-    }
     return std::nullopt;
+}
+
+// ---- the types the studio shipped with ----
+
+using CallResult = QCoro::Task<std::optional<std::string>>;
+// The call of one entry: the new record's id for creations, nothing otherwise.
+using Call = std::function<CallResult(const DispatchContext&, const OperationEntry&)>;
+
+QCoro::Task<DispatchResult> runCall(const Call& call, const DispatchContext& context, const OperationEntry& entry) {
+    DispatchResult result;
+    result.newId = co_await call(context, entry);
+    co_return result;
+}
+
+void add(OperationTypes& types, const char* name, Call call) {
+    types.add({name, isShippedCompacted(name),
+               [call = std::move(call)](const DispatchContext& context, const OperationEntry& entry) {
+                   return runCall(call, context, entry);
+               }});
 }
 
 }  // namespace
@@ -346,17 +251,431 @@ QCoro::Task<TimelineEvent> replayTimelineEventOperation(Client& client, Operatio
                                                            worldNodeIds);
 }
 
+void addManuscriptOperationTypes(OperationTypes& types) {
+    add(types, OpType::saveSceneContent, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return co_await saveScene(c, p);
+    });
+    add(types, OpType::renameScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.projects.renameScene(id(p, "id"), text(p, "name"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::renameChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.projects.renameChapter(id(p, "id"), text(p, "name"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::renameDraft, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.projects.renameDraft(id(p, "id"), text(p, "name"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::renameBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.projects.renameBook(id(p, "id"), text(p, "name"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.projects.deleteScene(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.projects.deleteChapter(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteDraft, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.projects.deleteDraft(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.projects.deleteBook(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+    NewSceneRequest request;
+    request.chapterId = id(p, "chapterId");
+    request.name = text(p, "name");
+    const auto scene = co_await c.projects.createScene(request);
+    co_return scene ? std::optional(idOf(*scene)) : std::nullopt;
+    
+    });
+    add(types, OpType::createChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+    NewChapterRequest request;
+    request.draftId = id(p, "draftId");
+    request.title = text(p, "title");
+    request.partId = optionalId(p, "partId");
+    co_return idOf(co_await c.projects.createChapter(request));
+    
+    });
+    add(types, OpType::createDraft, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+    NewDraftRequest request;
+    request.name = text(p, "name");
+    request.bookId = id(p, "bookId");
+    co_return idOf(co_await c.projects.createDraft(request));
+    
+    });
+    add(types, OpType::createBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+    NewBookRequest request;
+    request.title = text(p, "title");
+    request.subtitle = text(p, "subtitle");
+    request.genre = optionalText(p, "genre");
+    request.project = bookProject(context, p);
+    co_return idOf(co_await c.projects.createBook(request));
+    
+    });
+    add(types, OpType::reorderScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.projects.reorderScene(id(p, "sceneId"), optionalBool(p, "moveUp").value_or(false));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.bookPart.createPart(id(p, "draftId"), text(p, "title")));
+    });
+    add(types, OpType::renamePart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.bookPart.renamePart(id(p, "id"), text(p, "title"), optionalText(p, "subtitle"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deletePart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.bookPart.deletePart(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::assignChapterToPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.bookPart.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::reorderParts, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+    const Json* ids = field(p, "orderedIds");
+    if (!ids) missing("orderedIds", "a list of id texts");
+    co_await c.bookPart.reorderParts(uuidList(p, "orderedIds"));
+    co_return std::nullopt;
+    });
+}
+
+void addPlanningOperationTypes(OperationTypes& types) {
+    add(types, OpType::createWorldNode, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.world.createNode(record<WorldNode>(p, "nodeJson")));
+    });
+    add(types, OpType::updateWorldNode, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.world.updateNode(record<WorldNode>(p, "nodeJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteWorldNode, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.world.deleteNode(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::moveWorldNode, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.world.moveNode(id(p, "id"), optionalId(p, "newParentId"), integer(p, "newSortOrder"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createMindMap, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.mindMap.createMindMap(record<MindMap>(p, "mindMapJson")));
+    });
+    add(types, OpType::updateMindMap, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.mindMap.updateMindMap(record<MindMap>(p, "mindMapJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteMindMap, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.mindMap.deleteMindMap(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createResearchBoard, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.researchBoard.createResearchBoard(record<ResearchBoard>(p, "boardJson")));
+    });
+    add(types, OpType::updateResearchBoard, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.researchBoard.updateResearchBoard(record<ResearchBoard>(p, "boardJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteResearchBoard, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.researchBoard.deleteResearchBoard(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createPlot, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.plot.createPlotFromRequest(record<NewPlotRequest>(p, "requestJson")));
+    });
+    add(types, OpType::updatePlot, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.updatePlot(record<Plot>(p, "plotJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::archivePlot, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.archivePlot(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deletePlot, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.deletePlot(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createPlotBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.plot.createPlotBookFromRequest(record<NewPlotBookRequest>(p, "requestJson")));
+    });
+    add(types, OpType::updatePlotBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.updatePlotBook(record<PlotBook>(p, "bookJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deletePlotBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.deletePlotBook(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createPlotChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(
+            co_await c.plot.createPlotChapterFromRequest(record<NewPlotChapterRequest>(p, "requestJson")));
+    });
+    add(types, OpType::updatePlotChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.updatePlotChapter(record<PlotChapter>(p, "chapterJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deletePlotChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.deletePlotChapter(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createPlotScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.plot.createPlotSceneFromRequest(record<NewPlotSceneRequest>(p, "requestJson")));
+    });
+    add(types, OpType::updatePlotScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.updatePlotScene(record<PlotScene>(p, "sceneJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deletePlotScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.deletePlotScene(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createPlotPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.plot.createPlotPartFromRequest(record<NewPlotPartRequest>(p, "requestJson")));
+    });
+    add(types, OpType::updatePlotPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.updatePlotPart(record<PlotPart>(p, "partJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deletePlotPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.deletePlotPart(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::assignPlotChapterToPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.plot.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createNote, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.note.createNote(record<Note>(p, "noteJson")));
+    });
+    add(types, OpType::updateNote, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.note.updateNote(record<Note>(p, "noteJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteNote, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.note.deleteNote(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createPlanningFolder, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.planningFolder.createFolder(record<PlanningFolder>(p, "folderJson")));
+    });
+    add(types, OpType::updatePlanningFolder, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.planningFolder.updateFolder(record<PlanningFolder>(p, "folderJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deletePlanningFolder, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.planningFolder.deleteFolder(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createTask, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_return idOf(co_await c.task.createTask(record<Task>(p, "taskJson"), id(p, "profileId")));
+    });
+    add(types, OpType::updateTask, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.task.updateTask(record<Task>(p, "taskJson"));
+        co_return std::nullopt;
+    });
+}
+
+void addTimelineOperationTypes(OperationTypes& types) {
+    // Its events are created one by one, so it maps several ids.
+    types.add({OpType::createTimeline, false, [](const DispatchContext& context, const OperationEntry& entry) {
+                   return createTimeline(*context.client, entry.payload);
+               }});
+    add(types, OpType::updateTimeline, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.timeline.updateTimeline(record<Timeline>(p, "timelineJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteTimeline, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.timeline.deleteTimeline(id(p, "id"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::createTimelineEvent, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        co_return idOf(co_await replayTimelineEventOperation(c, entry));
+    });
+    add(types, OpType::updateTimelineEvent, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        co_await replayTimelineEventOperation(c, entry);
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteTimelineEvent, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.timeline.deleteTimelineEvent(id(p, "id"));
+        co_return std::nullopt;
+    });
+    types.add({OpType::createTimelineLane, false, [](const DispatchContext& context, const OperationEntry& entry) {
+                   return createTimelineLane(*context.client, entry.payload);
+               }});
+    add(types, OpType::updateTimelineLane, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.timeline.updateTimelineLane(record<TimelineLane>(p, "laneJson"));
+        co_return std::nullopt;
+    });
+    add(types, OpType::deleteTimelineLane, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
+        Client& c = *context.client;
+        const Json& p = entry.payload;
+        co_await c.timeline.deleteTimelineLane(id(p, "id"));
+        co_return std::nullopt;
+    });
+}
+
+void addScreenplayOperationTypes(OperationTypes& types) {
+    types.add({OpType::saveScreenplayBlocks, false, [](const DispatchContext& context, const OperationEntry& entry) {
+                   return saveScreenplay(context, entry.payload);
+               }});
+}
+
+void OperationTypes::add(OperationType type) {
+    if (type.storedName.empty()) throw std::logic_error("An operation type needs a stored name");
+    if (!type.dispatch) throw std::logic_error("Operation type " + type.storedName + " has no dispatch");
+    if (types_.count(type.storedName)) throw std::logic_error("Operation type " + type.storedName + " added twice");
+    order_.push_back(type.storedName);
+    std::string name = type.storedName;
+    types_.emplace(std::move(name), std::move(type));
+}
+
+const OperationType* OperationTypes::find(std::string_view storedName) const {
+    const auto it = types_.find(storedName);
+    return it == types_.end() ? nullptr : &it->second;
+}
+
+OperationTypes& operationTypes() {
+    static OperationTypes types = [] {
+        OperationTypes shipped;
+        addManuscriptOperationTypes(shipped);
+        addPlanningOperationTypes(shipped);
+        addTimelineOperationTypes(shipped);
+        addScreenplayOperationTypes(shipped);
+        return shipped;
+    }();
+    return types;
+}
+
 QCoro::Task<DispatchResult> dispatchOperation(DispatchContext context, OperationEntry entry) {
     if (!context.client) throw std::logic_error("dispatchOperation needs a client");
-    DispatchResult result;
-    if (entry.type == OpType::createTimeline)
-        result = co_await createTimeline(*context.client, entry.payload);
-    else
-        result.newId = co_await call(context, entry);
+    const OperationType* type = operationTypes().find(entry.type);
+    if (!type) throw std::invalid_argument("No operation type \"" + entry.type + "\" is registered");
+    DispatchResult result = co_await type->dispatch(context, entry);
     if (result.newId) {
         if (const auto temp = temporaryId(entry)) result.createdIds.insert(result.createdIds.begin(), std::pair(*temp, *result.newId));
     }
-    if (entry.type == OpType::saveScreenplayBlocks) result.savedScreenplayDocument = id(entry.payload, "documentId");
     co_return result;
 }
 

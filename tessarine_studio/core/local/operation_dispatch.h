@@ -1,8 +1,9 @@
 #pragma once
 
-// Turns one queued offline write into the server call that the write facade would have made
-// online. This is the only reader of each operation type's payload, so it is also the contract
-// for the facades that queue them.
+// Offline operation types (core): what each kind of queued write is stored as, whether it is
+// compacted, and the server call that the write facade would have made online. A type's
+// dispatch is the only reader of its payload, so it is also the contract for the facades that
+// queue it. Features register their types once at start-up, before any queue is read.
 
 #include "core/local/operation_queue.h"
 #include "protocol/date_time.h"
@@ -11,10 +12,12 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,7 +59,40 @@ struct DispatchResult {
     std::optional<tessarine_client::UuidValue> savedScreenplayDocument;
 };
 
-// Runs the entry's server call. Fails with the call's error, a payload error (a missing or
+// One kind of offline write.
+struct OperationType {
+    std::string storedName;  // what the queue stores; never changes once shipped
+    bool compacted = false;  // compaction keeps only the latest entry per record
+    // The server call. A creation gives the server's id as newId; the entry's "tempId" is mapped
+    // to it by dispatchOperation. Both arguments outlive the call.
+    std::function<QCoro::Task<DispatchResult>(const DispatchContext&, const OperationEntry&)> dispatch;
+};
+
+// The operation types of the process, kept by stored name in the order they were added.
+class OperationTypes {
+public:
+    // Raises std::logic_error for an empty name, a missing dispatch, or a name added twice.
+    void add(OperationType type);
+    const OperationType* find(std::string_view storedName) const;
+    const std::vector<std::string>& storedNames() const { return order_; }
+
+private:
+    std::map<std::string, OperationType, std::less<>> types_;
+    std::vector<std::string> order_;
+};
+
+// The process's operation types. The types the studio shipped with are in it from the start,
+// so that every queue on disk can be read; features add theirs at registration.
+OperationTypes& operationTypes();
+
+// The types the studio shipped with, added by operationTypes() on first use. Each group will
+// move to the feature that owns its records.
+void addManuscriptOperationTypes(OperationTypes& types);
+void addPlanningOperationTypes(OperationTypes& types);
+void addTimelineOperationTypes(OperationTypes& types);
+void addScreenplayOperationTypes(OperationTypes& types);
+
+// Runs the entry's server call. Raises std::invalid_argument for a type nobody registered. Fails with the call's error, a payload error (a missing or
 // mistyped key raises tessarine_client::TypeError), or SceneConflictError.
 QCoro::Task<DispatchResult> dispatchOperation(DispatchContext context, OperationEntry entry);
 

@@ -1,6 +1,7 @@
 #include "core/local/operation_queue.h"
 
 #include "core/local/cache_keys.h"
+#include "core/local/operation_dispatch.h"
 #include "protocol/definitions/timeline_records.h"
 #include "protocol/errors.h"
 #include "protocol/value_codec.h"
@@ -18,30 +19,15 @@ namespace tessarine_studio {
 
 using namespace tessarine_client;
 
-bool isCompactedOpType(OpType type) {
-    switch (type) {
-    case OpType::saveSceneContent:
-    case OpType::updateWorldNode:
-    case OpType::updateMindMap:
-    case OpType::updateResearchBoard:
-    case OpType::updatePlot:
-    case OpType::updatePlotChapter:
-    case OpType::updatePlotScene:
-    case OpType::updatePlotPart:
-    case OpType::updateTimeline:
-    case OpType::updateNote:
-    case OpType::updatePlanningFolder:
-    case OpType::updateTask:
-        return true;
-    default:
-        return false;
-    }
+bool isCompactedOpType(std::string_view type) {
+    const OperationType* registered = operationTypes().find(type);
+    return registered && registered->compacted;
 }
 
 Json OperationEntry::toJson() const {
     Json json = Json::object();
     json["id"] = id;
-    json["type"] = std::string(enumToJson(type));
+    json["type"] = type;
     json["payload"] = payload;
     json["createdAt"] = createdAt;
     return json;
@@ -56,7 +42,9 @@ OperationEntry OperationEntry::fromJson(const Json& json) {
     };
     OperationEntry entry;
     entry.id = readString(field("id"));
-    entry.type = readEnum<OpType>(field("type"));
+    entry.type = readString(field("type"));
+    if (!operationTypes().find(entry.type))
+        throw ArgumentError("Value \"" + entry.type + "\" cannot be converted to \"OpType\"");
     const Json& payload = field("payload");
     if (!payload.is_object()) throwTypeError("Map (a payload)", payload);
     entry.payload = payload;
@@ -64,7 +52,7 @@ OperationEntry OperationEntry::fromJson(const Json& json) {
     return entry;
 }
 
-OperationEntry OperationEntry::timelineEvent(std::string id, OpType type, const TimelineEvent& event,
+OperationEntry OperationEntry::timelineEvent(std::string id, std::string_view type, const TimelineEvent& event,
                                              const std::vector<UuidValue>& sceneIds,
                                              const std::vector<UuidValue>& worldNodeIds,
                                              std::int64_t createdAt) {
@@ -323,7 +311,7 @@ void OperationQueue::clear() {
 namespace {
 
 std::string dedupeKey(const OperationEntry& entry) {
-    std::string key(enumToJson(entry.type));
+    std::string key = entry.type;
     key += ':';
     for (const char* name : {"id", "sceneId"}) {
         const auto it = entry.payload.find(name);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/local/cache_store.h"
-#include "protocol/enum_codec.h"
 #include "protocol/json.h"
 #include "protocol/records_fwd.h"
 #include "protocol/uuid_value.h"
@@ -20,42 +19,96 @@ namespace tessarine_studio {
 
 using tessarine_client::Json;
 
-// The kinds of offline write, in their stored order. Stored by name only.
-enum class OpType {
-    saveSceneContent, renameScene, renameChapter, renameDraft, renameBook, deleteScene,
-    deleteChapter, deleteDraft, deleteBook, createScene, createChapter, createDraft, createBook,
-    reorderScene, createPart, renamePart, deletePart, assignChapterToPart, reorderParts,
-    createWorldNode, updateWorldNode, deleteWorldNode, moveWorldNode, createMindMap,
-    updateMindMap, deleteMindMap, createResearchBoard, updateResearchBoard, deleteResearchBoard,
-    createPlot, updatePlot, archivePlot, deletePlot, createPlotBook, updatePlotBook,
-    deletePlotBook, createPlotChapter, updatePlotChapter, deletePlotChapter, createPlotScene,
-    updatePlotScene, deletePlotScene, createPlotPart, updatePlotPart, deletePlotPart,
-    assignPlotChapterToPart, createTimeline, updateTimeline, deleteTimeline,
-    createTimelineEvent, updateTimelineEvent, deleteTimelineEvent, createTimelineLane,
-    updateTimelineLane, deleteTimelineLane, createNote, updateNote, deleteNote,
-    createPlanningFolder, updatePlanningFolder, deletePlanningFolder, createTask, updateTask,
-    saveScreenplayBlocks,
-};
-inline constexpr std::size_t kOpTypeCount = 64;
+// The stored names of the offline writes the studio shipped with, in the order they were
+// introduced. Queues on disk name them, so they never change; a feature adds its own through
+// OperationTypes (operation_dispatch.h).
+namespace OpType {
+inline constexpr char saveSceneContent[] = "saveSceneContent";
+inline constexpr char renameScene[] = "renameScene";
+inline constexpr char renameChapter[] = "renameChapter";
+inline constexpr char renameDraft[] = "renameDraft";
+inline constexpr char renameBook[] = "renameBook";
+inline constexpr char deleteScene[] = "deleteScene";
+inline constexpr char deleteChapter[] = "deleteChapter";
+inline constexpr char deleteDraft[] = "deleteDraft";
+inline constexpr char deleteBook[] = "deleteBook";
+inline constexpr char createScene[] = "createScene";
+inline constexpr char createChapter[] = "createChapter";
+inline constexpr char createDraft[] = "createDraft";
+inline constexpr char createBook[] = "createBook";
+inline constexpr char reorderScene[] = "reorderScene";
+inline constexpr char createPart[] = "createPart";
+inline constexpr char renamePart[] = "renamePart";
+inline constexpr char deletePart[] = "deletePart";
+inline constexpr char assignChapterToPart[] = "assignChapterToPart";
+inline constexpr char reorderParts[] = "reorderParts";
+inline constexpr char createWorldNode[] = "createWorldNode";
+inline constexpr char updateWorldNode[] = "updateWorldNode";
+inline constexpr char deleteWorldNode[] = "deleteWorldNode";
+inline constexpr char moveWorldNode[] = "moveWorldNode";
+inline constexpr char createMindMap[] = "createMindMap";
+inline constexpr char updateMindMap[] = "updateMindMap";
+inline constexpr char deleteMindMap[] = "deleteMindMap";
+inline constexpr char createResearchBoard[] = "createResearchBoard";
+inline constexpr char updateResearchBoard[] = "updateResearchBoard";
+inline constexpr char deleteResearchBoard[] = "deleteResearchBoard";
+inline constexpr char createPlot[] = "createPlot";
+inline constexpr char updatePlot[] = "updatePlot";
+inline constexpr char archivePlot[] = "archivePlot";
+inline constexpr char deletePlot[] = "deletePlot";
+inline constexpr char createPlotBook[] = "createPlotBook";
+inline constexpr char updatePlotBook[] = "updatePlotBook";
+inline constexpr char deletePlotBook[] = "deletePlotBook";
+inline constexpr char createPlotChapter[] = "createPlotChapter";
+inline constexpr char updatePlotChapter[] = "updatePlotChapter";
+inline constexpr char deletePlotChapter[] = "deletePlotChapter";
+inline constexpr char createPlotScene[] = "createPlotScene";
+inline constexpr char updatePlotScene[] = "updatePlotScene";
+inline constexpr char deletePlotScene[] = "deletePlotScene";
+inline constexpr char createPlotPart[] = "createPlotPart";
+inline constexpr char updatePlotPart[] = "updatePlotPart";
+inline constexpr char deletePlotPart[] = "deletePlotPart";
+inline constexpr char assignPlotChapterToPart[] = "assignPlotChapterToPart";
+inline constexpr char createTimeline[] = "createTimeline";
+inline constexpr char updateTimeline[] = "updateTimeline";
+inline constexpr char deleteTimeline[] = "deleteTimeline";
+inline constexpr char createTimelineEvent[] = "createTimelineEvent";
+inline constexpr char updateTimelineEvent[] = "updateTimelineEvent";
+inline constexpr char deleteTimelineEvent[] = "deleteTimelineEvent";
+inline constexpr char createTimelineLane[] = "createTimelineLane";
+inline constexpr char updateTimelineLane[] = "updateTimelineLane";
+inline constexpr char deleteTimelineLane[] = "deleteTimelineLane";
+inline constexpr char createNote[] = "createNote";
+inline constexpr char updateNote[] = "updateNote";
+inline constexpr char deleteNote[] = "deleteNote";
+inline constexpr char createPlanningFolder[] = "createPlanningFolder";
+inline constexpr char updatePlanningFolder[] = "updatePlanningFolder";
+inline constexpr char deletePlanningFolder[] = "deletePlanningFolder";
+inline constexpr char createTask[] = "createTask";
+inline constexpr char updateTask[] = "updateTask";
+inline constexpr char saveScreenplayBlocks[] = "saveScreenplayBlocks";
+}  // namespace OpType
 
-// Whether compaction keeps only the latest entry of this type per record.
-bool isCompactedOpType(OpType type);
+// Whether compaction keeps only the latest entry of this type per record (as its registration
+// says; an unregistered type is never compacted).
+bool isCompactedOpType(std::string_view type);
 
 // One queued offline write.
 struct OperationEntry {
     std::string id;       // unique in the queue; opaque
-    OpType type{};
+    std::string type;     // the stored name of a registered operation type
     Json payload = Json::object();  // the operation's arguments
     std::int64_t createdAt = 0;     // milliseconds since the epoch
 
     // {"id", "type", "payload", "createdAt"} in that order.
     Json toJson() const;
-    // Raises tessarine_client::ProtocolError when a field is missing or of the wrong kind.
+    // Raises tessarine_client::ProtocolError when a field is missing or of the wrong kind, or the
+    // type is not registered.
     static OperationEntry fromJson(const Json& json);
 
     // The entry of a timeline-event write (createTimelineEvent or updateTimelineEvent; any other
     // type raises std::invalid_argument). A creation carries the event's own id as "tempId".
-    static OperationEntry timelineEvent(std::string id, OpType type,
+    static OperationEntry timelineEvent(std::string id, std::string_view type,
                                         const tessarine_client::TimelineEvent& event,
                                         const std::vector<tessarine_client::UuidValue>& sceneIds,
                                         const std::vector<tessarine_client::UuidValue>& worldNodeIds,
@@ -123,24 +176,3 @@ private:
 };
 
 }  // namespace tessarine_studio
-
-template <>
-struct tessarine_client::EnumTraits<tessarine_studio::OpType> {
-    static constexpr EnumNames<tessarine_studio::OpType, tessarine_studio::kOpTypeCount> info{
-        "OpType",
-        {"saveSceneContent", "renameScene", "renameChapter", "renameDraft", "renameBook",
-         "deleteScene", "deleteChapter", "deleteDraft", "deleteBook", "createScene",
-         "createChapter", "createDraft", "createBook", "reorderScene", "createPart", "renamePart",
-         "deletePart", "assignChapterToPart", "reorderParts", "createWorldNode",
-         "updateWorldNode", "deleteWorldNode", "moveWorldNode", "createMindMap", "updateMindMap",
-         "deleteMindMap", "createResearchBoard", "updateResearchBoard", "deleteResearchBoard",
-         "createPlot", "updatePlot", "archivePlot", "deletePlot", "createPlotBook",
-         "updatePlotBook", "deletePlotBook", "createPlotChapter", "updatePlotChapter",
-         "deletePlotChapter", "createPlotScene", "updatePlotScene", "deletePlotScene",
-         "createPlotPart", "updatePlotPart", "deletePlotPart", "assignPlotChapterToPart",
-         "createTimeline", "updateTimeline", "deleteTimeline", "createTimelineEvent",
-         "updateTimelineEvent", "deleteTimelineEvent", "createTimelineLane",
-         "updateTimelineLane", "deleteTimelineLane", "createNote", "updateNote", "deleteNote",
-         "createPlanningFolder", "updatePlanningFolder", "deletePlanningFolder", "createTask",
-         "updateTask", "saveScreenplayBlocks"}};
-};

@@ -3,6 +3,8 @@
 // Registries (core): what each feature adds to the studio — the screen of a section and the
 // commands other screens call — kept by name, so that the shell and other features reach a
 // feature without including it. App fills them once at start-up from its list of features.
+// A feature's offline write types go to operationTypes() (core/local/operation_dispatch.h) from
+// the same registration, since queues are read before any screen exists.
 
 #include "core/navigation/tessarine_section.h"
 #include "core/state/provider.h"

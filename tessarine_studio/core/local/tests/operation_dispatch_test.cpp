@@ -54,7 +54,7 @@ std::string textOf(T record, const std::string& id) {
     return dumpJson(withId(std::move(record), id));
 }
 
-OperationEntry entry(OpType type, Json payload) {
+OperationEntry entry(std::string type, Json payload) {
     OperationEntry e;
     e.id = "1_op";
     e.type = type;
@@ -170,7 +170,7 @@ protected:
 namespace {
 
 struct Row {
-    OpType type;
+    std::string type;
     Json payload;
     std::string call;                      // endpoint.method of the (last) call
     std::vector<std::pair<std::string, Json>> args;  // arguments checked
@@ -263,10 +263,10 @@ TEST_F(DispatchTest, EveryTypeReachesItsEndpoint) {
     store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
 
     const std::vector<Row> rows = everyTypeRows();
-    ASSERT_EQ(rows.size(), kOpTypeCount);
+    ASSERT_EQ(rows.size(), operationTypes().storedNames().size());
 
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(enumToJson(row.type)));
+        SCOPED_TRACE(row.type);
         server.calls.clear();
         const Outcome out = run(entry(row.type, row.payload));
         ASSERT_FALSE(out.error) << errorOf(out);
@@ -313,7 +313,7 @@ TEST_F(DispatchTest, AStoredQueueOfEveryTypeReplays) {
 }
 
 TEST_F(DispatchTest, MissingOrMistypedPayloadKeysFail) {
-    const std::vector<std::pair<OpType, Json>> cases = {
+    const std::vector<std::pair<std::string, Json>> cases = {
         {OpType::deleteScene, Json::object()},
         {OpType::renameScene, {{"id", kOther}, {"name", 3}}},
         {OpType::saveSceneContent, {{"sceneId", kOther}, {"content", "x"}}},
@@ -322,7 +322,7 @@ TEST_F(DispatchTest, MissingOrMistypedPayloadKeysFail) {
     };
     for (const auto& [type, payload] : cases) {
         const Outcome out = run(entry(type, payload));
-        EXPECT_TRUE(out.error) << enumToJson(type);
+        EXPECT_TRUE(out.error) << type;
     }
     EXPECT_TRUE(server.calls.empty());
 }

@@ -1,6 +1,7 @@
 // The offline operation queue: its JSON form, load/enqueue/remove, the array and its log of
 // changes (crashes at each step), compaction, and a stored queue that cannot be read.
 #include "core/local/cache_store.h"
+#include "core/local/operation_dispatch.h"
 #include "core/local/operation_queue.h"
 #include "protocol/errors.h"
 
@@ -19,7 +20,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-OperationEntry entry(std::string id, OpType type, Json payload, std::int64_t createdAt = 1) {
+OperationEntry entry(std::string id, std::string type, Json payload, std::int64_t createdAt = 1) {
     OperationEntry e;
     e.id = std::move(id);
     e.type = type;
@@ -41,18 +42,39 @@ protected:
     OperationQueue queue{store};
 };
 
-TEST(OpTypeNames, DeclarationOrderAndTextForm) {
-    using tessarine_client::enumFromJson;
-    using tessarine_client::enumToString;
-    EXPECT_EQ(enumFromJson<OpType>("saveSceneContent"), OpType::saveSceneContent);
-    EXPECT_EQ(static_cast<int>(enumFromJson<OpType>("createBook")), 12);
-    EXPECT_EQ(static_cast<int>(enumFromJson<OpType>("createWorldNode")), 19);
-    EXPECT_EQ(static_cast<int>(enumFromJson<OpType>("createTimelineEvent")), 49);
-    EXPECT_EQ(static_cast<int>(enumFromJson<OpType>("saveScreenplayBlocks")), 63);
-    EXPECT_EQ(enumToString(OpType::updateNote), "OpType.updateNote");
+TEST(OpTypeNames, ShippedTypesWithTheirCompaction) {
+    const auto& names = operationTypes().storedNames();
+    ASSERT_EQ(names.size(), 64u);
+    for (const char* name : {OpType::saveSceneContent, OpType::createBook, OpType::createWorldNode,
+                             OpType::createTimelineEvent, OpType::saveScreenplayBlocks})
+        EXPECT_NE(operationTypes().find(name), nullptr) << name;
+    EXPECT_EQ(std::string(OpType::createTimelineEvent), "createTimelineEvent");
     int compacted = 0;
-    for (std::size_t i = 0; i < kOpTypeCount; ++i) compacted += isCompactedOpType(static_cast<OpType>(i));
+    for (const std::string& name : names) compacted += isCompactedOpType(name);
     EXPECT_EQ(compacted, 12);
+    EXPECT_TRUE(isCompactedOpType(OpType::updateNote));
+    EXPECT_FALSE(isCompactedOpType(OpType::createNote));
+    EXPECT_FALSE(isCompactedOpType("noSuchType"));
+}
+
+// A feature's own type is stored, compacted and dispatched like a shipped one; a name is taken
+// once, and an entry of a type nobody registered is refused when read.
+TEST(OpTypeNames, AFeatureRegistersItsOwnType) {
+    OperationTypes types;
+    const auto dispatch = [](const DispatchContext&, const OperationEntry&) -> QCoro::Task<DispatchResult> {
+        co_return DispatchResult{};
+    };
+    types.add({"pinCard", true, dispatch});
+    ASSERT_NE(types.find("pinCard"), nullptr);
+    EXPECT_TRUE(types.find("pinCard")->compacted);
+    EXPECT_EQ(types.storedNames(), std::vector<std::string>{"pinCard"});
+    EXPECT_THROW(types.add({"pinCard", false, dispatch}), std::logic_error);
+    EXPECT_THROW(types.add({"", false, dispatch}), std::logic_error);
+    EXPECT_THROW(types.add({"noDispatch", false, {}}), std::logic_error);
+
+    EXPECT_THROW(OperationEntry::fromJson(tessarine_client::parseJson(
+                     R"({"id":"1","type":"notRegistered","payload":{},"createdAt":1})")),
+                 tessarine_client::ProtocolError);
 }
 
 TEST(OperationEntryJson, KeysInOrderAndRoundTrip) {

@@ -51,7 +51,7 @@ std::string recordText(const std::string& id) {
     return dumpJson(record.toJson());
 }
 
-OperationEntry op(std::string id, OpType type, Json payload) {
+OperationEntry op(std::string id, std::string type, Json payload) {
     OperationEntry e;
     e.id = std::move(id);
     e.type = type;
