@@ -1,4 +1,5 @@
 // The controller's selection, toggled style, listeners, copy memory and paste chain.
+#include "delta_literals.h"
 #include "controller/rich_controller.h"
 #include "delta/errors.h"
 #include "fake_clipboard.h"
@@ -9,11 +10,11 @@
 #include <gmock/gmock.h>
 
 using namespace rich_text_editor;
+using namespace rich_text_editor::test_support;
 
 namespace {
 
 std::shared_ptr<Document> doc(const char* json) { return Document::fromJson(Json::parse(json)); }
-Delta delta(const char* json) { return Delta::fromJson(Json::parse(json)); }
 
 class Controller : public testing::Test {
 protected:

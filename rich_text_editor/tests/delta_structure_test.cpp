@@ -1,5 +1,6 @@
 // Large Deltas, stored in many chunks and groups of chunks, checked against a plain list of
 // operations: composing, slicing, iterating and concatenating must give what the list gives.
+#include "delta_literals.h"
 #include "delta/delta.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,12 @@
 #include <random>
 
 using namespace rich_text_editor;
+using namespace rich_text_editor::test_support;
 
 namespace {
 
 using Ops = std::vector<Operation>;
 
-AttributeMap attrs(const char* json) { return AttributeMap(Json::parse(json)); }
 
 // Appends with the merging rules, on a plain list.
 void modelPush(Ops& ops, const Operation& op) {
@@ -135,7 +136,7 @@ const char* const kAttributeSets[] = {R"({"bold":true})", R"({"italic":true})", 
 const char* const kRetainSets[] = {R"({"bold":true})", R"({"bold":null})", R"({"italic":true,"bold":null})",
                                    R"({"header":2})"};
 
-QString randomText(std::mt19937& rng, int maxLength) {
+QString randomModelText(std::mt19937& rng, int maxLength) {
     std::uniform_int_distribution<int> length(1, maxLength);
     std::uniform_int_distribution<int> letter(0, 3);
     QString text;
@@ -145,22 +146,22 @@ QString randomText(std::mt19937& rng, int maxLength) {
 
 // A document of about `ops` insert operations: text with and without attributes, now and then
 // an embed.
-Delta randomDocument(std::mt19937& rng, int ops) {
+Delta randomModelDocument(std::mt19937& rng, int ops) {
     std::uniform_int_distribution<int> kind(0, 9);
     std::uniform_int_distribution<int> set(0, 3);
     Delta doc;
     for (int i = 0; i < ops; ++i) {
         const int k = kind(rng);
         if (k == 0) doc.insertData(Json{{"image", "cover.png"}});
-        else if (k < 5) doc.insert(randomText(rng, 8), attrs(kAttributeSets[set(rng)]));
-        else doc.insert(randomText(rng, 8));
+        else if (k < 5) doc.insert(randomModelText(rng, 8), attrs(kAttributeSets[set(rng)]));
+        else doc.insert(randomModelText(rng, 8));
     }
     doc.insert(u"\n"_qs);
     return doc;
 }
 
 // A change over the whole of a base of `baseLength`: `ops` operations spread over it.
-Delta randomChange(std::mt19937& rng, qint64 baseLength, int ops) {
+Delta randomModelChange(std::mt19937& rng, qint64 baseLength, int ops) {
     std::uniform_int_distribution<int> kind(0, 5);
     std::uniform_int_distribution<int> set(0, 3);
     const int stride = static_cast<int>(std::max<qint64>(2, baseLength / std::max(1, ops)));
@@ -170,8 +171,8 @@ Delta randomChange(std::mt19937& rng, qint64 baseLength, int ops) {
     while (position < baseLength) {
         const int n = static_cast<int>(std::min<qint64>(span(rng), baseLength - position));
         switch (kind(rng)) {
-        case 0: change.insert(randomText(rng, 3), attrs(kAttributeSets[set(rng)])); break;
-        case 1: change.insert(randomText(rng, 3)); break;
+        case 0: change.insert(randomModelText(rng, 3), attrs(kAttributeSets[set(rng)])); break;
+        case 1: change.insert(randomModelText(rng, 3)); break;
         case 2: change.remove(std::min(n, 3)); position += std::min(n, 3); break;
         case 3: change.retain(n, attrs(kRetainSets[set(rng)])); position += n; break;
         default: change.retain(n); position += n; break;
@@ -197,11 +198,11 @@ Delta smallChange(std::mt19937& rng, qint64 baseLength) {
 
 TEST(DeltaStructure, ComposeMatchesThePlainListOnLargeDocuments) {
     std::mt19937 rng(21);
-    Delta doc = randomDocument(rng, 8000);
+    Delta doc = randomModelDocument(rng, 8000);
     Ops model = toModel(doc);
     ASSERT_TRUE(matches(doc, model));
     for (int round = 0; round < 60; ++round) {
-        const Delta change = round % 3 == 0 ? randomChange(rng, doc.length(), 1 + round * 20) : smallChange(rng, doc.length());
+        const Delta change = round % 3 == 0 ? randomModelChange(rng, doc.length(), 1 + round * 20) : smallChange(rng, doc.length());
         const Delta before = doc;
         const Ops beforeModel = model;
         doc = doc.compose(change);
@@ -215,7 +216,7 @@ TEST(DeltaStructure, ComposeMatchesThePlainListOnLargeDocuments) {
 TEST(DeltaStructure, ChangesComposeIntoAGrowingChangeLikeTheList) {
     // The undo history composes each new change with the step it joins, in both orders of size.
     std::mt19937 rng(5);
-    const Delta doc = randomDocument(rng, 3000);
+    const Delta doc = randomModelDocument(rng, 3000);
     Delta step;
     Ops stepModel;
     Delta forward;
@@ -246,7 +247,7 @@ TEST(DeltaStructure, ChangesComposeIntoAGrowingChangeLikeTheList) {
 
 TEST(DeltaStructure, SlicesIteratorsAndConcatCrossChunkBoundaries) {
     std::mt19937 rng(8);
-    Delta doc = randomDocument(rng, 6000);
+    Delta doc = randomModelDocument(rng, 6000);
     // Composing leaves chunks of uneven sizes behind.
     for (int i = 0; i < 300; ++i) doc = doc.compose(smallChange(rng, doc.length()));
     const Ops model = toModel(doc);

@@ -1,4 +1,5 @@
 // The Delta operations: JSON, merging on push, iteration, slicing, positions, compose and invert.
+#include "delta_literals.h"
 #include "delta/delta.h"
 #include "delta/errors.h"
 
@@ -7,12 +8,10 @@
 #include <random>
 
 using namespace rich_text_editor;
+using namespace rich_text_editor::test_support;
 
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
-Delta delta(const char* json) { return Delta::fromJson(parse(json)); }
-AttributeMap attrs(const char* json) { return AttributeMap(parse(json)); }
 
 TEST(DeltaJson, RoundTripsOperationsKeyOrderAndNumbers) {
     const char* cases[] = {

@@ -1,10 +1,12 @@
 // Plain-text diff and the caret shift between a meant and an applied change.
+#include "delta_literals.h"
 #include "common/diff.h"
 #include "tree_invariants.h"
 
 #include <gmock/gmock.h>
 
 using namespace rich_text_editor;
+using namespace rich_text_editor::test_support;
 
 namespace {
 
@@ -40,7 +42,6 @@ TEST(GetDiff, PrintsItsTextForm) {
     EXPECT_EQ(Diff({3, u"a"_qs, u"bc"_qs}).toString(), u"Diff[3, \"a\", \"bc\"]"_qs);
 }
 
-Delta delta(const char* json) { return Delta::fromJson(Json::parse(json)); }
 
 struct ShiftCase {
     const char* name;

@@ -1,4 +1,5 @@
 // Loading documents from Delta JSON, writing them back, and the errors of bad input.
+#include "delta_literals.h"
 #include "delta/errors.h"
 #include "document/document.h"
 #include "tree_invariants.h"
@@ -9,10 +10,10 @@
 #include <sstream>
 
 using namespace rich_text_editor;
+using namespace rich_text_editor::test_support;
 
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
 
 Json readFixture(const std::string& name) {
     std::ifstream in(std::string(TESSARINE_TEST_DATA) + "/" + name);

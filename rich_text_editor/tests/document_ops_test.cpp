@@ -1,4 +1,5 @@
 // Document operations, the change stream and the history's undo steps.
+#include "delta_literals.h"
 #include "delta/errors.h"
 #include "document/document.h"
 #include "tree_invariants.h"
@@ -10,11 +11,10 @@
 #include <gmock/gmock.h>
 
 using namespace rich_text_editor;
+using namespace rich_text_editor::test_support;
 
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
-Delta delta(const char* json) { return Delta::fromJson(parse(json)); }
 std::string json(const Delta& d) { return dumpJson(d.toJson()); }
 
 struct Recorder {

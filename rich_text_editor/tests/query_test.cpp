@@ -1,13 +1,14 @@
 // Style, plain-text and search queries.
+#include "delta_literals.h"
 #include "document/document.h"
 
 #include <gmock/gmock.h>
 
 using namespace rich_text_editor;
+using namespace rich_text_editor::test_support;
 
 namespace {
 
-std::unique_ptr<Document> load(const char* json) { return Document::fromJson(Json::parse(json)); }
 std::string styleJson(const Style& s) { return dumpJson(s.toJson()); }
 
 TEST(Queries, LineStyleOfAnEmptyLineComesFromTheLineBefore) {

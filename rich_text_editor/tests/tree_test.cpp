@@ -1,4 +1,5 @@
 // The node tree: lines, blocks and leaves as changes are composed into a document.
+#include "delta_literals.h"
 #include "delta/errors.h"
 #include "document/document.h"
 #include "tree_invariants.h"
@@ -6,13 +7,11 @@
 #include <gmock/gmock.h>
 
 using namespace rich_text_editor;
+using namespace rich_text_editor::test_support;
 
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
-Delta delta(const char* json) { return Delta::fromJson(parse(json)); }
 
-std::unique_ptr<Document> load(const char* json) { return Document::fromJson(parse(json)); }
 
 // The tree's text form, one root child per entry.
 std::vector<std::string> shape(const Document& document) {
