@@ -44,6 +44,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -244,16 +246,52 @@ protected:
             main()->contentFrame()->screenAt(contentPosition(TessarineSection::projects)));
     }
 
+    // A new project made from the Projects home's "New Project"; its card shows.
+    void NewProject(const QString& title) {
+        ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
+        ProjectsHomeScreen* home = projectsHome();
+        ASSERT_TRUE(home);
+        machine.newProjectName = title.toStdString();
+        auto* create = home->findChild<QAbstractButton*>(QStringLiteral("newProjectButton"));
+        ASSERT_TRUE(create);
+        ASSERT_EQ(create->text(), QStringLiteral("New Project"));
+        create->click();
+        ASSERT_TRUE(waitForServer([&] { return home->cardNames().contains(title); }))
+            << home->cardNames().join(QStringLiteral(", ")).toStdString();
+    }
+
+    // The author's project of this title, as the server has it.
+    std::optional<tessarine_client::Project> projectNamed(const QString& title) {
+        const auto profile = await(
+            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        if (!profile) return std::nullopt;
+        for (auto& p : await(client().projects.getProjectsForAuthor(*profile)))
+            if (p.name == title.toStdString()) return p;
+        return std::nullopt;
+    }
+
+    // A book, draft and chapter with one scene that has words, in the project.
+    std::optional<tessarine_client::Scene> sceneIn(const tessarine_client::Project& project) {
+        const auto book = await(client().projects.createBook({.project = project, .title = "Book One"}));
+        const auto draft = await(client().projects.createDraft({.name = "First", .bookId = book.id}));
+        const auto chapter = await(client().projects.createChapter(
+            {.draftId = draft.id, .title = "Chapter One", .skipInitialScene = true}));
+        auto scene = await(client().projects.createScene({.chapterId = chapter.id, .name = "Harbour"}));
+        if (scene) await(client().projects.saveSceneContent(scene->id, delta("first words"), 2, 2, 11));
+        return scene;
+    }
+
     Machine machine;
     const std::string email = "shell@example.org";
     const std::string password = "Correct-horse-42";
     std::unique_ptr<AppBootstrap> studio;
 };
 
-TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
+// Every section that has an entry on the rail, in rail order; the collapsed rail is remembered
+// across a restart of the studio.
+TEST_F(MainScreenE2E, RailVisitsEverySectionAndRemembersBeingCollapsed) {
     ASSERT_NO_FATAL_FAILURE(SignUp());
 
-    // Every section that has an entry on the rail, in rail order, and back to the start.
     QStringList visited;
     for (TessarineSection section : kTessarineSections) {
         if (!main()->rail()->entryFor(section)) continue;
@@ -265,7 +303,6 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     ASSERT_TRUE(waitForServer([&] { return railSettled(main()); }));
     saveScreenshot(*studio, QStringLiteral("main_screen_rail_expanded.png"));
 
-    // The collapsed rail is remembered across a restart of the studio.
     ASSERT_FALSE(main()->rail()->isCollapsed());
     click(main()->rail()->collapseToggle());
     EXPECT_TRUE(main()->rail()->isCollapsed());
@@ -278,23 +315,17 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     saveScreenshot(*studio, QStringLiteral("main_screen_rail_collapsed.png"));
     click(main()->rail()->collapseToggle());
     EXPECT_FALSE(main()->rail()->isCollapsed());
+    studio.reset();
+}
 
-    // A new project from the Projects home.
-    ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
-    ProjectsHomeScreen* home = projectsHome();
-    ASSERT_TRUE(home);
+// A new project from the Projects home, found by the top bar's search by a part of its title.
+TEST_F(MainScreenE2E, NewProjectIsFoundBySearch) {
+    ASSERT_NO_FATAL_FAILURE(SignUp());
     const QString title = QStringLiteral("The Lighthouse Keeper");
-    machine.newProjectName = title.toStdString();
-    auto* create = home->findChild<QAbstractButton*>(QStringLiteral("newProjectButton"));
-    ASSERT_TRUE(create);
-    ASSERT_EQ(create->text(), QStringLiteral("New Project"));
-    create->click();
-    ASSERT_TRUE(waitForServer([&] { return home->cardNames().contains(title); }))
-        << home->cardNames().join(QStringLiteral(", ")).toStdString();
+    ASSERT_NO_FATAL_FAILURE(NewProject(title));
     ASSERT_TRUE(waitForServer([&] { return railSettled(main()); }));
     saveScreenshot(*studio, QStringLiteral("projects_home.png"));
 
-    // The top bar's search finds it by a part of its title.
     SearchBar* search = main()->topBar()->searchBar();
     ASSERT_TRUE(search);
     search->open();
@@ -304,24 +335,18 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
         << search->panelLines().join(QStringLiteral(" | ")).toStdString();
     search->clearQuery();
     search->collapse();
+    studio.reset();
+}
 
-    // The project with a scene, for the offline writes below.
-    const auto profile =
-        await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
-    ASSERT_TRUE(profile);
-    auto projects = await(client().projects.getProjectsForAuthor(*profile));
-    const auto project = std::find_if(projects.begin(), projects.end(),
-                                      [&](const auto& p) { return p.name == title.toStdString(); });
-    ASSERT_NE(project, projects.end());
-    const auto book = await(client().projects.createBook({.project = *project, .title = "Book One"}));
-    const auto draft = await(client().projects.createDraft({.name = "First", .bookId = book.id}));
-    const auto chapter = await(client().projects.createChapter(
-        {.draftId = draft.id, .title = "Chapter One", .skipInitialScene = true}));
-    const auto scene = await(client().projects.createScene({.chapterId = chapter.id, .name = "Harbour"}));
-    ASSERT_TRUE(scene);
-    await(client().projects.saveSceneContent(scene->id, delta("first words"), 2, 2, 11));
+// The server goes away and the machine loses its network: the banner says so, a note written
+// meanwhile waits in the queue, and is replayed when both return.
+TEST_F(MainScreenE2E, OfflineNoteWaitsAndIsReplayed) {
+    ASSERT_NO_FATAL_FAILURE(SignUp());
+    const QString title = QStringLiteral("Tides");
+    ASSERT_NO_FATAL_FAILURE(NewProject(title));
+    const auto project = projectNamed(title);
+    ASSERT_TRUE(project);
 
-    // The server goes away and the machine loses its network: the banner says so.
     OfflineBanner* banner = main()->offlineBanner();
     ASSERT_TRUE(banner);
     EXPECT_FALSE(banner->isVisible());
@@ -331,7 +356,6 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     EXPECT_EQ(banner->content().text,
               QStringLiteral("No internet connection — your changes will be saved when you reconnect."));
 
-    // A note written offline waits in the write queue.
     tessarine_client::Note note;
     note.projectId = project->id;
     note.project = *project;
@@ -346,7 +370,6 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     ASSERT_TRUE(waitForServer([&] { return banner->content().text.contains(QStringLiteral("1 change queued")); }))
         << banner->content().text.toStdString() << " queued: " << container().read(writeQueueProvider).count();
 
-    // The server and the network return: "Back online." and the note is replayed.
     ASSERT_NO_FATAL_FAILURE(machine.restartServer());
     machine.network->report(QStringLiteral("wifi"));
     ASSERT_TRUE(waitForServer([&] { return banner->content().text == QStringLiteral("Back online."); }))
@@ -356,8 +379,20 @@ TEST_F(MainScreenE2E, SectionsRailSearchOfflineNoteAndConflict) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes.front().name, "Tide tables");
     EXPECT_EQ(notes.front().content, delta("high water at six"));
+    studio.reset();
+}
 
-    // A scene changed here while offline and on another device meanwhile: the author chooses.
+// A scene changed here while offline and on another device meanwhile: the author chooses, and
+// the choice is what the server keeps.
+TEST_F(MainScreenE2E, SceneConflictIsTheAuthorsChoice) {
+    ASSERT_NO_FATAL_FAILURE(SignUp());
+    const QString title = QStringLiteral("Harbour Lights");
+    ASSERT_NO_FATAL_FAILURE(NewProject(title));
+    const auto project = projectNamed(title);
+    ASSERT_TRUE(project);
+    const auto scene = sceneIn(*project);
+    ASSERT_TRUE(scene);
+
     OtherDevice other(machine.server.address(), email, password);
     struct Round {
         QString choice;
