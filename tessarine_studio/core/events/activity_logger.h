@@ -1,4 +1,5 @@
 #pragma once
+// Activity logger (core): application events sent to the author's activity log.
 
 #include "core/events/app_event.h"
 

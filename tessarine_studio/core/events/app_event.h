@@ -1,4 +1,5 @@
 #pragma once
+// Application events (core): what happened, where, for the activity log and notifications.
 
 #include "core/events/zen_bus.h"
 #include "core/state/provider_container.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Event bus (core): an in-process channel of typed events, such as the application events.
 
 #include "core/state/guarded.h"
 

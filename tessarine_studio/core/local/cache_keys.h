@@ -1,4 +1,5 @@
 #pragma once
+// Cache keys (core local): the one place where cache entries are named.
 
 #include "protocol/uuid_value.h"
 

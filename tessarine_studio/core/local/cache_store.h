@@ -1,4 +1,5 @@
 #pragma once
+// Cache store (core local): cached server data and the queue, one file per key.
 
 #include <QString>
 

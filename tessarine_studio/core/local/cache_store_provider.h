@@ -1,4 +1,5 @@
 #pragma once
+// Cache store provider (core local): the opened cache of the run.
 
 #include "core/local/cache_store.h"
 #include "core/state/provider.h"

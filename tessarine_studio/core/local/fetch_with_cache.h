@@ -1,4 +1,5 @@
 #pragma once
+// Fetch with cache (core local): a server read that falls back to, and refreshes, its cached copy.
 
 #include "core/local/cache_store.h"
 #include "protocol/errors.h"

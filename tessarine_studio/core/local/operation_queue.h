@@ -1,4 +1,5 @@
 #pragma once
+// Offline write queue (core local): the entries written while offline, kept on disk until replayed.
 
 #include "core/local/cache_store.h"
 #include "protocol/json.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Temporary ids (core local): offline ids mapped to the server's once a creation replays.
 
 #include "core/local/operation_queue.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Author actions (core): writes of the author's own settings, followed by the reloads they need.
 
 #include "protocol/records_fwd.h"
 

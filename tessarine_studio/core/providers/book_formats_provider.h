@@ -1,4 +1,5 @@
 #pragma once
+// Book formats provider (core): the author's saved book formats.
 
 #include "core/state/provider.h"
 

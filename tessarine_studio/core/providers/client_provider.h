@@ -1,4 +1,5 @@
 #pragma once
+// Server client provider (core): the one protocol client of the run.
 
 #include "core/state/provider.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Connectivity (core): whether the machine has a network and the server answers.
 
 #include "core/state/provider.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Shared data providers (core): the author's profile, settings and projects that every screen reads.
 
 #include "core/state/provider.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Current author (core): whose studio this is right now.
 
 #include "protocol/records_fwd.h"
 

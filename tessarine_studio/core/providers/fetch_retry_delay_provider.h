@@ -1,4 +1,5 @@
 #pragma once
+// Fetch retry delay (core): how cached fetches wait between attempts.
 
 #include "core/local/fetch_with_cache.h"
 #include "core/state/provider.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Impersonation (core): an administrator viewing the studio as another author.
 
 #include "core/state/provider.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Thumbnail service (core): small pictures of planning editors for their cards.
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

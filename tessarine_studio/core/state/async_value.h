@@ -1,4 +1,5 @@
 #pragma once
+// Asynchronous values (core state): loading, data or error.
 
 #include "core/state/guarded.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Provider consumers (core state): what renders watch and how they are told of changes.
 
 #include "core/state/provider.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Provider container (core state): holds provider values, their overrides and listeners.
 
 #include "core/state/element.h"
 

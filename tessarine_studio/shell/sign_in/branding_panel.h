@@ -1,4 +1,5 @@
 #pragma once
+// Sign-in branding panel (shell): the studio's side of the sign-in page.
 
 class QWidget;
 

@@ -1,4 +1,5 @@
 #pragma once
+// Splash screen (shell): the window while the studio starts.
 
 #include <QWidget>
 

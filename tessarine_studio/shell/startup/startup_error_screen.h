@@ -1,4 +1,5 @@
 #pragma once
+// Start-up error screen (shell): what the window shows when the studio cannot start, with a retry.
 
 #include <QString>
 #include <QWidget>

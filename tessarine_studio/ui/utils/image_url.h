@@ -1,4 +1,5 @@
 #pragma once
+// Image addresses (ui): where uploaded covers and ornaments are served from.
 
 #include <QString>
 

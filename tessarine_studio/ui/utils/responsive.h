@@ -1,4 +1,5 @@
 #pragma once
+// Responsive helpers (ui): which layout a window's width calls for.
 
 class QWidget;
 

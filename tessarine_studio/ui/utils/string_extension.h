@@ -1,4 +1,5 @@
 #pragma once
+// Text helpers (ui) for labels built from stored names.
 
 #include <QString>
 
