@@ -5,6 +5,7 @@ tessarine_add_test(NAME tessarine_book_export_tests LABEL unit UNITY
     ${CMAKE_CURRENT_LIST_DIR}/format_spec_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zip_xml_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/delta_convert_test.cpp
   LIBS tessarine_export)
 if(TARGET tessarine_book_export_tests)
   target_compile_definitions(tessarine_book_export_tests PRIVATE
