@@ -1,5 +1,7 @@
 #include "screenplay/docx_screenplay_codec.h"
 
+#include "common/zip_writer.h"
+
 #include "script_test_support.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +140,38 @@ TEST(DocxScreenplayEncode, ForbiddenCharactersAreDropped) {
   const auto parts = DocxScreenplayCodec::packageParts(doc, u"t\u0007"_s);
   EXPECT_EQ(docxShape(docxReadXml(QString::fromUtf8(parts[3].second))), u"docx-1 action:abc🎬"_s);
   EXPECT_TRUE(QString::fromUtf8(parts[5].second).contains(u"<dc:title>t</dc:title>"_s));
+}
+
+TEST(DocxScreenplayArchive, WrittenPackageReadsBack) {
+  const ScriptDocument doc(ScriptFormatProfile::screen,
+                           {block(u"a"_s, T::sceneHeading, u"INT. A"_s), block(u"b"_s, T::character, u"MARA"_s),
+                            block(u"c"_s, T::parenthetical, u"(beat)"_s), block(u"d"_s, T::dialogue, u"Hi & <bye>."_s),
+                            block(u"e"_s, T::transition, u"CUT TO:"_s), block(u"f"_s, T::shot, u"ANGLE"_s),
+                            block(u"g"_s, T::act, u"ext. act two"_s), block(u"h"_s, T::action, u"Rain.\nSnow."_s)});
+  QString error;
+  const auto back = DocxScreenplayCodec::decode(DocxScreenplayCodec::encode(doc, u"Pilot"_s), &error);
+  ASSERT_TRUE(back.has_value()) << error.toStdString();
+  EXPECT_EQ(docxShape(*back), u"docx-1 sceneHeading:INT. A|docx-2 character:MARA|docx-3 parenthetical:(beat)|"
+                              u"docx-4 dialogue:Hi & <bye>.|docx-5 transition:CUT TO:|docx-6 action:ANGLE|"
+                              u"docx-7 sceneHeading:ext. act two|docx-8 action:Rain.\nSnow."_s);
+}
+
+TEST(DocxScreenplayArchive, OddArchives) {
+  const auto zip = [](const QByteArray& main, const char* name = "word/document.xml") {
+    ZipWriter writer;
+    writer.add(name, main);
+    return writer.finish();
+  };
+  QString error;
+  EXPECT_FALSE(DocxScreenplayCodec::decode("not a zip", &error).has_value());
+  EXPECT_FALSE(error.isEmpty());
+  error.clear();
+  EXPECT_FALSE(DocxScreenplayCodec::decode(zip("<w:document><w:body>"), &error).has_value());
+  EXPECT_TRUE(error.contains(u"line"_s)) << error.toStdString();
+  // No main part: an empty script, not an error.
+  EXPECT_EQ(DocxScreenplayCodec::decode(zip("<x/>", "word/other.xml")), ScriptDocument());
+  // Malformed UTF-8 becomes replacement characters.
+  const auto odd = DocxScreenplayCodec::decode(zip(docxBody(docxPara({}, u"caf"_s)).toUtf8().replace("caf", "caf\xff")));
+  ASSERT_TRUE(odd.has_value());
+  EXPECT_EQ(docxShape(*odd), u"docx-1 action:caf\uFFFD"_s);
 }

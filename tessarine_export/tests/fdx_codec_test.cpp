@@ -150,7 +150,7 @@ TEST(FdxDecode, RefusedInput) {
       {"document type", u"<!DOCTYPE x [<!ENTITY e \"boom\">]><FinalDraft><Text>&e;</Text></FinalDraft>"_s,
        "document type"},
       {"undeclared entity", u"<FinalDraft><Paragraph><Text>&e;</Text></Paragraph></FinalDraft>"_s, "line 1"},
-      {"too deep", QString(u"<a>"_s).repeated(300) + QString(u"</a>"_s).repeated(300), "nested"},
+      {"too deep", QString(u"<a>"_s).repeated(600) + QString(u"</a>"_s).repeated(600), "nested"},
   };
   for (const auto& c : cases) {
     QString error;

@@ -4,9 +4,9 @@
 #include "screenplay/script_text.h"
 #include "screenplay/script_xml.h"
 
+#include "common/archive_reader.h"
+#include "common/xml_reader.h"
 #include "common/zip_writer.h"
-
-#include <QStringDecoder>
 
 #include <vector>
 
@@ -28,21 +28,16 @@ struct DocxParagraph {
   QString style;
 };
 
-bool isLineBreak(const QXmlStreamReader& r) {
-  if (r.name() == u"cr") return true;
-  if (r.name() != u"br") return false;
-  const QStringView kind = r.attributes().value(u"w:type"_s);
-  return kind.isEmpty() || kind == u"textWrapping";
+bool isLineBreak(const XmlNode& node) {
+  if (node.localName == u"cr") return true;
+  if (node.localName != u"br") return false;
+  const QString* kind = node.attribute(u"w:type");
+  return !kind || kind->isEmpty() || *kind == u"textWrapping";
 }
 
-QString styleValue(const QXmlStreamReader& r) {
-  const QXmlStreamAttributes attributes = r.attributes();
-  for (const QXmlStreamAttribute& a : attributes) {
-    if (a.qualifiedName() == u"w:val") return a.value().toString();
-  }
-  for (const QXmlStreamAttribute& a : attributes) {
-    if (a.qualifiedName() == u"val") return a.value().toString();
-  }
+QString styleValue(const XmlNode& node) {
+  if (const QString* value = node.attribute(u"w:val")) return *value;
+  if (const QString* value = node.attribute(u"val")) return *value;
   return {};
 }
 
@@ -165,6 +160,62 @@ QString corePart(const QString& title) {
   return out;
 }
 
+// Every paragraph, nested ones too, in document order; the text of a paragraph nested in
+// another (a text box) also counts for the outer one. Texts are gathered as pieces with the
+// range each paragraph spans, so nesting costs no second walk.
+ScriptDocument readDocument(const XmlDocument& xml) {
+  std::vector<QString> pieces;
+  std::vector<DocxParagraph> paragraphs;
+  std::vector<std::size_t> open;
+  qsizetype budget = kMaxTextChars;
+  // A null node closes the paragraph on top of `open`.
+  std::vector<std::pair<const XmlNode*, bool>> pending{{xml.root(), false}};
+  while (!pending.empty()) {
+    const auto [node, inText] = pending.back();
+    pending.pop_back();
+    if (!node) {
+      paragraphs[open.back()].endPiece = pieces.size();
+      open.pop_back();
+      continue;
+    }
+    if (node->isText) {
+      if (inText && !open.empty()) {
+        budget -= node->text.size() * static_cast<qsizetype>(open.size());
+        pieces.push_back(node->text);
+      }
+    } else if (node->localName == u"p") {
+      open.push_back(paragraphs.size());
+      paragraphs.push_back({pieces.size(), pieces.size(), {}});
+      pending.push_back({nullptr, false});
+    } else if (node->localName == u"pStyle") {
+      const QString style = styleValue(*node).toLower();
+      for (const std::size_t p : open) {
+        if (paragraphs[p].style.isEmpty()) paragraphs[p].style = style;
+      }
+    } else if (!open.empty() && isLineBreak(*node)) {
+      // The writer's line breaks come back as line breaks, so a text keeps its lines.
+      pieces.push_back(u"\n"_s);
+      budget -= static_cast<qsizetype>(open.size());
+    }
+    if (budget < 0) throw RefusedInput(u"The document's text is too large to read."_s);
+    const bool childrenInText = inText || (!node->isText && node->localName == u"t");
+    for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
+      pending.push_back({*it, childrenInText});
+    }
+  }
+
+  ScriptBlocks blocks;
+  for (const DocxParagraph& p : paragraphs) {
+    QString text;
+    for (std::size_t i = p.firstPiece; i < p.endPiece; ++i) text += pieces[i];
+    text = trimmedText(text);
+    if (text.isEmpty()) continue;
+    const T type = DocxScreenplayCodec::typeFor(p.style, text);
+    blocks.append(ScriptBlock(u"docx-"_s + QString::number(blocks.size() + 1), type, std::move(text)));
+  }
+  return ScriptDocument(ScriptFormatProfile::screen, std::move(blocks));
+}
+
 }  // namespace
 
 QString DocxScreenplayCodec::styleIdFor(ScriptElementType type) {
@@ -189,71 +240,25 @@ ScriptElementType DocxScreenplayCodec::typeFor(const QString& style, QStringView
 }
 
 std::optional<ScriptDocument> DocxScreenplayCodec::decodeXml(const QString& xml, QString* error) {
-  // Every piece of text with the paragraphs open around it; a paragraph's text is the run of
-  // pieces between its start and its end.
-  std::vector<QString> pieces;
-  std::vector<DocxParagraph> paragraphs;
-  std::vector<std::size_t> open;
-  int textDepth = 0;
-  qsizetype budget = kMaxTextChars;
-  GuardedXmlReader reader(xml);
-  const auto fail = [&](const QString& message) {
-    if (error) *error = message;
+  try {
+    return readDocument(XmlDocument::parse(xml));
+  } catch (const ReadError& e) {
+    if (error) *error = e.message();
     return std::nullopt;
-  };
-  while (reader.readNext()) {
-    QXmlStreamReader& r = reader.stream();
-    switch (r.tokenType()) {
-      case QXmlStreamReader::StartElement: {
-        const QStringView name = r.name();
-        if (name == u"p") {
-          open.push_back(paragraphs.size());
-          paragraphs.push_back({pieces.size(), pieces.size(), {}});
-        } else if (name == u"t") {
-          ++textDepth;
-        } else if (name == u"pStyle") {
-          const QString style = styleValue(r);
-          if (style.isEmpty()) break;
-          for (const std::size_t p : open) {
-            if (paragraphs[p].style.isEmpty()) paragraphs[p].style = style.toLower();
-          }
-        } else if (!open.empty() && isLineBreak(r)) {
-          // The writer's line breaks come back as line breaks, so a text keeps its lines.
-          pieces.push_back(u"\n"_s);
-          budget -= static_cast<qsizetype>(open.size());
-        }
-        break;
-      }
-      case QXmlStreamReader::EndElement:
-        if (r.name() == u"p" && !open.empty()) {
-          paragraphs[open.back()].endPiece = pieces.size();
-          open.pop_back();
-        } else if (r.name() == u"t" && textDepth > 0) {
-          --textDepth;
-        }
-        break;
-      case QXmlStreamReader::Characters:
-        if (textDepth > 0 && !open.empty()) {
-          budget -= r.text().size() * static_cast<qsizetype>(open.size());
-          pieces.push_back(r.text().toString());
-        }
-        break;
-      default: break;
-    }
-    if (budget < 0) return fail(u"the document's text is too large"_s);
   }
-  if (reader.hasError()) return fail(reader.errorString());
+}
 
-  ScriptBlocks blocks;
-  for (const DocxParagraph& p : paragraphs) {
-    QString text;
-    for (std::size_t i = p.firstPiece; i < p.endPiece; ++i) text += pieces[i];
-    text = trimmedText(text);
-    if (text.isEmpty()) continue;
-    const T type = typeFor(p.style, text);
-    blocks.append(ScriptBlock(u"docx-"_s + QString::number(blocks.size() + 1), type, std::move(text)));
+std::optional<ScriptDocument> DocxScreenplayCodec::decode(const QByteArray& bytes, QString* error) {
+  try {
+    const ArchiveReader archive(bytes);
+    const int main = archive.indexOf(u"word/document.xml"_s);
+    if (main < 0) return ScriptDocument();
+    // Malformed UTF-8 becomes replacement characters instead of ending the read.
+    return readDocument(XmlDocument::parse(QString::fromUtf8(archive.read(main))));
+  } catch (const ReadError& e) {
+    if (error) *error = e.message();
+    return std::nullopt;
   }
-  return ScriptDocument(ScriptFormatProfile::screen, std::move(blocks));
 }
 
 QList<std::pair<QString, QByteArray>> DocxScreenplayCodec::packageParts(const ScriptDocument& document,

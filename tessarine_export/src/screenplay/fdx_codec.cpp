@@ -2,8 +2,9 @@
 
 #include "screenplay/script_xml.h"
 
+#include "common/xml_reader.h"
+
 #include <QSet>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <vector>
@@ -22,60 +23,37 @@ struct Paragraph {
   nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
 };
 
-struct OpenParagraph {
-  std::size_t index;
-  int textDepth = 0;  // open Text elements of this paragraph itself
-};
-
-// Paragraphs in document order (an outer one before those nested in it). A paragraph's text
-// is that of its own Text elements: a nested paragraph (dual dialogue) is a block of its own
-// and is not repeated in the outer one.
-std::optional<std::vector<Paragraph>> readParagraphs(const QString& xml, QString* error) {
+// Every Paragraph element in document order (an outer one before those nested in it). A
+// paragraph's text is that of its own Text elements: a nested paragraph (dual dialogue) is a
+// block of its own and is not repeated in the outer one.
+std::vector<Paragraph> readParagraphs(const XmlDocument& xml) {
   std::vector<Paragraph> paragraphs;
-  std::vector<OpenParagraph> open;
-  GuardedXmlReader reader(xml);
-  while (reader.readNext()) {
-    QXmlStreamReader& r = reader.stream();
-    switch (r.tokenType()) {
-      case QXmlStreamReader::StartElement: {
-        const QStringView name = r.name();
-        if (name == u"Paragraph") {
-          Paragraph p;
-          p.style = u"Action"_s;
-          for (const QXmlStreamAttribute& a : r.attributes()) {
-            const QStringView key = a.name();
-            if (key == u"Type") {
-              p.style = a.value().toString();
-            } else if (key == u"Number") {
-              p.number = a.value().toString();
-            } else {
-              p.attributes[key.toString().toStdString()] = a.value().toString().toStdString();
-            }
-          }
-          open.push_back({paragraphs.size()});
-          paragraphs.push_back(std::move(p));
-        } else if (name == u"Text" && !open.empty()) {
-          ++open.back().textDepth;
+  // Each entry: a node still to visit, and the paragraph its Text elements belong to.
+  std::vector<std::pair<const XmlNode*, std::ptrdiff_t>> pending{{xml.root(), -1}};
+  while (!pending.empty()) {
+    auto [node, owner] = pending.back();
+    pending.pop_back();
+    if (node->isText) continue;
+    if (node->localName == u"Paragraph") {
+      Paragraph p;
+      p.style = u"Action"_s;
+      for (const XmlAttribute& a : node->attributes) {
+        if (a.localName == u"Type") {
+          p.style = a.value;
+        } else if (a.localName == u"Number") {
+          p.number = a.value;
+        } else if (a.name != u"xmlns" && !a.name.startsWith(u"xmlns:")) {
+          p.attributes[a.localName.toStdString()] = a.value.toStdString();
         }
-        break;
       }
-      case QXmlStreamReader::EndElement:
-        if (open.empty()) break;
-        if (r.name() == u"Paragraph") {
-          open.pop_back();
-        } else if (r.name() == u"Text" && open.back().textDepth > 0) {
-          --open.back().textDepth;
-        }
-        break;
-      case QXmlStreamReader::Characters:
-        if (!open.empty() && open.back().textDepth > 0) paragraphs[open.back().index].text += r.text();
-        break;
-      default: break;
+      owner = static_cast<std::ptrdiff_t>(paragraphs.size());
+      paragraphs.push_back(std::move(p));
+    } else if (node->localName == u"Text" && owner >= 0) {
+      node->appendDeepText(paragraphs[static_cast<std::size_t>(owner)].text);
+      // A paragraph nested in the Text element still counts as one of its own.
+      owner = -1;
     }
-  }
-  if (reader.hasError()) {
-    if (error) *error = reader.errorString();
-    return std::nullopt;
+    for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending.push_back({*it, owner});
   }
   return paragraphs;
 }
@@ -164,8 +142,13 @@ std::optional<ScriptElementType> FdxCodec::elementTypeFor(QStringView paragraphT
 }
 
 std::optional<FdxImportReview> FdxCodec::decodeWithReview(const QString& xml, QString* error) {
-  auto paragraphs = readParagraphs(xml, error);
-  if (!paragraphs) return std::nullopt;
+  std::optional<std::vector<Paragraph>> paragraphs;
+  try {
+    paragraphs = readParagraphs(XmlDocument::parse(xml));
+  } catch (const ReadError& e) {
+    if (error) *error = e.message();
+    return std::nullopt;
+  }
   BlockIds ids(*paragraphs);
   ScriptBlocks blocks;
   blocks.reserve(static_cast<qsizetype>(paragraphs->size()));

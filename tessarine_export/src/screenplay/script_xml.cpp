@@ -4,46 +4,6 @@ namespace tessarine_export {
 
 using namespace Qt::Literals::StringLiterals;
 
-GuardedXmlReader::GuardedXmlReader(const QString& xml) {
-  reader_.setNamespaceProcessing(true);
-  if (xml.size() > kMaxChars) {
-    error_ = u"line 1, column 1: the document is too large"_s;
-    return;
-  }
-  reader_.addData(xml);
-}
-
-void GuardedXmlReader::fail(const QString& message) {
-  error_ = QStringLiteral("line %1, column %2: %3")
-               .arg(reader_.lineNumber())
-               .arg(reader_.columnNumber())
-               .arg(message);
-}
-
-bool GuardedXmlReader::readNext() {
-  if (hasError() || reader_.atEnd()) return false;
-  switch (reader_.readNext()) {
-    case QXmlStreamReader::Invalid:
-      fail(reader_.errorString().isEmpty() ? u"the document ends too early"_s : reader_.errorString());
-      return false;
-    case QXmlStreamReader::DTD:
-      fail(u"document type declarations are not accepted"_s);
-      return false;
-    case QXmlStreamReader::EntityReference:
-      fail(u"undeclared entity"_s);
-      return false;
-    case QXmlStreamReader::StartElement:
-      if (++depth_ > kMaxDepth) {
-        fail(u"elements are nested too deeply"_s);
-        return false;
-      }
-      return true;
-    case QXmlStreamReader::EndElement: --depth_; return true;
-    case QXmlStreamReader::EndDocument: return false;
-    default: return true;
-  }
-}
-
 QString xmlSafeText(const QString& text) {
   const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
   const qsizetype n = text.size();
