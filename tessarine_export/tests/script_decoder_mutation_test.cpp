@@ -1,3 +1,5 @@
+#include "screenplay/docx_screenplay_codec.h"
+#include "screenplay/fdx_codec.h"
 #include "screenplay/fountain_codec.h"
 #include "screenplay/markdown_screenplay_codec.h"
 #include "screenplay/screenplay_paginator.h"
@@ -35,11 +37,12 @@ QString mutate(QRandomGenerator& rng, QString text) {
   return text;
 }
 
-void exercise(const ScriptDocument& doc) {
+// Line-based formats give line breaks to action paragraphs only; Word keeps any paragraph's.
+void exercise(const ScriptDocument& doc, bool lineBased = true) {
   EXPECT_EQ(doc.profile(), ScriptFormatProfile::screen);
   for (const auto& b : doc.blocks()) {
     EXPECT_FALSE(b.id().isEmpty());
-    if (b.type() != ScriptElementType::action) {
+    if (lineBased && b.type() != ScriptElementType::action) {
       EXPECT_FALSE(b.text().contains(u'\n'));
     }
   }
@@ -63,5 +66,70 @@ TEST(ScriptDecoderMutation, SeededMutationsNeverBreakTheDecoders) {
     if (::testing::Test::HasFailure()) {
       FAIL() << "round " << round << "\n" << fountain.toStdString() << "\n---\n" << markdown.toStdString();
     }
+  }
+}
+
+namespace {
+
+QString kinds(const ScriptBlocks& blocks) {
+  QString out;
+  for (const auto& b : blocks) out += scriptElementTypeName(b.type()) + u" ["_s + b.text() + u"]\n"_s;
+  return out;
+}
+
+}  // namespace
+
+// Random scripts of the six carried types keep their types, texts and ids through Final Draft;
+// the title page comes first as a paragraph of its own.
+TEST(ScriptRoundTrip, RandomScriptsThroughFdx) {
+  QRandomGenerator rng(41105);
+  for (int round = 0; round < 60; ++round) {
+    const ScriptDocument doc = randomScript(rng, 1 + rng.bounded(6));
+    const FdxExportResult written = FdxCodec::encodeWithWarnings(doc, u"Pilot"_s);
+    EXPECT_TRUE(written.warnings.isEmpty());
+    QString error;
+    const auto review = FdxCodec::decodeWithReview(written.xml, &error);
+    ASSERT_TRUE(review.has_value()) << error.toStdString();
+    ASSERT_EQ(review->unresolved.size(), 1);
+    EXPECT_EQ(review->unresolved[0].style, u"Title"_s);
+    EXPECT_EQ(review->document.copyWithBlocks(review->document.blocks().mid(1)), doc) << describe(review->document).toStdString();
+    if (::testing::Test::HasFailure()) FAIL() << "round " << round;
+  }
+}
+
+TEST(ScriptRoundTrip, RandomScriptsThroughDocx) {
+  QRandomGenerator rng(41106);
+  for (int round = 0; round < 60; ++round) {
+    const ScriptDocument doc = randomScript(rng, 1 + rng.bounded(6));
+    QString error;
+    const auto back = DocxScreenplayCodec::decode(DocxScreenplayCodec::encode(doc, u"Pilot"_s), &error);
+    ASSERT_TRUE(back.has_value()) << error.toStdString();
+    EXPECT_EQ(kinds(back->blocks()), kinds(doc.blocks()));
+    if (::testing::Test::HasFailure()) FAIL() << "round " << round;
+  }
+}
+
+TEST(ScriptDecoderMutation, SeededMutationsNeverBreakTheXmlDecoders) {
+  QRandomGenerator rng(41107);
+  for (int round = 0; round < 300; ++round) {
+    const ScriptDocument seed = randomScript(rng, 1 + rng.bounded(3));
+    const QString fdx = mutate(rng, FdxCodec::encodeWithWarnings(seed, u"Pilot"_s).xml);
+    if (const auto review = FdxCodec::decodeWithReview(fdx)) {
+      QSet<QString> ids;
+      for (const auto& b : review->document.blocks()) ids.insert(b.id());
+      EXPECT_EQ(ids.size(), review->document.blocks().size()) << "ids repeat";
+      EXPECT_GE(ScreenplayPaginator::paginate(review->document).size(), 1u);
+      // What was read writes again as a file that reads.
+      EXPECT_TRUE(FdxCodec::decodeWithReview(FdxCodec::encodeWithWarnings(review->document).xml).has_value());
+    }
+    const auto parts = DocxScreenplayCodec::packageParts(seed, {});
+    const QString main = mutate(rng, QString::fromUtf8(parts[3].second));
+    if (const auto doc = DocxScreenplayCodec::decodeXml(main)) exercise(*doc, false);
+    QByteArray archive = DocxScreenplayCodec::encode(seed);
+    for (int e = 0; e < 1 + rng.bounded(8); ++e) {
+      archive[rng.bounded(static_cast<int>(archive.size()))] = static_cast<char>(rng.bounded(256));
+    }
+    if (const auto doc = DocxScreenplayCodec::decode(archive)) exercise(*doc, false);
+    if (::testing::Test::HasFailure()) FAIL() << "round " << round << "\n" << fdx.toStdString();
   }
 }
