@@ -1,0 +1,13 @@
+# The book export generators: format, fonts, ZIP and XML writers, Delta conversions, EPUB, DOCX and
+# the project archive.
+tessarine_add_test(NAME tessarine_book_export_tests LABEL unit UNITY
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/format_spec_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zip_xml_test.cpp
+  LIBS tessarine_export)
+if(TARGET tessarine_book_export_tests)
+  target_compile_definitions(tessarine_book_export_tests PRIVATE
+    BOOK_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
+    BOOK_FONTS_DIR="${PROJECT_SOURCE_DIR}/assets/fonts")
+endif()
