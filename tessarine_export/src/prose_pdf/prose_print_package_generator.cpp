@@ -1,6 +1,8 @@
 #include "prose_pdf/prose_print_package_generator.h"
 
-#include <QRegularExpression>
+#include "common/zip_writer.h"
+
+#include <QDateTime>
 
 namespace tessarine_export {
 
@@ -15,6 +17,31 @@ InvalidArgumentError::InvalidArgumentError(QString name, QString message, qint64
 void ProsePrintPackageGenerator::_requirePdf(const QByteArray& bytes, const QString& name) {
     if (bytes.size() < 5 || !bytes.startsWith("%PDF-"))
         throw InvalidArgumentError(name, QStringLiteral("Invalid PDF."), bytes.size());
+}
+
+const QDateTime& ProsePrintPackageGenerator::_fixedModified() {
+    static const QDateTime t(QDate(1980, 1, 1), QTime(0, 0, 0), Qt::UTC);
+    return t;
+}
+
+QByteArray ProsePrintPackageGenerator::generate(const QByteArray& interiorPdf, const QByteArray& coverPdf,
+                                                const QString& preflightJson, const QString& title) {
+    _requirePdf(interiorPdf, QStringLiteral("interiorPdf"));
+    _requirePdf(coverPdf, QStringLiteral("coverPdf"));
+    const std::string stem = _sanitizeTitle(title).toStdString();
+    const QByteArray preflight = preflightJson.toUtf8();
+    QByteArray zip;
+    try {
+        ZipWriter writer(_fixedModified());
+        writer.add(stem + "-interior.pdf", interiorPdf, ZipMethod::deflate, _fixedModified());
+        writer.add(stem + "-cover.pdf", coverPdf, ZipMethod::deflate, _fixedModified());
+        writer.add("preflight.json", preflight, ZipMethod::deflate, _fixedModified());
+        zip = writer.finish();
+    } catch (const ZipError&) {
+        zip.clear();
+    }
+    if (zip.isEmpty()) throw std::logic_error("Unable to encode the prose print package.");
+    return zip;
 }
 
 QString ProsePrintPackageGenerator::_sanitizeTitle(const QString& title) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <stdexcept>
@@ -23,7 +24,9 @@ private:
 };
 
 // Packs a prose book's interior PDF, its cover PDF and the preflight report into one ZIP.
-// The same inputs always give the same bytes.
+// The same inputs always give the same bytes. Fails with InvalidArgumentError for an input that
+// is not a PDF, and with std::logic_error "Unable to encode the prose print package." when the
+// archive cannot be written.
 class ProsePrintPackageGenerator {
 public:
     static QByteArray generate(const QByteArray& interiorPdf, const QByteArray& coverPdf,
@@ -31,6 +34,8 @@ public:
 
     static void _requirePdf(const QByteArray& bytes, const QString& name);
     static QString _sanitizeTitle(const QString& title);
+    // 1980-01-01 00:00:00 UTC: the time of every entry.
+    static const QDateTime& _fixedModified();
 };
 
 }  // namespace tessarine_export
