@@ -6,7 +6,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -374,4 +376,56 @@ TEST(ProsePdfGenerator, RunsOnAWorkerThread) {
     worker.join();
     EXPECT_EQ(error, "");
     EXPECT_EQ(result.pageCount, 2);
+}
+
+TEST(ProsePdfGenerator, EveryOrnamentHasAGlyphInTheBodyFaceOrItsFallbacks) {
+    const RootBundleFontLoader packaged;
+    QList<QRawFont> faces;
+    for (const char* file : {"LiberationSerif-Regular.ttf", "NotoSansSymbols2-Regular.ttf", "NotoSerif-Regular.ttf",
+                             "DroidSansFallback-Ornaments.ttf"})
+        faces << QRawFont(packaged.load(QLatin1String(file)), 12);
+    for (const auto& ornament : SceneBreakOrnaments::all) {
+        const QString glyph = QString::fromUtf8(ornament.glyph.data(), qsizetype(ornament.glyph.size()));
+        for (const char32_t c : glyph.toUcs4()) {
+            const bool found = std::any_of(faces.begin(), faces.end(), [c](const QRawFont& f) { return f.supportsCharacter(c); });
+            EXPECT_TRUE(found) << std::string(ornament.key) << " U+" << std::hex << unsigned(c);
+        }
+    }
+    // The symbol font alone lacks these three, which is why the break text has more fallbacks.
+    for (const char32_t c : {U'\u2042', U'\uff0a', U'\u203b'})
+        EXPECT_FALSE(faces[0].supportsCharacter(c) || faces[1].supportsCharacter(c)) << std::hex << unsigned(c);
+}
+
+TEST(ProsePdfGenerator, ACustomBreakImageReplacesTheTextUnlessItCannotBeRead) {
+    Fixture f;
+    f.chapter("Breaks", {para(QStringLiteral("one")), para(QStringLiteral("two"))});
+    FormatSpec spec;
+    spec.sceneBreakStyle = SceneBreakStyle::custom;
+    spec.sceneBreakGlyph = "~ ~ ~";
+    const auto breakShown = [](const Generated& g) {
+        return std::any_of(g.placed.begin(), g.placed.end(), [](const PlacedText& t) { return t.text == QStringLiteral("~ ~ ~"); });
+    };
+    const Generated image = generate(f, spec, "A", makeBook("T"), false, std::nullopt, pngBytes(300, 40));
+    EXPECT_FALSE(breakShown(image));
+    const QList<PlacedText> lines = image.page(1);
+    ASSERT_EQ(lines.size(), 4);  // heading, two scenes, page number
+    // The image's box (1.6 × 12 high) and the two 14-pt gaps lie between the scenes.
+    EXPECT_NEAR(lines[2].rectPt.top() - lines[1].rectPt.bottom(), 6 + 14 + 19.2 + 14, 0.01);
+    EXPECT_TRUE(breakShown(generate(f, spec, "A", makeBook("T"), false, std::nullopt, QByteArray("not an image"))));
+    EXPECT_TRUE(breakShown(generate(f, spec)));
+}
+
+TEST(ProsePdfGenerator, AFaceIsChosenByItsFileSoNothingIsSynthesised) {
+    // Benne has one file for all four faces: its bold is its regular, never an emboldened copy.
+    FormatSpec spec;
+    spec.bodyFont = &FontLibrary::byKey("benne");
+    Fixture f;
+    f.chapter("Plain", {R"([{"insert":"strong","attributes":{"bold":true}},{"insert":"\n"}])"});
+    const Generated g = generate(f, spec);
+    EXPECT_EQ(g.head(1), QStringLiteral("Plain"));
+    const PdfFacePtr benne = loadPdfFace(QStringLiteral("Benne-Regular.ttf"), RootBundleFontLoader());
+    EXPECT_EQ(benne->weight, QFont::Normal);
+    const QFont font = benne->font(12);
+    EXPECT_EQ(QFontInfo(font).weight(), QFont::Normal);
+    EXPECT_EQ(QFontInfo(font).family(), benne->family);
 }
