@@ -60,6 +60,9 @@ Block Block::image(QByteArray bytes, double boxHeight) {
 namespace {
 
 constexpr int kImageDpi = 300;
+// Device units per point. Font metrics come in whole device pixels: at 72 dpi every line would
+// be rounded to a whole point; at ten units per point the error stays under a tenth of a point.
+constexpr double K = 10;
 
 // Control characters have no glyphs and would print as boxes; line and paragraph breaks are
 // the blocks' business, not the text's.
@@ -86,7 +89,7 @@ QTextCharFormat charFormat(const TextStyle& style, const PdfFace& face) {
     QTextCharFormat f;
     f.setFont(face.font(style.sizePt), QTextCharFormat::FontPropertiesAll);
     f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    f.setFontLetterSpacing(style.letterSpacingPt);
+    f.setFontLetterSpacing(style.letterSpacingPt * K);
     f.setForeground(style.color);
     f.setFontUnderline(style.underline);
     f.setFontStrikeOut(style.strike);
@@ -139,7 +142,7 @@ LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
         text += t;
     }
     if (!block.spans.isEmpty() && block.spans.first().style.face)
-        out.lineSpacing = block.spans.first().style.lineSpacingPt;
+        out.lineSpacing = block.spans.first().style.lineSpacingPt * K;
 
     if (block.dropCap && block.dropCap->style.face) {
         const DropCap& dc = *block.dropCap;
@@ -153,7 +156,7 @@ LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
         QTextLine l = out.cap->createLine();
         if (l.isValid()) {
             l.setLineWidth(width);
-            out.indent = l.naturalTextWidth() + dc.gapPt;
+            out.indent = l.naturalTextWidth() + dc.gapPt * K;
             out.capHeight = l.height();
         }
         out.cap->endLayout();
@@ -191,6 +194,7 @@ double paragraphHeight(const LaidParagraph& p) {
     return std::max(h, p.capHeight);
 }
 
+// The box and the drawn size are in device units.
 QImage readFitted(const QByteArray& bytes, const QSizeF& boxPt, QSizeF* drawnPt) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -202,8 +206,8 @@ QImage readFitted(const QByteArray& bytes, const QSizeF& boxPt, QSizeF* drawnPt)
     const double scale = std::min(boxPt.width() / source.width(), boxPt.height() / source.height());
     *drawnPt = QSizeF(source.width() * scale, source.height() * scale);
     // Decoded no larger than the box needs at print resolution.
-    const QSize target(std::max(1, int(std::ceil(drawnPt->width() * kImageDpi / 72.0))),
-                       std::max(1, int(std::ceil(drawnPt->height() * kImageDpi / 72.0))));
+    const QSize target(std::max(1, int(std::ceil(drawnPt->width() / K * kImageDpi / 72.0))),
+                       std::max(1, int(std::ceil(drawnPt->height() / K * kImageDpi / 72.0))));
     if (target.width() < source.width() && !(reader.transformation() & QImageIOHandler::TransformationRotate90))
         reader.setScaledSize(target);
     QImage image = reader.read();
@@ -259,7 +263,7 @@ struct PdfDocument::Impl {
         if (recording) {
             const int start = line.textStart();
             const double a = line.cursorToX(start), b = line.cursorToX(start + line.textLength());
-            placed.append({pageIndex(), QRectF(x + std::min(a, b), yTop, std::abs(b - a), line.height()),
+            placed.append({pageIndex(), QRectF((x + std::min(a, b)) / K, yTop / K, std::abs(b - a) / K, line.height() / K),
                            p.layout->text().mid(start, line.textLength())});
         }
     }
@@ -269,7 +273,8 @@ struct PdfDocument::Impl {
         const QTextLine line = p.cap->lineAt(0);
         line.draw(&painter, QPointF(x, yTop - raise));
         if (recording)
-            placed.append({pageIndex(), QRectF(x, yTop - raise, line.naturalTextWidth(), line.height()), p.cap->text()});
+            placed.append({pageIndex(), QRectF(x / K, (yTop - raise) / K, line.naturalTextWidth() / K, line.height() / K),
+                           p.cap->text()});
     }
 
     void drawImage(const QByteArray& bytes, const QRectF& box) {
@@ -282,7 +287,7 @@ struct PdfDocument::Impl {
     }
 
     double imageBoxHeight(const Block& b, double w) const {
-        if (b.heightPt > 0) return b.heightPt;
+        if (b.heightPt > 0) return b.heightPt * K;
         QBuffer buffer;
         buffer.setData(b.imageBytes);
         const QSize s = QImageReader(&buffer).size();
@@ -295,17 +300,17 @@ struct PdfDocument::Impl {
         const LaidParagraph p = layOut(b, width, &writer);
         const double h = paragraphHeight(p);
         drawLines(p, left, above ? yTop - h : yTop);
-        return h + t.gapPt;
+        return h + t.gapPt * K;
     }
 
     void newFlowPage(const PageSetup& setup, const PageTextBuilder& header, const PageTextBuilder& footer,
                      const PageMarginsBuilder& margins) {
         startPage(setup.sizePt);
         const QMarginsF m = margins ? margins(pageIndex()) : setup.marginsPt;
-        left = m.left();
-        width = setup.sizePt.width() - m.left() - m.right();
-        top = m.top();
-        bottom = setup.sizePt.height() - m.bottom();
+        left = m.left() * K;
+        width = (setup.sizePt.width() - m.left() - m.right()) * K;
+        top = m.top() * K;
+        bottom = (setup.sizePt.height() - m.bottom()) * K;
         if (header)
             if (const auto h = header(pageIndex())) top += pageText(*h, top, false);
         if (footer)
@@ -317,7 +322,7 @@ struct PdfDocument::Impl {
 
 PdfDocument::PdfDocument(const QString& title, const QString& author) : d(std::make_unique<Impl>()) {
     d->buffer.open(QIODevice::WriteOnly);
-    d->writer.setResolution(72);
+    d->writer.setResolution(int(72 * K));
     d->writer.setTitle(title);
     d->writer.setCreator(QStringLiteral("Tessarine Studio"));
     d->author = author;
@@ -335,17 +340,17 @@ const QList<PlacedText>& PdfDocument::placed() const { return d->placed; }
 
 void PdfDocument::addImagePage(const PageSetup& setup, const QByteArray& imageBytes) {
     d->startPage(setup.sizePt);
-    const QRectF box(setup.marginsPt.left(), setup.marginsPt.top(),
-                     setup.sizePt.width() - setup.marginsPt.left() - setup.marginsPt.right(),
-                     setup.sizePt.height() - setup.marginsPt.top() - setup.marginsPt.bottom());
+    const QRectF box(setup.marginsPt.left() * K, setup.marginsPt.top() * K,
+                     (setup.sizePt.width() - setup.marginsPt.left() - setup.marginsPt.right()) * K,
+                     (setup.sizePt.height() - setup.marginsPt.top() - setup.marginsPt.bottom()) * K);
     d->drawImage(imageBytes, box);
 }
 
 void PdfDocument::addCentredPage(const PageSetup& setup, const QList<Block>& column) {
     d->startPage(setup.sizePt);
-    const QMarginsF& m = setup.marginsPt;
-    const double width = setup.sizePt.width() - m.left() - m.right();
-    const double avail = setup.sizePt.height() - m.top() - m.bottom();
+    const QMarginsF m = setup.marginsPt * K;
+    const double width = setup.sizePt.width() * K - m.left() - m.right();
+    const double avail = setup.sizePt.height() * K - m.top() - m.bottom();
     std::vector<LaidParagraph> laid(column.size());
     double total = 0;
     for (qsizetype i = 0; i < column.size(); ++i) {
@@ -353,10 +358,10 @@ void PdfDocument::addCentredPage(const PageSetup& setup, const QList<Block>& col
         switch (b.kind) {
         case Block::Kind::paragraph:
             laid[i] = layOut(b, width, &d->writer);
-            total += b.spaceBeforePt + paragraphHeight(laid[i]) + b.spaceAfterPt;
+            total += (b.spaceBeforePt + b.spaceAfterPt) * K + paragraphHeight(laid[i]);
             break;
         case Block::Kind::image: total += d->imageBoxHeight(b, width); break;
-        default: total += b.heightPt; break;
+        default: total += b.heightPt * K; break;
         }
     }
     double y = m.top() + std::max(0.0, (avail - total) / 2);
@@ -364,9 +369,9 @@ void PdfDocument::addCentredPage(const PageSetup& setup, const QList<Block>& col
         const Block& b = column[i];
         switch (b.kind) {
         case Block::Kind::paragraph:
-            y += b.spaceBeforePt;
+            y += b.spaceBeforePt * K;
             d->drawLines(laid[i], m.left(), y);
-            y += paragraphHeight(laid[i]) + b.spaceAfterPt;
+            y += paragraphHeight(laid[i]) + b.spaceAfterPt * K;
             break;
         case Block::Kind::image: {
             const double h = d->imageBoxHeight(b, width);
@@ -375,11 +380,12 @@ void PdfDocument::addCentredPage(const PageSetup& setup, const QList<Block>& col
             break;
         }
         case Block::Kind::rule:
-            d->painter.setPen(QPen(b.color, b.thicknessPt));
-            d->painter.drawLine(QPointF(m.left(), y + b.heightPt / 2), QPointF(m.left() + width - b.rightInsetPt, y + b.heightPt / 2));
-            y += b.heightPt;
+            d->painter.setPen(QPen(b.color, b.thicknessPt * K));
+            d->painter.drawLine(QPointF(m.left(), y + b.heightPt * K / 2),
+                                QPointF(m.left() + width - b.rightInsetPt * K, y + b.heightPt * K / 2));
+            y += b.heightPt * K;
             break;
-        case Block::Kind::gap: y += b.heightPt; break;
+        case Block::Kind::gap: y += b.heightPt * K; break;
         }
     }
 }
@@ -394,14 +400,14 @@ void PdfDocument::addFlow(const PageSetup& setup, const QList<Block>& blocks, co
         case Block::Kind::gap:
             // Space that would open a page is dropped there.
             if (s.pageEmpty) break;
-            s.y += b.heightPt;
+            s.y += b.heightPt * K;
             break;
         case Block::Kind::rule:
-            if (s.y + b.heightPt > s.bottom && !s.pageEmpty) newPage();
-            s.painter.setPen(QPen(b.color, b.thicknessPt));
-            s.painter.drawLine(QPointF(s.left, s.y + b.heightPt / 2),
-                               QPointF(s.left + s.width - b.rightInsetPt, s.y + b.heightPt / 2));
-            s.y += b.heightPt;
+            if (s.y + b.heightPt * K > s.bottom && !s.pageEmpty) newPage();
+            s.painter.setPen(QPen(b.color, b.thicknessPt * K));
+            s.painter.drawLine(QPointF(s.left, s.y + b.heightPt * K / 2),
+                               QPointF(s.left + s.width - b.rightInsetPt * K, s.y + b.heightPt * K / 2));
+            s.y += b.heightPt * K;
             s.pageEmpty = false;
             break;
         case Block::Kind::image: {
@@ -413,10 +419,10 @@ void PdfDocument::addFlow(const PageSetup& setup, const QList<Block>& blocks, co
             break;
         }
         case Block::Kind::paragraph: {
-            if (!s.pageEmpty) s.y += b.spaceBeforePt;
+            if (!s.pageEmpty) s.y += b.spaceBeforePt * K;
             const LaidParagraph p = layOut(b, s.width, &s.writer);
             const int n = p.layout->lineCount();
-            const double raise = b.dropCap ? b.dropCap->raisePt : 0;
+            const double raise = b.dropCap ? b.dropCap->raisePt * K : 0;
             int capPage = -1;
             double capBottom = 0;
             for (int i = 0; i < n; ++i) {
@@ -443,7 +449,7 @@ void PdfDocument::addFlow(const PageSetup& setup, const QList<Block>& blocks, co
             }
             // The cap's row is as tall as the cap where the paragraph is shorter.
             if (capPage == s.pageIndex() && s.y < capBottom) s.y = capBottom;
-            s.y += b.spaceAfterPt;
+            s.y += b.spaceAfterPt * K;
             break;
         }
         }

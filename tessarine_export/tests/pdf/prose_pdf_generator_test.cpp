@@ -429,3 +429,20 @@ TEST(ProsePdfGenerator, AFaceIsChosenByItsFileSoNothingIsSynthesised) {
     EXPECT_EQ(QFontInfo(font).weight(), QFont::Normal);
     EXPECT_EQ(QFontInfo(font).family(), benne->family);
 }
+
+TEST(ProsePdfGenerator, TheBaseSizeAndLineHeightSetTheLineSpacing) {
+    Fixture f;
+    f.chapter("Sized", {para(words(300))});
+    const auto lineStep = [&](double size, double lineHeight) {
+        FormatSpec spec;
+        spec.baseFontSizePt = size;
+        spec.lineHeight = lineHeight;
+        const QList<PlacedText> lines = generate(f, spec).page(1);
+        return lines[2].rectPt.top() - lines[1].rectPt.top();
+    };
+    // Liberation Serif's line (ascent and descent) is 1.107 em, within two tenths of a point: each
+    // is rounded up to a device unit. The line height adds its extra between lines.
+    EXPECT_NEAR(lineStep(10, 1.5), 10 * 1.107 + 5, 0.2);
+    EXPECT_NEAR(lineStep(14, 1.5), 14 * 1.107 + 7, 0.2);
+    EXPECT_NEAR(lineStep(10.5, 1.3), 10.5 * 1.107 + 3.15, 0.2);
+}
