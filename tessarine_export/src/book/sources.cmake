@@ -9,4 +9,7 @@ target_link_libraries(tessarine_export PRIVATE ZLIB::ZLIB)
 target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/delta_walk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/delta_convert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_matter_pages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_images.cpp
 )

@@ -4,4 +4,5 @@ target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/format_spec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format_presets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme_choices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format_css.cpp
 )

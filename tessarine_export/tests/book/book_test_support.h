@@ -3,6 +3,7 @@
 // Shared helpers of the book export tests: external checkers run when present.
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,7 +53,12 @@ inline Run run(const QString& program, const QStringList& args, const QByteArray
     return r;
 }
 
-inline QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+// The system's programs first: a per-user Python shim starts ten times slower.
+inline QString tool(const char* name) {
+    const QString n = QString::fromLatin1(name);
+    const QString system = QStandardPaths::findExecutable(n, {QStringLiteral("/usr/bin")});
+    return system.isEmpty() ? QStandardPaths::findExecutable(n) : system;
+}
 
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -90,6 +97,37 @@ for i in z.infolist():
         return {};
     }
     return r.output.toStdString();
+}
+
+// Every entry of an archive as read back by python3's zipfile (empty when python3 is absent).
+inline std::map<std::string, std::string> zipEntries(const QByteArray& archive) {
+    std::map<std::string, std::string> out;
+    const QString python = tool("python3");
+    if (python.isEmpty()) return out;
+    static const char* script =
+        "import sys,zipfile,io\n"
+        "z=zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))\n"
+        "for n in z.namelist():\n"
+        "  d=z.read(n);b=n.encode()\n"
+        "  sys.stdout.buffer.write(b'%d %d\\n'%(len(b),len(d))+b+d)\n";
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), QString::fromLatin1(script)});
+    if (!p.waitForStarted(10000)) return out;
+    p.write(archive);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) return out;
+    const QByteArray data = p.readAllStandardOutput();
+    qsizetype i = 0;
+    while (i < data.size()) {
+        const qsizetype nl = data.indexOf('\n', i);
+        if (nl < 0) break;
+        const QList<QByteArray> sizes = data.mid(i, nl - i).split(' ');
+        if (sizes.size() != 2) break;
+        const qsizetype nameLen = sizes[0].toLongLong(), dataLen = sizes[1].toLongLong();
+        out[data.mid(nl + 1, nameLen).toStdString()] = data.mid(nl + 1 + nameLen, dataLen).toStdString();
+        i = nl + 1 + nameLen + dataLen;
+    }
+    return out;
 }
 
 }  // namespace book_test

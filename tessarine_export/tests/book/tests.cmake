@@ -5,7 +5,10 @@ tessarine_add_test(NAME tessarine_book_export_tests LABEL unit UNITY
     ${CMAKE_CURRENT_LIST_DIR}/format_spec_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zip_xml_test.cpp
-  LIBS tessarine_export)
+    ${CMAKE_CURRENT_LIST_DIR}/delta_convert_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/epub_test.cpp
+  LIBS tessarine_export
+  TIMEOUT 600)
 if(TARGET tessarine_book_export_tests)
   target_compile_definitions(tessarine_book_export_tests PRIVATE
     BOOK_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
