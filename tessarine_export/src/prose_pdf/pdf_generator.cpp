@@ -2,7 +2,7 @@
 
 #include "format/format_spec.h"
 #include "pdf/font_bytes_loader.h"
-#include "prose_pdf/book_matter_pages.h"
+#include "book/book_matter_pages.h"
 
 #include <QBuffer>
 #include <QImageReader>

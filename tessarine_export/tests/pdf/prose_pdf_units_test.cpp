@@ -1,5 +1,5 @@
 #include "pdf/font_bytes_loader.h"
-#include "prose_pdf/book_matter_pages.h"
+#include "book/book_matter_pages.h"
 #include "prose_pdf/pdf_generator.h"
 #include "prose_pdf/prose_print_package_generator.h"
 
