@@ -1,0 +1,130 @@
+#pragma once
+
+// A small page-layout kit over QPdfWriter and QPainter: styled paragraphs broken into lines by
+// QTextLayout, flows that run blocks over as many pages as they need with per-page header and
+// footer builders, fixed single pages, gaps, rules and fitted images. All lengths are in points.
+// Pure painting work: it may run on any thread.
+
+#include "pdf/pdf_font_cache.h"
+#include "pdf/pdf_page_boxes.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessarine_export::pdf {
+
+enum class TextAlign { left, right, center, justify };
+
+struct TextStyle {
+    PdfFacePtr face;
+    double sizePt = 12;
+    double letterSpacingPt = 0;
+    double lineSpacingPt = 0;  // extra space between lines
+    QColor color = Qt::black;
+    bool underline = false;
+    bool strike = false;
+    // Tried in order for characters `face` has not got.
+    QList<PdfFacePtr> fallbacks;
+};
+
+struct Span {
+    QString text;
+    TextStyle style;
+};
+
+struct DropCap {
+    QString text;  // one grapheme cluster
+    TextStyle style;
+    double raisePt = 0;
+    double gapPt = 3;
+};
+
+struct Block {
+    enum class Kind { paragraph, gap, rule, image };
+    Kind kind = Kind::gap;
+    // paragraph
+    QList<Span> spans;
+    TextAlign align = TextAlign::left;
+    double spaceBeforePt = 0;
+    double spaceAfterPt = 0;
+    std::optional<DropCap> dropCap;
+    // gap: its height; rule: the band's height; image: the box's height (0: as tall as the width allows)
+    double heightPt = 0;
+    // rule
+    double thicknessPt = 0;
+    double rightInsetPt = 0;
+    QColor color = Qt::black;
+    // image
+    QByteArray imageBytes;
+
+    static Block paragraph(QList<Span> spans, TextAlign align, double spaceAfter = 0, double spaceBefore = 0);
+    static Block text(const QString& text, const TextStyle& style, TextAlign align);
+    static Block gap(double height);
+    static Block rule(double bandHeight, double thickness, double rightInset, QColor color = Qt::black);
+    static Block image(QByteArray bytes, double boxHeight);
+};
+
+struct PageSetup {
+    QSizeF sizePt;
+    QMarginsF marginsPt;
+};
+
+// A header or footer line of one page.
+struct PageText {
+    QString text;
+    TextStyle style;
+    TextAlign align = TextAlign::center;
+    double gapPt = 0;  // below a header, above a footer
+};
+// Called once per page with the page's 0-based index in the whole document.
+using PageTextBuilder = std::function<std::optional<PageText>(int pageIndex)>;
+// Margins of a flow's page by its 0-based index in the whole document.
+using PageMarginsBuilder = std::function<QMarginsF(int pageIndex)>;
+
+// A line of text as it was placed, for checks.
+struct PlacedText {
+    int pageIndex = 0;
+    QRectF rectPt;
+    QString text;
+};
+
+class PdfDocument {
+public:
+    PdfDocument(const QString& title, const QString& author);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    // One page with the blocks in a column, centred both ways inside the margins.
+    void addCentredPage(const PageSetup& setup, const QList<Block>& column);
+    // One page showing an image fitted inside the page, proportions kept, centred.
+    void addImagePage(const PageSetup& setup, const QByteArray& imageBytes);
+    // Blocks run over as many pages as they need, starting on a new page. `margins`, when set,
+    // overrides the setup's margins per page.
+    void addFlow(const PageSetup& setup, const QList<Block>& blocks, const PageTextBuilder& header,
+                 const PageTextBuilder& footer, const PageMarginsBuilder& margins = {});
+
+    int pageCount() const;
+    // Keeps every placed line (text and box) for checks; off by default.
+    void setRecording(bool on);
+    const QList<PlacedText>& placed() const;
+
+    // Ends the document and returns the file and its page count: every page's MediaBox and
+    // TrimBox are the exact page size of its setup.
+    FinishedPdf finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace tessarine_export::pdf

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+namespace tessarine_export::pdf {
+
+// The boxes of one page. Qt writes each page's MediaBox in whole points with the drawing at its
+// top-left corner; the exact size is cut from that corner.
+struct PageBox {
+    QSizeF sizePt;
+};
+
+struct FinishedPdf {
+    QByteArray bytes;
+    int pageCount = 0;
+};
+
+// Sets every page's MediaBox and TrimBox to its exact size and the document's author, leaving
+// the content streams as they are. Throws std::runtime_error when the PDF cannot be read or the
+// number of pages differs from the boxes given.
+FinishedPdf setPageBoxes(const QByteArray& pdf, const QList<PageBox>& boxes, const QString& author);
+
+}  // namespace tessarine_export::pdf
