@@ -153,7 +153,7 @@ QCoro::Task<DispatchResult> createTimeline(Client& client, const Json& payload) 
     co_return result;
 }
 
-QCoro::Task<std::optional<std::string>> saveScene(Client& client, const Json& payload) {
+QCoro::Task<> saveScene(Client& client, const Json& payload) {
     const UuidValue sceneId = id(payload, "sceneId");
     const auto baseline = optionalText(payload, "baseline");
     const std::string content = text(payload, "content");
@@ -165,7 +165,6 @@ QCoro::Task<std::optional<std::string>> saveScene(Client& client, const Json& pa
         if (stamp && *stamp != *baseline) throw SceneConflictError(sceneId);
     }
     co_await client.projects.saveSceneContent(sceneId, content, wordCount, wordCountDiff, characterCount);
-    co_return std::nullopt;
 }
 
 QCoro::Task<DispatchResult> saveScreenplay(const DispatchContext& context, const Json& payload) {
@@ -219,21 +218,33 @@ std::optional<std::string> temporaryId(const OperationEntry& entry) {
 
 // ---- the types the studio shipped with ----
 
-using CallResult = QCoro::Task<std::optional<std::string>>;
-// The call of one entry: the new record's id for creations, nothing otherwise.
-using Call = std::function<CallResult(const DispatchContext&, const OperationEntry&)>;
+using Write = QCoro::Task<>;
+using Id = QCoro::Task<std::optional<std::string>>;  // the new record's id
 
-QCoro::Task<DispatchResult> runCall(const Call& call, const DispatchContext& context, const OperationEntry& entry) {
+template <typename Run>
+QCoro::Task<DispatchResult> runWrite(Run run, const DispatchContext& context, const OperationEntry& entry) {
+    co_await run(*context.client, entry.payload);
+    co_return DispatchResult{};
+}
+
+template <typename Run>
+QCoro::Task<DispatchResult> runCreate(Run run, const DispatchContext& context, const OperationEntry& entry) {
     DispatchResult result;
-    result.newId = co_await call(context, entry);
+    result.newId = co_await run(*context.client, entry.payload);
     co_return result;
 }
 
-void add(OperationTypes& types, const char* name, Call call) {
+// A type whose call needs only the client and the payload; run is a captureless coroutine.
+template <typename Run>
+void write(OperationTypes& types, const char* name, Run run) {
     types.add({name, isShippedCompacted(name),
-               [call = std::move(call)](const DispatchContext& context, const OperationEntry& entry) {
-                   return runCall(call, context, entry);
-               }});
+               [run](const DispatchContext& context, const OperationEntry& entry) { return runWrite(run, context, entry); }});
+}
+
+template <typename Run>
+void create(OperationTypes& types, const char* name, Run run) {
+    types.add({name, isShippedCompacted(name),
+               [run](const DispatchContext& context, const OperationEntry& entry) { return runCreate(run, context, entry); }});
 }
 
 }  // namespace
@@ -251,340 +262,157 @@ QCoro::Task<TimelineEvent> replayTimelineEventOperation(Client& client, Operatio
                                                            worldNodeIds);
 }
 
-void addManuscriptOperationTypes(OperationTypes& types) {
-    add(types, OpType::saveSceneContent, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return co_await saveScene(c, p);
-    });
-    add(types, OpType::renameScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.projects.renameScene(id(p, "id"), text(p, "name"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::renameChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.projects.renameChapter(id(p, "id"), text(p, "name"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::renameDraft, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.projects.renameDraft(id(p, "id"), text(p, "name"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::renameBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.projects.renameBook(id(p, "id"), text(p, "name"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.projects.deleteScene(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.projects.deleteChapter(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteDraft, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.projects.deleteDraft(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.projects.deleteBook(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-    NewSceneRequest request;
-    request.chapterId = id(p, "chapterId");
-    request.name = text(p, "name");
-    const auto scene = co_await c.projects.createScene(request);
-    co_return scene ? std::optional(idOf(*scene)) : std::nullopt;
-    
-    });
-    add(types, OpType::createChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-    NewChapterRequest request;
-    request.draftId = id(p, "draftId");
-    request.title = text(p, "title");
-    request.partId = optionalId(p, "partId");
-    co_return idOf(co_await c.projects.createChapter(request));
-    
-    });
-    add(types, OpType::createDraft, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-    NewDraftRequest request;
-    request.name = text(p, "name");
-    request.bookId = id(p, "bookId");
-    co_return idOf(co_await c.projects.createDraft(request));
-    
-    });
-    add(types, OpType::createBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
+namespace {
+
+QCoro::Task<DispatchResult> createBook(const DispatchContext& context, const Json& p) {
     NewBookRequest request;
     request.title = text(p, "title");
     request.subtitle = text(p, "subtitle");
     request.genre = optionalText(p, "genre");
     request.project = bookProject(context, p);
-    co_return idOf(co_await c.projects.createBook(request));
-    
+    DispatchResult result;
+    result.newId = idOf(co_await context.client->projects.createBook(request));
+    co_return result;
+}
+
+QCoro::Task<DispatchResult> replayTimelineEvent(Client& client, const OperationEntry& entry) {
+    const TimelineEvent event = co_await replayTimelineEventOperation(client, entry);
+    DispatchResult result;
+    if (entry.type == OpType::createTimelineEvent) result.newId = idOf(event);
+    co_return result;
+}
+
+}  // namespace
+
+void addManuscriptOperationTypes(OperationTypes& types) {
+    write(types, OpType::saveSceneContent, [](Client& c, const Json& p) -> Write { co_await saveScene(c, p); });
+    write(types, OpType::renameScene,
+          [](Client& c, const Json& p) -> Write { co_await c.projects.renameScene(id(p, "id"), text(p, "name")); });
+    write(types, OpType::renameChapter,
+          [](Client& c, const Json& p) -> Write { co_await c.projects.renameChapter(id(p, "id"), text(p, "name")); });
+    write(types, OpType::renameDraft,
+          [](Client& c, const Json& p) -> Write { co_await c.projects.renameDraft(id(p, "id"), text(p, "name")); });
+    write(types, OpType::renameBook,
+          [](Client& c, const Json& p) -> Write { co_await c.projects.renameBook(id(p, "id"), text(p, "name")); });
+    write(types, OpType::deleteScene,
+          [](Client& c, const Json& p) -> Write { co_await c.projects.deleteScene(id(p, "id")); });
+    write(types, OpType::deleteChapter,
+          [](Client& c, const Json& p) -> Write { co_await c.projects.deleteChapter(id(p, "id")); });
+    write(types, OpType::deleteDraft,
+          [](Client& c, const Json& p) -> Write { co_await c.projects.deleteDraft(id(p, "id")); });
+    write(types, OpType::deleteBook,
+          [](Client& c, const Json& p) -> Write { co_await c.projects.deleteBook(id(p, "id")); });
+    create(types, OpType::createScene, [](Client& c, const Json& p) -> Id {
+        NewSceneRequest request;
+        request.chapterId = id(p, "chapterId");
+        request.name = text(p, "name");
+        const auto scene = co_await c.projects.createScene(request);
+        co_return scene ? std::optional(idOf(*scene)) : std::nullopt;
     });
-    add(types, OpType::reorderScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.projects.reorderScene(id(p, "sceneId"), optionalBool(p, "moveUp").value_or(false));
-        co_return std::nullopt;
+    create(types, OpType::createChapter, [](Client& c, const Json& p) -> Id {
+        NewChapterRequest request;
+        request.draftId = id(p, "draftId");
+        request.title = text(p, "title");
+        request.partId = optionalId(p, "partId");
+        co_return idOf(co_await c.projects.createChapter(request));
     });
-    add(types, OpType::createPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.bookPart.createPart(id(p, "draftId"), text(p, "title")));
+    create(types, OpType::createDraft, [](Client& c, const Json& p) -> Id {
+        NewDraftRequest request;
+        request.name = text(p, "name");
+        request.bookId = id(p, "bookId");
+        co_return idOf(co_await c.projects.createDraft(request));
     });
-    add(types, OpType::renamePart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.bookPart.renamePart(id(p, "id"), text(p, "title"), optionalText(p, "subtitle"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deletePart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.bookPart.deletePart(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::assignChapterToPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.bookPart.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::reorderParts, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-    const Json* ids = field(p, "orderedIds");
-    if (!ids) missing("orderedIds", "a list of id texts");
-    co_await c.bookPart.reorderParts(uuidList(p, "orderedIds"));
-    co_return std::nullopt;
+    types.add({OpType::createBook, false, [](const DispatchContext& context, const OperationEntry& entry) {
+                   return createBook(context, entry.payload);
+               }});
+    write(types, OpType::reorderScene,
+          [](Client& c, const Json& p) -> Write { co_await c.projects.reorderScene(id(p, "sceneId"), optionalBool(p, "moveUp").value_or(false)); });
+    create(types, OpType::createPart,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.bookPart.createPart(id(p, "draftId"), text(p, "title"))); });
+    write(types, OpType::renamePart,
+          [](Client& c, const Json& p) -> Write { co_await c.bookPart.renamePart(id(p, "id"), text(p, "title"), optionalText(p, "subtitle")); });
+    write(types, OpType::deletePart,
+          [](Client& c, const Json& p) -> Write { co_await c.bookPart.deletePart(id(p, "id")); });
+    write(types, OpType::assignChapterToPart,
+          [](Client& c, const Json& p) -> Write { co_await c.bookPart.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId")); });
+    write(types, OpType::reorderParts, [](Client& c, const Json& p) -> Write {
+        const Json* ids = field(p, "orderedIds");
+        if (!ids) missing("orderedIds", "a list of id texts");
+        co_await c.bookPart.reorderParts(uuidList(p, "orderedIds"));
     });
 }
 
 void addPlanningOperationTypes(OperationTypes& types) {
-    add(types, OpType::createWorldNode, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.world.createNode(record<WorldNode>(p, "nodeJson")));
-    });
-    add(types, OpType::updateWorldNode, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.world.updateNode(record<WorldNode>(p, "nodeJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteWorldNode, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.world.deleteNode(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::moveWorldNode, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.world.moveNode(id(p, "id"), optionalId(p, "newParentId"), integer(p, "newSortOrder"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createMindMap, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.mindMap.createMindMap(record<MindMap>(p, "mindMapJson")));
-    });
-    add(types, OpType::updateMindMap, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.mindMap.updateMindMap(record<MindMap>(p, "mindMapJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteMindMap, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.mindMap.deleteMindMap(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createResearchBoard, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.researchBoard.createResearchBoard(record<ResearchBoard>(p, "boardJson")));
-    });
-    add(types, OpType::updateResearchBoard, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.researchBoard.updateResearchBoard(record<ResearchBoard>(p, "boardJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteResearchBoard, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.researchBoard.deleteResearchBoard(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createPlot, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.plot.createPlotFromRequest(record<NewPlotRequest>(p, "requestJson")));
-    });
-    add(types, OpType::updatePlot, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.updatePlot(record<Plot>(p, "plotJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::archivePlot, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.archivePlot(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deletePlot, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.deletePlot(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createPlotBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.plot.createPlotBookFromRequest(record<NewPlotBookRequest>(p, "requestJson")));
-    });
-    add(types, OpType::updatePlotBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.updatePlotBook(record<PlotBook>(p, "bookJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deletePlotBook, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.deletePlotBook(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createPlotChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(
-            co_await c.plot.createPlotChapterFromRequest(record<NewPlotChapterRequest>(p, "requestJson")));
-    });
-    add(types, OpType::updatePlotChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.updatePlotChapter(record<PlotChapter>(p, "chapterJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deletePlotChapter, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.deletePlotChapter(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createPlotScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.plot.createPlotSceneFromRequest(record<NewPlotSceneRequest>(p, "requestJson")));
-    });
-    add(types, OpType::updatePlotScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.updatePlotScene(record<PlotScene>(p, "sceneJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deletePlotScene, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.deletePlotScene(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createPlotPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.plot.createPlotPartFromRequest(record<NewPlotPartRequest>(p, "requestJson")));
-    });
-    add(types, OpType::updatePlotPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.updatePlotPart(record<PlotPart>(p, "partJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deletePlotPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.deletePlotPart(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::assignPlotChapterToPart, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.plot.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createNote, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.note.createNote(record<Note>(p, "noteJson")));
-    });
-    add(types, OpType::updateNote, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.note.updateNote(record<Note>(p, "noteJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteNote, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.note.deleteNote(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createPlanningFolder, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.planningFolder.createFolder(record<PlanningFolder>(p, "folderJson")));
-    });
-    add(types, OpType::updatePlanningFolder, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.planningFolder.updateFolder(record<PlanningFolder>(p, "folderJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deletePlanningFolder, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.planningFolder.deleteFolder(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createTask, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_return idOf(co_await c.task.createTask(record<Task>(p, "taskJson"), id(p, "profileId")));
-    });
-    add(types, OpType::updateTask, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.task.updateTask(record<Task>(p, "taskJson"));
-        co_return std::nullopt;
-    });
+    create(types, OpType::createWorldNode,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.world.createNode(record<WorldNode>(p, "nodeJson"))); });
+    write(types, OpType::updateWorldNode,
+          [](Client& c, const Json& p) -> Write { co_await c.world.updateNode(record<WorldNode>(p, "nodeJson")); });
+    write(types, OpType::deleteWorldNode,
+          [](Client& c, const Json& p) -> Write { co_await c.world.deleteNode(id(p, "id")); });
+    write(types, OpType::moveWorldNode,
+          [](Client& c, const Json& p) -> Write { co_await c.world.moveNode(id(p, "id"), optionalId(p, "newParentId"), integer(p, "newSortOrder")); });
+    create(types, OpType::createMindMap,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.mindMap.createMindMap(record<MindMap>(p, "mindMapJson"))); });
+    write(types, OpType::updateMindMap,
+          [](Client& c, const Json& p) -> Write { co_await c.mindMap.updateMindMap(record<MindMap>(p, "mindMapJson")); });
+    write(types, OpType::deleteMindMap,
+          [](Client& c, const Json& p) -> Write { co_await c.mindMap.deleteMindMap(id(p, "id")); });
+    create(types, OpType::createResearchBoard,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.researchBoard.createResearchBoard(record<ResearchBoard>(p, "boardJson"))); });
+    write(types, OpType::updateResearchBoard,
+          [](Client& c, const Json& p) -> Write { co_await c.researchBoard.updateResearchBoard(record<ResearchBoard>(p, "boardJson")); });
+    write(types, OpType::deleteResearchBoard,
+          [](Client& c, const Json& p) -> Write { co_await c.researchBoard.deleteResearchBoard(id(p, "id")); });
+    create(types, OpType::createPlot,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotFromRequest(record<NewPlotRequest>(p, "requestJson"))); });
+    write(types, OpType::updatePlot,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlot(record<Plot>(p, "plotJson")); });
+    write(types, OpType::archivePlot,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.archivePlot(id(p, "id")); });
+    write(types, OpType::deletePlot,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlot(id(p, "id")); });
+    create(types, OpType::createPlotBook,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotBookFromRequest(record<NewPlotBookRequest>(p, "requestJson"))); });
+    write(types, OpType::updatePlotBook,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlotBook(record<PlotBook>(p, "bookJson")); });
+    write(types, OpType::deletePlotBook,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlotBook(id(p, "id")); });
+    create(types, OpType::createPlotChapter,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotChapterFromRequest(record<NewPlotChapterRequest>(p, "requestJson"))); });
+    write(types, OpType::updatePlotChapter,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlotChapter(record<PlotChapter>(p, "chapterJson")); });
+    write(types, OpType::deletePlotChapter,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlotChapter(id(p, "id")); });
+    create(types, OpType::createPlotScene,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotSceneFromRequest(record<NewPlotSceneRequest>(p, "requestJson"))); });
+    write(types, OpType::updatePlotScene,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlotScene(record<PlotScene>(p, "sceneJson")); });
+    write(types, OpType::deletePlotScene,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlotScene(id(p, "id")); });
+    create(types, OpType::createPlotPart,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotPartFromRequest(record<NewPlotPartRequest>(p, "requestJson"))); });
+    write(types, OpType::updatePlotPart,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlotPart(record<PlotPart>(p, "partJson")); });
+    write(types, OpType::deletePlotPart,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlotPart(id(p, "id")); });
+    write(types, OpType::assignPlotChapterToPart,
+          [](Client& c, const Json& p) -> Write { co_await c.plot.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId")); });
+    create(types, OpType::createNote,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.note.createNote(record<Note>(p, "noteJson"))); });
+    write(types, OpType::updateNote,
+          [](Client& c, const Json& p) -> Write { co_await c.note.updateNote(record<Note>(p, "noteJson")); });
+    write(types, OpType::deleteNote,
+          [](Client& c, const Json& p) -> Write { co_await c.note.deleteNote(id(p, "id")); });
+    create(types, OpType::createPlanningFolder,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.planningFolder.createFolder(record<PlanningFolder>(p, "folderJson"))); });
+    write(types, OpType::updatePlanningFolder,
+          [](Client& c, const Json& p) -> Write { co_await c.planningFolder.updateFolder(record<PlanningFolder>(p, "folderJson")); });
+    write(types, OpType::deletePlanningFolder,
+          [](Client& c, const Json& p) -> Write { co_await c.planningFolder.deleteFolder(id(p, "id")); });
+    create(types, OpType::createTask,
+           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.task.createTask(record<Task>(p, "taskJson"), id(p, "profileId"))); });
+    write(types, OpType::updateTask,
+          [](Client& c, const Json& p) -> Write { co_await c.task.updateTask(record<Task>(p, "taskJson")); });
 }
 
 void addTimelineOperationTypes(OperationTypes& types) {
@@ -592,48 +420,23 @@ void addTimelineOperationTypes(OperationTypes& types) {
     types.add({OpType::createTimeline, false, [](const DispatchContext& context, const OperationEntry& entry) {
                    return createTimeline(*context.client, entry.payload);
                }});
-    add(types, OpType::updateTimeline, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.timeline.updateTimeline(record<Timeline>(p, "timelineJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteTimeline, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.timeline.deleteTimeline(id(p, "id"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::createTimelineEvent, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        co_return idOf(co_await replayTimelineEventOperation(c, entry));
-    });
-    add(types, OpType::updateTimelineEvent, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        co_await replayTimelineEventOperation(c, entry);
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteTimelineEvent, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.timeline.deleteTimelineEvent(id(p, "id"));
-        co_return std::nullopt;
-    });
+    write(types, OpType::updateTimeline,
+          [](Client& c, const Json& p) -> Write { co_await c.timeline.updateTimeline(record<Timeline>(p, "timelineJson")); });
+    write(types, OpType::deleteTimeline,
+          [](Client& c, const Json& p) -> Write { co_await c.timeline.deleteTimeline(id(p, "id")); });
+    for (const char* name : {OpType::createTimelineEvent, OpType::updateTimelineEvent})
+        types.add({name, false, [](const DispatchContext& context, const OperationEntry& entry) {
+                       return replayTimelineEvent(*context.client, entry);
+                   }});
+    write(types, OpType::deleteTimelineEvent,
+          [](Client& c, const Json& p) -> Write { co_await c.timeline.deleteTimelineEvent(id(p, "id")); });
     types.add({OpType::createTimelineLane, false, [](const DispatchContext& context, const OperationEntry& entry) {
                    return createTimelineLane(*context.client, entry.payload);
                }});
-    add(types, OpType::updateTimelineLane, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.timeline.updateTimelineLane(record<TimelineLane>(p, "laneJson"));
-        co_return std::nullopt;
-    });
-    add(types, OpType::deleteTimelineLane, [](const DispatchContext& context, const OperationEntry& entry) -> CallResult {
-        Client& c = *context.client;
-        const Json& p = entry.payload;
-        co_await c.timeline.deleteTimelineLane(id(p, "id"));
-        co_return std::nullopt;
-    });
+    write(types, OpType::updateTimelineLane,
+          [](Client& c, const Json& p) -> Write { co_await c.timeline.updateTimelineLane(record<TimelineLane>(p, "laneJson")); });
+    write(types, OpType::deleteTimelineLane,
+          [](Client& c, const Json& p) -> Write { co_await c.timeline.deleteTimelineLane(id(p, "id")); });
 }
 
 void addScreenplayOperationTypes(OperationTypes& types) {
