@@ -299,3 +299,32 @@ TEST(DocxParser, AgreesWithPandocOnAPandocDocument) {
   for (const auto& s : sections) theirs.remove(s.title + QStringLiteral("\n\n"));
   EXPECT_EQ(ours.simplified().toStdString(), theirs.simplified().toStdString());
 }
+
+// A document written by LibreOffice, when it is installed: headings by its own style names,
+// emphasis by its own run properties.
+TEST(DocxParser, ReadsADocumentWrittenByLibreOffice) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile html(dir.filePath(QStringLiteral("book.html")));
+  ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+  html.write("<html><body><h1>Chapter One</h1><p>It was a <b>dark</b> and <i>stormy</i> night.</p>"
+             "<h2>A scene</h2><p>The end.</p></body></html>");
+  html.close();
+  QProcess convert;
+  convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
+                          QStringLiteral("--outdir"), dir.path(), html.fileName()});
+  ASSERT_TRUE(convert.waitForFinished(120'000));
+  QFile docxFile(dir.filePath(QStringLiteral("book.docx")));
+  ASSERT_TRUE(docxFile.open(QIODevice::ReadOnly)) << "soffice wrote no document";
+  const auto sections = DocxParser::parse(docxFile.readAll());
+  ASSERT_EQ(sections.size(), 2);
+  EXPECT_EQ(sections[0].title, QStringLiteral("Chapter One"));
+  EXPECT_EQ(sections[0].kind, SectionKind::chapter);
+  EXPECT_TRUE(sections[0].deltaJson.contains(QStringLiteral(R"({"insert":"dark","attributes":{"bold":true}})")))
+      << sections[0].deltaJson.toStdString();
+  EXPECT_EQ(sections[1].title, QStringLiteral("A scene"));
+  EXPECT_EQ(sections[1].kind, SectionKind::scene);
+}
