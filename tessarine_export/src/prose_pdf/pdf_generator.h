@@ -3,6 +3,7 @@
 // Typesets a prose book as a PDF under a FormatSpec. Pure work that returns a value: callers run
 // it off the user-interface thread.
 
+#include "book/book_input.h"
 #include "pdf/pdf_layout.h"
 #include "protocol/records.h"
 
@@ -11,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +30,6 @@ struct PdfDropCap {
     pdf::PdfFacePtr face;
     int lines = 3;
 };
-
-using SceneContents = std::map<tessarine_client::UuidValue, std::optional<std::string>>;
 
 // What a caller may add beyond the book: another font source, and a list that receives every
 // placed line of text with its page and box.

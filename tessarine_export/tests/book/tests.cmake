@@ -7,6 +7,9 @@ tessarine_add_test(NAME tessarine_book_export_tests LABEL unit UNITY
     ${CMAKE_CURRENT_LIST_DIR}/zip_xml_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/delta_convert_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/epub_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/docx_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/project_export_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
   LIBS tessarine_export
   TIMEOUT 600)
 if(TARGET tessarine_book_export_tests)
