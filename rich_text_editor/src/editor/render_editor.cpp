@@ -514,11 +514,10 @@ void RenderEditor::syncWith(const Document& document, std::optional<ChangeRange>
     }
 }
 
-void RenderEditor::setSelection(const TextSelection& selection) {
+void RenderEditor::setSelection(const TextSelection& selection, bool shiftHeld) {
     if (selection == selection_) return;
     selection_ = selection;
-    const bool shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    if (!shift && !selectionDragActive) extendOrigin_ = selection;
+    if (!shiftHeld && !selectionDragActive) extendOrigin_ = selection;
 }
 
 QPointF RenderEditor::offsetForCaret(TextPosition position) const {
