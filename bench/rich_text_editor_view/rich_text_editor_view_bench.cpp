@@ -1,5 +1,6 @@
 // The editor view against QTextEdit on a 100,000-word scene: open to first paint, one typed
-// character (change, relayout, repaint of the viewport) and scrolling through the whole text.
+// character through the key event (change, relayout, repaint of the viewport) and scrolling
+// through the whole text, both laid out in full first.
 
 #include "controller/rich_controller.h"
 #include "editor/rich_editor.h"
@@ -9,6 +10,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -65,19 +69,25 @@ void BM_Open_QTextEdit(benchmark::State& state) {
     }
 }
 
+// A typed key as the window delivers it: the key event, then the repaint it causes.
+void typeKey(QWidget& widget, QWidget* viewport) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&widget, &release);
+    paintNow(viewport);
+}
+
 void BM_Type_RichEditor(benchmark::State& state) {
     RichController controller(sceneDocument());
     RichEditor editor(controller);
     editor.resize(800, 900);
     editor.show();
+    editor.setFocus();
     editor.layoutAll();
+    controller.updateSelection(TextSelection::collapsed(200));
     paintNow(editor.viewport());
-    int at = 200;
-    for (auto _ : state) {
-        controller.replaceText(at, 0, QStringLiteral("x"), TextSelection::collapsed(at + 1));
-        paintNow(editor.viewport());
-        ++at;
-    }
+    for (auto _ : state) typeKey(editor, editor.viewport());
 }
 
 void BM_Type_QTextEdit(benchmark::State& state) {
@@ -85,13 +95,12 @@ void BM_Type_QTextEdit(benchmark::State& state) {
     edit.setPlainText(sceneText());
     edit.resize(800, 900);
     edit.show();
-    paintNow(edit.viewport());
+    edit.setFocus();
     QTextCursor cursor(edit.document());
     cursor.setPosition(200);
-    for (auto _ : state) {
-        cursor.insertText(QStringLiteral("x"));
-        paintNow(edit.viewport());
-    }
+    edit.setTextCursor(cursor);
+    paintNow(edit.viewport());
+    for (auto _ : state) typeKey(edit, edit.viewport());
 }
 
 template <typename Area>
@@ -127,7 +136,10 @@ void BM_Scroll_QTextEdit(benchmark::State& state) {
     edit.resize(800, 900);
     edit.show();
     paintNow(edit.viewport());
-    edit.document()->documentLayout()->documentSize();
+    // QTextEdit lays out lazily: the whole text first, as the editor's idle pass does.
+    QTextDocument* document = edit.document();
+    document->documentLayout()->blockBoundingRect(document->lastBlock());
+    document->documentLayout()->documentSize();
     scrollThrough(state, edit);
 }
 

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace rich_text_editor {
 
@@ -117,6 +118,7 @@ void RichEditor::onControllerChanged() {
     }
     // Keys and input methods change the document many times in one turn: one relayout for all.
     if (inInputEvent_ > 0) {
+        pendingShift_ = pendingShift_ || shiftHeld_;
         if (!pendingChange_) {
             pendingChange_ = true;
             QMetaObject::invokeMethod(this, &RichEditor::flushPendingChange, Qt::QueuedConnection);
@@ -130,7 +132,11 @@ void RichEditor::onControllerChanged() {
 void RichEditor::flushPendingChange() {
     if (!pendingChange_) return;
     pendingChange_ = false;
+    // Applied as the keys that made the change held Shift.
+    const bool shift = std::exchange(shiftHeld_, pendingShift_);
+    pendingShift_ = false;
     applyControllerChange();
+    shiftHeld_ = shift;
 }
 
 const RenderEditor& RichEditor::upToDateRenderEditor() {

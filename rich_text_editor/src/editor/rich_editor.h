@@ -189,6 +189,8 @@ private:
     std::optional<QString> pressedLink_;
     QPointF lastPointer_;
     bool shiftHeld_ = false;
+    bool pendingShift_ = false;
+    quint64 lastPressTimestamp_ = 0;
     // What assistive technology was last told: the text and the selection.
     QString accessibleText_;
     quint64 accessibleRevision_ = 0;

@@ -57,6 +57,14 @@ QString printable(const QString& text) {
     return out;
 }
 
+// Shift as the event being handled holds it; the selection's extension origin stays put
+// while it is held.
+struct ShiftScope {
+    ShiftScope(bool& flag, Qt::KeyboardModifiers modifiers) : flag(flag) { flag = modifiers.testFlag(Qt::ShiftModifier); }
+    ~ShiftScope() { flag = false; }
+    bool& flag;
+};
+
 enum class PointerKind { Mouse, Touch, Stylus, Trackpad, Unknown };
 
 PointerKind pointerKindOf(const QMouseEvent& event) {
@@ -186,7 +194,7 @@ bool RichEditor::event(QEvent* event) {
 }
 
 void RichEditor::keyPressEvent(QKeyEvent* event) {
-    shiftHeld_ = event->modifiers().testFlag(Qt::ShiftModifier);
+    ShiftScope shift(shiftHeld_, event->modifiers());
     ++inInputEvent_;
     bool handled = false;
     guarded("handling a key", [&] { handled = handleKey(event); });
@@ -478,7 +486,8 @@ void RichEditor::deliverDragUpdate() {
 }
 
 void RichEditor::mousePressEvent(QMouseEvent* event) {
-    shiftHeld_ = event->modifiers().testFlag(Qt::ShiftModifier);
+    lastPressTimestamp_ = event->timestamp();
+    ShiftScope shift(shiftHeld_, event->modifiers());
     if (render_->children().empty() || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
         return QAbstractScrollArea::mousePressEvent(event);
     }
@@ -517,7 +526,9 @@ void RichEditor::mousePressEvent(QMouseEvent* event) {
 }
 
 void RichEditor::mouseDoubleClickEvent(QMouseEvent* event) {
-    // Qt's own double-click interval is not ours: the second click is a press like the first.
+    // Qt's own double-click interval is not ours: the second click is a press like the first
+    // (unless Qt delivered that press already).
+    if (event->timestamp() == lastPressTimestamp_ && lastPressTimestamp_ != 0) return;
     mousePressEvent(event);
 }
 
@@ -544,7 +555,7 @@ void RichEditor::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void RichEditor::mouseReleaseEvent(QMouseEvent* event) {
-    shiftHeld_ = event->modifiers().testFlag(Qt::ShiftModifier);
+    ShiftScope shift(shiftHeld_, event->modifiers());
     guarded("handling a release", [&] {
         if (event->button() == Qt::RightButton) return;
         const QPointF at = event->position() + QPointF(0, scrollY());
