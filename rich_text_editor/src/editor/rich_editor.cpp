@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -21,9 +23,30 @@
 
 namespace rich_text_editor {
 
+namespace {
+
+// The code, rounded and script faces the styles name, from the assets folder beside the
+// program when it has them; without them the styles' fallbacks stand.
+void loadBundledFonts() {
+    static const bool loaded = [] {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/assets/fonts/");
+        for (const char* file : {"RobotoMono-Regular.ttf", "Nunito-Regular.ttf", "Pacifico-Regular.ttf"}) {
+            const QString path = folder + QLatin1String(file);
+            if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) < 0) {
+                qWarning("RichEditor: the font %s could not be loaded", qPrintable(path));
+            }
+        }
+        return true;
+    }();
+    (void)loaded;
+}
+
+}  // namespace
+
 RichEditor::RichEditor(RichController& controller, RichEditorConfig config, QWidget* parent)
     : QAbstractScrollArea(parent), controller_(controller),
       config_(std::make_shared<const RichEditorConfig>(std::move(config))) {
+    loadBundledFonts();
     controller_.setEditorConfig(config_);
     theme_ = RichEditorTheme::fromPalette(palette(), font());
     baseFont_ = font();
