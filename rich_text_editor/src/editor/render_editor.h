@@ -96,6 +96,7 @@ public:
     SelectionPoint getExtentEndpointForSelection(const TextSelection&) const override { return {}; }
 
 private:
+    bool syncOneLine(const Document& document, const ChangeRange& range);
     const TextLineContext* context_;
     TextSelection selection_;
     TextSelection extendOrigin_;

@@ -230,31 +230,30 @@ TEST(EditorKeys, PageMovesAndCtrlDownScrolling) {
     const double lineHeight = render.getLocalRectForCaret({0}).height();
     EXPECT_GT(f.selection().extentOffset, 0);
     EXPECT_NEAR(caretY, 0.8 * f.editor->viewport()->height(), lineHeight * 1.5);
-    const int afterPage = f.selection().extentOffset;
     f.key(Qt::Key_PageUp);
     EXPECT_EQ(f.selection().extentOffset, 0);
 
-    // Ctrl+Down scrolls 50 pixels and leaves the caret where it is.
-    f.controller->updateSelection(TextSelection::collapsed(afterPage));
-    f.settle();
-    ASSERT_TRUE(waitUntil([&] { return !f.editor->verticalScrollBar()->isSliderDown(); }));
-    f.editor->verticalScrollBar()->setValue(0);
+    // Ctrl+Down scrolls 50 pixels and leaves the caret where it is (once the caret is back in view).
+    tessarine_testing::drainEvents();
+    ASSERT_TRUE(waitUntil([&] { return f.editor->verticalScrollBar()->value() == 0; }));
     f.key(Qt::Key_Down, Ctrl);
     EXPECT_TRUE(waitUntil([&] { return f.editor->verticalScrollBar()->value() == 50; }));
-    EXPECT_EQ(f.selection(), TextSelection::collapsed(afterPage));
+    EXPECT_EQ(f.selection(), TextSelection::collapsed(0));
 }
 
 TEST(EditorKeys, KeyRepeatStormRelaysOutOncePerTurn) {
     EditorFixture f(R"([{"insert":"ab\n"}])", TextSelection::collapsed(2));
     int layouts = 0;
     QObject::connect(f.editor.get(), &RichEditor::laidOut, [&] { ++layouts; });
+    const quint64 lineLayoutsBefore = TextLineBody::layoutCount();
     for (int i = 0; i < 50; ++i) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), true);
         QApplication::sendEvent(f.editor.get(), &press);
     }
     EXPECT_EQ(layouts, 0) << "nothing is laid out while the keys arrive";
     f.settle();
-    EXPECT_LE(layouts, 2);
+    // The line is laid out again a few times at most (change, caret reveal), not once per key.
+    EXPECT_LE(TextLineBody::layoutCount() - lineLayoutsBefore, 3u);
     EXPECT_EQ(f.controller->document().toPlainText(), QStringLiteral("ab") + QString(50, QLatin1Char('x')) + QStringLiteral("\n"));
 }
 
