@@ -326,3 +326,29 @@ TEST(EditorKeys, TheShortcutTableHas29Entries) {
     QKeyEvent ctrlK(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(shortcutIntentFor(ctrlK)->type, IntentType::RichEditorApplyLink);
 }
+
+TEST(EditorKeys, TypingInOneLineKeepsTheOtherLinesInPlace) {
+    // Two quoted lines, then a paragraph: typing in the first moves the others' offsets.
+    EditorFixture f(R"([{"insert":"ab"},{"insert":"\n","attributes":{"blockquote":true}},{"insert":"cd"},)"
+                    R"({"insert":"\n","attributes":{"blockquote":true}},{"insert":"ef\n"}])",
+                    TextSelection::collapsed(2));
+    f.type(QStringLiteral("xyz"));
+    f.key(Qt::Key_Left);
+    f.type(QStringLiteral("!"));
+    f.settle();
+    const QString plain = f.controller->document().toPlainText();
+    ASSERT_EQ(plain, QStringLiteral("abxy!z\ncd\nef\n"));
+    RenderEditor& render = f.editor->renderEditor();
+    for (int offset : {0, 7, 10}) {
+        RenderEditableTextLine* line = render.lineHolding(offset);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->syncedOffset, offset);
+        EXPECT_EQ(line->line()->documentOffset(), offset);
+        line->layout(line->size.width(), -1e9, 1e9);
+        EXPECT_EQ(line->body()->text() + QLatin1Char('\n'), plain.mid(offset, line->syncedLength));
+    }
+    // Moving down still lands on the next line.
+    f.key(Qt::Key_Down);
+    EXPECT_GE(f.selection().extentOffset, 7);
+    EXPECT_LE(f.selection().extentOffset, 9);
+}
