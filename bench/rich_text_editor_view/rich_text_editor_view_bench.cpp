@@ -1,5 +1,6 @@
 // The editor view against QTextEdit on a 100,000-word scene: open to first paint, one typed
-// character (change, relayout, repaint of the viewport) and scrolling through the whole text.
+// character through the key event (change, relayout, repaint of the viewport) and scrolling
+// through the whole text, both laid out in full first.
 
 #include "controller/rich_controller.h"
 #include "editor/rich_editor.h"
@@ -9,8 +10,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QWindow>
 
 using namespace rich_text_editor;
 
@@ -45,6 +50,15 @@ std::shared_ptr<Document> sceneDocument() {
 
 void paintNow(QWidget* viewport) { viewport->repaint(); }
 
+// A window that is not yet on screen paints nothing: timing it would time no painting.
+void waitExposed(QWidget& widget) {
+    QElapsedTimer t;
+    t.start();
+    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && t.elapsed() < 5000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
 void BM_Open_RichEditor(benchmark::State& state) {
     for (auto _ : state) {
         RichController controller(sceneDocument());
@@ -53,6 +67,10 @@ void BM_Open_RichEditor(benchmark::State& state) {
         editor.show();
         paintNow(editor.viewport());
     }
+}
+
+void BM_Open_DocumentOnly(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sceneDocument());
 }
 
 void BM_Open_QTextEdit(benchmark::State& state) {
@@ -65,19 +83,26 @@ void BM_Open_QTextEdit(benchmark::State& state) {
     }
 }
 
+// A typed key as the window delivers it: the key event, then the repaint it causes.
+void typeKey(QWidget& widget, QWidget* viewport) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&widget, &release);
+    paintNow(viewport);
+}
+
 void BM_Type_RichEditor(benchmark::State& state) {
     RichController controller(sceneDocument());
     RichEditor editor(controller);
     editor.resize(800, 900);
     editor.show();
+    waitExposed(editor);
+    editor.setFocus();
     editor.layoutAll();
+    controller.updateSelection(TextSelection::collapsed(200));
     paintNow(editor.viewport());
-    int at = 200;
-    for (auto _ : state) {
-        controller.replaceText(at, 0, QStringLiteral("x"), TextSelection::collapsed(at + 1));
-        paintNow(editor.viewport());
-        ++at;
-    }
+    for (auto _ : state) typeKey(editor, editor.viewport());
 }
 
 void BM_Type_QTextEdit(benchmark::State& state) {
@@ -85,18 +110,19 @@ void BM_Type_QTextEdit(benchmark::State& state) {
     edit.setPlainText(sceneText());
     edit.resize(800, 900);
     edit.show();
-    paintNow(edit.viewport());
+    waitExposed(edit);
+    edit.setFocus();
     QTextCursor cursor(edit.document());
     cursor.setPosition(200);
-    for (auto _ : state) {
-        cursor.insertText(QStringLiteral("x"));
-        paintNow(edit.viewport());
-    }
+    edit.setTextCursor(cursor);
+    paintNow(edit.viewport());
+    for (auto _ : state) typeKey(edit, edit.viewport());
 }
 
 template <typename Area>
 void scrollThrough(benchmark::State& state, Area& area) {
     double worst = 0;
+    int steps = 0;
     for (auto _ : state) {
         QScrollBar* bar = area.verticalScrollBar();
         bar->setValue(0);
@@ -107,9 +133,11 @@ void scrollThrough(benchmark::State& state, Area& area) {
             bar->setValue(y);
             paintNow(area.viewport());
             worst = std::max(worst, t.nsecsElapsed() / 1e6);
+            ++steps;
         }
     }
     state.counters["worst_step_ms"] = worst;
+    state.counters["steps"] = steps;
 }
 
 void BM_Scroll_RichEditor(benchmark::State& state) {
@@ -117,6 +145,7 @@ void BM_Scroll_RichEditor(benchmark::State& state) {
     RichEditor editor(controller);
     editor.resize(800, 900);
     editor.show();
+    waitExposed(editor);
     editor.layoutAll();
     scrollThrough(state, editor);
 }
@@ -126,14 +155,21 @@ void BM_Scroll_QTextEdit(benchmark::State& state) {
     edit.setPlainText(sceneText());
     edit.resize(800, 900);
     edit.show();
+    waitExposed(edit);
     paintNow(edit.viewport());
-    edit.document()->documentLayout()->documentSize();
+    // QTextEdit lays out lazily: the whole text first, as the editor's idle pass does.
+    QTextDocument* document = edit.document();
+    document->documentLayout()->blockBoundingRect(document->lastBlock());
+    document->documentLayout()->documentSize();
+    // Its scroll range follows the layout's size signal once the event loop runs.
+    for (int i = 0; i < 100 && edit.verticalScrollBar()->maximum() == 0; ++i) QApplication::processEvents();
     scrollThrough(state, edit);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Open_RichEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Open_DocumentOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Open_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Type_RichEditor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Type_QTextEdit)->Unit(benchmark::kMicrosecond);

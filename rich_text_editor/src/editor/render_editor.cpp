@@ -400,7 +400,62 @@ std::optional<LeadingMark> leadingFor(const Line& line, int index, int count, co
 
 }  // namespace
 
+bool RenderEditor::syncOneLine(const Document& document, const ChangeRange& range) {
+    if (children_.empty() || container_ != &document.root()) return false;
+    if (document.root().childCount() != static_cast<int>(children_.size())) return false;
+    const auto holding = [](std::vector<std::unique_ptr<RenderEditableBox>>& boxes, int offset) {
+        auto it = std::upper_bound(boxes.begin(), boxes.end(), offset,
+                                   [](int value, const std::unique_ptr<RenderEditableBox>& c) { return value < c->syncedOffset; });
+        return it == boxes.begin() ? boxes.end() : std::prev(it);
+    };
+    auto top = holding(children_, range.start);
+    if (top == children_.end()) return false;
+    RenderEditableTextBlock* block = nullptr;
+    std::vector<std::unique_ptr<RenderEditableBox>>::iterator inBlock;
+    RenderEditableTextLine* line = nullptr;
+    if ((*top)->isBlock()) {
+        block = static_cast<RenderEditableTextBlock*>(top->get());
+        inBlock = holding(block->children(), range.start);
+        if (inBlock == block->children().end()) return false;
+        line = static_cast<RenderEditableTextLine*>(inBlock->get());
+        // A list or code mark follows its line's first run: such lines take the full path.
+        if (line->leading()) return false;
+    } else {
+        line = static_cast<RenderEditableTextLine*>(top->get());
+    }
+    // Only changes inside the line's text: its line break and so its block attributes stay.
+    if (range.oldEnd > line->syncedOffset + line->syncedLength - 1) return false;
+    const int delta = range.newEnd - range.oldEnd;
+    const ChildQuery now = document.queryChild(range.start);
+    if (!now.node || !now.node->isLine()) return false;
+    const auto* changed = static_cast<const Line*>(now.node);
+    const bool nowInBlock = changed->parent() && changed->parent()->isBlock();
+    if (nowInBlock != (block != nullptr) || changed->documentOffset() != line->syncedOffset ||
+        changed->length() != line->syncedLength + delta) {
+        return false;
+    }
+    if (block && static_cast<const Block*>(changed->parent())->childCount() != static_cast<int>(block->children().size())) return false;
+    line->setLine(changed);
+    line->invalidate();
+    line->syncedLength += delta;
+    if (delta != 0) {
+        if (block) {
+            block->syncedLength += delta;
+            for (auto it = std::next(inBlock); it != block->children().end(); ++it) (*it)->syncedOffset += delta;
+        }
+        for (auto it = std::next(top); it != children_.end(); ++it) {
+            (*it)->syncedOffset += delta;
+            if ((*it)->isBlock()) {
+                for (auto& child : static_cast<RenderEditableTextBlock*>(it->get())->children()) child->syncedOffset += delta;
+            }
+        }
+    }
+    return true;
+}
+
 void RenderEditor::syncWith(const Document& document, std::optional<ChangeRange> range, Qt::LayoutDirection ambient) {
+    // Typing inside one line: that line's box is made anew, the others only move.
+    if (range && syncOneLine(document, *range)) return;
     const DefaultStyles& s = *context_->styles;
     const double sc = context_->scale;
     // Keep the text layouts of lines the change did not touch, keyed by where they are now.
@@ -514,11 +569,10 @@ void RenderEditor::syncWith(const Document& document, std::optional<ChangeRange>
     }
 }
 
-void RenderEditor::setSelection(const TextSelection& selection) {
+void RenderEditor::setSelection(const TextSelection& selection, bool shiftHeld) {
     if (selection == selection_) return;
     selection_ = selection;
-    const bool shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    if (!shift && !selectionDragActive) extendOrigin_ = selection;
+    if (!shiftHeld && !selectionDragActive) extendOrigin_ = selection;
 }
 
 QPointF RenderEditor::offsetForCaret(TextPosition position) const {

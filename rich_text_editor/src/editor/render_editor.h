@@ -52,7 +52,8 @@ public:
     // text layouts; the others keep theirs. Without one every line is made anew.
     void syncWith(const Document& document, std::optional<ChangeRange> range, Qt::LayoutDirection ambient);
 
-    void setSelection(const TextSelection& selection);
+    // While Shift is held (or a drag runs) the extension origin stays where it is.
+    void setSelection(const TextSelection& selection, bool shiftHeld = false);
     const TextSelection& selection() const { return selection_; }
     const TextSelection& extendOrigin() const { return extendOrigin_; }
     bool selectionDragActive = false;
@@ -82,12 +83,20 @@ public:
     QRectF getCaretPrototype(TextPosition) const override { return {}; }
     std::optional<TextPosition> getPositionAbove(TextPosition) const override { return std::nullopt; }
     std::optional<TextPosition> getPositionBelow(TextPosition) const override { return std::nullopt; }
-    TextRange getWordBoundary(TextPosition) const override { return {}; }
-    TextRange getLineBoundary(TextPosition) const override { return {}; }
+    TextRange getWordBoundary(TextPosition position) const override;
+    TextRange getLineBoundary(TextPosition position) const override;
+    // The visual line (row of wrapped text) at a position: base its start, extent its end.
+    TextSelection getLineAtOffset(TextPosition position) const;
+    TextPosition getTextPositionAbove(TextPosition position) const;
+    TextPosition getTextPositionBelow(TextPosition position) const;
+    TextPosition getTextPositionMoveVertical(TextPosition position, double distance) const;
+    // The document's length, final newline included.
+    int documentLength() const;
     SelectionPoint getBaseEndpointForSelection(const TextSelection&) const override { return {}; }
     SelectionPoint getExtentEndpointForSelection(const TextSelection&) const override { return {}; }
 
 private:
+    bool syncOneLine(const Document& document, const ChangeRange& range);
     const TextLineContext* context_;
     TextSelection selection_;
     TextSelection extendOrigin_;

@@ -31,6 +31,13 @@ TextLineBody& RenderEditableTextLine::ensureBody() const {
     if (!body_) body_ = std::make_unique<TextLineBody>(*line_, *context_, direction_);
     const double inner = std::max(0.0, size.width() - indent_.left - indent_.right);
     if (!body_->isLaidOut() || body_->laidOutWidth() != inner) body_->layout(inner);
+    // Composing text shows in the line that holds its offset, and in no other.
+    const PreeditState* preedit = context_ ? context_->preedit : nullptr;
+    if (preedit && preedit->active() && preedit->offset >= syncedOffset && preedit->offset < syncedOffset + syncedLength) {
+        body_->setPreedit(preedit->offset - syncedOffset, preedit->text, preedit->cursor, preedit->formats);
+    } else if (body_->preeditPosition() >= 0) {
+        body_->setPreedit(-1, {}, 0, {});
+    }
     laidOutWidth_ = size.width();
     bodyOffset_ = QPointF(direction_ == Qt::RightToLeft ? indent_.right : indent_.left, vertical_.top);
     caretPrototype_ = QRectF(0, 2, cursorWidth(), body_->preferredLineHeight() - 4);

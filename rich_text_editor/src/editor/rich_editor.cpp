@@ -2,10 +2,15 @@
 
 #include "delta/json.h"
 #include "document/nodes/leaf.h"
+#include "editor/keyboard_shortcuts.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -14,17 +19,40 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace rich_text_editor {
+
+namespace {
+
+// The code, rounded and script faces the styles name, from the assets folder beside the
+// program when it has them; without them the styles' fallbacks stand.
+void loadBundledFonts() {
+    static const bool loaded = [] {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/assets/fonts/");
+        for (const char* file : {"RobotoMono-Regular.ttf", "Nunito-Regular.ttf", "Pacifico-Regular.ttf"}) {
+            const QString path = folder + QLatin1String(file);
+            if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) < 0) {
+                qWarning("RichEditor: the font %s could not be loaded", qPrintable(path));
+            }
+        }
+        return true;
+    }();
+    (void)loaded;
+}
+
+}  // namespace
 
 RichEditor::RichEditor(RichController& controller, RichEditorConfig config, QWidget* parent)
     : QAbstractScrollArea(parent), controller_(controller),
       config_(std::make_shared<const RichEditorConfig>(std::move(config))) {
+    loadBundledFonts();
     controller_.setEditorConfig(config_);
     theme_ = RichEditorTheme::fromPalette(palette(), font());
     baseFont_ = font();
     context_.config = config_.get();
     context_.baseFont = &baseFont_;
+    context_.preedit = &preedit_;
     CursorStyle caret;
     caret.color = theme_.primary;
     cursor_ = std::make_unique<CursorCont>(config_->showCursor.value_or(true), caret);
@@ -57,6 +85,16 @@ RichEditor::RichEditor(RichController& controller, RichEditorConfig config, QWid
             verticalScrollBar()->setValue(static_cast<int>(std::lround(v.toDouble())));
         }
     });
+
+    actions_ = std::make_unique<EditorKeyboardShortcutsActionsManager>(*this);
+    pressedKeys_ = new RichPressedKeys(this);
+    connect(pressedKeys_, &RichPressedKeys::changed, this, [this] { updatePointerCursor(); });
+    setAttribute(Qt::WA_InputMethodEnabled, !controller_.readOnly());
+    viewport()->setMouseTracking(true);
+    dragUpdateTimer_.setSingleShot(true);
+    dragUpdateTimer_.setInterval(50);
+    connect(&dragUpdateTimer_, &QTimer::timeout, this, &RichEditor::deliverDragUpdate);
+    installEditorAccessibility();
 
     listenerId_ = controller_.addListener([this] { onControllerChanged(); });
     qApp->installEventFilter(this);
@@ -95,9 +133,44 @@ void RichEditor::rebuildStyles() {
 }
 
 void RichEditor::onControllerChanged() {
+    actions_->stopCurrentVerticalRunIfSelectionChanges();
+    // A change made under composing text (undo, a toolbar) ends the composition.
+    if (preedit_.active() && !applyingInput_) {
+        clearPreedit();
+        if (QInputMethod* im = QGuiApplication::inputMethod()) im->reset();
+    }
+    // Keys and input methods change the document many times in one turn: one relayout for all.
+    if (inInputEvent_ > 0) {
+        pendingShift_ = pendingShift_ || shiftHeld_;
+        if (!pendingChange_) {
+            pendingChange_ = true;
+            QMetaObject::invokeMethod(this, &RichEditor::flushPendingChange, Qt::QueuedConnection);
+        }
+        return;
+    }
+    pendingChange_ = false;
+    applyControllerChange();
+}
+
+void RichEditor::flushPendingChange() {
+    if (!pendingChange_) return;
+    pendingChange_ = false;
+    // Applied as the keys that made the change held Shift.
+    const bool shift = std::exchange(shiftHeld_, pendingShift_);
+    pendingShift_ = false;
+    applyControllerChange();
+    shiftHeld_ = shift;
+}
+
+const RenderEditor& RichEditor::upToDateRenderEditor() {
+    flushPendingChange();
+    return *render_;
+}
+
+void RichEditor::applyControllerChange() {
     const bool quiet = controller_.ignoreFocusOnChange;
     rebuild(false);
-    render_->setSelection(controller_.selection());
+    render_->setSelection(controller_.selection(), shiftHeld_);
     if (quiet) {
         viewport()->update();
         return;
@@ -109,6 +182,10 @@ void RichEditor::onControllerChanged() {
         cursor_->startCursorTimer();
     }
     viewport()->update();
+    if (hasFocus()) {
+        if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImQueryInput);
+    }
+    notifyAccessibility();
 }
 
 void RichEditor::rebuild(bool everything) {
@@ -148,7 +225,7 @@ void RichEditor::rebuild(bool everything) {
     }
     syncedDocument_ = &doc;
     syncedRevision_ = doc.revision();
-    render_->setSelection(controller_.selection());
+    render_->setSelection(controller_.selection(), shiftHeld_);
     layoutVisible();
     if (!render_->isLaidOut()) idle_.start();
 }
@@ -217,9 +294,13 @@ void RichEditor::resizeEvent(QResizeEvent* event) {
 void RichEditor::scrollContentsBy(int, int) {
     layoutVisible();
     viewport()->update();
+    if (hasFocus()) {
+        if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImCursorRectangle);
+    }
 }
 
 void RichEditor::paintEvent(QPaintEvent* event) {
+    flushPendingChange();
     QPainter painter(viewport());
     painter.fillRect(event->rect(), theme_.canvas);
     const double y = scrollY();
@@ -326,41 +407,6 @@ void RichEditor::handleCheckboxTap(int offset, bool value) {
         controller_.skipKeyboardRequest = true;
         controller_.updateSelection(kept);
     });
-}
-
-void RichEditor::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || render_->children().empty()) return QAbstractScrollArea::mousePressEvent(event);
-    setFocus(Qt::MouseFocusReason);
-    const QPointF at = event->position() + QPointF(0, scrollY());
-    if (placeholder_) {
-        controller_.updateSelection(TextSelection::collapsed(0));
-        return;
-    }
-    QPointF local;
-    RenderEditableTextLine* line = render_->lineAt(at, &local);
-    if (line) {
-        if (auto box = line->checkboxRect(); box && box->contains(local) && line->leading()->enabled) {
-            handleCheckboxTap(line->syncedOffset, !line->leading()->value);
-            return;
-        }
-    }
-    const TextPosition p = render_->positionAtLocal(at);
-    controller_.updateSelection(TextSelection::collapsed(p.offset, p.affinity));
-}
-
-void RichEditor::keyPressEvent(QKeyEvent* event) {
-    if (config_->onKeyPressed) {
-        const Node* node = controller_.queryNode(controller_.selection().baseOffset);
-        if (auto result = config_->onKeyPressed(*event, node)) {
-            if (*result == KeyEventResult::Handled) {
-                event->accept();
-                return;
-            }
-            event->ignore();
-            return;
-        }
-    }
-    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void RichEditor::focusInEvent(QFocusEvent* event) {

@@ -4,9 +4,13 @@
 #include "controller/rich_editor_config.h"
 #include "editor/cursor_cont.h"
 #include "editor/default_styles.h"
+#include "editor/editor_actions.h"
 #include "editor/render_editor.h"
+#include "editor/rich_text_link.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -15,7 +19,11 @@
 #include <memory>
 #include <vector>
 
+class QUrl;
+
 namespace rich_text_editor {
+
+class RichPressedKeys;
 
 // The rich-text editor view: shows a controller's document as laid-out lines and blocks, with
 // caret and selection. A change relays out only the lines it touched; lines outside the visible
@@ -43,19 +51,65 @@ public:
     void layoutAll();
     bool isPlaceholderShown() const { return placeholder_ != nullptr; }
 
+    // The editing value and the commands that keys, pointer and menu share.
+    TextEditingValue textEditingValue() const { return controller_.plainTextEditingValue(); }
+    // Applies a whole value: its text difference through the rules, else its selection.
+    void setTextEditingValue(const TextEditingValue& value, SelectionChangedCause cause);
+    void userUpdateSelection(const TextSelection& selection, SelectionChangedCause cause);
+    // The render box with every pending change laid out.
+    const RenderEditor& upToDateRenderEditor();
+    void bringIntoView(TextPosition position);
+    // The context menu at the selection's end; false when it already shows.
+    bool showToolbar();
+    void hideToolbar();
+    QMenu* contextMenu() const { return menu_.data(); }
+    void copySelection(SelectionChangedCause cause);
+    void cutSelection(SelectionChangedCause cause);
+    void pasteText();
+    void selectAll(SelectionChangedCause cause);
+    // Ctrl+K: the link under the selection through `linkDialog`, then written back.
+    void applyLink();
+    // Ctrl+F.
+    void openSearch();
+    double viewportHeight() const;
+    void animateScrollBy(double dy);
+    EditorKeyboardShortcutsActionsManager& actions() { return *actions_; }
+    // The input method's composing text, not part of the document.
+    const PreeditState& preedit() const { return preedit_; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // The link dialog: given what is under the selection, answers the edited link or nothing
+    // (dismissed). Without one a small built-in dialog asks.
+    std::function<std::optional<RichTextLink>(const RichTextLink&)> linkDialog;
+    // Opens the search bar; without one only searchShortcutRequested() tells of Ctrl+F.
+    std::function<void()> searchDialog;
+    // Opens a tapped link's address; by default the desktop's handler for its scheme.
+    std::function<void(const QUrl&)> urlHandler;
+    // Milliseconds for the double-click window; replaceable so tests control time.
+    std::function<qint64()> gestureClock;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     // After each layout of the visible part (tests and hosts that track geometry).
     void laidOut();
+    // Ctrl+K and Ctrl+F were pressed (before the dialog or search bar opens).
+    void linkShortcutRequested();
+    void searchShortcutRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +117,27 @@ protected:
 
 private:
     void onControllerChanged();
+    void applyControllerChange();
+    void flushPendingChange();
+    bool handleKey(QKeyEvent* event);
+    void insertTyped(const QString& text);
+    void handleInputMethod(QInputMethodEvent* event);
+    void clearPreedit();
+    // Pointer gestures, in the editor's own coordinates.
+    void tapDown(QMouseEvent* event);
+    void tapUp(QMouseEvent* event);
+    void selectPositionAt(QPointF point, SelectionChangedCause cause);
+    void selectWordAt(QPointF point, SelectionChangedCause cause);
+    void selectWordEdge(QPointF point);
+    void extendSelection(QPointF point, SelectionChangedCause cause);
+    void deliverDragUpdate();
+    const Leaf* linkLeafAt(QPointF point);
+    bool canOpenLinks() const;
+    void updatePointerCursor();
+    void openLink(const Leaf& leaf);
+    QPointF selectionEndInViewport();
+    // Tells assistive technology what changed (defined with the accessible interface).
+    void notifyAccessibility();
     void rebuild(bool everything);
     void rebuildStyles();
     void layoutVisible();
@@ -93,6 +168,36 @@ private:
     QTimer idle_;
     QVariantAnimation revealAnimation_;
     QRectF lastCaretRect_;
+
+    std::unique_ptr<EditorKeyboardShortcutsActionsManager> actions_;
+    RichPressedKeys* pressedKeys_ = nullptr;
+    PreeditState preedit_;
+    bool applyingInput_ = false;
+    int inInputEvent_ = 0;
+    bool pendingChange_ = false;
+    QPointer<QMenu> menu_;
+    // Pointer state: taps, the double tap, the throttled drag.
+    QPointF tapDownPoint_;
+    std::optional<QPointF> lastTapPosition_;
+    qint64 lastTapTime_ = 0;
+    bool doubleTapMarked_ = false;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    QPointF pressPoint_;
+    std::optional<QPointF> pendingDragPoint_;
+    QTimer dragUpdateTimer_;
+    std::optional<QString> pressedLink_;
+    QPointF lastPointer_;
+    bool shiftHeld_ = false;
+    bool pendingShift_ = false;
+    quint64 lastPressTimestamp_ = 0;
+    // What assistive technology was last told: the text and the selection.
+    QString accessibleText_;
+    quint64 accessibleRevision_ = 0;
+    TextSelection accessibleSelection_;
 };
+
+// Registers the editor's accessible interface with Qt (once per application).
+void installEditorAccessibility();
 
 }  // namespace rich_text_editor

@@ -376,7 +376,9 @@ int TextLineBody::visualLineAt(int position) const {
 
 QPointF TextLineBody::caretOffset(TextPosition position) const {
     if (lines_.empty()) return {};
-    const int p = std::clamp(position.offset, 0, static_cast<int>(text_.size()));
+    int p = std::clamp(position.offset, 0, static_cast<int>(text_.size()));
+    // Positions after composing text lie that much further in the laid-out string.
+    if (preeditPosition_ >= 0 && p >= preeditPosition_) p += p == preeditPosition_ ? preeditCursor_ : preeditLength_;
     int i = visualLineAt(p);
     // Upstream at a soft break belongs to the end of the line above.
     if (position.affinity == TextAffinity::Upstream && i > 0 && p == layout_.lineAt(i).textStart()) --i;
@@ -443,9 +445,30 @@ double TextLineBody::baseline() const {
     return l.y() + l.ascent();
 }
 
+void TextLineBody::setPreedit(int position, const QString& text, int cursor, const QList<QTextLayout::FormatRange>& formats) {
+    if (position < 0 || text.isEmpty()) {
+        if (preeditPosition_ < 0) return;
+        position = -1;
+    }
+    const int at = std::clamp(position, -1, static_cast<int>(text_.size()));
+    if (at == preeditPosition_ && preeditLength_ == text.size() && cursor == preeditCursor_ && layout_.preeditAreaText() == text) return;
+    preeditPosition_ = at;
+    preeditLength_ = at < 0 ? 0 : static_cast<int>(text.size());
+    preeditCursor_ = std::clamp(cursor, 0, preeditLength_);
+    preeditFormats_.clear();
+    if (at >= 0) {
+        for (QTextLayout::FormatRange f : formats) {
+            f.start += at;
+            preeditFormats_.push_back(f);
+        }
+    }
+    layout_.setPreeditArea(at, at < 0 ? QString() : text);
+    if (isLaidOut()) layout(laidOutWidth_);
+}
+
 void TextLineBody::paint(QPainter& painter, QPointF origin) const {
     if (!isLaidOut()) return;
-    QList<QTextLayout::FormatRange> hidden;
+    QList<QTextLayout::FormatRange> hidden = preeditFormats_;
     if (hasScript_ || hasEmbed_) {
         QTextCharFormat invisible;
         invisible.setForeground(Qt::transparent);

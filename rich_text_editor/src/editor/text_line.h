@@ -32,8 +32,18 @@ struct TextRunInfo {
     bool clickable = false;
 };
 
+// An input method's composing text, shown at a document offset but not part of the document.
+struct PreeditState {
+    int offset = -1;
+    QString text;
+    int cursor = 0;  // within the text
+    QList<QTextLayout::FormatRange> formats;  // offsets within the text
+    bool active() const { return offset >= 0 && !text.isEmpty(); }
+};
+
 // What building a line needs of the editor.
 struct TextLineContext {
+    const PreeditState* preedit = nullptr;
     const DefaultStyles* styles = nullptr;
     const RichEditorConfig* config = nullptr;
     const QFont* baseFont = nullptr;
@@ -86,6 +96,10 @@ public:
 
     void paint(QPainter& painter, QPointF origin) const;
 
+    // Shows composing text at a position of the line (none: `position` below 0); relays out.
+    void setPreedit(int position, const QString& text, int cursor, const QList<QTextLayout::FormatRange>& formats);
+    int preeditPosition() const { return preeditPosition_; }
+
     // How many times any line was laid out, for tests that count relayouts.
     static quint64 layoutCount();
 
@@ -112,6 +126,10 @@ private:
     bool hasScript_ = false;
     bool hasEmbed_ = false;
     QColor placeholderColor_;
+    int preeditPosition_ = -1;
+    int preeditLength_ = 0;
+    int preeditCursor_ = 0;
+    QList<QTextLayout::FormatRange> preeditFormats_;
 };
 
 }  // namespace rich_text_editor
