@@ -1,0 +1,46 @@
+#pragma once
+
+#include "features/import/readers/section_kind.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tessarine_export {
+struct XmlNode;
+}
+
+namespace tessarine_studio {
+
+// One section of a Word manuscript: the text between two headings, as Delta JSON.
+struct DocxSection {
+  QString id;
+  QString title;
+  QString deltaJson;
+  SectionKind kind = SectionKind::scene;
+
+  int wordCount() const;
+  int charCount() const;
+};
+
+// Reads a Word document (DOCX) into sections split at its headings. A document whose text is
+// empty gives an empty list; a file that is not a Word document, or is damaged or hostile, throws
+// tessarine_export::ReadError with the reason.
+class DocxParser {
+public:
+  DocxParser() = delete;
+
+  static QList<DocxSection> parse(const QByteArray& bytes);
+
+  // The steps, public for their tests.
+  using StyleLevels = QHash<QString, int>;
+  static StyleLevels parseHeadingStyles(const QByteArray& stylesXml);
+  static QList<DocxSection> parseDocument(const QByteArray& documentXml, const StyleLevels& styles);
+  static std::optional<int> getLevel(const tessarine_export::XmlNode& paragraph, const StyleLevels& styles);
+  static QString titleFromText(const QString& text);
+};
+
+}  // namespace tessarine_studio

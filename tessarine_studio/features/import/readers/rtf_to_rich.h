@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tessarine_studio {
+
+// Converts one RTF document into Delta JSON: body text, paragraph and line breaks, tabs, and
+// bold, italic, underline and strike. Unknown syntax is ignored. Throws
+// tessarine_export::ReadError for a parameter that does not fit 64 bits, a Unicode escape outside
+// the Unicode range and groups nested deeper than maxGroupDepth.
+class RtfToRich {
+public:
+  RtfToRich() = delete;
+
+  static constexpr int maxGroupDepth = 1000;
+  static QString convert(const QByteArray& bytes);
+};
+
+}  // namespace tessarine_studio
