@@ -1,5 +1,7 @@
 // Fountain reading and pagination of a generated 120-page script. compare.py runs this beside
 // a JavaScript Fountain parser on the same file.
+#include "screenplay/docx_screenplay_codec.h"
+#include "screenplay/fdx_codec.h"
 #include "screenplay/fountain_codec.h"
 #include "screenplay/screenplay_paginator.h"
 
@@ -77,6 +79,32 @@ void BM_FountainEncode(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FountainCodec::encode(doc));
 }
 BENCHMARK(BM_FountainEncode)->Unit(benchmark::kMillisecond);
+
+// The same 120 pages as Final Draft and Word files.
+void BM_FdxEncode(benchmark::State& state) {
+  const ScriptDocument doc = FountainCodec::decode(scriptText());
+  for (auto _ : state) benchmark::DoNotOptimize(FdxCodec::encodeWithWarnings(doc, QStringLiteral("Bench")));
+}
+BENCHMARK(BM_FdxEncode)->Unit(benchmark::kMillisecond);
+
+void BM_FdxDecode(benchmark::State& state) {
+  const QString xml = FdxCodec::encodeWithWarnings(FountainCodec::decode(scriptText()), QStringLiteral("Bench")).xml;
+  for (auto _ : state) benchmark::DoNotOptimize(FdxCodec::decodeWithReview(xml));
+  state.SetBytesProcessed(state.iterations() * xml.size() * 2);
+}
+BENCHMARK(BM_FdxDecode)->Unit(benchmark::kMillisecond);
+
+void BM_DocxEncode(benchmark::State& state) {
+  const ScriptDocument doc = FountainCodec::decode(scriptText());
+  for (auto _ : state) benchmark::DoNotOptimize(DocxScreenplayCodec::encode(doc, QStringLiteral("Bench")));
+}
+BENCHMARK(BM_DocxEncode)->Unit(benchmark::kMillisecond);
+
+void BM_DocxDecode(benchmark::State& state) {
+  const QByteArray bytes = DocxScreenplayCodec::encode(FountainCodec::decode(scriptText()), QStringLiteral("Bench"));
+  for (auto _ : state) benchmark::DoNotOptimize(DocxScreenplayCodec::decode(bytes));
+}
+BENCHMARK(BM_DocxDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

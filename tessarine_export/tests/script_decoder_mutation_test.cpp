@@ -133,3 +133,40 @@ TEST(ScriptDecoderMutation, SeededMutationsNeverBreakTheXmlDecoders) {
     if (::testing::Test::HasFailure()) FAIL() << "round " << round << "\n" << fdx.toStdString();
   }
 }
+
+// The same scripts as stage plays: every block whose type has no stage paragraph is warned
+// about once, in block order, and comes back as an unresolved General paragraph.
+TEST(ScriptRoundTrip, RandomStagePlaysThroughFdxWithWarnings) {
+  QRandomGenerator rng(41108);
+  for (int round = 0; round < 30; ++round) {
+    const ScriptDocument screen = randomScript(rng, 1 + rng.bounded(5));
+    const ScriptDocument stage(ScriptFormatProfile::stage, screen.blocks());
+    const FdxExportResult written = FdxCodec::encodeWithWarnings(stage, {});
+    QStringList expected;
+    QStringList general;
+    for (const auto& b : stage.blocks()) {
+      if (!FdxCodec::paragraphTypeFor(b.type(), ScriptFormatProfile::stage).isEmpty()) continue;
+      expected << scriptElementTypeName(b.type()) +
+                      u" has no direct Final Draft paragraph in the stage profile and is exported as General text."_s;
+      general << b.id();
+    }
+    QStringList warnings;
+    for (const auto& w : written.warnings) warnings << w.message;
+    EXPECT_EQ(warnings, expected);
+    const auto review = FdxCodec::decodeWithReview(written.xml);
+    ASSERT_TRUE(review.has_value());
+    QStringList unresolved;
+    for (const auto& u : review->unresolved.mid(1)) {
+      EXPECT_EQ(u.style, u"General"_s);
+      unresolved << u.blockId;
+    }
+    EXPECT_EQ(unresolved, general);
+    const ScriptBlocks back = review->document.blocks().mid(1);
+    ASSERT_EQ(back.size(), stage.blocks().size());
+    for (qsizetype i = 0; i < back.size(); ++i) {
+      EXPECT_EQ(back[i].id(), stage.blocks()[i].id());
+      EXPECT_EQ(back[i].text(), stage.blocks()[i].text());
+    }
+    if (::testing::Test::HasFailure()) FAIL() << "round " << round;
+  }
+}
