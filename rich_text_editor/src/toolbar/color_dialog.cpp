@@ -127,7 +127,7 @@ ColorPickerDialog::ColorPickerDialog(bool forBackground, bool hasSelectionColor,
         hex_->setText(colorToHex(c));
         setSelected(c);
     });
-    connect(hex_, &QLineEdit::textEdited, this, [this](const QString& text) { setSelected(hexToColor(text)); });
+    connect(hex_, &QLineEdit::textChanged, this, [this](const QString& text) { setSelected(hexToColor(text)); });
     setSelected(selectedColor_);
 }
 
@@ -191,7 +191,7 @@ void RichToolbarColorButton::refresh() {
 }
 
 ColorPickerDialog* RichToolbarColorButton::showColorPicker() {
-    if (dialog_) return dialog_;
+    if (dialog_ && dialog_->isVisible()) return dialog_;
     const Style style = context_.source().style();
     const bool has = style.containsKey(forBackground_ ? "background" : "color");
     QPointer<RichToolbarColorButton> self(this);

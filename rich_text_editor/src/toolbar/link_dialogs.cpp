@@ -169,7 +169,7 @@ RichToolbarLinkStyleButton::RichToolbarLinkStyleButton(RichController& controlle
 }
 
 LinkDialog* RichToolbarLinkStyleButton::openLinkDialog() {
-    if (dialog_) return dialog_;
+    if (dialog_ && dialog_->isVisible()) return dialog_;
     const toolbar_link::LinkText prepared = toolbar_link::LinkText::prepare(context_.controller());
     dialog_ = new LinkDialog(prepared.link, prepared.text, this);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);

@@ -209,7 +209,7 @@ void RichSimpleToolbar::paintEvent(QPaintEvent*) {
 }
 
 LinkStyleDialog* RichSimpleToolbar::openLinkDialog() {
-    if (linkDialog_) return linkDialog_;
+    if (linkDialog_ && linkDialog_->isVisible()) return linkDialog_;
     const toolbar_link::LinkText prepared = toolbar_link::LinkText::prepare(controller());
     linkDialog_ = new LinkStyleDialog(prepared.link, prepared.text, this);
     linkDialog_->setAttribute(Qt::WA_DeleteOnClose);
@@ -221,7 +221,7 @@ LinkStyleDialog* RichSimpleToolbar::openLinkDialog() {
 }
 
 RichToolbarSearchDialog* RichSimpleToolbar::openSearch() {
-    if (searchDialog_) {
+    if (searchDialog_ && searchDialog_->isVisible()) {
         searchDialog_->activateWindow();
         return searchDialog_;
     }

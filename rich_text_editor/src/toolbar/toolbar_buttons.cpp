@@ -231,7 +231,7 @@ RichToolbarSearchButton::RichToolbarSearchButton(RichController& controller,
 }
 
 RichToolbarSearchDialog* RichToolbarSearchButton::openSearch() {
-    if (dialog_) {
+    if (dialog_ && dialog_->isVisible()) {
         dialog_->raise();
         dialog_->activateWindow();
         return dialog_;
