@@ -3,6 +3,7 @@
 #include "common/color.h"
 #include "l10n/rich_localizations.h"
 
+#include <QAbstractSpinBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -94,6 +95,18 @@ ColorPickerDialog::ColorPickerDialog(bool forBackground, bool hasSelectionColor,
     hue_->setWindowFlags(Qt::Widget);
     hue_->setOptions(QColorDialog::NoButtons | QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
     hue_->setCurrentColor(selectedColor_);
+    // Only the hue area, the sliders and the value fields: the palette page already offers preset
+    // colours, and the hex field below is the one text entry.
+    for (QWidget* child : hue_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QByteArray kind = child->metaObject()->className();
+        if (kind == "QWellArray" || qobject_cast<QLabel*>(child) || qobject_cast<QPushButton*>(child)) child->hide();
+    }
+    for (QLabel* label : hue_->findChildren<QLabel*>()) {
+        if (auto* field = qobject_cast<QLineEdit*>(label->buddy()); field && !qobject_cast<QAbstractSpinBox*>(field->parentWidget())) {
+            label->hide();
+            field->hide();
+        }
+    }
     pickers_->addWidget(hue_);
     column->addWidget(pickers_);
     column->addSpacing(10);
@@ -129,6 +142,7 @@ ColorPickerDialog::ColorPickerDialog(bool forBackground, bool hasSelectionColor,
     });
     connect(hex_, &QLineEdit::textChanged, this, [this](const QString& text) { setSelected(hexToColor(text)); });
     setSelected(selectedColor_);
+    setPickerType(PickerType::Material);
 }
 
 void ColorPickerDialog::setPickerType(PickerType type) {
@@ -137,7 +151,13 @@ void ColorPickerDialog::setPickerType(PickerType type) {
         const QSignalBlocker quiet(hue_);  // showing the picker applies nothing
         hue_->setCurrentColor(selectedColor_);
     }
-    pickers_->setCurrentIndex(type == PickerType::Material ? 0 : 1);
+    const int shown = type == PickerType::Material ? 0 : 1;
+    // The stack takes the size of the page on show, not of the largest page.
+    for (int i = 0; i < pickers_->count(); ++i) {
+        pickers_->widget(i)->setSizePolicy(i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                           i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    pickers_->setCurrentIndex(shown);
     adjustSize();
 }
 

@@ -56,7 +56,7 @@ RichToolbarDropdownButton::RichToolbarDropdownButton(RichController& controller,
     setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     setIconSize(QSize(24, 24));
     const QPalette p = palette();
-    setIcon(tessarine_icons::icon("arrow_drop_down", 24, p.color(QPalette::ButtonText),
+    setIcon(tessarine_icons::icon("arrow_drop_down", 24, p.color(QPalette::Active, QPalette::ButtonText),
                                   p.color(QPalette::Disabled, QPalette::ButtonText)));
     QFont font = labelTextStyle.value_or(this->font());
     if (!labelTextStyle) font.setPointSizeF(kLabelPointSize * 0.75);

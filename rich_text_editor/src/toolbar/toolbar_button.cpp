@@ -86,7 +86,8 @@ void RichToolbarIconButton::changeEvent(QEvent* event) {
 void RichToolbarIconButton::updateLook() {
     const IconButtonData* data = nullptr;
     if (theme_) data = isChecked() ? &theme_->selectedData : &theme_->unselectedData;
-    QColor color = palette().color(QPalette::ButtonText);
+    // The normal look, whatever the button's state right now.
+    QColor color = palette().color(QPalette::Active, QPalette::ButtonText);
     if (data && data->color) color = *data->color;
     if (iconColor_) color = *iconColor_;
     const QColor disabled = palette().color(QPalette::Disabled, QPalette::ButtonText);
