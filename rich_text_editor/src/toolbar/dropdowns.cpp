@@ -197,9 +197,10 @@ RichToolbarSelectHeaderStyleDropdownButton::RichToolbarSelectHeaderStyleDropdown
         QAction* action = menu_->addAction(labelOf(header));
         connect(action, &QAction::triggered, this, [this, header] { choose(header); });
     }
-    // Shows "Normal" until the controller first notifies.
+    // The header at the selection from the start, not "Normal" until the first change.
     setLabel(labelOf(selectedHeader_));
     connect(&this->source(), &RichToolbarStyleSource::changed, this, &RichToolbarSelectHeaderStyleDropdownButton::refresh);
+    refresh();
 }
 
 QString RichToolbarSelectHeaderStyleDropdownButton::labelOf(const Attribute& header) const {

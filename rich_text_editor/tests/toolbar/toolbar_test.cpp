@@ -327,6 +327,11 @@ TEST(Dropdowns, ChoosingWritesTheValuesDocumentsStore) {
     EXPECT_EQ(header->label(), QStringLiteral("Normal"));
 }
 
+TEST(Dropdowns, HeaderShowsTheSelectionsHeaderFromTheStart) {
+    Host host(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}}])");
+    EXPECT_EQ(host.button(QStringLiteral("Header style"))->text(), QStringLiteral("Heading 1"));
+}
+
 TEST(Dropdowns, HeaderTakesTheTapsPendingHeaderOnce) {
     Host host(R"([{"insert":"ab"},{"insert":"\n","attributes":{"header":2}}])");
     host.controller.updateSelection(TextSelection::collapsed(1));
