@@ -329,7 +329,16 @@ TEST(Dropdowns, ChoosingWritesTheValuesDocumentsStore) {
 
 TEST(Dropdowns, HeaderShowsTheSelectionsHeaderFromTheStart) {
     Host host(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}}])");
-    EXPECT_EQ(host.button(QStringLiteral("Header style"))->text(), QStringLiteral("Heading 1"));
+    host.controller.updateSelection(TextSelection::collapsed(2));
+    // A toolbar built now, with no change to come.
+    RichSimpleToolbar late(host.controller, {}, &host.window);
+    int found = 0;
+    for (QToolButton* b : late.findChildren<QToolButton*>()) {
+        if (b->toolTip() != QStringLiteral("Header style")) continue;
+        EXPECT_EQ(b->text(), QStringLiteral("Heading 1"));
+        ++found;
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST(Dropdowns, HeaderTakesTheTapsPendingHeaderOnce) {
