@@ -106,7 +106,7 @@ RichToolbarFontFamilyButton::RichToolbarFontFamilyButton(RichController& control
         } else {
             action->setFont(familyFont(label, value));
         }
-        connect(action, &QAction::triggered, this, [this, value] { choose(value); });
+        connect(action, &QAction::triggered, this, [this, value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
     }
     connect(&this->source(), &RichToolbarStyleSource::changed, this, &RichToolbarFontFamilyButton::refresh);
     refresh();
@@ -155,7 +155,7 @@ RichToolbarFontSizeButton::RichToolbarFontSizeButton(RichController& controller,
     for (const auto& [label, value] : items_) {
         QAction* action = menu_->addAction(label);
         if (value == QLatin1String("0")) menu_->markRed(action);
-        connect(action, &QAction::triggered, this, [this, value] { choose(value); });
+        connect(action, &QAction::triggered, this, [this, value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
     }
     connect(&this->source(), &RichToolbarStyleSource::changed, this, &RichToolbarFontSizeButton::refresh);
     refresh();
@@ -195,7 +195,7 @@ RichToolbarSelectHeaderStyleDropdownButton::RichToolbarSelectHeaderStyleDropdown
     setAccessibleName(tooltip);
     for (const Attribute& header : {Attribute::header(1), Attribute::header(2), Attribute::header(3), Attribute::header(nullptr)}) {
         QAction* action = menu_->addAction(labelOf(header));
-        connect(action, &QAction::triggered, this, [this, header] { choose(header); });
+        connect(action, &QAction::triggered, this, [this, header] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(header); }); });
     }
     // The header at the selection from the start, not "Normal" until the first change.
     setLabel(labelOf(selectedHeader_));

@@ -42,7 +42,7 @@ RichToolbarIconButton::RichToolbarIconButton(QWidget* parent) : QToolButton(pare
     setEnabled(false);
     connect(this, &QToolButton::clicked, this, [this] {
         // The handler may delete this button (a rebuilt toolbar): copy it first.
-        if (auto handler = onPressed_) handler();
+        if (auto handler = onPressed_) runToolbarAction("RichToolbarIconButton", handler);
     });
 }
 
@@ -96,6 +96,14 @@ void RichToolbarIconButton::updateLook() {
         setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 4px; }").arg(data->background->name(QColor::HexArgb)));
     } else if (!styleSheet().isEmpty()) {
         setStyleSheet({});
+    }
+}
+
+void runToolbarAction(const char* who, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        qWarning("%s: %s", who, e.what());
     }
 }
 

@@ -79,6 +79,9 @@ private:
     std::function<void()> onPressed_;
 };
 
+// Runs a button's action; a failure is printed, never let out of the event handler.
+void runToolbarAction(const char* who, const std::function<void()>& action);
+
 // Resolves a button's tooltip and theme: its own options, else the toolbar's, else its default.
 QString resolveTooltip(const RichToolbarBaseButtonOptions& own, const RichToolbarBaseButtonOptions& base,
                        const QString& fallback);

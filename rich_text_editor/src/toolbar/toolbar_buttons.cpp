@@ -123,7 +123,7 @@ RichToolbarHistoryButton::RichToolbarHistoryButton(RichController& controller, b
     subscribe();
     // A swapped controller or document brings another change stream.
     connect(&context_.source(), &RichToolbarStyleSource::changed, this, [this] {
-        if (document_ != &context_.controller().document()) subscribe();
+        if (subscribed_ != &context_.controller() || document_ != &subscribed_->document()) subscribe();
     });
 }
 
@@ -131,7 +131,8 @@ RichToolbarHistoryButton::~RichToolbarHistoryButton() { unsubscribe(); }
 
 void RichToolbarHistoryButton::subscribe() {
     unsubscribe();
-    document_ = &context_.controller().document();
+    subscribed_ = &context_.controller();
+    document_ = &subscribed_->document();
     QPointer<RichToolbarHistoryButton> self(this);
     subscription_ = document_->changes().listen([self](const DocChange&) {
         if (self) self->updateCanPressed();
@@ -142,10 +143,11 @@ void RichToolbarHistoryButton::subscribe() {
 void RichToolbarHistoryButton::unsubscribe() {
     // The controller owns the document; a document it has already replaced may be gone, and
     // the guard above keeps its stale callback harmless.
-    if (document_ && subscription_ && document_ == &context_.controller().document()) {
+    if (subscribed_ && subscription_ && document_ == &subscribed_->document()) {
         document_->changes().cancel(subscription_);
     }
     subscription_ = 0;
+    subscribed_ = nullptr;
     document_ = nullptr;
 }
 

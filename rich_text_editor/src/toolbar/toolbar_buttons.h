@@ -89,6 +89,9 @@ private:
     RichToolbarButtonContext context_;
     bool isUndo_;
     bool canPressed_ = false;
+    // Where the subscription was made (the controller outlives the button; the shared style
+    // source may already be gone when the button is).
+    RichController* subscribed_ = nullptr;
     Document* document_ = nullptr;
     int subscription_ = 0;
 };

@@ -1,7 +1,9 @@
 #include "toolbar_fixture.h"
 
 #include "test_wait.h"
+#include "material_icons.h"
 #include "toolbar/dropdowns.h"
+#include "toolbar/search_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,19 @@ TEST(SimpleToolbar, EveryGlyphIsInTheIconFont) {
         EXPECT_FALSE(b->glyph().empty()) << b->toolTip().toStdString();
         EXPECT_FALSE(b->icon().isNull()) << b->glyph();
     }
+}
+
+TEST(SimpleToolbar, GlyphsOfTheStripAndTheSearchBarAreInTheIconFont) {
+    for (const char* name : {"arrow_left", "arrow_right", "arrow_drop_down", "close", "more_vert",
+                             "keyboard_arrow_up", "keyboard_arrow_down"}) {
+        EXPECT_TRUE(tessarine_icons::hasIcon(name)) << name;
+    }
+    Host host;
+    RichToolbarSearchDialog* bar = host.toolbar->openSearch();
+    const auto buttons = bar->findChildren<RichToolbarIconButton*>();
+    EXPECT_EQ(buttons.size(), 4);
+    for (const RichToolbarIconButton* b : buttons) EXPECT_FALSE(b->icon().isNull()) << b->glyph();
+    bar->reject();
 }
 
 TEST(SimpleToolbar, OneStyleReadPerNotificationForAllButtons) {
@@ -352,4 +367,14 @@ TEST(Dropdowns, HeaderTakesTheTapsPendingHeaderOnce) {
     EXPECT_EQ(host.controller.toolbarToggles.count("header"), 0u);
     host.controller.updateSelection(TextSelection::collapsed(1));
     EXPECT_EQ(header->text(), QStringLiteral("Heading 2"));
+}
+
+TEST(SimpleToolbar, BuiltWithoutLocalisationRaisesToTheBuilderAndLeavesNoCallback) {
+    RichController controller(docOf(R"([{"insert":"x\n"}])"));
+    QWidget bare;
+    EXPECT_THROW(RichSimpleToolbar(controller, {}, &bare), MissingRichLocalizationException);
+    EXPECT_TRUE(bare.findChildren<QWidget*>().isEmpty());
+    EXPECT_FALSE(controller.changes().hasListeners());
+    controller.replaceText(0, 0, QStringLiteral("a"), TextSelection::collapsed(1));
+    drainEvents();
 }
