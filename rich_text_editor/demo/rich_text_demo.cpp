@@ -1,10 +1,14 @@
-// rich-text-demo FILE.json [--screenshot PNG]
-// Opens a Delta file in the editor view; Ctrl+S writes it back. With --screenshot the window is
-// painted once into PNG and the program ends.
+// rich-text-demo FILE.json [--screenshot PNG] [--strip]
+// Opens a Delta file in the editor view under the formatting toolbar; Ctrl+S writes it back,
+// Ctrl+K opens the link menu and Ctrl+F the search bar. --strip lays the toolbar out as one
+// scrolling row instead of wrapped rows. With --screenshot the window is painted once into PNG
+// and the program ends.
 
 #include "controller/rich_controller.h"
 #include "delta/json.h"
 #include "editor/rich_editor.h"
+#include "l10n/rich_localizations.h"
+#include "toolbar/simple_toolbar.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,6 +17,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QDir>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <iostream>
@@ -59,8 +64,9 @@ int main(int argc, char** argv) {
         screenshot = args.at(at + 1);
         args.remove(at, 2);
     }
+    const bool strip = args.removeAll(QStringLiteral("--strip")) > 0;
     if (args.size() != 1) {
-        std::cerr << "usage: rich-text-demo FILE.json [--screenshot PNG]\n";
+        std::cerr << "usage: rich-text-demo FILE.json [--screenshot PNG] [--strip]\n";
         return 2;
     }
     const QString path = args.first();
@@ -81,6 +87,11 @@ int main(int argc, char** argv) {
     }
     loadFonts();
     RichController controller(document);
+    QWidget window;
+    installRichLocalizations(&window, RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+    RichSimpleToolbarConfig toolbarConfig;
+    toolbarConfig.wrapButtons = !strip;
+    auto* toolbar = new RichSimpleToolbar(controller, toolbarConfig, &window);
     RichEditorConfig config;
     config.padding = EdgeInsets::all(18);
     config.placeholder = QStringLiteral("Start writing…");
@@ -90,22 +101,36 @@ int main(int argc, char** argv) {
             if (!save(controller.document(), path, &error)) std::cerr << "Cannot save: " << error.toStdString() << "\n";
             return KeyEventResult::Handled;
         }
+        const auto ctrl = event.modifiers() & ~Qt::KeypadModifier;
+        if (ctrl == Qt::ControlModifier && event.key() == Qt::Key_K) {
+            toolbar->openLinkDialog();
+            return KeyEventResult::Handled;
+        }
+        if (event.matches(QKeySequence::Find)) {
+            toolbar->openSearch();
+            return KeyEventResult::Handled;
+        }
         return std::nullopt;
     };
-    RichEditor editor(controller, config);
-    editor.setWindowTitle(QStringLiteral("rich-text-demo — %1").arg(path));
-    editor.resize(720, 900);
+    auto* editor = new RichEditor(controller, config, &window);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(toolbar);
+    column->addWidget(editor, 1);
+    window.setWindowTitle(QStringLiteral("rich-text-demo — %1").arg(path));
+    window.resize(720, 900);
     if (!screenshot.isEmpty()) {
-        editor.setAttribute(Qt::WA_DontShowOnScreen, false);
-        editor.show();
-        editor.layoutAll();
-        QTimer::singleShot(0, &editor, [&] {
-            const bool ok = editor.grab().save(screenshot);
+        window.setAttribute(Qt::WA_DontShowOnScreen, false);
+        window.show();
+        editor->layoutAll();
+        QTimer::singleShot(0, &window, [&] {
+            const bool ok = window.grab().save(screenshot);
             app.exit(ok ? 0 : 1);
         });
         return app.exec();
     }
-    editor.show();
-    editor.setFocus();
+    window.show();
+    editor->setFocus();
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "core/preferences/tessarine_palette.h"
 #include "ui/theme/tessarine_theme.h"
 #include "core/preferences/ui_scale.h"
+#include "l10n/rich_localizations.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -58,6 +59,9 @@ AppRoot::AppRoot(ProviderContainer& container, std::shared_ptr<tessarine_client:
                  QWidget* parent, SignInScreen::Options signInOptions)
     : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tessarine Studio"));
+    // The studio declares one locale: the editor toolbar's texts are United States English,
+    // whatever the system's language.
+    rich_text_editor::installRichLocalizations(this, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
     // The colours, theme and scale are in place before the first view is built.
     binding_ = new WidgetBinding(this, container, [this](ConsumerRef& ref) {
         const QColor accent = ref.watch(accentColorProvider);

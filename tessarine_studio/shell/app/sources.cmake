@@ -13,5 +13,6 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/bootstrap_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/app_root_locale_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/app_bootstrap_test.cpp
 )

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "toolbar/toolbar_button.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+#include <utility>
+#include <vector>
+
+namespace rich_text_editor {
+
+// A pop-up menu that can draw single entries in red ("Clear").
+class RichDropdownMenu : public QMenu {
+    Q_OBJECT
+public:
+    using QMenu::QMenu;
+    void markRed(QAction* action) { red_.push_back(action); }
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
+
+private:
+    std::vector<const QAction*> red_;
+};
+
+// The face of a dropdown: its value as text, then a drop-down arrow; presses open the menu.
+class RichToolbarDropdownButton : public QToolButton {
+    Q_OBJECT
+public:
+    RichController& controller() const { return context_.controller(); }
+    RichDropdownMenu* dropdownMenu() const { return menu_; }
+    // The text on the face.
+    QString label() const { return text(); }
+    // Chooses the menu entry at `index` as a click would.
+    void choose(int index);
+
+protected:
+    RichToolbarDropdownButton(RichController& controller, RichToolbarStyleSource* source,
+                              const std::optional<QFont>& labelTextStyle, QWidget* parent);
+    const Style& selectionStyle() const { return context_.source().style(); }
+    RichToolbarStyleSource& source() const { return context_.source(); }
+    void setLabel(const QString& text);
+
+    RichDropdownMenu* menu_;
+
+private:
+    RichToolbarButtonContext context_;
+};
+
+class RichToolbarFontFamilyButton : public RichToolbarDropdownButton {
+    Q_OBJECT
+public:
+    RichToolbarFontFamilyButton(RichController& controller, const RichToolbarFontFamilyButtonOptions& options,
+                                const RichToolbarBaseButtonOptions& baseOptions, QWidget* parent,
+                                RichToolbarStyleSource* source = nullptr);
+    // Label → value, in menu order; the last entry ("Clear") removes the font.
+    static const std::vector<std::pair<QString, QString>>& items();
+
+private:
+    void refresh();
+    void choose(const QString& value);
+    QString defaultText_;
+};
+
+class RichToolbarFontSizeButton : public RichToolbarDropdownButton {
+    Q_OBJECT
+public:
+    RichToolbarFontSizeButton(RichController& controller, const RichToolbarFontSizeButtonOptions& options,
+                              const RichToolbarBaseButtonOptions& baseOptions, QWidget* parent,
+                              RichToolbarStyleSource* source = nullptr);
+
+private:
+    void refresh();
+    void choose(const QString& value);
+    std::optional<QString> labelOf(const Json& value) const;
+    std::vector<std::pair<QString, QString>> items_;
+    QString defaultText_;
+};
+
+class RichToolbarSelectHeaderStyleDropdownButton : public RichToolbarDropdownButton {
+    Q_OBJECT
+public:
+    RichToolbarSelectHeaderStyleDropdownButton(RichController& controller,
+                                               const RichToolbarSelectHeaderStyleDropdownButtonOptions& options,
+                                               const RichToolbarBaseButtonOptions& baseOptions, QWidget* parent,
+                                               RichToolbarStyleSource* source = nullptr);
+    const Attribute& selectedHeader() const { return selectedHeader_; }
+
+private:
+    void refresh();
+    void choose(const Attribute& header);
+    QString labelOf(const Attribute& header) const;
+    Attribute selectedHeader_ = Attribute::header(nullptr);
+};
+
+}  // namespace rich_text_editor
