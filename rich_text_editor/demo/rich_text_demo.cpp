@@ -101,18 +101,10 @@ int main(int argc, char** argv) {
             if (!save(controller.document(), path, &error)) std::cerr << "Cannot save: " << error.toStdString() << "\n";
             return KeyEventResult::Handled;
         }
-        const auto ctrl = event.modifiers() & ~Qt::KeypadModifier;
-        if (ctrl == Qt::ControlModifier && event.key() == Qt::Key_K) {
-            toolbar->openLinkDialog();
-            return KeyEventResult::Handled;
-        }
-        if (event.matches(QKeySequence::Find)) {
-            toolbar->openSearch();
-            return KeyEventResult::Handled;
-        }
         return std::nullopt;
     };
     auto* editor = new RichEditor(controller, config, &window);
+    toolbar->attachShortcuts(*editor);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -7,8 +7,7 @@ namespace rich_text_editor {
 
 namespace {
 
-std::optional<QString> linkAttributeValue(const RichController& controller) {
-    const Style style = controller.getSelectionStyle();
+std::optional<QString> linkAttributeValue(const Style& style) {
     const Attribute* link = style.attribute("link");
     if (!link || !link->value().is_string()) return std::nullopt;
     return QString::fromStdString(link->value().get<std::string>());
@@ -23,7 +22,7 @@ std::optional<Attribute> linkOf(const Leaf& leaf) {
 
 RichTextLink RichTextLink::prepare(const RichController& controller) {
     RichTextLink result;
-    result.link = linkAttributeValue(controller);
+    result.link = linkAttributeValue(controller.getSelectionStyle());
     const TextSelection& s = controller.selection();
     std::optional<QString> text;
     if (result.link) {
@@ -37,12 +36,14 @@ RichTextLink RichTextLink::prepare(const RichController& controller) {
     return result;
 }
 
-bool RichTextLink::isSelected(const RichController& controller) { return linkAttributeValue(controller).has_value(); }
+bool RichTextLink::isSelected(const RichController& controller) { return isSelected(controller.getSelectionStyle()); }
+
+bool RichTextLink::isSelected(const Style& selectionStyle) { return linkAttributeValue(selectionStyle).has_value(); }
 
 void RichTextLink::submit(RichController& controller) const {
     const TextSelection& s = controller.selection();
     TextRange range{s.start(), s.end()};
-    if (linkAttributeValue(controller)) {
+    if (linkAttributeValue(controller.getSelectionStyle())) {
         const SegmentLeafNode found = controller.document().querySegmentLeafNode(s.start());
         if (found.leaf) range = getLinkRange(*found.leaf);
     }

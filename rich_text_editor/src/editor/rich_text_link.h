@@ -19,6 +19,8 @@ struct RichTextLink {
 
     static RichTextLink prepare(const RichController& controller);
     static bool isSelected(const RichController& controller);
+    // The same, from a selection style already read (toolbars share one per change).
+    static bool isSelected(const Style& selectionStyle);
     // Replaces the selection (or the whole link the selection is in) with `text` carrying `link`;
     // the selection keeps its offsets.
     void submit(RichController& controller) const;

@@ -1,6 +1,9 @@
 #include "toolbar/link_dialogs.h"
 
+#include "common/link_validator.h"
 #include "l10n/rich_localizations.h"
+
+#include <QDesktopServices>
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -47,12 +50,12 @@ LinkDialog::LinkDialog(const std::optional<QString>& link, const QString& text, 
 }
 
 bool LinkDialog::canPress() const {
-    return !textField_->text().isEmpty() && !linkField_->text().isEmpty() && toolbar_link::validate(linkField_->text());
+    return !textField_->text().isEmpty() && !linkField_->text().isEmpty() && LinkValidator::validate(linkField_->text());
 }
 
 void LinkDialog::applyLink() {
     if (!canPress()) return;
-    result_ = toolbar_link::LinkText{textField_->text().trimmed(), linkField_->text().trimmed()};
+    result_ = RichTextLink{textField_->text().trimmed(), linkField_->text().trimmed()};
     accept();
 }
 
@@ -123,15 +126,17 @@ LinkStyleDialog::LinkStyleDialog(const std::optional<QString>& link, const QStri
     connect(edit_, &QPushButton::clicked, this, [this] { showEditView(false); });
     connect(remove_, &QPushButton::clicked, this, [this] { removeLink(); });
     connect(visit_, &QPushButton::clicked, this, [this] {
-        visited_ = toolbar_link::addressToOpen(linkField_->text());
-        toolbar_link::openLink(linkField_->text());
+        // Through the link rule, so a "file:" or custom scheme never reaches the system as such.
+        const QUrl target = linkTargetToOpen(linkField_->text());
+        visited_ = target;
+        if (target.isValid() && !target.isEmpty()) QDesktopServices::openUrl(target);
     });
     update();
     showEditView(editMode_);
 }
 
 std::optional<QString> LinkStyleDialog::validateLink(const QString& link) {
-    if (toolbar_link::validate(link)) return std::nullopt;
+    if (LinkValidator::validate(link)) return std::nullopt;
     return QStringLiteral("That is not a valid URL");
 }
 
@@ -145,12 +150,12 @@ void LinkStyleDialog::showEditView(bool linkView) {
 
 void LinkStyleDialog::applyLink() {
     if (validateLink(linkField_->text())) return;
-    result_ = toolbar_link::LinkText{text_.trimmed(), linkField_->text().trimmed()};
+    result_ = RichTextLink{text_.trimmed(), linkField_->text().trimmed()};
     accept();
 }
 
 void LinkStyleDialog::removeLink() {
-    result_ = toolbar_link::LinkText{text_.trimmed(), std::nullopt};
+    result_ = RichTextLink{text_.trimmed(), std::nullopt};
     accept();
 }
 
@@ -163,14 +168,14 @@ RichToolbarLinkStyleButton::RichToolbarLinkStyleButton(RichController& controlle
     setIconTheme(resolveIconTheme(options, baseOptions));
     setGlyph("link");
     setOnPressed([this] { openLinkDialog(); });
-    const auto refresh = [this] { setSelected(toolbar_link::LinkText::isSelected(context_.source().style())); };
+    const auto refresh = [this] { setSelected(RichTextLink::isSelected(context_.source().style())); };
     connect(&context_.source(), &RichToolbarStyleSource::changed, this, refresh);
     refresh();
 }
 
 LinkDialog* RichToolbarLinkStyleButton::openLinkDialog() {
     if (dialog_ && dialog_->isVisible()) return dialog_;
-    const toolbar_link::LinkText prepared = toolbar_link::LinkText::prepare(context_.controller());
+    const RichTextLink prepared = RichTextLink::prepare(context_.controller());
     dialog_ = new LinkDialog(prepared.link, prepared.text, this);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog_, &QDialog::accepted, this, [this] {

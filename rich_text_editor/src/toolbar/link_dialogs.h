@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolbar/toolbar_button.h"
-#include "toolbar/toolbar_link.h"
+#include "editor/rich_text_link.h"
 
 #include <QDialog>
 
@@ -23,7 +23,7 @@ public:
     QPushButton* okButton() const { return ok_; }
     bool canPress() const;
     // Set once the dialog closed with OK.
-    const std::optional<toolbar_link::LinkText>& result() const { return result_; }
+    const std::optional<RichTextLink>& result() const { return result_; }
 
 private:
     void applyLink();
@@ -31,7 +31,7 @@ private:
     QLineEdit* textField_;
     QLineEdit* linkField_;
     QPushButton* ok_;
-    std::optional<toolbar_link::LinkText> result_;
+    std::optional<RichTextLink> result_;
 };
 
 // The one-row link menu: shows an existing link (visit, edit, remove) or asks for an address.
@@ -47,7 +47,7 @@ public:
     QPushButton* visitButton() const { return visit_; }
     // "That is not a valid URL", or none for a valid address.
     static std::optional<QString> validateLink(const QString& link);
-    const std::optional<toolbar_link::LinkText>& result() const { return result_; }
+    const std::optional<RichTextLink>& result() const { return result_; }
     // The address the visit control last asked the system to open (none until then).
     const std::optional<QUrl>& visited() const { return visited_; }
 
@@ -67,7 +67,7 @@ private:
     QLineEdit* linkField_;
     QLabel* error_;
     QPushButton* apply_;
-    std::optional<toolbar_link::LinkText> result_;
+    std::optional<RichTextLink> result_;
     std::optional<QUrl> visited_;
 };
 

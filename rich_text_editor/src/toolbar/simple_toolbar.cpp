@@ -1,5 +1,6 @@
 #include "toolbar/simple_toolbar.h"
 
+#include "editor/rich_editor.h"
 #include "l10n/rich_localizations.h"
 #include "material_icons.h"
 #include "toolbar/color_dialog.h"
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -210,7 +212,7 @@ void RichSimpleToolbar::paintEvent(QPaintEvent*) {
 
 LinkStyleDialog* RichSimpleToolbar::openLinkDialog() {
     if (linkDialog_ && linkDialog_->isVisible()) return linkDialog_;
-    const toolbar_link::LinkText prepared = toolbar_link::LinkText::prepare(controller());
+    const RichTextLink prepared = RichTextLink::prepare(controller());
     linkDialog_ = new LinkStyleDialog(prepared.link, prepared.text, this);
     linkDialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(linkDialog_, &QDialog::accepted, this, [this] {
@@ -229,6 +231,26 @@ RichToolbarSearchDialog* RichSimpleToolbar::openSearch() {
     searchDialog_->setAttribute(Qt::WA_DeleteOnClose);
     searchDialog_->open();
     return searchDialog_;
+}
+
+void RichSimpleToolbar::attachShortcuts(RichEditor& editor) {
+    QPointer<RichSimpleToolbar> self(this);
+    QPointer<RichEditor> target(&editor);
+    editor.linkDialog = [self](const RichTextLink& prepared) -> std::optional<RichTextLink> {
+        if (!self) return std::nullopt;
+        LinkStyleDialog dialog(prepared.link, prepared.text, self);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.result();
+    };
+    editor.searchDialog = [self] {
+        if (self) self->openSearch();
+    };
+    // The editor may outlive the toolbar: it then asks with its own dialog again.
+    connect(this, &QObject::destroyed, &editor, [target] {
+        if (!target) return;
+        target->linkDialog = {};
+        target->searchDialog = {};
+    });
 }
 
 }  // namespace rich_text_editor

@@ -12,6 +12,8 @@
 
 namespace rich_text_editor {
 
+class RichEditor;
+
 class LinkStyleDialog;
 class RichToolbarSearchDialog;
 
@@ -69,6 +71,9 @@ public:
     // For the editor's shortcuts: the link menu (Ctrl+K) and the search bar (Ctrl+F).
     LinkStyleDialog* openLinkDialog();
     RichToolbarSearchDialog* openSearch();
+    // Makes the editor's Ctrl+K ask through this toolbar's link menu (modal) and its Ctrl+F open
+    // this toolbar's search bar. Once the toolbar is gone the editor's own behaviour returns.
+    void attachShortcuts(RichEditor& editor);
 
     QSize sizeHint() const override;
 

@@ -8,5 +8,4 @@ target_sources(rich_text_editor_view PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/simple_toolbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolbar_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolbar_buttons.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/toolbar_link.cpp
 )

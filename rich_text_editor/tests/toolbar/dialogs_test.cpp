@@ -2,6 +2,7 @@
 #include "url_sink.h"
 
 #include "test_wait.h"
+#include "editor/rich_editor.h"
 #include "toolbar/color_dialog.h"
 #include "toolbar/link_dialogs.h"
 #include "toolbar/search_dialog.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace toolbar_testing;
 using tessarine_testing::drainEvents;
@@ -301,4 +303,41 @@ TEST(SearchDialog, NoMatchAndEmptyField) {
     EXPECT_EQ(host.dialog->counterText(), QString());
     EXPECT_TRUE(host.dialog->matchOffsets().empty());
     EXPECT_EQ(host.controller.selection(), TextSelection::collapsed(2));
+}
+
+// The editor's Ctrl+K asks through the toolbar's link menu and Ctrl+F opens its search bar; once
+// the toolbar is gone, the editor no longer calls into it.
+TEST(EditorShortcuts, LinkMenuAndSearchBarOfTheToolbar) {
+    Host host(R"([{"insert":"go here\n"}])");
+    auto* editor = new RichEditor(host.controller, {}, &host.window);
+    host.window.layout()->addWidget(editor);
+    host.toolbar->attachShortcuts(*editor);
+    host.window.show();
+    editor->setFocus();
+    host.controller.updateSelection(TextSelection::range(3, 7));
+
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<LinkStyleDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        asked = true;
+        dialog->linkField()->setText(QStringLiteral("https://example.com/k"));
+        dialog->applyButton()->click();
+    });
+    QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(host.controller.document().toDelta().toJson(),
+              Json::parse(R"([{"insert":"go "},{"insert":"here","attributes":{"link":"https://example.com/k"}},{"insert":"\n"}])"));
+
+    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        auto* bar = host.toolbar->findChild<RichToolbarSearchDialog*>();
+        return bar && bar->isVisible();
+    }));
+    host.toolbar->findChild<RichToolbarSearchDialog*>()->reject();
+
+    delete host.toolbar;
+    host.toolbar = nullptr;
+    EXPECT_FALSE(editor->linkDialog);
+    EXPECT_FALSE(editor->searchDialog);
 }
