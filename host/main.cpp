@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tessarine-studio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tessarine Studio"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSARINE_VERSION));
+    // Wayland's app id: the desktop entry that gives the window its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tessarine.Studio"));
 
     tessarine_studio::StudioLaunch launch;
     try {

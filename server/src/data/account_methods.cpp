@@ -4,9 +4,28 @@
 
 #include "protocol/uuid_value.h"
 
+#include <QFile>
+
 namespace tessarine_server::data {
 
 using tessarine_client::UuidValue;
+
+namespace {
+
+// The release on offer, from the file that TESSARINE_RELEASE_FILE names: {"release": the latest
+// release (with its "sha256"), "downloadLinks": the links}. Read on every call, so a test can
+// publish a release while the server runs. None without the variable.
+std::optional<Json> releaseFile() {
+    const QString path = qEnvironmentVariable("TESSARINE_RELEASE_FILE");
+    if (path.isEmpty()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Json::object();  // nothing published yet
+    const Json json = Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!json.is_object()) throw ApiError(500, "The release file is not a JSON object");
+    return json;
+}
+
+}  // namespace
 
 std::string DataServiceImpl::createAuthorProfile(const std::string& userId, const std::string& email,
                                                  bool mustChangePassword) {
@@ -75,6 +94,19 @@ void DataServiceImpl::registerAccount() {
     add("author", "setAutoSaveDelay", setter({{"delaySeconds", "autoSaveDelaySeconds"}}));
     add("author", "updateDailyWordGoal", setter({{"newGoal", "dailyWordGoal"}}));
     add("quest", "setQuestsEnabled", setter({{"enabled", "questsEnabled"}}));
+
+    add("releases", "getLatestRelease", [this](Call& c) -> Json {
+        const auto file = releaseFile();
+        if (!file) return generic(c);
+        const auto it = file->find("release");
+        return it != file->end() && it->is_object() ? *it : Json(nullptr);
+    });
+    add("downloadAccess", "getDownloadLinks", [this](Call& c) -> Json {
+        const auto file = releaseFile();
+        if (!file) return generic(c);
+        const auto it = file->find("downloadLinks");
+        return it != file->end() && it->is_object() ? *it : Json::object();
+    });
 
     add("social", "getPublicAuthorById", [this](Call& c) -> Json {
         auto profile = store_.get(c.text("authorId"));

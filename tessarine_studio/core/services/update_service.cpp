@@ -168,7 +168,14 @@ bool hasProgram(const char* name) { return !QStandardPaths::findExecutable(QStri
 
 class SystemUpdateEnvironment : public UpdateEnvironment {
 public:
-    explicit SystemUpdateEnvironment(ProviderContainer& container) : container_(container) {}
+    SystemUpdateEnvironment(ProviderContainer& container, UpdateInstaller installer)
+        : container_(container), installer_(std::move(installer)) {
+        if (!installer_.startDetached)
+            installer_.startDetached = [](const QString& program, const QStringList& arguments) {
+                return QProcess::startDetached(program, arguments);
+            };
+        if (!installer_.quit) installer_.quit = [] { QCoreApplication::exit(0); };
+    }
 
     QCoro::Task<std::optional<ReleaseCandidate>> latestRelease() override {
         auto client = container_.read(clientProvider);
@@ -251,7 +258,13 @@ public:
         if (!scriptDir.isValid()) throw std::runtime_error("Could not create a folder for the updater.");
         const QString scriptPath = scriptDir.path() + QStringLiteral("/update.sh");
         const bool rpm = packagePath.endsWith(QLatin1String(".rpm"));
-        const QString install = rpm ? QStringLiteral("pkexec rpm -U \"$PKG\"") : QStringLiteral("pkexec dpkg -i \"$PKG\"");
+        QStringList command = installer_.command;
+        if (command.isEmpty())
+            command = rpm ? QStringList{QStringLiteral("pkexec"), QStringLiteral("rpm"), QStringLiteral("-U")}
+                          : QStringList{QStringLiteral("pkexec"), QStringLiteral("dpkg"), QStringLiteral("-i")};
+        QStringList words;
+        for (const QString& word : command) words << shellQuoted(word);
+        const QString install = words.join(QLatin1Char(' ')) + QStringLiteral(" \"$PKG\"");
         const QString script =
             QStringLiteral("#!/bin/bash\n"
                            "APP_PID=%1\n\n"
@@ -274,21 +287,23 @@ public:
         if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 || !file.commit())
             throw std::runtime_error("Could not write the updater script.");
         QFile::setPermissions(scriptPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        if (!QProcess::startDetached(QStringLiteral("bash"), {scriptPath}))
+        if (!installer_.startDetached(QStringLiteral("bash"), {scriptPath}))
             throw std::runtime_error("Could not start the updater script.");
-        QCoreApplication::exit(0);
+        installer_.quit();
     }
 
     void openDownloadPage(const QString& url) override { QDesktopServices::openUrl(QUrl(url)); }
 
 private:
     ProviderContainer& container_;
+    UpdateInstaller installer_;
 };
 
 }  // namespace
 
-std::shared_ptr<UpdateEnvironment> makeSystemUpdateEnvironment(ProviderContainer& container) {
-    return std::make_shared<SystemUpdateEnvironment>(container);
+std::shared_ptr<UpdateEnvironment> makeSystemUpdateEnvironment(ProviderContainer& container,
+                                                               UpdateInstaller installer) {
+    return std::make_shared<SystemUpdateEnvironment>(container, std::move(installer));
 }
 
 const Provider<std::shared_ptr<UpdateEnvironment>> updateEnvironmentProvider{

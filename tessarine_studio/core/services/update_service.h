@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -68,9 +69,22 @@ public:
     virtual void openDownloadPage(const QString& url) = 0;
 };
 
+// How a verified package reaches the system: a script, started detached, waits for the studio to
+// end, runs `command` with the package's path added, deletes the package and starts the studio
+// again. Tests record the start instead of letting it run.
+struct UpdateInstaller {
+    // Empty: "pkexec dpkg -i" (or "pkexec rpm -U" for an .rpm).
+    QStringList command;
+    // Starts the script detached; false when it cannot.
+    std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+    // Ends the studio once the script runs.
+    std::function<void()> quit;
+};
+
 // The real one: the server client of the container, the preference store, HTTP, the system's
 // package installer.
-std::shared_ptr<UpdateEnvironment> makeSystemUpdateEnvironment(ProviderContainer& container);
+std::shared_ptr<UpdateEnvironment> makeSystemUpdateEnvironment(ProviderContainer& container,
+                                                               UpdateInstaller installer = {});
 extern const Provider<std::shared_ptr<UpdateEnvironment>> updateEnvironmentProvider;
 
 // Compares the first three dot-separated parts; a part that is no number counts as 0.

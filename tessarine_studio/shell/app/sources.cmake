@@ -6,6 +6,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/preference_mirror.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app_root.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app_bootstrap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bundled_server.cpp
   ${CMAKE_CURRENT_LIST_DIR}/studio_main.cpp
 )
 list(APPEND APP_TEST_SOURCES
@@ -16,3 +17,5 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/app_root_locale_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/app_bootstrap_test.cpp
 )
+# Compiled on its own: in a batch it would move every later file of the layer into another one.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/bundled_server.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -3,16 +3,31 @@
 #include "ui/components/app_assets.h"
 #include "core/local/cache_store.h"
 #include "shell/app/app_bootstrap.h"
+#include "shell/app/bundled_server.h"
 #include "shell/main_screen/main_screen.h"
 #include "ui/theme/theme_fonts.h"
+
+#include <QFile>
+
+#include <cstdio>
 
 namespace tessarine_studio {
 
 StudioLaunch prepareStudio(const QStringList& arguments) {
     initNumberFormat();
-    const QString path = configPathFromArguments(arguments, appAssetPath(QStringLiteral("config.json")));
+    const QString shipped = appAssetPath(QStringLiteral("config.json"));
+    const QString path = configPathFromArguments(arguments, shipped);
     StudioLaunch launch;
-    launch.config = loadAppConfig(path);
+    const QString serverProgram = bundledServerProgram();
+    if (path == shipped && !QFile::exists(shipped) && !serverProgram.isEmpty()) {
+        // Installed without a configuration: the author's own server, beside the studio.
+        launch.server = BundledServer::start(serverProgram, bundledServerDataDir());
+        launch.config.apiUrl = launch.server->apiUrl();
+        std::fprintf(stderr, "tessarine-studio: local server on port %u (data in %s)\n",
+                     static_cast<unsigned>(launch.server->port()), qPrintable(bundledServerDataDir()));
+    } else {
+        launch.config = loadAppConfig(path);
+    }
     setAppConfig(launch.config);
     loadBundledFonts(appAssetPath(QStringLiteral("fonts")));
     launch.cacheStore = CacheStore::open();

@@ -14,16 +14,20 @@ class QWidget;
 
 namespace tessarine_studio {
 
+class BundledServer;
 class CacheStore;
 
 struct StudioLaunch {
     AppConfig config;
     std::shared_ptr<CacheStore> cacheStore;
+    // The server started for this run, when there was no configuration; it stops with the launch.
+    std::shared_ptr<BundledServer> server;
 };
 
 // Formats numbers for the locale, reads the configuration ("--config FILE", else the
-// "config.json" of the assets folder beside the executable), loads the bundled fonts and opens
-// the cache store. Raises ConfigError for an unusable configuration and std::runtime_error when
+// "config.json" of the assets folder), loads the bundled fonts and opens the cache store. Without
+// either configuration and with "tessarine-server" beside the executable, it starts that server
+// and talks to it. Raises ConfigError for an unusable configuration and std::runtime_error when
 // the cache cannot be opened; then no screen must be shown.
 StudioLaunch prepareStudio(const QStringList& arguments);
 

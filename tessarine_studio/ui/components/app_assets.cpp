@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace tessarine_studio {
 
@@ -12,10 +13,20 @@ QString& assetsDirectorySlot() {
 }
 }  // namespace
 
+QString assetsDirectoryBeside(const QString& executableDir) {
+    // Beside the executable in a build tree; under share/ when installed in a prefix.
+    const QDir binDir(executableDir);
+    const QString beside = binDir.filePath(QStringLiteral("assets"));
+    if (QFileInfo(beside).isDir()) return beside;
+    const QString installed = QDir::cleanPath(binDir.filePath(QStringLiteral("../share/tessarine-studio/assets")));
+    if (QFileInfo(installed).isDir()) return installed;
+    return beside;
+}
+
 QString appAssetsDirectory() {
     const QString& set = assetsDirectorySlot();
     if (!set.isEmpty()) return set;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
+    return assetsDirectoryBeside(QCoreApplication::applicationDirPath());
 }
 
 void setAppAssetsDirectory(const QString& directory) { assetsDirectorySlot() = directory; }
