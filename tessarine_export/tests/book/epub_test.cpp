@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -321,5 +323,42 @@ TEST(EpubPackageTest, FixturesPassEpubcheck) {
         const std::string report = epubcheck(EpubGenerator::generate(f.input), QString::fromLatin1(f.name), &skipped);
         if (skipped) GTEST_SKIP() << "epubcheck is not installed (scripts/setup installs it)";
         EXPECT_EQ(report, "") << f.name;
+    }
+}
+
+// What a reader sees: the one-page preview and a chapter of the package, as a browser draws them
+// with the package's style sheet. Pictures for a person to look at; skipped without chromium.
+TEST(EpubContentTest, PreviewAndAChapterInABrowser) {
+    const QString chromium = tool("chromium");
+    if (chromium.isEmpty()) GTEST_SKIP() << "chromium is not installed";
+    QTemporaryDir unpacked;
+    ASSERT_TRUE(unpacked.isValid());
+    BookExportInput in = richBook();
+    const QByteArray epub = EpubGenerator::generate(epubOf(richBook()));
+    for (const auto& [name, bytes] : zipEntries(epub)) {
+        const QString path = unpacked.filePath(QString::fromStdString(name));
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(bytes))) << name;
+    }
+    const std::string html = EpubGenerator::previewHtml(in.book, in.chapters, FormatPresets::romance().spec,
+                                                        in.sceneContents, in.frontMatterPages, in.parts);
+    ASSERT_TRUE(writeFile(unpacked.filePath(QStringLiteral("preview.html")), QByteArray::fromStdString(html)));
+
+    const QString dir = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    const std::pair<QString, QString> pages[] = {
+        {unpacked.filePath(QStringLiteral("preview.html")), dir + QStringLiteral("/preview.png")},
+        {unpacked.filePath(QStringLiteral("OEBPS/chapter_01.xhtml")), dir + QStringLiteral("/chapter_01.png")},
+    };
+    for (const auto& [page, png] : pages) {
+        QFile::remove(png);
+        const book_test::Run r = book_test::run(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                     QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
+                                     QStringLiteral("--user-data-dir=") + unpacked.filePath(QStringLiteral("profile")),
+                                     QStringLiteral("--window-size=800,1100"), QStringLiteral("--screenshot=") + png,
+                                     QUrl::fromLocalFile(page).toString()});
+        ASSERT_TRUE(r.started);
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_GT(QFileInfo(png).size(), 1000) << png.toStdString();
     }
 }
