@@ -1,11 +1,4 @@
-# The book generators (EPUB, DOCX, Markdown/HTML, project archive) and the shared ZIP writer and
-# XML text cleaning that every writer uses.
-target_sources(tessarine_export PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/../common/zip_writer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../common/xml_text.cpp
-)
-find_package(ZLIB REQUIRED)
-target_link_libraries(tessarine_export PRIVATE ZLIB::ZLIB)
+# The book generators (EPUB, DOCX, Markdown/HTML, project archive).
 target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/delta_walk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/delta_convert.cpp
