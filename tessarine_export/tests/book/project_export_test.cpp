@@ -4,6 +4,8 @@
 #include "book_fixtures.h"
 #include "book_test_support.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace tessarine_export;
@@ -223,6 +225,17 @@ TEST(ProjectExportTest, LayoutOfTheFixtureProject) {
               "| Eye\\|colour | green blue |\n\n**Tags:** hero, kin\n");
     EXPECT_EQ(entries.at("My Project/Planning/Plots/Plot.md"), "# Plot\n\n## Opening \u2014 Act I\n\n### Meet\n\n- **POV:** Ann\n");
     EXPECT_EQ(entries.at("My Project/Planning/Notes/Ideas.md"), "# Ideas\n\nAn idea.\n");
+
+    // The diagrams, kept beside the screenshots for rendering with a Mermaid renderer by hand.
+    const QString dir = QStringLiteral(TESSARINE_SCREENSHOT_DIR "/mermaid");
+    QDir().mkpath(dir);
+    int written = 0;
+    for (const auto& [name, text] : entries) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".mmd") != 0) continue;
+        const QString file = dir + QStringLiteral("/diagram_%1.mmd").arg(++written);
+        EXPECT_TRUE(writeFile(file, QByteArray::fromStdString(text))) << file.toStdString();
+    }
+    EXPECT_EQ(written, 2);
 }
 
 TEST(ProjectExportTest, EmptyProjectGetsAReadme) {
