@@ -106,7 +106,9 @@ TEST(ColorButton, IconShowsTheColourButNeverPlainWhite) {
         for (bool background : {false, true}) {
             const auto shown = colorButton(host, background)->iconColor();
             EXPECT_EQ(shown.has_value(), c.shown.has_value()) << c.value;
-            if (shown && c.shown) EXPECT_EQ(shown->rgba(), *c.shown) << c.value;
+            if (shown && c.shown) {
+                EXPECT_EQ(shown->rgba(), *c.shown) << c.value;
+            }
         }
     }
 }

@@ -35,7 +35,9 @@ TEST(RichLocalizationsTest, LocalesPickTheirClass) {
     for (const Case& c : cases) {
         const RichLocale locale = RichLocale::parse(QString::fromLatin1(c.locale));
         EXPECT_EQ(richLocalizationsDelegate().isSupported(locale), c.className != nullptr) << c.locale;
-        if (c.className) EXPECT_EQ(classFor(QString::fromLatin1(c.locale)), QString::fromLatin1(c.className)) << c.locale;
+        if (c.className) {
+            EXPECT_EQ(classFor(QString::fromLatin1(c.locale)), QString::fromLatin1(c.className)) << c.locale;
+        }
     }
 }
 
