@@ -4,11 +4,14 @@
 
 #include "controller/rich_controller.h"
 #include "editor/rich_editor.h"
+#include "l10n/rich_localizations.h"
+#include "toolbar/simple_toolbar.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -105,6 +108,30 @@ void BM_Type_RichEditor(benchmark::State& state) {
     for (auto _ : state) typeKey(editor, editor.viewport());
 }
 
+// The same keystroke with the formatting toolbar over the editor: the buttons follow the style
+// under the caret, and what they posted (the history buttons' change event, their repaints) is
+// delivered before the next key, as the next turn of the event loop would.
+void BM_Type_RichEditor_WithToolbar(benchmark::State& state) {
+    RichController controller(sceneDocument());
+    QWidget window;
+    installRichLocalizations(&window, RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new RichSimpleToolbar(controller, RichSimpleToolbarConfig{}, &window));
+    auto* editor = new RichEditor(controller, {}, &window);
+    column->addWidget(editor, 1);
+    window.resize(800, 900);
+    window.show();
+    waitExposed(window);
+    editor->setFocus();
+    editor->layoutAll();
+    controller.updateSelection(TextSelection::collapsed(200));
+    window.repaint();
+    for (auto _ : state) {
+        typeKey(*editor, editor->viewport());
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 void BM_Type_QTextEdit(benchmark::State& state) {
     QTextEdit edit;
     edit.setPlainText(sceneText());
@@ -172,6 +199,7 @@ BENCHMARK(BM_Open_RichEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Open_DocumentOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Open_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Type_RichEditor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Type_RichEditor_WithToolbar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Type_QTextEdit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll_RichEditor)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Scroll_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(2);
