@@ -36,8 +36,10 @@ struct Race {
     }
 };
 
+// Holds no ownership: the awaiting coroutine keeps the race alive in its own frame. (GCC 12 may
+// destroy a temporary awaiter of a co_await twice, which released a shared race once too often.)
 struct RaceAwaiter {
-    std::shared_ptr<Race> race;
+    Race* race;
     bool await_ready() const noexcept { return race->done; }
     void await_suspend(std::coroutine_handle<> h) { race->waiter = h; }
     void await_resume() const {
@@ -155,7 +157,8 @@ QCoro::Task<BootstrapResult> Bootstrapper::run() {
     startDeadline(race, delay, options_.restoreTimeout,
                   "Restoring the session took longer than " + secondsText(options_.restoreTimeout) + ".");
     startRestore(race, manager, client);
-    co_await RaceAwaiter{race};
+    RaceAwaiter untilDecided{race.get()};
+    co_await untilDecided;
 
     auto context = std::make_shared<AppContext>();
     setAppClient(client);
