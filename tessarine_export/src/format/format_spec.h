@@ -145,7 +145,7 @@ struct FormatSpec {
     static FormatTextAlign _align(std::string_view text);
 };
 
-// The default specification (also the "Classic (serif)" preset).
+// The default book format (also the "Classic (serif)" preset).
 const FormatSpec& defaultFormatSpec();
 
 }  // namespace tessarine_export

@@ -1,4 +1,4 @@
-# The formatting specification, its presets, fonts, ornaments and theme list.
+# The book format (FormatSpec), its presets, fonts, ornaments and theme list.
 target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/font_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format_spec.cpp
