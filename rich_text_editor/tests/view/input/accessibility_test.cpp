@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace rich_text_editor;
@@ -97,7 +98,10 @@ TEST(EditorAccessibility, KeyboardOnlyWalkThroughTheEditorAndItsMenu) {
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
     // Down to the last item (Select All) and Return.
     QTest::keyClick(menu, Qt::Key_Up);
-    QTest::keyClick(menu, Qt::Key_Return);
+    // Return closes the menu, which deletes itself: the release goes only to a menu still there.
+    const QPointer<QMenu> open(menu);
+    QTest::keyPress(menu, Qt::Key_Return);
+    if (open) QTest::keyRelease(open, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !editor->contextMenu(); }));
     EXPECT_EQ(controller.selection(), TextSelection::range(0, 12));
     EXPECT_EQ(controller.document().toPlainText(), QStringLiteral("hello world!\n"));

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -161,7 +162,10 @@ TEST(EditorPointer, ReadOnlyMenuAndKeyboardOnlyMenu) {
     // Through the menu with keys alone: its mnemonic picks "Select All".
     QMenu* menu = f.editor->contextMenu();
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
-    QTest::keyClick(menu, Qt::Key_A);
+    // The pick closes the menu, which deletes itself: the release goes only to a menu still there.
+    const QPointer<QMenu> open(menu);
+    QTest::keyPress(menu, Qt::Key_A);
+    if (open) QTest::keyRelease(open, Qt::Key_A);
     EXPECT_EQ(f.selection(), TextSelection::range(0, f.controller->document().length() - 1));
     EXPECT_TRUE(waitUntil([&] { return !f.editor->contextMenu(); }));
 }
