@@ -115,6 +115,18 @@ TEST_F(MethodsTest, TasksBelongToTheirAuthor) {
     EXPECT_TRUE(call(bob, "task", "getTasks", {{"linkedEntityId", nullptr}, {"authorProfileId", bob.authorId}}).empty());
 }
 
+TEST_F(MethodsTest, TeamSharedProjectsLeaveOutTheCallersOwn) {
+    const std::string projectId = createProject(alice, "Dune");
+    const Json team = call(alice, "team", "createTeam", {{"name", "Writers"}, {"description", "a room"}});
+    expectDecodes(team, "Team");
+    const std::string teamId = team.at("id").get<std::string>();
+    expectDecodes(call(alice, "team", "addProjectToTeam", {{"teamId", teamId}, {"projectId", projectId}}), "TeamProject");
+    const Json shared = call(alice, "team", "getTeamSharedProjects", Json::object());
+    expectDecodes(shared, "List<Project>");
+    EXPECT_TRUE(shared.empty()) << tessarine_client::dumpJson(shared);  // her own project, in her own team
+    EXPECT_TRUE(call(bob, "team", "getTeamSharedProjects", Json::object()).empty());  // not a member
+}
+
 TEST_F(MethodsTest, ArgumentsOfTheWrongKindAreRefused) {
     const auto projectId = createProject(alice, "Checked");
     const auto uuid = "55555555-5555-4555-8555-555555555555";

@@ -19,8 +19,6 @@
 #include "core/providers/write_queue_provider.h"
 #include "shell/main_screen/main_content_frame.h"
 #include "shell/main_screen/main_screen.h"
-#include "shell/main_screen/shell_hooks.h"
-#include "shell/main_screen/studio_shell_hooks.h"
 #include "shell/navigation/navigation_rail.h"
 #include "shell/offline_banner/offline_banner.h"
 #include "features/projects_home/projects_home_screen.h"

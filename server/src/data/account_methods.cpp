@@ -2,6 +2,8 @@
 
 #include "data/data_service_impl.h"
 
+#include <set>
+
 #include "protocol/uuid_value.h"
 
 #include <QFile>
@@ -62,6 +64,23 @@ void DataServiceImpl::setMustChangePassword(const std::string& authorId, bool va
 }
 
 void DataServiceImpl::registerAccount() {
+    // Projects other authors share with the caller through the teams the caller has joined; the
+    // caller's own projects are listed elsewhere, so a team of their own adds nothing here.
+    add("team", "getTeamSharedProjects", [this](Call& c) -> Json {
+        Json out = Json::array();
+        std::set<std::string> seen;
+        for (const auto& member : store_.listBy("TeamMember", "profileId", c.author())) {
+            if (member.body.value("acceptedAt", Json()).is_null()) continue;
+            const auto teamId = member.body.value("teamId", std::string());
+            for (const auto& link : store_.listBy("TeamProject", "teamId", teamId)) {
+                const auto project = store_.get(link.body.value("projectId", std::string()));
+                if (!project || project->className != "Project" || project->owner == c.author()) continue;
+                if (seen.insert(project->id).second) out.push_back(present(*project));
+            }
+        }
+        return out;
+    });
+
     add("author", "getAuthorProfile", [this](Call& c) -> Json {
         if (c.text("authUserId") != UuidValue::parse(c.session.userId).toString()) throw ApiError(403, "Forbidden");
         auto profile = store_.get(c.author());

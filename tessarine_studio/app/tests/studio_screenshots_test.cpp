@@ -75,26 +75,15 @@ struct ScreenshotFixture : ::testing::Test {
         tessarine_client::AuthorProfile profile;
         profile.dailyWordGoal = 1000;
         profile.currentProjectId = projects[0].id;
-        env.hooks->authorProfile = [profile](ConsumerRef&) { return AsyncValue<tessarine_client::AuthorProfile>::data(profile); };
-        env.hooks->projectList = [this](ConsumerRef&) { return AsyncValue<ProjectList>::data(projects); };
-        env.hooks->projectFullList = env.hooks->projectList;
-        env.hooks->pinnedProjects = [this](ConsumerRef&) {
-            return AsyncValue<ProjectList>::data({projects[0], projects[3]});
-        };
-        env.hooks->appVersion = [](ConsumerRef&) { return std::optional<QString>(QStringLiteral("1.4.0")); };
+        env.profile = AsyncValue<tessarine_client::AuthorProfile>::data(profile);
+        env.projects = projects;
+        env.pinned = {projects[0], projects[3]};
+        env.appVersion = QStringLiteral("1.4.0");
         // The studio's features, as start-up registers them.
         registerFeatures(*env.registries);
-        profile_ = profile;
     }
-    // The shell's hooks, the data providers the features read and the registries.
-    std::vector<Override> overrides() {
-        auto list = env.overrides();
-        list.push_back(authorProfileProvider.overrideWithValue(profile_));
-        list.push_back(projectFullListProvider.overrideWithValue(projects));
-        list.push_back(pinnedProjectsProvider.overrideWithValue({projects[0], projects[3]}));
-        return list;
-    }
-    tessarine_client::AuthorProfile profile_;
+    // The author's data the shell and the features read, and the registries.
+    std::vector<Override> overrides() { return env.overrides(); }
 };
 
 TEST_F(ScreenshotFixture, ProjectsHome) {

@@ -165,6 +165,14 @@ const FutureProvider<std::vector<Project>> pinnedProjectsProvider{
         co_return pinned;
     }, {kUserDataTag}};
 
+const FutureProvider<std::vector<Project>> teamSharedProjectsProvider{
+    "teamSharedProjectsProvider", [](Ref ref) -> QCoro::Task<std::vector<Project>> {
+        const auto profile = profileOrNone(ref);
+        if (!profile) co_return std::vector<Project>();
+        const auto client = clientOf(ref);
+        co_return toVector(co_await client->team.getTeamSharedProjects());
+    }, {kUserDataTag}};
+
 const FutureProvider<std::optional<Project>> initialLoadProvider{"initialLoadProvider", buildInitialLoad, {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tessarine_client::Book>, OptionalId> projectBooksProvider{

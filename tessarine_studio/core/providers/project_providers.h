@@ -35,6 +35,8 @@ extern const FutureProvider<std::vector<tessarine_client::Project>> projectListP
 extern const FutureProvider<std::vector<tessarine_client::Project>> projectFullListProvider;
 // The pinned projects of projectListProvider, in its order.
 extern const FutureProvider<std::vector<tessarine_client::Project>> pinnedProjectsProvider;
+// Projects other authors share with the author through teams; empty without a profile.
+extern const FutureProvider<std::vector<tessarine_client::Project>> teamSharedProjectsProvider;
 // The words of the author's current project (its books' active drafts), once the profile and
 // the full list have loaded; none before, or when the author has no current project.
 extern const Provider<std::optional<std::int64_t>> currentProjectWordsProvider;

@@ -17,6 +17,8 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/release_update_stream_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_queue_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache_warming_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/user_data_refresh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/server_search.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/connectivity_provider_test.cpp

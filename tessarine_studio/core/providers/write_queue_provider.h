@@ -77,10 +77,11 @@ public:
     // Replays the queue; nothing happens while a replay runs or a conflict waits. Callers do
     // not wait for it (see startFlush).
     QCoro::Task<void> flush();
-    // Starts flush() without waiting for it.
-    void startFlush();
+    // Starts flush() without waiting for it. Virtual, as is resolveConflict, so that screen tests
+    // can record what a button asked for.
+    virtual void startFlush();
     // true keeps the author's offline version, false the server's.
-    void resolveConflict(bool keepMine);
+    virtual void resolveConflict(bool keepMine);
 
 private:
     void publishStored(bool clearError, bool clearConflict);

@@ -1,11 +1,14 @@
 #include "shell/main_screen/main_screen.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/impersonation_provider.h"
+#include "core/providers/navigation_provider.h"
+#include "core/providers/user_data_refresh.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "ui/utils/responsive.h"
 
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "shell/main_screen/main_content_frame.h"
-#include "shell/main_screen/shell_hooks.h"
 #include "shell/main_screen/update_banner.h"
 #include "shell/navigation/navigation_rail.h"
 #include "shell/offline_banner/offline_banner.h"
@@ -82,24 +85,21 @@ TessarineNavigationDrawer* MainScreen::drawer() const { return drawer_; }
 bool MainScreen::showsSplash() const { return pages_->currentWidget() == splash_; }
 
 void MainScreen::render(ConsumerRef& ref) {
-    const ShellHooks& hooks = shellHooks(ref.container());
-    const bool impersonating = hooks.impersonating && hooks.impersonating(ref);
+    const bool impersonating = ref.watch(impersonatedProfileProvider).has_value();
     bool loadingWithoutValue = false;
-    if (hooks.authorProfile) {
-        const auto profile = hooks.authorProfile(ref);
-        if (const auto* p = profile.valueOrNull()) {
-            if (!impersonating) maybeShowSetupWizard(static_cast<int>(p->setupStep));
-        } else if (profile.isLoading()) {
-            loadingWithoutValue = true;
-        }
+    const auto profile = ref.watch(authorProfileProvider);
+    if (const auto* p = profile.valueOrNull()) {
+        if (!impersonating) maybeShowSetupWizard(static_cast<int>(p->setupStep));
+    } else if (profile.isLoading()) {
+        loadingWithoutValue = true;
     }
     if (!impersonating && loadingWithoutValue) {
         pages_->setCurrentWidget(splash_);
         return;
     }
     // Nothing of the author's long-lived streams starts before the profile is known.
-    if (hooks.keepStreamsAlive) hooks.keepStreamsAlive(ref);
-    distractionFree_ = hooks.distractionFree && hooks.distractionFree(ref);
+    keepAuthorStreamsAlive(ref);
+    distractionFree_ = ref.watch(distractionFreeModeProvider);
     if (!contentBuilt_) buildContent();
     pages_->setCurrentWidget(page_);
     applyLayout();
@@ -175,10 +175,7 @@ QCoro::Task<void> MainScreen::navigateToSection(TessarineSection section) {
     QPointer<MainScreen> self(this);
     if (section == current_) co_return;
     ProviderContainer& container = container_;
-    const auto hooksPtr = shellHooksPtr(container);
-    const ShellHooks& hooks = *hooksPtr;
-    if (current_ == TessarineSection::workspace && hooks.worldBuildingUnsaved &&
-        hooks.worldBuildingUnsaved(container)) {
+    if (current_ == TessarineSection::workspace && container.read(worldBuildingGuardProvider)) {
         auto* message = new QLabel(
             QStringLiteral("You have unsaved changes. Would you like to save them before leaving?"));
         message->setWordWrap(true);
@@ -205,13 +202,13 @@ QCoro::Task<void> MainScreen::navigateToSection(TessarineSection section) {
             co_return;
         }
         if (*choice == kSave) {
-            if (hooks.saveWorldBuilding) co_await hooks.saveWorldBuilding(container);
+            co_await container.read(worldBuildingGuardProvider.notifier()).saveAndClear();
             if (!self) co_return;
-        } else if (hooks.discardWorldBuilding) {
-            hooks.discardWorldBuilding(container);
+        } else {
+            container.read(worldBuildingGuardProvider.notifier()).markClean();
         }
     }
-    if (hooks.disableDistractionFree) hooks.disableDistractionFree(container);
+    container.read(distractionFreeModeProvider.notifier()).disable();
     setCurrent(section);
 }
 

@@ -1,7 +1,5 @@
-# The main screen: content frame, update banner and the hooks that connect it to the features.
+# The main screen: content frame, update banner and the sections the features registered.
 list(APPEND APP_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/shell_hooks.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/studio_shell_hooks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_content_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_banner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen.cpp

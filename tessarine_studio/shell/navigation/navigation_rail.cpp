@@ -1,6 +1,8 @@
 #include "shell/navigation/navigation_rail.h"
 
 #include "ui/components/inner_shadow.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/navigation_provider.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
 #include "core/preferences/display_preferences.h"
@@ -48,22 +50,19 @@ struct RailFlags {
 };
 
 RailFlags readFlags(ConsumerRef& ref) {
-    const ShellHooks& hooks = shellHooks(ref.container());
     RailFlags flags;
-    if (hooks.questsEnabled) flags.quests = hooks.questsEnabled(ref);
-    if (hooks.aiEnabled) flags.ai = hooks.aiEnabled(ref);
-    if (hooks.authorProfile) {
-        const auto profile = hooks.authorProfile(ref);
-        if (const auto* p = profile.valueOrNull(); p && !profile.hasError()) flags.moderator = p->isModerator;
-    }
-    if (hooks.socialSubSection) flags.sub = hooks.socialSubSection(ref);
-    if (hooks.appVersion) flags.version = hooks.appVersion(ref);
+    flags.quests = ref.watch(questsEnabledProvider);
+    flags.ai = ref.watch(aiEnabledProvider);
+    const auto profile = ref.watch(authorProfileProvider);
+    if (const auto* p = profile.valueOrNull(); p && !profile.hasError()) flags.moderator = p->isModerator;
+    flags.sub = ref.watch(socialSubSectionProvider);
+    const auto version = ref.watch(appVersionProvider);
+    if (const QString* text = version.valueOrNull(); text && !text->isEmpty()) flags.version = *text;
     return flags;
 }
 
 void setSocialSub(ProviderContainer& container, SocialSubSection entry) {
-    const ShellHooks& hooks = shellHooks(container);
-    if (hooks.setSocialSubSection) hooks.setSocialSubSection(container, entry);
+    container.read(socialSubSectionProvider.notifier()).set(entry);
 }
 
 void clearLayout(QVBoxLayout* layout) {

@@ -4,7 +4,8 @@
 // runs) and the drawer that holds the same entries on narrow windows. Both only report the
 // chosen section; the main screen decides whether to go there.
 
-#include "shell/main_screen/shell_hooks.h"
+#include "core/providers/navigation_provider.h"
+#include "core/state/consumer.h"
 #include "ui/components/shell_icons.h"
 #include "core/navigation/tessarine_section.h"
 

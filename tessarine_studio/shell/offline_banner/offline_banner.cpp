@@ -2,6 +2,9 @@
 
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/providers/user_data_refresh.h"
+#include "core/providers/write_queue_provider.h"
 #include "ui/components/shell_icons.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
@@ -81,8 +84,7 @@ OfflineBanner::OfflineBanner(ProviderContainer& container, QWidget* parent)
     retry_->setCursor(Qt::PointingHandCursor);
     retry_->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; padding: 2px 10px; }"));
     QObject::connect(retry_, &QPushButton::clicked, this, [this] {
-        const auto hooks = shellHooksPtr(container_);
-        if (hooks->retryQueue) runGuarded(QStringLiteral("OfflineBanner"), [&] { hooks->retryQueue(container_); });
+        runGuarded(QStringLiteral("OfflineBanner"), [&] { container_.read(writeQueueProvider.notifier()).startFlush(); });
     });
     row->addWidget(retry_);
 
@@ -117,11 +119,10 @@ void OfflineBanner::onConnectivity(bool wasOnline, bool online) {
 }
 
 void OfflineBanner::onQueue(const std::optional<WriteQueueView>& previous, const WriteQueueView& next) {
-    const auto hooks = shellHooksPtr(container_);
     if (previous && previous->replaying && !next.replaying && !next.failed && next.pending == 0 &&
         !next.conflictSceneId) {
         // The replay emptied the queue: every view reloads with the server's ids.
-        if (hooks->reloadAfterReplay) runGuarded(QStringLiteral("OfflineBanner"), [&] { hooks->reloadAfterReplay(container_); });
+        runGuarded(QStringLiteral("OfflineBanner"), [&] { reloadAfterReplay(container_); });
     }
     if (next.conflictSceneId && (!previous || !previous->conflictSceneId)) {
         QPointer<OfflineBanner> self(this);
@@ -133,10 +134,8 @@ void OfflineBanner::onQueue(const std::optional<WriteQueueView>& previous, const
 }
 
 void OfflineBanner::render(ConsumerRef& ref) {
-    const ShellHooks& hooks = shellHooks(ref.container());
     const bool online = isOnline(ref);
-    WriteQueueView queue;
-    if (hooks.writeQueue) queue = hooks.writeQueue(ref);
+    const WriteQueueView queue = writeQueueView(ref.watch(writeQueueProvider));
     const std::optional<WriteQueueView> previous = lastQueue_;
     lastQueue_ = queue;
     const bool changed = !previous || previous->pending != queue.pending || previous->replaying != queue.replaying ||
@@ -155,9 +154,8 @@ void OfflineBanner::render(ConsumerRef& ref) {
 
 QCoro::Task<void> OfflineBanner::showConflictDialog(QString sceneId) {
     QPointer<OfflineBanner> self(this);
-    const auto hooks = shellHooksPtr(container_);
     std::optional<tessarine_client::Project> project;
-    if (hooks->currentProject) project = hooks->currentProject(container_);
+    if (const auto* loaded = container_.read(initialLoadProvider).valueOrNull()) project = *loaded;
     const QString name = conflictSceneName(project, sceneId);
     if (!self) co_return;
 
@@ -173,7 +171,7 @@ QCoro::Task<void> OfflineBanner::showConflictDialog(QString sceneId) {
     dialog = new TessarineDialog(QStringLiteral("Sync Conflict"), message, QList<QWidget*>{useServer, keepMine}, 460);
     const std::optional<int> choice = co_await showTessarineDialog(this, dialog, false);
     if (!self || !choice) co_return;  // no choice: the conflict stays pending
-    if (hooks->resolveConflict) co_await hooks->resolveConflict(self->container_, *choice == 1);
+    self->container_.read(writeQueueProvider.notifier()).resolveConflict(*choice == 1);
 }
 
 void OfflineBanner::paintEvent(QPaintEvent*) {

@@ -4,7 +4,7 @@
 // shows the replay of the queue, says "Back online." for a moment, reports a failed replay with a
 // retry, and asks the author which version to keep when a scene was changed elsewhere.
 
-#include "shell/main_screen/shell_hooks.h"
+#include "core/state/consumer.h"
 #include "shell/offline_banner/offline_banner_model.h"
 
 #include <QWidget>

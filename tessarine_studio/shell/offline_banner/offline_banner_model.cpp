@@ -1,6 +1,6 @@
 #include "shell/offline_banner/offline_banner_model.h"
 
-#include "shell/main_screen/shell_hooks.h"
+#include "core/providers/write_queue_provider.h"
 
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
@@ -13,6 +13,15 @@ QString plural(int n, const char* word) {
     return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(word) + (n == 1 ? QString() : QStringLiteral("s"));
 }
 }  // namespace
+
+WriteQueueView writeQueueView(const WriteQueueState& s) {
+    WriteQueueView v;
+    v.pending = static_cast<int>(s.count());
+    v.replaying = s.syncing;
+    v.failed = s.lastError.has_value();
+    if (s.pendingConflict) v.conflictSceneId = QString::fromStdString(s.pendingConflict->sceneId.toString());
+    return v;
+}
 
 OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& queue, bool backOnline) {
     if (!online) {

@@ -13,7 +13,16 @@ struct Project;
 
 namespace tessarine_studio {
 
-struct WriteQueueView;
+struct WriteQueueState;
+
+// The offline write queue as the banner shows it.
+struct WriteQueueView {
+    int pending = 0;        // entries waiting
+    bool replaying = false;
+    bool failed = false;    // the last replay stopped with an error
+    std::optional<QString> conflictSceneId;  // a scene changed elsewhere while offline
+};
+WriteQueueView writeQueueView(const WriteQueueState& state);
 
 enum class OfflineBannerKind { hidden, offline, syncing, backOnline, failed };
 

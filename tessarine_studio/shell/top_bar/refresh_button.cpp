@@ -1,6 +1,6 @@
 #include "shell/top_bar/refresh_button.h"
 
-#include "shell/main_screen/shell_hooks.h"
+#include "core/providers/user_data_refresh.h"
 #include "ui/components/shell_icons.h"
 #include "core/state/guarded.h"
 #include "core/preferences/ui_scale.h"
@@ -49,16 +49,12 @@ QCoro::Task<void> RefreshButton::refresh() {
     update();
 
     ProviderContainer& container = container_;
-    const auto hooks = shellHooksPtr(container);
     try {
-        if (hooks->invalidateAll) hooks->invalidateAll(container);
-        else container.invalidateTagged(kUserDataTag);
-        if (hooks->awaitReload) {
-            try {
-                co_await hooks->awaitReload(container);
-            } catch (...) {
-                // A failed reload shows in the screens that read it.
-            }
+        invalidateAllUserData(container);
+        try {
+            co_await awaitUserDataReload(container);
+        } catch (...) {
+            // A failed reload shows in the screens that read it.
         }
     } catch (...) {
         if (self) self->finishTurn();

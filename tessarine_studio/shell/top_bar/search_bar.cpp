@@ -1,7 +1,8 @@
 #include "shell/top_bar/search_bar.h"
 
-#include "core/providers/client_provider.h"
-#include "shell/main_screen/shell_hooks.h"
+#include "core/providers/server_search.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/navigation_provider.h"
 #include "ui/components/shell_icons.h"
 #include "core/navigation/tessarine_section.h"
 #include "shell/top_bar/top_bar_model.h"
@@ -272,15 +273,8 @@ void SearchBar::runSearch(QString query) {
     const int generation = ++*generation_;
     auto task = [](QPointer<SearchBar> self, ProviderContainer& container, QString query,
                    std::shared_ptr<int> generations, int generation) -> QCoro::Task<void> {
-        const auto hooks = shellHooksPtr(container);
         std::optional<tessarine_client::UuidValue> authorId;
-        if (hooks->authorProfile) {
-            ProviderConsumer probe(container, [&](ConsumerRef& ref) {
-                const auto profile = hooks->authorProfile(ref);
-                if (const auto* p = profile.valueOrNull()) authorId = p->id;
-            });
-            probe.render();
-        }
+        if (const auto* p = container.read(authorProfileProvider).valueOrNull()) authorId = p->id;
         if (!authorId) {
             if (self) {
                 self->searching_ = false;
@@ -291,13 +285,8 @@ void SearchBar::runSearch(QString query) {
         std::vector<tessarine_client::SearchResult> found;
         bool ok = true;
         try {
-            if (hooks->search) {
-                found = co_await hooks->search(container, *authorId, query);
-            } else {
-                auto client = container.read(clientProvider);
-                auto list = co_await client->search.search(*authorId, query.toStdString());
-                found.assign(list.begin(), list.end());
-            }
+            const ServerSearch search = container.read(serverSearchProvider);
+            found = co_await search(*authorId, query);
         } catch (...) {
             reportError(QStringLiteral("SearchBar"), std::current_exception());
             ok = false;
@@ -403,8 +392,7 @@ void SearchBar::onResultSelected(const tessarine_client::SearchResult& chosen) {
     collapse();
     container_.read(requestedSectionProvider.notifier()).request(searchTargetSection(result.sectionHint));
     if (result.resultType == "worldNode") {
-        const auto hooks = shellHooksPtr(container_);
-        if (hooks->requestWorldNode) hooks->requestWorldNode(container_, result.id);
+        container_.read(requestedWorldNodeProvider.notifier()).request(result.id);
     }
 }
 

@@ -5,7 +5,10 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/registry/studio_commands.h"
 #include "core/providers/project_providers.h"
-#include "shell/main_screen/shell_hooks.h"
+#include "core/providers/author_actions.h"
+#include "core/providers/cache_warming_provider.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/user_data_refresh.h"
 #include "ui/components/shell_message.h"
 #include "shell/navigation/navigation_rail.h"
 #include "ui/components/shell_icons.h"
@@ -162,12 +165,7 @@ void styleMenu(QMenu* menu, const QColor& background) {
 }
 
 void showDocs(QWidget* context, ProviderContainer& container) {
-    const auto hooks = shellHooksPtr(container);
-    bool ai = false;
-    if (hooks->aiEnabled) {
-        ProviderConsumer probe(container, [&](ConsumerRef& ref) { ai = hooks->aiEnabled(ref); });
-        probe.render();
-    }
+    const bool ai = container.read(aiEnabledProvider);
     launch(QStringLiteral("TopWindowBar"), showDocumentation(context, ai));
 }
 
@@ -212,20 +210,19 @@ ProjectSelector::ProjectSelector(ProviderContainer& container, QWidget* parent)
 }
 
 void ProjectSelector::render(ConsumerRef& ref) {
-    const ShellHooks& hooks = shellHooks(ref.container());
     std::vector<tessarine_client::Project> own = ownKept_;
     std::vector<tessarine_client::Project> team = teamKept_;
-    if (hooks.projectList) {
-        const auto value = hooks.projectList(ref);
+    {
+        const auto value = ref.watch(projectListProvider);
         if (const auto* v = value.valueOrNull()) own = ownKept_ = *v;
     }
-    if (hooks.teamProjects) {
-        const auto value = hooks.teamProjects(ref);
+    {
+        const auto value = ref.watch(teamSharedProjectsProvider);
         if (const auto* v = value.valueOrNull()) team = teamKept_ = *v;
     }
     std::optional<QString> currentId;
-    if (hooks.authorProfile) {
-        const auto profile = hooks.authorProfile(ref);
+    {
+        const auto profile = ref.watch(authorProfileProvider);
         if (const auto* p = profile.valueOrNull()) {
             // New profile data replaces a choice made since the last one.
             if (p != profileIdentity_) {
@@ -275,10 +272,9 @@ void ProjectSelector::choose(const QString& projectId) {
     if (found) project = *found;
     auto run = [](QPointer<ProjectSelector> self, ProviderContainer& container, QString id,
                   std::optional<tessarine_client::Project> project) -> QCoro::Task<void> {
-        const auto hooks = shellHooksPtr(container);
-        if (project && hooks->setActiveProject) {
+        if (project) {
             try {
-                co_await hooks->setActiveProject(container, *project);
+                co_await AuthorActions::setActiveProject(container, *project);
             } catch (...) {
                 if (self)
                     showShellMessage(self, QStringLiteral("Failed to update active project: ") +
@@ -391,10 +387,8 @@ TopWindowBar::~TopWindowBar() {
 void TopWindowBar::refreshSaveAge() { binding_->render(); }
 
 void TopWindowBar::render(ConsumerRef& ref) {
-    const ShellHooks& hooks = shellHooks(ref.container());
     offline_ = !isOnline(ref);
-    std::optional<CacheWarmingView> warming;
-    if (hooks.cacheWarming) warming = hooks.cacheWarming(ref);
+    const WarmingState warming = ref.watch(cacheWarmingProvider);
 
     auto* icon = static_cast<ShellIconView*>(indicatorIcon_);
     if (offline_) {
@@ -406,14 +400,14 @@ void TopWindowBar::render(ConsumerRef& ref) {
         icon->set(ShellIcon::checkCircle, state_.lastSaved() ? QColor(0xFF86B78B) : QColor(0xFF9698B4));
         saveLabel_->setText(state_.saveAgeLabel());
         saveLabel_->setStyleSheet(QString());
-        const bool active = warming && warming->active;
+        const bool active = warming.active;
         caching_->setVisible(active);
         if (active) {
             auto* ringView = caching_->findChild<QWidget*>(QStringLiteral("cachingRing"));
             std::optional<double> v;
-            if (warming->total >= 1) v = std::clamp(double(warming->warmed) / warming->total, 0.0, 1.0);
+            if (warming.total >= 1) v = std::clamp(double(warming.done) / warming.total, 0.0, 1.0);
             static_cast<ProgressRing*>(ringView)->setValue(v);
-            caching_->setToolTip(cachingTooltip(warming->warmed, warming->total));
+            caching_->setToolTip(cachingTooltip(warming.done, warming.total));
         }
     }
     // The current project's words, once known; an open scene may push a fresher count meanwhile.
@@ -424,8 +418,8 @@ void TopWindowBar::render(ConsumerRef& ref) {
     wordCount_->setText(wordCountText(state_.wordCount()));
 
     goalValue_ = 0.0;
-    if (hooks.authorProfile) {
-        const auto profile = hooks.authorProfile(ref);
+    {
+        const auto profile = ref.watch(authorProfileProvider);
         if (profile.hasError() && !profile.isLoading()) goalValue_.reset();
         else if (const auto* p = profile.valueOrNull()) goalValue_ = dailyGoalProgress(state_.wordCount(), p->dailyWordGoal);
     }
@@ -473,8 +467,7 @@ MobileTopBar::MobileTopBar(ProviderContainer& container, std::function<void()> o
     addCommandAction(menu, QIcon(), QStringLiteral("Support"), this, container_, commands::showSupport);
     addCommandAction(menu, QIcon(), QStringLiteral("Feedback"), this, container_, commands::showFeedback);
     menu->addAction(QStringLiteral("Refresh"), this, [this] {
-        const auto h = shellHooksPtr(container_);
-        if (h->refreshBasics) h->refreshBasics(container_);
+        refreshBasics(container_);
     });
     more_->setMenu(menu);
     row->addWidget(more_);

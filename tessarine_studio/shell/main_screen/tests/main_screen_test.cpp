@@ -19,27 +19,15 @@ namespace tessarine_studio {
 namespace {
 
 using namespace testing;
-using Profile = tessarine_client::AuthorProfile;
-
-class ProfileNotifier : public Notifier<AsyncValue<Profile>> {
-public:
-    AsyncValue<Profile> build() override {
-        Profile p;
-        return AsyncValue<Profile>::data(p);
-    }
-    void set(AsyncValue<Profile> v) { setState(std::move(v)); }
-};
-const NotifierProvider<ProfileNotifier> testProfileProvider{"testProfileProvider"};
 
 struct MainScreenFixture : ::testing::Test {
     ShellTestEnv env;
     int screensMade = 0;
-    int distractionOff = 0;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<MainScreen> screen;
 
     void SetUp() override {
-        env.hooks->authorProfile = [](ConsumerRef& ref) { return ref.watch(testProfileProvider); };
+        env.profile = AsyncValue<Profile>::data(Profile{});
         for (TessarineSection s : kTessarineSections)
             env.registries->addSection(s, QStringLiteral("test"), [this, s](ProviderContainer&, QWidget* parent) -> QWidget* {
                 ++screensMade;
@@ -47,7 +35,6 @@ struct MainScreenFixture : ::testing::Test {
                 field->setObjectName(sectionText(s));
                 return field;
             });
-        env.hooks->disableDistractionFree = [this](ProviderContainer&) { ++distractionOff; };
     }
     void make() {
         container = std::make_unique<ProviderContainer>(env.overrides());
@@ -60,6 +47,12 @@ struct MainScreenFixture : ::testing::Test {
         tessarine_testing::waitForTask(screen->navigateToSection(s));
         drainEvents();
     }
+    // Distraction-free writing on, as the editor would turn it on.
+    void writeWithoutDistraction() {
+        container->read(distractionFreeModeProvider.notifier()).toggle();
+        ASSERT_TRUE(container->read(distractionFreeModeProvider));
+    }
+    bool distractionFree() { return container->read(distractionFreeModeProvider); }
     QLineEdit* field(TessarineSection s) {
         return static_cast<QLineEdit*>(screen->contentFrame()->screenAt(contentPosition(s)));
     }
@@ -73,16 +66,19 @@ TEST_F(MainScreenFixture, AllSectionsAreMadeOnceAndKeepTheirState) {
     make();
     EXPECT_EQ(screensMade, 11);
     EXPECT_EQ(screen->currentSection(), TessarineSection::dashboard);
+    writeWithoutDistraction();
     go(TessarineSection::settings);
+    EXPECT_FALSE(distractionFree());  // going elsewhere ends distraction-free writing
     EXPECT_TRUE(field(TessarineSection::settings)->isVisible());
     field(TessarineSection::settings)->setText(QStringLiteral("typed in settings"));
+    writeWithoutDistraction();
     go(TessarineSection::quests);
+    EXPECT_FALSE(distractionFree());
     EXPECT_EQ(screen->contentFrame()->position(), 9);
     EXPECT_FALSE(field(TessarineSection::settings)->isVisible());
     go(TessarineSection::settings);
     EXPECT_EQ(field(TessarineSection::settings)->text(), QStringLiteral("typed in settings"));
     EXPECT_EQ(screensMade, 11);
-    EXPECT_EQ(distractionOff, 3);
     EXPECT_TRUE(screen->rail()->entryFor(TessarineSection::settings)->selectedLook());
 }
 
@@ -100,10 +96,10 @@ TEST_F(MainScreenFixture, RequestsAreClearedAndFollowedOnce) {
         }
     }
 
-    const int before = distractionOff;
+    writeWithoutDistraction();
     requests.request(TessarineSection::activityLog);  // the current section: nothing changes
     drainEvents();
-    EXPECT_EQ(distractionOff, before);
+    EXPECT_TRUE(distractionFree());
     EXPECT_FALSE(container->read(requestedSectionProvider).has_value());
 }
 
@@ -137,36 +133,36 @@ TEST_F(MainScreenFixture, CtrlSpaceOpensThePaletteOnceAtATime) {
 }
 
 TEST_F(MainScreenFixture, SplashUntilTheProfileFirstArrives) {
-    int streamsWatched = 0;
-    env.hooks->keepStreamsAlive = [&](ConsumerRef&) { ++streamsWatched; };
+    env.profile = AsyncValue<Profile>::loading();
     make();
-    container->read(testProfileProvider.notifier()).set(AsyncValue<Profile>::loading());
-    drainEvents();
     EXPECT_TRUE(screen->showsSplash());
-    const int watchedBefore = streamsWatched;
-    container->read(testProfileProvider.notifier()).set(AsyncValue<Profile>::data(Profile{}));
+    EXPECT_EQ(*env.streamBuilds, 0);
+    setTestProfile(*container, AsyncValue<Profile>::data(Profile{}));
     drainEvents();
     EXPECT_FALSE(screen->showsSplash());
-    EXPECT_GT(streamsWatched, watchedBefore);
+    EXPECT_GT(*env.streamBuilds, 0);
+    // A reload of the profile keeps what was shown.
+    container->invalidate(authorProfileProvider);
+    drainEvents();
+    EXPECT_FALSE(screen->showsSplash());
 }
 
 TEST_F(MainScreenFixture, NoStreamsBeforeTheFirstProfile) {
-    int streamsWatched = 0;
-    env.hooks->keepStreamsAlive = [&](ConsumerRef&) { ++streamsWatched; };
-    env.hooks->authorProfile = [](ConsumerRef&) { return AsyncValue<Profile>::loading(); };
+    env.profile = AsyncValue<Profile>::loading();
     make();
     EXPECT_TRUE(screen->showsSplash());
-    EXPECT_EQ(streamsWatched, 0);
+    EXPECT_EQ(*env.streamBuilds, 0);
     EXPECT_EQ(screen->contentFrame(), nullptr);
 }
 
 TEST_F(MainScreenFixture, UnsavedWorldBuildingAsksBeforeLeavingTheWorkspace) {
-    bool unsaved = true;
-    int discarded = 0;
-    env.hooks->worldBuildingUnsaved = [&](ProviderContainer&) { return unsaved; };
-    env.hooks->discardWorldBuilding = [&](ProviderContainer&) { ++discarded; unsaved = false; };
+    int saves = 0;
     make();
     go(TessarineSection::workspace);
+    container->read(worldBuildingGuardProvider.notifier()).markDirty([&saves]() -> QCoro::Task<void> {
+        ++saves;
+        co_return;
+    });
 
     auto answer = [&](std::optional<int> choice) {
         auto task = screen->navigateToSection(TessarineSection::projects);
@@ -186,9 +182,10 @@ TEST_F(MainScreenFixture, UnsavedWorldBuildingAsksBeforeLeavingTheWorkspace) {
     EXPECT_TRUE(screen->rail()->entryFor(TessarineSection::workspace)->selectedLook());
     answer(std::nullopt);  // Escape
     EXPECT_EQ(screen->currentSection(), TessarineSection::workspace);
-    EXPECT_EQ(discarded, 0);
+    EXPECT_TRUE(container->read(worldBuildingGuardProvider));
     answer(1);             // Discard
-    EXPECT_EQ(discarded, 1);
+    EXPECT_FALSE(container->read(worldBuildingGuardProvider));
+    EXPECT_EQ(saves, 0);
     EXPECT_EQ(screen->currentSection(), TessarineSection::projects);
 }
 

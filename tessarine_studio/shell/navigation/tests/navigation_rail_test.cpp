@@ -37,9 +37,10 @@ TEST(NavigationRailTest, CollapseIsRememberedByANewRail) {
 
 TEST(NavigationRailTest, ChoosingReportsTheSectionAndHighlightsIt) {
     ShellTestEnv env;
-    std::vector<SocialSubSection> subs;
-    env.hooks->setSocialSubSection = [&](ProviderContainer&, SocialSubSection e) { subs.push_back(e); };
     ProviderContainer container(env.overrides());
+    std::vector<SocialSubSection> subs;
+    auto subscription = container.listen(socialSubSectionProvider,
+                                         [&](const SocialSubSection*, const SocialSubSection& e) { subs.push_back(e); });
     std::vector<TessarineSection> chosen;
     TessarineNavigationRail rail(container, TessarineSection::dashboard, [&](TessarineSection s) { chosen.push_back(s); });
     click(rail.entryFor(TessarineSection::tasks));
@@ -63,15 +64,16 @@ TEST(NavigationRailTest, ChoosingReportsTheSectionAndHighlightsIt) {
     EXPECT_EQ(rail.subEntryFor(SocialSubSection::authors), nullptr);
 }
 
-TEST(NavigationRailTest, ModeratorQuestsAiAndVersionFollowTheHooks) {
+TEST(NavigationRailTest, ModeratorQuestsAiAndVersionFollowTheProfile) {
     ShellTestEnv env;
     tessarine_client::AuthorProfile profile;
     profile.isModerator = true;
-    env.hooks->authorProfile = [&](ConsumerRef&) { return AsyncValue<tessarine_client::AuthorProfile>::data(profile); };
-    env.hooks->questsEnabled = [](ConsumerRef&) { return false; };
-    env.hooks->aiEnabled = [](ConsumerRef&) { return true; };
-    env.hooks->appVersion = [](ConsumerRef&) { return std::optional<QString>(QStringLiteral("1.4.0")); };
+    profile.questsEnabled = false;
+    profile.aiEnabled = true;
+    env.profile = AsyncValue<tessarine_client::AuthorProfile>::data(profile);
+    env.appVersion = QStringLiteral("1.4.0");
     ProviderContainer container(env.overrides());
+    drainEvents();  // the profile arrives
     TessarineNavigationRail rail(container, TessarineSection::social, {});
     EXPECT_EQ(rail.entryFor(TessarineSection::quests), nullptr);
     EXPECT_NE(rail.entryFor(TessarineSection::tools), nullptr);

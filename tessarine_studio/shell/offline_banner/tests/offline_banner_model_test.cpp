@@ -1,4 +1,3 @@
-#include "shell/main_screen/shell_hooks.h"
 #include "shell/offline_banner/offline_banner_model.h"
 
 #include "protocol/definitions/books_and_book_matter.h"

@@ -12,41 +12,42 @@ namespace {
 
 using namespace testing;
 
-class QueueNotifier : public Notifier<WriteQueueView> {
-public:
-    WriteQueueView build() override { return {}; }
-    void set(WriteQueueView v) { setState(std::move(v)); }
-};
-const NotifierProvider<QueueNotifier> testQueueProvider{"testQueueProvider"};
+constexpr char kConflictScene[] = "5c000000-0000-4000-8000-000000000001";
 
 struct BannerFixture : ::testing::Test {
     ShellTestEnv env;
-    int reloads = 0;
-    int retries = 0;
-    std::vector<bool> resolutions;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<QWidget> window;
     OfflineBanner* banner = nullptr;
+    std::optional<ProviderSubscription> projectWatch;
 
     void SetUp() override {
-        env.hooks->writeQueue = [](ConsumerRef& ref) { return ref.watch(testQueueProvider); };
-        env.hooks->reloadAfterReplay = [this](ProviderContainer&) { ++reloads; };
-        env.hooks->retryQueue = [this](ProviderContainer&) { ++retries; };
-        env.hooks->resolveConflict = [this](ProviderContainer&, bool keep) -> QCoro::Task<void> {
-            resolutions.push_back(keep);
-            co_return;
-        };
         container = std::make_unique<ProviderContainer>(env.overrides());
+        // The current project stays watched, as the screens would watch it.
+        projectWatch.emplace(container->listen(initialLoadProvider, [](const auto*, const auto&) {}));
         window = std::make_unique<QWidget>();
         window->resize(900, 500);
         banner = new OfflineBanner(*container, window.get());
         window->show();
         drainEvents();
     }
+    // The queue as the banner reads it.
     void queue(WriteQueueView v) {
-        container->read(testQueueProvider.notifier()).set(std::move(v));
+        std::vector<OperationEntry> entries(static_cast<std::size_t>(v.pending));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            entries[i].id = "entry-" + std::to_string(i);
+            entries[i].type = OpType::saveSceneContent;
+        }
+        WriteQueueState s;
+        s.pending = shareEntries(std::move(entries));
+        s.syncing = v.replaying;
+        if (v.failed) s.lastError = QStringLiteral("refused");
+        if (v.conflictSceneId)
+            s.pendingConflict = ConflictEntry{"entry-0", tessarine_client::UuidValue::parse(v.conflictSceneId->toStdString())};
+        static_cast<FakeWriteQueue&>(container->read(writeQueueProvider.notifier())).set(std::move(s));
         drainEvents();
     }
+    int reloads() const { return *env.projectLoads - 1; }  // after the first load
     OfflineBannerKind kind() const { return banner->content().kind; }
 };
 
@@ -70,30 +71,30 @@ TEST_F(BannerFixture, ReplayThatEmptiesTheQueueReloadsOnce) {
     queue({2, true, false, {}});
     EXPECT_EQ(banner->content().text, QStringLiteral("Syncing 2 changes..."));
     queue({0, false, false, {}});
-    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(reloads(), 1);
     queue({0, false, false, {}});
-    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(reloads(), 1);
 }
 
 TEST_F(BannerFixture, FailedReplayOffersRetry) {
     queue({1, true, false, {}});
     queue({1, false, true, {}});
     EXPECT_EQ(kind(), OfflineBannerKind::failed);
-    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(reloads(), 0);
     ASSERT_TRUE(banner->retryButton()->isVisibleTo(window.get()));
     banner->retryButton()->click();
-    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(env.queueCalls->flushes, 1);
 }
 
 TEST_F(BannerFixture, ConflictOpensTheDialogAndPassesTheChoice) {
-    queue({1, false, false, QStringLiteral("scene-1")});
+    queue({1, false, false, QString::fromLatin1(kConflictScene)});
     drainEvents();
     auto dialogs = childrenOfType<TessarineDialog>(window.get());
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs.front()->title(), QStringLiteral("Sync Conflict"));
     dialogs.front()->closeWith(1);
     drainEvents();
-    EXPECT_EQ(resolutions, std::vector<bool>{true});
+    EXPECT_EQ(env.queueCalls->resolutions, std::vector<bool>{true});
 }
 
 }  // namespace

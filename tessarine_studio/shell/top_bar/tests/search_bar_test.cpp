@@ -1,6 +1,8 @@
 #include "shell/main_screen/tests/shell_test_support.h"
 #include "core/navigation/tessarine_section.h"
 #include "shell/top_bar/search_bar.h"
+#include "core/providers/navigation_provider.h"
+#include "core/providers/server_search.h"
 
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/update_reorder_search_and_link_records.h"
@@ -49,24 +51,21 @@ struct SearchFixture : ::testing::Test {
     std::shared_ptr<ManualDelay::Shared> delay = std::make_shared<ManualDelay::Shared>();
     QStringList queries;
     std::vector<SearchResult> answer;
-    std::optional<tessarine_client::UuidValue> worldNode;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<QWidget> window;
     SearchBar* bar = nullptr;
 
     void SetUp() override {
         SearchBar::setAnimated(false);
-        tessarine_client::AuthorProfile profile;
-        env.hooks->authorProfile = [profile](ConsumerRef&) {
-            return AsyncValue<tessarine_client::AuthorProfile>::data(profile);
-        };
-        env.hooks->search = [this](ProviderContainer&, tessarine_client::UuidValue, QString q)
-            -> QCoro::Task<std::vector<SearchResult>> {
-            queries << q;
-            co_return answer;
-        };
-        env.hooks->requestWorldNode = [this](ProviderContainer&, const tessarine_client::UuidValue& id) { worldNode = id; };
-        container = std::make_unique<ProviderContainer>(env.overrides());
+        env.profile = AsyncValue<tessarine_client::AuthorProfile>::data(tessarine_client::AuthorProfile{});
+        auto overrides = env.overrides();
+        overrides.push_back(serverSearchProvider.overrideWithValue(
+            [this](tessarine_client::UuidValue, QString q) -> QCoro::Task<std::vector<SearchResult>> {
+                queries << q;
+                co_return answer;
+            }));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        drainEvents();  // the profile arrives
         window = std::make_unique<QWidget>();
         window->resize(800, 600);
         bar = new SearchBar(*container, window.get(), std::make_unique<ManualDelay>(delay));
@@ -117,7 +116,7 @@ TEST_F(SearchFixture, QueryGoesAsTypedAndHitsAreGrouped) {
     EXPECT_EQ(container->read(requestedSectionProvider), TessarineSection::workspace);
     EXPECT_FALSE(bar->isExpanded());
     EXPECT_FALSE(bar->panelShown());
-    EXPECT_FALSE(worldNode.has_value());
+    EXPECT_FALSE(container->read(requestedWorldNodeProvider).has_value());
 }
 
 TEST_F(SearchFixture, WorldNodeHitsAlsoAskForTheNode) {
@@ -127,6 +126,7 @@ TEST_F(SearchFixture, WorldNodeHitsAlsoAskForTheNode) {
     fire();
     ASSERT_TRUE(bar->chooseHit(QStringLiteral("Arrakis")));
     EXPECT_EQ(container->read(requestedSectionProvider), TessarineSection::workspace);
+    const auto worldNode = container->read(requestedWorldNodeProvider);
     ASSERT_TRUE(worldNode.has_value());
     EXPECT_EQ(worldNode->toString(), expected);
 }

@@ -1,5 +1,6 @@
 #include "shell/main_screen/tests/shell_test_support.h"
 #include "shell/top_bar/top_window_bar.h"
+#include "ui/components/shell_message.h"
 
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/project_record.h"
@@ -52,8 +53,7 @@ TEST_F(TopBarFixture, KeyIsEmptyWithoutABar) {
 }
 
 TEST_F(TopBarFixture, OfflineHidesTheSaveLabelAndCaching) {
-    CacheWarmingView warming{0, 0, true};
-    env.hooks->cacheWarming = [&](ConsumerRef&) { return std::optional<CacheWarmingView>(warming); };
+    env.warming = WarmingState{0, 0, true};
     ProviderContainer container(env.overrides());
     TopWindowBar bar(container);
     drainEvents();
@@ -68,19 +68,19 @@ TEST_F(TopBarFixture, OfflineHidesTheSaveLabelAndCaching) {
 }
 
 TEST_F(TopBarFixture, DailyGoalRingFollowsTheProfile) {
-    AsyncValue<Profile> profile = AsyncValue<Profile>::loading();
-    env.hooks->authorProfile = [&](ConsumerRef&) { return profile; };
+    env.profile = AsyncValue<Profile>::loading();
     ProviderContainer container(env.overrides());
     TopWindowBar bar(container);
+    drainEvents();
     EXPECT_EQ(bar.dailyGoalValue(), 0.0);  // loading: an empty ring
     Profile p;
     p.dailyWordGoal = 1000;
-    profile = AsyncValue<Profile>::data(p);
+    setTestProfile(container, AsyncValue<Profile>::data(p));
     bar.state().setWordCount(1500);
-    bar.refreshSaveAge();
+    drainEvents();
     EXPECT_EQ(bar.dailyGoalValue(), 1.0);
-    profile = AsyncValue<Profile>::error(std::make_exception_ptr(std::runtime_error("down")));
-    bar.refreshSaveAge();
+    setTestProfile(container, AsyncValue<Profile>::error(std::make_exception_ptr(std::runtime_error("down"))));
+    drainEvents();
     EXPECT_FALSE(bar.dailyGoalValue().has_value());
 }
 
@@ -95,31 +95,37 @@ TEST_F(TopBarFixture, SelectorShowsGroupsAndReportsFailures) {
     std::vector<tessarine_client::Project> team = {project("Shared")};
     Profile profile;
     profile.currentProjectId = own[1].id;
-    env.hooks->projectList = [&](ConsumerRef&) { return AsyncValue<ProjectList>::data(own); };
-    env.hooks->teamProjects = [&](ConsumerRef&) { return AsyncValue<ProjectList>::data(team); };
-    const auto delivered = AsyncValue<Profile>::data(profile);  // one delivery of the profile
-    env.hooks->authorProfile = [&](ConsumerRef&) { return delivered; };
+    env.projects = own;
+    env.teamProjects = team;
+    env.profile = AsyncValue<Profile>::data(profile);
+    // The server refuses the change of the current project.
     std::vector<std::string> activated;
-    env.hooks->setActiveProject = [&](ProviderContainer&, tessarine_client::Project p) -> QCoro::Task<void> {
-        activated.push_back(p.name);
-        throw std::runtime_error("server said no");
-        co_return;
+    env.server.handler = [&](const std::string& route, const tessarine_client::Json& body)
+        -> std::optional<tessarine_client::testing::PeerResponse> {
+        if (route == "projects.setAuthorCurrentProject") activated.push_back(tessarine_client::dumpJson(body));
+        return tessarine_client::testing::PeerResponse{500, R"({"message":"server said no"})"};
     };
+    AppSessionScope session(profile);
     ProviderContainer container(env.overrides());
     QWidget window;
     window.resize(1200, 600);
     auto* bar = new TopWindowBar(container, &window);
     window.show();
+    drainEvents();
     ProjectSelector* selector = bar->projectSelector();
     ASSERT_EQ(selector->count(), 5);
     EXPECT_EQ(selector->itemText(0), QStringLiteral("MY PROJECTS"));
     EXPECT_EQ(selector->itemText(3), QStringLiteral("TEAM PROJECTS"));
     EXPECT_EQ(selector->shownProjectId(), QString::fromStdString(own[1].id.toString()));
 
+    // The refusal is reported, and the profile read again afterwards shows the server's choice.
     selector->choose(QString::fromStdString(team[0].id.toString()));
-    drainEvents();
-    EXPECT_EQ(activated, std::vector<std::string>{"Shared"});
-    EXPECT_EQ(selector->shownProjectId(), QString::fromStdString(team[0].id.toString()));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !currentShellMessage(&window).isEmpty(); }));
+    EXPECT_TRUE(currentShellMessage(&window).startsWith(QStringLiteral("Failed to update active project: ")))
+        << currentShellMessage(&window).toStdString();
+    ASSERT_EQ(activated.size(), 1u);
+    EXPECT_NE(activated[0].find(team[0].id.toString()), std::string::npos);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return selector->shownProjectId() == QString::fromStdString(own[1].id.toString()); }));
 }
 
 }  // namespace
