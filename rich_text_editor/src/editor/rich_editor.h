@@ -138,7 +138,15 @@ private:
     QPointF selectionEndInViewport();
     // Tells assistive technology what changed (defined with the accessible interface).
     void notifyAccessibility();
-    void rebuild(bool everything);
+    // What a rebuild did to the boxes: nothing, one line changed in place, or all made anew.
+    enum class Rebuilt { Nothing, InPlace, Anew };
+    Rebuilt rebuild(bool everything);
+    // Marks for repaint what a change showed differently: the changed line (and what moved
+    // below it), the caret's old and new places and the lines whose selection changed.
+    void updateChanged(Rebuilt rebuilt, const TextSelection& selectionBefore, const QRectF& caretBefore,
+                       const QRectF& lineBefore);
+    // The lines holding a document range, in viewport coordinates.
+    QRect linesViewportRect(int start, int end);
     void rebuildStyles();
     void layoutVisible();
     void layoutIdleSlice();
