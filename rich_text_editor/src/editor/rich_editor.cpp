@@ -280,6 +280,7 @@ RichEditor::Rebuilt RichEditor::rebuild(bool everything) {
     }
     syncedDocument_ = &doc;
     syncedRevision_ = doc.revision();
+    ++boxGeneration_;
     render_->setSelection(controller_.selection(), shiftHeld_);
     layoutVisible();
     if (!render_->isLaidOut()) idle_.start();
@@ -288,17 +289,26 @@ RichEditor::Rebuilt RichEditor::rebuild(bool everything) {
 
 double RichEditor::scrollY() const { return config_->scrollable ? verticalScrollBar()->value() : 0.0; }
 
-void RichEditor::layoutVisible() {
+void RichEditor::layoutVisible(bool force) {
     const double width = viewport()->width();
     const double top = scrollY();
     const double height = config_->scrollable ? viewport()->height() : 1e9;
+    const LayoutKey key{width, top, top + height, boxGeneration_, TextLineBody::layoutCount()};
+    if (!force && key == laidOutFor_) {
+        Q_EMIT laidOut();
+        return;
+    }
     render_->layout(width, top, top + height);
+    // Laying out may have made text layouts for lines that came into the band.
+    laidOutFor_ = key;
+    laidOutFor_.lineLayouts = TextLineBody::layoutCount();
     updateScrollRange();
     Q_EMIT laidOut();
 }
 
 void RichEditor::layoutAll() {
     render_->layout(viewport()->width(), -1e12, 1e12);
+    laidOutFor_ = {};
     updateScrollRange();
     viewport()->update();
 }
@@ -317,6 +327,7 @@ void RichEditor::layoutIdleSlice() {
     if (!render_->isLaidOut()) {
         render_->layout(width, -1e12, 1e12);
     }
+    laidOutFor_ = {};
     updateScrollRange();
     viewport()->update();
 }
@@ -360,7 +371,13 @@ void RichEditor::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const double y = scrollY();
     const double dpr = viewport()->devicePixelRatioF();
-    render_->layout(viewport()->width(), y, y + viewport()->height());
+    const LayoutKey key{static_cast<double>(viewport()->width()), y, y + viewport()->height(), boxGeneration_,
+                        TextLineBody::layoutCount()};
+    if (!(key == laidOutFor_)) {
+        render_->layout(key.width, key.top, key.bottom);
+        laidOutFor_ = key;
+        laidOutFor_.lineLayouts = TextLineBody::layoutCount();
+    }
     PaintContext pc;
     pc.selection = controller_.selection();
     if (placeholder_) pc.selection = TextSelection::collapsed(0);
@@ -410,7 +427,7 @@ void RichEditor::scheduleAfterFrame(std::function<void()> callback) {
 
 void RichEditor::runAfterFrame() {
     afterFramePosted_ = false;
-    layoutVisible();
+    layoutVisible(false);
     auto callbacks = std::move(afterFrame_);
     afterFrame_.clear();
     for (auto& callback : callbacks) callback();

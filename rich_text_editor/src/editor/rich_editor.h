@@ -148,7 +148,9 @@ private:
     // The lines holding a document range, in viewport coordinates.
     QRect linesViewportRect(int start, int end);
     void rebuildStyles();
-    void layoutVisible();
+    // Lays out the visible band; unless `force`, only when something may have changed since
+    // the last time (the band, the boxes, any line's text layout).
+    void layoutVisible(bool force = true);
     void layoutIdleSlice();
     void updateScrollRange();
     void showCaretOnScreen();
@@ -176,6 +178,17 @@ private:
     QTimer idle_;
     QVariantAnimation revealAnimation_;
     QRectF lastCaretRect_;
+    // What the boxes were last laid out for; a paint with the same needs no pass over every line.
+    struct LayoutKey {
+        double width = -1;
+        double top = 0;
+        double bottom = 0;
+        quint64 generation = 0;
+        quint64 lineLayouts = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey laidOutFor_;
+    quint64 boxGeneration_ = 0;
 
     std::unique_ptr<EditorKeyboardShortcutsActionsManager> actions_;
     RichPressedKeys* pressedKeys_ = nullptr;
