@@ -104,8 +104,9 @@ struct LongDocumentInView {
         const QRectF rect = editor.renderEditor().lineRectHolding(line);
         editor.verticalScrollBar()->setValue(static_cast<int>(rect.top()) - 150);
         controller.updateSelection(TextSelection::collapsed(line + 4));
+        if (!waitUntil([&] { return editor.hasFocus(); })) return false;
         drainEvents();
-        return waitUntil([&] { return editor.hasFocus(); });
+        return true;
     }
     // The line holding a document offset, in viewport coordinates.
     QRect lineInView(int offset) {
@@ -199,6 +200,9 @@ TEST(RichEditor, PartialRepaintsLeaveTheSameImageAsAFullOne) {
     editor.resize(500, 400);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QApplication::setActiveWindow(&editor);
+    editor.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return editor.hasFocus(); }));
     editor.layoutAll();
     controller.updateSelection(TextSelection::collapsed(offsetOfLine(3) + 4));
     drainEvents();
@@ -211,6 +215,11 @@ TEST(RichEditor, PartialRepaintsLeaveTheSameImageAsAFullOne) {
     QTest::keyClick(&editor, Qt::Key_Backspace);
     for (int i = 0; i < 3; ++i) QTest::keyClick(&editor, Qt::Key_Backspace);
     QTest::keyClick(&editor, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Right);
+    QTest::keyClick(&editor, Qt::Key_Down);
+    drainEvents();
+    // The caret was painted along the way; hidden now, so both images agree whatever the blink.
+    editor.cursorCont().stopCursorTimer();
     drainEvents();
     QWidget* viewport = editor.viewport();
     const QImage onScreen =
