@@ -1,6 +1,6 @@
 // The editor view against QTextEdit on a 100,000-word scene: open to first paint, one typed
-// character through the key event (change, relayout, repaint of the viewport) and scrolling
-// through the whole text, both laid out in full first.
+// character through the key event (change, relayout, repaint of what the key changed, on
+// screen) and scrolling through the whole text, both laid out in full first.
 
 #include "controller/rich_controller.h"
 #include "editor/rich_editor.h"
@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QScrollBar>
@@ -86,13 +87,43 @@ void BM_Open_QTextEdit(benchmark::State& state) {
     }
 }
 
-// A typed key as the window delivers it: the key event, then the repaint it causes.
-void typeKey(QWidget& widget, QWidget* viewport) {
+// Counts what a widget paints: paint events and their area in pixels.
+class PaintMeter : public QObject {
+public:
+    explicit PaintMeter(QWidget* target) { target->installEventFilter(this); }
+    qint64 events = 0;
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++events;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+// What the event loop runs after a key: the work the key posted (a deferred relayout, the
+// toolbar's notifications), then the repaint of whatever was marked dirty, flushed to the window.
+void runPostedWork() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// A typed key as the window delivers it: the key event, then what it posted and the repaint.
+void typeKey(QWidget& widget) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QApplication::sendEvent(&widget, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QApplication::sendEvent(&widget, &release);
-    paintNow(viewport);
+    runPostedWork();
+}
+
+void reportPainted(benchmark::State& state, const PaintMeter& meter) {
+    const double keys = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["paints_per_key"] = static_cast<double>(meter.events) / keys;
+    state.counters["painted_px_per_key"] = static_cast<double>(meter.pixels) / keys;
 }
 
 void BM_Type_RichEditor(benchmark::State& state) {
@@ -105,12 +136,15 @@ void BM_Type_RichEditor(benchmark::State& state) {
     editor.layoutAll();
     controller.updateSelection(TextSelection::collapsed(200));
     paintNow(editor.viewport());
-    for (auto _ : state) typeKey(editor, editor.viewport());
+    runPostedWork();
+    PaintMeter meter(editor.viewport());
+    for (auto _ : state) typeKey(editor);
+    reportPainted(state, meter);
 }
 
 // The same keystroke with the formatting toolbar over the editor: the buttons follow the style
 // under the caret, and what they posted (the history buttons' change event, their repaints) is
-// delivered before the next key, as the next turn of the event loop would.
+// delivered with the key's own posted work.
 void BM_Type_RichEditor_WithToolbar(benchmark::State& state) {
     RichController controller(sceneDocument());
     QWidget window;
@@ -126,10 +160,10 @@ void BM_Type_RichEditor_WithToolbar(benchmark::State& state) {
     editor->layoutAll();
     controller.updateSelection(TextSelection::collapsed(200));
     window.repaint();
-    for (auto _ : state) {
-        typeKey(*editor, editor->viewport());
-        QCoreApplication::sendPostedEvents();
-    }
+    runPostedWork();
+    PaintMeter meter(editor->viewport());
+    for (auto _ : state) typeKey(*editor);
+    reportPainted(state, meter);
 }
 
 void BM_Type_QTextEdit(benchmark::State& state) {
@@ -143,7 +177,10 @@ void BM_Type_QTextEdit(benchmark::State& state) {
     cursor.setPosition(200);
     edit.setTextCursor(cursor);
     paintNow(edit.viewport());
-    for (auto _ : state) typeKey(edit, edit.viewport());
+    runPostedWork();
+    PaintMeter meter(edit.viewport());
+    for (auto _ : state) typeKey(edit);
+    reportPainted(state, meter);
 }
 
 template <typename Area>

@@ -86,6 +86,12 @@ QColor hexToColor(const std::optional<QString>& text) {
     hex.remove(QLatin1Char('#'));
     static const QRegularExpression pattern(QStringLiteral("([0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
     if (!pattern.match(hex).hasMatch()) return black;
+    // Three digits are short for six, as in CSS: "00f" is opaque blue, not a transparent black.
+    if (hex.size() == 3) {
+        const QString shortForm = hex;
+        hex.clear();
+        for (const QChar c : shortForm) hex.append(c).append(c);
+    }
     if (hex.size() == 6 || hex.size() == 7) hex.prepend(QStringLiteral("ff"));
     // Only the low 32 bits count, however many digits there are.
     quint64 value = 0;

@@ -435,6 +435,8 @@ bool RenderEditor::syncOneLine(const Document& document, const ChangeRange& rang
         return false;
     }
     if (block && static_cast<const Block*>(changed->parent())->childCount() != static_cast<int>(block->children().size())) return false;
+    const QPointF origin = (*top)->offset + (block ? line->offset : QPointF());
+    inPlace_ = InPlaceChange{line->syncedOffset, QRectF(0, origin.y(), size.width(), line->size.height())};
     line->setLine(changed);
     line->invalidate();
     line->syncedLength += delta;
@@ -454,6 +456,7 @@ bool RenderEditor::syncOneLine(const Document& document, const ChangeRange& rang
 }
 
 void RenderEditor::syncWith(const Document& document, std::optional<ChangeRange> range, Qt::LayoutDirection ambient) {
+    inPlace_.reset();
     // Typing inside one line: that line's box is made anew, the others only move.
     if (range && syncOneLine(document, *range)) return;
     const DefaultStyles& s = *context_->styles;
@@ -653,6 +656,13 @@ RenderEditableTextLine* RenderEditor::lineHolding(int offset, QPointF* origin) {
     }
     if (origin) *origin = at;
     return static_cast<RenderEditableTextLine*>(box);
+}
+
+QRectF RenderEditor::lineRectHolding(int offset) {
+    if (children_.empty()) return {};
+    QPointF origin;
+    const RenderEditableTextLine* line = lineHolding(offset, &origin);
+    return QRectF(0, origin.y(), size.width(), line->size.height());
 }
 
 void RenderEditor::paint(QPainter& painter, QPointF origin, const PaintContext& context) {

@@ -51,6 +51,16 @@ public:
     // Makes the boxes for the document. With a change range only the lines inside it get new
     // text layouts; the others keep theirs. Without one every line is made anew.
     void syncWith(const Document& document, std::optional<ChangeRange> range, Qt::LayoutDirection ambient);
+    // The one line the last sync changed in place (its document offset) and the rectangle it
+    // had before, in the editor's coordinates; none when the boxes were made anew. Lets the
+    // view repaint that line alone.
+    struct InPlaceChange {
+        int offset = 0;
+        QRectF before;
+    };
+    const std::optional<InPlaceChange>& lastInPlaceChange() const { return inPlace_; }
+    // A line's rectangle in the editor's coordinates, across the editor's whole width.
+    QRectF lineRectHolding(int offset);
 
     // While Shift is held (or a drag runs) the extension origin stays where it is.
     void setSelection(const TextSelection& selection, bool shiftHeld = false);
@@ -102,6 +112,7 @@ private:
     TextSelection extendOrigin_;
     bool hasFocus_ = false;
     MarkColors markColors_;
+    std::optional<InPlaceChange> inPlace_;
 };
 
 // The number text of an ordered or code line ("1", "a", "iv") with the counters shared by the

@@ -48,6 +48,13 @@ double RenderEditableTextLine::cursorWidth() const { return context_ ? context_-
 
 void RenderEditableTextLine::layout(double width, double visibleTop, double visibleBottom) {
     const double inner = std::max(0.0, width - indent_.left - indent_.right);
+    // Laid out at this width already and no composing text to add or drop: only the size. Every
+    // paint and change lays the whole editor out, so this is the common case by far.
+    if (body_ && laidOutWidth_ == width && body_->isLaidOut() && body_->laidOutWidth() == inner &&
+        body_->preeditPosition() < 0 && !(context_ && context_->preedit && context_->preedit->active())) {
+        size = QSizeF(width, vertical_.top + body_->size().height() + vertical_.bottom);
+        return;
+    }
     size.setWidth(width);
     if (!body_ || !body_->isLaidOut() || body_->laidOutWidth() != inner) {
         // Outside the visible band a line only estimates its height until the idle pass.

@@ -119,6 +119,7 @@ void RichEditor::setTheme(const RichEditorTheme& theme) {
     cursor_->setStyle(caret);
     rebuildStyles();
     rebuild(true);
+    viewport()->update();
 }
 
 void RichEditor::rebuildStyles() {
@@ -169,29 +170,81 @@ const RenderEditor& RichEditor::upToDateRenderEditor() {
 
 void RichEditor::applyControllerChange() {
     const bool quiet = controller_.ignoreFocusOnChange;
-    rebuild(false);
+    const TextSelection selectionBefore = render_->selection();
+    const QRectF caretBefore = lastCaretRect_;
+    const Rebuilt rebuilt = rebuild(false);
+    const QRectF lineBefore = rebuilt == Rebuilt::InPlace ? render_->lastInPlaceChange()->before : QRectF();
     render_->setSelection(controller_.selection(), shiftHeld_);
-    if (quiet) {
-        viewport()->update();
-        return;
-    }
+    updateChanged(rebuilt, selectionBefore, caretBefore, lineBefore);
+    if (quiet) return;
     showCaretOnScreen();
     cursor_->startOrStopCursorTimerIfNeeded(hasFocus(), controller_.selection().isCollapsed());
     if (hasFocus() && cursor_->isRunning()) {
         cursor_->stopCursorTimer();
         cursor_->startCursorTimer();
     }
-    viewport()->update();
     if (hasFocus()) {
         if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImQueryInput);
     }
     notifyAccessibility();
 }
 
-void RichEditor::rebuild(bool everything) {
+QRect RichEditor::linesViewportRect(int start, int end) {
+    const QRectF first = render_->lineRectHolding(start);
+    const QRectF last = render_->lineRectHolding(end);
+    const double top = std::min(first.top(), last.top()) - scrollY();
+    const double bottom = std::max(first.bottom(), last.bottom()) - scrollY();
+    return QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect();
+}
+
+void RichEditor::updateChanged(Rebuilt rebuilt, const TextSelection& selectionBefore, const QRectF& caretBefore,
+                               const QRectF& lineBefore) {
+    QWidget* view = viewport();
+    if (rebuilt == Rebuilt::Anew || placeholder_ || render_->children().empty()) {
+        view->update();
+        return;
+    }
+    QRegion dirty;
+    if (rebuilt == Rebuilt::InPlace) {
+        const QRectF now = render_->lineRectHolding(render_->lastInPlaceChange()->offset);
+        const double top = std::min(lineBefore.top(), now.top()) - scrollY();
+        // A line that grew or shrank moves everything below it.
+        const double bottom = lineBefore.height() == now.height() ? std::max(lineBefore.bottom(), now.bottom()) - scrollY()
+                                                                   : view->height();
+        dirty += QRectF(0, top, view->width(), bottom - top).toAlignedRect();
+    }
+    // The caret where it was painted and where it goes, with room for its pixel snapping.
+    if (!caretBefore.isEmpty()) dirty += caretBefore.toAlignedRect().adjusted(-2, -2, 2, 2);
+    const QRectF caretNow = caretViewportRect();
+    if (!caretNow.isEmpty()) dirty += caretNow.toAlignedRect().adjusted(-2, -2, 2, 2);
+    // Only the lines where the selected part changed: between the old and the new start, and
+    // between the old and the new end; all of a selection that appears or goes.
+    const TextSelection& selection = render_->selection();
+    if (selection.start() != selectionBefore.start() || selection.end() != selectionBefore.end()) {
+        if (selectionBefore.isCollapsed() && !selection.isCollapsed()) {
+            dirty += linesViewportRect(selection.start(), selection.end());
+        } else if (!selectionBefore.isCollapsed() && selection.isCollapsed()) {
+            dirty += linesViewportRect(selectionBefore.start(), selectionBefore.end());
+        } else if (!selection.isCollapsed()) {
+            if (selection.start() != selectionBefore.start()) {
+                dirty += linesViewportRect(std::min(selection.start(), selectionBefore.start()),
+                                           std::max(selection.start(), selectionBefore.start()));
+            }
+            if (selection.end() != selectionBefore.end()) {
+                dirty += linesViewportRect(std::min(selection.end(), selectionBefore.end()),
+                                           std::max(selection.end(), selectionBefore.end()));
+            }
+        }
+    }
+    dirty &= view->rect();
+    if (!dirty.isEmpty()) view->update(dirty);
+}
+
+RichEditor::Rebuilt RichEditor::rebuild(bool everything) {
     Document& doc = controller_.document();
     const bool showPlaceholder = doc.isEmpty() && config_->placeholder.has_value();
     std::optional<ChangeRange> range;
+    Rebuilt rebuilt = Rebuilt::Nothing;
     if (showPlaceholder) {
         if (!placeholder_ || syncedDocument_ != &doc || syncedRevision_ != doc.revision() || everything) {
             // The placeholder text goes in as it is: JSON is built, never written by hand.
@@ -212,6 +265,7 @@ void RichEditor::rebuild(bool everything) {
             }
             placeholder_ = Document::fromJson(ops);
             render_->syncWith(*placeholder_, std::nullopt, layoutDirection());
+            rebuilt = Rebuilt::Anew;
         }
     } else {
         if (placeholder_ || everything || syncedDocument_ != &doc) {
@@ -221,28 +275,40 @@ void RichEditor::rebuild(bool everything) {
         }
         if (!range || range->start != range->oldEnd || range->oldEnd != range->newEnd || everything) {
             render_->syncWith(doc, range, layoutDirection());
+            rebuilt = render_->lastInPlaceChange() ? Rebuilt::InPlace : Rebuilt::Anew;
         }
     }
     syncedDocument_ = &doc;
     syncedRevision_ = doc.revision();
+    ++boxGeneration_;
     render_->setSelection(controller_.selection(), shiftHeld_);
     layoutVisible();
     if (!render_->isLaidOut()) idle_.start();
+    return rebuilt;
 }
 
 double RichEditor::scrollY() const { return config_->scrollable ? verticalScrollBar()->value() : 0.0; }
 
-void RichEditor::layoutVisible() {
+void RichEditor::layoutVisible(bool force) {
     const double width = viewport()->width();
     const double top = scrollY();
     const double height = config_->scrollable ? viewport()->height() : 1e9;
+    const LayoutKey key{width, top, top + height, boxGeneration_, TextLineBody::layoutCount()};
+    if (!force && key == laidOutFor_) {
+        Q_EMIT laidOut();
+        return;
+    }
     render_->layout(width, top, top + height);
+    // Laying out may have made text layouts for lines that came into the band.
+    laidOutFor_ = key;
+    laidOutFor_.lineLayouts = TextLineBody::layoutCount();
     updateScrollRange();
     Q_EMIT laidOut();
 }
 
 void RichEditor::layoutAll() {
     render_->layout(viewport()->width(), -1e12, 1e12);
+    laidOutFor_ = {};
     updateScrollRange();
     viewport()->update();
 }
@@ -261,6 +327,7 @@ void RichEditor::layoutIdleSlice() {
     if (!render_->isLaidOut()) {
         render_->layout(width, -1e12, 1e12);
     }
+    laidOutFor_ = {};
     updateScrollRange();
     viewport()->update();
 }
@@ -302,10 +369,15 @@ void RichEditor::scrollContentsBy(int, int) {
 void RichEditor::paintEvent(QPaintEvent* event) {
     flushPendingChange();
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), theme_.canvas);
     const double y = scrollY();
     const double dpr = viewport()->devicePixelRatioF();
-    render_->layout(viewport()->width(), y, y + viewport()->height());
+    const LayoutKey key{static_cast<double>(viewport()->width()), y, y + viewport()->height(), boxGeneration_,
+                        TextLineBody::layoutCount()};
+    if (!(key == laidOutFor_)) {
+        render_->layout(key.width, key.top, key.bottom);
+        laidOutFor_ = key;
+        laidOutFor_.lineLayouts = TextLineBody::layoutCount();
+    }
     PaintContext pc;
     pc.selection = controller_.selection();
     if (placeholder_) pc.selection = TextSelection::collapsed(0);
@@ -315,10 +387,15 @@ void RichEditor::paintEvent(QPaintEvent* event) {
     pc.hasFocus = hasFocus();
     pc.cursor = cursor_.get();
     pc.devicePixelRatio = dpr;
-    pc.clip = QRectF(event->rect()).translated(0, 0);
     painter.translate(0, -y);
-    pc.clip.translate(0, y);
-    render_->paint(painter, QPointF(0, 0), pc);
+    // Each dirty rectangle paints only the lines it meets; a keystroke dirties its line and the
+    // caret, not the viewport.
+    for (const QRect& rect : event->region()) {
+        painter.setClipRect(QRectF(rect).translated(0, y));
+        painter.fillRect(QRectF(rect).translated(0, y), theme_.canvas);
+        pc.clip = QRectF(rect).translated(0, y);
+        render_->paint(painter, QPointF(0, 0), pc);
+    }
     lastCaretRect_ = caretViewportRect();
     if (!afterFrame_.empty() && !afterFramePosted_) {
         afterFramePosted_ = true;
@@ -340,8 +417,8 @@ QRectF RichEditor::caretViewportRect() {
 }
 
 void RichEditor::scheduleAfterFrame(std::function<void()> callback) {
+    // Runs whether or not anything is painted: whoever changed something marked it dirty.
     afterFrame_.push_back(std::move(callback));
-    viewport()->update();
     if (!afterFramePosted_) {
         afterFramePosted_ = true;
         QMetaObject::invokeMethod(this, &RichEditor::runAfterFrame, Qt::QueuedConnection);
@@ -350,7 +427,7 @@ void RichEditor::scheduleAfterFrame(std::function<void()> callback) {
 
 void RichEditor::runAfterFrame() {
     afterFramePosted_ = false;
-    layoutVisible();
+    layoutVisible(false);
     auto callbacks = std::move(afterFrame_);
     afterFrame_.clear();
     for (auto& callback : callbacks) callback();

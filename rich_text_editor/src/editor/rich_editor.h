@@ -138,9 +138,19 @@ private:
     QPointF selectionEndInViewport();
     // Tells assistive technology what changed (defined with the accessible interface).
     void notifyAccessibility();
-    void rebuild(bool everything);
+    // What a rebuild did to the boxes: nothing, one line changed in place, or all made anew.
+    enum class Rebuilt { Nothing, InPlace, Anew };
+    Rebuilt rebuild(bool everything);
+    // Marks for repaint what a change showed differently: the changed line (and what moved
+    // below it), the caret's old and new places and the lines whose selection changed.
+    void updateChanged(Rebuilt rebuilt, const TextSelection& selectionBefore, const QRectF& caretBefore,
+                       const QRectF& lineBefore);
+    // The lines holding a document range, in viewport coordinates.
+    QRect linesViewportRect(int start, int end);
     void rebuildStyles();
-    void layoutVisible();
+    // Lays out the visible band; unless `force`, only when something may have changed since
+    // the last time (the band, the boxes, any line's text layout).
+    void layoutVisible(bool force = true);
     void layoutIdleSlice();
     void updateScrollRange();
     void showCaretOnScreen();
@@ -168,6 +178,17 @@ private:
     QTimer idle_;
     QVariantAnimation revealAnimation_;
     QRectF lastCaretRect_;
+    // What the boxes were last laid out for; a paint with the same needs no pass over every line.
+    struct LayoutKey {
+        double width = -1;
+        double top = 0;
+        double bottom = 0;
+        quint64 generation = 0;
+        quint64 lineLayouts = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey laidOutFor_;
+    quint64 boxGeneration_ = 0;
 
     std::unique_ptr<EditorKeyboardShortcutsActionsManager> actions_;
     RichPressedKeys* pressedKeys_ = nullptr;

@@ -289,12 +289,14 @@ void RichEditor::handleInputMethod(QInputMethodEvent* event) {
         }
     }
     preedit_ = next;
+    ++boxGeneration_;  // the line holding it lays out again
     viewport()->update();
     if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImQueryInput);
 }
 
 void RichEditor::clearPreedit() {
     preedit_ = PreeditState{};
+    ++boxGeneration_;
     viewport()->update();
 }
 

@@ -1,6 +1,8 @@
 #include "controller/rich_controller.h"
 #include "editor/rich_editor.h"
+#include "l10n/rich_localizations.h"
 #include "test_wait.h"
+#include "toolbar/simple_toolbar.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +11,17 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace rich_text_editor;
+using tessarine_testing::drainEvents;
 using tessarine_testing::waitUntil;
 
 namespace {
@@ -36,6 +42,78 @@ QString textOfLineAt(RichEditor& editor, int offset) {
 
 QString fixture(const char* name) { return QStringLiteral(TESSARINE_TEST_DATA "/view/") + QLatin1String(name); }
 
+// Records what a widget paints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* target) { target->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+    void clear() {
+        painted = QRegion();
+        paints = 0;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// Counts the events by which widgets relayout or repaint, on a widget and all inside it.
+class RepaintCounter : public QObject {
+public:
+    explicit RepaintCounter(QWidget* root) {
+        root->installEventFilter(this);
+        for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Paint || t == QEvent::LayoutRequest || t == QEvent::UpdateRequest) ++count;
+        return false;
+    }
+};
+
+// The document offset where line `index` of manyLines() starts.
+int offsetOfLine(int index) {
+    int offset = 0;
+    for (int i = 0; i < index; ++i) offset += static_cast<int>(("Line number " + std::to_string(i) + " of the test\n").size());
+    return offset;
+}
+
+// A long document in a shown, focused editor scrolled so that line 500 sits inside the view,
+// with the caret in that line and everything painted.
+struct LongDocumentInView {
+    RichController controller{docOf(manyLines(1000))};
+    RichEditor editor{controller};
+    int line = offsetOfLine(500);
+
+    bool open() {
+        editor.resize(600, 400);
+        editor.show();
+        if (!QTest::qWaitForWindowExposed(&editor)) return false;
+        QApplication::setActiveWindow(&editor);
+        editor.setFocus();
+        editor.layoutAll();
+        const QRectF rect = editor.renderEditor().lineRectHolding(line);
+        editor.verticalScrollBar()->setValue(static_cast<int>(rect.top()) - 150);
+        controller.updateSelection(TextSelection::collapsed(line + 4));
+        if (!waitUntil([&] { return editor.hasFocus(); })) return false;
+        drainEvents();
+        return true;
+    }
+    // The line holding a document offset, in viewport coordinates.
+    QRect lineInView(int offset) {
+        return editor.renderEditor().lineRectHolding(offset).translated(0, -editor.verticalScrollBar()->value()).toAlignedRect();
+    }
+};
+
 }  // namespace
 
 TEST(RichEditor, TypingInOneLineRelaysOutOnlyThatLine) {
@@ -54,6 +132,130 @@ TEST(RichEditor, TypingInOneLineRelaysOutOnlyThatLine) {
     editor.layoutAll();
     EXPECT_EQ(TextLineBody::layoutCount() - before, 1u);
     EXPECT_TRUE(textOfLineAt(editor, offset).startsWith(QStringLiteral("Linex number 500")));
+}
+
+// A keystroke, a caret move and a selection step repaint their line (and what moved below it),
+// never the whole viewport; a regression to full repaints shows as a painted area this large.
+TEST(RichEditor, EditsRepaintOnlyWhatChanged) {
+    LongDocumentInView view;
+    ASSERT_TRUE(view.open());
+    const QRect line = view.lineInView(view.line);
+    ASSERT_TRUE(view.editor.viewport()->rect().contains(line));
+    const int viewportHeight = view.editor.viewport()->height();
+    PaintRecorder recorder(view.editor.viewport());
+
+    struct Case {
+        const char* what;
+        std::function<void(RichEditor&)> act;
+        bool lineGrows;  // a wrapped row: everything below the line moves
+        quint64 layouts;  // at most this many text layouts: the changed line's, no other
+    } cases[] = {
+        {"typed character", [](RichEditor& e) { QTest::keyClick(&e, Qt::Key_X); }, false, 1},
+        {"backspace", [](RichEditor& e) { QTest::keyClick(&e, Qt::Key_Backspace); }, false, 1},
+        {"caret right", [](RichEditor& e) { QTest::keyClick(&e, Qt::Key_Right); }, false, 0},
+        {"selection step", [](RichEditor& e) { QTest::keyClick(&e, Qt::Key_Right, Qt::ShiftModifier); }, false, 0},
+        {"selection gone", [](RichEditor& e) { QTest::keyClick(&e, Qt::Key_Left); }, false, 0},
+        // A burst of keys in one turn of the event loop: at most one relayout a key.
+        {"line wraps", [](RichEditor& e) { QTest::keyClicks(&e, QString(40, QLatin1Char('w'))); }, true, 40},
+    };
+    for (const Case& c : cases) {
+        drainEvents();
+        recorder.clear();
+        const quint64 layoutsBefore = TextLineBody::layoutCount();
+        c.act(view.editor);
+        ASSERT_TRUE(waitUntil([&] { return recorder.paints > 0; })) << c.what;
+        drainEvents();
+        const quint64 layouts = TextLineBody::layoutCount() - layoutsBefore;
+        EXPECT_LE(layouts, c.layouts) << c.what;
+        EXPECT_EQ(layouts > 0, c.layouts > 0) << c.what;
+        const QRect painted = recorder.painted.boundingRect();
+        EXPECT_GE(painted.top(), line.top() - 3) << c.what << ": nothing above the line";
+        if (c.lineGrows) {
+            EXPECT_EQ(painted.bottom(), viewportHeight - 1) << c.what << ": the rows below moved";
+        } else {
+            EXPECT_LE(painted.bottom(), line.bottom() + 3) << c.what << ": nothing below the line";
+            EXPECT_LT(painted.height(), viewportHeight / 4) << c.what;
+        }
+        EXPECT_TRUE(recorder.painted.intersects(line)) << c.what;
+    }
+    EXPECT_TRUE(textOfLineAt(view.editor, view.line).startsWith(QStringLiteral("Line ") + QString(40, QLatin1Char('w')) + QLatin1Char('n')));
+}
+
+// The caret's blink repaints the caret alone.
+TEST(RichEditor, CaretBlinkRepaintsOnlyTheCaret) {
+    LongDocumentInView view;
+    ASSERT_TRUE(view.open());
+    PaintRecorder recorder(view.editor.viewport());
+    ASSERT_TRUE(waitUntil([&] { return recorder.paints >= 2; })) << "the caret blinks while focused";
+    const QRect painted = recorder.painted.boundingRect();
+    EXPECT_LE(painted.width(), 12);
+    EXPECT_LE(painted.height(), view.lineInView(view.line).height() + 6);
+}
+
+// What the partial repaints leave on screen is what a full repaint draws: no stale pixels
+// from an old caret, selection or line.
+TEST(RichEditor, PartialRepaintsLeaveTheSameImageAsAFullOne) {
+    RichController controller(docOf(manyLines(40)));
+    RichEditor editor(controller);
+    editor.resize(500, 400);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QApplication::setActiveWindow(&editor);
+    editor.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return editor.hasFocus(); }));
+    editor.layoutAll();
+    controller.updateSelection(TextSelection::collapsed(offsetOfLine(3) + 4));
+    drainEvents();
+    QTest::keyClicks(&editor, QStringLiteral("abc"));
+    for (int i = 0; i < 6; ++i) QTest::keyClick(&editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClicks(&editor, QString(60, QLatin1Char('w')));
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&editor, Qt::Key_Backspace);
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Right);
+    QTest::keyClick(&editor, Qt::Key_Down);
+    drainEvents();
+    // The caret was painted along the way; hidden now, so both images agree whatever the blink.
+    editor.cursorCont().stopCursorTimer();
+    drainEvents();
+    QWidget* viewport = editor.viewport();
+    const QImage onScreen =
+        editor.screen()->grabWindow(editor.winId(), viewport->x(), viewport->y(), viewport->width(), viewport->height()).toImage();
+    const QImage full = viewport->grab().toImage();
+    ASSERT_EQ(onScreen.size(), full.size());
+    EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32), full.convertToFormat(QImage::Format_RGB32));
+}
+
+// The toolbar follows the style under the caret; plain typing changes nothing it shows, so none
+// of its buttons is laid out or painted again, and it reads the style once per change.
+TEST(RichSimpleToolbar, PlainTypingRepaintsNoButton) {
+    RichController controller(docOf(manyLines(50)));
+    QWidget window;
+    installRichLocalizations(&window, RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+    auto* column = new QVBoxLayout(&window);
+    auto* toolbar = new RichSimpleToolbar(controller, RichSimpleToolbarConfig{}, &window);
+    column->addWidget(toolbar);
+    auto* editor = new RichEditor(controller, {}, &window);
+    column->addWidget(editor, 1);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    controller.updateSelection(TextSelection::collapsed(4));
+    QTest::keyClick(editor, Qt::Key_X);  // the first change enables undo
+    drainEvents();
+    RepaintCounter counter(toolbar);
+    const int readsBefore = toolbar->styleSource().reads();
+    QTest::keyClicks(editor, QStringLiteral("plain"));
+    drainEvents();
+    EXPECT_EQ(counter.count, 0);
+    EXPECT_EQ(toolbar->styleSource().reads() - readsBefore, 5);
+    // A change it shows still reaches it.
+    controller.formatText(0, 4, Attribute::bold());
+    controller.updateSelection(TextSelection::range(0, 4));
+    EXPECT_TRUE(waitUntil([&] { return counter.count > 0; }));
 }
 
 TEST(RichEditor, DeletedAndReinsertedLineShowsItsNewText) {

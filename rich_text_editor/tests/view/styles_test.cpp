@@ -58,7 +58,11 @@ TEST(HexToColor, NeverFailsAndKeepsItsOddities) {
         QRgb argb;
     } cases[] = {
         {QStringLiteral("#ff0000"), 0xFFFF0000}, {QStringLiteral("ff0000"), 0xFFFF0000},
-        {QStringLiteral("#80FF0000"), 0x80FF0000}, {QStringLiteral("abc"), 0x00000ABC},
+        {QStringLiteral("#80FF0000"), 0x80FF0000},
+        // Three digits expand as in CSS, opaque.
+        {QStringLiteral("abc"), 0xFFAABBCC}, {QStringLiteral("#00f"), 0xFF0000FF}, {QStringLiteral("#FFF"), 0xFFFFFFFF},
+        // Four digits are no short form: read as they stand.
+        {QStringLiteral("#1abc"), 0x00001ABC},
         {QStringLiteral("zz0000"), 0xFF000000}, {QStringLiteral("red"), 0xFF000000}, {std::nullopt, 0xFF000000},
         // Seven digits: "ff" + seven is nine digits; only the low 32 bits stay, so the alpha is
         // "f" followed by the first digit.
@@ -71,6 +75,8 @@ TEST(ColorToHex, WritesAlphaFirstInUpperCase) {
     EXPECT_EQ(colorToHex(QColor::fromRgba(0xFFFF0000)), QStringLiteral("FFFF0000"));
     EXPECT_EQ(colorToHex(QColor::fromRgba(0x00000000)), QStringLiteral("00000000"));
     EXPECT_EQ(colorToHex(QColor::fromRgba(0x80123abc)), QStringLiteral("80123ABC"));
+    // A short form typed in the colour dialog is stored in the full form.
+    EXPECT_EQ(colorToHex(hexToColor(QStringLiteral("#00f"))), QStringLiteral("FF0000FF"));
 }
 
 TEST(FontSizes, NamedNumbersAndErrors) {

@@ -223,14 +223,18 @@ TEST_F(DialogTest, ActionButtonsLookAndLoading) {
     EXPECT_EQ(secondary->text(), QStringLiteral("Cancel"));
 
     // The loading primary paints the spinner in place of the label: white only near the centre.
+    // The spinner is centred to the half pixel when a side is odd, so its anti-aliased edge may
+    // reach one pixel past the 18 by 18 square.
     const QImage image = render(*primary);
-    const QRect spinner((primary->width() - 18) / 2, (primary->height() - 18) / 2, 18, 18);
+    const QRectF spinner((primary->width() - 18) / 2.0, (primary->height() - 18) / 2.0, 18, 18);
+    const QRectF spinnerPixels = spinner.adjusted(-1, -1, 1, 1);
     int whiteInside = 0, whiteOutside = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).lightness() > 200) (spinner.contains(x, y) ? whiteInside : whiteOutside)++;
+            if (image.pixelColor(x, y).lightness() > 200)
+                (spinnerPixels.contains(QRectF(x, y, 1, 1)) ? whiteInside : whiteOutside)++;
     EXPECT_GT(whiteInside, 10);
-    EXPECT_EQ(whiteOutside, 0);
+    EXPECT_EQ(whiteOutside, 0) << "button " << primary->width() << " by " << primary->height();
     EXPECT_EQ(image.pixelColor(4, primary->height() / 2), currentTheme().colorScheme.primary);
 }
 
