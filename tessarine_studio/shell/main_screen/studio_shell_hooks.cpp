@@ -3,6 +3,7 @@
 #include "core/providers/author_actions.h"
 #include "core/providers/cache_warming_provider.h"
 #include "core/providers/live_reload_provider.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/release_update_stream_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/impersonation_provider.h"
@@ -85,6 +86,8 @@ std::shared_ptr<const ShellHooks> studioShellHooks() {
         c.invalidate(bookDraftsProvider);
         c.invalidate(draftChaptersAndScenesProvider);
         c.invalidateTagged(kUserDataTag);
+        // Open tabs without unsaved work show the fresh data too.
+        if (const auto workspace = c.read(liveReloadWorkspaceProvider)) workspace->reloadCleanTabs();
     };
     h->awaitReload = [](ProviderContainer& c) -> QCoro::Task<void> {
         try {
