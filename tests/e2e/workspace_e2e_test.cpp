@@ -226,15 +226,21 @@ TEST_F(WorkspaceE2E, TabsSplitMaximiseAndAnswerTheKeys) {
     area->toggleMaximized(third);
     EXPECT_FALSE(controller().layout().maximizedArea());
 
+    // The keys follow the area order, whatever the drag left it as.
+    std::vector<QString> order;
+    for (DockNode* item : controller().layout().items()) order.push_back(item->id);
+    ASSERT_EQ(order.size(), 4u);
     controller().jumpTo(0);
     key(Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(controller().activeTabId(), id("scene", first.scenes[1].id));
+    EXPECT_EQ(controller().activeTabId(), order[1]);
     key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(controller().activeTabId(), id("scene", first.scenes[0].id));
+    EXPECT_EQ(controller().activeTabId(), order[0]);
+    key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(controller().activeTabId(), order[3]);
     key(Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(controller().activeTabId(), id("scene", first.scenes[1].id));
+    EXPECT_EQ(controller().activeTabId(), order[1]);
     key(Qt::Key_W, Qt::ControlModifier);
-    EXPECT_FALSE(controller().isTabOpen(id("scene", first.scenes[1].id)));
+    EXPECT_FALSE(controller().isTabOpen(order[1]));
 
     // On the dashboard the workspace's keys rest.
     section->hide();
