@@ -339,6 +339,18 @@ void WorkspaceController::reloadCleanTabs() {
         if (tabs_.count(item->id) && !hasUnsavedChanges(item->id)) bumpReload(item->id);
 }
 
+// ---- picture books --------------------------------------------------------------------------
+
+PictureBookPageSelection* WorkspaceController::pictureBookPageSelectionFor(const QString& pictureBookId) {
+    auto& slot = pageSelections_[pictureBookId];
+    if (!slot) slot = new PictureBookPageSelection(this);
+    return slot;
+}
+
+void WorkspaceController::selectPictureBookPage(const QString& pictureBookId, const QString& pageId) {
+    pictureBookPageSelectionFor(pictureBookId)->set(pageId);
+}
+
 // ---- project --------------------------------------------------------------------------------
 
 void WorkspaceController::followProject(const std::optional<QString>& projectId) {

@@ -26,6 +26,25 @@ class QWidget;
 
 namespace tessarine_studio {
 
+// The page selected in one picture book, shared by the project tree and the picture book studio.
+class PictureBookPageSelection : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    QString pageId() const { return pageId_; }  // empty: no page selected
+    void set(const QString& pageId) {
+        pageId_ = pageId;
+        Q_EMIT changed(pageId_);
+    }
+
+Q_SIGNALS:
+    void changed(const QString& pageId);
+
+private:
+    QString pageId_;
+};
+
 class WorkspaceController : public QObject, public LiveReloadWorkspace {
     Q_OBJECT
 
@@ -101,6 +120,11 @@ public:
     // The refresh of everything: every open tab without unsaved work is rebuilt.
     void reloadCleanTabs();
 
+    // ---- picture books ------------------------------------------------------------------------
+    // The same object for a picture book for the whole run, made on first request.
+    PictureBookPageSelection* pictureBookPageSelectionFor(const QString& pictureBookId);
+    void selectPictureBookPage(const QString& pictureBookId, const QString& pageId);
+
     // ---- project ------------------------------------------------------------------------------
     // The loaded project changed (none: no project selected, the open tabs stay). A different
     // id restores that project's layout on the next turn of the event loop; when several
@@ -146,6 +170,7 @@ private:
     std::unordered_map<QString, Content> contents_;
     std::unordered_map<QString, int> reloadCounters_;
     std::map<int, Content> retired_;
+    std::unordered_map<QString, PictureBookPageSelection*> pageSelections_;  // children of this
     int nextRetired_ = 0;
     QString activeTabId_;
     std::optional<QString> projectId_;

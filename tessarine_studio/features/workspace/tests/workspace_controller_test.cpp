@@ -356,6 +356,20 @@ TEST_F(WorkspaceControllerTest, TitleChangesAreStoredAndUnknownTabsIgnored) {
     EXPECT_TRUE(stored("p1").contains(QStringLiteral("\"New\"")));
 }
 
+TEST_F(WorkspaceControllerTest, PictureBookPageSelectionsAreOnePerBookAndOutliveProjectChanges) {
+    follow("p1");
+    PictureBookPageSelection* selection = controller.pictureBookPageSelectionFor(QStringLiteral("pb"));
+    EXPECT_EQ(controller.pictureBookPageSelectionFor(QStringLiteral("pb")), selection);
+    EXPECT_NE(controller.pictureBookPageSelectionFor(QStringLiteral("other")), selection);
+    EXPECT_TRUE(selection->pageId().isEmpty());
+    QStringList seen;
+    QObject::connect(selection, &PictureBookPageSelection::changed, [&](const QString& id) { seen << id; });
+    controller.selectPictureBookPage(QStringLiteral("pb"), QStringLiteral("page-2"));
+    follow("p2");
+    EXPECT_EQ(controller.pictureBookPageSelectionFor(QStringLiteral("pb"))->pageId(), QStringLiteral("page-2"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("page-2")});
+}
+
 TEST(WorkspaceLayoutStoreTest, EncodesLayoutFirstAndRoundTrips) {
     WorkspaceLayoutSnapshot snapshot;
     snapshot.layout = QStringLiteral("V1:1:1(I;7;scene:a;;F)");
