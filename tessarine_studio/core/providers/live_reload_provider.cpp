@@ -1,5 +1,7 @@
 #include "core/providers/live_reload_provider.h"
 
+#include "core/registry/workspace_commands.h"
+
 #include "core/providers/live_reload_tabs.h"
 #include "core/providers/live_stream_connection.h"
 #include "core/providers/project_providers.h"
@@ -289,6 +291,11 @@ void LiveReloadNotifier::cleanup() {
 const NotifierProvider<LiveReloadNotifier> liveReloadProvider{"liveReloadProvider"};
 
 const Provider<std::shared_ptr<LiveReloadWorkspace>> liveReloadWorkspaceProvider{
-    "liveReloadWorkspaceProvider", [](Ref) { return std::shared_ptr<LiveReloadWorkspace>(); }};
+    "liveReloadWorkspaceProvider", [](Ref ref) {
+        // The workspace feature supplies it through the registries when it is built in.
+        const auto& regs = ref.watch(registriesProvider);
+        const auto* make = regs ? regs->command(commands::liveReloadWorkspace) : nullptr;
+        return make ? (*make)(ref.container()) : std::shared_ptr<LiveReloadWorkspace>();
+    }};
 
 }  // namespace tessarine_studio

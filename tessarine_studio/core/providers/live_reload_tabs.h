@@ -28,6 +28,8 @@ public:
     virtual bool hasUnsavedChanges(const QString& tabId) const = 0;
     // Raises the tab's reload counter, so its content is built again from fresh data.
     virtual void bumpReload(const QString& tabId) = 0;
+    // The refresh of everything: rebuilds every open tab that holds no unsaved changes.
+    virtual void reloadCleanTabs() {}
 };
 
 // The workspace of the run; null while there is none (then no tab is open).

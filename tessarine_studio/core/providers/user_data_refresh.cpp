@@ -3,6 +3,7 @@
 #include "core/providers/cache_warming_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/live_reload_provider.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/release_update_stream_provider.h"
 #include "core/state/consumer.h"
@@ -36,6 +37,8 @@ void invalidateAllUserData(ProviderContainer& c) {
     c.invalidate(bookDraftsProvider);
     c.invalidate(draftChaptersAndScenesProvider);
     c.invalidateTagged(kUserDataTag);
+    // Open tabs without unsaved work show the fresh data too.
+    if (const auto workspace = c.read(liveReloadWorkspaceProvider)) workspace->reloadCleanTabs();
 }
 
 QCoro::Task<void> awaitUserDataReload(ProviderContainer& c) {

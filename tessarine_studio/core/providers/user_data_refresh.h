@@ -10,7 +10,8 @@ namespace tessarine_studio {
 class ConsumerRef;
 class ProviderContainer;
 
-// The refresh button: every data provider's value, the tagged ones included.
+// The refresh button: every data provider's value, the tagged ones included; open tabs without
+// unsaved work are built again.
 void invalidateAllUserData(ProviderContainer& container);
 // Completes when the profile and the project list have loaded again (failures included).
 QCoro::Task<void> awaitUserDataReload(ProviderContainer& container);

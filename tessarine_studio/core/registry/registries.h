@@ -7,6 +7,7 @@
 // the same registration, since queues are read before any screen exists.
 
 #include "core/navigation/tessarine_section.h"
+#include "core/registry/tab_content.h"
 #include "core/state/provider.h"
 
 #include <QString>
@@ -63,6 +64,11 @@ public:
     bool has(Command<Signature> command) const {
         return find(QString::fromUtf8(command.name)) != nullptr;
     }
+
+    // The content of a workspace tab kind ("scene", "mindMap", …): one owner per kind.
+    void addTabKind(const QString& kind, QString owner, TabContentBuilder build);
+    // Null while no feature builds the kind: the workspace shows a placeholder naming it.
+    const TabContentBuilder* tabKind(const QString& kind) const;
 
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;

@@ -4,6 +4,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/app_assets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/material_icon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/themed_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shadow_painting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inner_shadow.cpp
@@ -21,4 +22,5 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/inner_shadow_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/book_cover_image_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/tessarine_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/shell_message_test.cpp
 )

@@ -1,0 +1,44 @@
+#pragma once
+
+// What a tab shows, built by the feature that owns the tab's kind. The workspace looks the
+// builder up by kind name (Registries::tabKind), so features fill their tabs without including
+// the workspace, and the workspace without including them.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace tessarine_studio {
+
+class ProviderContainer;
+
+// An editor inside a tab that may hold work not yet saved.
+class TabEditorHandle {
+public:
+    virtual ~TabEditorHandle() = default;
+    virtual bool hasUnsavedChanges() const = 0;
+    // Saves at once what the editor holds and completes when those saves have ended (a save
+    // that cannot reach the server ends in the offline queue). The workspace keeps the editor
+    // and its widget alive until this completes.
+    virtual QCoro::Task<void> flush() = 0;
+};
+
+struct TabContentRequest {
+    QString tabId;     // "scene:<id>"
+    QString kind;      // "scene"
+    QString targetId;  // lower case
+    QString title;
+};
+
+struct TabContent {
+    QWidget* widget = nullptr;                // owned by the workspace from here on
+    std::shared_ptr<TabEditorHandle> editor;  // null for contents that hold nothing to save
+};
+
+using TabContentBuilder = std::function<TabContent(ProviderContainer&, const TabContentRequest&)>;
+
+}  // namespace tessarine_studio

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the rest of the studio reaches of the workspace without including it.
+
+#include "core/registry/registries.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tessarine_studio {
+
+class LiveReloadWorkspace;
+
+namespace commands {
+
+// The workspace of the container, for live reload and the refresh of everything.
+inline constexpr Command<std::shared_ptr<LiveReloadWorkspace>(ProviderContainer&)> liveReloadWorkspace{
+    "workspace.liveReloadWorkspace"};
+// Opens (or shows) the tab of a record: kind name ("scene"), target id, title.
+inline constexpr Command<void(ProviderContainer&, const QString& kind, const QString& targetId, const QString& title)>
+    openWorkspaceTab{"workspace.openTab"};
+
+}  // namespace commands
+}  // namespace tessarine_studio

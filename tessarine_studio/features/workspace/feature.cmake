@@ -1,0 +1,3 @@
+# The docking workspace: open tabs of the current project in groups and splits, their stored
+# layout, their contents and the section that shows them.
+tessarine_studio_feature(workspace)

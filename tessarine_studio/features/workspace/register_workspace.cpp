@@ -1,0 +1,30 @@
+#include "features/workspace/register_workspace.h"
+
+#include "core/registry/workspace_commands.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+#include "features/workspace/workspace_section.h"
+
+namespace tessarine_studio {
+
+void registerWorkspace(Registries& registries) {
+    registries.addSection(TessarineSection::workspace, QStringLiteral("workspace"),
+                          [](ProviderContainer& container, QWidget* parent) -> QWidget* {
+                              return new WorkspaceSection(container, parent);
+                          });
+    registries.addCommand(commands::liveReloadWorkspace, QStringLiteral("workspace"),
+                          std::function<std::shared_ptr<LiveReloadWorkspace>(ProviderContainer&)>(
+                              [](ProviderContainer& container) -> std::shared_ptr<LiveReloadWorkspace> {
+                                  return container.read(workspaceControllerProvider);
+                              }));
+    registries.addCommand(
+        commands::openWorkspaceTab, QStringLiteral("workspace"),
+        std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+            [](ProviderContainer& container, const QString& kind, const QString& targetId, const QString& title) {
+                const auto parsedKind = workspaceTabKindFromName(kind);
+                if (!parsedKind) return;
+                container.read(workspaceControllerProvider)->openTab(WorkspaceTab(*parsedKind, targetId.toLower(), title));
+            }));
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,183 @@
+#pragma once
+
+// The workspace of the current project: the docking layout, the open tabs, the active tab and
+// the editors that may hold unsaved work. Everything that opens, closes or renames a tab goes
+// through it; the docking area only shows its layout and reports what the author did. It runs
+// without widgets (the contents it keeps may be none), so its rules are tested headless.
+
+#include "core/providers/live_reload_tabs.h"
+#include "core/registry/tab_content.h"
+#include "features/workspace/docking/dock_layout.h"
+#include "features/workspace/workspace_layout_store.h"
+#include "features/workspace/workspace_tab.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class QWidget;
+
+namespace tessarine_studio {
+
+// The page selected in one picture book, shared by the project tree and the picture book studio.
+class PictureBookPageSelection : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    QString pageId() const { return pageId_; }  // empty: no page selected
+    void set(const QString& pageId) {
+        pageId_ = pageId;
+        Q_EMIT changed(pageId_);
+    }
+
+Q_SIGNALS:
+    void changed(const QString& pageId);
+
+private:
+    QString pageId_;
+};
+
+class WorkspaceController : public QObject, public LiveReloadWorkspace {
+    Q_OBJECT
+
+public:
+    // Builds a tab's content when it is first shown, and again after each reload.
+    using ContentFactory = std::function<TabContent(const WorkspaceTab&)>;
+    // The scenes of a chapter of the loaded project, in order; empty when unknown.
+    using ChapterScenes = std::function<std::vector<QString>(const QString& chapterId)>;
+    // Drops the cached content of a scene, so it is read afresh next time.
+    using InvalidateScene = std::function<void(const QString& sceneId)>;
+
+    explicit WorkspaceController(WorkspaceLayoutStore store = WorkspaceLayoutStore(), QObject* parent = nullptr);
+    ~WorkspaceController() override;
+
+    void setContentFactory(ContentFactory factory) { factory_ = std::move(factory); }
+    void setChapterScenes(ChapterScenes lookup) { chapterScenes_ = std::move(lookup); }
+    void setInvalidateScene(InvalidateScene invalidate) { invalidateScene_ = std::move(invalidate); }
+
+    // ---- state --------------------------------------------------------------------------------
+    const DockLayout& layout() const { return layout_; }
+    QString activeTabId() const { return activeTabId_; }
+    // The registered tab that is active, or none.
+    std::optional<WorkspaceTab> activeTab() const;
+    const WorkspaceTab* tab(const QString& tabId) const;
+    // Every registered tab in the order it was first registered.
+    std::vector<WorkspaceTab> tabs() const;
+    std::optional<QString> projectId() const { return projectId_; }
+    bool isRestoring() const { return restoring_; }
+    // Raised by every restore: the tree was replaced, even where it reads the same.
+    int layoutEpoch() const { return layoutEpoch_; }
+
+    // ---- tabs ---------------------------------------------------------------------------------
+    void openTab(const WorkspaceTab& tab);
+    void closeTab(const QString& tabId);
+    // The docking area removed the item itself (its close button).
+    void onItemClose(const QString& tabId);
+    void onItemSelection(const QString& tabId);
+    void updateTabTitle(const QString& tabId, const QString& title);
+    void jumpTo(int index);
+    void cycle(int delta);
+
+    // ---- arrangement (drag and drop, maximise, splitter sizes) -------------------------------
+    bool moveToGroup(const QString& tabId, DockNode* group, int index = -1);
+    bool moveOntoLone(const QString& tabId, DockNode* lone);
+    bool moveToEdge(const QString& tabId, DockNode* target, DockEdge edge);
+    void setMaximized(DockNode* area);
+    void setWeightsFromSizes(DockNode* container, const std::vector<int>& sizes);
+
+    // ---- editors ------------------------------------------------------------------------------
+    void registerEditor(const QString& tabId, std::shared_ptr<TabEditorHandle> editor);
+    // Removes the entry only when it is this very editor (a newer one may have replaced it).
+    void unregisterEditor(const QString& tabId, const TabEditorHandle* editor);
+    void registerDirtyAware(const QString& tabId, std::shared_ptr<TabEditorHandle> editor);
+    void unregisterDirtyAware(const QString& tabId, const TabEditorHandle* editor);
+    TabEditorHandle* editorFor(const QString& tabId) const;
+    TabEditorHandle* dirtyAwareFor(const QString& tabId) const;
+    // Editors closed or forgotten whose flush has not ended yet (kept alive until it does).
+    int pendingFlushes() const { return int(retired_.size()); }
+
+    // ---- contents -----------------------------------------------------------------------------
+    // The tab's content widget, built on first request (so a restore builds a hidden tab's
+    // content when it is first shown). Null for an unknown tab or a headless factory.
+    QWidget* contentFor(const QString& tabId);
+    bool hasContent(const QString& tabId) const { return contents_.count(tabId) > 0; }
+    int reloadCounter(const QString& tabId) const;
+    // "tabId#counter": changes whenever the content is built anew.
+    QString contentKey(const QString& tabId) const;
+
+    // ---- LiveReloadWorkspace ------------------------------------------------------------------
+    bool isTabOpen(const QString& tabId) const override;
+    bool hasUnsavedChanges(const QString& tabId) const override;
+    void bumpReload(const QString& tabId) override;
+    // The refresh of everything: every open tab without unsaved work is rebuilt.
+    void reloadCleanTabs();
+
+    // ---- picture books ------------------------------------------------------------------------
+    // The same object for a picture book for the whole run, made on first request.
+    PictureBookPageSelection* pictureBookPageSelectionFor(const QString& pictureBookId);
+    void selectPictureBookPage(const QString& pictureBookId, const QString& pageId);
+
+    // ---- project ------------------------------------------------------------------------------
+    // The loaded project changed (none: no project selected, the open tabs stay). A different
+    // id restores that project's layout on the next turn of the event loop; when several
+    // changes come before it runs, only the last one is restored.
+    void followProject(const std::optional<QString>& projectId);
+    // Restores at once (what followProject schedules).
+    void restoreProject(const QString& projectId);
+
+Q_SIGNALS:
+    // The tree changed shape, an item was renamed or selected: the docking area redraws.
+    void layoutChanged();
+    void activeTabChanged(const QString& tabId);
+    // A tab's content was dropped (reload): the docking area asks for it again.
+    void contentReset(const QString& tabId);
+
+private:
+    struct Content {
+        QPointer<QWidget> widget;
+        std::shared_ptr<TabEditorHandle> editor;
+    };
+
+    void registerTab(const WorkspaceTab& tab);
+    void focusItem(DockNode* item);
+    void activate(DockNode* item);
+    void setActive(const QString& tabId);
+    void flushAndInvalidate(const QString& tabId);
+    void forget(const QString& tabId);
+    // Takes the content out of the area; the widget goes once its editor's flush has ended.
+    void retire(const QString& tabId, bool flush);
+    void persist();
+    void edited();
+
+    WorkspaceLayoutStore store_;
+    ContentFactory factory_;
+    ChapterScenes chapterScenes_;
+    InvalidateScene invalidateScene_;
+
+    DockLayout layout_;
+    std::vector<QString> order_;  // tab ids in registration order
+    std::unordered_map<QString, WorkspaceTab> tabs_;
+    std::unordered_map<QString, std::shared_ptr<TabEditorHandle>> editors_;
+    std::unordered_map<QString, std::shared_ptr<TabEditorHandle>> dirtyAware_;
+    std::unordered_map<QString, Content> contents_;
+    std::unordered_map<QString, int> reloadCounters_;
+    std::map<int, Content> retired_;
+    std::unordered_map<QString, PictureBookPageSelection*> pageSelections_;  // children of this
+    int nextRetired_ = 0;
+    QString activeTabId_;
+    std::optional<QString> projectId_;
+    std::optional<QString> pendingProject_;
+    bool restoring_ = false;
+    int layoutEpoch_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace tessarine_studio

@@ -1,0 +1,199 @@
+#include "features/workspace/workspace_section.h"
+
+#include "core/providers/live_reload_provider.h"
+#include "core/providers/navigation_provider.h"
+#include "core/state/widget_binding.h"
+#include "features/workspace/docking/dock_area.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+#include "ui/components/material_icon.h"
+#include "ui/components/shell_message.h"
+#include "ui/theme/tessarine_colors.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessarine_studio {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kNarrowWidth = 600;
+
+QColor barIconInk() {
+    QColor c(0x96, 0x98, 0xB4);
+    c.setAlphaF(0.6f);
+    return c;
+}
+
+}  // namespace
+
+WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), controller_(container.read(workspaceControllerProvider)) {
+    setObjectName(QStringLiteral("workspaceSection"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, TessarineColors::interfaceBlue);
+    setPalette(p);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    collapsedBar_ = new QWidget(this);
+    collapsedBar_->setObjectName(QStringLiteral("collapsedTreeBar"));
+    collapsedBar_->setFixedWidth(28);
+    collapsedBar_->setStyleSheet(QStringLiteral("QWidget#collapsedTreeBar { background: %1;"
+                                                " border-right: 1px solid rgba(255, 255, 255, 20); }")
+                                     .arg(TessarineColors::interfaceBlue.name()));
+    auto* barColumn = new QVBoxLayout(collapsedBar_);
+    barColumn->setContentsMargins(0, 6, 0, 0);
+    auto* expand = new QToolButton(collapsedBar_);
+    expand->setObjectName(QStringLiteral("expandTree"));
+    expand->setAutoRaise(true);
+    expand->setIconSize(QSize(18, 18));
+    barColumn->addWidget(expand, 0, Qt::AlignHCenter);
+    barColumn->addStretch(1);
+    connect(expand, &QToolButton::clicked, this, [this] { container_.read(treeCollapsedProvider.notifier()).toggle(); });
+    row->addWidget(collapsedBar_);
+
+    split_ = new QSplitter(Qt::Horizontal, this);
+    split_->setObjectName(QStringLiteral("workspaceSplit"));
+    split_->setChildrenCollapsible(false);
+    split_->setHandleWidth(3);
+    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
+    // The project tree takes this place when it lands; until then the pane stays empty.
+    tree_ = new QWidget(split_);
+    tree_->setObjectName(QStringLiteral("workspaceTreePane"));
+    tree_->setMinimumWidth(220);
+    tree_->setMaximumWidth(520);
+    dock_ = new DockArea(*controller_, split_);
+    split_->addWidget(tree_);
+    split_->addWidget(dock_);
+    split_->setStretchFactor(1, 1);
+    split_->setSizes({320, 1000});
+    row->addWidget(split_, 1);
+
+    binding_ = new WidgetBinding(this, container_, [this, expand](ConsumerRef& ref) {
+        const bool collapsed = ref.watch(treeCollapsedProvider);
+        const bool distractionFree = ref.watch(distractionFreeModeProvider);
+        const bool narrow = width() > 0 && width() < kNarrowWidth;
+        tree_->setVisible(!distractionFree && !collapsed && !narrow);
+        collapsedBar_->setVisible(!distractionFree && (collapsed || narrow));
+        expand->setIcon(materialIcon(narrow ? QStringLiteral("menu") : QStringLiteral("chevron_right"), 18, barIconInk()));
+        expand->setToolTip(narrow ? QStringLiteral("Open file tree") : QStringLiteral("Expand sidebar"));
+    });
+
+    binding_->listen(liveReloadProvider, [this](const LiveReloadState*, const LiveReloadState& next) {
+        if (!next.event) return;
+        const LiveReloadEvent event = *next.event;
+        hideShellMessage(this);
+        if (event.needsConfirm) {
+            ShellMessageOptions options;
+            options.duration = 10s;
+            options.stayUntilDismissed = true;
+            options.action = ShellMessageAction{QStringLiteral("Reload"), [this, tabId = event.tabId] {
+                                                    container_.read(liveReloadProvider.notifier()).reloadTab(tabId);
+                                                }};
+            showShellMessage(this,
+                             event.label + QStringLiteral(" was updated on the server. Reload to discard your unsaved "
+                                                          "changes and see the latest?"),
+                             options);
+        } else {
+            showShellMessage(this, event.label + QStringLiteral(" updated elsewhere \u2014 reloaded."),
+                             ShellMessageOptions{3s});
+        }
+    });
+    binding_->listen(requestedWorldNodeProvider,
+                     [this](const std::optional<tessarine_client::UuidValue>*, const std::optional<tessarine_client::UuidValue>& next) {
+                         if (!next) return;
+                         const QString id = QString::fromStdString(next->toString()).toLower();
+                         container_.read(requestedWorldNodeProvider.notifier()).clear();
+                         controller_->openTab(WorkspaceTab(WorkspaceTabKind::worldNode, id, QStringLiteral("World Node")));
+                     });
+
+    qApp->installEventFilter(this);
+}
+
+WorkspaceSection::~WorkspaceSection() { qApp->removeEventFilter(this); }
+
+void WorkspaceSection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Narrow or wide decides between the tree and its bar.
+    if (binding_) binding_->markNeedsRender();
+}
+
+bool WorkspaceSection::shortcutsActive() const {
+    return isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
+bool WorkspaceSection::handleKey(const QKeyEvent& event) {
+    const auto active = controller_->activeTab();
+    const bool manuscript =
+        active && (active->kind() == WorkspaceTabKind::scene || active->kind() == WorkspaceTabKind::chapter);
+    const bool distractionFree = container_.read(distractionFreeModeProvider);
+    const WorkspaceKey key = workspaceKeyFor(event.key(), event.modifiers(), distractionFree, manuscript);
+    if (!key.handled()) return false;
+    apply(key);
+    return true;
+}
+
+void WorkspaceSection::apply(const WorkspaceKey& key) {
+    using A = WorkspaceKeyAction;
+    switch (key.action) {
+    case A::none: break;
+    case A::leaveDistractionFree: container_.read(distractionFreeModeProvider.notifier()).disable(); break;
+    case A::nextTab: controller_->cycle(1); break;
+    case A::previousTab: controller_->cycle(-1); break;
+    case A::closeTab:
+        if (!controller_->activeTabId().isEmpty()) controller_->closeTab(controller_->activeTabId());
+        break;
+    case A::toggleTree: container_.read(treeCollapsedProvider.notifier()).toggle(); break;
+    case A::toggleDistractionFree: container_.read(distractionFreeModeProvider.notifier()).toggle(); break;
+    case A::searchRequest: ++searchRequests_; Q_EMIT requestsChanged(); break;
+    case A::trackChangesRequest: ++trackChangesRequests_; Q_EMIT requestsChanged(); break;
+    case A::commentsRequest: ++commentsRequests_; Q_EMIT requestsChanged(); break;
+    case A::jumpTo: controller_->jumpTo(key.index); break;
+    case A::railToggleRequest: ++railToggleRequests_; Q_EMIT requestsChanged(); break;
+    case A::toolRequest:
+        toolRequest_ = ToolRequest{++toolSequence_, key.tool};
+        Q_EMIT requestsChanged();
+        break;
+    }
+}
+
+bool WorkspaceSection::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Keys of this window only, and only while the workspace is what the author sees.
+    if (!widget || widget->window() != window() || !shortcutsActive()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claim the key before any shortcut does, so it arrives here as a key press.
+        const auto active = controller_->activeTab();
+        const bool manuscript =
+            active && (active->kind() == WorkspaceTabKind::scene || active->kind() == WorkspaceTabKind::chapter);
+        if (workspaceKeyFor(key->key(), key->modifiers(), container_.read(distractionFreeModeProvider), manuscript)
+                .handled()) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (handleKey(*key)) {
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+
+}  // namespace tessarine_studio

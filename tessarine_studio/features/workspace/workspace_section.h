@@ -1,0 +1,74 @@
+#pragma once
+
+// The workspace section: the project tree (or its collapsed bar) beside the docking area, the
+// workspace's keyboard shortcuts, and the messages of live reload.
+
+#include "features/workspace/workspace_keys.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QKeyEvent;
+class QSplitter;
+
+namespace tessarine_studio {
+
+class DockArea;
+class ProviderContainer;
+class WidgetBinding;
+class WorkspaceController;
+
+class WorkspaceSection : public QWidget {
+    Q_OBJECT
+
+public:
+    WorkspaceSection(ProviderContainer& container, QWidget* parent = nullptr);
+    ~WorkspaceSection() override;
+
+    WorkspaceController& controller() const { return *controller_; }
+    DockArea* dockArea() const { return dock_; }
+    QWidget* collapsedTreeBar() const { return collapsedBar_; }
+
+    // The requests the writing rail answers (it listens to requestsChanged).
+    struct ToolRequest {
+        int nonce = 0;
+        QString tool;
+    };
+    int searchRequests() const { return searchRequests_; }
+    int trackChangesRequests() const { return trackChangesRequests_; }
+    int commentsRequests() const { return commentsRequests_; }
+    int railToggleRequests() const { return railToggleRequests_; }
+    std::optional<ToolRequest> toolRequest() const { return toolRequest_; }
+
+    // Shortcuts act only while this section is on screen and no dialog or pop-up is open.
+    bool shortcutsActive() const;
+    // Applies the key table; true when the key was handled.
+    bool handleKey(const QKeyEvent& event);
+
+Q_SIGNALS:
+    void requestsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void apply(const WorkspaceKey& key);
+
+    ProviderContainer& container_;
+    std::shared_ptr<WorkspaceController> controller_;
+    WidgetBinding* binding_ = nullptr;
+    QWidget* collapsedBar_;
+    QSplitter* split_;
+    QWidget* tree_;
+    DockArea* dock_;
+    int searchRequests_ = 0;
+    int trackChangesRequests_ = 0;
+    int commentsRequests_ = 0;
+    int railToggleRequests_ = 0;
+    int toolSequence_ = 0;
+    std::optional<ToolRequest> toolRequest_;
+};
+
+}  // namespace tessarine_studio
