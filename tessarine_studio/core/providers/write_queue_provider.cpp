@@ -273,6 +273,9 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
         }
     }
     if (wordCountChanged) ref().invalidate(authorWordGoalHistoryProvider);
+    // The project tree is read again: what the server made of the writes (a copied draft's
+    // chapters, the server's order) shows, under the server's ids.
+    ref().invalidate(initialLoadProvider);
     retryAttempt_ = 0;
     setState(state().copyWith({}, false, std::nullopt, true));
 }
