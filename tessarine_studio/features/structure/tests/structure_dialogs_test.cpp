@@ -23,6 +23,9 @@
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -520,6 +523,77 @@ TEST_F(DialogsTest, ACustomPageReadsPlainTextContentAndSavesTheTypesLabelForABla
     EXPECT_EQ(page["placement"], "back");
     EXPECT_EQ(page["sortOrder"], 4);
     ASSERT_TRUE(d.saved->has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// Every dialog as the author sees it, saved beside the test program for review.
+TEST_F(DialogsTest, ScreenshotsOfEachDialog) {
+    tessarine_client::Draft first;
+    first.id = kDraft;
+    first.name = "Draft 1";
+    drafts = {first};
+    tessarine_client::BookPart p;
+    p.id = kPart;
+    p.title = "Part One";
+    tessarine_client::Draft d;
+    d.id = kDraft;
+    d.parts = tessarine_client::RecordList<tessarine_client::BookPart>{p};
+    tessarine_client::Book b = storedBook("Space Opera", "Editing");
+    b.subtitle = "Book One";
+    b.drafts = tessarine_client::RecordList<tessarine_client::Draft>{d};
+    tessarine_client::Project tree = project();
+    tree.books = tessarine_client::RecordList<tessarine_client::Book>{b};
+    server.onJson("projects.getBooksForProject", jsonList(std::vector<tessarine_client::Book>{b}));
+    startOnline(tree);
+    ProviderContainer& s = container();
+    ProjectDetailsArgs args;
+    args.chapters = 12;
+    args.scenes = 48;
+    args.progress = 0.425;
+    args.wordsText = QStringLiteral("34,000 / 80,000");
+    args.genresText = QStringLiteral("Science Fiction");
+    tessarine_client::FrontMatterPage page;
+    page.bookId = kBook;
+    page.pageType = tessarine_client::FrontMatterPageType::dedication;
+    page.title = "For Leto";
+    page.content = "To my father, who taught me the desert.";
+    const std::vector<std::pair<const char*, std::function<TessarineDialog*()>>> dialogs = {
+        {"new_project", [&] { return NewProjectDialog::create(s).dialog; }},
+        {"new_book", [&] { return NewBookDialog::create(s, project()).dialog; }},
+        {"new_draft", [&] { return NewDraftDialog::create(s, kBook).dialog; }},
+        {"new_part", [&] { return NewPartDialog::create(s, kDraft).dialog; }},
+        {"new_chapter", [&] { return NewChapterDialog::create(s, kDraft).dialog; }},
+        {"new_scene", [&] { return NewSceneDialog::create(s, kChapter).dialog; }},
+        {"rename_book", [&] { return RenameBookDialog::create(s, kBook, QStringLiteral("Arrakis")).dialog; }},
+        {"rename_draft", [&] { return RenameDraftDialog::create(s, kDraft, QStringLiteral("Draft 1")).dialog; }},
+        {"rename_chapter", [&] { return RenameChapterDialog::create(s, kChapter, QStringLiteral("Beginnings")).dialog; }},
+        {"rename_scene", [&] { return RenameSceneDialog::create(s, kScene, QStringLiteral("Opening")).dialog; }},
+        {"rename_part", [&] { return RenamePartDialog::create(s, kPart, QStringLiteral("Part One"), QStringLiteral("The Desert")).dialog; }},
+        {"move_to_part", [&] { return MoveToPartDialog::create(s, kChapter, kDraft).dialog; }},
+        {"edit_book", [&] { return EditBookDialog::create(s, b, false, {}).dialog; }},
+        {"edit_project", [&] { return EditProjectDialog::create(s, project()).dialog; }},
+        {"project_details", [&] { return ProjectDetailsDialog::create(s, project(), args).dialog; }},
+        {"custom_page", [&] {
+             return NewCustomPageDialog::create(s, kBook, QStringLiteral("Arrakis"), {}, false, 0, page).dialog;
+         }},
+    };
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/structure");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        TessarineDialog* dialog = make();
+        host(dialog);
+        dialog->resize(dialog->sizeHint().expandedTo(QSize(dialog->preferredWidth(), 200)));
+        tessarine_testing::drainEvents();
+        const QImage shot = dialog->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
+        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        EXPECT_GT(shot.width(), 300);
+    }
 }
 
 }  // namespace
