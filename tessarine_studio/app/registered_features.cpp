@@ -3,12 +3,14 @@
 #include "core/registry/registries.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
+#include "features/structure/register_structure.h"
 
 namespace tessarine_studio {
 
 void registerFeatures(Registries& registries) {
     registerProjectsHome(registries);
     registerWorkspace(registries);
+    registerStructure(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

@@ -103,21 +103,6 @@ struct OtherDevice {
     }
 };
 
-// The "New Project" dialog is not part of the studio yet: this stands in for it and creates the
-// project with the name it is given, through the studio's own client.
-QCoro::Task<void> createProjectAsTheDialogWould(ProviderContainer& container, std::string name) {
-    auto client = container.read(clientProvider);
-    auto session = container.read(authSessionProvider);
-    const auto profile = co_await client->author.getAuthorProfile(session->currentSession()->authUserId);
-    // Built apart from the co_await: the compiler destroys temporaries of an awaited call twice.
-    tessarine_client::NewProjectRequest request;
-    request.authorProfile = *profile;
-    request.name = name;
-    co_await client->projects.createProject(request);
-    container.invalidate(projectListProvider);
-    container.invalidate(projectFullListProvider);
-}
-
 // What stays between two runs of the studio: the keychain, the preferences and the cache.
 struct Machine {
     LocalServer server;
@@ -126,7 +111,6 @@ struct Machine {
     QTemporaryDir dir;
     PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
     std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();
-    std::string newProjectName;
 
     std::unique_ptr<AppBootstrap> startStudio() {
         BootstrapOptions options;
@@ -143,14 +127,9 @@ struct Machine {
         setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
         setup.overrides.push_back(
             connectivitySourceProvider.overrideWithValue(std::shared_ptr<ConnectivitySource>(network)));
-        // The studio's features, and "New Project" as its dialog would answer it.
+        // The studio's features.
         auto registries = std::make_shared<Registries>();
         registerFeatures(*registries);
-        registries->addCommand(commands::showNewProject, QStringLiteral("test"),
-                               std::function<void(QWidget*)>([this](QWidget*) {
-                                   launch(QStringLiteral("NewProject"),
-                                          createProjectAsTheDialogWould(*appProviderContainer(), newProjectName));
-                               }));
         setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
         auto view = std::make_unique<AppBootstrap>(std::move(setup));
         view->resize(1280, 800);
@@ -249,11 +228,26 @@ protected:
         ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
         ProjectsHomeScreen* home = projectsHome();
         ASSERT_TRUE(home);
-        machine.newProjectName = title.toStdString();
         auto* create = home->findChild<QAbstractButton*>(QStringLiteral("newProjectButton"));
         ASSERT_TRUE(create);
         ASSERT_EQ(create->text(), QStringLiteral("New Project"));
         create->click();
+        // The New Project dialog, filled in as the author would.
+        QLineEdit* name = nullptr;
+        QAbstractButton* createProject = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            // The frame has no meta-object of its own: found by its C++ type.
+            for (auto* widget : home->window()->findChildren<QWidget*>())
+                if (auto* dialog = dynamic_cast<TessarineDialog*>(widget);
+                    dialog && dialog->title() == QStringLiteral("New Project") && !dialog->isClosed())
+                    if (auto* field = dialog->findChild<QWidget*>(QStringLiteral("nameField"))) {
+                        name = field->findChild<QLineEdit*>(QStringLiteral("field"));
+                        createProject = dialog->findChild<QAbstractButton*>(QStringLiteral("primaryButton"));
+                    }
+            return name && createProject;
+        }));
+        name->setText(title);
+        createProject->click();
         ASSERT_TRUE(waitForServer([&] { return home->cardNames().contains(title); }))
             << home->cardNames().join(QStringLiteral(", ")).toStdString();
     }

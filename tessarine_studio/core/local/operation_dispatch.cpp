@@ -153,18 +153,30 @@ QCoro::Task<DispatchResult> createTimeline(Client& client, const Json& payload) 
     co_return result;
 }
 
-QCoro::Task<> saveScene(Client& client, const Json& payload) {
+QCoro::Task<DispatchResult> saveScene(Client& client, const Json& payload) {
     const UuidValue sceneId = id(payload, "sceneId");
     const auto baseline = optionalText(payload, "baseline");
     const std::string content = text(payload, "content");
     const std::int64_t wordCount = integer(payload, "wordCount");
     const std::int64_t wordCountDiff = integer(payload, "wordCountDiff");
     const std::int64_t characterCount = integer(payload, "characterCount");
+    DispatchResult result;
     if (baseline) {
         const auto stamp = co_await client.projects.getSceneLastUpdated(sceneId);
-        if (stamp && *stamp != *baseline) throw SceneConflictError(sceneId);
+        if (stamp && *stamp != *baseline) {
+            // A save queued after it got no answer may have landed after all: a server copy
+            // equal to this text is that save, not another device's change. It is not sent
+            // again, so its word count is not counted twice.
+            const auto current = co_await client.projects.getSceneContent(sceneId);
+            if (!current || *current != content) throw SceneConflictError(sceneId);
+            result.savedSceneStamp.emplace(sceneId, *stamp);
+            co_return result;
+        }
     }
-    co_await client.projects.saveSceneContent(sceneId, content, wordCount, wordCountDiff, characterCount);
+    const auto saved =
+        co_await client.projects.saveSceneContent(sceneId, content, wordCount, wordCountDiff, characterCount);
+    if (saved) result.savedSceneStamp.emplace(sceneId, saved->toIso8601Utc());
+    co_return result;
 }
 
 QCoro::Task<DispatchResult> saveScreenplay(const DispatchContext& context, const Json& payload) {
@@ -285,7 +297,10 @@ QCoro::Task<DispatchResult> replayTimelineEvent(Client& client, const OperationE
 }  // namespace
 
 void addManuscriptOperationTypes(OperationTypes& types) {
-    write(types, OpType::saveSceneContent, [](Client& c, const Json& p) -> Write { co_await saveScene(c, p); });
+    types.add({OpType::saveSceneContent, isShippedCompacted(OpType::saveSceneContent),
+               [](const DispatchContext& context, const OperationEntry& entry) {
+                   return saveScene(*context.client, entry.payload);
+               }});
     write(types, OpType::renameScene,
           [](Client& c, const Json& p) -> Write { co_await c.projects.renameScene(id(p, "id"), text(p, "name")); });
     write(types, OpType::renameChapter,
@@ -320,6 +335,8 @@ void addManuscriptOperationTypes(OperationTypes& types) {
         NewDraftRequest request;
         request.name = text(p, "name");
         request.bookId = id(p, "bookId");
+        // Optional: queues written before it was carried still replay.
+        request.sourceDraftId = optionalId(p, "sourceDraftId");
         co_return idOf(co_await c.projects.createDraft(request));
     });
     types.add({OpType::createBook, false, [](const DispatchContext& context, const OperationEntry& entry) {

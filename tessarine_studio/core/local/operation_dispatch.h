@@ -57,6 +57,8 @@ struct DispatchResult {
     std::optional<std::string> newId;
     // A screenplay document that was saved (its cached copy is stale now).
     std::optional<tessarine_client::UuidValue> savedScreenplayDocument;
+    // A scene whose text the server holds now, with the scene's last-updated stamp after it.
+    std::optional<std::pair<tessarine_client::UuidValue, std::string>> savedSceneStamp;
 };
 
 // One kind of offline write.

@@ -12,6 +12,7 @@
 #include "core/state/guarded.h"
 
 #include "protocol/definitions/author_profile.h"
+#include "protocol/endpoint_call_exception.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -66,8 +67,17 @@ const Provider<WriteQueueServices> writeQueueServicesProvider{"writeQueueService
     };
     services.now = [] { return DateTime::now(); };
     services.nowMicroseconds = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
+    services.schedule = [](std::chrono::milliseconds delay, std::function<void()> retry) {
+        QTimer::singleShot(delay, std::move(retry));
+    };
     return services;
 }};
+
+std::chrono::milliseconds writeQueueRetryDelay(int attempt) {
+    std::chrono::milliseconds delay{5000};
+    for (int i = 0; i < attempt && delay < std::chrono::milliseconds{60000}; ++i) delay *= 2;
+    return std::min(delay, std::chrono::milliseconds{60000});
+}
 
 WriteQueueNotifier::WriteQueueNotifier() : alive_(std::make_shared<int>(0)) {}
 WriteQueueNotifier::~WriteQueueNotifier() = default;
@@ -120,6 +130,22 @@ void WriteQueueNotifier::enqueue(OperationEntry entry) {
 }
 
 void WriteQueueNotifier::startFlush() { launch(kOwner, flush()); }
+
+// A replay that got no answer may have had its write land or not; nothing but another try tells,
+// and the connectivity value may never change meanwhile (the server stopped, the network did not).
+void WriteQueueNotifier::scheduleRetry() {
+    if (retryPending_) return;
+    const WriteQueueServices services = ref().read(writeQueueServicesProvider);
+    if (!services.schedule) return;
+    retryPending_ = true;
+    const auto delay = writeQueueRetryDelay(retryAttempt_++);
+    const std::weak_ptr<int> alive = alive_;
+    services.schedule(delay, [this, alive] {
+        if (alive.expired()) return;
+        retryPending_ = false;
+        if (!state().pending.empty() && online()) startFlush();
+    });
+}
 
 void WriteQueueNotifier::reconcileCache(const IdPairs& pairs) {
     for (const auto& [temp, server] : pairs) {
@@ -209,6 +235,9 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
                 idStore.add(learnt);
             }
             queue_->remove(entry.id);
+            if (result.savedSceneStamp)
+                ref().read(sceneStampsProvider.notifier())
+                    .remember(result.savedSceneStamp->first, result.savedSceneStamp->second);
             if (result.savedScreenplayDocument) ref().invalidateTagged(kScreenplayDocumentTag);
         } catch (...) {
             if (alive.expired()) co_return;
@@ -227,6 +256,7 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
                                           ConflictEntry{stored->id, conflict.sceneId()}));
             } catch (...) {
                 setState(state().copyWith(queue_->entries(), false, errorText(error)));
+                if (gotNoAnswer(error)) scheduleRetry();
             }
             co_return;
         }
@@ -243,6 +273,10 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
         }
     }
     if (wordCountChanged) ref().invalidate(authorWordGoalHistoryProvider);
+    // The project tree is read again: what the server made of the writes (a copied draft's
+    // chapters, the server's order) shows, under the server's ids.
+    ref().invalidate(initialLoadProvider);
+    retryAttempt_ = 0;
     setState(state().copyWith({}, false, std::nullopt, true));
 }
 
@@ -283,5 +317,34 @@ void WriteQueueNotifier::resolveConflict(bool keepMine) {
 }
 
 const NotifierProvider<WriteQueueNotifier> writeQueueProvider{"writeQueueProvider"};
+
+bool gotNoAnswer(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EndpointCallException& e) {
+        return e.statusCode() < 0;
+    } catch (const CallTimeoutException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void SceneStamps::remember(const UuidValue& sceneId, const std::string& stamp) {
+    const auto found = state().find(sceneId);
+    if (found != state().end() && found->second == stamp) return;
+    SceneStampMap next = state();
+    next[sceneId] = stamp;
+    setState(std::move(next));
+}
+
+std::optional<std::string> SceneStamps::latest(const UuidValue& sceneId) const {
+    const auto found = state().find(sceneId);
+    if (found == state().end()) return std::nullopt;
+    return found->second;
+}
+
+const NotifierProvider<SceneStamps> sceneStampsProvider{"sceneStampsProvider"};
 
 }  // namespace tessarine_studio

@@ -14,11 +14,14 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessarine_studio {
@@ -55,7 +58,13 @@ struct WriteQueueServices {
     std::function<tessarine_client::DateTime()> now;
     // Microseconds since the epoch, for the ids of resolved entries.
     std::function<std::int64_t()> nowMicroseconds;
+    // Runs `retry` once after `delay` (a timer by default); tests run it when they choose.
+    std::function<void(std::chrono::milliseconds delay, std::function<void()> retry)> schedule;
 };
+
+// The wait before replay retry `attempt` (0 for the first) after a replay stopped because the
+// server gave no answer: 5 seconds, doubling up to 60.
+std::chrono::milliseconds writeQueueRetryDelay(int attempt);
 // By default: the author of the app context and the system clock.
 extern const Provider<WriteQueueServices> writeQueueServicesProvider;
 
@@ -85,14 +94,33 @@ public:
 
 private:
     void publishStored(bool clearError, bool clearConflict);
+    void scheduleRetry();
     void reconcileCache(const std::vector<std::pair<std::string, std::string>>& pairs);
     bool online() const;
 
     std::shared_ptr<int> alive_;
     std::shared_ptr<CacheStore> store_;
     std::unique_ptr<OperationQueue> queue_;
+    int retryAttempt_ = 0;
+    bool retryPending_ = false;
 };
 
 extern const NotifierProvider<WriteQueueNotifier> writeQueueProvider;
+
+// True when a call failed without any answer from the server (refused, reset, timed out): the
+// write may or may not have landed, and only a later attempt can tell.
+bool gotNoAnswer(const std::exception_ptr& error);
+
+// The last-updated stamp of each scene as its last save in this run was answered with, online or
+// in a replay. An offline save of the scene takes it as its conflict baseline before the stamp
+// it last read, so a refetch that fails offline never loses it.
+using SceneStampMap = std::unordered_map<tessarine_client::UuidValue, std::string>;
+class SceneStamps : public Notifier<SceneStampMap> {
+public:
+    SceneStampMap build() override { return {}; }
+    void remember(const tessarine_client::UuidValue& sceneId, const std::string& stamp);
+    std::optional<std::string> latest(const tessarine_client::UuidValue& sceneId) const;
+};
+extern const NotifierProvider<SceneStamps> sceneStampsProvider;
 
 }  // namespace tessarine_studio

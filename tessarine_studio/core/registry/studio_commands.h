@@ -34,10 +34,12 @@ inline constexpr const char* kNotAvailableYet = "Not available yet.";
 namespace commands {
 
 // Projects home.
-inline constexpr Command<void(QWidget* context)> showNewProject{"projects.showNewProject"};
-inline constexpr Command<void(QWidget* context, const tessarine_client::Project&, const ProjectDetailsArgs&)>
+// The dialogs write through the caller's provider scope.
+inline constexpr Command<void(QWidget* context, ProviderContainer&)> showNewProject{"projects.showNewProject"};
+inline constexpr Command<void(QWidget* context, ProviderContainer&, const tessarine_client::Project&,
+                              const ProjectDetailsArgs&)>
     showProjectDetails{"projects.showProjectDetails"};
-inline constexpr Command<void(QWidget* context, const tessarine_client::Project&)> showEditProject{
+inline constexpr Command<void(QWidget* context, ProviderContainer&, const tessarine_client::Project&)> showEditProject{
     "projects.showEditProject"};
 inline constexpr Command<void(QWidget* context, const tessarine_client::Project&)> showExportProject{
     "projects.showExportProject"};

@@ -169,7 +169,7 @@ ProjectsHomeScreen::ProjectsHomeScreen(ProviderContainer& container, QWidget* pa
     if (const auto* show = registries(container_).command(commands::showNewProject)) {
         const auto run = *show;
         QObject::connect(create, &QPushButton::clicked, this, [this, run] {
-            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(this); });
+            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(this, container_); });
         });
     } else {
         create->setEnabled(false);
@@ -322,14 +322,14 @@ ProjectCard* ProjectsHomeScreen::makeCard(const tessarine_client::Project& proje
         const auto run = *show;
         const ProjectDetailsArgs args{figures.chapters, figures.genresText, figures.scenes, figures.wordsText,
                                       figures.progress};
-        QObject::connect(card, &ProjectCard::openRequested, card, [card, run, shared, args] {
-            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(card, *shared, args); });
+        QObject::connect(card, &ProjectCard::openRequested, card, [this, card, run, shared, args] {
+            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(card, container_, *shared, args); });
         });
     }
     if (const auto* show = r.command(commands::showEditProject)) {
         const auto run = *show;
-        QObject::connect(card, &ProjectCard::editRequested, card, [card, run, shared] {
-            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(card, *shared); });
+        QObject::connect(card, &ProjectCard::editRequested, card, [this, card, run, shared] {
+            runGuarded(QStringLiteral("ProjectsHomeScreen"), [&] { run(card, container_, *shared); });
         });
     }
     if (const auto* show = r.command(commands::showExportProject)) {

@@ -333,17 +333,25 @@ TEST_F(DispatchTest, SceneSaveChecksItsBaseline) {
         std::string serverStamp;  // JSON answer of getSceneLastUpdated
         bool conflict;
         std::vector<std::string> calls;
+        std::string serverContent = "null";  // JSON answer of getSceneContent
     };
     const Case cases[] = {
         {"2026-01-01T00:00:00.000Z", "\"2026-01-01T00:00:00.000Z\"", false,
          {"projects.getSceneLastUpdated", "projects.saveSceneContent"}},
-        {"2026-01-01T00:00:00.000Z", "\"2026-02-02T00:00:00.000Z\"", true, {"projects.getSceneLastUpdated"}},
+        {"2026-01-01T00:00:00.000Z", "\"2026-02-02T00:00:00.000Z\"", true,
+         {"projects.getSceneLastUpdated", "projects.getSceneContent"}},
+        {"2026-01-01T00:00:00.000Z", "\"2026-02-02T00:00:00.000Z\"", true,
+         {"projects.getSceneLastUpdated", "projects.getSceneContent"}, "\"[{}]\""},
+        // The server holds exactly the queued text: an earlier attempt landed; nothing is sent.
+        {"2026-01-01T00:00:00.000Z", "\"2026-02-02T00:00:00.000Z\"", false,
+         {"projects.getSceneLastUpdated", "projects.getSceneContent"}, "\"[]\""},
         {"2026-01-01T00:00:00.000Z", "null", false, {"projects.getSceneLastUpdated", "projects.saveSceneContent"}},
         {std::nullopt, "\"2026-02-02T00:00:00.000Z\"", false, {"projects.saveSceneContent"}},
     };
     for (const Case& c : cases) {
         server.calls.clear();
         server.answers["projects.getSceneLastUpdated"] = c.serverStamp;
+        server.answers["projects.getSceneContent"] = c.serverContent;
         Json payload = {{"sceneId", kOther}, {"content", "[]"}, {"wordCount", 1}, {"wordCountDiff", 0}, {"characterCount", 1}};
         if (c.baseline) payload["baseline"] = *c.baseline;
         const Outcome out = run(entry(OpType::saveSceneContent, payload));
@@ -360,6 +368,27 @@ TEST_F(DispatchTest, SceneSaveChecksItsBaseline) {
         } else {
             EXPECT_FALSE(out.error) << errorOf(out);
         }
+    }
+}
+
+TEST_F(DispatchTest, ADraftCopiesItsSourceDraftWhenTheEntryNamesOne) {
+    struct Case {
+        Json payload;
+        Json sentSource;
+    };
+    const Case cases[] = {
+        {{{"tempId", kTempId}, {"bookId", kOther}, {"name", "D"}, {"sourceDraftId", kUpper}}, Json(kOther)},
+        // Queues written before the source draft was carried.
+        {{{"tempId", kTempId}, {"bookId", kOther}, {"name", "D"}}, Json()},
+    };
+    for (const Case& c : cases) {
+        server.calls.clear();
+        const Outcome out = run(entry(OpType::createDraft, c.payload));
+        ASSERT_FALSE(out.error) << errorOf(out);
+        ASSERT_EQ(server.calls.size(), 1u);
+        const Json& request = server.calls[0].second["req"];
+        EXPECT_EQ(request.value("sourceDraftId", Json()), c.sentSource);
+        EXPECT_EQ(request["name"], "D");
     }
 }
 

@@ -79,6 +79,8 @@ struct Server {
                 return PeerResponse{500, ""};
             }
             if (method == "getSceneLastUpdated") return PeerResponse{200, "\"" + stamp + "\""};
+            if (method == "saveSceneContent" && savedAt) return PeerResponse{200, dumpJson(Json(*savedAt))};
+            if (method == "getSceneContent") return PeerResponse{200, content ? dumpJson(Json(*content)) : "null"};
             if (method == "createScene") return PeerResponse{200, recordText<Scene>(kServer)};
             if (method == "createNote") return PeerResponse{200, recordText<Note>(kServer)};
             if (method == "updateNote") return PeerResponse{200, recordText<Note>(kServer)};
@@ -95,6 +97,8 @@ struct Server {
     std::vector<std::pair<std::string, Json>> calls;
     std::map<std::string, int> failures;
     std::string stamp = kOld;
+    std::optional<std::string> content;  // the scene's text on the server
+    std::optional<std::string> savedAt;  // what a scene save answers
 };
 
 QCoro::Task<bool> guarded(QCoro::Task<void> task) {
@@ -116,7 +120,7 @@ protected:
         auto online = onlineAtStart;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             cacheStoreProvider.overrideWithValue(store),
-            clientProvider.overrideWithValue(client),
+            clientProvider.overrideWith([this](Ref) { return client; }),
             connectivityProvider.overrideWith([sinkSlot, online](Ref, StreamSink<bool> s) {
                 sinkSlot->emplace(s);
                 if (online) s.add(*online);
@@ -134,6 +138,11 @@ protected:
         s.authorId = [] { return std::optional(UuidValue::parse(kAuthor)); };
         s.now = [] { return DateTime::utc(2026, 1, 1); };
         s.nowMicroseconds = [this] { return ++micros; };
+        if (captureRetries)
+            s.schedule = [this](std::chrono::milliseconds delay, std::function<void()> retry) {
+                delays.push_back(delay);
+                retries.push_back(std::move(retry));
+            };
         return s;
     }
     WriteQueueNotifier& notifier() { return container->read(writeQueueProvider.notifier()); }
@@ -154,6 +163,9 @@ protected:
     std::unique_ptr<ProviderContainer> container;
     std::int64_t micros = 1000;
     int goalBuilds = 0;
+    bool captureRetries = false;
+    std::vector<std::chrono::milliseconds> delays;
+    std::vector<std::function<void()>> retries;
 };
 
 TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
@@ -224,21 +236,22 @@ TEST_F(WriteQueueTest, ConflictStopsTheReplayUntilTheAuthorDecides) {
         flush();
         ASSERT_TRUE(state().pendingConflict);
         EXPECT_EQ(*state().pendingConflict, (ConflictEntry{"1_save", UuidValue::parse(kScene)}));
-        EXPECT_EQ(server.methods(), std::vector<std::string>{"getSceneLastUpdated"});
+        EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "getSceneContent"}));
         EXPECT_EQ(state().count(), 2u);
 
         // Nothing replays while the decision waits.
         flush();
-        EXPECT_EQ(server.calls.size(), 1u);
+        EXPECT_EQ(server.calls.size(), 2u);
 
         notifier().resolveConflict(keepMine);
         EXPECT_FALSE(state().pendingConflict);
         ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
         if (keepMine) {
-            EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "deleteNote", "saveSceneContent"}));
+            EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "getSceneContent", "deleteNote",
+                                                                  "saveSceneContent"}));
             EXPECT_EQ(server.calls.back().second["content"], "mine");
         } else {
-            EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "deleteNote"}));
+            EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "getSceneContent", "deleteNote"}));
         }
     }
 }
@@ -357,6 +370,98 @@ TEST(WriteQueueStateCopy, KeepsOrClearsEachField) {
     EXPECT_TRUE(kept.lastError && kept.pendingConflict);
     const auto cleared = s.copyWith({}, false, std::nullopt, true, std::nullopt, true);
     EXPECT_FALSE(cleared.lastError || cleared.pendingConflict || cleared.syncing);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WriteQueueTest, AServerCopyEqualToTheQueuedTextIsNoConflict) {
+    // The save got no answer but landed; the stamp moved on because of it.
+    server.stamp = kNew;
+    server.content = "mine";
+    start(false);
+    notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "mine", kOld, 4)));
+    flush();
+    EXPECT_FALSE(state().pendingConflict);
+    EXPECT_FALSE(state().lastError);
+    EXPECT_TRUE(storedIds().empty());
+    // Not sent again: its words were counted when it landed.
+    EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "getSceneContent"}));
+    EXPECT_EQ(container->read(sceneStampsProvider.notifier()).latest(UuidValue::parse(kScene)), kNew);
+
+    // Other text is a conflict.
+    server.calls.clear();
+    server.content = "theirs";
+    notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kScene, "mine", kOld)));
+    flush();
+    EXPECT_TRUE(state().pendingConflict);
+}
+
+TEST_F(WriteQueueTest, AReplaySaveRemembersTheScenesNewStamp) {
+    server.stamp = kOld;
+    server.savedAt = kNew;
+    start(false);
+    notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "mine", kOld)));
+    flush();
+    ASSERT_TRUE(storedIds().empty());
+    // The next offline save of the scene starts from the replayed one.
+    EXPECT_EQ(container->read(sceneStampsProvider.notifier()).latest(UuidValue::parse(kScene)), kNew);
+}
+
+TEST_F(WriteQueueTest, AReplayWithoutAnswerIsRetriedWithBackOffUntilItGoesThrough) {
+    using std::chrono::milliseconds;
+    captureRetries = true;
+    const auto live = client;
+    client = std::make_shared<Client>("http://127.0.0.1:1/");  // nobody listens there
+    start(true);
+    drainEvents();
+    notifier().enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    flush();
+    ASSERT_EQ(retries.size(), 1u);
+    EXPECT_TRUE(state().lastError);
+    for (int i = 1; i < 6; ++i) {
+        auto retry = retries.back();
+        retry();
+        ASSERT_TRUE(waitUntil([&] { return retries.size() == static_cast<std::size_t>(i + 1); }));
+    }
+    EXPECT_EQ(delays, (std::vector<milliseconds>{milliseconds(5000), milliseconds(10000), milliseconds(20000),
+                                                 milliseconds(40000), milliseconds(60000), milliseconds(60000)}));
+    EXPECT_EQ(storedIds(), std::vector<std::string>{"1_delete_note"});
+
+    // The server is back: the next retry replays, and the back-off starts over.
+    client = live;
+    container->invalidate(clientProvider);
+    auto retry = retries.back();
+    retry();
+    ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
+    EXPECT_EQ(server.methods(), std::vector<std::string>{"deleteNote"});
+    EXPECT_EQ(retries.size(), 6u);
+
+    client = std::make_shared<Client>("http://127.0.0.1:1/");
+    container->invalidate(clientProvider);
+    notifier().enqueue(op("2_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    flush();
+    ASSERT_EQ(delays.size(), 7u);
+    EXPECT_EQ(delays.back(), milliseconds(5000));
+}
+
+TEST_F(WriteQueueTest, AnAnsweredFailureIsNotRetried) {
+    captureRetries = true;
+    server.failures["deleteNote"] = 1;
+    start(true);
+    drainEvents();
+    notifier().enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    flush();
+    EXPECT_TRUE(state().lastError);
+    EXPECT_TRUE(retries.empty());
+}
+
+TEST(WriteQueueRetryDelayTest, FiveSecondsDoublingToAMinute) {
+    const std::vector<int> seconds{5, 10, 20, 40, 60, 60, 60};
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        EXPECT_EQ(writeQueueRetryDelay(static_cast<int>(i)), std::chrono::seconds(seconds[i])) << i;
+    EXPECT_EQ(writeQueueRetryDelay(1000), std::chrono::seconds(60));
 }
 
 }  // namespace

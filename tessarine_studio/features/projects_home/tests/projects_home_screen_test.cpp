@@ -139,10 +139,11 @@ TEST_F(ProjectsHomeFixture, RegisteredCommandsRunWithTheCardsProject) {
                                    co_return;
                                }));
     registries->addCommand(commands::showEditProject, QStringLiteral("test"),
-                           std::function<void(QWidget*, const Project&)>(
-                               [&](QWidget*, const Project& p) { edited.push_back(p.name); }));
+                           std::function<void(QWidget*, ProviderContainer&, const Project&)>(
+                               [&](QWidget*, ProviderContainer&, const Project& p) { edited.push_back(p.name); }));
     registries->addCommand(commands::showNewProject, QStringLiteral("test"),
-                           std::function<void(QWidget*)>([&](QWidget*) { ++newProjects; }));
+                           std::function<void(QWidget*, ProviderContainer&)>(
+                               [&](QWidget*, ProviderContainer&) { ++newProjects; }));
     make();
     ASSERT_EQ(cards().size(), 1u);
     ProjectCard* card = cards().front();

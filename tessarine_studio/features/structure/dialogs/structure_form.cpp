@@ -1,0 +1,195 @@
+#include "features/structure/dialogs/structure_form.h"
+
+#include "core/state/guarded.h"
+#include "ui/components/shell_message.h"
+#include "ui/theme/tessarine_colors.h"
+#include "ui/theme/tessarine_theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace tessarine_studio::structure {
+
+namespace {
+
+QLabel* fieldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, withOpacity(currentTheme().colorScheme.onSurface, 0.75));
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+void focusNext(QWidget* from) {
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(from->window())) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+FormField::FormField(const InputDecoration& decoration, const QString& text, QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(fieldLabel(decoration.labelText, this));
+    edit_ = new QLineEdit(text, this);
+    edit_->setObjectName(QStringLiteral("field"));
+    decoration.applyTo(edit_);
+    column->addWidget(edit_);
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("fieldError"));
+    QPalette palette = error_->palette();
+    palette.setColor(QPalette::WindowText, currentTheme().colorScheme.error);
+    error_->setPalette(palette);
+    error_->setVisible(false);
+    column->addWidget(error_);
+}
+
+QString FormField::trimmed() const { return edit_->text().trimmed(); }
+
+bool FormField::require(const QString& message) {
+    const bool ok = !trimmed().isEmpty();
+    error_->setText(ok ? QString() : message);
+    error_->setVisible(!ok);
+    return ok;
+}
+
+QString FormField::error() const { return error_->isVisible() ? error_->text() : QString(); }
+
+FormChoice::FormChoice(const QString& label, const QStringList& items, const QString& placeholder, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(fieldLabel(label, this));
+    combo_ = new QComboBox(this);
+    combo_->setObjectName(QStringLiteral("choice"));
+    combo_->setAccessibleName(label);
+    combo_->addItems(items);
+    combo_->setPlaceholderText(placeholder);
+    combo_->setCurrentIndex(placeholder.isEmpty() && !items.isEmpty() ? 0 : -1);
+    combo_->setMinimumHeight(40);
+    column->addWidget(combo_);
+}
+
+std::optional<QString> FormChoice::chosen() const {
+    if (combo_->currentIndex() < 0) return std::nullopt;
+    return combo_->currentText();
+}
+
+int FormChoice::chosenIndex() const { return combo_->currentIndex(); }
+
+void FormChoice::choose(int index) { combo_->setCurrentIndex(index); }
+
+QLabel* introText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, withOpacity(currentTheme().colorScheme.onSurface, 0.7));
+    label->setPalette(palette);
+    return label;
+}
+
+std::optional<bool> showResult(std::optional<int> closedWith) {
+    if (!closedWith) return std::nullopt;
+    return *closedWith == kWritten;
+}
+
+QCoro::Task<std::optional<bool>> showStructureDialog(QWidget* context, TessarineDialog* dialog) {
+    co_return showResult(co_await showTessarineDialog(context, dialog, true));
+}
+
+namespace {
+int running = 0;
+}  // namespace
+
+int runningDialogWrites() { return running; }
+
+QCoro::Task<void> runDialogWrite(QPointer<TessarineDialog> dialog, std::function<void(bool)> setBusy,
+                                 std::function<QCoro::Task<void>()> write, QString failurePrefix) {
+    const auto open = [&] { return dialog && !dialog->isClosed(); };
+    ++running;
+    struct Done {
+        ~Done() { --running; }
+    } done;
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await write();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A dialog closed meanwhile shows nothing: its opener already has its answer.
+    if (!open()) co_return;
+    if (!error) {
+        dialog->closeWith(kWritten);
+        co_return;
+    }
+    showShellMessage(dialog, failurePrefix + errorText(error));
+    setBusy(false);
+}
+
+NameDialog buildNameDialog(NameDialogSpec spec) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    if (!spec.intro.isEmpty()) column->addWidget(introText(spec.intro, content));
+    auto* field = new FormField(spec.field, spec.initialText, content);
+    field->setObjectName(QStringLiteral("nameField"));
+    column->addWidget(field);
+    for (QWidget* extra : spec.extras) {
+        extra->setParent(content);
+        column->addWidget(extra);
+    }
+
+    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* primary = TessarineDialog::actionButton(spec.button, {}, true);
+    primary->setObjectName(QStringLiteral("primaryButton"));
+    auto* dialog = new TessarineDialog(spec.title, content,
+                                       QList<QWidget*>{cancel, TessarineDialog::actionGap(12), primary}, spec.width);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
+
+    const QPointer<TessarineDialog> guard(dialog);
+    auto busy = std::make_shared<bool>(false);
+    const auto setBusy = [busy, field, primary, cancel, extras = spec.extras, cancelWhileBusy = spec.cancelWhileBusy](bool on) {
+        *busy = on;
+        field->edit()->setEnabled(!on);
+        for (QWidget* extra : extras) extra->setEnabled(!on);
+        primary->setLoading(on);
+        if (!cancelWhileBusy) cancel->setEnabled(!on);
+    };
+    const auto submit = [guard, busy, field, setBusy, spec] {
+        if (*busy || !guard || guard->isClosed()) return;
+        if (!field->require(spec.refusal)) return;
+        const QString name = field->trimmed();
+        if (spec.unchangedFrom && name == *spec.unchangedFrom) {
+            guard->closeWith(kNothingWritten);
+            return;
+        }
+        auto write = spec.write;
+        launch(QStringLiteral("StructureDialog"),
+               runDialogWrite(guard, setBusy, [write, name] { return write(name); }, spec.failurePrefix));
+    };
+    QObject::connect(primary, &QPushButton::clicked, dialog, submit);
+    QObject::connect(field->edit(), &QLineEdit::returnPressed, dialog, [submit, field, enter = spec.enterSubmits] {
+        if (enter) submit();
+        else focusNext(field->edit());
+    });
+    field->edit()->setFocus();
+    return NameDialog{dialog, field, primary, cancel};
+}
+
+}  // namespace tessarine_studio::structure

@@ -1,0 +1,109 @@
+// The routines that patch the cached project tree offline: insert, remove, rename, a chapter's
+// part and the order of parts.
+#include "features/structure/cached_tree.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessarine_studio;
+using tessarine_client::parseJson;
+
+namespace {
+
+// A project with one book, one draft with two parts and two chapters, and a world node that
+// happens to share a chapter's id (every matching object is patched).
+Json tree() {
+    return parseJson(R"({
+      "id": "p1", "name": "Dune",
+      "books": [{"id": "b1", "title": "Book", "drafts": [{
+          "id": "d1", "name": "Draft 1",
+          "chapters": [{"id": "c1", "title": "One", "partId": "A", "scenes": [{"id": "s1", "title": "S"}]},
+                       {"id": "c2", "title": "Two", "partId": null, "scenes": []}],
+          "parts": [{"id": "A", "title": "Part A", "sortOrder": 1},
+                    {"id": "B", "title": "Part B", "sortOrder": 2},
+                    {"id": "C", "title": "Part C", "sortOrder": 3}]}]}],
+      "worldNodes": [{"id": "c1", "name": "Twin"}]
+    })");
+}
+
+TEST(CachedTreeTest, InsertGoesToTheFirstMatchAndMakesTheListWhenMissing) {
+    struct Case {
+        const char* parent;
+        const char* list;
+        bool found;
+        const char* pointer;  // where the child must be
+    };
+    for (const Case c : {Case{"d1", "chapters", true, "/books/0/drafts/0/chapters/2"},
+                         Case{"s1", "notes", true, "/books/0/drafts/0/chapters/0/scenes/0/notes/0"},
+                         Case{"c1", "scenes", true, "/books/0/drafts/0/chapters/0/scenes/1"},
+                         Case{"nowhere", "scenes", false, nullptr}}) {
+        SCOPED_TRACE(c.parent);
+        Json t = tree();
+        const Json before = t;
+        EXPECT_EQ(insertIntoTree(t, c.parent, c.list, Json{{"id", "new"}}), c.found);
+        if (c.pointer) EXPECT_EQ(t.at(Json::json_pointer(c.pointer)), (Json{{"id", "new"}}));
+        else EXPECT_EQ(t, before);
+    }
+    // The world node with the same id is later in the walk: it gets nothing.
+    Json t = tree();
+    insertIntoTree(t, "c1", "scenes", Json{{"id", "new"}});
+    EXPECT_FALSE(t["worldNodes"][0].contains("scenes"));
+}
+
+TEST(CachedTreeTest, RemoveDropsEveryMatchAtAnyDepthButNeverTheRoot) {
+    Json t = tree();
+    removeFromTree(t, "c1");
+    EXPECT_EQ(t["books"][0]["drafts"][0]["chapters"].size(), 1u);
+    EXPECT_EQ(t["books"][0]["drafts"][0]["chapters"][0]["id"], "c2");
+    EXPECT_TRUE(t["worldNodes"].empty());
+
+    Json root = tree();
+    removeFromTree(root, "p1");
+    EXPECT_EQ(root, tree());
+}
+
+TEST(CachedTreeTest, PatchSetsTheFieldOnEveryMatchAddingItWhenMissing) {
+    Json t = tree();
+    patchFieldInTree(t, "c1", "title", "Renamed ✨ עברית");
+    EXPECT_EQ(t["books"][0]["drafts"][0]["chapters"][0]["title"], "Renamed ✨ עברית");
+    EXPECT_EQ(t["worldNodes"][0]["title"], "Renamed ✨ עברית");
+    EXPECT_EQ(t["worldNodes"][0]["name"], "Twin");
+
+    // A chapter leaving its part keeps the key, with null.
+    patchFieldInTree(t, "c1", "partId", Json());
+    ASSERT_TRUE(t["books"][0]["drafts"][0]["chapters"][0].contains("partId"));
+    EXPECT_TRUE(t["books"][0]["drafts"][0]["chapters"][0]["partId"].is_null());
+}
+
+TEST(CachedTreeTest, ReorderNumbersByPositionSkipsUnknownIdsAndKeepsTheRest) {
+    Json t = tree();
+    EXPECT_TRUE(reorderPartsInTree(t, {"B", "X", "A"}));
+    const Json& parts = t["books"][0]["drafts"][0]["parts"];
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0]["id"], "B");
+    EXPECT_EQ(parts[0]["sortOrder"], 1);
+    EXPECT_EQ(parts[1]["id"], "A");
+    EXPECT_EQ(parts[1]["sortOrder"], 3);
+    EXPECT_EQ(parts[2]["id"], "C");
+    EXPECT_EQ(parts[2]["sortOrder"], 3);  // not named: unchanged
+}
+
+TEST(CachedTreeTest, ReorderWithNoKnownIdChangesNothingAndOnlyTheFirstListIsReordered) {
+    Json t = tree();
+    EXPECT_FALSE(reorderPartsInTree(t, {"X", "Y"}));
+    EXPECT_EQ(t, tree());
+
+    Json two = parseJson(R"({"a": {"parts": [{"id": "A", "sortOrder": 5}]},
+                             "b": {"parts": [{"id": "A", "sortOrder": 7}, 3]}})");
+    EXPECT_TRUE(reorderPartsInTree(two, {"A"}));
+    EXPECT_EQ(two["a"]["parts"][0]["sortOrder"], 1);
+    EXPECT_EQ(two["b"]["parts"][0]["sortOrder"], 7);
+    EXPECT_EQ(two["b"]["parts"].size(), 2u);
+}
+
+TEST(CachedTreeTest, ReorderDropsItemsThatAreNotObjects) {
+    Json t = parseJson(R"({"parts": [{"id": "A", "sortOrder": 2}, "junk", {"id": "B", "sortOrder": 1}]})");
+    EXPECT_TRUE(reorderPartsInTree(t, {"B", "A"}));
+    EXPECT_EQ(t["parts"], parseJson(R"([{"id": "B", "sortOrder": 1}, {"id": "A", "sortOrder": 2}])"));
+}
+
+}  // namespace
