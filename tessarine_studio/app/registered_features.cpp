@@ -2,11 +2,13 @@
 
 #include "core/registry/registries.h"
 #include "features/projects_home/register_projects_home.h"
+#include "features/timeline/register_timeline.h"
 
 namespace tessarine_studio {
 
 void registerFeatures(Registries& registries) {
     registerProjectsHome(registries);
+    registerTimeline(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

@@ -8,6 +8,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/shadow_painting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inner_shadow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_cover_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pan_zoom_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_action_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/tessarine_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_host.cpp
@@ -21,4 +22,5 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/inner_shadow_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/book_cover_image_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/tessarine_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/pan_zoom_canvas_test.cpp
 )
