@@ -45,6 +45,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace tessarine_studio;
@@ -106,6 +108,7 @@ protected:
         const auto profile = *await(author->client.author.getAuthorProfile(author->session->currentSession()->authUserId));
         project = await(author->client.projects.createProject(
             tessarine_client::NewProjectRequest{.authorProfile = profile, .name = "Saga"}));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
         store = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
         auto* sink = &connectivity;
         const Project loaded = project;
@@ -273,6 +276,8 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     screenshot(&window, QStringLiteral("timeline_settings_dialog.png"));
     ASSERT_TRUE(pressAction(&window, QStringLiteral("Save")));
     ASSERT_TRUE(tessarine_testing::waitForServer([&] { return serverTimelines()[0].name == "Ages of Ana"; }));
+    // The reloaded list reaches the editor shortly after the save.
+    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return editor->timeline().name == "Ages of Ana"; }));
 
     // Export: the whole canvas at 2.5 pixels per point.
     const QString png = dir.filePath(QStringLiteral("export.png"));
@@ -284,7 +289,7 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     await(editor->exportImage());
     QImage exported(png);
     ASSERT_FALSE(exported.isNull());
-    EXPECT_EQ(exported.size(), (canvas * 2.5).toSize());
+    EXPECT_EQ(exported.size(), QSize(int(std::ceil(canvas.width() * 2.5)), int(std::ceil(canvas.height() * 2.5))));
     const QString pngcheck = QStandardPaths::findExecutable(QStringLiteral("pngcheck"));
     if (!pngcheck.isEmpty()) {
         EXPECT_EQ(QProcess::execute(pngcheck, {QStringLiteral("-q"), png}), 0);
@@ -320,8 +325,10 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     TimelineEvent moved = local;
     moved.startValue = 45;
     await(TimelineActions::updateEvent(*container, project.id, moved, {}, {}));
-    const auto coup = std::find_if(serverTimelines()[0].events->begin(), serverTimelines()[0].events->end(),
+    const Timeline before = serverTimelines()[0];
+    const auto coup = std::find_if(before.events->begin(), before.events->end(),
                                    [](const TimelineEvent& e) { return e.title == "Coup"; });
+    ASSERT_NE(coup, before.events->end());
     const UuidValue coupId = coup->id;
     await(TimelineActions::deleteEvent(*container, project.id, stored.id, coupId));
     tessarine_client::TimelineLane lane;
@@ -339,14 +346,18 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     ASSERT_TRUE(tessarine_testing::waitForServer([&] {
         const auto state = container->read(writeQueueProvider);
         return state.count() == 0 && !state.syncing;
-    }));
+    })) << container->read(writeQueueProvider).lastError.value_or(QStringLiteral("no error")).toStdString() << " at "
+        << (container->read(writeQueueProvider).pending.empty() ? std::string("nothing")
+                                                                : container->read(writeQueueProvider).pending.front()->toJson().dump());
     const Timeline after = serverTimelines()[0];
     std::vector<std::string> titles;
     for (const auto& e : *after.events) titles.push_back(e.title);
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"Exile", "Rise"}));
     for (const auto& e : *after.events)
-        if (e.title == "Exile") EXPECT_EQ(e.startValue, 45);
+        if (e.title == "Exile") {
+            EXPECT_EQ(e.startValue, 45);
+        }
     ASSERT_EQ(after.lanes->size(), 2u);
     EXPECT_EQ((*after.lanes)[1].name, "Flashbacks");
     screenshot(&window, QStringLiteral("timeline_numeric_after_sync.png"));

@@ -18,7 +18,8 @@ void registerTimeline(Registries& registries) {
             std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
              if (!projectId) co_return;
              try {
-                 co_await container.read(timelinesProvider(*projectId).future());
+                 auto list = container.read(timelinesProvider(*projectId).future());
+                 co_await std::move(list);
              } catch (...) {
              }
          }});

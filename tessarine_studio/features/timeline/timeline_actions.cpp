@@ -203,7 +203,8 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
         std::exception_ptr failure;
         Timeline created;
         try {
-            created = normalizeTimelineForStudio(co_await client->timeline.createTimeline(t));
+            Timeline answer = co_await client->timeline.createTimeline(t);
+            created = normalizeTimelineForStudio(answer);
             createdId = created.id;
             if (t.lanes)
                 for (const TimelineLane& lane : *t.lanes) {
@@ -218,7 +219,8 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
                     TimelineIds nodes;
                     if (event.worldNodeLinks)
                         for (const auto& link : *event.worldNodeLinks) nodes.push_back(link.worldNodeId);
-                    co_await client->timeline.createTimelineEvent(sent, timelineEventSceneIds(event), nodes);
+                    const TimelineIds scenes = timelineEventSceneIds(event);
+                    co_await client->timeline.createTimelineEvent(sent, scenes, nodes);
                 }
             AppEvent::fire(scope, std::make_shared<TimelineCreatedEvent>(created));
         } catch (...) {
@@ -256,7 +258,8 @@ QCoro::Task<void> TimelineActions::updateTimeline(ProviderContainer& scope, Uuid
     if (online(scope)) {
         std::exception_ptr failure;
         try {
-            co_await scope.read(clientProvider)->timeline.updateTimeline(t);
+            const auto client = scope.read(clientProvider);
+            co_await client->timeline.updateTimeline(t);
             AppEvent::fire(scope, std::make_shared<TimelineUpdatedEvent>(t));
         } catch (...) {
             failure = std::current_exception();
@@ -293,7 +296,8 @@ QCoro::Task<void> TimelineActions::deleteTimeline(ProviderContainer& scope, Uuid
                 }
         std::exception_ptr failure;
         try {
-            co_await scope.read(clientProvider)->timeline.deleteTimeline(timelineId);
+            const auto client = scope.read(clientProvider);
+            co_await client->timeline.deleteTimeline(timelineId);
             AppEvent::fire(scope, std::make_shared<TimelineDeletedEvent>(name));
         } catch (...) {
             failure = std::current_exception();
@@ -337,8 +341,9 @@ QCoro::Task<TimelineEvent> TimelineActions::addEvent(ProviderContainer& scope, U
     services(scope).markSelfSaved(scope, timelineId);
     if (online(scope)) {
         const TimelineEvent sent = eventWithFreshId(event, timelineId);
-        co_return co_await onlineCall(scope, projectId,
-                                      scope.read(clientProvider)->timeline.createTimelineEvent(sent, sceneIds, worldNodeIds));
+        const auto client = scope.read(clientProvider);
+        auto call = client->timeline.createTimelineEvent(sent, sceneIds, worldNodeIds);
+        co_return co_await onlineCall(scope, projectId, std::move(call));
     }
     TimelineEvent base = event;
     base.id = UuidValue::random();
@@ -360,8 +365,11 @@ QCoro::Task<TimelineEvent> TimelineActions::updateEvent(ProviderContainer& scope
                                                         TimelineIds sceneIds, TimelineIds worldNodeIds) {
     services(scope).markSelfSaved(scope, event.timelineId);
     if (online(scope))
-        co_return co_await onlineCall(scope, projectId,
-                                      scope.read(clientProvider)->timeline.updateTimelineEvent(event, sceneIds, worldNodeIds));
+    {
+        const auto client = scope.read(clientProvider);
+        auto call = client->timeline.updateTimelineEvent(event, sceneIds, worldNodeIds);
+        co_return co_await onlineCall(scope, projectId, std::move(call));
+    }
     const TimelineEvent local = withRelationshipLinks(event, sceneIds, worldNodeIds);
     patchTimelineChildren(scope, projectId, event.timelineId, [&](Timeline& t) { t = replaceTimelineEvent(t, local); });
     services(scope).enqueue(scope, OperationEntry::timelineEvent(entryId(scope, OpType::updateTimelineEvent),
@@ -375,7 +383,9 @@ QCoro::Task<void> TimelineActions::deleteEvent(ProviderContainer& scope, UuidVal
                                                UuidValue eventId) {
     services(scope).markSelfSaved(scope, timelineId);
     if (online(scope)) {
-        co_await onlineCall(scope, projectId, scope.read(clientProvider)->timeline.deleteTimelineEvent(eventId));
+        const auto client = scope.read(clientProvider);
+        auto call = client->timeline.deleteTimelineEvent(eventId);
+        co_await onlineCall(scope, projectId, std::move(call));
         co_return;
     }
     patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
@@ -393,7 +403,9 @@ QCoro::Task<TimelineLane> TimelineActions::addLane(ProviderContainer& scope, Uui
     if (online(scope)) {
         TimelineLane sent = lane;
         sent.timelineId = timelineId;
-        co_return co_await onlineCall(scope, projectId, scope.read(clientProvider)->timeline.createTimelineLane(sent));
+        const auto client = scope.read(clientProvider);
+        auto call = client->timeline.createTimelineLane(sent);
+        co_return co_await onlineCall(scope, projectId, std::move(call));
     }
     TimelineLane local = lane;
     local.id = UuidValue::random();
@@ -412,7 +424,9 @@ QCoro::Task<TimelineLane> TimelineActions::addLane(ProviderContainer& scope, Uui
 QCoro::Task<void> TimelineActions::updateLane(ProviderContainer& scope, UuidValue projectId, TimelineLane lane) {
     services(scope).markSelfSaved(scope, lane.timelineId);
     if (online(scope)) {
-        co_await onlineCall(scope, projectId, scope.read(clientProvider)->timeline.updateTimelineLane(lane));
+        const auto client = scope.read(clientProvider);
+        auto call = client->timeline.updateTimelineLane(lane);
+        co_await onlineCall(scope, projectId, std::move(call));
         co_return;
     }
     patchTimelineChildren(scope, projectId, lane.timelineId, [&](Timeline& t) {
@@ -433,7 +447,9 @@ QCoro::Task<void> TimelineActions::deleteLane(ProviderContainer& scope, UuidValu
                                               UuidValue laneId) {
     services(scope).markSelfSaved(scope, timelineId);
     if (online(scope)) {
-        co_await onlineCall(scope, projectId, scope.read(clientProvider)->timeline.deleteTimelineLane(laneId));
+        const auto client = scope.read(clientProvider);
+        auto call = client->timeline.deleteTimelineLane(laneId);
+        co_await onlineCall(scope, projectId, std::move(call));
         co_return;
     }
     patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {

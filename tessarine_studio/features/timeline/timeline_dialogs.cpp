@@ -222,12 +222,14 @@ QCoro::Task<std::optional<TimelineRangeResult>> showRangeForm(QWidget* context, 
                                                               QString primary) {
     auto result = std::make_shared<std::optional<TimelineRangeResult>>();
     QPointer<QWidget> where(context);
-    const bool closed = co_await showForm(context, title, form, 450, primary, [form, result, where] {
+    std::function<bool()> submit = [form, result, where] {
         QString snack;
         *result = form->submit(&snack);
         if (!snack.isEmpty() && where) showShellMessage(where, snack);
         return result->has_value();
-    });
+    };
+    std::function<void(std::function<void()>)> noSubmitter;
+    const bool closed = co_await showForm(context, title, form, 450, primary, std::move(submit), std::move(noSubmitter));
     if (!closed) co_return std::nullopt;
     co_return *result;
 }
@@ -244,7 +246,9 @@ TimelineRangeForm::Initial NewTimelineDialog::initialValues() {
 QCoro::Task<std::optional<NewTimelineResult>> NewTimelineDialog::show(QWidget* context) {
     auto* form = new TimelineRangeForm(initialValues());
     form->nameField()->edit()->setFocus();
-    co_return co_await showRangeForm(context, form, QStringLiteral("New Timeline"), QStringLiteral("Create"));
+    const QString title = QStringLiteral("New Timeline");
+    const QString primary = QStringLiteral("Create");
+    co_return co_await showRangeForm(context, form, title, primary);
 }
 
 TimelineRangeForm::Initial EditTimelineSettingsDialog::initialValues(const Timeline& t) {
@@ -276,7 +280,9 @@ QCoro::Task<std::optional<TimelineSettingsResult>> EditTimelineSettingsDialog::s
                                                                                     Timeline timeline) {
     auto* form = new TimelineRangeForm(initialValues(timeline));
     addMainRowSwitch(form, container);
-    co_return co_await showRangeForm(context, form, QStringLiteral("Edit Timeline Settings"), QStringLiteral("Save"));
+    const QString title = QStringLiteral("Edit Timeline Settings");
+    const QString primary = QStringLiteral("Save");
+    co_return co_await showRangeForm(context, form, title, primary);
 }
 
 // ---- link picker ----
@@ -595,12 +601,14 @@ QCoro::Task<std::optional<EditTimelineEventResult>> EditTimelineEventDialog::sho
     auto* form = new TimelineEventForm(container, std::move(input));
     form->titleField()->edit()->setFocus();
     auto result = std::make_shared<std::optional<EditTimelineEventResult>>();
-    const bool closed = co_await showForm(context, isNew ? QStringLiteral("Add Event") : QStringLiteral("Edit Event"), form,
-                                          560, isNew ? QStringLiteral("Add Event") : QStringLiteral("Save Changes"),
-                                          [form, result] {
-                                              *result = form->submit();
-                                              return result->has_value();
-                                          });
+    const QString title = isNew ? QStringLiteral("Add Event") : QStringLiteral("Edit Event");
+    const QString primary = isNew ? QStringLiteral("Add Event") : QStringLiteral("Save Changes");
+    std::function<bool()> submit = [form, result] {
+        *result = form->submit();
+        return result->has_value();
+    };
+    std::function<void(std::function<void()>)> noSubmitter;
+    const bool closed = co_await showForm(context, title, form, 560, primary, std::move(submit), std::move(noSubmitter));
     if (!closed) co_return std::nullopt;
     co_return *result;
 }
@@ -675,14 +683,16 @@ QCoro::Task<std::optional<TimelineLaneResult>> EditTimelineLaneDialog::show(QWid
     auto* form = new TimelineLaneForm(name, color);
     form->nameField()->edit()->setFocus();
     auto result = std::make_shared<std::optional<TimelineLaneResult>>();
-    const bool closed = co_await showForm(
-        context, isNew ? QStringLiteral("Add Lane") : QStringLiteral("Edit Lane"), form, 450,
-        isNew ? QStringLiteral("Add Lane") : QStringLiteral("Save"),
-        [form, result] {
-            *result = form->submit();
-            return result->has_value();
-        },
-        [form](std::function<void()> submitAndClose) { form->onSubmitted = std::move(submitAndClose); });
+    const QString title = isNew ? QStringLiteral("Add Lane") : QStringLiteral("Edit Lane");
+    const QString primary = isNew ? QStringLiteral("Add Lane") : QStringLiteral("Save");
+    std::function<bool()> submit = [form, result] {
+        *result = form->submit();
+        return result->has_value();
+    };
+    std::function<void(std::function<void()>)> submitter = [form](std::function<void()> submitAndClose) {
+        form->onSubmitted = std::move(submitAndClose);
+    };
+    const bool closed = co_await showForm(context, title, form, 450, primary, std::move(submit), std::move(submitter));
     if (!closed) co_return std::nullopt;
     co_return *result;
 }

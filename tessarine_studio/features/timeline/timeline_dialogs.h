@@ -146,6 +146,7 @@ struct TimelineEventDialogInput {
 
 // A searchable list of check rows over records picked by id.
 class TimelineLinkPicker : public QWidget {
+    Q_OBJECT
 public:
     TimelineLinkPicker(const QString& heading, const QString& hint, QWidget* parent = nullptr);
     void setItems(std::vector<std::pair<tessarine_client::UuidValue, QString>> items);
@@ -235,6 +236,7 @@ struct TimelineLaneResult {
 };
 
 class TimelineLaneForm : public QWidget {
+    Q_OBJECT
 public:
     TimelineLaneForm(const QString& name, const std::optional<QString>& color, QWidget* parent = nullptr);
     TimelineTextField* nameField() const { return name_; }

@@ -493,9 +493,10 @@ void TimelineEditor::captureThumbnail() {
                                                     launch(QStringLiteral("TimelineEditor"),
                                                            [](QPointer<TimelineEditor> editor, Timeline fallback) -> QCoro::Task<void> {
                                                                try {
-                                                                   co_await editor->saveSerially([editor, fallback] {
+                                                                   std::function<Timeline()> newest = [editor, fallback] {
                                                                        return editor ? editor->timeline_ : fallback;
-                                                                   });
+                                                                   };
+                                                                   co_await editor->saveSerially(std::move(newest));
                                                                } catch (...) {
                                                                }
                                                            }(self, self->timeline_));
@@ -607,9 +608,11 @@ QCoro::Task<void> TimelineEditor::moveEvent(TimelineEvent event, TimelineCoordin
         else moved.endValue.reset();
     }
     ProviderContainer& container = container_;
+    const std::vector<UuidValue> scenes = sceneIdsOf(event);
+    const std::vector<UuidValue> nodes = worldNodeIdsOf(event);
     try {
         const TimelineEvent stored =
-            co_await TimelineActions::updateEvent(container, projectId_, moved, sceneIdsOf(event), worldNodeIdsOf(event));
+            co_await TimelineActions::updateEvent(container, projectId_, moved, scenes, nodes);
         if (!self) co_return;
         timeline_ = replaceTimelineEvent(timeline_, stored);
         rebuild();
@@ -621,9 +624,11 @@ QCoro::Task<void> TimelineEditor::moveEvent(TimelineEvent event, TimelineCoordin
 
 QCoro::Task<void> TimelineEditor::deleteEvent(TimelineEvent event) {
     QPointer<TimelineEditor> self(this);
-    const bool confirmed = co_await ConfirmDeleteDialog::show(
-        this, QStringLiteral("Delete event?"),
-        QStringLiteral("\"%1\" will be permanently removed.").arg(QString::fromStdString(event.title)));
+    const QString confirmTitle = QStringLiteral("Delete event?");
+    const QString confirmMessage =
+        QStringLiteral("\"%1\" will be permanently removed.").arg(QString::fromStdString(event.title));
+    const QString deleteText = QStringLiteral("Delete");
+    const bool confirmed = co_await ConfirmDeleteDialog::show(this, confirmTitle, confirmMessage, deleteText);
     if (!confirmed || !self) co_return;
     ProviderContainer& container = container_;
     try {
@@ -644,7 +649,9 @@ QCoro::Task<void> TimelineEditor::deleteEvent(TimelineEvent event) {
 
 QCoro::Task<void> TimelineEditor::addLane() {
     QPointer<TimelineEditor> self(this);
-    const auto result = co_await EditTimelineLaneDialog::show(this);
+    const QString noName;
+    const std::optional<QString> noColor;
+    const auto result = co_await EditTimelineLaneDialog::show(this, noName, noColor, true);
     if (!result || !self) co_return;
     TimelineLane lane;
     lane.timelineId = timeline_.id;
@@ -667,8 +674,9 @@ QCoro::Task<void> TimelineEditor::addLane() {
 
 QCoro::Task<void> TimelineEditor::editLane(TimelineLane lane) {
     QPointer<TimelineEditor> self(this);
-    const auto result = co_await EditTimelineLaneDialog::show(this, QString::fromStdString(lane.name),
-                                                              QString::fromStdString(lane.color), false);
+    const QString laneName = QString::fromStdString(lane.name);
+    const std::optional<QString> laneColor = QString::fromStdString(lane.color);
+    const auto result = co_await EditTimelineLaneDialog::show(this, laneName, laneColor, false);
     if (!result || !self) co_return;
     lane.name = result->name.toStdString();
     lane.color = result->color.toStdString();
@@ -688,9 +696,11 @@ QCoro::Task<void> TimelineEditor::editLane(TimelineLane lane) {
 
 QCoro::Task<void> TimelineEditor::deleteLane(TimelineLane lane) {
     QPointer<TimelineEditor> self(this);
-    const bool confirmed = co_await ConfirmDeleteDialog::show(
-        this, QStringLiteral("Delete Lane"),
-        QStringLiteral("Delete \"%1\"? Events in it become unassigned (they are not deleted).").arg(QString::fromStdString(lane.name)));
+    const QString confirmTitle = QStringLiteral("Delete Lane");
+    const QString confirmMessage =
+        QStringLiteral("Delete \"%1\"? Events in it become unassigned (they are not deleted).").arg(QString::fromStdString(lane.name));
+    const QString deleteText = QStringLiteral("Delete");
+    const bool confirmed = co_await ConfirmDeleteDialog::show(this, confirmTitle, confirmMessage, deleteText);
     if (!confirmed || !self) co_return;
     ProviderContainer& container = container_;
     try {
@@ -748,7 +758,8 @@ QCoro::Task<bool> TimelineEditor::saveTimeline() {
     const Timeline sent = timeline_;
     bool ok = true;
     try {
-        co_await saveSerially([self, sent] { return self ? self->timeline_ : sent; });
+        std::function<Timeline()> newest = [self, sent] { return self ? self->timeline_ : sent; };
+        co_await saveSerially(std::move(newest));
         if (self) captureThumbnail();
     } catch (...) {
         ok = false;
@@ -763,9 +774,11 @@ QCoro::Task<bool> TimelineEditor::saveTimeline() {
 
 QCoro::Task<void> TimelineEditor::deleteTimeline() {
     QPointer<TimelineEditor> self(this);
-    const bool confirmed = co_await ConfirmDeleteDialog::show(
-        this, QStringLiteral("Delete Timeline"),
-        QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(QString::fromStdString(timeline_.name)));
+    const QString confirmTitle = QStringLiteral("Delete Timeline");
+    const QString confirmMessage =
+        QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(QString::fromStdString(timeline_.name));
+    const QString deleteText = QStringLiteral("Delete");
+    const bool confirmed = co_await ConfirmDeleteDialog::show(this, confirmTitle, confirmMessage, deleteText);
     if (!confirmed || !self) co_return;
     ProviderContainer& container = container_;
     try {

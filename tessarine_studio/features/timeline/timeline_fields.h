@@ -65,6 +65,7 @@ private:
 
 // A labelled one-line field with the message line under it.
 class TimelineTextField : public QWidget {
+    Q_OBJECT
 public:
     TimelineTextField(const QString& label, const QString& hint, QWidget* parent = nullptr);
     QLineEdit* edit() const { return edit_; }
