@@ -360,6 +360,9 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
         }
     ASSERT_EQ(after.lanes->size(), 2u);
     EXPECT_EQ((*after.lanes)[1].name, "Flashbacks");
+    // As the offline banner does once queued writes are sent: the list is read again.
+    container->invalidate(timelinesProvider(project.id));
+    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return editor->eventCardTitles().size() == 2; }));
     screenshot(&window, QStringLiteral("timeline_numeric_after_sync.png"));
 }
 

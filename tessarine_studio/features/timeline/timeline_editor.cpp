@@ -207,7 +207,7 @@ QWidget* TimelineEditor::buildHeader() {
         row->addWidget(b);
     };
     const QString ink = TessarineColors::inkBlack.name();
-    button(QStringLiteral("\u2B73"), QStringLiteral("Export as image"), ink, [this] { return exportImage(); });
+    button(QStringLiteral("\u21E9"), QStringLiteral("Export as image"), ink, [this] { return exportImage(); });
     button(QStringLiteral("\u270E"), QStringLiteral("Edit timeline settings"), ink, [this] { return editSettings(); });
     button(QStringLiteral("\U0001F5D1"), QStringLiteral("Delete timeline"), QStringLiteral("#8A4A4A"),
            [this] { return deleteTimeline(); });

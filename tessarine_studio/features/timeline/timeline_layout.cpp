@@ -313,9 +313,21 @@ std::shared_ptr<const TimelineResolvedLayout> TimelineResolvedLayout::resolve(
     if (!(scale.end() == scale.start())) endSpan = labelBounds(out->endIndicator_, estimateLabelWidth);
     std::optional<LabelBounds> lastShown;
     out->indicators_.reserve(coordinates.size());
+    // A tick strictly inside a kept label's span is hidden whatever its own width, so its label
+    // is neither formatted nor measured: dense timelines have thousands of them.
+    auto surely = [](const LabelBounds& b, double x) { return b.left < x && x < b.right; };
     for (const auto& c : coordinates) {
         if (c == timelineStart || c == timelineEnd) continue;
-        TimelineAxisIndicator ind = indicatorFor(c);
+        TimelineAxisIndicator ind;
+        ind.coordinate = c;
+        ind.fraction = scale.fractionFor(c);
+        ind.x = axisWidth * ind.fraction + g::kAxisInset;
+        if (surely(startSpan, ind.x) || (endSpan && surely(*endSpan, ind.x)) || (lastShown && surely(*lastShown, ind.x))) {
+            ind.showLabel = false;
+            out->indicators_.push_back(std::move(ind));
+            continue;
+        }
+        ind.label = scale.format(c);
         const LabelBounds span = labelBounds(ind, estimateLabelWidth);
         ind.showLabel = !span.overlaps(startSpan) && !(endSpan && span.overlaps(*endSpan)) &&
                         !(lastShown && span.overlaps(*lastShown));

@@ -62,7 +62,7 @@ struct TimelineAxisIndicator {
     TimelineCoordinate coordinate;
     double fraction = 0;
     double x = 0;
-    QString label;
+    QString label;  // empty for a tick whose label is hidden by a neighbour's in any case
     bool showLabel = true;
 };
 

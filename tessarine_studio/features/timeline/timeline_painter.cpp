@@ -74,6 +74,11 @@ QSizeF TimelineTextMetrics::eventLabelSize(const QString& text) {
 }
 
 QString TimelineTextMetrics::elided(const QFont& font, const QString& text, double width) const {
+    // Most titles fit: their measured width answers without eliding.
+    if (&font == &eventFont) {
+        const auto it = titleWidths_.constFind(text);
+        if (it != titleWidths_.constEnd() && *it <= width) return text;
+    }
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
 
