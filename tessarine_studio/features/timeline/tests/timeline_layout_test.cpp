@@ -114,9 +114,7 @@ TEST(TimelineLayoutTest, GreedyRows) {
         for (auto [start, end] : c.events) ids.push_back(f.event(start, end));
         // Equal coordinates order by the id's text: ascending ids keep the stored order.
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            char text[40];
-            std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012zu", i + 1);
-            ids[i] = UuidValue::parse(text);
+            ids[i] = UuidValue::parse("00000000-0000-4000-8000-00000000000" + std::to_string(i + 1));
             (*f.timeline.events)[i].id = ids[i];
         }
         const auto layout = f.resolve();
