@@ -118,7 +118,8 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
         QPen line(s.color, 2.5);
         line.setCapStyle(Qt::RoundCap);
         p.setPen(line);
-        p.drawLine(QPointF(g::kAxisInset, g::kAxisY), QPointF(axisRight, g::kAxisY));
+        p.drawLine(QPointF(std::max(g::kAxisInset, exposed.left() - 4), g::kAxisY),
+                   QPointF(std::min(axisRight, exposed.right() + 4), g::kAxisY));
         const QColor minorTick = alpha(TessarineColors::inkBlack, 0.35);
         auto indicator = [&](const TimelineAxisIndicator& ind, bool major) {
             if (ind.x + 90 < exposed.left() || ind.x - 90 > exposed.right()) return;
@@ -146,7 +147,10 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
         const double laneTop = lane.top + g::kAxisBand;
         if (laneTop > exposed.bottom() || laneTop + lane.height < exposed.top() - 40) continue;
         const QColor laneColor = parseTimelineColor(lane.color, s.color);
-        const QRectF background(8, laneTop, canvasSize.width() - 16, lane.height);
+        // Only the exposed stretch is filled: its ends lie beyond the exposed edges by more than
+        // the corner radius, so cut-off corners never show, and a wide zoomed lane stays cheap.
+        const double left = std::max(8.0, exposed.left() - 20), right = std::min(canvasSize.width() - 8, exposed.right() + 20);
+        const QRectF background(left, laneTop, std::max(0.0, right - left), lane.height);
         p.setPen(QPen(alpha(laneColor, 0.18), 0));
         p.setBrush(alpha(laneColor, 0.075));
         p.drawRoundedRect(background, 12, 12);
@@ -154,14 +158,16 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
         drawText(p, metrics.eventFont, laneColor, metrics.elided(metrics.eventFont, lane.name, 180),
                  QPointF(20, laneTop + 12));
         p.setPen(QPen(alpha(laneColor, 0.28), 1));
+        const double guideLeft = std::max(g::kAxisInset, exposed.left() - 2);
+        const double guideRight = std::min(axisRight, exposed.right() + 2);
         if (lane.rowCount == 0) {
             const double y = laneTop + lane.height - 8;
-            p.drawLine(QPointF(g::kAxisInset, y), QPointF(axisRight, y));
+            p.drawLine(QPointF(guideLeft, y), QPointF(guideRight, y));
         }
         for (int row = 0; row < lane.rowCount; ++row) {
             const double y = laneTop + g::kLaneHeader + g::kRowHeight * row + g::kRowCentre;
             if (y < exposed.top() - 2 || y > exposed.bottom() + 2) continue;
-            p.drawLine(QPointF(g::kAxisInset, y), QPointF(axisRight, y));
+            p.drawLine(QPointF(guideLeft, y), QPointF(guideRight, y));
         }
 
         for (const TimelineResolvedEvent& e : lane.events) {
