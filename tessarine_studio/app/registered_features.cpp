@@ -4,6 +4,7 @@
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
+#include "features/timeline/register_timeline.h"
 
 namespace tessarine_studio {
 
@@ -11,6 +12,7 @@ void registerFeatures(Registries& registries) {
     registerProjectsHome(registries);
     registerWorkspace(registries);
     registerStructure(registries);
+    registerTimeline(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

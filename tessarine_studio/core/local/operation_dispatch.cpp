@@ -16,6 +16,7 @@
 #include "protocol/value_codec.h"
 
 #include <cctype>
+#include <map>
 #include <set>
 
 namespace tessarine_studio {
@@ -132,16 +133,29 @@ Project bookProject(const DispatchContext& context, const Json& payload) {
     throw std::runtime_error("No cached project for createBook");
 }
 
+// The timeline's lanes are created before its events, so that each event names its lane's new
+// id; later queued writes name the offline ids of both, hence every pair is mapped.
 QCoro::Task<DispatchResult> createTimeline(Client& client, const Json& payload) {
     const Json json = recordJson(payload, "timelineJson");
     const Timeline timeline = Timeline::fromJson(json);
     const Timeline created = co_await client.timeline.createTimeline(withFreshId<Timeline>(json));
     DispatchResult result;
     result.newId = created.id.toString();
+    std::map<UuidValue, UuidValue> laneIds;
+    if (timeline.lanes)
+        for (const TimelineLane& lane : *timeline.lanes) {
+            TimelineLane fresh = withFreshId<TimelineLane>(lane.toJson());
+            fresh.timelineId = created.id;
+            const TimelineLane stored = co_await client.timeline.createTimelineLane(fresh);
+            laneIds[lane.id] = stored.id;
+            result.createdIds.emplace_back(lane.id.toString(), stored.id.toString());
+        }
     if (!timeline.events) co_return result;
     for (const TimelineEvent& event : *timeline.events) {
         TimelineEvent fresh = withFreshId<TimelineEvent>(event.toJson());
         fresh.timelineId = created.id;
+        if (fresh.laneId)
+            if (const auto it = laneIds.find(*fresh.laneId); it != laneIds.end()) fresh.laneId = it->second;
         std::vector<UuidValue> nodes;
         if (event.worldNodeLinks)
             for (const auto& link : *event.worldNodeLinks) nodes.push_back(link.worldNodeId);

@@ -9,6 +9,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/shadow_painting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inner_shadow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_cover_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pan_zoom_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_action_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/tessarine_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_host.cpp
@@ -23,4 +24,5 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/book_cover_image_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/tessarine_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/shell_message_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/pan_zoom_canvas_test.cpp
 )

@@ -468,6 +468,45 @@ TEST_F(DispatchTest, TimelineCreationCreatesItsEventsAndMapsTheirIds) {
     EXPECT_EQ(out.result->createdIds, expected);
 }
 
+TEST_F(DispatchTest, TimelineCreationCreatesItsLanesFirstAndPointsEventsAtThem) {
+    const std::string laneA = "a1a1a1a1-0000-4000-8000-0000000000a1";
+    const std::string serverLane = "b1b1b1b1-0000-4000-8000-0000000000b1";
+    const std::string serverEvent = "f1f1f1f1-0000-4000-8000-0000000000f1";
+    Timeline timeline;
+    timeline.id = UuidValue::parse(kTempId);
+    timeline.name = "T";
+    TimelineLane lane;
+    lane.id = UuidValue::parse(laneA);
+    lane.timelineId = timeline.id;
+    lane.name = "Ana";
+    lane.color = "#7C9C74";
+    timeline.lanes = RecordList<TimelineLane>{lane};
+    TimelineEvent inLane;
+    inLane.timelineId = timeline.id;
+    inLane.title = "in lane";
+    inLane.laneId = lane.id;
+    timeline.events = RecordList<TimelineEvent>{inLane};
+    server.peer.setHandler([&](const PeerRequest& r) -> std::optional<PeerResponse> {
+        const Json body = parseJson(r.body);
+        server.calls.push_back({r.path.substr(1) + "." + body.value("method", std::string()), body});
+        if (body["method"] == "createTimeline") return PeerResponse{200, textOf(Timeline{}, kServerId)};
+        if (body["method"] == "createTimelineLane") return PeerResponse{200, textOf(TimelineLane{}, serverLane)};
+        return PeerResponse{200, textOf(TimelineEvent{}, serverEvent)};
+    });
+
+    const Outcome out = run(entry(OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
+    ASSERT_FALSE(out.error) << errorOf(out);
+    ASSERT_EQ(server.calls.size(), 3u);
+    EXPECT_EQ(server.calls[1].first, "timeline.createTimelineLane");
+    EXPECT_EQ(server.calls[1].second["lane"]["timelineId"], kServerId);
+    EXPECT_EQ(server.calls[1].second["lane"]["name"], "Ana");
+    EXPECT_EQ(server.calls[2].first, "timeline.createTimelineEvent");
+    EXPECT_EQ(server.calls[2].second["event"]["laneId"], serverLane);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {kTempId, kServerId}, {laneA, serverLane}, {inLane.id.toString(), serverEvent}};
+    EXPECT_EQ(out.result->createdIds, expected);
+}
+
 TEST_F(DispatchTest, ScreenplaySaveWithoutTimeUsesNowAndNamesTheDocument) {
     const Json blocks = Json::array({withId(ScreenplayBlock{}, kOther)});
     const Outcome stamped = run(entry(OpType::saveScreenplayBlocks,

@@ -1,0 +1,230 @@
+#include "features/timeline/timeline_painter.h"
+
+#include "features/timeline/timeline_colors.h"
+
+#include "ui/theme/tessarine_colors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessarine_studio {
+
+namespace g = timeline_geometry;
+
+namespace {
+
+QFont pixelFont(int pixels, QFont::Weight weight) {
+    QFont f;
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    return f;
+}
+
+QColor alpha(QColor c, double opacity) {
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+
+bool isDragged(const TimelinePaintState& s, const TimelineResolvedEvent& e) {
+    return s.dragRange && s.draggedEventId && *s.draggedEventId == e.event->id;
+}
+
+void drawText(QPainter& p, const QFont& font, const QColor& color, const QString& text, const QPointF& topLeft) {
+    p.setFont(font);
+    p.setPen(color);
+    const QFontMetricsF fm(font);
+    p.drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), text);
+}
+
+}  // namespace
+
+TimelineTextMetrics::TimelineTextMetrics()
+    : axisMajorFont(pixelFont(12, QFont::Bold)),
+      axisMinorFont(pixelFont(10, QFont::Medium)),
+      eventFont(pixelFont(11, QFont::Bold)) {
+    eventLineHeight_ = QFontMetricsF(eventFont).height();
+}
+
+double TimelineTextMetrics::axisLabelWidth(const QString& text) {
+    const auto it = axisWidths_.constFind(text);
+    if (it != axisWidths_.constEnd()) return *it;
+    const double w = QFontMetricsF(axisMinorFont).horizontalAdvance(text);
+    axisWidths_.insert(text, w);
+    return w;
+}
+
+double TimelineTextMetrics::eventTitleWidth(const QString& text) {
+    const auto it = titleWidths_.constFind(text);
+    if (it != titleWidths_.constEnd()) return *it;
+    const double w = QFontMetricsF(eventFont).horizontalAdvance(text);
+    titleWidths_.insert(text, w);
+    return w;
+}
+
+QSizeF TimelineTextMetrics::eventLabelSize(const QString& text) {
+    const auto it = eventSizes_.constFind(text);
+    if (it != eventSizes_.constEnd()) return *it;
+    const QSizeF size(std::min(eventTitleWidth(text), 180.0), eventLineHeight_);
+    eventSizes_.insert(text, size);
+    return size;
+}
+
+QString TimelineTextMetrics::elided(const QFont& font, const QString& text, double width) const {
+    // Most titles fit: their measured width answers without eliding.
+    if (&font == &eventFont) {
+        const auto it = titleWidths_.constFind(text);
+        if (it != titleWidths_.constEnd() && *it <= width) return text;
+    }
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+}
+
+QColor timelineContrastingTextColor(const QColor& background) {
+    return timelineRelativeLuminance(background) > 0.179 ? TessarineColors::inkBlack : QColor(Qt::white);
+}
+
+QRectF timelineDisplayRect(const TimelinePaintState& s, const TimelineResolvedEvent& e) {
+    if (!isDragged(s, e)) return e.markerRect;
+    const auto& layout = *s.layout;
+    const double x0 = layout.axisWidth() * layout.scale().fractionFor(s.dragRange->start()) + g::kAxisInset;
+    const double x1 = layout.axisWidth() * layout.scale().fractionFor(s.dragRange->end()) + g::kAxisInset;
+    const double y = e.rowTop + g::kRowCentre + g::kAxisBand;
+    if (s.dragRange->isPoint()) return QRectF(x0 - 9, y - 9, 18, 18);
+    const double w = std::max(std::fabs(x1 - x0), g::kMinBarWidth);
+    return QRectF((x0 + x1) / 2 - w / 2, y - 11, w, 22);
+}
+
+QString timelineAccessibilityLabel(const TimelineResolvedLayout& layout, const TimelineResolvedLane& lane,
+                                   const TimelineResolvedEvent& e) {
+    const QString title = QString::fromStdString(e.event->title);
+    const QString start = layout.scale().format(e.start);
+    if (!e.hasStoredEnd) return QStringLiteral("%1, at %2, %3").arg(title, start, lane.name);
+    return QStringLiteral("%1, from %2 to %3, %4").arg(title, start, layout.scale().format(e.end), lane.name);
+}
+
+void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canvasSize, const QRectF& exposed,
+                   TimelineTextMetrics& metrics) {
+    const TimelineResolvedLayout& layout = *s.layout;
+    const double axisWidth = layout.axisWidth();
+    const double axisRight = axisWidth + g::kAxisInset;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // ---- axis ----
+    if (exposed.top() < g::kAxisBand + 20) {
+        QPen line(s.color, 2.5);
+        line.setCapStyle(Qt::RoundCap);
+        p.setPen(line);
+        p.drawLine(QPointF(std::max(g::kAxisInset, exposed.left() - 4), g::kAxisY),
+                   QPointF(std::min(axisRight, exposed.right() + 4), g::kAxisY));
+        const QColor minorTick = alpha(TessarineColors::inkBlack, 0.35);
+        auto indicator = [&](const TimelineAxisIndicator& ind, bool major) {
+            if (ind.x + 90 < exposed.left() || ind.x - 90 > exposed.right()) return;
+            QPen tick(major ? s.color : minorTick, major ? 2.5 : 1.5);
+            p.setPen(tick);
+            const double half = major ? 10 : 6;
+            p.drawLine(QPointF(ind.x, g::kAxisY - half), QPointF(ind.x, g::kAxisY + half));
+            if (!ind.showLabel) return;
+            const QFont& font = major ? metrics.axisMajorFont : metrics.axisMinorFont;
+            const QString text = metrics.elided(font, ind.label, 180);
+            const double w = QFontMetricsF(font).horizontalAdvance(text);
+            drawText(p, font, TessarineColors::inkBlack, text, QPointF(ind.x - w / 2, 46));
+        };
+        indicator(layout.startIndicator(), true);
+        // Indicators are ascending: only those near the exposed span are visited.
+        const auto& list = layout.indicators();
+        auto first = std::lower_bound(list.begin(), list.end(), exposed.left() - 90,
+                                      [](const TimelineAxisIndicator& i, double x) { return i.x < x; });
+        for (auto it = first; it != list.end() && it->x - 90 <= exposed.right(); ++it) indicator(*it, false);
+        if (!(layout.scale().end() == layout.scale().start())) indicator(layout.endIndicator(), true);
+    }
+
+    // ---- lanes ----
+    for (const TimelineResolvedLane& lane : layout.lanes()) {
+        const double laneTop = lane.top + g::kAxisBand;
+        if (laneTop > exposed.bottom() || laneTop + lane.height < exposed.top() - 40) continue;
+        const QColor laneColor = parseTimelineColor(lane.color, s.color);
+        // Only the exposed stretch is filled: its ends lie beyond the exposed edges by more than
+        // the corner radius, so cut-off corners never show, and a wide zoomed lane stays cheap.
+        const double left = std::max(8.0, exposed.left() - 20), right = std::min(canvasSize.width() - 8, exposed.right() + 20);
+        const QRectF background(left, laneTop, std::max(0.0, right - left), lane.height);
+        p.setPen(QPen(alpha(laneColor, 0.18), 0));
+        p.setBrush(alpha(laneColor, 0.075));
+        p.drawRoundedRect(background, 12, 12);
+        p.setBrush(Qt::NoBrush);
+        drawText(p, metrics.eventFont, laneColor, metrics.elided(metrics.eventFont, lane.name, 180),
+                 QPointF(20, laneTop + 12));
+        p.setPen(QPen(alpha(laneColor, 0.28), 1));
+        const double guideLeft = std::max(g::kAxisInset, exposed.left() - 2);
+        const double guideRight = std::min(axisRight, exposed.right() + 2);
+        if (lane.rowCount == 0) {
+            const double y = laneTop + lane.height - 8;
+            p.drawLine(QPointF(guideLeft, y), QPointF(guideRight, y));
+        }
+        for (int row = 0; row < lane.rowCount; ++row) {
+            const double y = laneTop + g::kLaneHeader + g::kRowHeight * row + g::kRowCentre;
+            if (y < exposed.top() - 2 || y > exposed.bottom() + 2) continue;
+            p.drawLine(QPointF(guideLeft, y), QPointF(guideRight, y));
+        }
+
+        for (const TimelineResolvedEvent& e : lane.events) {
+            const bool dragged = isDragged(s, e);
+            if (!dragged && !e.hitRect.intersects(exposed)) continue;
+            const QRectF marker = timelineDisplayRect(s, e);
+            const QColor markerColor = dragged ? s.color : laneColor;
+            const QString title = QString::fromStdString(e.event->title);
+            auto adjacentTitle = [&](const std::optional<QRectF>& labelRect) {
+                const double maxWidth = std::clamp(axisWidth, 1.0, 180.0);
+                const QString text = metrics.elided(metrics.eventFont, title, maxWidth);
+                QRectF place;
+                if (labelRect && !dragged) {
+                    place = *labelRect;
+                } else {
+                    const QSizeF size(QFontMetricsF(metrics.eventFont).horizontalAdvance(text),
+                                      QFontMetricsF(metrics.eventFont).height());
+                    place = resolveTimelineAdjacentLabelRect(marker, size, axisRight);
+                }
+                drawText(p, metrics.eventFont, TessarineColors::ink, text, place.topLeft());
+            };
+            if (e.hasStoredEnd) {
+                p.setPen(QPen(alpha(Qt::white, 0.72), 1.5));
+                p.setBrush(markerColor);
+                p.drawRoundedRect(marker, 8, 8);
+                p.setBrush(Qt::NoBrush);
+                const double titleWidth = metrics.eventTitleWidth(title);
+                if (titleWidth + 12 > marker.width()) {
+                    adjacentTitle(e.labelRect);
+                } else {
+                    const QFontMetricsF fm(metrics.eventFont);
+                    drawText(p, metrics.eventFont, timelineContrastingTextColor(markerColor), title,
+                             QPointF(marker.center().x() - titleWidth / 2, marker.center().y() - fm.height() / 2));
+                }
+            } else {
+                const double r = marker.width() / 2;
+                p.setPen(Qt::NoPen);
+                p.setBrush(markerColor);
+                p.drawEllipse(marker.center(), r, r);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(Qt::white, 2));
+                p.drawEllipse(marker.center(), r, r);
+                adjacentTitle(e.labelRect);
+            }
+        }
+    }
+
+    // ---- hover cue ----
+    if (s.hover && !(s.draggedEventId && s.dragRange)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(alpha(s.color, 0.16));
+        p.drawEllipse(*s.hover, 9, 9);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(alpha(s.color, 0.7), 2));
+        p.drawEllipse(*s.hover, 9, 9);
+    }
+    p.restore();
+}
+
+}  // namespace tessarine_studio

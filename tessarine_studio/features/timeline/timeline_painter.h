@@ -1,0 +1,68 @@
+#pragma once
+
+// Timeline painter: one resolved layout drawn with QPainter (axis, lanes, events, the preview of
+// a dragged event and the hover cue), and the accessibility label of each event. Keeps no state
+// beyond what it is given; draws only what meets the exposed rectangle.
+
+#include "features/timeline/timeline_layout.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QPointF>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace tessarine_studio {
+
+// Measures and elides texts in the painter's fonts, keeping sizes across builds: the layout
+// asks for the same titles and labels at every zoom step.
+class TimelineTextMetrics {
+public:
+    TimelineTextMetrics();
+    // 10 px, no width limit.
+    double axisLabelWidth(const QString& text);
+    // 11 px bold, one line, at most 180 wide with an ellipsis.
+    QSizeF eventLabelSize(const QString& text);
+    // 11 px bold, unlimited.
+    double eventTitleWidth(const QString& text);
+    // The text cut with "…" to the width, in the font.
+    QString elided(const QFont& font, const QString& text, double width) const;
+
+    QFont axisMajorFont;   // 12 px, 700
+    QFont axisMinorFont;   // 10 px, 500
+    QFont eventFont;       // 11 px, 700
+
+private:
+    QHash<QString, double> axisWidths_;
+    QHash<QString, QSizeF> eventSizes_;
+    QHash<QString, double> titleWidths_;
+    double eventLineHeight_ = 0;
+};
+
+struct TimelinePaintState {
+    std::shared_ptr<const TimelineResolvedLayout> layout;
+    QColor color;                                     // the theme's primary colour
+    std::optional<QPointF> hover;                     // canvas point of the hover cue
+    std::optional<tessarine_client::UuidValue> draggedEventId;
+    std::optional<TimelineRange> dragRange;
+};
+
+// Draws the timeline on a canvas of the given size, skipping what lies outside `exposed`.
+void paintTimeline(QPainter& painter, const TimelinePaintState& state, const QSizeF& canvasSize, const QRectF& exposed,
+                   TimelineTextMetrics& metrics);
+
+// Where a marker is drawn: its resting rectangle, or the preview of the drag range.
+QRectF timelineDisplayRect(const TimelinePaintState& state, const TimelineResolvedEvent& event);
+
+// "<title>, at <start>, <lane>" or "<title>, from <start> to <end>, <lane>".
+QString timelineAccessibilityLabel(const TimelineResolvedLayout& layout, const TimelineResolvedLane& lane,
+                                   const TimelineResolvedEvent& event);
+
+// inkBlack above 0.179 relative luminance, else white.
+QColor timelineContrastingTextColor(const QColor& background);
+
+}  // namespace tessarine_studio

@@ -1,0 +1,83 @@
+#include "features/timeline/timeline_provider.h"
+
+#include "features/timeline/timeline_compatibility.h"
+
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store_provider.h"
+#include "core/local/fetch_with_cache.h"
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/preference_store.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/session/auth_invalidation.h"
+
+#include "protocol/client.h"
+
+namespace tessarine_studio {
+
+using tessarine_client::Json;
+using tessarine_client::Timeline;
+using tessarine_client::UuidValue;
+
+const FutureProviderFamily<std::vector<Timeline>, UuidValue> timelinesProvider{
+    "timelinesProvider",
+    [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<Timeline>> {
+        const auto store = ref.read(cacheStoreProvider);
+        const auto client = ref.read(clientProvider);
+        std::function<QCoro::Task<std::vector<Timeline>>()> fetch = [client, projectId]() -> QCoro::Task<std::vector<Timeline>> {
+            const auto list = co_await client->timeline.getTimelinesForProject(projectId);
+            std::vector<Timeline> out;
+            out.reserve(list.size());
+            for (const Timeline& t : list) out.push_back(normalizeTimelineForStudio(t));
+            co_return out;
+        };
+        auto task = fetchListWithCache<Timeline>(
+            *store, CK::timelines(projectId), std::move(fetch), "timelines",
+            [](const Json& j) { return normalizeTimelineForStudio(Timeline::fromJson(j)); },
+            [](const Timeline& t) { return t.toJson(); }, ref.read(fetchRetryDelayProvider));
+        co_return co_await std::move(task);
+    },
+    {kUserDataTag}};
+
+const ProviderFamily<std::vector<SceneTimelineEvent>, std::optional<UuidValue>> sceneTimelineEventsProvider{
+    "sceneTimelineEventsProvider",
+    [](Ref ref, std::optional<UuidValue> sceneId) {
+        std::vector<SceneTimelineEvent> out;
+        if (!sceneId) return out;
+        const auto project = ref.watch(initialLoadProvider);
+        const auto* loaded = project.valueOrNull();
+        if (!loaded || !*loaded) return out;
+        const auto timelines = ref.watch(timelinesProvider((*loaded)->id));
+        const auto* list = timelines.valueOrNull();
+        if (!list) return out;
+        for (const Timeline& t : *list) {
+            if (!t.events) continue;
+            for (const auto& e : *t.events) {
+                if (!e.sceneLinks) continue;
+                for (const auto& link : *e.sceneLinks)
+                    if (link.sceneId == *sceneId) {
+                        out.push_back({e, t});
+                        break;
+                    }
+            }
+        }
+        return out;
+    },
+    {kUserDataTag}};
+
+bool TimelineShowMainRowNotifier::build() {
+    PreferenceStore* prefs = ref().read(preferenceStoreProvider);
+    if (!prefs) return false;
+    return prefs->getBool(QString::fromLatin1(kTimelineShowMainRowKey)).value_or(false);
+}
+
+void TimelineShowMainRowNotifier::setShowMainRow(bool value) {
+    setState(value);
+    if (PreferenceStore* prefs = ref().read(preferenceStoreProvider))
+        prefs->setBool(QString::fromLatin1(kTimelineShowMainRowKey), value);
+}
+
+const NotifierProvider<TimelineShowMainRowNotifier> timelineShowMainRowProvider{"timelineShowMainRowProvider"};
+
+}  // namespace tessarine_studio

@@ -1,0 +1,84 @@
+#pragma once
+
+// A painted canvas that the author can pan and zoom: a scene of logical size shown through a
+// uniform scale and a translation. Subclasses paint the scene in scene coordinates and get only
+// the part a paint event exposes; hit tests map view points back to the scene. Ctrl + wheel
+// zooms about the pointer, the wheel pans, the middle button drags the scene.
+
+#include <QImage>
+#include <QMarginsF>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QTransform>
+#include <QWidget>
+
+namespace tessarine_studio {
+
+class PanZoomCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanZoomCanvas(QWidget* parent = nullptr);
+
+    void setSceneSize(const QSizeF& size);
+    QSizeF sceneSize() const { return sceneSize_; }
+    void setScaleLimits(double minimum, double maximum);
+    double minimumScale() const { return minScale_; }
+    double maximumScale() const { return maxScale_; }
+    // How far past the scene's edges panning may go, in scene units.
+    void setBoundaryMargins(const QMarginsF& margins) { margins_ = margins; }
+
+    double scale() const { return scale_; }
+    QPointF translation() const { return translation_; }
+    // Scene to view: translate, then scale uniformly.
+    QTransform sceneTransform() const;
+    // Sets the matrix as given (no limits applied); emits transformChanged when it changed.
+    void setSceneTransform(double scale, const QPointF& translation);
+    void resetSceneTransform() { setSceneTransform(1.0, QPointF()); }
+
+    // Scales by `factor` about the view point, clamped into the limits; the scene point under
+    // it stays put. False when the scale is already at the limit.
+    bool zoomAbout(const QPointF& viewPoint, double factor);
+    // About the centre of the view.
+    bool zoomBy(double factor);
+    // Moves the scene by a view distance, kept within the boundary margins.
+    void panBy(const QPointF& viewDelta);
+
+    QPointF mapToScene(const QPointF& viewPoint) const;
+    QPointF mapFromScene(const QPointF& scenePoint) const;
+    QRectF visibleSceneRect() const;
+
+    // The whole scene, not the viewport, at the pixel ratio; a null image when it would be too
+    // large for an image.
+    QImage renderScene(double pixelRatio, const QColor& background = Qt::transparent);
+    static bool fitsInImage(const QSizeF& size, double pixelRatio);
+
+Q_SIGNALS:
+    void transformChanged();
+
+protected:
+    // Paints the scene; the painter is in scene coordinates, `exposed` is the scene area to draw.
+    virtual void paintScene(QPainter& painter, const QRectF& exposed) = 0;
+    // Paints behind the scene, in view coordinates; nothing by default.
+    virtual void paintViewBackground(QPainter& painter, const QRect& exposed);
+
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointF clampedTranslation(const QPointF& t) const;
+
+    QSizeF sceneSize_;
+    double scale_ = 1.0;
+    QPointF translation_;
+    double minScale_ = 0.5;
+    double maxScale_ = 10.0;
+    QMarginsF margins_;
+    bool middlePanning_ = false;
+    QPointF lastPan_;
+};
+
+}  // namespace tessarine_studio
