@@ -2,15 +2,17 @@
 
 #include "core/registry/registries.h"
 #include "features/projects_home/register_projects_home.h"
+#include "features/tasks/register_tasks.h"
 
 namespace tessarine_studio {
 
 void registerFeatures(Registries& registries) {
     registerProjectsHome(registries);
+    registerTasks(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
-         {TessarineSection::dashboard, TessarineSection::workspace, TessarineSection::tasks,
+         {TessarineSection::dashboard, TessarineSection::workspace,
           TessarineSection::collaboration, TessarineSection::social, TessarineSection::quests,
           TessarineSection::tools, TessarineSection::importExport, TessarineSection::settings,
           TessarineSection::activityLog})

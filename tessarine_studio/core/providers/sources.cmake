@@ -17,6 +17,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/release_update_stream_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_queue_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache_warming_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/team_providers.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/connectivity_provider_test.cpp
