@@ -76,6 +76,8 @@ KanbanColumn::KanbanColumn(const TaskColumnDef& def, QWidget* parent) : QFrame(p
     scroll_->viewport()->setAutoFillBackground(false);
     cards_ = new TaskCardList;
     scroll_->setWidget(cards_);
+    // The cards lie on the column's own ground.
+    cards_->setAutoFillBackground(false);
     body_->addWidget(scroll_);
 
     auto* empty = new QWidget;

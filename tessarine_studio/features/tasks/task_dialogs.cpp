@@ -97,7 +97,8 @@ using namespace dialogs_detail;
 
 QString shortNumericDate(const QDate& date) {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    // The short form of most locales has a two-digit year; "yMd" shows all four.
+    // Numeric day, month and a four-digit year, in the locale's order where its short form has it.
+    if (format.contains(QStringLiteral("MMM"))) format = QStringLiteral("M/d/yyyy");
     if (!format.contains(QStringLiteral("yyyy"))) format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return QLocale().toString(date, format);
 }

@@ -265,3 +265,24 @@ TEST_F(TaskDialogsTest, CalendarStartsTodayWithinItsLimitsAndCancelKeepsTheDate)
 }
 
 }  // namespace tessarine_studio::task_dialogs_test
+
+namespace tessarine_studio::task_dialogs_test {
+
+TEST(TaskDateText, ShortNumericDateInTheLocalesOrder) {
+    const QLocale before;
+    struct Case {
+        QLocale locale;
+        const char* expected;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/5/2025"},
+        {QLocale(QLocale::German, QLocale::Germany), "05.03.2025"},
+        {QLocale::c(), "3/5/2025"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(shortNumericDate(QDate(2025, 3, 5)), QString::fromUtf8(c.expected)) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
+}
+
+}  // namespace tessarine_studio::task_dialogs_test
