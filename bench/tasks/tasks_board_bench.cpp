@@ -75,7 +75,8 @@ void BM_Board_Build_And_FirstPaint(benchmark::State& state) {
             columns.push_back(new KanbanColumn(def));
             layout->addWidget(columns.back(), 1);
         }
-        for (auto* c : columns) c->setTasks(tasks());
+        const auto all = std::make_shared<const std::vector<Task>>(tasks());
+        for (auto* c : columns) c->setTasks(all);
         board.show();
         waitExposed(board);
         board.repaint();

@@ -98,10 +98,10 @@ KanbanColumn::KanbanColumn(const TaskColumnDef& def, QWidget* parent) : QFrame(p
     layout->addWidget(body_, 1);
 }
 
-void KanbanColumn::setTasks(const std::vector<Task>& all) {
-    all_ = all;
+void KanbanColumn::setTasks(std::shared_ptr<const std::vector<Task>> all) {
+    all_ = std::move(all);
     std::vector<Task> mine;
-    for (const auto* t : tasksInColumn(all, def_.status)) mine.push_back(*t);
+    for (const auto* t : tasksInColumn(*all_, def_.status)) mine.push_back(*t);
     badge_->setText(QString::number(mine.size()));
     body_->setCurrentIndex(mine.empty() ? 1 : 0);
     cards_->setTasks(std::move(mine));
@@ -115,7 +115,8 @@ const Task* KanbanColumn::acceptedTask(const QMimeData* mime, bool fromThisStudi
     if (!fromThisStudio) return nullptr;  // drops from other programs are refused
     const auto id = taskIdOf(mime);
     if (!id) return nullptr;
-    for (const auto& t : all_)
+    if (!all_) return nullptr;
+    for (const auto& t : *all_)
         if (QString::fromStdString(t.id.toString()) == *id) return t.status == def_.status ? nullptr : &t;
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -24,7 +25,7 @@ public:
 
     const TaskColumnDef& definition() const { return def_; }
     // The column's tasks out of the whole list (exact status), and the whole list for drops.
-    void setTasks(const std::vector<tessarine_client::Task>& all);
+    void setTasks(std::shared_ptr<const std::vector<tessarine_client::Task>> all);
     TaskCardList* cards() const { return cards_; }
     int count() const;
     QLabel* countBadge() const { return badge_; }
@@ -51,7 +52,7 @@ private:
     void setHighlighted(bool on);
 
     TaskColumnDef def_;
-    std::vector<tessarine_client::Task> all_;
+    std::shared_ptr<const std::vector<tessarine_client::Task>> all_;  // shared by the three columns
     TaskCardList* cards_;
     QLabel* badge_;
     QStackedWidget* body_;

@@ -160,7 +160,7 @@ TaskManagerScreen::TaskManagerScreen(ProviderContainer& container, tessarine_cli
         } else if (tasks.hasError()) {
             body_->setCurrentWidget(error_);
         } else {
-            const auto& list = *tasks.valueOrNull();
+            const auto list = std::make_shared<const TaskList>(*tasks.valueOrNull());
             for (auto* column : columns_) column->setTasks(list);
             body_->setCurrentWidget(board_);
         }
