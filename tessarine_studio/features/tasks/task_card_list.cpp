@@ -68,15 +68,22 @@ QString oneLine(const QString& text) {
     return out;
 }
 
+// What of a text can show in `lines` lines of this width: no character is narrower than a pixel,
+// so shaping a long description stops there.
+QString shownPart(const QString& text, int width, int lines) {
+    return text.size() > lines * width + 1 ? text.left(lines * width + 1) : text;
+}
+
 // Lines a text takes at this width, at most two.
 int lineCount(const QString& text, const QFontMetrics& fm, int width) {
-    return fm.horizontalAdvance(text) <= width ? 1 : 2;
+    return fm.horizontalAdvance(shownPart(text, width, 1)) <= width ? 1 : 2;
 }
 
 // Draws at most two word-wrapped lines; the second is cut with an ellipsis.
 void drawTwoLines(QPainter& p, const QString& text, const QFont& font, const QPoint& topLeft, int width) {
     const QFontMetrics fm(font);
-    QTextLayout layout(text, font);
+    const QString shown = shownPart(text, width, 2);
+    QTextLayout layout(shown, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -90,9 +97,9 @@ void drawTwoLines(QPainter& p, const QString& text, const QFont& font, const QPo
     layout.endLayout();
     const int firstEnd = first.textStart() + first.textLength();
     p.setFont(font);
-    p.drawText(QPoint(topLeft.x(), topLeft.y() + fm.ascent()), text.left(firstEnd).trimmed());
+    p.drawText(QPoint(topLeft.x(), topLeft.y() + fm.ascent()), shown.left(firstEnd).trimmed());
     if (firstEnd >= text.size()) return;
-    const QString rest = fm.elidedText(text.mid(firstEnd).trimmed(), Qt::ElideRight, width);
+    const QString rest = fm.elidedText(shown.mid(firstEnd).trimmed(), Qt::ElideRight, width);
     p.drawText(QPoint(topLeft.x(), topLeft.y() + fm.lineSpacing() + fm.ascent()), rest);
 }
 
