@@ -5,6 +5,7 @@
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
 #include "features/timeline/register_timeline.h"
+#include "features/tasks/register_tasks.h"
 
 namespace tessarine_studio {
 
@@ -13,13 +14,13 @@ void registerFeatures(Registries& registries) {
     registerWorkspace(registries);
     registerStructure(registries);
     registerTimeline(registries);
+    registerTasks(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
-         {TessarineSection::dashboard, TessarineSection::tasks,
-          TessarineSection::collaboration, TessarineSection::social, TessarineSection::quests,
-          TessarineSection::tools, TessarineSection::importExport, TessarineSection::settings,
-          TessarineSection::activityLog})
+         {TessarineSection::dashboard, TessarineSection::collaboration, TessarineSection::social,
+          TessarineSection::quests, TessarineSection::tools, TessarineSection::importExport,
+          TessarineSection::settings, TessarineSection::activityLog})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }
 

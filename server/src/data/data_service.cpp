@@ -97,6 +97,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerManuscript();
     registerPlanning();
     registerAccount();
+    registerTeamTasks();
 }
 
 void DataServiceImpl::add(const std::string& endpoint, const std::string& method, Handler handler) {

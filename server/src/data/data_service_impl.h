@@ -107,6 +107,7 @@ private:
     void registerManuscript();
     void registerPlanning();
     void registerAccount();
+    void registerTeamTasks();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
 
     void checkArguments(const Call& call) const;

@@ -28,6 +28,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/planning_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema_catalog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/team_task_methods.cpp
   ${_schema_out}
 )
 set(SERVER_DATA_INCLUDE_DIRS)
@@ -37,4 +38,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_manuscript_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_methods_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_timeline_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_team_tasks_test.cpp
 )

@@ -15,7 +15,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("section:TessarineSection.dashboard"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.projects"), QStringLiteral("projects_home")},
     {QStringLiteral("section:TessarineSection.workspace"), QStringLiteral("workspace")},
-    {QStringLiteral("section:TessarineSection.tasks"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.tasks"), QStringLiteral("tasks")},
     {QStringLiteral("section:TessarineSection.collaboration"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.social"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("placeholder")},

@@ -19,6 +19,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cache_warming_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/user_data_refresh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_search.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/team_providers.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/connectivity_provider_test.cpp

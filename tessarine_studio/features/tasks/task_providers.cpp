@@ -1,0 +1,261 @@
+#include "features/tasks/task_providers.h"
+
+#include "core/events/app_events.h"
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/write_queue_provider.h"
+#include "core/session/auth_invalidation.h"
+
+#include "protocol/client.h"
+#include "protocol/date_time.h"
+#include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/team_chat_and_presence_records.h"
+#include "protocol/json.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QPromise>
+
+#include <chrono>
+#include <memory>
+
+namespace tessarine_studio {
+
+using tessarine_client::Json;
+using tessarine_client::Task;
+using tessarine_client::UuidValue;
+
+namespace providers_detail {
+
+std::int64_t nowMicroseconds() { return tessarine_client::DateTime::now().microsecondsSinceEpoch(); }
+
+Json taskListJson(const TaskList& tasks) {
+    Json list = Json::array();
+    for (const auto& t : tasks) list.push_back(t.toJson());
+    return list;
+}
+
+// The cached list; raises when the cached text cannot be decoded.
+std::optional<TaskList> cachedTasks(CacheStore& store, const UuidValue& authorId) {
+    const auto text = store.get(CK::tasks(authorId));
+    if (!text) return std::nullopt;
+    const Json list = tessarine_client::parseJson(*text);
+    if (!list.is_array()) throw std::runtime_error("cached tasks are not a list");
+    TaskList out;
+    out.reserve(list.size());
+    for (const auto& element : list) out.push_back(Task::fromJson(element));
+    return out;
+}
+
+QString describe(const std::exception_ptr& error) { return errorText(error); }
+
+}  // namespace providers_detail
+using namespace providers_detail;
+
+const NotifierProvider<TasksNotifier> tasksProvider{"tasksProvider", {kUserDataTag}};
+
+AsyncValue<TaskList> TasksNotifier::build() {
+    const auto profile = ref().watch(authorProfileProvider);
+    if (const auto* author = profile.valueOrNull(); author && !profile.isLoading()) {
+        launch(QStringLiteral("TasksNotifier"), load(ref(), author->id));
+    } else if (profile.hasError() && !profile.isLoading()) {
+        return AsyncValue<TaskList>::error(profile.errorPtr());
+    }
+    // Loading (keeping the list shown before) until the load or the profile arrives.
+    return AsyncValue<TaskList>::loading();
+}
+
+QCoro::Task<void> TasksNotifier::load(Ref ref, UuidValue authorId) {
+    // Starts after build() has returned: the state cannot be set from inside it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!ref.mounted()) co_return;
+    auto store = ref.read(cacheStoreProvider);
+    AsyncValue<TaskList> next;
+    try {
+        auto client = ref.read(clientProvider);
+        auto tasks = co_await client->task.getTasks(std::nullopt, authorId);
+        TaskList list(tasks.begin(), tasks.end());
+        if (!ref.mounted()) co_return;  // a later build took over
+        store->put(CK::tasks(authorId), tessarine_client::dumpJson(taskListJson(list)));
+        next = AsyncValue<TaskList>::data(std::move(list));
+    } catch (...) {
+        if (!ref.mounted()) co_return;
+        try {
+            next = AsyncValue<TaskList>::data(cachedTasks(*store, authorId).value_or(TaskList{}));
+        } catch (...) {
+            next = AsyncValue<TaskList>::error(std::current_exception());
+        }
+    }
+    if (!ref.mounted()) co_return;
+    setState(std::move(next));
+}
+
+TaskList replaceTask(const TaskList& list, const Task& task) {
+    TaskList out = list;
+    for (auto& t : out)
+        if (t.id == task.id) t = task;
+    return out;
+}
+
+QCoro::Task<std::optional<QString>> TasksNotifier::updateTaskStatus(Task task, QString status) {
+    const std::weak_ptr<int> alive = alive_;
+    ProviderContainer& container = ref().container();
+    Task updated = task.copyWith({.status = status.toStdString()});
+    const TaskList before = state().valueOr(TaskList{});
+
+    if (!isOnline(container)) {
+        setState(AsyncValue<TaskList>::data(replaceTask(before, updated)));
+        patchTaskCache(container, updated);
+        container.read(writeQueueProvider.notifier()).enqueue(updateTaskEntry(updated, nowMicroseconds()));
+        co_return std::nullopt;
+    }
+
+    // The board shows its spinner, so no second drop can start meanwhile.
+    setState(state().asLoading(false));
+    std::exception_ptr failure;
+    try {
+        co_await TaskActions(container).updateTask(updated);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired()) {
+        if (failure) co_return describe(failure);
+        co_return std::nullopt;
+    }
+    // The list as it is now, so a refresh that arrived meanwhile survives.
+    const TaskList current = state().valueOr(before);
+    if (failure) {
+        setState(AsyncValue<TaskList>::data(current));
+        co_return describe(failure);
+    }
+    setState(AsyncValue<TaskList>::data(replaceTask(current, updated)));
+    if (updated.teamId) container.invalidate(teamTasksProvider(*updated.teamId));
+    co_return std::nullopt;
+}
+
+void TasksNotifier::patchTaskCache(ProviderContainer& container, const Task& task) {
+    auto store = container.read(cacheStoreProvider);
+    const auto key = CK::tasks(task.authorProfileId);
+    const auto text = store->get(key);
+    if (!text) return;
+    Json list;
+    try {
+        list = tessarine_client::parseJson(*text);
+    } catch (...) {
+        return;  // an unreadable entry is kept as it is
+    }
+    if (!list.is_array()) return;
+    const std::string id = task.id.toString();
+    for (auto& element : list) {
+        if (element.is_object() && element.value("id", Json()).is_string() &&
+            element["id"].get<std::string>() == id) {
+            element = task.toJson();
+            break;
+        }
+    }
+    store->put(key, tessarine_client::dumpJson(list));
+}
+
+QCoro::Task<void> awaitTasksLoaded(ProviderContainer& container) {
+    if (!container.read(tasksProvider).isLoading()) co_return;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto future = promise->future();
+    auto subscription = container.listen(
+        tasksProvider, [promise](const AsyncValue<TaskList>*, const AsyncValue<TaskList>& next) {
+            if (!next.isLoading() && !promise->future().isFinished()) promise->finish();
+        });
+    co_await future;
+}
+
+const FutureProviderFamily<TaskList, UuidValue> teamTasksProvider{
+    "teamTasksProvider",
+    [](Ref ref, UuidValue teamId) -> QCoro::Task<TaskList> {
+        auto client = ref.read(clientProvider);
+        auto tasks = co_await client->task.getTeamTasks(teamId);
+        co_return TaskList(tasks.begin(), tasks.end());
+    },
+    {kUserDataTag}};
+
+OperationEntry createTaskEntry(const Task& localTask, std::int64_t microseconds) {
+    Json taskJson = localTask.toJson();
+    taskJson.erase("id");
+    OperationEntry entry;
+    entry.id = std::to_string(microseconds) + "_create_task";
+    entry.type = OpType::createTask;
+    entry.payload = Json::object();
+    entry.payload["tempId"] = localTask.id.toString();
+    entry.payload["profileId"] = localTask.authorProfileId.toString();
+    entry.payload["taskJson"] = tessarine_client::dumpJson(taskJson);
+    entry.createdAt = microseconds / 1000;
+    return entry;
+}
+
+OperationEntry updateTaskEntry(const Task& task, std::int64_t microseconds) {
+    OperationEntry entry;
+    entry.id = std::to_string(microseconds) + "_update_task";
+    entry.type = OpType::updateTask;
+    entry.payload = Json::object();
+    entry.payload["id"] = task.id.toString();
+    entry.payload["profileId"] = task.authorProfileId.toString();
+    entry.payload["taskJson"] = tessarine_client::dumpJson(task.toJson());
+    entry.createdAt = microseconds / 1000;
+    return entry;
+}
+
+QCoro::Task<Task> TaskActions::createTask(Task task) {
+    ProviderContainer& container = container_;
+    if (isOnline(container)) {
+        try {
+            auto client = container.read(clientProvider);
+            Task created = co_await client->task.createTask(task, task.authorProfileId);
+            AppEvent::fire(container, std::make_shared<TaskCreatedEvent>(created));
+            container.invalidate(tasksProvider);
+            if (created.teamId) container.invalidate(teamTasksProvider(*created.teamId));
+            co_return created;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << QStringLiteral("Error creating task: ") + QString::fromUtf8(e.what());
+            throw;
+        }
+    }
+    Json map = task.toJson();
+    map["id"] = UuidValue::random().toString();
+    const Task local = Task::fromJson(map);
+    auto store = container.read(cacheStoreProvider);
+    const auto key = CK::tasks(local.authorProfileId);
+    Json list = Json::array();
+    if (const auto text = store->get(key)) {
+        try {
+            Json cached = tessarine_client::parseJson(*text);
+            if (cached.is_array()) list = std::move(cached);
+        } catch (...) {
+            // An unreadable list gives way to one holding the new task.
+        }
+    }
+    list.push_back(local.toJson());
+    store->put(key, tessarine_client::dumpJson(list));
+    container.read(writeQueueProvider.notifier()).enqueue(createTaskEntry(local, nowMicroseconds()));
+    container.invalidate(tasksProvider);
+    if (local.teamId) container.invalidate(teamTasksProvider(*local.teamId));
+    co_return local;
+}
+
+QCoro::Task<std::optional<Task>> TaskActions::updateTask(Task task) {
+    ProviderContainer& container = container_;
+    try {
+        auto client = container.read(clientProvider);
+        auto answer = co_await client->task.updateTask(task);
+        if (answer) appEventBus.fire(std::make_shared<TaskUpdatedEvent>(*answer));
+        co_return answer;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Error updating task: ") + QString::fromUtf8(e.what());
+        throw;
+    }
+}
+
+}  // namespace tessarine_studio
