@@ -36,4 +36,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_access_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_manuscript_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_methods_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_test.cpp
 )
