@@ -64,17 +64,23 @@ QCoro::Task<int> writePlotCopy(const CopyToBookServices& services, std::vector<P
     std::stable_sort(chapters.begin(), chapters.end(),
                      [](const PlotChapter& a, const PlotChapter& b) { return a.sortOrder < b.sortOrder; });
     for (const PlotChapter& plotChapter : chapters) {
-        const Chapter made = co_await services.createChapter(
-            NewChapterRequest{.draftId = draftId, .title = plotChapter.title, .skipInitialScene = true});
+        // Requests are named first: a braced temporary in a co_await call is destroyed twice here.
+        NewChapterRequest chapterRequest{.draftId = draftId, .title = plotChapter.title, .skipInitialScene = true};
+        const Chapter made = co_await services.createChapter(std::move(chapterRequest));
         std::vector<PlotScene> scenes;
         if (plotChapter.scenes) scenes.assign(plotChapter.scenes->begin(), plotChapter.scenes->end());
         std::stable_sort(scenes.begin(), scenes.end(),
                          [](const PlotScene& a, const PlotScene& b) { return a.sortOrder < b.sortOrder; });
-        for (const PlotScene& scene : scenes)
-            co_await services.createScene(NewSceneRequest{.chapterId = made.id, .name = scene.title, .notes = scene.notes});
+        for (const PlotScene& scene : scenes) {
+            NewSceneRequest sceneRequest{.chapterId = made.id, .name = scene.title, .notes = scene.notes};
+            co_await services.createScene(std::move(sceneRequest));
+        }
     }
     // Only now that the copy stands do the old chapters go.
-    for (const Chapter& old : replaced) co_await services.deleteChapter(old.id, QString::fromStdString(old.title));
+    for (const Chapter& old : replaced) {
+        const QString title = QString::fromStdString(old.title);
+        co_await services.deleteChapter(old.id, title);
+    }
     co_return static_cast<int>(chapters.size());
 }
 

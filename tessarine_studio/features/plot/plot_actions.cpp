@@ -272,7 +272,8 @@ QCoro::Task<std::optional<Plot>> PlotActions::updatePlotWith(ProviderContainer& 
         if (loaded.is_object()) base = Plot::fromJson(loaded);
     }
     if (!base) co_return std::nullopt;
-    co_return co_await updatePlot(c, projectId, change(*base));
+    Plot changed = change(*base);
+    co_return co_await updatePlot(c, projectId, std::move(changed));
 }
 
 QCoro::Task<void> PlotActions::deletePlot(ProviderContainer& c, UuidValue projectId, UuidValue plotId) {

@@ -105,8 +105,9 @@ QCoro::Task<void> PlotEditorState::createBook() {
     const auto title = co_await promptForText(QStringLiteral("Book %1").arg(n + 1), QStringLiteral("New Book"));
     if (!shown(alive) || !title || title->trimmed().isEmpty()) co_return;
     try {
-        co_await PlotBookActions::createBook(container_, projectId_,
-                                             NewPlotBookRequest{.plotId = plot_.id, .title = title->trimmed().toStdString()});
+        // Named first: a braced temporary in a co_await call is destroyed twice by this compiler.
+        NewPlotBookRequest request{.plotId = plot_.id, .title = title->trimmed().toStdString()};
+        co_await PlotBookActions::createBook(container_, projectId_, std::move(request));
     } catch (...) {
         if (shown(alive)) showError(QStringLiteral("Could not create book: "), std::current_exception());
     }
@@ -119,9 +120,8 @@ QCoro::Task<std::optional<PlotPart>> PlotEditorState::createPart(std::optional<U
     const auto title = co_await promptForText(QStringLiteral("Part %1").arg(n + 1), QStringLiteral("New Part"));
     if (!shown(alive) || !title || title->trimmed().isEmpty()) co_return std::nullopt;
     try {
-        PlotPart part = co_await PlotPartActions::createPart(
-            container_, projectId_,
-            NewPlotPartRequest{.plotId = plot_.id, .plotBookId = plotBookId, .title = title->trimmed().toStdString()});
+        NewPlotPartRequest request{.plotId = plot_.id, .plotBookId = plotBookId, .title = title->trimmed().toStdString()};
+        PlotPart part = co_await PlotPartActions::createPart(container_, projectId_, std::move(request));
         if (!shown(alive)) co_return part;
         co_await thumbnail();
         co_return part;
@@ -146,10 +146,9 @@ QCoro::Task<void> PlotEditorState::createChapterIn(std::optional<UuidValue> plot
     if (!shown(alive) || !data) co_return;
     try {
         // The act label is a second write: the request never carries it.
-        PlotChapter created = co_await PlotActions::createChapter(
-            container_, projectId_,
-            NewPlotChapterRequest{.plotId = plot_.id, .plotBookId = plotBookId, .plotPartId = plotPartId,
-                                  .title = data->title.toStdString()});
+        NewPlotChapterRequest request{.plotId = plot_.id, .plotBookId = plotBookId, .plotPartId = plotPartId,
+                                      .title = data->title.toStdString()};
+        PlotChapter created = co_await PlotActions::createChapter(container_, projectId_, std::move(request));
         if (data->actLabel && !data->actLabel->isEmpty()) {
             created.actLabel = data->actLabel->toStdString();
             co_await PlotActions::updateChapter(container_, projectId_, plot_.id, created);
@@ -175,8 +174,8 @@ QCoro::Task<void> PlotEditorState::createScene(std::optional<PlotChapter> chapte
     const auto title = co_await promptForText(QStringLiteral("Scene title"), QStringLiteral("New Scene"));
     if (!shown(alive) || !title || title->trimmed().isEmpty()) co_return;
     try {
-        co_await PlotActions::createScene(container_, projectId_, plot_.id,
-                                          NewPlotSceneRequest{.plotChapterId = chapter->id, .title = title->trimmed().toStdString()});
+        NewPlotSceneRequest request{.plotChapterId = chapter->id, .title = title->trimmed().toStdString()};
+        co_await PlotActions::createScene(container_, projectId_, plot_.id, std::move(request));
         if (!shown(alive)) co_return;
         co_await thumbnail();
     } catch (...) {
@@ -397,8 +396,10 @@ QCoro::Task<void> PlotEditorState::copyToBook() {
     }
     copying_ = true;
     try {
-        const int copied = co_await writePlotCopy(copyServices_, chapters(), draft->id,
-                                                  replace ? existing : std::vector<tessarine_client::Chapter>());
+        // Named first: temporaries in a co_await call are destroyed twice by this compiler.
+        auto plotChapters = chapters();
+        auto replaced = replace ? existing : std::vector<tessarine_client::Chapter>();
+        const int copied = co_await writePlotCopy(copyServices_, std::move(plotChapters), draft->id, std::move(replaced));
         if (copyServices_.refreshTree) copyServices_.refreshTree();
         if (shown(alive)) showMessage(plot_texts::copiedMessage(copied, QString::fromStdString(draft->name)));
     } catch (...) {

@@ -18,4 +18,9 @@ list(APPEND APP_SOURCES
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_cache_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_actions_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/plot_texts_test.cpp
+)
+list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/plot_editor_state_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/plot_dialogs_test.cpp
 )

@@ -97,6 +97,17 @@ Plot fixturePlot() {
 
 class PlotActionsTest : public StudioFixture {
 protected:
+    // Fetches still under way would finish against the next test's session.
+    void TearDown() override {
+        if (begun) {
+            tessarine_testing::waitUntil([&] {
+                container().flush();
+                return !container().read(plotProvider(kPlot)).isLoading() &&
+                       !container().read(plotsProvider(kProject)).isLoading();
+            });
+        }
+        StudioFixture::TearDown();
+    }
     // online: none = the connectivity has no value yet.
     void begin(std::optional<bool> online) {
         std::vector<Override> overrides{
@@ -107,6 +118,7 @@ protected:
             }),
         };
         start(true, true, std::move(overrides));
+        begun = true;
         busSub = appEventBus.listen([this](const AppEventPtr& e) { events.push_back(e->toString().toStdString()); });
         container().read(connectivityProvider);
         tessarine_testing::drainEvents();
@@ -125,6 +137,7 @@ protected:
     Json cachedPlot() { return parseJson(*cache->get(CK::plot(kPlot))); }
     SharedEntries queued() { return container().read(writeQueueProvider).pending; }
 
+    bool begun = false;
     std::vector<UuidValue> marks;
     std::vector<std::string> events;
     ZenBusSubscription<AppEventPtr> busSub;
