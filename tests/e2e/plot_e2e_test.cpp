@@ -230,7 +230,9 @@ TEST(PlotE2E, APlotIsWorkedOnlineAndOfflineAndCopiedToABook) {
 
     // ---- offline ----
     ASSERT_TRUE(settled([](const Plot& p) { return p.name == "The Heist" && p.books && !(*p.books)[0].chapters->empty(); }));
-    // The cable pulled: the network reports none and the server is gone.
+    // The cable pulled: the network reports none and the server is gone. No read may be under way
+    // then, or it would wait for a server that never answers.
+    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return !container.read(plotProvider(created.id)).isLoading(); }));
     connectivity->set({QStringLiteral("none")});
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !isOnline(container); }));
     server.kill();

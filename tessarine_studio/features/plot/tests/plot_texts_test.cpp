@@ -26,6 +26,7 @@ TEST(PlotTextsTest, WordTargetsParseOverTheWholeText) {
 
 PlotScene storedScene() {
     PlotScene s;
+    s.id = tessarine_client::UuidValue::parse("dd000000-0000-4000-8000-0000000003a1");
     s.title = "Vault";
     s.status = "draft";
     s.sceneNumber = 4;
