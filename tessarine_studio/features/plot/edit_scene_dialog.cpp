@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -236,11 +237,12 @@ TessarineDialog* EditSceneDialog::create(ProviderContainer& container, UuidValue
     add(QStringLiteral("Target Word Count"), target);
     add(QStringLiteral("Notes"), notes);
 
-    auto* remove = new DialogActionButton(QStringLiteral("Delete"), DialogActionButton::Kind::secondary);
+    // A quiet text button in the danger colour, as destructive entries are drawn.
+    auto* remove = new QPushButton(QStringLiteral("Delete"));
     remove->setObjectName(QStringLiteral("deleteScene"));
-    QPalette danger = remove->palette();
-    danger.setColor(QPalette::ButtonText, QColor::fromRgba(kDangerColor));
-    remove->setPalette(danger);
+    remove->setFlat(true);
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setStyleSheet(QStringLiteral("QPushButton { color: #8A4A4A; font-weight: 600; border: none; padding: 14px 16px; }"));
     auto* cancel = secondaryButton(QStringLiteral("Cancel"));
     auto* save = primaryButton(QStringLiteral("Save"));
     auto* spacer = new QWidget;
