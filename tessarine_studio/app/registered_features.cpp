@@ -1,6 +1,7 @@
 #include "app/registered_features.h"
 
 #include "core/registry/registries.h"
+#include "features/plot/register_plot.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
@@ -15,6 +16,7 @@ void registerFeatures(Registries& registries) {
     registerStructure(registries);
     registerTimeline(registries);
     registerTasks(registries);
+    registerPlot(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

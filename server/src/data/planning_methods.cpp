@@ -16,10 +16,84 @@ void DataServiceImpl::registerPlanning() {
         if (c.isNull("partId")) {
             body.erase("plotPartId");
         } else {
-            load(c.text("partId"), "PlotPart", c.session);
-            body["plotPartId"] = c.text("partId");
+            auto part = load(c.text("partId"), "PlotPart", c.session);
+            if (part.body.value("plotId", std::string()) != chapter.body.value("plotId", std::string()))
+                throw ApiError(400, "The part belongs to another plot");
+            body["plotPartId"] = part.id;
         }
         return present(update(chapter, std::move(body), c.session));
+    });
+
+    // A plot answers with its own chapters (those outside its books) and each book with its
+    // chapters; every chapter brings its scenes.
+    auto nestPlot = [this](Json plot) {
+        if (!plot.is_object()) return plot;
+        Json own = Json::array();
+        if (plot.contains("chapters") && plot["chapters"].is_array())
+            for (auto& chapter : plot["chapters"])
+                if (!chapter.value("plotBookId", Json()).is_string()) own.push_back(std::move(chapter));
+        plot["chapters"] = std::move(own);
+        if (plot.contains("books") && plot["books"].is_array())
+            for (auto& book : plot["books"]) {
+                auto chapters = store_.listBy("PlotChapter", "plotBookId", book.value("id", std::string()));
+                sortBySortOrder(chapters);
+                book["chapters"] = presentAll(chapters);
+            }
+        return plot;
+    };
+    add("plot", "getPlot", [this, nestPlot](Call& c) { return nestPlot(genericRead(c)); });
+    for (const char* method : {"getPlotsForProject", "getPlotsForBook"})
+        add("plot", method, [this, nestPlot](Call& c) {
+            Json plots = genericRead(c);
+            for (auto& plot : plots) plot = nestPlot(std::move(plot));
+            return plots;
+        });
+
+    // A book goes with its chapters (and their scenes) and its parts.
+    add("plot", "deletePlotBook", [this](Call& c) -> Json {
+        auto book = find(c.text("bookId"), c.session);
+        if (!book || book->className != "PlotBook") return false;
+        requireWrite(*book, c.session, true);
+        for (const auto& chapter : store_.listBy("PlotChapter", "plotBookId", book->id)) removeTree(chapter, c.session);
+        for (const auto& part : store_.listBy("PlotPart", "plotBookId", book->id)) removeTree(part, c.session);
+        removeTree(*book, c.session);
+        return true;
+    });
+
+    // The fields of a creation request that the record has.
+    auto fromRequest = [this](const Json& request, const char* className) {
+        const RecordDef* def = schema_.record(className);
+        Json body = Json::object();
+        if (request.is_object())
+            for (const auto& [key, value] : request.items())
+                if (def && def->field(key)) body[key] = value;
+        return body;
+    };
+    // Numbered within its book, or among the plot's own chapters.
+    add("plot", "createPlotChapterFromRequest", [this, fromRequest](Call& c) {
+        Json body = fromRequest(c.arg("request"), "PlotChapter");
+        const auto plot = load(recordId({{"id", body.value("plotId", Json())}}, "The plot"), "Plot", c.session);
+        const Json bookId = body.value("plotBookId", Json());
+        if (bookId.is_string()) {
+            const auto book = load(bookId.get<std::string>(), "PlotBook", c.session);
+            if (book.body.value("plotId", std::string()) != plot.id)
+                throw ApiError(400, "The book belongs to another plot");
+            body["plotBookId"] = book.id;
+        }
+        std::int64_t siblings = 0;
+        for (const auto& chapter : store_.listBy("PlotChapter", "plotId", plot.id))
+            if (chapter.body.value("plotBookId", Json()) == (bookId.is_string() ? Json(body["plotBookId"]) : Json()))
+                ++siblings;
+        body["plotId"] = plot.id;
+        if (!body.value("chapterNumber", Json()).is_number_integer()) body["chapterNumber"] = siblings + 1;
+        if (!body.value("sortOrder", Json()).is_number_integer()) body["sortOrder"] = siblings;
+        return present(create("PlotChapter", std::move(body), c.session));
+    });
+    // A new scene starts as a draft, as one made offline does.
+    add("plot", "createPlotSceneFromRequest", [this, fromRequest](Call& c) {
+        Json body = fromRequest(c.arg("request"), "PlotScene");
+        if (!body.value("status", Json()).is_string()) body["status"] = "draft";
+        return present(create("PlotScene", std::move(body), c.session));
     });
 
     add("plotThread", "getCells", [this](Call& c) {

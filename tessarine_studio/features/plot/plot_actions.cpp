@@ -1,0 +1,678 @@
+#include "features/plot/plot_actions.h"
+
+#include "core/events/app_events.h"
+#include "core/events/plot_events.h"
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/local/operation_queue.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/write_queue_provider.h"
+#include "features/plot/plot_cache.h"
+#include "features/plot/plot_providers.h"
+
+#include "protocol/client.h"
+#include "protocol/date_time.h"
+#include "protocol/json.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <chrono>
+#include <coroutine>
+#include <deque>
+#include <unordered_map>
+
+namespace tessarine_studio {
+
+using tessarine_client::DateTime;
+using tessarine_client::Json;
+using tessarine_client::NewPlotBookRequest;
+using tessarine_client::NewPlotChapterRequest;
+using tessarine_client::NewPlotPartRequest;
+using tessarine_client::NewPlotRequest;
+using tessarine_client::NewPlotSceneRequest;
+using tessarine_client::Plot;
+using tessarine_client::PlotBook;
+using tessarine_client::PlotChapter;
+using tessarine_client::PlotPart;
+using tessarine_client::PlotScene;
+using tessarine_client::UuidValue;
+using plot_cache::ListChange;
+
+// ---- queue entries -------------------------------------------------------------------------
+
+namespace plot_queue {
+
+std::string entryId(std::string_view suffix) {
+    static std::int64_t last = 0;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    last = now > last ? now : last + 1;
+    return std::to_string(last) + std::string(suffix);
+}
+
+OperationEntry entry(std::string_view type, std::string_view suffix, Json payload) {
+    OperationEntry e;
+    e.id = entryId(suffix);
+    e.type = std::string(type);
+    e.payload = std::move(payload);
+    e.createdAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    return e;
+}
+
+std::string temporaryId() { return UuidValue::random().toString(); }
+
+}  // namespace plot_queue
+
+namespace {
+
+// ---- the writes of one plot, one after the other --------------------------------------------
+
+struct Line {
+    bool busy = false;
+    std::deque<std::coroutine_handle<>> waiting;
+    std::optional<Plot> lastSaved;  // what the last plot save left on the server or in the cache
+};
+
+std::unordered_map<std::string, Line>& lines() {
+    static std::unordered_map<std::string, Line> all;
+    return all;
+}
+
+struct TurnAwaiter {
+    std::string key;
+    bool await_ready() {
+        Line& line = lines()[key];
+        if (line.busy) return false;
+        line.busy = true;
+        return true;
+    }
+    void await_suspend(std::coroutine_handle<> handle) { lines()[key].waiting.push_back(handle); }
+    void await_resume() const {}
+};
+
+// Held for the length of one write; hands the turn to the next write on the event loop.
+class Turn {
+public:
+    explicit Turn(std::string key) : key_(std::move(key)) {}
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn() {
+        Line& line = lines()[key_];
+        if (line.waiting.empty()) {
+            line.busy = false;
+            return;
+        }
+        const auto next = line.waiting.front();
+        line.waiting.pop_front();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    }
+
+private:
+    std::string key_;
+};
+
+TurnAwaiter turnOf(const UuidValue& plotId) { return TurnAwaiter{plotId.toString()}; }
+
+// ---- common steps ------------------------------------------------------------------------------
+
+bool online(ProviderContainer& c) {
+    const auto value = c.read(connectivityProvider);
+    return isOnlineValue(&value);
+}
+
+CacheStore& cacheOf(ProviderContainer& c) { return *c.read(cacheStoreProvider); }
+
+void enqueue(ProviderContainer& c, OperationEntry entry) {
+    c.read(writeQueueProvider.notifier()).enqueue(std::move(entry));
+}
+
+void invalidateBoth(ProviderContainer& c, const UuidValue& projectId, const UuidValue& plotId) {
+    c.invalidate(plotsProvider(projectId));
+    c.invalidate(plotProvider(plotId));
+}
+
+void markSelfSaved(ProviderContainer& c, const UuidValue& plotId) { c.read(plotSelfSaveMarkProvider)(c, plotId); }
+
+void fire(ProviderContainer& c, AppEventPtr event) { AppEvent::fire(c, event); }
+
+template <typename R>
+std::string jsonText(const R& record) {
+    return tessarine_client::dumpJson(record.toJson());
+}
+
+Json payload(std::initializer_list<std::pair<const char*, Json>> fields) {
+    Json p = Json::object();
+    for (const auto& [key, value] : fields) p[key] = value;
+    return p;
+}
+
+void mutate(ProviderContainer& c, const UuidValue& projectId, const UuidValue& plotId,
+            const plot_cache::PlotChange& change) {
+    plot_cache::mutatePlot(cacheOf(c), projectId.toString(), plotId.toString(), change);
+}
+
+// The plot as the project's loaded list holds it (read without waiting), as JSON; null when the
+// list has no value yet or no such plot.
+Json loadedPlot(ProviderContainer& c, const UuidValue& projectId, const UuidValue& plotId) {
+    const auto value = c.read(plotsProvider(projectId));
+    if (const auto* plots = value.valueOrNull())
+        for (const Plot& p : *plots)
+            if (p.id == plotId) return p.toJson();
+    return Json();
+}
+
+void logFailure(const char* what, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << what << e.what() << "\n";
+    } catch (...) {
+        qDebug().noquote() << what << "unknown error\n";
+    }
+}
+
+}  // namespace
+
+// ---- plots ----------------------------------------------------------------------------------------
+
+QCoro::Task<Plot> PlotActions::createPlot(ProviderContainer& c, NewPlotRequest request) {
+    const UuidValue projectId = request.projectId;
+    if (online(c)) {
+        std::exception_ptr failure;
+        Plot created;
+        try {
+            created = co_await c.read(clientProvider)->plot.createPlotFromRequest(request);
+            fire(c, std::make_shared<PlotCreatedEvent>(created));
+        } catch (...) {
+            failure = std::current_exception();
+            logFailure("Error creating plot:", failure);
+        }
+        c.invalidate(plotsProvider(projectId));
+        if (request.bookId) c.invalidate(plotsForBookProvider(*request.bookId));
+        if (failure) std::rethrow_exception(failure);
+        co_return created;
+    }
+    const std::string tempId = plot_queue::temporaryId();
+    Plot plot;
+    plot.id = UuidValue::parse(tempId);
+    plot.projectId = projectId;
+    plot.name = request.name;
+    plot.description = request.description;
+    plot.structureTemplate = request.structureTemplate;
+    plot.color = request.color;
+    plot.createdAt = DateTime::now();
+    CacheStore& store = cacheOf(c);
+    plot_cache::patchPlotList(store, projectId.toString(), ListChange::add(plot.toJson()));
+    store.put(CK::plot(tempId), jsonText(plot));
+    enqueue(c, plot_queue::entry(OpType::createPlot, "_create_plot",
+                                 payload({{"tempId", tempId}, {"projectId", projectId.toString()},
+                                          {"requestJson", jsonText(request)}})));
+    c.invalidate(plotsProvider(projectId));
+    co_return plot;
+}
+
+QCoro::Task<Plot> PlotActions::updatePlot(ProviderContainer& c, UuidValue projectId, Plot plot) {
+    co_await turnOf(plot.id);
+    Turn turn(plot.id.toString());
+    markSelfSaved(c, plot.id);
+    if (online(c)) {
+        std::exception_ptr failure;
+        Plot saved;
+        try {
+            saved = co_await c.read(clientProvider)->plot.updatePlot(plot);
+            lines()[plot.id.toString()].lastSaved = saved;
+            fire(c, std::make_shared<PlotUpdatedEvent>(saved));
+        } catch (...) {
+            failure = std::current_exception();
+            logFailure("Error updating plot:", failure);
+        }
+        invalidateBoth(c, projectId, plot.id);
+        if (failure) std::rethrow_exception(failure);
+        co_return saved;
+    }
+    CacheStore& store = cacheOf(c);
+    plot_cache::patchPlotList(store, projectId.toString(), ListChange::update(plot.toJson()));
+    const std::string key = CK::plot(plot.id);
+    if (const auto old = store.get(key)) {
+        try {
+            (void)tessarine_client::parseJson(*old);
+        } catch (const std::exception&) {
+            store.moveAside(key);  // the whole plot replaces it; keep what could not be read
+        }
+    }
+    store.put(key, jsonText(plot));
+    lines()[plot.id.toString()].lastSaved = plot;
+    enqueue(c, plot_queue::entry(OpType::updatePlot, "_update_plot",
+                                 payload({{"id", plot.id.toString()}, {"projectId", projectId.toString()},
+                                          {"plotJson", jsonText(plot)}})));
+    invalidateBoth(c, projectId, plot.id);
+    co_return plot;
+}
+
+QCoro::Task<std::optional<Plot>> PlotActions::updatePlotWith(ProviderContainer& c, UuidValue projectId,
+                                                             UuidValue plotId, std::function<Plot(Plot)> change) {
+    // Waits for the writes before it, then builds from what they left.
+    {
+        co_await turnOf(plotId);
+        Turn turn(plotId.toString());
+    }
+    std::optional<Plot> base = lines()[plotId.toString()].lastSaved;
+    if (!base) {
+        const auto value = c.read(plotProvider(plotId));
+        if (const auto* plot = value.valueOrNull(); plot && *plot) base = **plot;
+    }
+    if (!base) {
+        const Json loaded = loadedPlot(c, projectId, plotId);
+        if (loaded.is_object()) base = Plot::fromJson(loaded);
+    }
+    if (!base) co_return std::nullopt;
+    Plot changed = change(*base);
+    co_return co_await updatePlot(c, projectId, std::move(changed));
+}
+
+QCoro::Task<void> PlotActions::deletePlot(ProviderContainer& c, UuidValue projectId, UuidValue plotId) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    lines()[plotId.toString()].lastSaved.reset();
+    if (online(c)) {
+        const Json plot = loadedPlot(c, projectId, plotId);
+        const std::string name = plot.is_object() ? plot.value("name", std::string()) : std::string();
+        std::exception_ptr failure;
+        try {
+            co_await c.read(clientProvider)->plot.deletePlot(plotId);
+            fire(c, std::make_shared<PlotDeletedEvent>(QString::fromStdString(name)));
+        } catch (...) {
+            failure = std::current_exception();
+            logFailure("Error deleting plot:", failure);
+        }
+        c.invalidate(plotsProvider(projectId));
+        if (failure) std::rethrow_exception(failure);
+        co_return;
+    }
+    CacheStore& store = cacheOf(c);
+    plot_cache::patchPlotList(store, projectId.toString(), ListChange::remove(plotId.toString()));
+    store.remove(CK::plot(plotId));
+    enqueue(c, plot_queue::entry(OpType::deletePlot, "_delete_plot",
+                                 payload({{"id", plotId.toString()}, {"projectId", projectId.toString()}})));
+    c.invalidate(plotsProvider(projectId));
+}
+
+// ---- chapters -------------------------------------------------------------------------------------
+
+QCoro::Task<PlotChapter> PlotActions::createChapter(ProviderContainer& c, UuidValue projectId,
+                                                    NewPlotChapterRequest request) {
+    const UuidValue plotId = request.plotId;
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    if (online(c)) {
+        std::exception_ptr failure;
+        PlotChapter created;
+        try {
+            created = co_await c.read(clientProvider)->plot.createPlotChapterFromRequest(request);
+            fire(c, std::make_shared<PlotChapterCreatedEvent>(created));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return created;
+    }
+    const std::string tempId = plot_queue::temporaryId();
+    PlotChapter chapter;
+    chapter.id = UuidValue::parse(tempId);
+    chapter.plotId = plotId;
+    chapter.plotBookId = request.plotBookId;
+    chapter.plotPartId = request.plotPartId;
+    chapter.title = request.title;
+    chapter.chapterNumber = 0;
+    chapter.sortOrder = 0;
+    chapter.createdAt = DateTime::now();
+    std::optional<std::string> book;
+    if (request.plotBookId) book = request.plotBookId->toString();
+    mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::add(chapter.toJson()), book));
+    enqueue(c, plot_queue::entry(OpType::createPlotChapter, "_create_plot_chapter",
+                                 payload({{"tempId", tempId}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}, {"requestJson", jsonText(request)}})));
+    invalidateBoth(c, projectId, plotId);
+    co_return chapter;
+}
+
+QCoro::Task<PlotChapter> PlotActions::updateChapter(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                                    PlotChapter chapter) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    markSelfSaved(c, plotId);
+    if (online(c)) {
+        std::exception_ptr failure;
+        PlotChapter saved;
+        try {
+            saved = co_await c.read(clientProvider)->plot.updatePlotChapter(chapter);
+            fire(c, std::make_shared<PlotChapterUpdatedEvent>(saved));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return saved;
+    }
+    mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::update(chapter.toJson())));
+    enqueue(c, plot_queue::entry(OpType::updatePlotChapter, "_update_plot_chapter",
+                                 payload({{"id", chapter.id.toString()}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}, {"chapterJson", jsonText(chapter)}})));
+    invalidateBoth(c, projectId, plotId);
+    co_return chapter;
+}
+
+QCoro::Task<void> PlotActions::deleteChapter(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                             UuidValue chapterId) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    if (online(c)) {
+        const Json plot = loadedPlot(c, projectId, plotId);
+        const std::string title = plot.is_object() ? plot_cache::chapterTitle(plot, chapterId.toString()) : std::string();
+        std::exception_ptr failure;
+        try {
+            co_await c.read(clientProvider)->plot.deletePlotChapter(chapterId);
+            fire(c, std::make_shared<PlotChapterDeletedEvent>(QString::fromStdString(title)));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return;
+    }
+    mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::remove(chapterId.toString())));
+    enqueue(c, plot_queue::entry(OpType::deletePlotChapter, "_delete_plot_chapter",
+                                 payload({{"id", chapterId.toString()}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}})));
+    invalidateBoth(c, projectId, plotId);
+}
+
+// ---- scenes ---------------------------------------------------------------------------------------
+
+QCoro::Task<PlotScene> PlotActions::createScene(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                                NewPlotSceneRequest request) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    if (online(c)) {
+        std::exception_ptr failure;
+        PlotScene created;
+        try {
+            created = co_await c.read(clientProvider)->plot.createPlotSceneFromRequest(request);
+            fire(c, std::make_shared<PlotSceneCreatedEvent>(created));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return created;
+    }
+    const std::string tempId = plot_queue::temporaryId();
+    PlotScene scene;
+    scene.id = UuidValue::parse(tempId);
+    scene.plotChapterId = request.plotChapterId;
+    scene.title = request.title;
+    scene.status = "draft";
+    scene.sceneNumber = 0;
+    scene.sortOrder = 0;
+    scene.createdAt = DateTime::now();
+    mutate(c, projectId, plotId,
+           plot_cache::sceneChange(request.plotChapterId.toString(), ListChange::add(scene.toJson())));
+    enqueue(c, plot_queue::entry(OpType::createPlotScene, "_create_plot_scene",
+                                 payload({{"tempId", tempId}, {"plotChapterId", request.plotChapterId.toString()},
+                                          {"plotId", plotId.toString()}, {"projectId", projectId.toString()},
+                                          {"requestJson", jsonText(request)}})));
+    invalidateBoth(c, projectId, plotId);
+    co_return scene;
+}
+
+QCoro::Task<PlotScene> PlotActions::updateScene(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                                PlotScene scene) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    markSelfSaved(c, plotId);
+    if (online(c)) {
+        std::exception_ptr failure;
+        PlotScene saved;
+        try {
+            saved = co_await c.read(clientProvider)->plot.updatePlotScene(scene);
+            fire(c, std::make_shared<PlotSceneUpdatedEvent>(saved));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return saved;
+    }
+    mutate(c, projectId, plotId,
+           plot_cache::sceneChange(scene.plotChapterId.toString(), ListChange::update(scene.toJson())));
+    enqueue(c, plot_queue::entry(OpType::updatePlotScene, "_update_plot_scene",
+                                 payload({{"id", scene.id.toString()}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}, {"sceneJson", jsonText(scene)}})));
+    invalidateBoth(c, projectId, plotId);
+    co_return scene;
+}
+
+QCoro::Task<void> PlotActions::deleteScene(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                           UuidValue sceneId) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    const Json plot = loadedPlot(c, projectId, plotId);
+    if (online(c)) {
+        const std::string title = plot.is_object() ? plot_cache::sceneTitle(plot, sceneId.toString()) : std::string();
+        std::exception_ptr failure;
+        try {
+            co_await c.read(clientProvider)->plot.deletePlotScene(sceneId);
+            fire(c, std::make_shared<PlotSceneDeletedEvent>(QString::fromStdString(title)));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return;
+    }
+    if (plot.is_object())
+        if (const auto chapterId = plot_cache::chapterOfScene(plot, sceneId.toString()))
+            mutate(c, projectId, plotId, plot_cache::sceneChange(*chapterId, ListChange::remove(sceneId.toString())));
+    enqueue(c, plot_queue::entry(OpType::deletePlotScene, "_delete_plot_scene",
+                                 payload({{"id", sceneId.toString()}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}})));
+    invalidateBoth(c, projectId, plotId);
+}
+
+// ---- books ------------------------------------------------------------------------------------------
+
+QCoro::Task<PlotBook> PlotBookActions::createBook(ProviderContainer& c, UuidValue projectId, NewPlotBookRequest request) {
+    const UuidValue plotId = request.plotId;
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    if (online(c)) {
+        std::exception_ptr failure;
+        PlotBook created;
+        try {
+            created = co_await c.read(clientProvider)->plot.createPlotBookFromRequest(request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return created;
+    }
+    const std::string tempId = plot_queue::temporaryId();
+    PlotBook book;
+    book.id = UuidValue::parse(tempId);
+    book.plotId = plotId;
+    book.title = request.title;
+    book.bookNumber = request.bookNumber.value_or(1);
+    book.sortOrder = 0;
+    book.createdAt = DateTime::now();
+    mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::add(book.toJson())));
+    enqueue(c, plot_queue::entry(OpType::createPlotBook, "_create_plot_book",
+                                 payload({{"tempId", tempId}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}, {"requestJson", jsonText(request)}})));
+    invalidateBoth(c, projectId, plotId);
+    co_return book;
+}
+
+QCoro::Task<PlotBook> PlotBookActions::updateBook(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                                  PlotBook book) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    if (online(c)) {
+        std::exception_ptr failure;
+        PlotBook saved;
+        try {
+            saved = co_await c.read(clientProvider)->plot.updatePlotBook(book);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return saved;
+    }
+    mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::update(book.toJson())));
+    enqueue(c, plot_queue::entry(OpType::updatePlotBook, "_update_plot_book",
+                                 payload({{"id", book.id.toString()}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}, {"bookJson", jsonText(book)}})));
+    invalidateBoth(c, projectId, plotId);
+    co_return book;
+}
+
+QCoro::Task<void> PlotBookActions::deleteBook(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                              UuidValue bookId) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    if (online(c)) {
+        std::exception_ptr failure;
+        try {
+            co_await c.read(clientProvider)->plot.deletePlotBook(bookId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return;
+    }
+    mutate(c, projectId, plotId, plot_cache::removeBook(bookId.toString()));
+    enqueue(c, plot_queue::entry(OpType::deletePlotBook, "_delete_plot_book",
+                                 payload({{"id", bookId.toString()}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}})));
+    invalidateBoth(c, projectId, plotId);
+}
+
+// ---- parts ------------------------------------------------------------------------------------------
+
+QCoro::Task<PlotPart> PlotPartActions::createPart(ProviderContainer& c, UuidValue projectId, NewPlotPartRequest request) {
+    const UuidValue plotId = request.plotId;
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    if (online(c)) {
+        std::exception_ptr failure;
+        PlotPart created;
+        try {
+            created = co_await c.read(clientProvider)->plot.createPlotPartFromRequest(request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return created;
+    }
+    const std::string tempId = plot_queue::temporaryId();
+    PlotPart part;
+    part.id = UuidValue::parse(tempId);
+    part.plotId = plotId;
+    part.plotBookId = request.plotBookId;
+    part.title = request.title;
+    part.subtitle = request.subtitle;
+    part.sortOrder = 0;
+    part.createdAt = DateTime::now();
+    mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::add(part.toJson())));
+    enqueue(c, plot_queue::entry(OpType::createPlotPart, "_create_plot_part",
+                                 payload({{"tempId", tempId}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}, {"requestJson", jsonText(request)}})));
+    invalidateBoth(c, projectId, plotId);
+    co_return part;
+}
+
+QCoro::Task<PlotPart> PlotPartActions::updatePart(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                                  PlotPart part) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    markSelfSaved(c, plotId);
+    if (online(c)) {
+        std::exception_ptr failure;
+        PlotPart saved;
+        try {
+            saved = co_await c.read(clientProvider)->plot.updatePlotPart(part);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return saved;
+    }
+    mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::update(part.toJson())));
+    enqueue(c, plot_queue::entry(OpType::updatePlotPart, "_update_plot_part",
+                                 payload({{"id", part.id.toString()}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}, {"partJson", jsonText(part)}})));
+    invalidateBoth(c, projectId, plotId);
+    co_return part;
+}
+
+QCoro::Task<void> PlotPartActions::deletePart(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                              UuidValue partId) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    if (online(c)) {
+        std::exception_ptr failure;
+        try {
+            co_await c.read(clientProvider)->plot.deletePlotPart(partId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return;
+    }
+    mutate(c, projectId, plotId, plot_cache::clearPartFromChapters(partId.toString()));
+    mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::remove(partId.toString())));
+    enqueue(c, plot_queue::entry(OpType::deletePlotPart, "_delete_plot_part",
+                                 payload({{"id", partId.toString()}, {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}})));
+    invalidateBoth(c, projectId, plotId);
+}
+
+QCoro::Task<void> PlotPartActions::assignChapterToPart(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
+                                                       UuidValue chapterId, std::optional<UuidValue> partId) {
+    co_await turnOf(plotId);
+    Turn turn(plotId.toString());
+    markSelfSaved(c, plotId);
+    if (online(c)) {
+        std::exception_ptr failure;
+        try {
+            co_await c.read(clientProvider)->plot.assignChapterToPart(chapterId, partId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        invalidateBoth(c, projectId, plotId);
+        if (failure) std::rethrow_exception(failure);
+        co_return;
+    }
+    std::optional<std::string> part;
+    if (partId) part = partId->toString();
+    mutate(c, projectId, plotId, plot_cache::setChapterPart(chapterId.toString(), part));
+    enqueue(c, plot_queue::entry(OpType::assignPlotChapterToPart, "_assign_plot_part",
+                                 payload({{"chapterId", chapterId.toString()},
+                                          {"partId", part ? Json(*part) : Json(nullptr)},
+                                          {"plotId", plotId.toString()}, {"projectId", projectId.toString()}})));
+    invalidateBoth(c, projectId, plotId);
+}
+
+}  // namespace tessarine_studio

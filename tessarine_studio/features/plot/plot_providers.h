@@ -1,0 +1,33 @@
+#pragma once
+
+// The read side of the plot planner: the plots of a project and one plot (both with the cache as
+// fallback), and the plots attached to a book (server only). Archived plots are never asked for;
+// lists keep the server's order.
+
+#include "core/state/provider.h"
+
+#include "protocol/definitions/plot_records.h"
+#include "protocol/uuid_value.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessarine_studio {
+
+// Keyed by project id; cached under "plots_<projectId>".
+extern const FutureProviderFamily<std::vector<tessarine_client::Plot>, tessarine_client::UuidValue> plotsProvider;
+// Keyed by plot id; cached under "plot_<plotId>" (a missing plot is not stored).
+extern const FutureProviderFamily<std::optional<tessarine_client::Plot>, tessarine_client::UuidValue> plotProvider;
+// Keyed by book id; no cache, failures reach the watcher.
+extern const FutureProviderFamily<std::vector<tessarine_client::Plot>, tessarine_client::UuidValue> plotsForBookProvider;
+
+// Marks a plot as saved by this client, so its echo on the live-update stream is ignored. By
+// default the live-reload notifier's mark; tests record the calls instead.
+using PlotSelfSaveMark = std::function<void(ProviderContainer&, const tessarine_client::UuidValue& plotId)>;
+extern const Provider<PlotSelfSaveMark> plotSelfSaveMarkProvider;
+
+// Drops the plot providers after a change of the plot made elsewhere (the live-update handler).
+void invalidatePlotProvidersForUpdate(ProviderContainer& container, const tessarine_client::UuidValue& plotId);
+
+}  // namespace tessarine_studio

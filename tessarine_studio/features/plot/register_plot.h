@@ -1,0 +1,11 @@
+#pragma once
+
+// The plot planner's registration (feature): live updates of plots.
+
+namespace tessarine_studio {
+
+class Registries;
+
+void registerPlot(Registries& registries);
+
+}  // namespace tessarine_studio
