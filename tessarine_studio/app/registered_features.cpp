@@ -1,12 +1,14 @@
 #include "app/registered_features.h"
 
 #include "core/registry/registries.h"
+#include "features/manuscript/register_manuscript.h"
 #include "features/projects_home/register_projects_home.h"
 
 namespace tessarine_studio {
 
 void registerFeatures(Registries& registries) {
     registerProjectsHome(registries);
+    registerManuscript(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
