@@ -154,8 +154,8 @@ TEST_F(DocumentEditorTest, ChapterPageTypingAndCtrlSAndTheStatusBar) {
     saveScreenshot(*editor, QStringLiteral("chapter_page.png"));
 
     rte::RichEditor* view = sceneView(1);
-    view->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return editor->state().focusedSceneId() == chapter.scenes[1].id; }));
+    // What the scene's focus handler reports; keys go straight to the view.
+    editor->state().onSceneFocused(chapter.scenes[1].id);
     scene(1).updateSelection(rte::TextSelection::collapsed(scene(1).document().length() - 1));
     keyClicks(view, QStringLiteral(" Slowly"));
     ASSERT_TRUE(waitUntil([&] { return editor->statusLabel()->text() == QStringLiteral("Unsaved changes (+1)"); }));
@@ -229,8 +229,7 @@ TEST_F(DocumentEditorTest, FootnoteButtonSetsEditsAndRemovesNotes) {
         return answer;
     };
     openChapter(std::move(hooks));
-    sceneView(2)->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return editor->state().focusedSceneId() == chapter.scenes[2].id; }));
+    editor->state().onSceneFocused(chapter.scenes[2].id);
     rte::RichController& c = scene(2);
 
     answer = QStringLiteral("  Built in 1871.  ");
