@@ -2,6 +2,7 @@
 
 #include "core/registry/registries.h"
 #include "features/plot/register_plot.h"
+#include "features/manuscript/register_manuscript.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
@@ -17,6 +18,7 @@ void registerFeatures(Registries& registries) {
     registerTimeline(registries);
     registerTasks(registries);
     registerPlot(registries);
+    registerManuscript(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

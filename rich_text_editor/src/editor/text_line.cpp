@@ -86,6 +86,9 @@ QTextCharFormat formatFor(const TextStyle& style, const QFont& base, double scal
     if (style.color) format.setForeground(*style.color);
     if (style.backgroundColor) format.setBackground(*style.backgroundColor);
     if (style.decorationColor) format.setUnderlineColor(*style.decorationColor);
+    const int deco = style.decoration.value_or(DecorationNone);
+    if (deco & DecorationWavy) format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    else if (deco & DecorationDotted) format.setUnderlineStyle(QTextCharFormat::DotLine);
     return format;
 }
 

@@ -11,7 +11,14 @@
 namespace rich_text_editor {
 
 // Lines drawn with text; combinable.
-enum TextDecoration : int { DecorationNone = 0, DecorationUnderline = 1, DecorationLineThrough = 2 };
+// Wavy and dotted are underlines drawn as a wave (spelling) or dots (notes, mentions).
+enum TextDecoration : int {
+    DecorationNone = 0,
+    DecorationUnderline = 1,
+    DecorationLineThrough = 2,
+    DecorationWavy = 4,
+    DecorationDotted = 8,
+};
 
 // A partial text style: only what it sets counts, and merging puts one over another.
 struct TextStyle {

@@ -1,0 +1,284 @@
+// The manuscript editor on a 100,000-word chapter (five scenes): open to first frame beside
+// QTextEdit::setHtml of the same text; the longest UI stall while typing ten keys a second with
+// autosave online, offline (the queue written to disk on the UI thread) and during a spell check,
+// beside a QTextEdit that saves toMarkdown() through QSaveFile; the first full check of the text
+// with the shipped word list (scripts: compare with `enchant-2 -l` on the text it writes).
+
+#include "features/manuscript/document_editor.h"
+#include "features/manuscript/rich_spell_checker.h"
+#include "features/manuscript/spell_check_service.h"
+
+#include "controller/rich_controller.h"
+#include "delta/json.h"
+#include "document/document.h"
+#include "editor/rich_editor.h"
+#include "l10n/rich_localizations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
+
+using namespace tessarine_studio;
+namespace rte = rich_text_editor;
+
+namespace {
+
+constexpr int kScenes = 5;
+constexpr int kWords = 100000;
+
+QStringList sceneTexts() {
+    static const QStringList texts = [] {
+        const QStringList words = QStringLiteral(
+            "the night was long and the rain fell on the quiet town while she walked home thinking of letters "
+            "never sent and of the river that ran past the old mill with its broken wheel and mossy stones")
+                                      .split(QLatin1Char(' '));
+        QStringList out;
+        int n = 0;
+        for (int s = 0; s < kScenes; ++s) {
+            QString text;
+            for (int paragraph = 0; n < (s + 1) * kWords / kScenes; ++paragraph) {
+                const int length = 40 + (paragraph * 37) % 90;
+                for (int i = 0; i < length && n < (s + 1) * kWords / kScenes; ++i, ++n) {
+                    text += words[(n * 7 + paragraph) % words.size()];
+                    // A misspelling now and then, so the check has something to find.
+                    if (n % 997 == 0) text += QStringLiteral("x");
+                    text += QLatin1Char(i + 1 == length ? '\n' : ' ');
+                }
+            }
+            if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+            out << text;
+        }
+        return out;
+    }();
+    return texts;
+}
+
+QString deltaJson(const QString& text) {
+    rte::Json ops = rte::Json::array();
+    ops.push_back({{"insert", text.toStdString()}});
+    return QString::fromStdString(rte::dumpJson(ops));
+}
+
+ChapterOutline chapter() {
+    static const ChapterOutline outline = [] {
+        ChapterOutline c;
+        c.id = SceneId::random();
+        c.number = 1;
+        c.title = QStringLiteral("The Mill");
+        for (int i = 0; i < kScenes; ++i) c.scenes.push_back({SceneId::random(), QStringLiteral("Scene %1").arg(i + 1)});
+        return c;
+    }();
+    return outline;
+}
+
+enum class SaveMode { Online, Offline };
+
+ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
+    ManuscriptServices s;
+    const ChapterOutline c = chapter();
+    s.loadSceneContent = [c](SceneId id, bool) -> QCoro::Task<std::optional<QString>> {
+        for (int i = 0; i < kScenes; ++i)
+            if (c.scenes[i].id == id) co_return deltaJson(sceneTexts()[i]);
+        co_return std::nullopt;
+    };
+    s.saveSceneContent = [mode, folder](SceneId id, QString json, int, int, int) -> QCoro::Task<std::optional<QDateTime>> {
+        if (mode == SaveMode::Offline) {
+            // What the offline queue does: the entry is on disk before the call returns.
+            QSaveFile file(folder + QStringLiteral("/queued_") + QString::fromStdString(id.toString()));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(json.toUtf8());
+                file.commit();
+            }
+            co_return std::nullopt;
+        }
+        QTimer answer;  // a server's round trip
+        answer.setSingleShot(true);
+        answer.start(20);
+        co_await answer;
+        co_return QDateTime::currentDateTime();
+    };
+    s.queueSceneContent = [](SceneId, QString, int, int, int) {};
+    s.autosaveDelaySeconds = [] { return 1; };
+    if (spell) {
+        static DictionarySpellChecker dictionary(QStringLiteral(TESSARINE_WORD_LIST), [] { return nullptr; });
+        s.spellCheck = [](QString text) { return dictionary.check(std::move(text)); };
+    } else {
+        s.spellCheck = [](QString) -> QCoro::Task<std::vector<SpellRange>> { co_return {}; };
+    }
+    return s;
+}
+
+// The window the studio gives an editor: its toolbar finds the editor texts there.
+struct Host : QWidget {
+    Host() {
+        rte::installRichLocalizations(this, rte::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+        new QVBoxLayout(this);
+        resize(1100, 900);
+    }
+    DocumentEditor* open(ManuscriptServices services) {
+        auto* editor = new DocumentEditor(DocumentEditorConfig{std::nullopt, chapter(), std::nullopt}, std::move(services), {}, this);
+        layout()->addWidget(editor);
+        show();
+        return editor;
+    }
+};
+
+bool allLoaded(DocumentEditor& editor) {
+    for (const auto& scene : chapter().scenes)
+        if (!editor.state().isLoaded(scene.id)) return false;
+    return true;
+}
+
+void processUntil(const std::function<bool()>& done, int ms = 60000) {
+    const QDeadlineTimer until(ms);
+    while (!done() && !until.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_FirstFrame_DocumentEditor(benchmark::State& state) {
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        Host host;
+        DocumentEditor& editor = *host.open(services(SaveMode::Online, dir.path(), false));
+        processUntil([&] { return allLoaded(editor); });
+        host.repaint();
+    }
+}
+
+QString chapterHtml() {
+    QString html;
+    for (const QString& text : sceneTexts())
+        for (const QStringView paragraph : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            html += QStringLiteral("<p>") + paragraph.toString().toHtmlEscaped() + QStringLiteral("</p>");
+    return html;
+}
+
+void BM_FirstFrame_QTextEditSetHtml(benchmark::State& state) {
+    const QString html = chapterHtml();
+    for (auto _ : state) {
+        QTextEdit edit;
+        edit.resize(1100, 900);
+        edit.setHtml(html);
+        edit.show();
+        edit.repaint();
+    }
+}
+
+// Longest gap between the ticks of a 1 ms timer while `typeOne` runs ten times a second for 3 s.
+double longestStall(QWidget& target, const std::function<void()>& typeOne) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.elapsed();
+    qint64 worst = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    QTimer keys;
+    keys.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&keys, &QTimer::timeout, typeOne);
+    tick.start(1);
+    keys.start(100);
+    processUntil([&] { return clock.elapsed() > 3200; }, 5000);
+    keys.stop();
+    tick.stop();
+    (void)target;
+    return double(worst);
+}
+
+void sendKey(QWidget* widget) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(widget, &release);
+}
+
+void typingStall(benchmark::State& state, SaveMode mode, bool spell) {
+    QTemporaryDir dir;
+    Host host;
+    DocumentEditor& editor = *host.open(services(mode, dir.path(), spell));
+    processUntil([&] { return allLoaded(editor); });
+    rte::RichEditor* view = editor.sceneEditor(chapter().scenes[2].id);
+    view->setFocus();
+    editor.state().existingController(chapter().scenes[2].id)->updateSelection(rte::TextSelection::collapsed(5000));
+    if (spell) editor.state().spellCheckerFor(chapter().scenes[2].id)->forceRecheck();
+    double worst = 0;
+    for (auto _ : state) worst = std::max(worst, longestStall(editor, [&] { sendKey(view); }));
+    state.counters["longest_stall_ms"] = worst;
+}
+
+void BM_TypingStall_Online(benchmark::State& state) { typingStall(state, SaveMode::Online, false); }
+void BM_TypingStall_Offline(benchmark::State& state) { typingStall(state, SaveMode::Offline, false); }
+void BM_TypingStall_DuringSpellCheck(benchmark::State& state) { typingStall(state, SaveMode::Online, true); }
+
+void BM_TypingStall_QTextEditMarkdownSave(benchmark::State& state) {
+    QTemporaryDir dir;
+    QTextEdit edit;
+    edit.resize(1100, 900);
+    edit.setHtml(chapterHtml());
+    edit.show();
+    edit.setFocus();
+    QTimer autosave;
+    autosave.setSingleShot(true);
+    QObject::connect(&autosave, &QTimer::timeout, [&] {
+        QSaveFile file(dir.filePath(QStringLiteral("chapter.md")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(edit.toMarkdown().toUtf8());
+            file.commit();
+        }
+    });
+    QObject::connect(edit.document(), &QTextDocument::contentsChanged, &autosave, [&] { autosave.start(1000); });
+    double worst = 0;
+    for (auto _ : state) worst = std::max(worst, longestStall(edit, [&] { sendKey(&edit); }));
+    state.counters["longest_stall_ms"] = worst;
+}
+
+void BM_FirstFullCheck_WordList(benchmark::State& state) {
+    const QString text = sceneTexts().join(QString());
+    // The text for `enchant-2 -l` beside it (bench/manuscript_editor/compare_enchant.sh).
+    QFile out(QStringLiteral("manuscript_bench_text.txt"));
+    if (out.open(QIODevice::WriteOnly)) out.write(text.toUtf8());
+    out.close();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        DictionarySpellChecker dictionary(QStringLiteral(TESSARINE_WORD_LIST), [] { return nullptr; });
+        auto task = dictionary.check(text);
+        std::optional<std::vector<SpellRange>> result;
+        auto run = [&]() -> QCoro::Task<void> { result = co_await std::move(task); };
+        auto running = run();
+        processUntil([&] { return result.has_value(); });
+        found = result ? result->size() : 0;
+    }
+    state.counters["misspelt"] = double(found);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstFrame_DocumentEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstFrame_QTextEditSetHtml)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TypingStall_Online)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TypingStall_Offline)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TypingStall_DuringSpellCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TypingStall_QTextEditMarkdownSave)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstFullCheck_WordList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,318 @@
+#include "features/manuscript/document_editor.h"
+
+#include "features/manuscript/footnote_dialog.h"
+#include "features/manuscript/rich_spell_checker.h"
+#include "features/manuscript/scene_editor_config.h"
+#include "features/manuscript/spell_checked_rich_editor.h"
+
+#include "controller/rich_controller.h"
+#include "editor/rich_editor.h"
+#include "toolbar/simple_toolbar.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tessarine_studio {
+
+namespace rte = rich_text_editor;
+
+namespace {
+
+constexpr QRgb kMidnight = 0xFF1E2140;
+constexpr QRgb kAmber = 0xFFB88A3B;
+constexpr QRgb kGreen = 0xFF5C8A64;
+
+rte::RichSimpleToolbarConfig manuscriptToolbarConfig(std::function<void()> footnote) {
+    rte::RichSimpleToolbarConfig config;
+    config.showUndo = false;
+    config.showRedo = false;
+    config.showSubscript = false;
+    config.showSuperscript = false;
+    config.showBackgroundColor = false;
+    config.showClearFormat = false;
+    config.showChecklist = false;
+    config.showCodeBlock = false;
+    config.showQuote = false;
+    config.showIndent = false;
+    config.showLink = false;
+    config.showSearch = false;
+    config.wrapButtons = false;
+    config.toolbarColor = QColor(Qt::transparent);
+    rte::RichToolbarCustomButtonOptions note;
+    note.tooltip = QStringLiteral("Insert / edit footnote");
+    note.icon = "superscript";
+    note.onPressed = std::move(footnote);
+    config.customButtons.push_back(std::move(note));
+    return config;
+}
+
+}  // namespace
+
+DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices services, DocumentEditorHooks hooks,
+                               QWidget* parent)
+    : QWidget(parent),
+      state_(std::make_unique<DocumentEditorState>(std::move(config), std::move(services))),
+      hooks_(std::move(hooks)),
+      emptyController_(rte::RichController::basic()) {
+    if (!hooks_.promptFootnote) hooks_.promptFootnote = &FootnoteDialog::prompt;
+    if (!hooks_.showFootnote)
+        hooks_.showFootnote = [](QWidget* parent, const QString& text) {
+            auto* viewer = new FootnoteViewer(text, parent);
+            viewer->setAttribute(Qt::WA_DeleteOnClose);
+            viewer->open();
+        };
+    setObjectName(QStringLiteral("documentEditor"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(kMidnight));
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("manuscriptToolbar"));
+    bar->setFixedHeight(48);
+    bar->setStyleSheet(QStringLiteral("#manuscriptToolbar { background: #F7F7FC; border-bottom: 1px solid #E2E2EC; }"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(6, 3, 6, 3);
+    QPointer<DocumentEditor> self(this);
+    toolbar_ = new rte::RichSimpleToolbar(toolbarController(), manuscriptToolbarConfig([self] {
+                                              if (self) self->insertFootnote();
+                                          }),
+                                          bar);
+    toolbar_->setFixedHeight(42);
+    barLayout->addWidget(toolbar_, 1);
+    column->addWidget(bar);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("manuscriptPage"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setStyleSheet(QStringLiteral("#manuscriptPage, #manuscriptBackdrop { background: #ECECF3; }"));
+    auto* backdrop = new QWidget(scroll_);
+    backdrop->setObjectName(QStringLiteral("manuscriptBackdrop"));
+    auto* backdropLayout = new QHBoxLayout(backdrop);
+    backdropLayout->setContentsMargins(24, 24, 24, 24);
+    sheet_ = new QFrame(backdrop);
+    sheet_->setObjectName(QStringLiteral("manuscriptSheet"));
+    sheet_->setMaximumWidth(950);
+    sheet_->setStyleSheet(QStringLiteral("#manuscriptSheet { background: #FFFFFF; border: 1px solid #DADAE6; border-radius: 8px; }"));
+    sheetLayout_ = new QVBoxLayout(sheet_);
+    sheetLayout_->setContentsMargins(24, 12, 24, 24);
+    sheetLayout_->setAlignment(Qt::AlignTop);
+    backdropLayout->addWidget(sheet_, 1, Qt::AlignTop);
+    scroll_->setWidget(backdrop);
+    column->addWidget(scroll_, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    auto* status = new QFrame(this);
+    status->setObjectName(QStringLiteral("manuscriptStatus"));
+    status->setFixedHeight(32);
+    status->setStyleSheet(QStringLiteral("#manuscriptStatus { background: #1E2140; border-top: 1px solid #34385E; }"
+                                         "#manuscriptStatus QLabel { color: #E8E8F2; }"
+                                         "#manuscriptStatus QLabel#lastSaved { color: #9A9CB8; }"));
+    auto* statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(12, 0, 12, 0);
+    words_ = new QLabel(status);
+    words_->setObjectName(QStringLiteral("words"));
+    lastSaved_ = new QLabel(status);
+    lastSaved_->setObjectName(QStringLiteral("lastSaved"));
+    spinner_ = new QProgressBar(status);
+    spinner_->setRange(0, 0);
+    spinner_->setFixedSize(14, 14);
+    spinner_->setTextVisible(false);
+    dot_ = new QLabel(status);
+    dot_->setFixedSize(6, 6);
+    statusText_ = new QLabel(status);
+    statusText_->setObjectName(QStringLiteral("saveStatus"));
+    statusLayout->addWidget(words_);
+    statusLayout->addSpacing(16);
+    statusLayout->addWidget(lastSaved_);
+    statusLayout->addSpacing(8);
+    statusLayout->addWidget(spinner_);
+    statusLayout->addStretch(1);
+    statusLayout->addWidget(dot_);
+    statusLayout->addSpacing(6);
+    statusLayout->addWidget(statusText_);
+    column->addWidget(status);
+
+
+    connect(state_.get(), &DocumentEditorState::changed, this, [this] { refreshStatus(); });
+    connect(state_.get(), &DocumentEditorState::focusedSceneChanged, this, [this] { followFocusedScene(); });
+    connect(state_.get(), &DocumentEditorState::sceneInstalled, this, [this](const SceneId& id) {
+        const auto it = blocks_.find(id);
+        if (it != blocks_.end() && it->second.loading) it->second.loading->hide();
+    });
+    connect(state_.get(), &DocumentEditorState::scrollToSceneRequested, this, [this](const SceneId& id) {
+        const auto it = blocks_.find(id);
+        if (it == blocks_.end()) return;
+        QWidget* block = it->second.block;
+        QPointer<QWidget> guard(block);
+        QTimer::singleShot(0, this, [this, guard] {
+            if (guard) scroll_->verticalScrollBar()->setValue(guard->mapTo(scroll_->widget(), QPoint(0, 0)).y());
+        });
+    });
+    connect(state_.get(), &DocumentEditorState::focusRequested, this, [this](const SceneId& id) {
+        if (auto* editor = sceneEditor(id)) editor->setFocus(Qt::OtherFocusReason);
+    });
+
+    // The process may end without the workspace flushing this editor: unsaved edits go to the
+    // queue on disk first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { state_->queueUnsaved(); });
+
+    buildPage();
+    if (hooks_.onRegister) hooks_.onRegister(*state_);
+    state_->loadRenderedScenes();
+    refreshStatus();
+}
+
+DocumentEditor::~DocumentEditor() {
+    if (hooks_.onUnregister) hooks_.onUnregister(*state_);
+    // The views go before the controllers they draw.
+    for (auto& [id, block] : blocks_) delete block.block;
+    blocks_.clear();
+    delete toolbar_;
+    toolbar_ = nullptr;
+    state_->close();
+}
+
+rte::RichController& DocumentEditor::toolbarController() {
+    const auto id = state_->focusedSceneId();
+    if (auto* c = id ? state_->existingController(*id) : nullptr) return *c;
+    return *emptyController_;
+}
+
+void DocumentEditor::buildPage() {
+    const DocumentEditorConfig& config = state_->config();
+    if (!config.sceneId && config.chapter) {
+        auto* header = new QLabel(QStringLiteral("%1. %2").arg(config.chapter->number).arg(config.chapter->title), sheet_);
+        header->setObjectName(QStringLiteral("chapterHeader"));
+        header->setAlignment(Qt::AlignCenter);
+        header->setFixedHeight(80);
+        QFont f(QStringLiteral("Merriweather"));
+        f.setPixelSize(32);
+        header->setFont(f);
+        header->setStyleSheet(QStringLiteral("color: #26294D;"));
+        sheetLayout_->addWidget(header);
+    }
+    for (const SceneOutline& scene : state_->renderedScenes()) {
+        rte::RichController* controller = state_->controllerFor(scene.id);
+        auto* block = new QWidget(sheet_);
+        block->setObjectName(QStringLiteral("sceneBlock"));
+        auto* layout = new QVBoxLayout(block);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (!config.sceneId && hooks_.showSceneNames) {
+            auto* title = new QLabel(scene.title, block);
+            title->setAlignment(Qt::AlignCenter);
+            title->setStyleSheet(QStringLiteral("color: rgba(79, 70, 229, 0.5); font-weight: 500;"));
+            layout->addWidget(title);
+        }
+        auto* loading = new QLabel(QStringLiteral("Loading…"), block);
+        loading->setObjectName(QStringLiteral("sceneLoading"));
+        loading->setStyleSheet(QStringLiteral("color: #9A9CB8;"));
+        loading->setVisible(!state_->isLoaded(scene.id));
+        layout->addWidget(loading);
+
+        SceneEditorHooks sceneHooks;
+        sceneHooks.readOnly = config.readOnly;
+        sceneHooks.openWorldNode = hooks_.openWorldNode;
+        QPointer<DocumentEditor> self(this);
+        sceneHooks.showFootnote = [self](const QString& text) {
+            if (self) self->hooks_.showFootnote(self, text);
+        };
+        rte::RichEditorConfig editorConfig = sceneEditorConfig(*controller, sceneHooks);
+        rte::RichEditor* editor = nullptr;
+        if (RichSpellChecker* checker = state_->spellCheckerFor(scene.id))
+            editor = new SpellCheckedRichEditor(*controller, editorConfig, checker, block);
+        else
+            editor = new rte::RichEditor(*controller, editorConfig, block);
+        editor->setObjectName(QStringLiteral("sceneEditor"));
+        editor->setFrameShape(QFrame::NoFrame);
+        editor->installEventFilter(this);
+        editor->setProperty("sceneId", QString::fromStdString(scene.id.toString()));
+        layout->addWidget(editor);
+        sheetLayout_->addWidget(block);
+        blocks_[scene.id] = Block{block, editor, loading};
+    }
+    sheetLayout_->addStretch(1);
+}
+
+bool DocumentEditor::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+S in a scene saves the focused scene at once; claimed before any window shortcut.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Save)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) state_->saveFocusedSceneNow();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        for (const auto& [id, block] : blocks_) {
+            if (block.editor == watched) {
+                state_->onSceneFocused(id);
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+rte::RichEditor* DocumentEditor::sceneEditor(const SceneId& id) const {
+    const auto it = blocks_.find(id);
+    return it == blocks_.end() ? nullptr : it->second.editor;
+}
+
+void DocumentEditor::followFocusedScene() {
+    if (toolbar_) toolbar_->setController(toolbarController());
+    refreshStatus();
+}
+
+void DocumentEditor::setSpellUnderlinesEnabled(bool enabled) {
+    for (const SceneOutline& scene : state_->renderedScenes())
+        if (RichSpellChecker* checker = state_->spellCheckerFor(scene.id)) checker->setUnderlinesEnabled(enabled);
+}
+
+void DocumentEditor::insertFootnote() {
+    const auto id = state_->focusedSceneId();
+    rte::RichController* controller = id ? state_->existingController(*id) : nullptr;
+    if (!controller || controller->readOnly()) return;
+    const auto initial = footnoteTextAtSelection(*controller);
+    if (!initial) return;
+    QPointer<DocumentEditor> self(this);
+    const auto text = hooks_.promptFootnote(this, *initial);
+    if (!text || !self || state_->isClosed()) return;
+    applyFootnote(*controller, *text);
+}
+
+void DocumentEditor::refreshStatus() {
+    const SceneStatus status = state_->focusedStatus();
+    words_->setText(QStringLiteral("Words: ") + QLocale().toString(status.words));
+    lastSaved_->setVisible(status.lastSaved.has_value());
+    if (status.lastSaved) lastSaved_->setText(QStringLiteral("Last Saved: ") + *status.lastSaved);
+    spinner_->setVisible(status.saving);
+    const QColor dot = QColor::fromRgba(status.dirty ? kAmber : kGreen);
+    dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(dot.name()));
+    statusText_->setText(DocumentEditorState::statusText(status));
+    statusText_->setToolTip(status.dirty && status.lastError ? *status.lastError : QString());
+    const bool readOnly = state_->config().readOnly;
+    if (toolbar_) toolbar_->setEnabled(!readOnly && !status.loading);
+}
+
+}  // namespace tessarine_studio

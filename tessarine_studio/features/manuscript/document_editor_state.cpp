@@ -1,0 +1,586 @@
+#include "features/manuscript/document_editor_state.h"
+
+#include "features/manuscript/parse_rich_document.h"
+#include "features/manuscript/rich_spell_checker.h"
+
+#include "controller/rich_controller.h"
+#include "delta/json.h"
+#include "document/document.h"
+
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QLocale>
+#include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace tessarine_studio {
+
+namespace rte = rich_text_editor;
+using manuscript_detail::SaveAttempt;
+
+ChapterOutline ChapterOutline::of(const tessarine_client::Chapter& chapter) {
+    ChapterOutline outline;
+    outline.id = chapter.id;
+    outline.number = chapter.chapterNumber;
+    outline.title = QString::fromStdString(chapter.title);
+    if (chapter.scenes)
+        for (const auto& scene : *chapter.scenes)
+            outline.scenes.push_back({scene.id, QString::fromStdString(scene.title)});
+    return outline;
+}
+
+struct DocumentEditorState::SceneEntry {
+    std::unique_ptr<rte::RichController> controller;
+    std::unique_ptr<RichSpellChecker> checker;
+    rte::Document* subscribedDocument = nullptr;
+    int subscription = 0;
+    QTimer timer;
+    int words = 0;
+    int lastSavedWords = 0;
+    int wordDiff = 0;
+    int characters = 0;
+    std::optional<QString> lastSaved;
+    std::optional<QString> lastError;
+    quint64 changes = 0;  // local changes since install; a save knows which it carried
+    int retryMs = kFirstRetryMs;
+    int loadRetryMs = kFirstRetryMs;
+    bool routeOffline = false;
+};
+
+namespace {
+
+// The Delta's JSON text, made on a worker: the snapshot is an immutable copy.
+QFuture<QString> deltaJsonOnWorker(rte::Delta snapshot) {
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, snapshot = std::move(snapshot)] {
+        promise->addResult(QString::fromStdString(rte::dumpJson(snapshot.toJson())));
+        promise->finish();
+    });
+    return future;
+}
+
+QString deltaJson(const rte::Document& document) {
+    return QString::fromStdString(rte::dumpJson(document.toDelta().toJson()));
+}
+
+QCoro::Task<void> runAttempt(std::shared_ptr<SaveAttempt> attempt, QCoro::Task<std::optional<QDateTime>> save) {
+    try {
+        attempt->savedAt = co_await std::move(save);
+    } catch (const std::exception& e) {
+        attempt->error = QString::fromUtf8(e.what());
+    } catch (...) {
+        attempt->error = QStringLiteral("unknown error");
+    }
+    attempt->done = true;
+    Q_EMIT attempt->finished();
+}
+
+}  // namespace
+
+DocumentEditorState::DocumentEditorState(DocumentEditorConfig config, ManuscriptServices services, QObject* parent)
+    : QObject(parent), config_(std::move(config)), services_(std::move(services)) {
+    if (!services_.now) services_.now = [] { return QDateTime::currentDateTime(); };
+    if (!services_.autosaveDelaySeconds) services_.autosaveDelaySeconds = [] { return 2; };
+}
+
+DocumentEditorState::~DocumentEditorState() { close(); }
+
+DocumentEditorState::SceneEntry& DocumentEditorState::entry(const SceneId& id) {
+    auto& slot = scenes_[id];
+    if (!slot) {
+        slot = std::make_unique<SceneEntry>();
+        slot->timer.setSingleShot(true);
+        connect(&slot->timer, &QTimer::timeout, this, [this, id] { (void)saveScene(id); });
+    }
+    return *slot;
+}
+
+const DocumentEditorState::SceneEntry* DocumentEditorState::findEntry(const SceneId& id) const {
+    const auto it = scenes_.find(id);
+    return it == scenes_.end() ? nullptr : it->second.get();
+}
+
+std::vector<SceneOutline> DocumentEditorState::renderedScenes() const {
+    std::vector<SceneOutline> out;
+    if (!config_.chapter) return out;
+    for (const SceneOutline& scene : config_.chapter->scenes)
+        if (!config_.sceneId || scene.id == *config_.sceneId) out.push_back(scene);
+    return out;
+}
+
+rte::RichController* DocumentEditorState::controllerFor(const SceneId& id) {
+    if (closed_) return nullptr;
+    SceneEntry& e = entry(id);
+    if (!e.controller) {
+        // Read-only until its content is installed: typing into the placeholder would be lost.
+        e.controller = rte::RichController::basic();
+        e.controller->setReadOnly(true);
+    }
+    return e.controller.get();
+}
+
+rte::RichController* DocumentEditorState::existingController(const SceneId& id) const {
+    const SceneEntry* e = findEntry(id);
+    return e ? e->controller.get() : nullptr;
+}
+
+RichSpellChecker* DocumentEditorState::spellCheckerFor(const SceneId& id) {
+    if (config_.readOnly || closed_) return nullptr;
+    SceneEntry* e = scenes_.count(id) ? scenes_[id].get() : nullptr;
+    if (!e || !e->controller) return nullptr;
+    if (!e->checker) {
+        e->checker = std::make_unique<RichSpellChecker>(*e->controller, services_.spellCheck);
+        if (services_.spellUnderlinesEnabled) e->checker->setUnderlinesEnabled(services_.spellUnderlinesEnabled());
+    }
+    return e->checker.get();
+}
+
+void DocumentEditorState::loadRenderedScenes() {
+    for (const SceneOutline& scene : renderedScenes()) {
+        controllerFor(scene.id);
+        if (!loaded_.count(scene.id) && !loading_.count(scene.id)) (void)loadScene(scene.id, false);
+    }
+}
+
+QCoro::Task<void> DocumentEditorState::loadScene(SceneId id, bool fresh) {
+    QPointer<DocumentEditorState> self(this);
+    loading_.insert(id);
+    std::optional<QString> content;
+    std::optional<QString> failure;
+    try {
+        if (services_.loadSceneContent) {
+            auto task = services_.loadSceneContent(id, fresh);
+            content = co_await std::move(task);
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self || closed_) co_return;
+    loading_.erase(id);
+    // A scene the editor holds edits of keeps them: the copy just read may predate its save.
+    if (loaded_.count(id) || dirty_.count(id) || saving_.count(id)) co_return;
+    if (failure) {
+        // Installing an empty document here would let a save overwrite the stored scene, so
+        // the scene stays read-only and is asked for again.
+        qWarning().noquote() << "Error loading scene:" << *failure;
+        SceneEntry& e = entry(id);
+        const int delay = e.loadRetryMs;
+        e.loadRetryMs = std::min(e.loadRetryMs * 2, kLastRetryMs);
+        QTimer::singleShot(delay, this, [this, id, fresh] {
+            if (!closed_ && !loaded_.count(id) && !loading_.count(id)) (void)loadScene(id, fresh);
+        });
+        co_return;
+    }
+    installContent(id, content);
+}
+
+void DocumentEditorState::installContent(const SceneId& id, const std::optional<QString>& content) {
+    SceneEntry& e = entry(id);
+    controllerFor(id);
+    std::shared_ptr<rte::Document> document = (content && !content->isEmpty())
+                                                  ? std::shared_ptr<rte::Document>(parseRichDocument(*content))
+                                                  : std::make_shared<rte::Document>();
+    if (e.subscribedDocument == &e.controller->document()) e.controller->changes().cancel(e.subscription);
+    e.subscribedDocument = nullptr;
+    e.controller->setDocument(std::move(document));
+    e.controller->setReadOnly(config_.readOnly);
+    loaded_.insert(id);
+    dirty_.erase(id);
+    e.changes = 0;
+    e.lastError.reset();
+    e.loadRetryMs = kFirstRetryMs;
+    recount(e);
+    e.lastSavedWords = e.words;
+    e.wordDiff = 0;
+    setupDocumentListeners(id);
+
+    const auto rendered = renderedScenes();
+    if (!focusedScene_ && (rendered.empty() || rendered.front().id == id)) {
+        focusedScene_ = id;
+        bindSpellChecker(id);
+        Q_EMIT focusedSceneChanged();
+    }
+    std::optional<std::pair<int, int>> highlight;
+    if (pendingHighlight_ && pendingHighlight_->sceneId == id && pendingHighlight_->offset) {
+        highlight = std::make_pair(*pendingHighlight_->offset, pendingHighlight_->length.value_or(1));
+        pendingHighlight_.reset();
+    }
+    Q_EMIT sceneInstalled(id);
+    Q_EMIT changed();
+    QPointer<DocumentEditorState> self(this);
+    QTimer::singleShot(0, this, [this, self, id, highlight] {
+        if (!self || closed_) return;
+        ++trackChangesRevision_;
+        Q_EMIT trackChangesRevisionChanged();
+        if (highlight)
+            selectAndScrollToAnchor(highlight->first, highlight->second, id);
+        else if (config_.sceneId)
+            Q_EMIT scrollToSceneRequested(id);
+    });
+}
+
+void DocumentEditorState::recount(SceneEntry& e) {
+    const QString& text = e.controller->document().toPlainText();
+    e.words = countWords(text);
+    e.characters = countCharacters(text);
+}
+
+void DocumentEditorState::setupDocumentListeners(const SceneId& id) {
+    SceneEntry& e = entry(id);
+    if (e.subscribedDocument == &e.controller->document()) e.controller->changes().cancel(e.subscription);
+    e.subscribedDocument = &e.controller->document();
+    e.subscription = e.controller->changes().listen([this, id](const rte::DocChange& change) {
+        if (change.source == rte::ChangeSource::Silent || closed_) return;
+        onLocalChange(id);
+    });
+}
+
+void DocumentEditorState::onLocalChange(const SceneId& id) {
+    SceneEntry& e = entry(id);
+    dirty_.insert(id);
+    ++e.changes;
+    recount(e);
+    e.wordDiff = e.words - e.lastSavedWords;
+    Q_EMIT changed();
+    triggerAutosave(id);
+}
+
+void DocumentEditorState::triggerAutosave(const SceneId& id, std::optional<int> delayMs) {
+    if (closed_) return;
+    SceneEntry& e = entry(id);
+    e.timer.start(delayMs.value_or(std::max(0, services_.autosaveDelaySeconds()) * 1000));
+}
+
+QCoro::Task<void> DocumentEditorState::saveScene(SceneId id) {
+    QPointer<DocumentEditorState> self(this);
+    if (closed_ || !scenes_.count(id)) co_return;
+    SceneEntry* e = scenes_[id].get();
+    e->timer.stop();
+    if (!dirty_.count(id) || saving_.count(id)) co_return;
+    saving_.insert(id);
+    Q_EMIT changed();
+    if (!e->controller) {
+        saving_.erase(id);
+        Q_EMIT changed();
+        Q_EMIT savesSettled();
+        co_return;
+    }
+    const int words = e->words;
+    const int diff = e->wordDiff;
+    const int characters = e->characters;
+    const quint64 sent = e->changes;
+    QFuture<QString> serialised = deltaJsonOnWorker(e->controller->document().toDelta());
+    const QString json = co_await serialised;
+    if (!self || closed_) co_return;
+    e = scenes_[id].get();
+
+    if (e->routeOffline && services_.hasQueuedSave && !services_.hasQueuedSave(id)) e->routeOffline = false;
+    std::optional<QDateTime> savedAt;
+    std::optional<QString> error;
+    bool queued = false;
+    if (!e->routeOffline) {
+        auto attempt = std::make_shared<SaveAttempt>();
+        if (services_.saveSceneContent) {
+            (void)runAttempt(attempt, services_.saveSceneContent(id, json, words, diff, characters));
+        } else {
+            attempt->done = true;
+            attempt->error = QStringLiteral("no server");
+        }
+        if (!attempt->done) (void)(co_await qCoro(attempt.get(), &SaveAttempt::finished, saveAnswerTimeout_));
+        if (!self || closed_) co_return;
+        e = scenes_[id].get();
+        if (attempt->done) {
+            savedAt = attempt->savedAt;
+            error = attempt->error;
+        } else {
+            queued = true;
+        }
+    } else {
+        queued = true;
+    }
+    if (queued) {
+        // No answer from the server: the save goes to the offline queue on disk now, and so do
+        // the scene's later saves until the queue has been replayed.
+        try {
+            if (!services_.queueSceneContent) throw std::runtime_error("no offline queue");
+            services_.queueSceneContent(id, json, words, diff, characters);
+            e->routeOffline = true;
+        } catch (const std::exception& ex) {
+            error = QString::fromUtf8(ex.what());
+        }
+    }
+
+    saving_.erase(id);
+    if (error) {
+        qWarning().noquote() << QStringLiteral("Error saving scene: ") + *error;
+        e->lastError = *error;
+        // Retried while the scene stays dirty; an edit saves sooner.
+        triggerAutosave(id, e->retryMs);
+        e->retryMs = std::min(e->retryMs * 2, kLastRetryMs);
+    } else {
+        e->lastSavedWords = words;
+        e->lastError.reset();
+        e->retryMs = kFirstRetryMs;
+        e->lastSaved = formatDateTime(savedAt ? *savedAt : services_.now());
+        if (e->changes == sent) {
+            dirty_.erase(id);
+        } else {
+            // Typed while the save was out: those edits still need saving.
+            triggerAutosave(id);
+        }
+        if (services_.afterSave) {
+            try {
+                services_.afterSave(id);
+            } catch (...) {
+                // Counts and refreshes are best effort.
+            }
+        }
+    }
+    e->wordDiff = e->words - e->lastSavedWords;
+    Q_EMIT changed();
+    Q_EMIT savesSettled();
+}
+
+void DocumentEditorState::saveFocusedSceneNow() {
+    if (const auto id = focusedSceneId()) (void)saveScene(*id);
+}
+
+void DocumentEditorState::queueOffline(const SceneId& id) {
+    SceneEntry* e = scenes_.count(id) ? scenes_[id].get() : nullptr;
+    if (!e || !e->controller || !services_.queueSceneContent) return;
+    try {
+        services_.queueSceneContent(id, deltaJson(e->controller->document()), e->words, e->wordDiff, e->characters);
+        e->routeOffline = true;
+        e->lastSavedWords = e->words;
+        e->wordDiff = 0;
+        e->lastError.reset();
+        e->lastSaved = formatDateTime(services_.now());
+        e->timer.stop();
+        dirty_.erase(id);
+    } catch (const std::exception& ex) {
+        qWarning().noquote() << QStringLiteral("Error saving scene: ") + QString::fromUtf8(ex.what());
+    }
+}
+
+QCoro::Task<void> DocumentEditorState::flushDirtyScenes(std::chrono::milliseconds cap) {
+    QPointer<DocumentEditorState> self(this);
+    if (closed_) co_return;
+    const auto deadline = std::chrono::steady_clock::now() + cap;
+    const std::set<SceneId> snapshot = dirty_;
+    for (const SceneId& id : snapshot) (void)saveScene(id);
+    while (self && !closed_ && !saving_.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        (void)(co_await qCoro(this, &DocumentEditorState::savesSettled, left));
+    }
+    if (!self || closed_) co_return;
+    // Whatever the server has not taken by now goes to the queue on disk.
+    queueUnsaved();
+}
+
+std::optional<SceneId> DocumentEditorState::focusedSceneId() const {
+    if (focusedScene_) return focusedScene_;
+    if (config_.sceneId) return config_.sceneId;
+    const auto rendered = renderedScenes();
+    if (!rendered.empty()) return rendered.front().id;
+    return std::nullopt;
+}
+
+void DocumentEditorState::onSceneFocused(const SceneId& id) {
+    if (focusedScene_ == id) return;
+    focusedScene_ = id;
+    bindSpellChecker(id);
+    Q_EMIT focusedSceneChanged();
+    Q_EMIT changed();
+}
+
+void DocumentEditorState::bindSpellChecker(const std::optional<SceneId>& id) {
+    RichSpellChecker* next = (config_.readOnly || !id) ? nullptr : spellCheckerFor(*id);
+    if (next == activeSpellChecker_) return;
+    activeSpellChecker_ = next;
+    Q_EMIT activeSpellCheckerChanged();
+}
+
+std::optional<QString> DocumentEditorState::getPlainText() const {
+    const auto id = focusedSceneId();
+    const auto* c = id ? existingController(*id) : nullptr;
+    if (!c) return std::nullopt;
+    return c->document().toPlainText();
+}
+
+SelectionInfo DocumentEditorState::getCurrentSelection() const {
+    const auto id = focusedSceneId();
+    const auto* c = id ? existingController(*id) : nullptr;
+    if (!c) return {};
+    const int start = c->selection().start();
+    const int end = c->selection().end();
+    if (start < 0 || end < 0 || start == end) return {};
+    const QString& text = c->document().toPlainText();
+    const int s = std::clamp(start, 0, int(text.size()));
+    const int e = std::clamp(end, 0, int(text.size()));
+    if (s >= e) return {};
+    return {s, e - s, text.mid(s, e - s).trimmed()};
+}
+
+std::optional<QString> DocumentEditorState::getSceneContentJson() const {
+    const auto id = focusedSceneId();
+    const auto* c = id ? existingController(*id) : nullptr;
+    if (!c) return std::nullopt;
+    return deltaJson(c->document());
+}
+
+bool DocumentEditorState::insertGeneratedText(const QString& text, bool replace) {
+    const auto id = focusedSceneId();
+    auto* c = id ? existingController(*id) : nullptr;
+    if (!c || config_.readOnly || !loaded_.count(*id)) return false;
+    const rte::TextSelection& selection = c->selection();
+    int at = 0;
+    int replaced = 0;
+    if (selection.start() < 0 || selection.end() < 0) {
+        at = std::max(0, c->document().length() - 1);
+    } else if (replace) {
+        at = selection.start();
+        replaced = selection.end() - selection.start();
+    } else {
+        at = selection.end();
+    }
+    c->replaceText(at, replaced, text, rte::TextSelection::collapsed(at + int(text.size())));
+    Q_EMIT focusRequested(*id);
+    return true;
+}
+
+void DocumentEditorState::restoreSceneContent(const QString& json) {
+    const auto id = focusedSceneId();
+    if (!id || config_.readOnly || !existingController(*id) || !loaded_.count(*id)) return;
+    SceneEntry& e = entry(*id);
+    if (e.subscribedDocument == &e.controller->document()) e.controller->changes().cancel(e.subscription);
+    e.subscribedDocument = nullptr;
+    e.controller->setDocument(std::shared_ptr<rte::Document>(parseRichDocument(json)));
+    setupDocumentListeners(*id);
+    dirty_.insert(*id);
+    ++e.changes;
+    recount(e);
+    e.wordDiff = e.words - e.lastSavedWords;
+    Q_EMIT changed();
+    triggerAutosave(*id);
+}
+
+void DocumentEditorState::selectAndScrollToAnchor(int offset, int length, std::optional<SceneId> sceneId) {
+    const auto id = sceneId ? sceneId : focusedSceneId();
+    auto* c = id ? existingController(*id) : nullptr;
+    if (!c) return;
+    Q_EMIT scrollToSceneRequested(*id);
+    const int docLength = c->document().length();
+    const int start = std::clamp(offset, 0, docLength);
+    const int end = std::clamp(offset + length, start, docLength);
+    c->updateSelection(rte::TextSelection::range(start, end));
+    Q_EMIT focusRequested(*id);
+}
+
+void DocumentEditorState::setPendingHighlight(const SceneId& sceneId, std::optional<int> offset, std::optional<int> length) {
+    pendingHighlight_ = PendingHighlight{sceneId, offset, length};
+}
+
+void DocumentEditorState::setTarget(std::optional<SceneId> sceneId, std::optional<ChapterOutline> chapter) {
+    const bool same = sceneId == config_.sceneId &&
+                      (chapter ? std::optional<SceneId>(chapter->id) : std::nullopt) ==
+                          (config_.chapter ? std::optional<SceneId>(config_.chapter->id) : std::nullopt);
+    config_.chapter = std::move(chapter);
+    if (same) return;
+    config_.sceneId = sceneId;
+    for (const SceneId& id : std::set<SceneId>(dirty_)) (void)saveScene(id);
+    // Clean scenes are installed again from a fresh copy; scenes with edits keep their text.
+    for (const SceneId& id : std::set<SceneId>(loaded_)) {
+        if (dirty_.count(id) || saving_.count(id)) continue;
+        loaded_.erase(id);
+        if (auto* c = existingController(id)) c->setReadOnly(true);
+    }
+    focusedScene_.reset();
+    if (activeSpellChecker_) {
+        activeSpellChecker_ = nullptr;
+        Q_EMIT activeSpellCheckerChanged();
+    }
+    for (const SceneOutline& scene : renderedScenes()) {
+        controllerFor(scene.id);
+        if (!loaded_.count(scene.id) && !loading_.count(scene.id)) (void)loadScene(scene.id, true);
+    }
+    if (config_.sceneId) Q_EMIT scrollToSceneRequested(*config_.sceneId);
+    Q_EMIT changed();
+}
+
+void DocumentEditorState::setReadOnly(bool readOnly) {
+    if (config_.readOnly == readOnly) return;
+    config_.readOnly = readOnly;
+    for (const SceneId& id : loaded_)
+        if (auto* c = existingController(id)) c->setReadOnly(readOnly);
+    bindSpellChecker(focusedScene_);
+    Q_EMIT changed();
+}
+
+SceneStatus DocumentEditorState::statusOf(const std::optional<SceneId>& id) const {
+    SceneStatus status;
+    if (!id) return status;
+    if (const SceneEntry* e = findEntry(*id)) {
+        status.words = e->words;
+        status.wordDiff = e->wordDiff;
+        status.characters = e->characters;
+        status.lastSaved = e->lastSaved;
+        status.lastError = e->lastError;
+    }
+    status.dirty = dirty_.count(*id) > 0;
+    status.saving = saving_.count(*id) > 0;
+    status.loading = !loaded_.count(*id);
+    return status;
+}
+
+QString DocumentEditorState::statusText(const SceneStatus& status) {
+    if (!status.dirty) return QStringLiteral("All changes saved");
+    if (status.lastError && !status.saving) return QStringLiteral("Not saved");
+    const QString sign = status.wordDiff < 0 ? QString() : QStringLiteral("+");
+    return QStringLiteral("Unsaved changes (") + sign + QLocale().toString(status.wordDiff) + QStringLiteral(")");
+}
+
+QString DocumentEditorState::formatDateTime(const std::optional<QDateTime>& time) {
+    if (!time || !time->isValid()) return QString();
+    return time->toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void DocumentEditorState::queueUnsaved() {
+    if (closed_) return;
+    std::set<SceneId> left = dirty_;
+    left.insert(saving_.begin(), saving_.end());
+    for (const SceneId& id : left) queueOffline(id);
+    if (!left.empty()) Q_EMIT changed();
+}
+
+void DocumentEditorState::close() {
+    if (closed_) return;
+    queueUnsaved();
+    closed_ = true;
+    for (auto& [id, e] : scenes_) {
+        e->timer.stop();
+        if (e->controller && e->subscribedDocument == &e->controller->document())
+            e->controller->changes().cancel(e->subscription);
+        e->subscribedDocument = nullptr;
+    }
+    if (activeSpellChecker_) activeSpellChecker_ = nullptr;
+    for (auto& [id, e] : scenes_) {
+        if (e->checker) e->checker->dispose();
+    }
+    for (auto& [id, e] : scenes_) {
+        e->checker.reset();
+        if (e->controller) e->controller->dispose();
+    }
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,228 @@
+#pragma once
+
+// The manuscript editor's state: one scene, or a chapter as a page of scenes, each scene with its
+// own controller, spell checker, change counter and autosave timer. Every edit that reaches a
+// loaded scene is saved on its own after the author's pause; a failed save keeps the scene
+// "Not saved" and retries; flushing awaits every save and queues what the server has not taken.
+// No widgets here: DocumentEditor draws this state.
+
+#include "features/manuscript/spell_check_service.h"
+
+#include "protocol/uuid_value.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace rich_text_editor {
+class RichController;
+}
+
+namespace tessarine_client {
+struct Chapter;
+}
+
+namespace tessarine_studio {
+
+class RichSpellChecker;
+using SceneId = tessarine_client::UuidValue;
+
+struct SceneOutline {
+    SceneId id;
+    QString title;
+};
+
+// What the editor needs of the chapter record: its scenes in the record's order.
+struct ChapterOutline {
+    SceneId id;
+    qint64 number = 0;
+    QString title;
+    std::vector<SceneOutline> scenes;
+    static ChapterOutline of(const tessarine_client::Chapter& chapter);
+};
+
+struct DocumentEditorConfig {
+    std::optional<SceneId> sceneId;  // none: the whole chapter
+    std::optional<ChapterOutline> chapter;
+    std::optional<QString> tabId;
+    bool readOnly = false;
+    bool trackChanges = false;
+};
+
+// What the editor asks of the rest of the studio; tests give fakes.
+struct ManuscriptServices {
+    // The scene's stored content; `fresh` asks the server again rather than taking a held copy.
+    std::function<QCoro::Task<std::optional<QString>>(SceneId, bool fresh)> loadSceneContent;
+    // Saves online, or queues offline when the studio is offline; throws on failure. Gives the
+    // time the server recorded, or none.
+    std::function<QCoro::Task<std::optional<QDateTime>>(SceneId, QString json, int words, int wordDiff,
+                                                        int characters)>
+        saveSceneContent;
+    // Writes the save into the offline queue on disk at once (a server that does not answer).
+    std::function<void(SceneId, QString json, int words, int wordDiff, int characters)> queueSceneContent;
+    // Seconds of pause before a scene saves itself.
+    std::function<int()> autosaveDelaySeconds;
+    std::function<QDateTime()> now;
+    // After a successful save: refresh project counts, providers and sibling tabs. Not awaited.
+    std::function<void(SceneId)> afterSave;
+    // Spell checks of the scenes' checkers (default: the shared service).
+    std::function<QCoro::Task<std::vector<SpellRange>>(QString)> spellCheck;
+    // Whether the offline queue still holds a save of the scene (saves of a scene that once went
+    // to the queue keep going there until it has been replayed, so the replay never overwrites
+    // a newer save).
+    std::function<bool(SceneId)> hasQueuedSave;
+    std::function<bool()> spellUnderlinesEnabled;
+};
+
+struct SceneStatus {
+    int words = 0;
+    int wordDiff = 0;
+    int characters = 0;
+    std::optional<QString> lastSaved;
+    bool dirty = false;
+    bool saving = false;
+    bool loading = false;
+    std::optional<QString> lastError;  // of the last failed save, while the scene stays dirty
+};
+
+struct SelectionInfo {
+    std::optional<int> start;
+    std::optional<int> length;
+    std::optional<QString> text;
+    friend bool operator==(const SelectionInfo&, const SelectionInfo&) = default;
+};
+
+namespace manuscript_detail {
+// One save call, raced against a timeout.
+class SaveAttempt : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    std::optional<QDateTime> savedAt;
+    std::optional<QString> error;
+Q_SIGNALS:
+    void finished();
+};
+}  // namespace manuscript_detail
+
+class DocumentEditorState : public QObject {
+    Q_OBJECT
+public:
+    // A save that has had no answer for this long is written to the offline queue.
+    static constexpr std::chrono::milliseconds kSaveAnswerTimeout{8000};
+    // How long a flush waits for the server before it queues what is left.
+    static constexpr std::chrono::milliseconds kFlushCap{10000};
+    static constexpr int kFirstRetryMs = 2000;
+    static constexpr int kLastRetryMs = 60000;
+
+    DocumentEditorState(DocumentEditorConfig config, ManuscriptServices services, QObject* parent = nullptr);
+    ~DocumentEditorState() override;
+
+    const DocumentEditorConfig& config() const { return config_; }
+    // The scenes the page shows, in order.
+    std::vector<SceneOutline> renderedScenes() const;
+    // Starts loading every rendered scene that is not installed yet.
+    void loadRenderedScenes();
+    // A new target: saves dirty scenes, reinstalls the clean ones from fresh content.
+    void setTarget(std::optional<SceneId> sceneId, std::optional<ChapterOutline> chapter);
+    void setReadOnly(bool readOnly);
+
+    rich_text_editor::RichController* controllerFor(const SceneId& id);  // made on first use
+    rich_text_editor::RichController* existingController(const SceneId& id) const;
+    RichSpellChecker* spellCheckerFor(const SceneId& id);  // none when read-only or no controller
+    bool isLoaded(const SceneId& id) const { return loaded_.count(id) > 0; }
+
+    std::optional<SceneId> focusedSceneId() const;
+    void onSceneFocused(const SceneId& id);
+    RichSpellChecker* activeSpellChecker() const { return activeSpellChecker_; }
+    int trackChangesRevision() const { return trackChangesRevision_; }
+
+    // Public operations.
+    std::optional<QString> getPlainText() const;
+    SelectionInfo getCurrentSelection() const;
+    std::optional<QString> getSceneContentJson() const;
+    bool insertGeneratedText(const QString& text, bool replace);
+    void restoreSceneContent(const QString& json);
+    void selectAndScrollToAnchor(int offset, int length, std::optional<SceneId> sceneId = std::nullopt);
+    void setPendingHighlight(const SceneId& sceneId, std::optional<int> offset, std::optional<int> length);
+    bool hasUnsavedChanges() const { return !dirty_.empty(); }
+
+    // Saves every dirty scene and waits for them, at most `cap`; what the server has not taken by
+    // then is written to the offline queue before this returns.
+    QCoro::Task<void> flushDirtyScenes(std::chrono::milliseconds cap = kFlushCap);
+    QCoro::Task<void> saveScene(SceneId id);
+    void saveFocusedSceneNow();
+
+    SceneStatus statusOf(const std::optional<SceneId>& id) const;
+    SceneStatus focusedStatus() const { return statusOf(focusedSceneId()); }
+
+    // "All changes saved", "Unsaved changes (+3)" or "Not saved".
+    static QString statusText(const SceneStatus& status);
+    static QString formatDateTime(const std::optional<QDateTime>& time);
+
+    // Writes every scene with unsaved edits to the offline queue on disk at once (no waiting).
+    void queueUnsaved();
+    // Queues what is still unsaved (a keystroke is never dropped with its editor), then stops
+    // timers and listeners and releases every per-scene object.
+    void close();
+    bool isClosed() const { return closed_; }
+
+    // Tests: shorten the timeouts.
+    void setSaveAnswerTimeout(std::chrono::milliseconds timeout) { saveAnswerTimeout_ = timeout; }
+
+Q_SIGNALS:
+    // Anything the editor draws changed (counts, sets, focus).
+    void changed();
+    void sceneInstalled(const tessarine_client::UuidValue& id);
+    void focusedSceneChanged();
+    void activeSpellCheckerChanged();
+    void trackChangesRevisionChanged();
+    void scrollToSceneRequested(const tessarine_client::UuidValue& id);
+    void focusRequested(const tessarine_client::UuidValue& id);
+    void savesSettled();
+
+private:
+    struct SceneEntry;
+    SceneEntry& entry(const SceneId& id);
+    const SceneEntry* findEntry(const SceneId& id) const;
+    QCoro::Task<void> loadScene(SceneId id, bool fresh);
+    void installContent(const SceneId& id, const std::optional<QString>& content);
+    void setupDocumentListeners(const SceneId& id);
+    void onLocalChange(const SceneId& id);
+    void triggerAutosave(const SceneId& id, std::optional<int> delayMs = std::nullopt);
+    void recount(SceneEntry& e);
+    void bindSpellChecker(const std::optional<SceneId>& id);
+    void queueOffline(const SceneId& id);
+
+    DocumentEditorConfig config_;
+    ManuscriptServices services_;
+    std::map<SceneId, std::unique_ptr<SceneEntry>> scenes_;
+    std::set<SceneId> loaded_;
+    std::set<SceneId> loading_;
+    std::set<SceneId> dirty_;
+    std::set<SceneId> saving_;
+    std::optional<SceneId> focusedScene_;
+    RichSpellChecker* activeSpellChecker_ = nullptr;
+    int trackChangesRevision_ = 0;
+    struct PendingHighlight {
+        SceneId sceneId;
+        std::optional<int> offset;
+        std::optional<int> length;
+    };
+    std::optional<PendingHighlight> pendingHighlight_;
+    std::chrono::milliseconds saveAnswerTimeout_ = kSaveAnswerTimeout;
+    bool closed_ = false;
+};
+
+}  // namespace tessarine_studio

@@ -1,0 +1,426 @@
+#include "features/manuscript/document_editor_state.h"
+
+#include "controller/rich_controller.h"
+#include "document/document.h"
+
+#include "test_task.h"
+#include "test_wait.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tessarine_studio {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+using tessarine_testing::drainEvents;
+using tessarine_testing::waitForTask;
+using tessarine_testing::waitUntil;
+using namespace std::chrono_literals;
+
+struct SaveCall {
+    SceneId id;
+    QString json;
+    int words;
+    int diff;
+    int characters;
+};
+
+// A server and queue the test steers: saves answer at once, fail, or hang until released.
+struct FakeStudio {
+    std::map<SceneId, QString> stored;
+    std::map<SceneId, std::shared_ptr<QTimer>> loadGates;  // a scene whose load waits for its gate
+    std::vector<SaveCall> saves;
+    std::vector<SaveCall> queued;
+    std::optional<QString> failWith;
+    std::optional<QDateTime> savedAt;
+    std::shared_ptr<QTimer> saveGate;  // when set, saves wait for it
+    int delaySeconds = 0;
+    QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(9, 5, 0));
+    // A save still hanging when the test ends must not touch the gone fake.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    ~FakeStudio() { *alive = false; }
+
+    ManuscriptServices services() {
+        ManuscriptServices s;
+        s.loadSceneContent = [this](SceneId id, bool) -> QCoro::Task<std::optional<QString>> {
+            const auto living = alive;
+            if (auto gate = loadGates[id]) co_await qCoro(gate.get(), &QTimer::timeout);
+            if (!*living || !stored.count(id)) co_return std::nullopt;
+            co_return stored[id];
+        };
+        s.saveSceneContent = [this](SceneId id, QString json, int words, int diff,
+                                    int chars) -> QCoro::Task<std::optional<QDateTime>> {
+            saves.push_back({id, json, words, diff, chars});
+            const auto living = alive;
+            if (auto gate = saveGate) co_await qCoro(gate.get(), &QTimer::timeout);
+            if (!*living) co_return std::nullopt;
+            if (failWith) throw std::runtime_error(failWith->toStdString());
+            stored[id] = json;
+            co_return savedAt;
+        };
+        s.queueSceneContent = [this](SceneId id, QString json, int words, int diff, int chars) {
+            queued.push_back({id, json, words, diff, chars});
+        };
+        s.hasQueuedSave = [this](SceneId) { return !queued.empty(); };
+        s.autosaveDelaySeconds = [this] { return delaySeconds; };
+        s.now = [this] { return now; };
+        s.spellCheck = [](QString) -> QCoro::Task<std::vector<SpellRange>> { co_return {}; };
+        return s;
+    }
+};
+
+ChapterOutline chapterOf(int scenes) {
+    ChapterOutline chapter;
+    chapter.id = SceneId::random();
+    chapter.number = 3;
+    chapter.title = QStringLiteral("The Crossing");
+    for (int i = 0; i < scenes; ++i) chapter.scenes.push_back({SceneId::random(), QStringLiteral("Scene %1").arg(i + 1)});
+    return chapter;
+}
+
+QString deltaOf(const QString& text) {
+    return QStringLiteral(R"([{"insert":"%1\n"}])").arg(text);
+}
+
+void type(rich_text_editor::RichController& c, const QString& text) {
+    c.replaceText(c.document().length() - 1, 0, text, std::nullopt);
+}
+
+class DocumentEditorStateTest : public ::testing::Test {
+protected:
+    FakeStudio studio;
+    ChapterOutline chapter = chapterOf(3);
+
+    std::unique_ptr<DocumentEditorState> open(DocumentEditorConfig config) {
+        auto state = std::make_unique<DocumentEditorState>(std::move(config), studio.services());
+        state->loadRenderedScenes();
+        return state;
+    }
+    std::unique_ptr<DocumentEditorState> openChapter() {
+        for (const auto& s : chapter.scenes) studio.stored[s.id] = deltaOf(s.title + QStringLiteral(" text"));
+        auto state = open({std::nullopt, chapter, QStringLiteral("chapter:x"), false, false});
+        EXPECT_TRUE(waitUntil([&] {
+            for (const auto& s : chapter.scenes)
+                if (!state->isLoaded(s.id)) return false;
+            return true;
+        }));
+        return state;
+    }
+    SceneId scene(int i) const { return chapter.scenes[i].id; }
+};
+
+TEST_F(DocumentEditorStateTest, ChapterScenesLoadInOrderAndTheFirstTakesFocusWhateverLoadsFirst) {
+    for (const auto& s : chapter.scenes) {
+        studio.stored[s.id] = deltaOf(s.title);
+        studio.loadGates[s.id] = std::make_shared<QTimer>();
+        studio.loadGates[s.id]->setSingleShot(true);
+    }
+    auto state = open({std::nullopt, chapter, std::nullopt, false, false});
+    ASSERT_EQ(state->renderedScenes().size(), 3u);
+    EXPECT_EQ(state->renderedScenes()[1].id, scene(1));
+
+    // Before its content arrives a scene takes no typing: it would be replaced and lost.
+    auto* second = state->existingController(scene(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->readOnly());
+    EXPECT_TRUE(state->focusedStatus().loading);
+
+    studio.loadGates[scene(1)]->start(0);
+    ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(1)); }));
+    EXPECT_FALSE(second->readOnly());
+    EXPECT_EQ(second->document().toPlainText(), QStringLiteral("Scene 2\n"));
+    studio.loadGates[scene(0)]->start(0);
+    ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(0)); }));
+    EXPECT_EQ(state->focusedSceneId(), scene(0));
+}
+
+TEST_F(DocumentEditorStateTest, AnEditSavesAfterThePauseWithItsCountsAndTheBarSaysSaved) {
+    studio.delaySeconds = 0;
+    auto state = openChapter();
+    auto* c = state->existingController(scene(1));
+    type(*c, QStringLiteral(" and two more"));
+    ASSERT_TRUE(waitUntil([&] { return state->statusOf(scene(1)).dirty; }));
+    EXPECT_EQ(DocumentEditorState::statusText(state->statusOf(scene(1))), QStringLiteral("Unsaved changes (+3)"));
+    ASSERT_TRUE(waitUntil([&] { return !state->hasUnsavedChanges(); }));
+
+    ASSERT_EQ(studio.saves.size(), 1u);
+    const SaveCall& call = studio.saves[0];
+    EXPECT_EQ(call.id, scene(1));
+    EXPECT_EQ(call.json, QStringLiteral(R"([{"insert":"Scene 2 text and two more\n"}])"));
+    EXPECT_EQ(call.words, 6);
+    EXPECT_EQ(call.diff, 3);
+    EXPECT_EQ(call.characters, 20);
+    const SceneStatus status = state->statusOf(scene(1));
+    EXPECT_EQ(DocumentEditorState::statusText(status), QStringLiteral("All changes saved"));
+    EXPECT_EQ(status.lastSaved, QStringLiteral("09:05:00"));  // no time from the server: the clock's
+    EXPECT_EQ(status.wordDiff, 0);
+}
+
+TEST_F(DocumentEditorStateTest, TypingDuringTheSaveKeepsTheSceneDirtyAndTheNextSaveCarriesIt) {
+    studio.delaySeconds = 60;
+    auto state = openChapter();
+    auto* c = state->existingController(scene(0));
+    studio.saveGate = std::make_shared<QTimer>();
+    studio.saveGate->setSingleShot(true);
+    type(*c, QStringLiteral(" one"));
+    ASSERT_TRUE(waitUntil([&] { return state->hasUnsavedChanges(); }));
+    auto first = state->saveScene(scene(0));
+    ASSERT_TRUE(waitUntil([&] { return studio.saves.size() == 1; }));
+    EXPECT_TRUE(state->statusOf(scene(0)).saving);
+
+    type(*c, QStringLiteral(" two"));
+    ASSERT_TRUE(waitUntil([&] { return state->statusOf(scene(0)).wordDiff == 2; }));
+    // A second request while the first is out is dropped, not queued.
+    waitForTask(state->saveScene(scene(0)));
+    EXPECT_EQ(studio.saves.size(), 1u);
+
+    studio.saveGate->start(0);
+    waitForTask(first);
+    EXPECT_TRUE(state->statusOf(scene(0)).dirty);
+    EXPECT_EQ(state->statusOf(scene(0)).wordDiff, 1);  // against the words the first save sent
+
+    studio.saveGate.reset();
+    waitForTask(state->saveScene(scene(0)));
+    ASSERT_EQ(studio.saves.size(), 2u);
+    EXPECT_TRUE(studio.saves[1].json.contains(QStringLiteral("one two")));
+    EXPECT_FALSE(state->hasUnsavedChanges());
+}
+
+TEST_F(DocumentEditorStateTest, AFailedSaveShowsNotSavedWithTheErrorAndRetriesItself) {
+    studio.delaySeconds = 0;
+    auto state = openChapter();
+    studio.failWith = QStringLiteral("Server said no");
+    type(*state->existingController(scene(2)), QStringLiteral(" more"));
+    ASSERT_TRUE(waitUntil([&] { return state->statusOf(scene(2)).lastError.has_value(); }));
+    const SceneStatus failed = state->statusOf(scene(2));
+    EXPECT_TRUE(failed.dirty);
+    EXPECT_EQ(DocumentEditorState::statusText(failed), QStringLiteral("Not saved"));
+    EXPECT_EQ(failed.lastError, QStringLiteral("Server said no"));
+    EXPECT_EQ(failed.wordDiff, 1);  // still owed to the server
+
+    studio.failWith.reset();
+    ASSERT_TRUE(waitUntil([&] { return !state->hasUnsavedChanges(); }));
+    ASSERT_GE(studio.saves.size(), 2u);
+    EXPECT_EQ(studio.saves.back().diff, 1);
+    EXPECT_EQ(DocumentEditorState::statusText(state->statusOf(scene(2))), QStringLiteral("All changes saved"));
+}
+
+TEST_F(DocumentEditorStateTest, ASaveWithoutAnswerGoesToTheQueueAndLaterSavesFollowIt) {
+    studio.delaySeconds = 60;
+    auto state = openChapter();
+    state->setSaveAnswerTimeout(50ms);
+    studio.saveGate = std::make_shared<QTimer>();  // never released: the server hangs
+    auto* c = state->existingController(scene(0));
+    type(*c, QStringLiteral(" lost?"));
+    ASSERT_TRUE(waitUntil([&] { return state->hasUnsavedChanges(); }));
+    waitForTask(state->saveScene(scene(0)));
+    ASSERT_EQ(studio.queued.size(), 1u);
+    EXPECT_TRUE(studio.queued[0].json.contains(QStringLiteral("lost?")));
+    EXPECT_FALSE(state->hasUnsavedChanges());
+
+    type(*c, QStringLiteral(" no"));
+    ASSERT_TRUE(waitUntil([&] { return state->hasUnsavedChanges(); }));
+    waitForTask(state->saveScene(scene(0)));
+    EXPECT_EQ(studio.saves.size(), 1u);  // not sent past the queued one
+    ASSERT_EQ(studio.queued.size(), 2u);
+    EXPECT_TRUE(studio.queued[1].json.contains(QStringLiteral("lost? no")));
+}
+
+TEST_F(DocumentEditorStateTest, FlushWaitsForEverySaveAndQueuesWhatTheServerDidNotTake) {
+    studio.delaySeconds = 60;
+    auto state = openChapter();
+    type(*state->existingController(scene(0)), QStringLiteral(" first"));
+    type(*state->existingController(scene(1)), QStringLiteral(" second"));
+    ASSERT_TRUE(waitUntil([&] { return state->statusOf(scene(1)).dirty && state->statusOf(scene(0)).dirty; }));
+    waitForTask(state->flushDirtyScenes());
+    EXPECT_EQ(studio.saves.size(), 2u);
+    EXPECT_TRUE(studio.queued.empty());
+    EXPECT_FALSE(state->hasUnsavedChanges());
+
+    studio.saveGate = std::make_shared<QTimer>();  // the server stops answering
+    type(*state->existingController(scene(2)), QStringLiteral(" third"));
+    ASSERT_TRUE(waitUntil([&] { return state->hasUnsavedChanges(); }));
+    waitForTask(state->flushDirtyScenes(100ms));
+    ASSERT_EQ(studio.queued.size(), 1u);
+    EXPECT_EQ(studio.queued[0].id, scene(2));
+    EXPECT_TRUE(studio.queued[0].json.contains(QStringLiteral("third")));
+    EXPECT_FALSE(state->hasUnsavedChanges());
+}
+
+TEST_F(DocumentEditorStateTest, ANewTargetNeverReinstallsAnEditedSceneFromAnOlderCopy) {
+    studio.delaySeconds = 60;
+    auto state = openChapter();
+    studio.saveGate = std::make_shared<QTimer>();
+    studio.saveGate->setSingleShot(true);
+    auto* c = state->existingController(scene(0));
+    type(*c, QStringLiteral(" kept"));
+    ASSERT_TRUE(waitUntil([&] { return state->hasUnsavedChanges(); }));
+    ChapterOutline other = chapter;
+    other.id = SceneId::random();
+    // The held copy still has the old text while the save is out.
+    state->setTarget(std::nullopt, other);
+    ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(1)) && state->isLoaded(scene(2)); }));
+    drainEvents();
+    EXPECT_EQ(c->document().toPlainText(), QStringLiteral("Scene 1 text kept\n"));
+    ASSERT_TRUE(waitUntil([&] { return studio.saves.size() == 1; }));  // the save is out
+    studio.saveGate->start(0);
+    ASSERT_TRUE(waitUntil([&] { return !state->hasUnsavedChanges(); }));
+    EXPECT_EQ(studio.stored[scene(0)], QStringLiteral(R"([{"insert":"Scene 1 text kept\n"}])"));
+}
+
+TEST_F(DocumentEditorStateTest, DeletingWordsShowsANegativeDifferenceWithoutPlus) {
+    studio.delaySeconds = 60;
+    chapter = chapterOf(1);
+    studio.stored[scene(0)] = deltaOf(QStringLiteral("a b c d e f g h i j k l m"));
+    auto state = open({scene(0), chapter, std::nullopt, false, false});
+    ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(0)); }));
+    auto* c = state->existingController(scene(0));
+    c->replaceText(1, 24, QString(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return state->hasUnsavedChanges(); }));
+    EXPECT_EQ(DocumentEditorState::statusText(state->focusedStatus()), QStringLiteral("Unsaved changes (-12)"));
+    c->replaceText(1, 0, QStringLiteral(" "), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return state->focusedStatus().wordDiff == -12 && state->focusedStatus().characters == 1; }));
+}
+
+TEST(DocumentEditorStatusText, TimesAndTexts) {
+    EXPECT_EQ(DocumentEditorState::formatDateTime(std::nullopt), QString());
+    EXPECT_EQ(DocumentEditorState::formatDateTime(QDateTime(QDate(2026, 1, 2), QTime(9, 5, 0))), QStringLiteral("09:05:00"));
+    struct Case {
+        SceneStatus status;
+        QString text;
+    };
+    SceneStatus clean;
+    SceneStatus dirty;
+    dirty.dirty = true;
+    dirty.wordDiff = 1234;
+    SceneStatus zero;
+    zero.dirty = true;
+    SceneStatus failed = zero;
+    failed.lastError = QStringLiteral("timeout");
+    SceneStatus retrying = failed;
+    retrying.saving = true;
+    for (const Case& c : std::vector<Case>{{clean, u"All changes saved"_s},
+                                          {dirty, QStringLiteral("Unsaved changes (+%1)").arg(QLocale().toString(1234))},
+                                          {zero, u"Unsaved changes (+0)"_s},
+                                          {failed, u"Not saved"_s},
+                                          {retrying, u"Unsaved changes (+0)"_s}})
+        EXPECT_EQ(DocumentEditorState::statusText(c.status), c.text);
+}
+
+class PublicOperationsTest : public DocumentEditorStateTest {
+protected:
+    std::unique_ptr<DocumentEditorState> state;
+    rich_text_editor::RichController* c = nullptr;
+    void SetUp() override {
+        studio.delaySeconds = 60;
+        chapter = chapterOf(1);
+        studio.stored[scene(0)] = deltaOf(QStringLiteral("The  word  here"));  // length 16 with newline
+        state = open({scene(0), chapter, std::nullopt, false, false});
+        ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(0)); }));
+        c = state->existingController(scene(0));
+    }
+};
+
+TEST_F(PublicOperationsTest, CurrentSelectionClampsAndTrims) {
+    struct Case {
+        int base;
+        int extent;
+        SelectionInfo expected;
+    };
+    const std::vector<Case> cases = {
+        {4, 4, {}},                                            // a caret
+        {3, 9, {3, 6, QStringLiteral("word")}},                // six units, the word between blanks
+        {9, 3, {3, 6, QStringLiteral("word")}},                // backwards
+        {11, 99, {11, 4, QStringLiteral("here")}},             // past the end: held before the newline
+    };
+    for (const Case& k : cases) {
+        c->updateSelection(rich_text_editor::TextSelection::range(k.base, k.extent));
+        EXPECT_EQ(state->getCurrentSelection(), k.expected) << k.base << ".." << k.extent;
+    }
+}
+
+TEST_F(PublicOperationsTest, SelectAndScrollToAnchorClampsToTheDocument) {
+    struct Case {
+        int offset;
+        int length;
+        int start;
+        int end;
+    };
+    for (const Case& k : std::vector<Case>{{4, 4, 4, 8}, {99, 3, 15, 15}, {-5, 7, 0, 2}, {10, -4, 10, 10}}) {
+        state->selectAndScrollToAnchor(k.offset, k.length);
+        EXPECT_EQ(c->selection().start(), k.start) << k.offset;
+        EXPECT_EQ(c->selection().end(), k.end) << k.offset;
+    }
+}
+
+TEST_F(PublicOperationsTest, InsertGeneratedTextPlacesTextAndCaret) {
+    struct Case {
+        std::optional<std::pair<int, int>> selection;  // none: no valid selection
+        bool replace;
+        QString expected;
+        int caret;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, false, u"The  word  hereXY\n"_s, 17},
+        {std::make_pair(5, 9), true, u"The  XY  here\n"_s, 7},
+        {std::make_pair(5, 9), false, u"The  wordXY  here\n"_s, 11},
+        {std::make_pair(2, 2), false, u"ThXYe  word  here\n"_s, 4},
+    };
+    for (const Case& k : cases) {
+        c->setDocument(std::shared_ptr<rich_text_editor::Document>(
+            rich_text_editor::Document::fromDelta(rich_text_editor::Delta().insert(QStringLiteral("The  word  here\n")))));
+        if (k.selection)
+            c->updateSelection(rich_text_editor::TextSelection::range(k.selection->first, k.selection->second));
+        else
+            c->updateSelection(rich_text_editor::TextSelection::range(-1, -1));
+        ASSERT_TRUE(state->insertGeneratedText(QStringLiteral("XY"), k.replace));
+        EXPECT_EQ(c->document().toPlainText(), k.expected);
+        EXPECT_EQ(c->selection().baseOffset, k.caret);
+        EXPECT_TRUE(c->selection().isCollapsed());
+    }
+}
+
+TEST_F(DocumentEditorStateTest, ReadOnlyEditorRefusesInsertAndRestore) {
+    chapter = chapterOf(1);
+    studio.stored[scene(0)] = deltaOf(QStringLiteral("Kept"));
+    auto state = open({scene(0), chapter, std::nullopt, true, false});
+    ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(0)); }));
+    EXPECT_FALSE(state->insertGeneratedText(QStringLiteral("x"), false));
+    state->restoreSceneContent(deltaOf(QStringLiteral("Other")));
+    drainEvents();
+    EXPECT_EQ(*state->getPlainText(), QStringLiteral("Kept\n"));
+    EXPECT_FALSE(state->hasUnsavedChanges());
+    EXPECT_EQ(state->spellCheckerFor(scene(0)), nullptr);
+}
+
+TEST_F(DocumentEditorStateTest, RestoreMarksDirtyAndSavesTheRestoredText) {
+    studio.delaySeconds = 0;
+    chapter = chapterOf(1);
+    studio.stored[scene(0)] = deltaOf(QStringLiteral("new words here"));
+    auto state = open({scene(0), chapter, std::nullopt, false, false});
+    ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(0)); }));
+    state->restoreSceneContent(deltaOf(QStringLiteral("old")));
+    EXPECT_TRUE(state->hasUnsavedChanges());
+    EXPECT_EQ(state->focusedStatus().wordDiff, -2);
+    ASSERT_TRUE(waitUntil([&] { return !state->hasUnsavedChanges(); }));
+    EXPECT_EQ(studio.stored[scene(0)], deltaOf(QStringLiteral("old")));
+}
+
+TEST_F(DocumentEditorStateTest, ATargetMissingFromTheChapterGivesAnEmptyPage) {
+    chapter = chapterOf(2);
+    auto state = open({SceneId::random(), chapter, std::nullopt, false, false});
+    EXPECT_TRUE(state->renderedScenes().empty());
+    EXPECT_FALSE(state->getPlainText());
+    EXPECT_FALSE(state->insertGeneratedText(QStringLiteral("x"), false));
+    EXPECT_EQ(state->getCurrentSelection(), SelectionInfo{});
+}
+
+}  // namespace
+}  // namespace tessarine_studio
