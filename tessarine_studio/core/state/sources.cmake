@@ -9,6 +9,7 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/provider_container_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/consumer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/guarded_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/signal_wait_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/widget_binding_test.cpp

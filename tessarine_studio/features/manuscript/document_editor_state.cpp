@@ -1,5 +1,6 @@
 #include "features/manuscript/document_editor_state.h"
 
+#include "core/state/signal_wait.h"
 #include "features/manuscript/parse_rich_document.h"
 #include "features/manuscript/rich_spell_checker.h"
 
@@ -296,7 +297,7 @@ QCoro::Task<void> DocumentEditorState::saveScene(SceneId id) {
             attempt->done = true;
             attempt->error = QStringLiteral("no server");
         }
-        if (!attempt->done) (void)(co_await qCoro(attempt.get(), &SaveAttempt::finished, saveAnswerTimeout_));
+        if (!attempt->done) (void)(co_await SignalOrTimeout(attempt.get(), &SaveAttempt::finished, saveAnswerTimeout_));
         if (!self || closed_) co_return;
         e = scenes_[id].get();
         if (attempt->done) {
@@ -381,7 +382,7 @@ QCoro::Task<void> DocumentEditorState::flushDirtyScenes(std::chrono::millisecond
     while (self && !closed_ && !saving_.empty()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        (void)(co_await qCoro(this, &DocumentEditorState::savesSettled, left));
+        (void)(co_await SignalOrTimeout(this, &DocumentEditorState::savesSettled, left));
     }
     if (!self || closed_) co_return;
     // Whatever the server has not taken by now goes to the queue on disk.

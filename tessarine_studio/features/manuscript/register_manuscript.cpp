@@ -1,11 +1,82 @@
 #include "features/manuscript/register_manuscript.h"
 
+#include "features/manuscript/document_editor.h"
+
+#include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
+#include "core/registry/tab_content.h"
+#include "core/state/provider_container.h"
+
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/project_record.h"
+
+#include <QLabel>
+#include <QPointer>
 
 namespace tessarine_studio {
 
-void registerManuscript(Registries&) {
-    // The tab kinds it serves are registered by the workspace once its tab table exists.
+namespace {
+
+// The workspace holds the editor (and its widget) until an awaited flush has ended.
+class DocumentEditorHandle final : public TabEditorHandle {
+public:
+    explicit DocumentEditorHandle(DocumentEditor* editor) : editor_(editor) {}
+    bool hasUnsavedChanges() const override { return editor_ && editor_->hasUnsavedChanges(); }
+    QCoro::Task<void> flush() override {
+        if (editor_) co_await editor_->flushDirtyScenes();
+    }
+
+private:
+    QPointer<DocumentEditor> editor_;
+};
+
+// The chapter in the current project's tree, as the studio last loaded it.
+std::optional<ChapterOutline> chapterOf(ProviderContainer& container, const tessarine_client::UuidValue& id) {
+    const auto* project = container.read(initialLoadProvider).valueOrNull();
+    if (!project || !*project || !(*project)->books) return std::nullopt;
+    for (const auto& book : *(*project)->books) {
+        if (!book.drafts) continue;
+        for (const auto& draft : *book.drafts) {
+            if (!draft.chapters) continue;
+            for (const auto& chapter : *draft.chapters)
+                if (chapter.id == id) return ChapterOutline::of(chapter);
+        }
+    }
+    return std::nullopt;
+}
+
+TabContent message(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return TabContent{label, nullptr};
+}
+
+TabContent buildDocumentTab(ProviderContainer& container, const TabContentRequest& request) {
+    std::optional<tessarine_client::UuidValue> id;
+    try {
+        id = tessarine_client::UuidValue::parse(request.targetId.toStdString());
+    } catch (...) {
+        return message(QStringLiteral("This tab names no scene or chapter."));
+    }
+    DocumentEditorConfig config;
+    config.tabId = request.tabId;
+    if (request.kind == QStringLiteral("chapter")) {
+        config.chapter = chapterOf(container, *id);
+        if (!config.chapter) return message(QStringLiteral("This chapter is not in the current project."));
+    } else {
+        config.sceneId = *id;
+    }
+    DocumentEditor* editor = makeDocumentEditor(container, std::move(config)).release();
+    return TabContent{editor, std::make_shared<DocumentEditorHandle>(editor)};
+}
+
+}  // namespace
+
+void registerManuscript(Registries& registries) {
+    registries.addTabKind(QStringLiteral("scene"), QStringLiteral("manuscript"), buildDocumentTab);
+    registries.addTabKind(QStringLiteral("chapter"), QStringLiteral("manuscript"), buildDocumentTab);
 }
 
 }  // namespace tessarine_studio

@@ -1,5 +1,6 @@
 #include "features/timeline/timeline_editor.h"
 
+#include "core/state/signal_wait.h"
 #include "features/timeline/timeline_actions.h"
 #include "features/timeline/timeline_colors.h"
 #include "features/timeline/timeline_compatibility.h"
@@ -509,7 +510,7 @@ QCoro::Task<void> TimelineEditor::saveSerially(std::function<Timeline()> snapsho
     const UuidValue projectId = projectId_;
     const auto pendingPath = pendingThumbnailPath_;
     const quint64 ticket = turnstile->next++;
-    while (turnstile->serving != ticket) co_await qCoro(turnstile.get(), &TimelineSaveTurnstile::advanced);
+    while (turnstile->serving != ticket) co_await SignalOrTimeout(turnstile.get(), &TimelineSaveTurnstile::advanced);
     std::exception_ptr failure;
     try {
         Timeline t = snapshot();
