@@ -36,16 +36,16 @@ NameDialog NewProjectDialog::create(ProviderContainer& scope) {
     auto* type = new FormChoice(QStringLiteral("Project Type"), projectTypeLabels());
     type->setObjectName(QStringLiteral("projectType"));
     auto shownOver = std::make_shared<QPointer<QWidget>>();
-    NameDialogSpec spec;
-    spec.title = QStringLiteral("New Project");
-    spec.intro = QStringLiteral("Give your new creative project a name. You can add books and drafts later.");
-    spec.field = TessarineDialog::inputDecoration(QStringLiteral("Project Name"),
+    NameDialogSetup setup;
+    setup.title = QStringLiteral("New Project");
+    setup.intro = QStringLiteral("Give your new creative project a name. You can add books and drafts later.");
+    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Project Name"),
                                                   QStringLiteral("e.g., The Chronicles of Arvia"));
-    spec.button = QStringLiteral("Create Project");
-    spec.cancelWhileBusy = false;
-    spec.failurePrefix = QStringLiteral("Error creating project: ");
-    spec.extras = {type};
-    spec.write = [&scope, type, shownOver](QString name) -> QCoro::Task<void> {
+    setup.button = QStringLiteral("Create Project");
+    setup.cancelWhileBusy = false;
+    setup.failurePrefix = QStringLiteral("Error creating project: ");
+    setup.extras = {type};
+    setup.write = [&scope, type, shownOver](QString name) -> QCoro::Task<void> {
         const AuthorProfile* author = currentAuthor();
         if (!author) throw std::runtime_error("No author is signed in");
         NewProjectRequest request;
@@ -57,7 +57,7 @@ NameDialog NewProjectDialog::create(ProviderContainer& scope) {
         if (created.currentProjectError && *shownOver)
             showShellMessage(*shownOver, QStringLiteral("Error setting current project: ") + *created.currentProjectError);
     };
-    NameDialog built = buildNameDialog(std::move(spec));
+    NameDialog built = buildNameDialog(std::move(setup));
     *shownOver = built.dialog;
     return built;
 }
@@ -73,14 +73,14 @@ NameDialog NewBookDialog::create(ProviderContainer& scope, Project project) {
     auto* genre = new FormChoice(QStringLiteral("Genre (optional)"), bookGenres(), QStringLiteral("Select a genre"));
     genre->setObjectName(QStringLiteral("genre"));
     QObject::connect(subtitle->edit(), &QLineEdit::returnPressed, subtitle, [subtitle] { focusNext(subtitle->edit()); });
-    NameDialogSpec spec;
-    spec.title = QStringLiteral("New Book");
-    spec.field = TessarineDialog::inputDecoration(QStringLiteral("Title"), QStringLiteral("e.g., The Chronicles of Arvia"));
-    spec.button = QStringLiteral("Create");
-    spec.enterSubmits = false;
-    spec.failurePrefix = QStringLiteral("Error creating book: ");
-    spec.extras = {subtitle, genre};
-    spec.write = [&scope, project, subtitle, genre](QString title) -> QCoro::Task<void> {
+    NameDialogSetup setup;
+    setup.title = QStringLiteral("New Book");
+    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Title"), QStringLiteral("e.g., The Chronicles of Arvia"));
+    setup.button = QStringLiteral("Create");
+    setup.enterSubmits = false;
+    setup.failurePrefix = QStringLiteral("Error creating book: ");
+    setup.extras = {subtitle, genre};
+    setup.write = [&scope, project, subtitle, genre](QString title) -> QCoro::Task<void> {
         NewBookRequest request;
         request.project = project;
         request.title = title.toStdString();
@@ -88,7 +88,7 @@ NameDialog NewBookDialog::create(ProviderContainer& scope, Project project) {
         if (const auto chosen = genre->chosen()) request.genre = chosen->toStdString();
         co_await ProjectActions::createBook(scope, std::move(request), project.id);
     };
-    return buildNameDialog(std::move(spec));
+    return buildNameDialog(std::move(setup));
 }
 
 QCoro::Task<std::optional<bool>> NewBookDialog::show(QWidget* context, ProviderContainer& scope, Project project) {
@@ -119,13 +119,13 @@ NameDialog NewDraftDialog::create(ProviderContainer& scope, UuidValue bookId) {
         source->setVisible(offer);
     };
     fill(scope.read(bookDraftsProvider(OptionalId(bookId))));
-    NameDialogSpec spec;
-    spec.title = QStringLiteral("New Draft");
-    spec.field = TessarineDialog::inputDecoration(QStringLiteral("Draft Name"), QStringLiteral("e.g. Second Draft"));
-    spec.button = QStringLiteral("Create");
-    spec.failurePrefix = QStringLiteral("Error creating draft: ");
-    spec.extras = {source};
-    spec.write = [&scope, bookId, source, draftIds](QString name) -> QCoro::Task<void> {
+    NameDialogSetup setup;
+    setup.title = QStringLiteral("New Draft");
+    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Draft Name"), QStringLiteral("e.g. Second Draft"));
+    setup.button = QStringLiteral("Create");
+    setup.failurePrefix = QStringLiteral("Error creating draft: ");
+    setup.extras = {source};
+    setup.write = [&scope, bookId, source, draftIds](QString name) -> QCoro::Task<void> {
         NewDraftRequest request;
         request.name = name.toStdString();
         request.bookId = bookId;
@@ -134,7 +134,7 @@ NameDialog NewDraftDialog::create(ProviderContainer& scope, UuidValue bookId) {
             request.sourceDraftId = (*draftIds)[static_cast<std::size_t>(index - 1)];
         co_await ProjectActions::createDraft(scope, std::move(request));
     };
-    NameDialog built = buildNameDialog(std::move(spec));
+    NameDialog built = buildNameDialog(std::move(setup));
     new SubscriptionHolder(built.dialog, scope.listen(bookDraftsProvider(OptionalId(bookId)),
                                                       [fill](const auto*, const auto& next) { fill(next); }));
     return built;
@@ -145,15 +145,15 @@ QCoro::Task<std::optional<bool>> NewDraftDialog::show(QWidget* context, Provider
 }
 
 NameDialog NewPartDialog::create(ProviderContainer& scope, UuidValue draftId) {
-    NameDialogSpec spec;
-    spec.title = QStringLiteral("New Part");
-    spec.intro = QStringLiteral("Group chapters under a Part or Volume. Chapters can be moved in and out of it later.");
-    spec.field = TessarineDialog::inputDecoration(QStringLiteral("Part Name"), QStringLiteral("e.g., Part One: The Gathering"));
-    spec.button = QStringLiteral("Create Part");
-    spec.cancelWhileBusy = false;
-    spec.failurePrefix = QStringLiteral("Error creating part: ");
-    spec.write = [&scope, draftId](QString name) { return ProjectActions::createPart(scope, draftId, name.toStdString()); };
-    return buildNameDialog(std::move(spec));
+    NameDialogSetup setup;
+    setup.title = QStringLiteral("New Part");
+    setup.intro = QStringLiteral("Group chapters under a Part or Volume. Chapters can be moved in and out of it later.");
+    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Part Name"), QStringLiteral("e.g., Part One: The Gathering"));
+    setup.button = QStringLiteral("Create Part");
+    setup.cancelWhileBusy = false;
+    setup.failurePrefix = QStringLiteral("Error creating part: ");
+    setup.write = [&scope, draftId](QString name) { return ProjectActions::createPart(scope, draftId, name.toStdString()); };
+    return buildNameDialog(std::move(setup));
 }
 
 QCoro::Task<std::optional<bool>> NewPartDialog::show(QWidget* context, ProviderContainer& scope, UuidValue draftId) {
@@ -161,20 +161,20 @@ QCoro::Task<std::optional<bool>> NewPartDialog::show(QWidget* context, ProviderC
 }
 
 NameDialog NewChapterDialog::create(ProviderContainer& scope, UuidValue draftId) {
-    NameDialogSpec spec;
-    spec.title = QStringLiteral("New Chapter");
-    spec.intro = QStringLiteral("Give your new chapter a name. It will start with one empty scene.");
-    spec.field = TessarineDialog::inputDecoration(QStringLiteral("Chapter Name"), QStringLiteral("e.g., The Chronicles of Arvia"));
-    spec.button = QStringLiteral("Create Chapter");
-    spec.cancelWhileBusy = false;
-    spec.failurePrefix = QStringLiteral("Error creating chapter: ");
-    spec.write = [&scope, draftId](QString name) {
+    NameDialogSetup setup;
+    setup.title = QStringLiteral("New Chapter");
+    setup.intro = QStringLiteral("Give your new chapter a name. It will start with one empty scene.");
+    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Chapter Name"), QStringLiteral("e.g., The Chronicles of Arvia"));
+    setup.button = QStringLiteral("Create Chapter");
+    setup.cancelWhileBusy = false;
+    setup.failurePrefix = QStringLiteral("Error creating chapter: ");
+    setup.write = [&scope, draftId](QString name) {
         NewChapterRequest request;
         request.draftId = draftId;
         request.title = name.toStdString();
         return ProjectActions::createChapter(scope, std::move(request));
     };
-    return buildNameDialog(std::move(spec));
+    return buildNameDialog(std::move(setup));
 }
 
 QCoro::Task<std::optional<bool>> NewChapterDialog::show(QWidget* context, ProviderContainer& scope, UuidValue draftId) {
@@ -182,18 +182,18 @@ QCoro::Task<std::optional<bool>> NewChapterDialog::show(QWidget* context, Provid
 }
 
 NameDialog NewSceneDialog::create(ProviderContainer& scope, UuidValue chapterId) {
-    NameDialogSpec spec;
-    spec.title = QStringLiteral("New Scene");
-    spec.field = TessarineDialog::inputDecoration(QStringLiteral("Title"), QStringLiteral("e.g. The Turning Point"));
-    spec.button = QStringLiteral("Create");
-    spec.failurePrefix = QStringLiteral("Error creating scene: ");
-    spec.write = [&scope, chapterId](QString name) -> QCoro::Task<void> {
+    NameDialogSetup setup;
+    setup.title = QStringLiteral("New Scene");
+    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Title"), QStringLiteral("e.g. The Turning Point"));
+    setup.button = QStringLiteral("Create");
+    setup.failurePrefix = QStringLiteral("Error creating scene: ");
+    setup.write = [&scope, chapterId](QString name) -> QCoro::Task<void> {
         NewSceneRequest request;
         request.chapterId = chapterId;
         request.name = name.toStdString();
         co_await ProjectActions::createScene(scope, std::move(request));
     };
-    return buildNameDialog(std::move(spec));
+    return buildNameDialog(std::move(setup));
 }
 
 QCoro::Task<std::optional<bool>> NewSceneDialog::show(QWidget* context, ProviderContainer& scope, UuidValue chapterId) {

@@ -36,24 +36,24 @@ NameDialog EditProjectDialog::create(ProviderContainer& scope, Project project) 
     auto* type = new FormChoice(QStringLiteral("Project Type"), projectTypeLabels());
     type->setObjectName(QStringLiteral("projectType"));
     type->choose(std::max<qsizetype>(0, projectTypes().indexOf(project.type)));
-    NameDialogSpec spec;
-    spec.title = QStringLiteral("Edit Project");
-    spec.intro = QStringLiteral("Update your project name and type.");
-    spec.field = TessarineDialog::inputDecoration(QStringLiteral("Project Name"));
-    spec.initialText = QString::fromStdString(project.name);
-    spec.button = QStringLiteral("Save Changes");
-    spec.cancelWhileBusy = false;
-    spec.failurePrefix = QStringLiteral("Error updating project: ");
-    spec.extras = {type};
+    NameDialogSetup setup;
+    setup.title = QStringLiteral("Edit Project");
+    setup.intro = QStringLiteral("Update your project name and type.");
+    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Project Name"));
+    setup.initialText = QString::fromStdString(project.name);
+    setup.button = QStringLiteral("Save Changes");
+    setup.cancelWhileBusy = false;
+    setup.failurePrefix = QStringLiteral("Error updating project: ");
+    setup.extras = {type};
     // Sent even when nothing changed.
-    spec.write = [&scope, id = project.id, type](QString name) -> QCoro::Task<void> {
+    setup.write = [&scope, id = project.id, type](QString name) -> QCoro::Task<void> {
         UpdateProjectRequest request;
         request.projectId = id;
         request.name = name.toStdString();
         request.type = projectTypes().value(std::max(0, type->chosenIndex()), ProjectType::fiction);
         co_await ProjectActions::updateProject(scope, std::move(request));
     };
-    return buildNameDialog(std::move(spec));
+    return buildNameDialog(std::move(setup));
 }
 
 QCoro::Task<std::optional<bool>> EditProjectDialog::show(QWidget* context, ProviderContainer& scope, Project project) {

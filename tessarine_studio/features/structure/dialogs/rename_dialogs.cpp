@@ -18,24 +18,24 @@ using namespace tessarine_client;
 
 namespace {
 
-NameDialogSpec renameSpec(const char* title, const char* label, const char* hint, QString current) {
-    NameDialogSpec spec;
-    spec.title = QString::fromUtf8(title);
-    spec.field = TessarineDialog::inputDecoration(QString::fromUtf8(label), QString::fromUtf8(hint));
-    spec.initialText = current;
-    spec.unchangedFrom = current;
-    spec.button = QStringLiteral("Rename");
-    return spec;
+NameDialogSetup renameSpec(const char* title, const char* label, const char* hint, QString current) {
+    NameDialogSetup setup;
+    setup.title = QString::fromUtf8(title);
+    setup.field = TessarineDialog::inputDecoration(QString::fromUtf8(label), QString::fromUtf8(hint));
+    setup.initialText = current;
+    setup.unchangedFrom = current;
+    setup.button = QStringLiteral("Rename");
+    return setup;
 }
 
 }  // namespace
 
 NameDialog RenameBookDialog::create(ProviderContainer& scope, UuidValue bookId, QString currentTitle) {
-    NameDialogSpec spec = renameSpec("Rename Book", "Book Title", "e.g. The Chronicles of Arvia", currentTitle);
-    spec.refusal = QStringLiteral("Please enter a title");
-    spec.failurePrefix = QStringLiteral("Error renaming book: ");
-    spec.write = [&scope, bookId](QString title) { return ProjectActions::renameBook(scope, bookId, title.toStdString()); };
-    return buildNameDialog(std::move(spec));
+    NameDialogSetup setup = renameSpec("Rename Book", "Book Title", "e.g. The Chronicles of Arvia", currentTitle);
+    setup.refusal = QStringLiteral("Please enter a title");
+    setup.failurePrefix = QStringLiteral("Error renaming book: ");
+    setup.write = [&scope, bookId](QString title) { return ProjectActions::renameBook(scope, bookId, title.toStdString()); };
+    return buildNameDialog(std::move(setup));
 }
 
 QCoro::Task<std::optional<bool>> RenameBookDialog::show(QWidget* context, ProviderContainer& scope, UuidValue bookId,
@@ -44,10 +44,10 @@ QCoro::Task<std::optional<bool>> RenameBookDialog::show(QWidget* context, Provid
 }
 
 NameDialog RenameDraftDialog::create(ProviderContainer& scope, UuidValue draftId, QString currentName) {
-    NameDialogSpec spec = renameSpec("Rename Draft", "Draft Name", "e.g., Second Draft", currentName);
-    spec.failurePrefix = QStringLiteral("Error renaming draft: ");
-    spec.write = [&scope, draftId](QString name) { return ProjectActions::renameDraft(scope, draftId, name.toStdString()); };
-    return buildNameDialog(std::move(spec));
+    NameDialogSetup setup = renameSpec("Rename Draft", "Draft Name", "e.g., Second Draft", currentName);
+    setup.failurePrefix = QStringLiteral("Error renaming draft: ");
+    setup.write = [&scope, draftId](QString name) { return ProjectActions::renameDraft(scope, draftId, name.toStdString()); };
+    return buildNameDialog(std::move(setup));
 }
 
 QCoro::Task<std::optional<bool>> RenameDraftDialog::show(QWidget* context, ProviderContainer& scope, UuidValue draftId,
@@ -56,13 +56,13 @@ QCoro::Task<std::optional<bool>> RenameDraftDialog::show(QWidget* context, Provi
 }
 
 NameDialog RenameChapterDialog::create(ProviderContainer& scope, UuidValue chapterId, QString currentTitle) {
-    NameDialogSpec spec =
+    NameDialogSetup setup =
         renameSpec("Rename Chapter", "Chapter Name", "e.g., Chapter 1: The Beginning", currentTitle);
-    spec.failurePrefix = QStringLiteral("Error renaming chapter: ");
-    spec.write = [&scope, chapterId](QString title) {
+    setup.failurePrefix = QStringLiteral("Error renaming chapter: ");
+    setup.write = [&scope, chapterId](QString title) {
         return ProjectActions::renameChapter(scope, chapterId, title.toStdString());
     };
-    return buildNameDialog(std::move(spec));
+    return buildNameDialog(std::move(setup));
 }
 
 QCoro::Task<std::optional<bool>> RenameChapterDialog::show(QWidget* context, ProviderContainer& scope,
@@ -71,10 +71,10 @@ QCoro::Task<std::optional<bool>> RenameChapterDialog::show(QWidget* context, Pro
 }
 
 NameDialog RenameSceneDialog::create(ProviderContainer& scope, UuidValue sceneId, QString currentName) {
-    NameDialogSpec spec = renameSpec("Rename Scene", "Scene Name", "e.g., The Turning Point", currentName);
-    spec.failurePrefix = QStringLiteral("Error renaming scene: ");
-    spec.write = [&scope, sceneId](QString name) { return ProjectActions::renameScene(scope, sceneId, name.toStdString()); };
-    return buildNameDialog(std::move(spec));
+    NameDialogSetup setup = renameSpec("Rename Scene", "Scene Name", "e.g., The Turning Point", currentName);
+    setup.failurePrefix = QStringLiteral("Error renaming scene: ");
+    setup.write = [&scope, sceneId](QString name) { return ProjectActions::renameScene(scope, sceneId, name.toStdString()); };
+    return buildNameDialog(std::move(setup));
 }
 
 QCoro::Task<std::optional<bool>> RenameSceneDialog::show(QWidget* context, ProviderContainer& scope, UuidValue sceneId,

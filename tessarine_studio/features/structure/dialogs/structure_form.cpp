@@ -140,51 +140,51 @@ QCoro::Task<void> runDialogWrite(QPointer<TessarineDialog> dialog, std::function
     setBusy(false);
 }
 
-NameDialog buildNameDialog(NameDialogSpec spec) {
+NameDialog buildNameDialog(NameDialogSetup setup) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    if (!spec.intro.isEmpty()) column->addWidget(introText(spec.intro, content));
-    auto* field = new FormField(spec.field, spec.initialText, content);
+    if (!setup.intro.isEmpty()) column->addWidget(introText(setup.intro, content));
+    auto* field = new FormField(setup.field, setup.initialText, content);
     field->setObjectName(QStringLiteral("nameField"));
     column->addWidget(field);
-    for (QWidget* extra : spec.extras) {
+    for (QWidget* extra : setup.extras) {
         extra->setParent(content);
         column->addWidget(extra);
     }
 
     auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* primary = TessarineDialog::actionButton(spec.button, {}, true);
+    auto* primary = TessarineDialog::actionButton(setup.button, {}, true);
     primary->setObjectName(QStringLiteral("primaryButton"));
-    auto* dialog = new TessarineDialog(spec.title, content,
-                                       QList<QWidget*>{cancel, TessarineDialog::actionGap(12), primary}, spec.width);
+    auto* dialog = new TessarineDialog(setup.title, content,
+                                       QList<QWidget*>{cancel, TessarineDialog::actionGap(12), primary}, setup.width);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
 
     const QPointer<TessarineDialog> guard(dialog);
     auto busy = std::make_shared<bool>(false);
-    const auto setBusy = [busy, field, primary, cancel, extras = spec.extras, cancelWhileBusy = spec.cancelWhileBusy](bool on) {
+    const auto setBusy = [busy, field, primary, cancel, extras = setup.extras, cancelWhileBusy = setup.cancelWhileBusy](bool on) {
         *busy = on;
         field->edit()->setEnabled(!on);
         for (QWidget* extra : extras) extra->setEnabled(!on);
         primary->setLoading(on);
         if (!cancelWhileBusy) cancel->setEnabled(!on);
     };
-    const auto submit = [guard, busy, field, setBusy, spec] {
+    const auto submit = [guard, busy, field, setBusy, setup] {
         if (*busy || !guard || guard->isClosed()) return;
-        if (!field->require(spec.refusal)) return;
+        if (!field->require(setup.refusal)) return;
         const QString name = field->trimmed();
-        if (spec.unchangedFrom && name == *spec.unchangedFrom) {
+        if (setup.unchangedFrom && name == *setup.unchangedFrom) {
             guard->closeWith(kNothingWritten);
             return;
         }
-        auto write = spec.write;
+        auto write = setup.write;
         launch(QStringLiteral("StructureDialog"),
-               runDialogWrite(guard, setBusy, [write, name] { return write(name); }, spec.failurePrefix));
+               runDialogWrite(guard, setBusy, [write, name] { return write(name); }, setup.failurePrefix));
     };
     QObject::connect(primary, &QPushButton::clicked, dialog, submit);
-    QObject::connect(field->edit(), &QLineEdit::returnPressed, dialog, [submit, field, enter = spec.enterSubmits] {
+    QObject::connect(field->edit(), &QLineEdit::returnPressed, dialog, [submit, field, enter = setup.enterSubmits] {
         if (enter) submit();
         else focusNext(field->edit());
     });

@@ -78,7 +78,7 @@ QCoro::Task<void> runDialogWrite(QPointer<TessarineDialog> dialog, std::function
 int runningDialogWrites();
 
 // The one-name dialogs: a name field, extra controls below it, and the primary button.
-struct NameDialogSpec {
+struct NameDialogSetup {
     QString title;
     int width = 450;
     QString intro;                        // none when empty
@@ -102,6 +102,6 @@ struct NameDialog {
     DialogActionButton* cancel = nullptr;
 };
 
-NameDialog buildNameDialog(NameDialogSpec spec);
+NameDialog buildNameDialog(NameDialogSetup setup);
 
 }  // namespace tessarine_studio::structure
