@@ -48,6 +48,15 @@ TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {
     EXPECT_EQ(owners, kExpectedOwners);
 }
 
+TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
+    Registries registries;
+    registerFeatures(registries);
+    for (const char* kind : {"scene", "chapter", "timeline"})
+        EXPECT_NE(registries.tabKind(QString::fromLatin1(kind)), nullptr) << kind;
+    // Kinds whose editors come later show the workspace's placeholder.
+    EXPECT_EQ(registries.tabKind(QStringLiteral("mindMap")), nullptr);
+}
+
 TEST(RegisteredFeatures, TheStudiosOwnRegistriesAreFilledOnce) {
     ensureFeaturesRegistered();
     ensureFeaturesRegistered();  // a second call registers nothing twice
