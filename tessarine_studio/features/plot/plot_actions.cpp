@@ -22,7 +22,9 @@
 #include <chrono>
 #include <coroutine>
 #include <deque>
+#include <type_traits>
 #include <unordered_map>
+#include <variant>
 
 namespace tessarine_studio {
 
@@ -135,6 +137,25 @@ void enqueue(ProviderContainer& c, OperationEntry entry) {
 void invalidateBoth(ProviderContainer& c, const UuidValue& projectId, const UuidValue& plotId) {
     c.invalidate(plotsProvider(projectId));
     c.invalidate(plotProvider(plotId));
+}
+
+// An online write: whatever its outcome the plot's two providers reload, and a failure reaches the
+// caller. `call` must be a named local: GCC 12 can destroy a temporary in a co_await twice.
+template <typename R, typename Call>
+QCoro::Task<R> writeOnline(ProviderContainer& c, UuidValue projectId, UuidValue plotId, Call call) {
+    std::exception_ptr failure;
+    std::conditional_t<std::is_void_v<R>, std::monostate, R> result{};
+    try {
+        if constexpr (std::is_void_v<R>)
+            co_await call();
+        else
+            result = co_await call();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    invalidateBoth(c, projectId, plotId);
+    if (failure) std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<R>) co_return result;
 }
 
 void markSelfSaved(ProviderContainer& c, const UuidValue& plotId) { c.read(plotSelfSaveMarkProvider)(c, plotId); }
@@ -311,17 +332,12 @@ QCoro::Task<PlotChapter> PlotActions::createChapter(ProviderContainer& c, UuidVa
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     if (online(c)) {
-        std::exception_ptr failure;
-        PlotChapter created;
-        try {
-            created = co_await c.read(clientProvider)->plot.createPlotChapterFromRequest(request);
+        auto call = [&]() -> QCoro::Task<PlotChapter> {
+            PlotChapter created = co_await c.read(clientProvider)->plot.createPlotChapterFromRequest(request);
             fire(c, std::make_shared<PlotChapterCreatedEvent>(created));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
-        co_return created;
+            co_return created;
+        };
+        co_return co_await writeOnline<PlotChapter>(c, projectId, plotId, call);
     }
     const std::string tempId = plot_queue::temporaryId();
     PlotChapter chapter;
@@ -349,17 +365,12 @@ QCoro::Task<PlotChapter> PlotActions::updateChapter(ProviderContainer& c, UuidVa
     Turn turn(plotId.toString());
     markSelfSaved(c, plotId);
     if (online(c)) {
-        std::exception_ptr failure;
-        PlotChapter saved;
-        try {
-            saved = co_await c.read(clientProvider)->plot.updatePlotChapter(chapter);
+        auto call = [&]() -> QCoro::Task<PlotChapter> {
+            PlotChapter saved = co_await c.read(clientProvider)->plot.updatePlotChapter(chapter);
             fire(c, std::make_shared<PlotChapterUpdatedEvent>(saved));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
-        co_return saved;
+            co_return saved;
+        };
+        co_return co_await writeOnline<PlotChapter>(c, projectId, plotId, call);
     }
     mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::update(chapter.toJson())));
     enqueue(c, plot_queue::entry(OpType::updatePlotChapter, "_update_plot_chapter",
@@ -376,15 +387,11 @@ QCoro::Task<void> PlotActions::deleteChapter(ProviderContainer& c, UuidValue pro
     if (online(c)) {
         const Json plot = loadedPlot(c, projectId, plotId);
         const std::string title = plot.is_object() ? plot_cache::chapterTitle(plot, chapterId.toString()) : std::string();
-        std::exception_ptr failure;
-        try {
+        auto call = [&]() -> QCoro::Task<void> {
             co_await c.read(clientProvider)->plot.deletePlotChapter(chapterId);
             fire(c, std::make_shared<PlotChapterDeletedEvent>(QString::fromStdString(title)));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
+        };
+        co_await writeOnline<void>(c, projectId, plotId, call);
         co_return;
     }
     mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::remove(chapterId.toString())));
@@ -401,17 +408,12 @@ QCoro::Task<PlotScene> PlotActions::createScene(ProviderContainer& c, UuidValue 
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     if (online(c)) {
-        std::exception_ptr failure;
-        PlotScene created;
-        try {
-            created = co_await c.read(clientProvider)->plot.createPlotSceneFromRequest(request);
+        auto call = [&]() -> QCoro::Task<PlotScene> {
+            PlotScene created = co_await c.read(clientProvider)->plot.createPlotSceneFromRequest(request);
             fire(c, std::make_shared<PlotSceneCreatedEvent>(created));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
-        co_return created;
+            co_return created;
+        };
+        co_return co_await writeOnline<PlotScene>(c, projectId, plotId, call);
     }
     const std::string tempId = plot_queue::temporaryId();
     PlotScene scene;
@@ -438,17 +440,12 @@ QCoro::Task<PlotScene> PlotActions::updateScene(ProviderContainer& c, UuidValue 
     Turn turn(plotId.toString());
     markSelfSaved(c, plotId);
     if (online(c)) {
-        std::exception_ptr failure;
-        PlotScene saved;
-        try {
-            saved = co_await c.read(clientProvider)->plot.updatePlotScene(scene);
+        auto call = [&]() -> QCoro::Task<PlotScene> {
+            PlotScene saved = co_await c.read(clientProvider)->plot.updatePlotScene(scene);
             fire(c, std::make_shared<PlotSceneUpdatedEvent>(saved));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
-        co_return saved;
+            co_return saved;
+        };
+        co_return co_await writeOnline<PlotScene>(c, projectId, plotId, call);
     }
     mutate(c, projectId, plotId,
            plot_cache::sceneChange(scene.plotChapterId.toString(), ListChange::update(scene.toJson())));
@@ -466,15 +463,11 @@ QCoro::Task<void> PlotActions::deleteScene(ProviderContainer& c, UuidValue proje
     const Json plot = loadedPlot(c, projectId, plotId);
     if (online(c)) {
         const std::string title = plot.is_object() ? plot_cache::sceneTitle(plot, sceneId.toString()) : std::string();
-        std::exception_ptr failure;
-        try {
+        auto call = [&]() -> QCoro::Task<void> {
             co_await c.read(clientProvider)->plot.deletePlotScene(sceneId);
             fire(c, std::make_shared<PlotSceneDeletedEvent>(QString::fromStdString(title)));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
+        };
+        co_await writeOnline<void>(c, projectId, plotId, call);
         co_return;
     }
     if (plot.is_object())
@@ -493,16 +486,11 @@ QCoro::Task<PlotBook> PlotBookActions::createBook(ProviderContainer& c, UuidValu
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     if (online(c)) {
-        std::exception_ptr failure;
-        PlotBook created;
-        try {
-            created = co_await c.read(clientProvider)->plot.createPlotBookFromRequest(request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
-        co_return created;
+        auto call = [&]() -> QCoro::Task<PlotBook> {
+            PlotBook created = co_await c.read(clientProvider)->plot.createPlotBookFromRequest(request);
+            co_return created;
+        };
+        co_return co_await writeOnline<PlotBook>(c, projectId, plotId, call);
     }
     const std::string tempId = plot_queue::temporaryId();
     PlotBook book;
@@ -525,16 +513,11 @@ QCoro::Task<PlotBook> PlotBookActions::updateBook(ProviderContainer& c, UuidValu
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     if (online(c)) {
-        std::exception_ptr failure;
-        PlotBook saved;
-        try {
-            saved = co_await c.read(clientProvider)->plot.updatePlotBook(book);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
-        co_return saved;
+        auto call = [&]() -> QCoro::Task<PlotBook> {
+            PlotBook saved = co_await c.read(clientProvider)->plot.updatePlotBook(book);
+            co_return saved;
+        };
+        co_return co_await writeOnline<PlotBook>(c, projectId, plotId, call);
     }
     mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::update(book.toJson())));
     enqueue(c, plot_queue::entry(OpType::updatePlotBook, "_update_plot_book",
@@ -549,14 +532,10 @@ QCoro::Task<void> PlotBookActions::deleteBook(ProviderContainer& c, UuidValue pr
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     if (online(c)) {
-        std::exception_ptr failure;
-        try {
+        auto call = [&]() -> QCoro::Task<void> {
             co_await c.read(clientProvider)->plot.deletePlotBook(bookId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
+        };
+        co_await writeOnline<void>(c, projectId, plotId, call);
         co_return;
     }
     mutate(c, projectId, plotId, plot_cache::removeBook(bookId.toString()));
@@ -573,16 +552,11 @@ QCoro::Task<PlotPart> PlotPartActions::createPart(ProviderContainer& c, UuidValu
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     if (online(c)) {
-        std::exception_ptr failure;
-        PlotPart created;
-        try {
-            created = co_await c.read(clientProvider)->plot.createPlotPartFromRequest(request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
-        co_return created;
+        auto call = [&]() -> QCoro::Task<PlotPart> {
+            PlotPart created = co_await c.read(clientProvider)->plot.createPlotPartFromRequest(request);
+            co_return created;
+        };
+        co_return co_await writeOnline<PlotPart>(c, projectId, plotId, call);
     }
     const std::string tempId = plot_queue::temporaryId();
     PlotPart part;
@@ -607,16 +581,11 @@ QCoro::Task<PlotPart> PlotPartActions::updatePart(ProviderContainer& c, UuidValu
     Turn turn(plotId.toString());
     markSelfSaved(c, plotId);
     if (online(c)) {
-        std::exception_ptr failure;
-        PlotPart saved;
-        try {
-            saved = co_await c.read(clientProvider)->plot.updatePlotPart(part);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
-        co_return saved;
+        auto call = [&]() -> QCoro::Task<PlotPart> {
+            PlotPart saved = co_await c.read(clientProvider)->plot.updatePlotPart(part);
+            co_return saved;
+        };
+        co_return co_await writeOnline<PlotPart>(c, projectId, plotId, call);
     }
     mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::update(part.toJson())));
     enqueue(c, plot_queue::entry(OpType::updatePlotPart, "_update_plot_part",
@@ -631,14 +600,10 @@ QCoro::Task<void> PlotPartActions::deletePart(ProviderContainer& c, UuidValue pr
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     if (online(c)) {
-        std::exception_ptr failure;
-        try {
+        auto call = [&]() -> QCoro::Task<void> {
             co_await c.read(clientProvider)->plot.deletePlotPart(partId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
+        };
+        co_await writeOnline<void>(c, projectId, plotId, call);
         co_return;
     }
     mutate(c, projectId, plotId, plot_cache::clearPartFromChapters(partId.toString()));
@@ -655,14 +620,10 @@ QCoro::Task<void> PlotPartActions::assignChapterToPart(ProviderContainer& c, Uui
     Turn turn(plotId.toString());
     markSelfSaved(c, plotId);
     if (online(c)) {
-        std::exception_ptr failure;
-        try {
+        auto call = [&]() -> QCoro::Task<void> {
             co_await c.read(clientProvider)->plot.assignChapterToPart(chapterId, partId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        invalidateBoth(c, projectId, plotId);
-        if (failure) std::rethrow_exception(failure);
+        };
+        co_await writeOnline<void>(c, projectId, plotId, call);
         co_return;
     }
     std::optional<std::string> part;
