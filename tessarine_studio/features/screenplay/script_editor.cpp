@@ -205,6 +205,12 @@ void ScriptEditor::resizeEvent(QResizeEvent* event) {
     applyToolbarWidth();
 }
 
+// Keys reach the editor itself while no element is focused; Tab before focus moves on.
+bool ScriptEditor::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event))) return true;
+    return QWidget::event(event);
+}
+
 void ScriptEditor::focusElement(const QString& id) {
     controller_.focusBlock(id);
     refresh();

@@ -38,7 +38,8 @@ MetadataField::MetadataField(const QString& label, const QString& value, std::fu
 void MetadataField::setValue(const QString& value) {
     if (value == value_) return;
     value_ = value;
-    if (value == editor_->toPlainText()) return;
+    // The stored form of what the author is typing (trimmed) leaves the field as typed.
+    if (value == editor_->toPlainText() || value == editor_->toPlainText().trimmed()) return;
     syncing_ = true;
     editor_->setPlainText(value);
     syncing_ = false;

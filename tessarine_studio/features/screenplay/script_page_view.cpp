@@ -82,8 +82,12 @@ ScriptPageView::ScriptPageView(QWidget* parent) : QAbstractScrollArea(parent) {
     field_->hide();
     connect(field_, &QTextEdit::textChanged, this, [this] {
         if (syncing_ || !focusedId_) return;
-        // Enter adds a line break inside the element; the field holds plain text only.
-        Q_EMIT textEdited(*focusedId_, field_->toPlainText());
+        // Format changes also count as changes here; only a new text is an edit. Enter adds a
+        // line break inside the element; the field holds plain text only.
+        QString text = field_->toPlainText();
+        if (text == fieldText_) return;
+        fieldText_ = text;
+        Q_EMIT textEdited(*focusedId_, text);
     });
 }
 
@@ -200,25 +204,23 @@ void ScriptPageView::placeField() {
     const Item& item = items_[static_cast<std::size_t>(focusedIndex_)];
     const QRect box = elementRect(focusedIndex_);
     field_->setGeometry(box.adjusted(0, static_cast<int>(kGapAbove), 0, -static_cast<int>(kGapBelow)));
-    if (field_->font() != scriptFont(item.layout.uppercase)) field_->setFont(scriptFont(item.layout.uppercase));
-    field_->setAlignment(alignmentOf(item.layout.align));
+    syncing_ = true;
+    const QFont font = scriptFont(item.layout.uppercase);
+    if (field_->font() != font) field_->setFont(font);
     if (field_->toPlainText() != item.block.text()) {
         // Replaced only when the element's text differs from the field's (undo, a chip, another
         // device); the caret stays where it was, as far as the new text reaches.
-        syncing_ = true;
         const int caret = field_->textCursor().position();
         field_->setPlainText(item.block.text());
         QTextCursor cursor = field_->textCursor();
         cursor.setPosition(std::min(caret, static_cast<int>(item.block.text().size())));
         field_->setTextCursor(cursor);
-        field_->setAlignment(alignmentOf(item.layout.align));
-        syncing_ = false;
     }
+    fieldText_ = item.block.text();
     QTextBlockFormat format;
     format.setLineHeight(lineHeight(), QTextBlockFormat::FixedHeight);
     format.setAlignment(alignmentOf(item.layout.align));
     QTextCursor all(field_->document());
-    syncing_ = true;
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(format);
     syncing_ = false;

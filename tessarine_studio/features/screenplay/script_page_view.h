@@ -81,6 +81,7 @@ private:
     int focusedIndex_ = -1;
     QTextEdit* field_ = nullptr;
     bool syncing_ = false;
+    QString fieldText_;  // the text the field last showed or reported
     const tessarine_export::ScriptProfileRules* rules_ = nullptr;
 };
 

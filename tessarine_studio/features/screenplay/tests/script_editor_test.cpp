@@ -262,8 +262,12 @@ TEST_F(ScriptEditorTest, CommandMenuListsEveryCommandAndTheNarrowToolbarKeepsTwo
                                   QStringLiteral("Move element up  Alt/Option ↑"),
                                   QStringLiteral("Move element down  Alt/Option ↓"),
                                   QStringLiteral("Delete element  Ctrl Backspace")}));
-    EXPECT_FALSE(editor->commandMenu()->actions()[4]->isEnabled());  // nothing focused
     EXPECT_EQ(editor->addMenu()->actions().size(), kScriptElementTypeCount);
+    // With nothing to act on, the element commands are listed but disabled.
+    open(ScriptDocument());
+    std::vector<bool> enabled;
+    for (QAction* a : editor->commandMenu()->actions()) enabled.push_back(a->isEnabled());
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false, false, false, false, false}));
 
     editor->resize(400, 600);
     tessarine_testing::drainEvents();
