@@ -251,9 +251,19 @@ TEST_F(ScreenplayE2E, StageScriptNarrowToolbarAndCheckDialogScreenshots) {
     controller->insertBlockAt(0, ScriptElementType::dialogue);  // a speech without a cue
     editor->refresh();
     launch(QStringLiteral("test"), editor->checkScript());
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return window.findChild<TessarineDialog*>() != nullptr; }));
+    const auto dialogOpen = [&] {
+        for (QObject* o : window.findChildren<QObject*>())
+            if (dynamic_cast<TessarineDialog*>(o)) return true;
+        return false;
+    };
+    ASSERT_TRUE(tessarine_testing::waitUntil(dialogOpen));
     screenshot(editor, QStringLiteral("check_dialog.png"));
-    for (auto* d : window.findChildren<TessarineDialog*>()) d->closeWith(std::nullopt);
+    // The dialog's frame has no meta-object of its own: found by its C++ type, closed once.
+    for (QObject* o : window.findChildren<QObject*>())
+        if (auto* d = dynamic_cast<TessarineDialog*>(o); d && !d->isClosed()) {
+            d->closeWith(std::nullopt);
+            break;
+        }
     tessarine_testing::drainEvents();
 
     window.resize(460, 700);

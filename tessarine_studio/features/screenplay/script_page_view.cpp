@@ -102,8 +102,13 @@ qreal ScriptPageView::pageLeft() const { return (viewport()->width() - pageWidth
 void ScriptPageView::layOut(Item& item, qreal width) const {
     const qreal indent = item.layout.indentInches * kUnitsPerInch;
     const qreal lineWidth = std::max<qreal>(1, width - indent - kGapRight);
-    if (item.text && item.width == lineWidth && item.text->text() == item.block.text()) return;
-    auto text = std::make_shared<QTextLayout>(item.block.text(), scriptFont(item.layout.uppercase));
+    if (item.text && item.width == lineWidth && item.text->text().size() == item.block.text().size() &&
+        item.laidOut == item.block.text())
+        return;
+    // A line break inside an element is a line separator to the layout.
+    QString shown = item.block.text();
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto text = std::make_shared<QTextLayout>(shown, scriptFont(item.layout.uppercase));
     QTextOption option(alignmentOf(item.layout.align));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text->setTextOption(option);
@@ -117,6 +122,7 @@ void ScriptPageView::layOut(Item& item, qreal width) const {
     }
     text->endLayout();
     item.text = std::move(text);
+    item.laidOut = item.block.text();
     item.width = lineWidth;
     item.height = kGapAbove + std::max(1, lines) * lineHeight() + kGapBelow;
 }
@@ -133,10 +139,11 @@ void ScriptPageView::setDocument(const ScriptDocument& document, std::optional<Q
     const qreal width = pageWidth();
     for (const ScriptBlock& block : blocks) {
         const ScriptElementLayout layout = layoutOf(*rules_, block.type());
-        Item item{block, layout, nullptr, -1, 0};
+        Item item{block, layout, nullptr, {}, -1, 0};
         if (const auto it = previous.find(block.id()); it != previous.end()) {
             if (it->second->layout == layout) {
                 item.text = std::move(it->second->text);
+                item.laidOut = std::move(it->second->laidOut);
                 item.width = it->second->width;
                 item.height = it->second->height;
             }

@@ -63,6 +63,7 @@ private:
         tessarine_export::ScriptBlock block;
         tessarine_export::ScriptElementLayout layout;
         std::shared_ptr<QTextLayout> text;
+        QString laidOut;  // the text the layout was made from
         qreal width = -1;
         qreal height = 0;
     };
