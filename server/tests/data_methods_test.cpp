@@ -174,6 +174,8 @@ struct ArgumentMaker {
             if (auto it = ids.find(name); it != ids.end()) return it->second;
             return tessarine_client::UuidValue::random().toString();
         }
+        // A script import reads its text: plain words are not a script.
+        if (type == "String" && name == "xml") return "<FinalDraft><Content/></FinalDraft>";
         if (type == "String") return "text";
         if (type == "int") return 1;
         if (type == "double") return 1.0;

@@ -98,6 +98,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerPlanning();
     registerAccount();
     registerTeamTasks();
+    registerScreenplay();
 }
 
 void DataServiceImpl::add(const std::string& endpoint, const std::string& method, Handler handler) {

@@ -108,6 +108,7 @@ private:
     void registerPlanning();
     void registerAccount();
     void registerTeamTasks();
+    void registerScreenplay();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
 
     void checkArguments(const Call& call) const;

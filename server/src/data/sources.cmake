@@ -28,6 +28,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/planning_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema_catalog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/team_task_methods.cpp
   ${_schema_out}
 )
@@ -40,4 +41,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_timeline_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_team_tasks_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_screenplay_test.cpp
 )

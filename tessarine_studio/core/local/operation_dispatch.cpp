@@ -12,10 +12,13 @@
 #include "protocol/definitions/task_record.h"
 #include "protocol/definitions/timeline_records.h"
 #include "protocol/definitions/world_building_records.h"
+#include "protocol/endpoint_call_exception.h"
 #include "protocol/errors.h"
 #include "protocol/value_codec.h"
 
+#include <algorithm>
 #include <cctype>
+#include <tuple>
 #include <map>
 #include <set>
 
@@ -201,8 +204,27 @@ QCoro::Task<DispatchResult> saveScreenplay(const DispatchContext& context, const
     for (const Json& block : blocksJson) blocks.push_back(ScreenplayBlock::fromJson(block));
     const auto nowText = optionalText(payload, "now");
     const DateTime now = nowText ? DateTime::parse(*nowText) : context.now();
-    // The stored revision token is not sent: the queued save is the author's latest word.
-    co_await context.client->screenplay.saveBlocks(documentId, blocks, now, std::nullopt);
+    // The token of the copy the save was made from: a document changed elsewhere since is not
+    // overwritten unasked.
+    const auto token = optionalText(payload, "expectedRevisionToken");
+    bool refused = false;
+    try {
+        co_await context.client->screenplay.saveBlocks(documentId, blocks, now, token);
+    } catch (const EndpointCallException& e) {
+        if (!token || e.statusCode() != 409) throw;
+        refused = true;
+    }
+    if (refused) {
+        // A save queued after it got no answer may have landed after all: a server copy holding
+        // exactly these blocks is that save, not another device's change.
+        const ScreenplayDocument current = co_await context.client->screenplay.getDocument(documentId);
+        const auto fields = [](const ScreenplayBlock& b) { return std::tie(b.elementType, b.text, b.metadataJson); };
+        const RecordList<ScreenplayBlock> held = current.blocks.value_or(RecordList<ScreenplayBlock>{});
+        const bool same = held.size() == blocks.size() &&
+                          std::equal(held.begin(), held.end(), blocks.begin(),
+                                     [&](const ScreenplayBlock& a, const ScreenplayBlock& b) { return fields(a) == fields(b); });
+        if (!same) throw ScreenplayConflictError(documentId);
+    }
     DispatchResult result;
     result.savedScreenplayDocument = documentId;
     co_return result;

@@ -40,6 +40,13 @@ private:
     tessarine_client::UuidValue sceneId_;
 };
 
+// A queued screenplay save whose document changed on the server since the copy the save was
+// made from. It takes the scene conflict's way: the document's id stands where the scene's does.
+class ScreenplayConflictError : public SceneConflictError {
+public:
+    using SceneConflictError::SceneConflictError;
+};
+
 // What a dispatch needs beyond the entry.
 struct DispatchContext {
     tessarine_client::Client* client = nullptr;

@@ -284,11 +284,21 @@ void WriteQueueNotifier::resolveConflict(bool keepMine) {
     const auto conflict = state().pendingConflict;
     if (!conflict) return;
     const WriteQueueServices services = ref().read(writeQueueServicesProvider);
+    bool tookScript = false;
     queue_->update([&](std::vector<OperationEntry>& entries) {
         const auto found = std::find_if(entries.begin(), entries.end(),
                                         [&](const OperationEntry& e) { return e.id == conflict->entryId; });
         if (found == entries.end()) return;
         if (!keepMine) {
+            // The server's script wins: the document's later saves build on the dropped one.
+            if (found->type == OpType::saveScreenplayBlocks) {
+                const Json documentId = found->payload.value("documentId", Json());
+                std::erase_if(entries, [&](const OperationEntry& e) {
+                    return e.type == OpType::saveScreenplayBlocks && e.payload.value("documentId", Json()) == documentId;
+                });
+                tookScript = true;
+                return;
+            }
             entries.erase(found);
             return;
         }
@@ -309,10 +319,12 @@ void WriteQueueNotifier::resolveConflict(bool keepMine) {
         resolved.createdAt = latest.createdAt;
         resolved.payload = latest.payload;
         resolved.payload.erase("baseline");
+        resolved.payload.erase("expectedRevisionToken");
         std::erase_if(entries, [&](const OperationEntry& e) { return replaced.contains(e.id); });
         entries.push_back(std::move(resolved));
     });
     publishStored(true, true);
+    if (tookScript) ref().invalidateTagged(kScreenplayDocumentTag);
     if (!state().pending.empty()) startFlush();
 }
 

@@ -251,7 +251,7 @@ std::vector<Row> everyTypeRows() {
          {{"authorProfileId", kAuthor}}, true},
         {OpType::updateTask, {{"taskJson", textOf(Task{}, kOther)}}, "task.updateTask", {}, false},
         {OpType::saveScreenplayBlocks, {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"expectedRevisionToken", "r1"}},
-         "screenplay.saveBlocks", {{"documentId", kOther}, {"now", "2026-03-04T05:06:07.000Z"}}, false},
+         "screenplay.saveBlocks", {{"documentId", kOther}, {"now", "2026-03-04T05:06:07.000Z"}, {"expectedRevisionToken", "r1"}}, false},
     };
 }
 

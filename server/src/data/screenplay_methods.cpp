@@ -1,0 +1,332 @@
+// Screenplays: documents with their blocks in script order, seasons with their episodes and each
+// episode's script, title pages, the series bible and Final Draft imports. A document's blocks
+// are written together and announced as their document, so that an open script reloads once.
+
+#include "data/data_service_impl.h"
+
+#include "protocol/uuid_value.h"
+#include "screenplay/fdx_codec.h"
+#include "screenplay/screenplay_paginator.h"
+#include "screenplay/screenplay_revision_token.h"
+#include "screenplay/script_document.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tessarine_server::data {
+
+using tessarine_client::UuidValue;
+
+namespace {
+
+QString qText(const Json& body, const char* key) {
+    const auto it = body.find(key);
+    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// The script as the paginator reads it; a type this studio does not know counts as action.
+tessarine_export::ScriptDocument scriptOfBlocks(const std::string& profile, const std::vector<StoredRecord>& blocks) {
+    using namespace tessarine_export;
+    ScriptBlocks out;
+    out.reserve(static_cast<qsizetype>(blocks.size()));
+    for (const auto& b : blocks) {
+        const auto type = scriptElementTypeFromName(qText(b.body, "elementType"));
+        out.append(ScriptBlock(QString::fromStdString(b.id), type.value_or(ScriptElementType::action), qText(b.body, "text")));
+    }
+    return ScriptDocument(profile == "stage" ? ScriptFormatProfile::stage : ScriptFormatProfile::screen, std::move(out));
+}
+
+std::string revisionTokenOf(const std::vector<StoredRecord>& blocks) {
+    std::vector<tessarine_export::ScreenplayRevisionBlock> fields;
+    fields.reserve(blocks.size());
+    for (const auto& b : blocks) {
+        std::optional<QString> metadata;
+        if (const auto it = b.body.find("metadataJson"); it != b.body.end() && it->is_string())
+            metadata = QString::fromStdString(it->get<std::string>());
+        fields.push_back({qText(b.body, "elementType"), qText(b.body, "text"), std::move(metadata)});
+    }
+    return tessarine_export::screenplayRevisionToken(fields).toStdString();
+}
+
+bool validUuid(const Json& value) {
+    if (!value.is_string()) return false;
+    try {
+        UuidValue::parse(value.get_ref<const std::string&>());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void DataServiceImpl::registerScreenplay() {
+    auto blocksOf = [this](const std::string& documentId) {
+        auto blocks = store_.listBy("ScreenplayBlock", "documentId", documentId);
+        sortBySortOrder(blocks);
+        return blocks;
+    };
+    // A document with its blocks, and its episode when it has one.
+    auto presentDocument = [this, blocksOf](const StoredRecord& document, bool withBlocks) {
+        Json body = document.body;
+        if (withBlocks) body["blocks"] = presentAll(blocksOf(document.id));
+        if (const auto episodeId = body.value("episodeId", Json()); episodeId.is_string())
+            if (auto episode = store_.get(episodeId.get<std::string>()); episode && episode->className == "ScreenplayEpisode")
+                body["episode"] = episode->body;
+        return body;
+    };
+    auto documentsOfEpisode = [this](const std::string& episodeId) {
+        return store_.listBy("ScreenplayDocument", "episodeId", episodeId);
+    };
+    // Episodes in order, each with its script (without blocks: the board and the tree need
+    // only its title and page count).
+    auto presentEpisodes = [this, documentsOfEpisode](const std::string& seasonId, const Session& session) {
+        auto episodes = accessible(store_.listBy("ScreenplayEpisode", "seasonId", seasonId), session);
+        sortBySortOrder(episodes);
+        Json out = Json::array();
+        for (const auto& episode : episodes) {
+            Json body = episode.body;
+            const auto documents = documentsOfEpisode(episode.id);
+            if (!documents.empty()) body["document"] = documents.front().body;
+            out.push_back(std::move(body));
+        }
+        return out;
+    };
+    auto presentSeason = [presentEpisodes](const StoredRecord& season, const Session& session) {
+        Json body = season.body;
+        body["episodes"] = presentEpisodes(season.id, session);
+        return body;
+    };
+    // Stores the changed records quietly; the caller announces what changed once.
+    auto putQuietly = [this](StoredRecord record, Json body) {
+        body["updatedAt"] = now();
+        record.body = std::move(body);
+        store_.put(record);
+        return record;
+    };
+    // Moves one record among its siblings to `to` (clamped) and numbers them all from 0.
+    auto renumber = [this, putQuietly](const StoredRecord& moved, std::vector<StoredRecord> siblings, std::int64_t to) {
+        sortBySortOrder(siblings);
+        std::erase_if(siblings, [&](const StoredRecord& r) { return r.id == moved.id; });
+        const auto at = std::clamp<std::int64_t>(to, 0, static_cast<std::int64_t>(siblings.size()));
+        siblings.insert(siblings.begin() + at, moved);
+        StoredRecord result = moved;
+        store_.transaction([&] {
+            for (std::size_t i = 0; i < siblings.size(); ++i) {
+                const auto order = static_cast<std::int64_t>(i);
+                if (siblings[i].id != moved.id && intOf(siblings[i].body, "sortOrder") == order) continue;
+                Json body = siblings[i].body;
+                body["sortOrder"] = order;
+                auto stored = putQuietly(siblings[i], std::move(body));
+                if (stored.id == moved.id) result = stored;
+            }
+        });
+        emitUpdate(result);
+        return result;
+    };
+    auto pageCount = [](const std::string& profile, const std::vector<StoredRecord>& blocks) {
+        return static_cast<std::int64_t>(tessarine_export::ScreenplayPaginator::paginate(scriptOfBlocks(profile, blocks)).size());
+    };
+    // Replaces the document's blocks in one transaction. Blocks keep the ids they are sent,
+    // unless another document's block has that id.
+    auto replaceBlocks = [this, blocksOf, pageCount, putQuietly](const StoredRecord& document, const Json& blocks) {
+        const auto stamp = now();
+        StoredRecord saved = document;
+        store_.transaction([&] {
+            for (const auto& old : blocksOf(document.id)) store_.remove(old.id);
+            std::vector<StoredRecord> written;
+            std::unordered_set<std::string> used;
+            std::int64_t order = 0;
+            for (const Json& sent : blocks) {
+                StoredRecord block;
+                block.className = "ScreenplayBlock";
+                block.owner = document.owner;
+                block.projectId = document.projectId;
+                Json body = sent.is_object() ? sent : Json::object();
+                body.erase("document");
+                if (validUuid(body.value("id", Json())))
+                    block.id = UuidValue::parse(body["id"].get_ref<const std::string&>()).toString();
+                if (block.id.empty() || used.contains(block.id) || store_.get(block.id))
+                    block.id = UuidValue::random().toString();
+                used.insert(block.id);
+                body["id"] = block.id;
+                body["documentId"] = document.id;
+                body["sortOrder"] = order++;
+                if (!body.value("elementType", Json()).is_string()) body["elementType"] = "action";
+                if (!body.value("text", Json()).is_string()) body["text"] = "";
+                if (!body.value("metadataJson", Json()).is_string()) body.erase("metadataJson");
+                if (!body.value("createdAt", Json()).is_string()) body["createdAt"] = stamp;
+                body["updatedAt"] = stamp;
+                schema_.completeRecord("ScreenplayBlock", body);
+                block.body = std::move(body);
+                store_.put(block);
+                written.push_back(std::move(block));
+            }
+            Json body = document.body;
+            body["pageCount"] = pageCount(document.body.value("profile", std::string("screen")), written);
+            saved = putQuietly(document, std::move(body));
+        });
+        emitUpdate(saved);
+        return saved;
+    };
+    // Removes an episode's scripts with their blocks, then the episode.
+    auto removeEpisode = [this, documentsOfEpisode](const StoredRecord& episode, const Session& session) {
+        store_.transaction([&] {
+            for (const auto& document : documentsOfEpisode(episode.id)) removeTree(document, session);
+            removeTree(episode, session);
+        });
+    };
+
+    add("screenplay", "getDocument", [this, presentDocument](Call& c) {
+        return presentDocument(load(c.text("documentId"), "ScreenplayDocument", c.session), true);
+    });
+    add("screenplay", "createDocument", [this, presentDocument, pageCount](Call& c) {
+        load(c.text("projectId"), "Project", c.session);
+        Json body = {{"projectId", c.text("projectId")}, {"profile", "screen"}, {"title", c.text("title")},
+                     {"status", "draft"}, {"pageCount", pageCount("screen", {})}};
+        return presentDocument(create("ScreenplayDocument", std::move(body), c.session), true);
+    });
+    add("screenplay", "saveBlocks", [this, blocksOf, replaceBlocks, presentDocument](Call& c) {
+        const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
+        requireWrite(document, c.session);
+        if (!c.isNull("expectedRevisionToken") && c.text("expectedRevisionToken") != revisionTokenOf(blocksOf(document.id)))
+            throw ApiError(409, "The script was changed since this copy was loaded");
+        return presentDocument(replaceBlocks(document, c.arg("blocks")), true);
+    });
+    add("screenplay", "importFdx", [this, replaceBlocks, presentDocument, pageCount](Call& c) {
+        load(c.text("projectId"), "Project", c.session);
+        QString error;
+        const auto review = tessarine_export::FdxCodec::decodeWithReview(QString::fromStdString(c.text("xml")), &error);
+        if (!review) throw ApiError(400, "The file is not a readable Final Draft script: " + error.toStdString());
+        const Json& resolutions = c.arg("resolutions");
+        const std::string profile = review->document.profile() == tessarine_export::ScriptFormatProfile::stage ? "stage" : "screen";
+        Json blocks = Json::array();
+        std::int64_t order = 0;
+        for (const auto& block : review->document.blocks()) {
+            std::string type = tessarine_export::scriptElementTypeName(block.type()).toStdString();
+            // The author's choice for a paragraph whose style has no element type.
+            if (const auto it = resolutions.find(block.id().toStdString()); it != resolutions.end() && it->is_string())
+                if (tessarine_export::scriptElementTypeFromName(QString::fromStdString(it->get<std::string>())))
+                    type = it->get<std::string>();
+            Json b = {{"sortOrder", order++}, {"elementType", type}, {"text", block.text().toStdString()}};
+            if (!block.metadata().empty()) b["metadataJson"] = tessarine_client::dumpJson(block.metadata());
+            blocks.push_back(std::move(b));
+        }
+        Json body = {{"projectId", c.text("projectId")}, {"profile", profile}, {"title", "Imported script"},
+                     {"status", "draft"}, {"pageCount", pageCount(profile, {})}};
+        return store_.transaction([&] {
+            const auto document = create("ScreenplayDocument", std::move(body), c.session);
+            return presentDocument(replaceBlocks(document, blocks), true);
+        });
+    });
+    add("screenplay", "updateTitlePage", [this, presentDocument](Call& c) {
+        const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
+        Json body = document.body;
+        if (c.isNull("titlePageJson") || c.text("titlePageJson").empty())
+            body.erase("titlePageJson");
+        else
+            body["titlePageJson"] = c.text("titlePageJson");
+        return presentDocument(update(document, std::move(body), c.session), false);
+    });
+
+    add("screenplay", "listSeasons", [this, presentSeason](Call& c) {
+        load(c.text("projectId"), "Project", c.session);
+        auto seasons = accessible(store_.listBy("ScreenplaySeason", "projectId", c.text("projectId")), c.session);
+        sortBySortOrder(seasons);
+        Json out = Json::array();
+        for (const auto& season : seasons) out.push_back(presentSeason(season, c.session));
+        return out;
+    });
+    add("screenplay", "createSeason", [this, presentSeason](Call& c) {
+        load(c.text("projectId"), "Project", c.session);
+        Json body = {{"projectId", c.text("projectId")}, {"name", c.text("name")}, {"sortOrder", c.integer("sortOrder")}};
+        return presentSeason(create("ScreenplaySeason", std::move(body), c.session), c.session);
+    });
+    add("screenplay", "updateSeason", [this, presentSeason](Call& c) {
+        const auto season = load(c.text("seasonId"), "ScreenplaySeason", c.session);
+        Json body = season.body;
+        body["name"] = c.text("name");
+        return presentSeason(update(season, std::move(body), c.session), c.session);
+    });
+    add("screenplay", "moveSeason", [this, renumber, presentSeason](Call& c) {
+        const auto season = load(c.text("seasonId"), "ScreenplaySeason", c.session);
+        requireWrite(season, c.session);
+        auto siblings = store_.listBy("ScreenplaySeason", "projectId", season.body.value("projectId", std::string()));
+        return presentSeason(renumber(season, std::move(siblings), c.integer("toSortOrder")), c.session);
+    });
+    add("screenplay", "deleteSeason", [this, removeEpisode](Call& c) -> Json {
+        const auto season = load(c.text("seasonId"), "ScreenplaySeason", c.session);
+        requireWrite(season, c.session, true);
+        store_.transaction([&] {
+            for (const auto& episode : store_.listBy("ScreenplayEpisode", "seasonId", season.id)) removeEpisode(episode, c.session);
+            removeTree(season, c.session);
+        });
+        return nullptr;
+    });
+    add("screenplay", "getSeasonBoard", [this, presentEpisodes](Call& c) {
+        const auto season = load(c.text("seasonId"), "ScreenplaySeason", c.session);
+        return presentEpisodes(season.id, c.session);
+    });
+
+    add("screenplay", "createEpisodeDocument", [this, presentDocument, pageCount](Call& c) {
+        const auto season = load(c.text("seasonId"), "ScreenplaySeason", c.session);
+        return store_.transaction([&] {
+            const auto episode = create("ScreenplayEpisode",
+                                        {{"seasonId", season.id}, {"code", c.text("code")}, {"title", c.text("title")},
+                                         {"status", "draft"}, {"sortOrder", c.integer("sortOrder")}},
+                                        c.session);
+            Json body = {{"projectId", season.body.value("projectId", std::string())}, {"episodeId", episode.id},
+                         {"profile", "screen"}, {"title", c.text("title")}, {"status", "draft"},
+                         {"pageCount", pageCount("screen", {})}};
+            return presentDocument(create("ScreenplayDocument", std::move(body), c.session), true);
+        });
+    });
+    add("screenplay", "updateEpisode", [this](Call& c) {
+        const auto episode = load(c.text("episodeId"), "ScreenplayEpisode", c.session);
+        Json body = episode.body;
+        body["code"] = c.text("code");
+        body["title"] = c.text("title");
+        body["status"] = c.text("status").empty() ? std::string("draft") : c.text("status");
+        for (const char* key : {"logline", "storyNotes", "productionNotes"}) {
+            if (c.text(key).empty())
+                body.erase(key);
+            else
+                body[key] = c.text(key);
+        }
+        return update(episode, std::move(body), c.session).body;
+    });
+    add("screenplay", "moveEpisode", [this, renumber](Call& c) {
+        const auto episode = load(c.text("episodeId"), "ScreenplayEpisode", c.session);
+        requireWrite(episode, c.session);
+        auto siblings = store_.listBy("ScreenplayEpisode", "seasonId", episode.body.value("seasonId", std::string()));
+        return renumber(episode, std::move(siblings), c.integer("toSortOrder")).body;
+    });
+    add("screenplay", "deleteEpisode", [this, removeEpisode](Call& c) -> Json {
+        const auto episode = load(c.text("episodeId"), "ScreenplayEpisode", c.session);
+        requireWrite(episode, c.session, true);
+        removeEpisode(episode, c.session);
+        return nullptr;
+    });
+
+    add("screenplay", "listBibleEntries", [this](Call& c) {
+        load(c.text("projectId"), "Project", c.session);
+        return presentAll(accessible(store_.listBy("ScreenplayBibleEntry", "projectId", c.text("projectId")), c.session));
+    });
+    add("screenplay", "upsertBibleEntry", [this](Call& c) {
+        load(c.text("projectId"), "Project", c.session);
+        Json body = {{"projectId", c.text("projectId")}, {"kind", c.text("kind")}, {"name", c.text("name")},
+                     {"body", c.text("body")}};
+        if (!c.isNull("episodeOriginId")) body["episodeOriginId"] = c.text("episodeOriginId");
+        if (!c.isNull("id")) {
+            const auto existing = load(c.text("id"), "ScreenplayBibleEntry", c.session);
+            if (existing.projectId != c.text("projectId")) throw ApiError(400, "The entry belongs to another project");
+            body["id"] = existing.id;
+            return update(existing, std::move(body), c.session).body;
+        }
+        return create("ScreenplayBibleEntry", std::move(body), c.session).body;
+    });
+}
+
+}  // namespace tessarine_server::data

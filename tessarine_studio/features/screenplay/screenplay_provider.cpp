@@ -1,0 +1,89 @@
+#include "features/screenplay/screenplay_provider.h"
+
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/write_queue_provider.h"
+#include "core/session/auth_invalidation.h"
+
+#include "protocol/client.h"
+#include "protocol/json.h"
+
+#include <cctype>
+
+namespace tessarine_studio {
+
+using tessarine_client::Json;
+using tessarine_client::RecordList;
+using tessarine_client::ScreenplayBibleEntry;
+using tessarine_client::ScreenplayDocument;
+using tessarine_client::ScreenplayEpisode;
+using tessarine_client::ScreenplaySeason;
+
+bool holdsScreenplaySave(const SharedEntries& entries, const tessarine_client::UuidValue& documentId) {
+    const std::string wanted = documentId.toString();
+    for (const SharedEntry& e : entries) {
+        if (!e || e->type != OpType::saveScreenplayBlocks) continue;
+        const auto it = e->payload.find("documentId");
+        if (it == e->payload.end() || !it->is_string()) continue;
+        std::string id = it->get<std::string>();
+        for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (id == wanted) return true;
+    }
+    return false;
+}
+
+const FutureProviderFamily<std::optional<ScreenplayDocument>, OptionalId> screenplayDocumentProvider{
+    "screenplayDocumentProvider",
+    [](Ref ref, OptionalId documentId) -> QCoro::Task<std::optional<ScreenplayDocument>> {
+        if (!documentId) co_return std::nullopt;
+        const auto store = ref.read(cacheStoreProvider);
+        const std::string key = CK::screenplayDocument(*documentId);
+        const auto read = [](const Json& j) { return ScreenplayDocument::fromJson(j); };
+        if (holdsScreenplaySave(ref.read(writeQueueProvider).pending, *documentId)) {
+            if (const auto cached = store->get(key)) co_return read(tessarine_client::parseJson(*cached));
+        }
+        const auto client = ref.read(clientProvider);
+        std::exception_ptr failure;
+        try {
+            ScreenplayDocument fetched = co_await client->screenplay.getDocument(*documentId);
+            store->put(key, tessarine_client::dumpJson(fetched.toJson()));
+            co_return fetched;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Unreachable or refused: the copy this device has, else the failure itself.
+        if (const auto cached = store->get(key)) co_return read(tessarine_client::parseJson(*cached));
+        std::rethrow_exception(failure);
+    },
+    {kScreenplayDocumentTag, kUserDataTag}};
+
+const FutureProviderFamily<RecordList<ScreenplaySeason>, OptionalId> screenplaySeasonsProvider{
+    "screenplaySeasonsProvider",
+    [](Ref ref, OptionalId projectId) -> QCoro::Task<RecordList<ScreenplaySeason>> {
+        if (!projectId) co_return RecordList<ScreenplaySeason>{};
+        const auto client = ref.read(clientProvider);
+        co_return co_await client->screenplay.listSeasons(*projectId);
+    },
+    {kUserDataTag}};
+
+const FutureProviderFamily<RecordList<ScreenplayEpisode>, OptionalId> seasonBoardProvider{
+    "seasonBoardProvider",
+    [](Ref ref, OptionalId seasonId) -> QCoro::Task<RecordList<ScreenplayEpisode>> {
+        if (!seasonId) co_return RecordList<ScreenplayEpisode>{};
+        const auto client = ref.read(clientProvider);
+        co_return co_await client->screenplay.getSeasonBoard(*seasonId);
+    },
+    {kUserDataTag}};
+
+const FutureProviderFamily<RecordList<ScreenplayBibleEntry>, OptionalId> screenplayBibleEntriesProvider{
+    "screenplayBibleEntriesProvider",
+    [](Ref ref, OptionalId projectId) -> QCoro::Task<RecordList<ScreenplayBibleEntry>> {
+        if (!projectId) co_return RecordList<ScreenplayBibleEntry>{};
+        const auto client = ref.read(clientProvider);
+        co_return co_await client->screenplay.listBibleEntries(*projectId);
+    },
+    {kUserDataTag}};
+
+}  // namespace tessarine_studio

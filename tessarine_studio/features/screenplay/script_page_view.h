@@ -1,0 +1,89 @@
+#pragma once
+
+// The page of a script: one scroll area that paints every element with its own text layout, and
+// one live text field laid over the focused element. Elements are laid out once and again only
+// when their text, type or the page width changes, so a keystroke costs one element's layout.
+
+#include "screenplay/script_document.h"
+#include "screenplay/script_profile.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QTextLayout>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTextEdit;
+
+namespace tessarine_studio {
+
+class ScriptPageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kMaxPageWidth = 920;
+    static constexpr int kUnitsPerInch = 72;
+
+    explicit ScriptPageView(QWidget* parent = nullptr);
+    ~ScriptPageView() override;
+
+    // Shows the document; the field takes the focused element's text only when it differs from
+    // what the field holds, so what the author is typing is never disturbed.
+    void setDocument(const tessarine_export::ScriptDocument& document, std::optional<QString> focusedId);
+
+    QTextEdit* field() const { return field_; }
+    // The element's box in viewport coordinates; empty for an index out of range.
+    QRect elementRect(int index) const;
+    int elementAt(QPoint viewportPos) const;
+    // Scrolls so the element stands a quarter of the way down the visible area.
+    void scrollToElement(int index);
+    int elementCount() const { return static_cast<int>(items_.size()); }
+    qreal contentHeight() const { return tops_.empty() ? 0 : tops_.back(); }
+
+    // 12-point Courier (Liberation Mono on Debian); upper case only in how it is drawn.
+    static QFont scriptFont(bool uppercase);
+    static qreal lineHeight();
+    // The layout an element is shown with: its profile's, else plain at the left margin.
+    static tessarine_export::ScriptElementLayout layoutOf(const tessarine_export::ScriptProfileRules& rules,
+                                                         tessarine_export::ScriptElementType type);
+
+Q_SIGNALS:
+    void textEdited(const QString& id, const QString& text);
+    void elementClicked(const QString& id);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Item {
+        tessarine_export::ScriptBlock block;
+        tessarine_export::ScriptElementLayout layout;
+        std::shared_ptr<QTextLayout> text;
+        QString laidOut;  // the text the layout was made from
+        qreal width = -1;
+        qreal height = 0;
+    };
+
+    qreal pageWidth() const;
+    qreal pageLeft() const;
+    void layOut(Item& item, qreal pageWidth) const;
+    void relayoutAll();
+    void updateTops();
+    void placeField();
+    void updateScrollRange();
+
+    std::vector<Item> items_;
+    std::vector<qreal> tops_;  // tops_[i] is the top of item i; one more for the end
+    std::optional<QString> focusedId_;
+    int focusedIndex_ = -1;
+    QTextEdit* field_ = nullptr;
+    bool syncing_ = false;
+    QString fieldText_;  // the text the field last showed or reported
+    const tessarine_export::ScriptProfileRules* rules_ = nullptr;
+};
+
+}  // namespace tessarine_studio

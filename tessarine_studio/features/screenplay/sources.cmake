@@ -1,0 +1,19 @@
+# The script editor. The block conversions, providers and facade use no widgets.
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_blocks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_save_lane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_actions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_element_labels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_page_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_inspector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_title_page_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/register_screenplay.cpp
+)
+list(APPEND APP_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_actions_test.cpp
+)
+list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/script_editor_test.cpp
+)

@@ -1,0 +1,395 @@
+// The script editor, its inspector, outline and title page dialog, driven as the author drives
+// them: the keyboard map, the delete confirmation, find and check, the narrow toolbar, the live
+// field over the focused element, the inspector's trimming and the outline's moves.
+
+#include "features/screenplay/screenplay_title_page_dialog.h"
+#include "features/screenplay/script_editor.h"
+#include "features/screenplay/script_inspector.h"
+#include "features/screenplay/script_page_view.h"
+
+#include "core/state/guarded.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+
+#include "test_task.h"
+#include "test_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <memory>
+
+namespace tessarine_studio {
+namespace {
+
+using namespace tessarine_export;
+using T = ScriptElementType;
+using namespace Qt::Literals::StringLiterals;
+
+template <typename W>
+QList<W*> childrenOfType(QObject* root) {
+    QList<W*> found;
+    for (QObject* o : root->findChildren<QObject*>())
+        if (auto* w = dynamic_cast<W*>(o)) found.append(w);
+    return found;
+}
+
+void press(QWidget* widget, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void click(QWidget* widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &up);
+}
+
+QAbstractButton* buttonLabelled(QWidget* root, const QString& text) {
+    for (auto* b : childrenOfType<QAbstractButton>(root))
+        if (b->text() == text || b->accessibleName() == text || b->toolTip() == text) return b;
+    return nullptr;
+}
+
+ScriptDocument script(std::initializer_list<std::pair<T, const char*>> elements,
+                      ScriptFormatProfile profile = ScriptFormatProfile::screen) {
+    ScriptBlocks blocks;
+    int n = 0;
+    for (const auto& [type, text] : elements) blocks.append(ScriptBlock(QStringLiteral("b%1").arg(n++), type, QString::fromUtf8(text)));
+    return ScriptDocument(profile, blocks);
+}
+
+class ScriptEditorTest : public ::testing::Test {
+protected:
+    void open(ScriptDocument document) {
+        int next = 0;
+        controller = std::make_unique<ScriptEditorController>(std::move(document),
+                                                              [next]() mutable { return QStringLiteral("new%1").arg(next++); });
+        window = std::make_unique<QWidget>();
+        window->resize(900, 700);
+        editor = new ScriptEditor(*controller, window.get());
+        editor->resize(900, 700);
+        editor->onChanged = [this] { ++changes; };
+        editor->onSave = [this] { ++saves; };
+        window->show();
+        tessarine_testing::drainEvents();
+    }
+    QTextEdit* field() const { return editor->page()->field(); }
+    std::vector<T> types() const {
+        std::vector<T> out;
+        for (const auto& b : controller->document().blocks()) out.push_back(b.type());
+        return out;
+    }
+    std::vector<QString> ids() const {
+        std::vector<QString> out;
+        for (const auto& b : controller->document().blocks()) out.push_back(b.id());
+        return out;
+    }
+    TessarineDialog* openDialog() { return childrenOfType<TessarineDialog>(window.get()).value(0); }
+    void closeDialogs() {
+        while (TessarineDialog* d = openDialog()) {
+            d->closeWith(std::nullopt);
+            tessarine_testing::drainEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    std::unique_ptr<ScriptEditorController> controller;
+    std::unique_ptr<QWidget> window;
+    ScriptEditor* editor = nullptr;
+    int changes = 0;
+    int saves = 0;
+};
+
+TEST_F(ScriptEditorTest, TabAndShiftTabCycleTheFocusedElementsType) {
+    open(script({{T::action, "Rain."}}));
+    editor->focusElement(QStringLiteral("b0"));
+    const T before = types()[0];
+    press(field(), Qt::Key_Tab);
+    const T forward = types()[0];
+    EXPECT_NE(forward, before);
+    EXPECT_EQ(forward, controller->rules().nextElement(before));
+    press(field(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(types()[0], before);
+    EXPECT_EQ(changes, 2);
+
+    // An empty document changes nothing but the host still hears of it.
+    open(ScriptDocument());
+    press(editor, Qt::Key_Tab);
+    press(editor, Qt::Key_Up);
+    EXPECT_TRUE(controller->document().blocks().isEmpty());
+    EXPECT_EQ(changes, 4);
+}
+
+TEST_F(ScriptEditorTest, CtrlEnterAfterACueInsertsDialogueAndPlainEnterBreaksTheLine) {
+    open(script({{T::character, "ana"}}));
+    editor->focusElement(QStringLiteral("b0"));
+    press(field(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(types(), (std::vector<T>{T::character, T::dialogue}));
+    EXPECT_EQ(controller->focusedBlockId(), QStringLiteral("new0"));
+
+    // Plain Enter reaches the field: a line break inside the element.
+    field()->setPlainText(QStringLiteral("Hello"));
+    QTextCursor end = field()->textCursor();
+    end.movePosition(QTextCursor::End);
+    field()->setTextCursor(end);
+    press(field(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(controller->document().blocks().size(), 2);
+    EXPECT_TRUE(controller->document().blocks()[1].text().contains(QChar(u'\n')) ||
+                controller->document().blocks()[1].text().contains(QChar::ParagraphSeparator));
+}
+
+TEST_F(ScriptEditorTest, TypingStoresWhatTheAuthorTypedAndShowsCuesUpperCase) {
+    open(script({{T::character, ""}}));
+    editor->focusElement(QStringLiteral("b0"));
+    field()->setFocus();
+    field()->insertPlainText(QStringLiteral("ana"));
+    EXPECT_EQ(controller->document().blocks()[0].text(), QStringLiteral("ana"));
+    EXPECT_EQ(field()->toPlainText(), QStringLiteral("ana"));
+    EXPECT_EQ(field()->font().capitalization(), QFont::AllUppercase);
+    EXPECT_GE(changes, 1);
+    // A type without a layout in the profile (action in a stage play) shows plain at the margin.
+    const ScriptElementLayout plain = ScriptPageView::layoutOf(ScriptProfileRules::forProfile(ScriptFormatProfile::stage), T::action);
+    EXPECT_EQ(plain, ScriptElementLayout{});
+}
+
+TEST_F(ScriptEditorTest, AltArrowsMoveTheElementAndPlainArrowsMoveTheFocus) {
+    open(script({{T::action, "A"}, {T::action, "B"}, {T::action, "C"}}));
+    editor->focusElement(QStringLiteral("b1"));
+    press(field(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(ids(), (std::vector<QString>{u"b1"_s, u"b0"_s, u"b2"_s}));
+    press(field(), Qt::Key_Down, Qt::AltModifier);
+    press(field(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(ids(), (std::vector<QString>{u"b0"_s, u"b2"_s, u"b1"_s}));
+    const int before = changes;
+    press(field(), Qt::Key_Down, Qt::AltModifier);  // already last: nothing moves, the host hears
+    EXPECT_EQ(ids(), (std::vector<QString>{u"b0"_s, u"b2"_s, u"b1"_s}));
+    EXPECT_EQ(changes, before + 1);
+    press(field(), Qt::Key_Down);  // wraps to the first
+    EXPECT_EQ(controller->focusedBlockId(), QStringLiteral("b0"));
+    press(field(), Qt::Key_Up);
+    EXPECT_EQ(controller->focusedBlockId(), QStringLiteral("b1"));
+}
+
+TEST_F(ScriptEditorTest, CtrlBackspaceDeletesOnlyAfterConfirmation) {
+    open(script({{T::action, "Keep"}, {T::action, "Go"}}));
+    editor->focusElement(QStringLiteral("b1"));
+    press(field(), Qt::Key_Backspace, Qt::ControlModifier);
+    TessarineDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), QStringLiteral("Delete screenplay element?"));
+    click(buttonLabelled(dialog, QStringLiteral("Cancel")));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return openDialog() == nullptr || openDialog()->isClosed(); }));
+    closeDialogs();
+    EXPECT_EQ(controller->document().blocks().size(), 2);
+
+    press(field(), Qt::Key_Backspace, Qt::ControlModifier);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return openDialog() != nullptr && !openDialog()->isClosed(); }));
+    click(buttonLabelled(openDialog(), QStringLiteral("Delete")));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller->document().blocks().size() == 1; }));
+    EXPECT_EQ(ids(), std::vector<QString>{u"b0"_s});
+    closeDialogs();
+
+    // Plain Backspace edits text only.
+    editor->focusElement(QStringLiteral("b0"));
+    press(field(), Qt::Key_Backspace);
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(controller->document().blocks().size(), 1);
+}
+
+TEST_F(ScriptEditorTest, FindMatchesStoredTextWhateverTheQueryCaseAndFocusesTheChoice) {
+    open(script({{T::sceneHeading, "int. hall - day"}, {T::action, "Rain falls."}, {T::character, "ana"}}));
+    launch(QStringLiteral("test"), editor->findInScript());
+    TessarineDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), QStringLiteral("Find in script"));
+    auto* query = dialog->findChild<QLineEdit*>(QStringLiteral("script-find-query"));
+    auto* list = dialog->findChild<QListWidget*>();
+    ASSERT_TRUE(query && list);
+    EXPECT_EQ(list->count(), 3);  // an empty query lists everything
+    query->setText(QStringLiteral("  ANA "));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("ana\nCharacter"));
+    query->setText(QStringLiteral("nothing like it"));
+    EXPECT_TRUE(list->isHidden());
+    query->setText(QStringLiteral("HALL"));
+    Q_EMIT list->itemClicked(list->item(0));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller->focusedBlockId() == QStringLiteral("b0"); }));
+    closeDialogs();
+}
+
+TEST_F(ScriptEditorTest, CheckTurnsTheIconAmberAndListsFindings) {
+    open(script({{T::sceneHeading, "INT. HALL"}, {T::action, "Rain."}}));
+    EXPECT_NE(editor->checkIconColor(), ScriptEditor::kFindingsColor);
+    editor->insertElement(T::dialogue);  // after nothing focused: at the top, with no cue
+    EXPECT_EQ(editor->checkIconColor(), ScriptEditor::kFindingsColor);
+
+    launch(QStringLiteral("test"), editor->checkScript());
+    TessarineDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->title().endsWith(QStringLiteral("script finding")) || dialog->title().endsWith(QStringLiteral("script findings")));
+    auto* list = dialog->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("dialogue_without_character")));
+    closeDialogs();
+
+    controller->removeBlock(QStringLiteral("new0"));
+    editor->refresh();
+    EXPECT_NE(editor->checkIconColor(), ScriptEditor::kFindingsColor);
+    EXPECT_EQ(editor->pageCountLabel()->text(), QStringLiteral("1 page"));
+}
+
+TEST_F(ScriptEditorTest, CommandMenuListsEveryCommandAndTheNarrowToolbarKeepsTwo) {
+    open(script({{T::action, "A"}}));
+    QStringList texts;
+    for (QAction* a : editor->commandMenu()->actions()) texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Find in script  ⌘/Ctrl F"), QStringLiteral("Check script"),
+                                  QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Duplicate element"),
+                                  QStringLiteral("Move element up  Alt/Option ↑"),
+                                  QStringLiteral("Move element down  Alt/Option ↓"),
+                                  QStringLiteral("Delete element  Ctrl Backspace")}));
+    EXPECT_EQ(editor->addMenu()->actions().size(), kScriptElementTypeCount);
+    // With nothing to act on, the element commands are listed but disabled.
+    open(ScriptDocument());
+    std::vector<bool> enabled;
+    for (QAction* a : editor->commandMenu()->actions()) enabled.push_back(a->isEnabled());
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false, false, false, false, false}));
+
+    editor->resize(400, 600);
+    tessarine_testing::drainEvents();
+    EXPECT_TRUE(editor->toolbarIsNarrow());
+    int visible = 0;
+    for (auto* b : childrenOfType<QToolButton>(editor->toolbar()))
+        if (b->isVisible()) ++visible;
+    EXPECT_EQ(visible, 2);
+    EXPECT_TRUE(buttonLabelled(editor->toolbar(), QStringLiteral("Script commands"))->isVisible());
+    EXPECT_TRUE(buttonLabelled(editor->toolbar(), QStringLiteral("Add script element"))->isVisible());
+}
+
+TEST_F(ScriptEditorTest, CtrlSSavesAndCtrlZUndoesThroughTheController) {
+    open(script({{T::action, "A"}}));
+    editor->focusElement(QStringLiteral("b0"));
+    press(field(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+    press(field(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(controller->document().blocks().size(), 2);
+    press(field(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(controller->document().blocks().size(), 1);
+    press(field(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(controller->document().blocks().size(), 2);
+}
+
+// ---- inspector and outline ----
+
+TEST(ScriptInspectorTest, StoresTrimmedValuesKeepsOtherKeysAndTheFieldKeepsItsSpaces) {
+    nlohmann::ordered_json metadata = {{"fdxStyle", "Odd"}, {"timing", "2m"}};
+    ScriptBlock block(QStringLiteral("e1"), T::action, QStringLiteral("Rain."), makeScriptMetadata(metadata));
+    ScriptInspector inspector;
+    nlohmann::ordered_json last;
+    inspector.onChanged = [&](const nlohmann::ordered_json& m) {
+        last = m;
+        block = block.copyWith({.metadata = makeScriptMetadata(m)});
+        inspector.setBlock(block);  // the host shows the stored value again
+    };
+    inspector.setBlock(block);
+    EXPECT_EQ(inspector.typeLabel()->text(), QStringLiteral("action"));
+    EXPECT_EQ(inspector.field(QStringLiteral("timing"))->editor()->toPlainText(), QStringLiteral("2m"));
+
+    QPlainTextEdit* synopsis = inspector.field(QStringLiteral("synopsis"))->editor();
+    synopsis->setPlainText(QStringLiteral("  A storm  "));
+    EXPECT_EQ(last["synopsis"], "A storm");
+    EXPECT_EQ(last["fdxStyle"], "Odd");
+    EXPECT_EQ(last["timing"], "2m");
+    EXPECT_EQ(synopsis->toPlainText(), QStringLiteral("  A storm  "));
+
+    synopsis->setPlainText(QStringLiteral("   "));
+    EXPECT_FALSE(last.contains("synopsis"));
+    EXPECT_EQ(block.metadata(), last);
+
+    // Another element: fresh fields, nothing carried over.
+    inspector.setBlock(ScriptBlock(QStringLiteral("e2"), T::sceneHeading, QStringLiteral("INT.")));
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(inspector.field(QStringLiteral("timing"))->editor()->toPlainText(), QString());
+}
+
+TEST(ScriptOutlineTest, NumbersSceneOpenersAndMovesThem) {
+    ScriptOutline outline;
+    std::vector<std::pair<QString, int>> moves;
+    QString selected;
+    outline.onMoveScene = [&](const QString& id, int at) { moves.emplace_back(id, at); };
+    outline.onSelect = [&](const QString& id) { selected = id; };
+    const ScriptDocument document(ScriptFormatProfile::stage,
+                                  {ScriptBlock(u"a"_s, T::act, u"ACT ONE"_s), ScriptBlock(u"x"_s, T::stageDirection, u"Dark."_s),
+                                   ScriptBlock(u"s"_s, T::scene, u""_s), ScriptBlock(u"h"_s, T::sceneHeading, u"INT. HALL"_s)});
+    outline.setDocument(document, QStringLiteral("s"));
+    ASSERT_EQ(outline.rowCount(), 3);
+    const auto up = [&](int row) { return buttonLabelled(outline.row(row), QStringLiteral("Move scene up")); };
+    const auto down = [&](int row) { return buttonLabelled(outline.row(row), QStringLiteral("Move scene down")); };
+    EXPECT_FALSE(up(0)->isEnabled());
+    EXPECT_TRUE(down(0)->isEnabled());
+    EXPECT_FALSE(down(2)->isEnabled());
+    EXPECT_NE(outline.row(1)->findChild<QLabel*>(QStringLiteral("outline-title"))->text().indexOf(QStringLiteral("(untitled)")), -1);
+    EXPECT_TRUE(outline.row(1)->autoFillBackground());  // the selected row
+    EXPECT_FALSE(outline.row(0)->autoFillBackground());
+    click(up(2));
+    click(down(0));
+    EXPECT_EQ(moves, (std::vector<std::pair<QString, int>>{{u"h"_s, 1}, {u"a"_s, 1}}));
+    click(outline.row(2));
+    EXPECT_EQ(selected, QStringLiteral("h"));
+
+    outline.setDocument(ScriptDocument(ScriptFormatProfile::screen, {ScriptBlock(u"h"_s, T::sceneHeading, u"X"_s)}), std::nullopt);
+    ASSERT_EQ(outline.rowCount(), 1);
+    EXPECT_FALSE(up(0)->isEnabled());
+    EXPECT_FALSE(down(0)->isEnabled());
+}
+
+// ---- title page ----
+
+TEST(ScreenplayTitlePageDialogTest, FieldsCarryTheirKeysAndSaveTrimsIntoTheStoredText) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ScreenplayTitlePageData page;
+    page.title = QStringLiteral("Pilot");
+    auto task = ScreenplayTitlePageDialog::show(&window, page);
+    TessarineDialog* dialog = childrenOfType<TessarineDialog>(&window).value(0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), QStringLiteral("Title page"));
+    QStringList keys;
+    for (auto* edit : childrenOfType<QLineEdit>(dialog)) keys << edit->objectName();
+    EXPECT_EQ(keys, (QStringList{u"title-page-title"_s, u"title-page-credit"_s, u"title-page-contact"_s, u"title-page-date"_s,
+                                 u"title-page-revision"_s}));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("title-page-title"))->text(), QStringLiteral("Pilot"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("title-page-title"))->setText(QStringLiteral("   "));
+    dialog->findChild<QLineEdit*>(QStringLiteral("title-page-revision"))->setText(QStringLiteral("  Blue draft "));
+    click(buttonLabelled(dialog, QStringLiteral("Save")));
+    const auto saved = tessarine_testing::waitForTask(task);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->toJson().dump(), R"({"revisionLabel":"Blue draft"})");
+    EXPECT_EQ(saved->toStoredText(), QStringLiteral(R"({"revisionLabel":"Blue draft"})"));
+
+    auto cancelled = ScreenplayTitlePageDialog::show(&window, page);
+    tessarine_testing::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TessarineDialog* second = childrenOfType<TessarineDialog>(&window).value(0);
+    ASSERT_NE(second, nullptr);
+    click(buttonLabelled(second, QStringLiteral("Cancel")));
+    EXPECT_FALSE(tessarine_testing::waitForTask(cancelled));
+}
+
+}  // namespace
+}  // namespace tessarine_studio
