@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
                                             QStringLiteral("900"));
     const QCommandLineOption mustChangeOption(QStringLiteral("must-change-password"),
                                               QStringLiteral("add-account: the account must choose a new password."));
-    parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption});
+    const QCommandLineOption loopbackPreviewsOption(QStringLiteral("allow-loopback-link-previews"),
+                                                    QStringLiteral("Link previews may fetch pages on this machine (for tests)."));
+    parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption, loopbackPreviewsOption});
     parser.addPositionalArgument(QStringLiteral("add-account"), QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
     parser.process(app);
 
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
         tessarine_server::ServerOptions options;
         options.dataDir = parser.value(dataOption);
         options.accessTokenSeconds = lifetime;
+        options.allowLoopbackLinkPreviews = parser.isSet(loopbackPreviewsOption);
         tessarine_server::Server server(options, tessarine_server::makeDataService(options.dataDir));
 
         if (addAccount) {

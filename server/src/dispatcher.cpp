@@ -2,7 +2,10 @@
 
 #include "account_service.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -16,6 +19,14 @@ HttpAnswer text(int status, const std::string& message) {
 
 HttpAnswer json(int status, const Json& value) {
     return {status, QByteArray::fromStdString(tessarine_client::dumpJson(value))};
+}
+
+QByteArray imageTypeOf(const QByteArray& bytes) {
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return "image/png";
+    if (bytes.startsWith("\xff\xd8\xff")) return "image/jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return "image/gif";
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") return "image/webp";
+    return "application/octet-stream";
 }
 
 // Calls that a session waiting for its new password may still make: signing in and out, the
@@ -56,6 +67,12 @@ bool passwordChangePending(DataService& data, const Session& session) {
 void Dispatcher::handleLater(bool isPost, const std::string& path, const std::string& authorization,
                              const QByteArray& body, qint64 declaredLength, const std::string& peer,
                              std::function<void(HttpAnswer)> done) {
+    // Uploaded files: readable by their unguessable id alone, as pictures are loaded.
+    if (!isPost && path.starts_with("/files/")) {
+        const std::optional<QByteArray> file = data_.storedFile(path.substr(7));
+        if (!file) return done(text(404, "No such file."));
+        return done({200, *file, imageTypeOf(*file)});
+    }
     if (isPost && path == "/emailIdp" && declaredLength <= kMaxBodyBytes && body.size() <= kMaxBodyBytes &&
         nestingWithin(std::string_view(body.constData(), static_cast<std::size_t>(body.size())))) {
         Json request;
@@ -87,6 +104,23 @@ void Dispatcher::handleLater(bool isPost, const std::string& path, const std::st
         return done(handle(isPost, path, authorization, body, declaredLength, peer));
     auto call = std::make_shared<Prepared>();
     if (std::optional<HttpAnswer> answer = prepare(path, authorization, body, peer, *call)) return done(*answer);
+    if (call->context.endpoint == "researchBoard" && call->context.method == "scrapeMetadata") {
+        // Fetching a page may take seconds: done on a worker, answered on the event loop.
+        const Json url = call->context.args.value("url", Json());
+        if (!url.is_string()) return done(json(200, nullptr));
+        const LinkPreviewOptions options = linkPreviews;
+        QPointer<QCoreApplication> app(QCoreApplication::instance());
+        QThreadPool::globalInstance()->start([url = url.get<std::string>(), options, app, done] {
+            Json result;
+            try {
+                result = fetchLinkMetadata(url, options);
+            } catch (...) {
+                result = nullptr;
+            }
+            if (app) QMetaObject::invokeMethod(app, [done, result] { done(json(200, result)); }, Qt::QueuedConnection);
+        });
+        return;
+    }
     if (call->account && AccountService::hashesPassword(call->context.endpoint, call->context.method)) {
         call->context.session = call->session ? &*call->session : nullptr;
         accounts_.callLater(call->context, [done, call](Json result, std::optional<ApiError> error) {

@@ -3,6 +3,8 @@
 // Turns one HTTP request into its answer: routing by endpoint and method, sessions, the forced
 // password change, and the failure statuses the client expects.
 
+#include "link_preview.h"
+
 #include "server_api.h"
 
 #include <QByteArray>
@@ -35,6 +37,9 @@ public:
     static constexpr qint64 kMaxBodyBytes = 32LL * 1024 * 1024;
 
     Dispatcher(AccountService& accounts, DataService& data) : accounts_(accounts), data_(data) {}
+
+    // How researchBoard.scrapeMetadata fetches pages; it runs off the event loop.
+    LinkPreviewOptions linkPreviews;
 
     // `path` is the request's path ("/projects"); `declaredLength` the Content-Length, or -1.
     HttpAnswer handle(bool isPost, const std::string& path, const std::string& authorization, const QByteArray& body,

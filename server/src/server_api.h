@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <QByteArray>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -71,6 +73,11 @@ public:
     virtual bool canReadProject(const Session& session, const std::string& projectId) = 0;
     // May this caller follow the chat of that team (its owner or an accepted member)?
     virtual bool canJoinTeam(const Session& session, const std::string& teamId) = 0;
+
+    // A file stored by an upload, by its id; none for an unknown or malformed id.
+    virtual std::optional<QByteArray> storedFile(const std::string& id) { (void)id; return std::nullopt; }
+    // "http://127.0.0.1:<port>" once the server listens: uploads answer addresses on it.
+    std::string publicOrigin;
 
     // Set by the transport side: called after every successful write with the project's id and
     // the ProjectEntityUpdate record's JSON.

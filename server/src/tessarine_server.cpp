@@ -380,6 +380,7 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
     settings.resetAnswerMillis = options.resetAnswerMillis;
     parts_->accounts = std::make_unique<AccountService>(options.dataDir, *parts_->data, std::move(settings));
     parts_->dispatcher = std::make_unique<Dispatcher>(*parts_->accounts, *parts_->data);
+    parts_->dispatcher->linkPreviews.allowLoopback = options.allowLoopbackLinkPreviews;
     parts_->hub = std::make_unique<StreamHub>(*parts_->accounts, *parts_->data);
     parts_->limits = options.limits;
 
@@ -411,6 +412,7 @@ quint16 Server::listen(quint16 port) {
     if (!parts_->door->listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
                                  parts_->door->errorString().toStdString());
+    parts_->data->publicOrigin = "http://127.0.0.1:" + std::to_string(parts_->door->serverPort());
     return parts_->door->serverPort();
 }
 

@@ -35,6 +35,8 @@ struct ServerOptions {
     ServerLimits limits;
     // How long a password reset request takes to answer, known address or not.
     int resetAnswerMillis = 300;
+    // Link previews may fetch pages on 127.0.0.1 and ::1 (tests serve their pages there).
+    bool allowLoopbackLinkPreviews = false;
 };
 
 class Server {

@@ -1,6 +1,7 @@
 #include "app/registered_features.h"
 
 #include "core/registry/registries.h"
+#include "features/boards/register_boards.h"
 #include "features/plot/register_plot.h"
 #include "features/manuscript/register_manuscript.h"
 #include "features/projects_home/register_projects_home.h"
@@ -21,6 +22,7 @@ void registerFeatures(Registries& registries) {
     registerPlot(registries);
     registerManuscript(registries);
     registerScreenplay(registries);
+    registerBoards(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

@@ -29,6 +29,7 @@ LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>
     program_ = options.executable.isEmpty() ? QStringLiteral(TESSARINE_SERVER_EXECUTABLE) : options.executable;
     if (options.accessTokenSeconds > 0)
         extraArgs_ << QStringLiteral("--access-token-seconds") << QString::number(options.accessTokenSeconds);
+    if (options.allowLoopbackLinkPreviews) extraArgs_ << QStringLiteral("--allow-loopback-link-previews");
     launch(0);
 }
 

@@ -40,6 +40,8 @@ public:
         int accessTokenSeconds = 0;
         // Empty: the tessarine-server of this build.
         QString executable;
+        // Link previews may fetch pages the test serves on 127.0.0.1.
+        bool allowLoopbackLinkPreviews = false;
     };
 
     // Starts the server and waits for its port; throws with the server's output when it fails.

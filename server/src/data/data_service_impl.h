@@ -55,6 +55,7 @@ public:
     std::string createAuthorProfile(const std::string& userId, const std::string& email,
                                     bool mustChangePassword) override;
     std::optional<Json> authorProfile(const std::string& authorId) override;
+    std::optional<QByteArray> storedFile(const std::string& id) override;
     void setMustChangePassword(const std::string& authorId, bool value) override;
     bool canReadProject(const Session& session, const std::string& projectId) override;
     bool canJoinTeam(const Session& session, const std::string& teamId) override;

@@ -349,7 +349,21 @@ Json DataServiceImpl::upload(Call& call) {
         file.kept = true;
         return answer;
     }
+    // A board picture is shown from its address, so it is answered on the server's origin.
+    if (m.name == "uploadResearchBoardImage" && !publicOrigin.empty()) return publicOrigin + "/" + path;
     return path;
+}
+
+std::optional<QByteArray> DataServiceImpl::storedFile(const std::string& id) {
+    // Only names this server made: a UUID in lower case, so no path can be formed from it.
+    try {
+        if (UuidValue::parse(id).toString() != id) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    QFile file(QDir(dataDir_).filePath(QStringLiteral("files/") + QString::fromStdString(id)));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
 }
 
 }  // namespace tessarine_server::data

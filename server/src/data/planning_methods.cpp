@@ -201,7 +201,7 @@ void DataServiceImpl::registerPlanning() {
         return out;
     });
 
-    // Link previews would fetch any address a board holds; the local server fetches nothing.
+    // The dispatcher answers previews off the event loop (link_preview.h); a direct call fetches nothing.
     add("researchBoard", "scrapeMetadata", [](Call&) { return Json(); });
 }
 

@@ -1,0 +1,879 @@
+#include "features/boards/board_canvas_view.h"
+
+#include "core/state/guarded.h"
+#include "ui/components/material_icon.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace tessarine_studio {
+
+namespace {
+
+constexpr double kCell = 512;
+constexpr double kInset = 12;
+const QColor kBackground(0x14, 0x18, 0x38);
+const QColor kHint(0x9C, 0xA0, 0xC0);
+
+quint64 cellKey(int cx, int cy) {
+    return (static_cast<quint64>(static_cast<quint32>(cx + 1'000'000)) << 32) | static_cast<quint32>(cy + 1'000'000);
+}
+
+QColor argb(std::uint32_t v) { return QColor::fromRgba(v); }
+
+QColor withAlpha(QColor c, int alpha) {
+    c.setAlpha(alpha);
+    return c;
+}
+
+// The zoom step a card body is rendered at: half powers of two, so a zoom gesture re-renders
+// a body a few times, not on every frame.
+double zoomStep(double scale) { return std::pow(2.0, std::ceil(std::log2(std::max(scale, 0.05)) * 2) / 2); }
+
+QString iconForTabKind(const std::optional<QString>& kind) {
+    static const QHash<QString, QString> icons{
+        {QStringLiteral("book"), QStringLiteral("menu_book")},       {QStringLiteral("pictureBook"), QStringLiteral("auto_stories")},
+        {QStringLiteral("comicBook"), QStringLiteral("auto_awesome_mosaic")},
+        {QStringLiteral("screenplayProject"), QStringLiteral("theater_comedy")},
+        {QStringLiteral("screenplayDocument"), QStringLiteral("theater_comedy")},
+        {QStringLiteral("scene"), QStringLiteral("description")},    {QStringLiteral("chapter"), QStringLiteral("menu_book")},
+        {QStringLiteral("worldNode"), QStringLiteral("public")},     {QStringLiteral("mindMap"), QStringLiteral("account_tree")},
+        {QStringLiteral("timeline"), QStringLiteral("history_edu")}, {QStringLiteral("researchBoard"), QStringLiteral("dashboard_customize")},
+        {QStringLiteral("plot"), QStringLiteral("timeline")},        {QStringLiteral("note"), QStringLiteral("sticky_note_2")},
+        {QStringLiteral("corkboard"), QStringLiteral("dashboard")},  {QStringLiteral("plotGrid"), QStringLiteral("grid_on")},
+        {QStringLiteral("blogPost"), QStringLiteral("feed")}};
+    return kind ? icons.value(*kind, QStringLiteral("link_off")) : QStringLiteral("link_off");
+}
+
+QPainterPath connectionPath(QPointF s, QPointF e) {
+    QPainterPath path(s);
+    const double m = s.x() + (e.x() - s.x()) / 2;
+    path.cubicTo(QPointF(m, s.y()), QPointF(m, e.y()), e);
+    return path;
+}
+
+QPointF centreOf(const CanvasElement& e) { return e.position + QPointF(e.size.width() / 2, e.size.height() / 2); }
+
+}  // namespace
+
+BoardCanvasView::BoardCanvasView(ResearchBoardContent& content, std::function<void(ResearchBoardContent&)> onChanged,
+                                 BoardCanvasServices services, QWidget* parent)
+    : PanZoomCanvas(parent), model_(content, [this](ResearchBoardContent& c) {
+          onModelChanged();
+          if (onChanged_) onChanged_(c);
+      }),
+      services_(std::move(services)), onChanged_(std::move(onChanged)), images_(new BoardImageLoader(this)) {
+    setSceneSize(QSizeF(kBoardExtent, kBoardExtent));
+    setScaleLimits(kBoardMinZoom, kBoardMaxZoom);
+    setBoundaryMargins(QMarginsF(1e7, 1e7, 1e7, 1e7));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(false);
+    connect(this, &PanZoomCanvas::transformChanged, this, [this] {
+        if (syncing_) return;
+        syncing_ = true;
+        model_.setTransform(scale(), translation());
+        syncing_ = false;
+    });
+    connect(images_, &BoardImageLoader::changed, this, [this] {
+        bodies_.clear();
+        scheduleMeasure();
+        update();
+    });
+
+    noteEditor_ = new QPlainTextEdit(this);
+    noteEditor_->hide();
+    noteEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:#262A4A;color:white;border:2px solid #7C83FD;border-radius:8px;}"));
+    connect(noteEditor_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!noteEditorId_) return;
+        const QString id = *noteEditorId_;
+        if (auto url = model_.setNoteText(id, noteEditor_->toPlainText())) startPreview(id, *url);
+    });
+    titleEditor_ = new QLineEdit(this);
+    titleEditor_->hide();
+    titleEditor_->setAlignment(Qt::AlignCenter);
+    titleEditor_->setStyleSheet(QStringLiteral("QLineEdit{background:#20244A;color:white;border:none;font-weight:bold;}"));
+    connect(titleEditor_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // The field belongs to one group and writes only that group's title.
+        if (titleEditorId_) model_.setGroupTitle(*titleEditorId_, text);
+        update();
+    });
+
+    toolbar_ = new QFrame(this);
+    toolbar_->setObjectName(QStringLiteral("boardSelectionToolbar"));
+    toolbar_->setStyleSheet(QStringLiteral("#boardSelectionToolbar{background:rgba(0,0,0,204);border-radius:12px;}"
+                                           "QToolButton{border:none;padding:4px;color:white;}"));
+    new QHBoxLayout(toolbar_);
+    toolbar_->layout()->setContentsMargins(4, 2, 4, 2);
+    toolbar_->hide();
+
+    zoomControls_ = new QFrame(this);
+    zoomControls_->setObjectName(QStringLiteral("boardZoomControls"));
+    zoomControls_->setStyleSheet(QStringLiteral("#boardZoomControls{background:rgba(0,0,0,153);border-radius:20px;"
+                                                "border:0.5px solid rgba(255,255,255,31);}QToolButton{border:none;padding:8px 10px;}"));
+    auto* zoomRow = new QHBoxLayout(zoomControls_);
+    zoomRow->setContentsMargins(0, 0, 0, 0);
+    const QColor iconColor = withAlpha(Qt::white, 178);
+    const std::tuple<const char*, const char*, std::function<void()>> zoomButtons[] = {
+        {"remove", "Zoom out", [this] { model_.zoomBy(0.8); }},
+        {"fit_screen", "Fit to view", [this] { model_.fitToView(); }},
+        {"add", "Zoom in", [this] { model_.zoomBy(1.25); }}};
+    for (const auto& [icon, tip, action] : zoomButtons) {
+        auto* b = new QToolButton(zoomControls_);
+        b->setIcon(materialIcon(QLatin1String(icon), 16, iconColor));
+        b->setToolTip(QLatin1String(tip));
+        b->setAccessibleName(QLatin1String(tip));
+        connect(b, &QToolButton::clicked, this, action);
+        zoomRow->addWidget(b);
+    }
+    zoomControls_->adjustSize();
+
+    model_.onViewChanged = [this] { onViewChanged(); };
+    // Frames that do not fit their members are corrected once the view exists.
+    QTimer::singleShot(0, this, [this] {
+        model_.settleGroupFramesOnOpen();
+        scheduleMeasure();
+    });
+    scheduleMeasure();
+}
+
+BoardCanvasView::~BoardCanvasView() = default;
+
+QColor BoardCanvasView::primary() const { return argb(model_.primaryColor); }
+
+void BoardCanvasView::setSearchQuery(const QString& query) {
+    model_.searchQuery = query;
+    update();
+}
+
+void BoardCanvasView::addNoteAtOrigin() { model_.addElement(ElementType::text, QPointF(0, 0)); }
+void BoardCanvasView::addGroupAtOrigin() { model_.addElement(ElementType::group, QPointF(0, 0)); }
+void BoardCanvasView::addImage(std::optional<QPointF> p, const QString& url) { model_.addImageElement(p, url); }
+void BoardCanvasView::addShape(const QString& shape, std::optional<QPointF> p) { model_.addShapeElement(shape, p); }
+void BoardCanvasView::addEntityLink(const EntityLinkTarget& t, std::optional<QPointF> p) { model_.addEntityLinkElement(t, p); }
+
+void BoardCanvasView::onModelChanged() {
+    indexDirty_ = true;
+    scheduleMeasure();
+}
+
+void BoardCanvasView::onViewChanged() {
+    syncTransformFromModel();
+    syncOverlays();
+    update();
+    Q_EMIT modelRepainted();
+}
+
+void BoardCanvasView::syncTransformFromModel() {
+    if (syncing_) return;
+    syncing_ = true;
+    setSceneTransform(model_.scale(), model_.translation());
+    syncing_ = false;
+}
+
+void BoardCanvasView::resizeEvent(QResizeEvent* event) {
+    PanZoomCanvas::resizeEvent(event);
+    model_.setViewSize(size());
+    zoomControls_->move(16, height() - zoomControls_->height() - 16);
+    syncOverlays();
+}
+
+// ---- index and measurement ----
+
+void BoardCanvasView::rebuildIndex() {
+    if (!indexDirty_) return;
+    indexDirty_ = false;
+    cells_.clear();
+    const auto& list = model_.content().elements;
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        const QRectF r = list[i].isCard() ? cardRect(list[i]) : elementRect(list[i]);
+        const int x0 = static_cast<int>(std::floor(r.left() / kCell)), x1 = static_cast<int>(std::floor(r.right() / kCell));
+        const int y0 = static_cast<int>(std::floor(r.top() / kCell)), y1 = static_cast<int>(std::floor(r.bottom() / kCell));
+        for (int cx = x0; cx <= x1; ++cx)
+            for (int cy = y0; cy <= y1; ++cy) cells_[cellKey(cx, cy)].push_back(i);
+    }
+}
+
+void BoardCanvasView::scheduleMeasure() {
+    if (measureQueued_) return;
+    measureQueued_ = true;
+    QPointer<BoardCanvasView> self(this);
+    // After layout, never during paint: a measured size changes the model.
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->measureQueued_ = false;
+        self->measureCards();
+    });
+}
+
+void BoardCanvasView::measureCards() {
+    std::vector<std::pair<QString, double>> sizes;
+    for (const auto& e : model_.content().elements)
+        if (e.isCard()) sizes.emplace_back(e.id, contentHeight(e));
+    // The inner column of a card with the unselected border: selection never changes it.
+    for (const auto& [id, h] : sizes) model_.applyMeasuredCardSize(id, QSizeF(kCardMinWidth - 2 * kCardBorder, h));
+}
+
+QRectF BoardCanvasView::cardRect(const CanvasElement& e) const {
+    const double w = std::max(e.size.width(), kCardMinWidth);
+    double h = e.size.height();
+    if (const auto it = bodies_.constFind(e.id); it != bodies_.constEnd()) h = std::max(h, it->height);
+    return QRectF(e.position, QSizeF(w, h));
+}
+
+// Lays a card's content out; paints it when a painter is given (card coordinates). Answers the
+// content's height including the insets.
+static double layoutCard(const CanvasElement& e, double width, QPainter* p, BoardImageLoader& images) {
+    double y = 0;
+    const bool hasLink = e.properties.contains("link_url");
+    if (hasLink) {
+        if (const auto image = e.textProperty("link_image")) {
+            const QImage picture = images.image(*image);
+            if (!picture.isNull() && p) {
+                const QImage scaled = picture.scaled(QSize(int(width), 80), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                p->drawImage(QRectF(0, 0, width, 80), scaled,
+                             QRectF((scaled.width() - width) / 2, (scaled.height() - 80) / 2, width, 80));
+            }
+            if (!picture.isNull()) y += 80;
+        }
+    }
+    y += kInset;
+    const double inner = width - 2 * kInset;
+    switch (e.type) {
+    case ElementType::image: {
+        const auto url = e.textProperty("image_url");
+        if (url) {
+            const QImage picture = images.image(*url);
+            if (!picture.isNull()) {
+                const double w = std::min(e.size.width(), inner);
+                const double h = w * picture.height() / std::max(1, picture.width());
+                if (p) {
+                    QPainterPath clip;
+                    clip.addRoundedRect(QRectF(kInset, y, w, h), 6, 6);
+                    p->save();
+                    p->setClipPath(clip);
+                    p->drawImage(QRectF(kInset, y, w, h), picture);
+                    p->restore();
+                }
+                y += h;
+            } else {
+                if (p && images.state(*url) == BoardImageLoader::State::broken)
+                    materialIcon(QStringLiteral("broken_image"), 24, kHint).paint(p, QRect(int(kInset + 24), int(y + 24), 24, 24));
+                y += 72;
+            }
+        } else if (e.properties.value("placeholder", false) == true) {
+            if (p) {
+                p->setPen(QPen(kHint, 1.5));
+                p->setBrush(Qt::NoBrush);
+                p->drawRoundedRect(QRectF(kInset, y, inner, 150), 6, 6);
+                materialIcon(QStringLiteral("add_photo_alternate"), 28, kHint)
+                    .paint(p, QRect(int(kInset + inner / 2 - 14), int(y + 50), 28, 28));
+                QFont f = p->font();
+                f.setPixelSize(11);
+                p->setFont(f);
+                p->drawText(QRectF(kInset, y + 82, inner, 20), Qt::AlignCenter, QStringLiteral("Add reference image"));
+            }
+            y += 150;
+        }
+        break;
+    }
+    case ElementType::entityLink: {
+        const auto kind = tabKindForEntityKind(e.textProperty("entityKind").value_or(QString()));
+        const QString title = e.textProperty("entityTitle").value_or(QStringLiteral("Untitled"));
+        if (p) {
+            materialIcon(iconForTabKind(kind), 16, Qt::white).paint(p, QRect(int(kInset), int(y + 6), 16, 16));
+            QFont f = p->font();
+            f.setPixelSize(14);
+            f.setWeight(QFont::Medium);
+            p->setFont(f);
+            p->setPen(Qt::white);
+            const QString shown = QFontMetrics(f).elidedText(title, Qt::ElideRight, int(inner - 16 - 8 - 6 - 12));
+            p->drawText(QRectF(kInset + 24, y + 4, inner - 24, 20), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            const int textWidth = QFontMetrics(f).horizontalAdvance(shown);
+            materialIcon(QStringLiteral("open_in_new"), 12, kHint).paint(p, QRect(int(kInset + 24 + textWidth + 6), int(y + 8), 12, 12));
+        }
+        y += 28;
+        break;
+    }
+    default: {
+        QTextDocument doc;
+        QFont f;
+        f.setPixelSize(14);
+        doc.setDefaultFont(f);
+        doc.setDocumentMargin(0);
+        const bool blank = e.content.trimmed().isEmpty();
+        if (blank) doc.setPlainText(QStringLiteral("Empty note"));
+        else doc.setMarkdown(e.content);
+        doc.setTextWidth(inner);
+        if (p) {
+            QAbstractTextDocumentLayout::PaintContext ctx;
+            ctx.palette.setColor(QPalette::Text, blank ? kHint : QColor(255, 255, 255, 200));
+            p->save();
+            p->translate(kInset, y);
+            doc.documentLayout()->draw(p, ctx);
+            p->restore();
+        }
+        y += doc.size().height();
+        break;
+    }
+    }
+    if (hasLink) {
+        y += 8;
+        QFont f;
+        f.setPixelSize(12);
+        f.setBold(true);
+        const QString title = e.textProperty("link_title").value_or(QStringLiteral("No Title"));
+        const QFontMetrics fm(f);
+        const QRectF titleBox = fm.boundingRect(QRect(0, 0, int(inner), 1000), Qt::TextWordWrap, title);
+        const double titleH = std::min(titleBox.height(), fm.lineSpacing() * 2.0);
+        if (p) {
+            p->setFont(f);
+            p->setPen(Qt::white);
+            p->drawText(QRectF(kInset, y, inner, titleH), Qt::TextWordWrap, title);
+        }
+        y += titleH + 4;
+        QFont d;
+        d.setPixelSize(10);
+        const QString description = e.textProperty("link_description").value_or(QString());
+        const QFontMetrics dm(d);
+        const double descH = description.isEmpty()
+                                 ? 0
+                                 : std::min<double>(dm.boundingRect(QRect(0, 0, int(inner), 1000), Qt::TextWordWrap, description).height(),
+                                                    dm.lineSpacing() * 4.0);
+        if (p) {
+            p->setFont(d);
+            p->setPen(QColor(255, 255, 255, 153));
+            p->drawText(QRectF(kInset, y, inner, descH), Qt::TextWordWrap, description);
+        }
+        y += descH;
+    }
+    return y + kInset;
+}
+
+double BoardCanvasView::contentHeight(const CanvasElement& e) {
+    return layoutCard(e, std::max(e.size.width(), kCardMinWidth) - 2 * kCardBorder, nullptr, *images_);
+}
+
+const BoardCanvasView::Body& BoardCanvasView::body(const CanvasElement& e, double scale) {
+    const double step = zoomStep(scale) * devicePixelRatioF();
+    const double width = std::max(e.size.width(), kCardMinWidth);
+    const quint64 key = qHash(e.content) ^ (qHash(QByteArray::fromStdString(e.properties.dump())) << 1) ^
+                        (qHash(width) << 2) ^ (qHash(step) << 3);
+    Body& b = bodies_[e.id];
+    if (b.key == key && !b.pixmap.isNull()) return b;
+    b.key = key;
+    const double h = layoutCard(e, width, nullptr, *images_);
+    b.height = h;
+    const QSize pixels(std::max(1, int(std::ceil(width * step))), std::max(1, int(std::ceil(h * step))));
+    if (pixels.width() * double(pixels.height()) > 4096.0 * 4096.0) {
+        b.pixmap = QPixmap();
+        return b;  // too large to cache at this zoom: painted directly
+    }
+    QPixmap pixmap(pixels);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(step, step);
+        layoutCard(e, width, &p, *images_);
+    }
+    b.pixmap = std::move(pixmap);
+    return b;
+}
+
+// ---- painting ----
+
+void BoardCanvasView::paintViewBackground(QPainter& painter, const QRect& exposed) { painter.fillRect(exposed, kBackground); }
+
+void BoardCanvasView::paintScene(QPainter& p, const QRectF& exposed) {
+    rebuildIndex();
+    const double s = scale();
+    // The grid: only the lines inside the exposed area.
+    p.setPen(QPen(QColor(255, 255, 255, 13), 0));
+    const double gx0 = std::floor(exposed.left() / 50) * 50, gy0 = std::floor(exposed.top() / 50) * 50;
+    if (s * 50 >= 4) {  // lines closer than 4 pixels would only grey the board
+        for (double x = std::max(0.0, gx0); x <= exposed.right() && x < kBoardExtent; x += 50)
+            p.drawLine(QPointF(x, exposed.top()), QPointF(x, exposed.bottom()));
+        for (double y = std::max(0.0, gy0); y <= exposed.bottom() && y < kBoardExtent; y += 50)
+            p.drawLine(QPointF(exposed.left(), y), QPointF(exposed.right(), y));
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Elements the index finds in the exposed area, in board order.
+    const auto& list = model_.content().elements;
+    std::vector<std::uint32_t> found;
+    const int x0 = int(std::floor(exposed.left() / kCell)), x1 = int(std::floor(exposed.right() / kCell));
+    const int y0 = int(std::floor(exposed.top() / kCell)), y1 = int(std::floor(exposed.bottom() / kCell));
+    for (int cx = x0; cx <= x1; ++cx)
+        for (int cy = y0; cy <= y1; ++cy)
+            if (const auto it = cells_.constFind(cellKey(cx, cy)); it != cells_.constEnd())
+                found.insert(found.end(), it->begin(), it->end());
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+
+    for (auto i : found)
+        if (i < list.size() && list[i].isGroup()) paintGroup(p, list[i]);
+    for (auto i : found)
+        if (i < list.size() && list[i].type == ElementType::shape) paintShape(p, list[i]);
+    paintConnections(p, exposed);
+    for (auto i : found)
+        if (i < list.size() && list[i].isCard()) paintCard(p, list[i], s);
+
+    if (!model_.guides().empty()) {
+        p.setPen(QPen(QColor::fromRgba(0x88E91E63), 0));
+        for (const auto& g : model_.guides()) {
+            if (g.isVertical) p.drawLine(QPointF(g.position, exposed.top()), QPointF(g.position, exposed.bottom()));
+            else p.drawLine(QPointF(exposed.left(), g.position), QPointF(exposed.right(), g.position));
+        }
+    }
+    if (const auto r = model_.marqueeRect()) {
+        p.fillRect(*r, QColor::fromRgba(0x334FC3F7));
+        p.setPen(QPen(QColor::fromRgba(0xFF4FC3F7), 1.5 / s));
+        p.drawRect(*r);
+    }
+}
+
+void BoardCanvasView::paintConnections(QPainter& p, const QRectF& exposed) {
+    const auto& c = model_.content();
+    if (c.connections.empty() && !model_.connectingFromId()) return;
+    QHash<QString, const CanvasElement*> byId;
+    byId.reserve(qsizetype(c.elements.size()));
+    for (const auto& e : c.elements)
+        if (!byId.contains(e.id)) byId.insert(e.id, &e);
+    p.setPen(QPen(withAlpha(primary(), 102), 2));
+    p.setBrush(Qt::NoBrush);
+    for (const auto& conn : c.connections) {
+        const auto* a = byId.value(conn.fromId, nullptr);
+        const auto* b = byId.value(conn.toId, nullptr);
+        if (!a || !b) continue;  // an end that is gone draws nothing
+        const QPointF s = centreOf(*a), e = centreOf(*b);
+        if (!QRectF(s, e).normalized().adjusted(-2, -2, 2, 2).intersects(exposed)) continue;
+        p.drawPath(connectionPath(s, e));
+    }
+    if (model_.connectingFromId() && model_.hoverScenePos())
+        if (const auto* a = byId.value(*model_.connectingFromId(), nullptr)) {
+            p.setPen(QPen(QColor(0x21, 0x96, 0xF3, 128), 2));
+            p.drawPath(connectionPath(centreOf(*a), *model_.hoverScenePos()));
+        }
+}
+
+void BoardCanvasView::paintGroup(QPainter& p, const CanvasElement& e) {
+    const QColor c = e.color ? argb(*e.color) : primary();
+    const bool selected = model_.isSelected(e.id);
+    p.save();
+    if (!model_.matchesSearch(e)) p.setOpacity(0.25);
+    p.setBrush(withAlpha(c, 26));  // plain translucent fill: no backdrop blur in these widgets
+    p.setPen(selected ? QPen(c, 2) : QPen(withAlpha(c, 51), 1));
+    p.drawRoundedRect(QRectF(e.position, e.size), 16, 16);
+    if (titleEditorId_ != e.id) {
+        QFont f = p.font();
+        f.setPixelSize(12);
+        f.setBold(true);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+        p.setFont(f);
+        p.setPen(withAlpha(c, 204));
+        p.drawText(QRectF(e.position.x(), e.position.y() + 8, e.size.width(), 18), Qt::AlignHCenter | Qt::AlignTop, e.content);
+    }
+    p.restore();
+}
+
+void BoardCanvasView::paintShape(QPainter& p, const CanvasElement& e) {
+    const QColor c = e.color ? argb(*e.color) : primary();
+    p.save();
+    double opacity = model_.isSelected(e.id) ? 1.0 : 0.9;
+    if (!model_.matchesSearch(e)) opacity *= 0.25;
+    p.setOpacity(opacity);
+    p.setPen(QPen(c, 2));
+    p.setBrush(Qt::NoBrush);
+    p.translate(e.position);
+    const double w = e.size.width(), h = e.size.height();
+    const QString shape = e.textProperty("shape").value_or(QStringLiteral("rectangle"));
+    if (shape == QLatin1String("ellipse")) {
+        p.drawEllipse(QRectF(0, 0, w, h));
+    } else if (shape == QLatin1String("line") || shape == QLatin1String("arrow")) {
+        p.drawLine(QPointF(0, 12), QPointF(w, 12));  // lines are drawn 24 high whatever is stored
+        if (shape == QLatin1String("arrow")) {
+            p.drawLine(QPointF(w, 12), QPointF(w - 10, 6));
+            p.drawLine(QPointF(w, 12), QPointF(w - 10, 18));
+        }
+    } else {
+        p.drawRoundedRect(QRectF(0, 0, w, h), 6, 6);
+    }
+    p.restore();
+}
+
+void BoardCanvasView::paintCard(QPainter& p, const CanvasElement& e, double s) {
+    const Body& b = body(e, s);
+    const QRectF r(e.position, QSizeF(std::max(e.size.width(), kCardMinWidth), std::max(e.size.height(), b.height)));
+    const bool selected = model_.isSelected(e.id);
+    const bool source = model_.connectingFromId() == e.id;
+    p.save();
+    if (!model_.matchesSearch(e)) p.setOpacity(0.25);
+    if (selected) {
+        p.translate(r.center());
+        p.scale(1.05, 1.05);
+        p.translate(-r.center());
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 51));
+    p.drawRoundedRect(r.translated(0, 4), 8, 8);
+    p.setBrush(QColor(0x2A, 0x2E, 0x50));  // the board behind, lightened: white at 10 % over it
+    p.setPen(source ? QPen(QColor(0x21, 0x96, 0xF3), 2) : selected ? QPen(primary(), 2) : QPen(QColor(255, 255, 255, 26), 1));
+    p.drawRoundedRect(r, 8, 8);
+    if (!b.pixmap.isNull()) {
+        p.drawPixmap(QRectF(r.topLeft(), QSizeF(r.width(), b.height)), b.pixmap, QRectF(b.pixmap.rect()));
+    } else {
+        p.translate(r.topLeft());
+        layoutCard(e, r.width(), &p, *images_);
+    }
+    p.restore();
+}
+
+// ---- overlays ----
+
+void BoardCanvasView::syncOverlays() {
+    // The note being edited.
+    const auto editing = model_.editingId();
+    const CanvasElement* note = editing ? model_.content().find(*editing) : nullptr;
+    if (note && note->type == ElementType::text) {
+        const QRectF r = QRectF(mapFromScene(note->position), QSizeF(std::max(note->size.width(), kCardMinWidth), std::max(note->size.height(), 60.0)) * scale());
+        if (noteEditorId_ != note->id) {
+            noteEditorId_.reset();
+            noteEditor_->setPlainText(note->content);
+            noteEditorId_ = note->id;
+            noteEditor_->show();
+            noteEditor_->setFocus();
+        }
+        QFont f = noteEditor_->font();
+        f.setPixelSize(std::max(6, int(14 * scale())));
+        noteEditor_->setFont(f);
+        noteEditor_->setGeometry(r.toAlignedRect());
+    } else if (noteEditorId_) {
+        noteEditorId_.reset();
+        noteEditor_->hide();
+        setFocus();
+    }
+    // The title field of the selected group.
+    const auto selected = model_.selectedId();
+    const CanvasElement* group = selected ? model_.content().find(*selected) : nullptr;
+    if (group && group->isGroup()) {
+        if (titleEditorId_ != group->id) {
+            titleEditorId_ = group->id;
+            titleEditor_->setText(group->content);
+            titleEditor_->show();
+        }
+        const QPointF top = mapFromScene(group->position + QPointF(group->size.width() / 2, 4));
+        const int w = std::max(80, titleEditor_->fontMetrics().horizontalAdvance(titleEditor_->text()) + 24);
+        titleEditor_->setGeometry(int(top.x() - w / 2.0), int(top.y()), w, 24);
+    } else if (titleEditorId_) {
+        titleEditorId_.reset();
+        titleEditor_->hide();
+    }
+    // The selection toolbar above the primary selection.
+    const CanvasElement* primaryEl = selected ? model_.content().find(*selected) : nullptr;
+    if (!primaryEl) {
+        toolbar_->hide();
+        toolbarId_.reset();
+        return;
+    }
+    const QString key = primaryEl->id + QString::number(model_.selectedIds().size()) + (primaryEl->groupId ? QStringLiteral("g") : QString());
+    if (toolbarId_ != key) {
+        toolbarId_ = key;
+        auto* row = toolbar_->layout();
+        while (auto* item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const QString id = primaryEl->id;
+        const ElementType type = primaryEl->type;
+        auto button = [&](const QString& icon, const QString& tip, QColor color) {
+            auto* b = new QToolButton(toolbar_);
+            b->setIcon(materialIcon(icon, 20, color));
+            b->setToolTip(tip);
+            b->setAccessibleName(tip);
+            row->addWidget(b);
+            return b;
+        };
+        if (type == ElementType::group || type == ElementType::shape) {
+            auto* palette = button(QStringLiteral("palette"), QStringLiteral("Color"), Qt::white);
+            auto* menu = new QMenu(palette);
+            for (std::uint32_t c : model_.groupColors()) {
+                QPixmap swatch(16, 16);
+                swatch.fill(Qt::transparent);
+                QPainter sp(&swatch);
+                sp.setRenderHint(QPainter::Antialiasing);
+                sp.setBrush(argb(c));
+                sp.setPen(Qt::NoPen);
+                sp.drawEllipse(0, 0, 16, 16);
+                sp.end();
+                menu->addAction(QIcon(swatch), QString(), this, [this, id, c] { model_.setColor(id, c); });
+            }
+            palette->setMenu(menu);
+            palette->setPopupMode(QToolButton::InstantPopup);
+        }
+        if (primaryEl->isCard()) {
+            auto* connectButton = button(QStringLiteral("link"), QStringLiteral("Connect to another element"), Qt::white);
+            connect(connectButton, &QToolButton::clicked, this, [this, id] { model_.startConnecting(id); });
+        }
+        if (type != ElementType::shape) {
+            const QString tip = primaryEl->groupId ? QStringLiteral("Change or remove group")
+                                : type == ElementType::group ? QStringLiteral("Group/Add Note")
+                                                             : QStringLiteral("Add to group");
+            auto* g = button(primaryEl->groupId ? QStringLiteral("folder_off") : QStringLiteral("create_new_folder"), tip, Qt::white);
+            connect(g, &QToolButton::pressed, this, [this, id, g] { showGroupMenu(id, g->mapToGlobal(QPoint(0, g->height()))); });
+        }
+        const auto n = model_.selectedIds().size();
+        QString deleteTip = QStringLiteral("Delete Note");
+        if (n >= 2) deleteTip = QStringLiteral("Delete Selected (%1)").arg(n);
+        else if (type == ElementType::group) deleteTip = QStringLiteral("Delete Group");
+        else if (type == ElementType::shape) deleteTip = QStringLiteral("Delete Shape");
+        else if (type == ElementType::image) deleteTip = QStringLiteral("Delete Image");
+        auto* del = button(QStringLiteral("delete"), deleteTip, QColor(0x8A, 0x4A, 0x4A));
+        connect(del, &QToolButton::clicked, this, [this] { requestDelete(); });
+        toolbar_->adjustSize();
+    }
+    const QPointF at = mapFromScene(primaryEl->position + QPointF(0, -52));
+    toolbar_->move(at.toPoint());
+    toolbar_->show();
+    toolbar_->raise();
+}
+
+void BoardCanvasView::showGroupMenu(const QString& elementId, QPoint global) {
+    QMenu menu(this);
+    for (const auto& entry : model_.groupMenuEntries(elementId)) {
+        QAction* a = nullptr;
+        if (entry.value == QLatin1String("add_note")) {
+            a = menu.addAction(materialIcon(QStringLiteral("add_box"), 18, Qt::black), entry.label);
+        } else if (entry.value == QLatin1String("remove")) {
+            a = menu.addAction(materialIcon(QStringLiteral("folder_off"), 18, QColor(0x8A, 0x4A, 0x4A)), entry.label);
+        } else {
+            a = menu.addAction(materialIcon(QStringLiteral("grid_view"), 18, entry.color ? argb(*entry.color) : primary()),
+                               entry.current ? entry.label + QStringLiteral("  ✓") : entry.label);
+            if (entry.current) {
+                QFont f = a->font();
+                f.setBold(true);
+                a->setFont(f);
+            }
+        }
+        a->setData(entry.value);
+        if (entry.value == QLatin1String("add_note")) menu.addSeparator();
+    }
+    QPointer<BoardCanvasView> self(this);
+    QAction* chosen = menu.exec(global);
+    if (!self || !chosen) return;
+    model_.groupMenuChoice(elementId, chosen->data().toString());
+}
+
+void BoardCanvasView::showContextMenu(QPoint global, QPointF scenePos) {
+    QMenu menu(this);
+    const QColor ink(0x26, 0x2A, 0x3C);
+    menu.addAction(materialIcon(QStringLiteral("add_box"), 18, ink), QStringLiteral("New Note"))->setData(QStringLiteral("note"));
+    menu.addAction(materialIcon(QStringLiteral("grid_view"), 18, ink), QStringLiteral("New Group"))->setData(QStringLiteral("group"));
+    menu.addAction(materialIcon(QStringLiteral("image"), 18, ink), QStringLiteral("Add Image"))->setData(QStringLiteral("image"));
+    auto* shapes = menu.addMenu(materialIcon(QStringLiteral("category"), 18, ink), QStringLiteral("Add Shape"));
+    const std::pair<const char*, const char*> shapeItems[] = {
+        {"Rectangle", "rectangle"}, {"Ellipse", "ellipse"}, {"Arrow", "arrow"}, {"Line", "line"}};
+    for (const auto& [label, value] : shapeItems)
+        shapes->addAction(QLatin1String(label))->setData(QStringLiteral("shape:") + QLatin1String(value));
+    menu.addAction(materialIcon(QStringLiteral("link"), 18, ink), QStringLiteral("Link to Entity"))->setData(QStringLiteral("link"));
+    QPointer<BoardCanvasView> self(this);
+    QAction* chosen = menu.exec(global);
+    if (!self || !chosen) return;
+    launch(QStringLiteral("BoardCanvasView"), contextAction(chosen->data().toString(), scenePos));
+}
+
+QCoro::Task<void> BoardCanvasView::contextAction(QString value, QPointF p) {
+    QPointer<BoardCanvasView> self(this);
+    if (value == QLatin1String("note")) {
+        model_.addElement(ElementType::text, p);
+    } else if (value == QLatin1String("group")) {
+        model_.addElement(ElementType::group, p);
+    } else if (value.startsWith(QLatin1String("shape:"))) {
+        model_.addShapeElement(value.mid(6), p);
+    } else if (value == QLatin1String("image") && services_.pickAndUploadImage) {
+        try {
+            const auto url = co_await services_.pickAndUploadImage();
+            if (self && url) model_.addImageElement(p, *url);
+        } catch (...) {
+            if (self && services_.showMessage)
+                services_.showMessage(QStringLiteral("Failed to upload image: %1").arg(errorText(std::current_exception())));
+        }
+    } else if (value == QLatin1String("link") && services_.pickEntity) {
+        const auto target = co_await services_.pickEntity();
+        if (self && target) model_.addEntityLinkElement(*target, p);
+    }
+}
+
+void BoardCanvasView::requestDelete() {
+    const auto question = model_.deleteQuestion();
+    if (!question) return;
+    if (!services_.confirmDelete) {
+        model_.deleteSelection();
+        return;
+    }
+    QPointer<BoardCanvasView> self(this);
+    launch(QStringLiteral("BoardCanvasView"), [](QPointer<BoardCanvasView> self, BoardCanvasServices services,
+                                                 BoardDeleteQuestion q) -> QCoro::Task<void> {
+        const bool confirmed = co_await services.confirmDelete(q);
+        if (confirmed && self) self->model_.deleteSelection();
+    }(self, services_, *question));
+}
+
+void BoardCanvasView::startPreview(const QString& elementId, const QString& url) {
+    if (!services_.fetchPreview) return;
+    QPointer<BoardCanvasView> self(this);
+    auto task = [](QPointer<BoardCanvasView> self, BoardCanvasServices services, QString id, QString url) -> QCoro::Task<void> {
+        try {
+            const auto answer = co_await services.fetchPreview(url);
+            if (self) self->model_.applyLinkPreview(id, url, answer);
+        } catch (...) {
+            if (self) self->model_.applyLinkPreviewFailure(id, url);
+        }
+    }(self, services_, elementId, url);
+    launch(QStringLiteral("BoardCanvasView"), std::move(task));
+}
+
+// ---- input ----
+
+std::optional<QString> BoardCanvasView::elementAt(QPointF viewPoint) const {
+    const_cast<BoardCanvasView*>(this)->rebuildIndex();
+    const QPointF p = mapToScene(viewPoint);
+    const auto it = cells_.constFind(cellKey(int(std::floor(p.x() / kCell)), int(std::floor(p.y() / kCell))));
+    if (it == cells_.constEnd()) return std::nullopt;
+    const auto& list = model_.content().elements;
+    std::optional<std::uint32_t> card, shape, group;
+    for (auto i : *it) {
+        if (i >= list.size()) continue;
+        const auto& e = list[i];
+        const QRectF r = e.isCard() ? cardRect(e) : e.type == ElementType::shape && e.size.height() < 24
+                                                           ? QRectF(e.position, QSizeF(e.size.width(), 24))
+                                                           : elementRect(e);
+        if (!r.contains(p)) continue;
+        if (e.isCard()) card = i;
+        else if (e.type == ElementType::shape) shape = i;
+        else group = i;
+    }
+    if (const auto i = card ? card : shape ? shape : group) return list[*i].id;
+    return std::nullopt;
+}
+
+void BoardCanvasView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const QPointF pos = event->position();
+    if (event->button() == Qt::RightButton) {
+        showContextMenu(event->globalPosition().toPoint(), mapToScene(pos));
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return PanZoomCanvas::mousePressEvent(event);
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    model_.setShiftHeld(shift);
+    pressPos_ = lastPos_ = pos;
+    dragging_ = false;
+    pressedId_ = elementAt(pos);
+    press_ = pressedId_ ? Press::element : Press::board;
+    marquee_ = shift;
+    if (shift) model_.marqueePress(mapToScene(pos));
+}
+
+void BoardCanvasView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    if (press_ == Press::none) {
+        if (model_.connectingFromId()) model_.hover(mapToScene(pos));
+        return PanZoomCanvas::mouseMoveEvent(event);
+    }
+    const QPointF delta = pos - lastPos_;
+    lastPos_ = pos;
+    if (!dragging_ && (pos - pressPos_).manhattanLength() < 4) return;
+    const bool first = !dragging_;
+    dragging_ = true;
+    if (marquee_) {
+        model_.marqueeMove(mapToScene(pos));
+        return;
+    }
+    if (press_ == Press::element) {
+        if (first) {
+            model_.startElementDrag(*pressedId_);
+            model_.updateElementPosition(*pressedId_, (pos - pressPos_) / scale());
+        } else {
+            model_.updateElementPosition(*pressedId_, delta / scale());
+        }
+    } else {
+        panBy(first ? pos - pressPos_ : delta);
+    }
+}
+
+void BoardCanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || press_ == Press::none) return PanZoomCanvas::mouseReleaseEvent(event);
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const auto pressed = pressedId_;
+    const bool dragged = dragging_;
+    const Press press = press_;
+    press_ = Press::none;
+    pressedId_.reset();
+    dragging_ = false;
+    if (marquee_) {
+        marquee_ = false;
+        model_.marqueeRelease();
+        if (dragged) return;
+    }
+    if (dragged) {
+        if (press == Press::element) model_.endElementDrag();
+        return;
+    }
+    if (press == Press::board) {
+        model_.tapBoard();
+        return;
+    }
+    const bool connecting = model_.connectingFromId().has_value();
+    model_.tapElement(*pressed, shift || marquee_);
+    const CanvasElement* e = model_.content().find(*pressed);
+    if (e && e->type == ElementType::text && !connecting && !shift) model_.startEditing(e->id);
+    else if (e && e->type == ElementType::entityLink && !connecting && !shift) {
+        if (const auto request = entityTabRequest(*e); request && services_.openTab) services_.openTab(*request);
+    }
+}
+
+void BoardCanvasView::keyPressEvent(QKeyEvent* event) {
+    model_.setShiftHeld(event->modifiers() & Qt::ShiftModifier);
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        if (model_.selectedId() || !model_.selectedIds().empty()) {
+            requestDelete();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape) {
+        model_.escape();
+        return;
+    }
+    if (ctrl && (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus)) return model_.zoomBy(1.25);
+    if (ctrl && event->key() == Qt::Key_Minus) return model_.zoomBy(0.8);
+    if (ctrl && event->key() == Qt::Key_0) return model_.fitToView();
+    PanZoomCanvas::keyPressEvent(event);
+}
+
+void BoardCanvasView::keyReleaseEvent(QKeyEvent* event) {
+    model_.setShiftHeld(event->modifiers() & Qt::ShiftModifier);
+    PanZoomCanvas::keyReleaseEvent(event);
+}
+
+void BoardCanvasView::focusOutEvent(QFocusEvent* event) {
+    model_.setShiftHeld(false);
+    PanZoomCanvas::focusOutEvent(event);
+}
+
+}  // namespace tessarine_studio

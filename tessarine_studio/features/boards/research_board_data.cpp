@@ -1,0 +1,228 @@
+#include "features/boards/research_board_data.h"
+
+#include "core/events/app_events.h"
+#include "core/events/board_events.h"
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/local/fetch_with_cache.h"
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/preference_store.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/live_reload_provider.h"
+#include "core/providers/write_queue_provider.h"
+#include "core/session/auth_invalidation.h"
+
+#include "protocol/client.h"
+#include "protocol/json.h"
+
+#include <QDebug>
+
+#include <chrono>
+
+namespace tessarine_studio {
+
+using tessarine_client::Json;
+using tessarine_client::ResearchBoard;
+using tessarine_client::UuidValue;
+
+const FutureProviderFamily<std::vector<ResearchBoard>, std::optional<UuidValue>> researchBoardsProvider{
+    "researchBoardsProvider",
+    [](Ref ref, std::optional<UuidValue> projectId) -> QCoro::Task<std::vector<ResearchBoard>> {
+        if (!projectId) co_return std::vector<ResearchBoard>();
+        const auto store = ref.read(cacheStoreProvider);
+        const auto client = ref.read(clientProvider);
+        const UuidValue id = *projectId;
+        std::function<QCoro::Task<std::vector<ResearchBoard>>()> fetch = [client, id]() -> QCoro::Task<std::vector<ResearchBoard>> {
+            const auto list = co_await client->researchBoard.getResearchBoardsForProject(id);
+            co_return std::vector<ResearchBoard>(list.begin(), list.end());
+        };
+        auto task = fetchListWithCache<ResearchBoard>(
+            *store, CK::researchBoards(id), std::move(fetch), "researchBoards",
+            [](const Json& j) { return ResearchBoard::fromJson(j); }, [](const ResearchBoard& b) { return b.toJson(); },
+            ref.read(fetchRetryDelayProvider));
+        co_return co_await std::move(task);
+    },
+    {kUserDataTag}};
+
+bool ResearchBoardAutoSaveNotifier::build() {
+    PreferenceStore* prefs = ref().read(preferenceStoreProvider);
+    if (!prefs) return true;
+    return prefs->getBool(QString::fromLatin1(kResearchBoardAutoSaveKey)).value_or(true);
+}
+
+void ResearchBoardAutoSaveNotifier::setEnabled(bool enabled) {
+    setState(enabled);
+    if (PreferenceStore* prefs = ref().read(preferenceStoreProvider))
+        prefs->setBool(QString::fromLatin1(kResearchBoardAutoSaveKey), enabled);
+}
+
+const NotifierProvider<ResearchBoardAutoSaveNotifier> researchBoardAutoSaveProvider{"researchBoardAutoSaveProvider"};
+
+const Provider<ResearchBoardActionServices> researchBoardActionServicesProvider{
+    "researchBoardActionServicesProvider", [](Ref) {
+        ResearchBoardActionServices s;
+        s.markSelfSaved = [](ProviderContainer& scope, const UuidValue& id) {
+            scope.read(liveReloadProvider.notifier()).markSelfSaved(id);
+        };
+        s.enqueue = [](ProviderContainer& scope, OperationEntry entry) {
+            scope.read(writeQueueProvider.notifier()).enqueue(std::move(entry));
+        };
+        s.nowMicroseconds = [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+        return s;
+    }};
+
+namespace {
+
+bool online(ProviderContainer& scope) {
+    const auto value = scope.read(connectivityProvider);
+    return isOnlineValue(&value);
+}
+
+void refresh(ProviderContainer& scope, const UuidValue& projectId) {
+    scope.invalidate(researchBoardsProvider(std::optional<UuidValue>(projectId)));
+}
+
+void enqueue(ProviderContainer& scope, const char* name, std::string_view type, Json payload) {
+    const auto services = scope.read(researchBoardActionServicesProvider);
+    const std::int64_t now = services.nowMicroseconds();
+    OperationEntry entry;
+    entry.id = std::to_string(now) + "_" + name;
+    entry.type = std::string(type);
+    entry.payload = std::move(payload);
+    entry.createdAt = now / 1000;
+    services.enqueue(scope, std::move(entry));
+}
+
+void printError(const char* what, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Error %1 research board: %2").arg(QLatin1String(what), QString::fromUtf8(e.what()));
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Error %1 research board: unknown error").arg(QLatin1String(what));
+    }
+}
+
+// Reads, changes and writes the cached list with no suspension in between (the store is
+// synchronous), so two offline writes of one project cannot lose each other's patch. An entry
+// that cannot be read is left alone rather than replaced by less.
+void patchBoardList(ProviderContainer& scope, const UuidValue& projectId,
+                    const std::function<void(std::vector<ResearchBoard>&)>& change) {
+    auto store = scope.read(cacheStoreProvider);
+    if (!store) return;
+    std::vector<ResearchBoard> list;
+    try {
+        if (const auto text = store->get(CK::researchBoards(projectId))) {
+            const Json array = tessarine_client::parseJson(*text);
+            if (!array.is_array()) return;
+            for (const Json& j : array) list.push_back(ResearchBoard::fromJson(j));
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    change(list);
+    Json array = Json::array();
+    for (const auto& b : list) array.push_back(b.toJson());
+    store->put(CK::researchBoards(projectId), tessarine_client::dumpJson(array));
+}
+
+}  // namespace
+
+QCoro::Task<ResearchBoard> ResearchBoardActions::createResearchBoard(ProviderContainer& scope, ResearchBoard board) {
+    const UuidValue projectId = board.projectId;
+    if (online(scope)) {
+        std::exception_ptr failure;
+        ResearchBoard created;
+        try {
+            const auto client = scope.read(clientProvider);
+            created = co_await client->researchBoard.createResearchBoard(board);
+            AppEvent::fire(scope, std::make_shared<ResearchBoardCreatedEvent>(created));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            printError("creating", failure);
+            std::rethrow_exception(failure);
+        }
+        refresh(scope, projectId);
+        co_return created;
+    }
+    const std::string tempId = UuidValue::random().toString();
+    Json json = board.toJson();
+    json["id"] = tempId;
+    const ResearchBoard local = ResearchBoard::fromJson(json);
+    patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) { list.push_back(local); });
+    Json withoutId = json;
+    withoutId.erase("id");
+    enqueue(scope, "create_research_board", OpType::createResearchBoard,
+            Json{{"tempId", tempId}, {"projectId", projectId.toString()}, {"boardJson", tessarine_client::dumpJson(withoutId)}});
+    refresh(scope, projectId);
+    co_return local;
+}
+
+QCoro::Task<ResearchBoard> ResearchBoardActions::updateResearchBoard(ProviderContainer& scope, ResearchBoard board) {
+    const UuidValue projectId = board.projectId;
+    scope.read(researchBoardActionServicesProvider).markSelfSaved(scope, board.id);
+    if (online(scope)) {
+        std::exception_ptr failure;
+        ResearchBoard saved;
+        try {
+            const auto client = scope.read(clientProvider);
+            saved = co_await client->researchBoard.updateResearchBoard(board);
+            AppEvent::fire(scope, std::make_shared<ResearchBoardUpdatedEvent>(saved));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            printError("updating", failure);
+            std::rethrow_exception(failure);
+        }
+        refresh(scope, projectId);
+        co_return saved;
+    }
+    patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) {
+        for (auto& b : list)
+            if (b.id == board.id) {
+                b = board;
+                break;
+            }
+    });
+    enqueue(scope, "update_research_board", OpType::updateResearchBoard,
+            Json{{"id", board.id.toString()}, {"projectId", projectId.toString()},
+                 {"boardJson", tessarine_client::dumpJson(board.toJson())}});
+    refresh(scope, projectId);
+    co_return board;
+}
+
+QCoro::Task<void> ResearchBoardActions::deleteResearchBoard(ProviderContainer& scope, ResearchBoard board) {
+    const UuidValue projectId = board.projectId;
+    if (online(scope)) {
+        std::exception_ptr failure;
+        try {
+            const auto client = scope.read(clientProvider);
+            co_await client->researchBoard.deleteResearchBoard(board.id);
+            AppEvent::fire(scope, std::make_shared<ResearchBoardDeletedEvent>(QString::fromStdString(board.name)));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        refresh(scope, projectId);
+        if (failure) {
+            printError("deleting", failure);
+            std::rethrow_exception(failure);
+        }
+        co_return;
+    }
+    patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) {
+        std::erase_if(list, [&](const ResearchBoard& b) { return b.id == board.id; });
+    });
+    enqueue(scope, "delete_research_board", OpType::deleteResearchBoard, Json{{"id", board.id.toString()}});
+    refresh(scope, projectId);
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,57 @@
+#pragma once
+
+// Research-board records: the project's board list (server, cache fallback), the write facade
+// that creates, saves and deletes boards online or offline, and the board autosave setting.
+// The board's content travels as opaque text here.
+
+#include "core/local/operation_queue.h"
+#include "core/state/provider.h"
+
+#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/uuid_value.h"
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessarine_studio {
+
+class ProviderContainer;
+
+// The project's boards; an empty list without a project. Cached under "research_boards_<id>".
+extern const FutureProviderFamily<std::vector<tessarine_client::ResearchBoard>, std::optional<tessarine_client::UuidValue>>
+    researchBoardsProvider;
+
+inline constexpr const char* kResearchBoardAutoSaveKey = "research_board_auto_save_enabled";
+
+class ResearchBoardAutoSaveNotifier : public Notifier<bool> {
+public:
+    // On unless the author switched it off.
+    bool build() override;
+    void setEnabled(bool enabled);
+};
+extern const NotifierProvider<ResearchBoardAutoSaveNotifier> researchBoardAutoSaveProvider;
+
+// What the facade takes from the rest of the studio; tests give recording stand-ins.
+struct ResearchBoardActionServices {
+    std::function<void(ProviderContainer&, const tessarine_client::UuidValue&)> markSelfSaved;
+    std::function<void(ProviderContainer&, OperationEntry)> enqueue;
+    std::function<std::int64_t()> nowMicroseconds;
+};
+extern const Provider<ResearchBoardActionServices> researchBoardActionServicesProvider;
+
+class ResearchBoardActions {
+public:
+    // The server's board, or offline the local one under a new temporary id.
+    static QCoro::Task<tessarine_client::ResearchBoard> createResearchBoard(ProviderContainer& scope,
+                                                                            tessarine_client::ResearchBoard board);
+    // The server's board, or offline the board unchanged.
+    static QCoro::Task<tessarine_client::ResearchBoard> updateResearchBoard(ProviderContainer& scope,
+                                                                            tessarine_client::ResearchBoard board);
+    static QCoro::Task<void> deleteResearchBoard(ProviderContainer& scope, tessarine_client::ResearchBoard board);
+};
+
+}  // namespace tessarine_studio

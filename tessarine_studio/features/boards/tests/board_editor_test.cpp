@@ -1,0 +1,232 @@
+#include "features/boards/board_image_source.h"
+#include "features/boards/research_board_data.h"
+#include "features/boards/research_board_editor.h"
+
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/tests/studio_test_support.h"
+
+#include "test_wait.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tessarine_studio {
+namespace {
+
+using tessarine_client::DateTime;
+using tessarine_client::Json;
+using tessarine_client::ResearchBoard;
+using tessarine_client::UuidValue;
+
+QByteArray png(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgba((x * 37) & 255, (y * 91) & 255, (x ^ y) & 255, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : data) {
+        crc ^= static_cast<quint8>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid PNG header that claims the given size, with a tiny body.
+QByteArray pngClaiming(quint32 w, quint32 h) {
+    QByteArray bytes = png(4, 4);
+    QByteArray ihdr = bytes.mid(12, 17);  // "IHDR" and its 13 bytes
+    for (int i = 0; i < 4; ++i) {
+        ihdr[4 + i] = char((w >> (24 - 8 * i)) & 0xFF);
+        ihdr[8 + i] = char((h >> (24 - 8 * i)) & 0xFF);
+    }
+    const quint32 crc = crc32(ihdr);
+    bytes.replace(12, 17, ihdr);
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+}
+
+TEST(BoardImageSourceTest, LoaderRules) {
+    struct Address {
+        const char* url;
+        bool allowed;
+    };
+    for (const Address& a : {Address{"https://example.com/a.png", true}, Address{"http://127.0.0.1:5/files/x", true},
+                             Address{"file:///etc/passwd", false}, Address{"data:image/png;base64,AAAA", false},
+                             Address{"ftp://example.com/a.png", false}, Address{"http:///nohost", false}}) {
+        SCOPED_TRACE(a.url);
+        EXPECT_EQ(boardImageAddressAllowed(QUrl(QString::fromLatin1(a.url))), a.allowed);
+    }
+    const QByteArray whole = png(64, 64);
+    struct Bytes {
+        const char* name;
+        QByteArray bytes;
+        bool decodes;
+    };
+    const Bytes cases[] = {
+        {"png", whole, true},
+        {"truncated png", whole.left(whole.size() / 2), false},
+        {"40000 square png", pngClaiming(40000, 40000), false},
+        {"svg", R"(<svg xmlns="http://www.w3.org/2000/svg"><image href="http://127.0.0.1/x"/></svg>)", false},
+        {"text", "hello", false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!decodeBoardImage(c.bytes).isNull(), c.decodes);
+    }
+    EXPECT_EQ(sniffBoardImageFormat(QByteArray("GIF89a....")), QByteArray("gif"));
+    EXPECT_EQ(sniffBoardImageFormat(QByteArray("RIFF....WEBPVP8 ")), QByteArray("webp"));
+}
+
+TEST(BoardImageSourceTest, ClipboardPrefersPngAndDropsTakePicturesOnly) {
+    QMimeData both;
+    both.setData(QStringLiteral("image/jpeg"), "jpeg bytes");
+    both.setData(QStringLiteral("image/png"), "png bytes");
+    const auto picked = imageFromMimeData(&both);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->name, QStringLiteral("clipboard_image.png"));
+    EXPECT_EQ(picked->bytes, QByteArray("png bytes"));
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    EXPECT_FALSE(imageFromMimeData(&text));
+    EXPECT_TRUE(isBoardImageFileName(QStringLiteral("Photo.JPG")));
+    EXPECT_FALSE(isBoardImageFileName(QStringLiteral("notes.txt")));
+    EXPECT_FALSE(isBoardImageFileName(QStringLiteral("drawing.svg")));
+
+    QTemporaryDir dir;
+    QFile big(dir.filePath(QStringLiteral("big.png")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kBoardImageMaxBytes + 1));  // sparse: nothing is read to refuse it
+    big.close();
+    EXPECT_THROW(readBoardImageFile(big.fileName()), std::runtime_error);
+}
+
+class BoardEditorTest : public testing::StudioFixture {
+protected:
+    void startOnline() {
+        start(true, true, {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); })});
+        container().read(connectivityProvider);
+        tessarine_testing::drainEvents();
+    }
+    ResearchBoard board(std::optional<std::string> content) {
+        ResearchBoard b;
+        b.projectId = projectId;
+        b.name = "Suspects";
+        b.content = std::move(content);
+        b.createdAt = DateTime::utc(2024);
+        return b;
+    }
+    std::vector<std::string> savedContents() {
+        std::vector<std::string> out;
+        for (const auto& call : server.calls("researchBoard.updateResearchBoard"))
+            out.push_back(tessarine_client::parseJson(call.body)["researchBoard"].value("content", std::string()));
+        return out;
+    }
+    UuidValue projectId = UuidValue::random();
+};
+
+TEST_F(BoardEditorTest, DamagedContentShowsTheErrorViewAndIsNeverSaved) {
+    server.onJson("researchBoard.updateResearchBoard", board("x").toJson());
+    startOnline();
+    ResearchBoardEditor editor(container(), board(std::string(R"({"elements":[{"id":1}],"connections":[]})")), {}, QStringLiteral("researchBoard:x"));
+    ASSERT_NE(editor.errorView(), nullptr);
+    EXPECT_EQ(editor.canvas(), nullptr);
+    EXPECT_FALSE(editor.hasUnsavedChanges());
+    tessarine_testing::waitForTask(editor.saveBoard(true));
+    tessarine_testing::waitForTask(editor.flushPendingSaves());
+    EXPECT_TRUE(server.calls("researchBoard.updateResearchBoard").empty());
+}
+
+TEST_F(BoardEditorTest, SavesRunOneAtATimeWithTheNewestContentLast) {
+    server.onJson("researchBoard.updateResearchBoard", board("x").toJson());
+    startOnline();
+    container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
+    ResearchBoardEditor editor(container(), board(std::nullopt), {}, QStringLiteral("researchBoard:x"));
+    ASSERT_NE(editor.canvas(), nullptr);
+    tessarine_testing::drainEvents();
+    editor.canvas()->addNoteAtOrigin();
+    EXPECT_TRUE(editor.isDirty());
+    auto first = editor.saveBoard(false);  // in flight
+    editor.canvas()->addGroupAtOrigin();   // a change during the save
+    auto flush = editor.flushPendingSaves();
+    tessarine_testing::waitForTask(std::move(first));
+    tessarine_testing::waitForTask(std::move(flush));
+    const auto saved = savedContents();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(ResearchBoardContent::deserialize(saved[0]).elements.size(), 1u);
+    EXPECT_EQ(ResearchBoardContent::deserialize(saved[1]).elements.size(), 2u);
+    EXPECT_FALSE(editor.hasUnsavedChanges());
+}
+
+TEST_F(BoardEditorTest, SelectingDoesNotDirtyAndAReloadOfTheSameTextKeepsTheCanvas) {
+    server.onJson("researchBoard.updateResearchBoard", board("x").toJson());
+    startOnline();
+    container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
+    ResearchBoardContent content;
+    content.elements.emplace_back(QStringLiteral("n"), ElementType::text, QPointF(100, 100), QSizeF(248, 44), QStringLiteral("Hi"));
+    ResearchBoard record = board(content.serialize());
+    ResearchBoardEditor editor(container(), record, {}, QStringLiteral("researchBoard:x"));
+    editor.resize(1000, 700);
+    editor.show();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return editor.canvas()->isVisible(); }));
+    tessarine_testing::drainEvents();
+    // Let the card settle to its measured height, then save that.
+    if (editor.isDirty()) tessarine_testing::waitForTask(editor.saveBoard(false));
+    ASSERT_FALSE(editor.isDirty());
+    EXPECT_EQ(editor.saveButton()->toolTip(), QStringLiteral("No unsaved changes"));
+    const int generation = editor.canvasGeneration();
+    editor.canvas()->model().tapElement(QStringLiteral("n"), false);
+    tessarine_testing::drainEvents();
+    EXPECT_FALSE(editor.isDirty());
+    EXPECT_EQ(editor.saveButton()->toolTip(), QStringLiteral("No unsaved changes"));
+
+    ResearchBoard echoed = editor.board();  // what a list refresh brings back after the save
+    editor.setBoard(echoed);
+    EXPECT_EQ(editor.canvasGeneration(), generation);
+    echoed.content = ResearchBoardContent::empty().serialize();  // changed elsewhere
+    editor.setBoard(echoed);
+    EXPECT_EQ(editor.canvasGeneration(), generation + 1);
+}
+
+TEST_F(BoardEditorTest, PasteAndDropUploadPicturesOnly) {
+    server.onJson("fileUpload.uploadResearchBoardImage", Json("http://127.0.0.1:1/files/abc"));
+    server.onJson("researchBoard.updateResearchBoard", board("x").toJson());
+    startOnline();
+    container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
+    ResearchBoardEditor editor(container(), board(std::nullopt), {}, QStringLiteral("researchBoard:x"));
+    editor.clipboardImage = [] { return std::optional<PickedImage>(PickedImage{QByteArray("\x89PNG", 4), QStringLiteral("clipboard_image.png")}); };
+    tessarine_testing::waitForTask(editor.pasteImage());
+    ASSERT_EQ(editor.canvas()->model().content().elements.size(), 1u);
+    EXPECT_EQ(editor.canvas()->model().content().elements[0].textProperty("image_url"), QStringLiteral("http://127.0.0.1:1/files/abc"));
+
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("Photo.JPG")), notes = dir.filePath(QStringLiteral("notes.txt"));
+    for (const QString& path : {photo, notes}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xd8\xff bytes");
+    }
+    tessarine_testing::waitForTask(editor.dropFiles({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(notes)}));
+    const auto uploads = server.calls("fileUpload.uploadResearchBoardImage");
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(tessarine_client::parseJson(uploads[1].body)["fileName"], "Photo.JPG");
+    EXPECT_EQ(editor.canvas()->model().content().elements.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tessarine_studio

@@ -1,0 +1,154 @@
+#include "features/boards/research_board_data.h"
+
+#include "core/events/board_events.h"
+#include "core/local/cache_keys.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/tests/studio_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace tessarine_studio {
+namespace {
+
+using tessarine_client::DateTime;
+using tessarine_client::Json;
+using tessarine_client::ResearchBoard;
+using tessarine_client::UuidValue;
+using testing::finish;
+using testing::finishVoid;
+
+class ResearchBoardDataTest : public testing::StudioFixture {
+protected:
+    void startWith(std::optional<bool> online) {
+        auto* self = this;
+        start(true, true,
+              {connectivityProvider.overrideWith([online](Ref, StreamSink<bool> s) {
+                   if (online) s.add(*online);
+               }),
+               researchBoardActionServicesProvider.overrideWithValue(ResearchBoardActionServices{
+                   [self](ProviderContainer&, const UuidValue& id) { self->marked.push_back(id); },
+                   [self](ProviderContainer&, OperationEntry e) { self->queued.push_back(std::move(e)); },
+                   [] { return std::int64_t(1700000000000000); }})});
+        container().read(connectivityProvider);
+        tessarine_testing::drainEvents();
+    }
+    std::vector<ResearchBoard> cached() {
+        std::vector<ResearchBoard> out;
+        if (const auto text = cache->get(CK::researchBoards(projectId)))
+            for (const Json& j : tessarine_client::parseJson(*text)) out.push_back(ResearchBoard::fromJson(j));
+        return out;
+    }
+    void cacheList(const std::vector<ResearchBoard>& list) {
+        Json a = Json::array();
+        for (const auto& b : list) a.push_back(b.toJson());
+        cache->put(CK::researchBoards(projectId), tessarine_client::dumpJson(a));
+    }
+    ResearchBoard board(const char* name) {
+        ResearchBoard b;
+        b.projectId = projectId;
+        b.name = name;
+        b.content = R"({"elements":[],"connections":[]})";
+        b.createdAt = DateTime::utc(2024);
+        return b;
+    }
+
+    UuidValue projectId = UuidValue::random();
+    std::vector<UuidValue> marked;
+    std::vector<OperationEntry> queued;
+};
+
+TEST_F(ResearchBoardDataTest, UnknownConnectivityCreatesOnTheServer) {
+    ResearchBoard answer = board("Suspects");
+    server.onJson("researchBoard.createResearchBoard", answer.toJson());
+    startWith(std::nullopt);
+    std::vector<QString> texts;
+    auto sub = appEventBus.listen([&](const AppEventPtr& e) { texts.push_back(e->toString()); });
+    const auto result = finish(ResearchBoardActions::createResearchBoard(container(), board("Suspects")));
+    ASSERT_FALSE(result.error) << result.message();
+    EXPECT_EQ(result.value->id, answer.id);
+    EXPECT_EQ(server.calls("researchBoard.createResearchBoard").size(), 1u);
+    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Created research board \"Suspects\"")});
+    EXPECT_TRUE(queued.empty());
+}
+
+TEST_F(ResearchBoardDataTest, OfflineCreateQueuesWithoutIdUnderATemporaryId) {
+    startWith(false);
+    std::vector<QString> texts;
+    auto sub = appEventBus.listen([&](const AppEventPtr& e) { texts.push_back(e->toString()); });
+    const ResearchBoard b = board("Clues");
+    const auto result = finish(ResearchBoardActions::createResearchBoard(container(), b));
+    ASSERT_FALSE(result.error) << result.message();
+    EXPECT_NE(result.value->id, b.id);
+    ASSERT_EQ(cached().size(), 1u);
+    EXPECT_EQ(cached()[0].id, result.value->id);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].id, "1700000000000000_create_research_board");
+    EXPECT_EQ(queued[0].type, OpType::createResearchBoard);
+    EXPECT_EQ(queued[0].payload["tempId"], result.value->id.toString());
+    EXPECT_EQ(queued[0].payload["projectId"], projectId.toString());
+    const Json sent = tessarine_client::parseJson(queued[0].payload["boardJson"].get<std::string>());
+    EXPECT_FALSE(sent.contains("id"));
+    EXPECT_EQ(sent["name"], "Clues");
+    EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(ResearchBoardDataTest, OfflineUpdateAndDeletePatchTheCache) {
+    startWith(false);
+    ResearchBoard a = board("A"), b = board("B"), missing = board("Missing");
+    cacheList({a, b, a});
+    a.name = "A2";
+    ASSERT_FALSE(finish(ResearchBoardActions::updateResearchBoard(container(), a)).error);
+    ASSERT_FALSE(finish(ResearchBoardActions::updateResearchBoard(container(), missing)).error);
+    EXPECT_EQ(cached().size(), 3u);  // a board not in the list is not added
+    EXPECT_EQ(cached()[0].name, "A2");
+    EXPECT_EQ(cached()[2].name, "A");  // only the first one with the id
+    EXPECT_EQ(marked, (std::vector<UuidValue>{a.id, missing.id}));
+    ASSERT_FALSE(finishVoid(ResearchBoardActions::deleteResearchBoard(container(), a)).error);
+    ASSERT_EQ(cached().size(), 1u);
+    EXPECT_EQ(cached()[0].id, b.id);
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[0].type, OpType::updateResearchBoard);
+    EXPECT_EQ(queued[0].payload["id"], a.id.toString());
+    EXPECT_EQ(tessarine_client::parseJson(queued[0].payload["boardJson"].get<std::string>())["id"], a.id.toString());
+    EXPECT_EQ(queued[2].type, OpType::deleteResearchBoard);
+    EXPECT_EQ(queued[2].payload, (Json{{"id", a.id.toString()}}));
+}
+
+TEST_F(ResearchBoardDataTest, UnreadableCacheIsLeftAlone) {
+    startWith(false);
+    cache->put(CK::researchBoards(projectId), "{damaged");
+    ASSERT_FALSE(finish(ResearchBoardActions::createResearchBoard(container(), board("X"))).error);
+    EXPECT_EQ(cache->get(CK::researchBoards(projectId)), std::optional<std::string>("{damaged"));
+    EXPECT_EQ(queued.size(), 1u);  // the write itself is not lost
+}
+
+TEST_F(ResearchBoardDataTest, OnlineDeleteLogsTheNameAndFailuresPassOn) {
+    server.on("researchBoard.deleteResearchBoard", "true");
+    server.on("researchBoard.updateResearchBoard", R"({"message":"boom"})", 500);
+    startWith(true);
+    std::vector<QString> texts;
+    auto sub = appEventBus.listen([&](const AppEventPtr& e) { texts.push_back(e->toString()); });
+    ASSERT_FALSE(finishVoid(ResearchBoardActions::deleteResearchBoard(container(), board("Old wall"))).error);
+    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Deleted research board \"Old wall\"")});
+    EXPECT_TRUE(finish(ResearchBoardActions::updateResearchBoard(container(), board("B"))).error);
+    EXPECT_TRUE(queued.empty());
+}
+
+TEST_F(ResearchBoardDataTest, ListFallsBackToTheCacheAndAutosaveSettingPersists) {
+    server.on("researchBoard.getResearchBoardsForProject", R"({"message":"down"})", 500);
+    startWith(true);
+    cacheList({board("Cached")});
+    const auto list = tessarine_testing::waitForTask(
+        container().read(researchBoardsProvider(std::optional<UuidValue>(projectId)).future()));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "Cached");
+    EXPECT_TRUE(tessarine_testing::waitForTask(container().read(researchBoardsProvider(std::nullopt).future())).empty());
+
+    EXPECT_TRUE(container().read(researchBoardAutoSaveProvider));
+    container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
+    EXPECT_FALSE(container().read(researchBoardAutoSaveProvider));
+    EXPECT_EQ(prefs.getBool(QString::fromLatin1(kResearchBoardAutoSaveKey)), false);
+}
+
+}  // namespace
+}  // namespace tessarine_studio
