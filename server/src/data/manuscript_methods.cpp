@@ -17,6 +17,32 @@ namespace {
 
 std::int64_t number(const Json& body, const char* key) { return intOf(body, key); }
 
+bool marked(const Json& op, const char* key) {
+    auto attributes = op.find("attributes");
+    if (attributes == op.end() || !attributes->is_object()) return false;
+    auto value = attributes->find(key);
+    return value != attributes->end() && !value->is_null();
+}
+
+// The text an editor's review leaves standing: tracked insertions left out, tracked deletions
+// kept. Stored content that is not Delta JSON is its own text.
+std::string reviewedText(const std::string& content) {
+    const Json parsed = Json::parse(content, nullptr, false);
+    std::string out;
+    if (!parsed.is_array()) {
+        out = parsed.is_discarded() ? content : std::string();
+    } else {
+        for (const Json& op : parsed) {
+            if (!op.is_object() || !op.contains("insert")) continue;
+            if (marked(op, "tracked-insert")) continue;
+            const Json& insert = op.at("insert");
+            out += insert.is_string() ? insert.get<std::string>() : "\xEF\xBF\xBC" + insert.dump();
+        }
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
 }  // namespace
 
 void DataServiceImpl::registerManuscript() {
@@ -304,6 +330,13 @@ void DataServiceImpl::registerManuscript() {
     add("projects", "saveSceneContent", [this, children](Call& c) {
         // A save into nothing would lose the author's text: a missing scene is an error.
         auto scene = load(c.text("sceneId"), "Scene", c.session);
+        // An editor changes the text only through tracked changes: what stands once their
+        // marks are set aside must be what was stored.
+        if (scene.owner != c.session.authorId && roleOn(bookOf(scene), c.session) == Role::Editor) {
+            const auto stored = store_.sceneText(scene.id);
+            if (reviewedText(c.arg("content").get<std::string>()) != reviewedText(stored ? stored->content : std::string()))
+                throw ApiError(403, "Forbidden: an editor's changes must be tracked");
+        }
         const auto stamp = now();
         store_.transaction([&] {
             store_.putSceneText(scene.id, c.arg("content").get<std::string>(), stamp);
@@ -422,6 +455,8 @@ void DataServiceImpl::registerManuscript() {
     // ---- comments, tags ----
     add("comment", "replyToComment", [this](Call& c) {
         auto parent = load(c.text("parentId"), "SceneComment", c.session);
+        if (parent.body.value("parentId", Json()).is_string())
+            throw ApiError(400, "A reply goes to a comment, not to another reply");
         return present(create("SceneComment",
                               {{"sceneId", parent.body.at("sceneId")}, {"authorProfileId", c.author()},
                                {"authorPenName", c.arg("authorPenName")}, {"parentId", parent.id},
@@ -440,6 +475,36 @@ void DataServiceImpl::registerManuscript() {
             return present(update(comment, std::move(body), c.session));
         };
     };
+    add("comment", "deleteComment", [this](Call& c) {
+        auto comment = find(c.text("commentId"), c.session);
+        if (!comment || comment->className != "SceneComment") return Json(false);
+        const bool writer = comment->body.value("authorProfileId", std::string()) == c.author();
+        if (!writer && roleOn(bookOf(*comment), c.session) != Role::Owner && comment->owner != c.author())
+            throw ApiError(403, "Forbidden");
+        // A thread goes with its replies.
+        std::vector<StoredRecord> removed{*comment};
+        for (auto& reply : store_.listBy("SceneComment", "parentId", comment->id)) removed.push_back(std::move(reply));
+        store_.transaction([&] {
+            for (const auto& r : removed) store_.remove(r.id);
+        });
+        for (const auto& r : removed) emitUpdate(r);
+        return Json(true);
+    });
+    add("sceneRevisions", "getRevisionsForScene", [this](Call& c) {
+        auto scene = load(c.text("sceneId"), "Scene", c.session);
+        auto revisions = accessible(store_.listBy("SceneRevision", "sceneId", scene.id), c.session);
+        // Newest first.
+        auto instant = [](const StoredRecord& r) -> std::int64_t {
+            try {
+                return DateTime::parse(r.body.value("createdAt", std::string())).microsecondsSinceEpoch();
+            } catch (...) {
+                return 0;
+            }
+        };
+        std::stable_sort(revisions.begin(), revisions.end(),
+                         [&](const StoredRecord& a, const StoredRecord& b) { return instant(a) > instant(b); });
+        return presentAll(revisions);
+    });
     add("comment", "resolveComment", setResolved(true));
     add("comment", "unresolveComment", setResolved(false));
     add("sceneTags", "getTagsForScene", [this](Call& c) {

@@ -3,6 +3,7 @@
 #include "core/state/signal_wait.h"
 #include "features/manuscript/parse_rich_document.h"
 #include "features/manuscript/rich_spell_checker.h"
+#include "features/manuscript/review/document_editor_tracking.h"
 
 #include "controller/rich_controller.h"
 #include "delta/json.h"
@@ -93,6 +94,17 @@ DocumentEditorState::DocumentEditorState(DocumentEditorConfig config, Manuscript
 }
 
 DocumentEditorState::~DocumentEditorState() { close(); }
+
+void DocumentEditorState::markReviewed(const SceneId& id) {
+    SceneEntry& e = entry(id);
+    if (!e.controller) return;
+    dirty_.insert(id);
+    ++e.changes;
+    recount(e);
+    e.wordDiff = e.words - e.lastSavedWords;
+    Q_EMIT changed();
+    (void)saveScene(id);
+}
 
 DocumentEditorState::SceneEntry& DocumentEditorState::entry(const SceneId& id) {
     auto& slot = scenes_[id];
@@ -244,6 +256,7 @@ void DocumentEditorState::setupDocumentListeners(const SceneId& id) {
         if (change.source == rte::ChangeSource::Silent || closed_) return;
         onLocalChange(id);
     });
+    setupTrackChangesListener(id);
 }
 
 void DocumentEditorState::onLocalChange(const SceneId& id) {
@@ -412,8 +425,8 @@ void DocumentEditorState::bindSpellChecker(const std::optional<SceneId>& id) {
     Q_EMIT activeSpellCheckerChanged();
 }
 
-std::optional<QString> DocumentEditorState::getPlainText() const {
-    const auto id = focusedSceneId();
+std::optional<QString> DocumentEditorState::getPlainText(std::optional<SceneId> sceneId) const {
+    const auto id = sceneId ? sceneId : focusedSceneId();
     const auto* c = id ? existingController(*id) : nullptr;
     if (!c) return std::nullopt;
     return c->document().toPlainText();
@@ -433,8 +446,8 @@ SelectionInfo DocumentEditorState::getCurrentSelection() const {
     return {s, e - s, text.mid(s, e - s).trimmed()};
 }
 
-std::optional<QString> DocumentEditorState::getSceneContentJson() const {
-    const auto id = focusedSceneId();
+std::optional<QString> DocumentEditorState::getSceneContentJson(std::optional<SceneId> sceneId) const {
+    const auto id = sceneId ? sceneId : focusedSceneId();
     const auto* c = id ? existingController(*id) : nullptr;
     if (!c) return std::nullopt;
     return deltaJson(c->document());
@@ -460,9 +473,10 @@ bool DocumentEditorState::insertGeneratedText(const QString& text, bool replace)
     return true;
 }
 
-void DocumentEditorState::restoreSceneContent(const QString& json) {
-    const auto id = focusedSceneId();
-    if (!id || config_.readOnly || !existingController(*id) || !loaded_.count(*id)) return;
+void DocumentEditorState::restoreSceneContent(const QString& json, std::optional<SceneId> sceneId) {
+    const auto id = sceneId ? sceneId : focusedSceneId();
+    // A tracking editor may not replace the text wholesale: the server would refuse it.
+    if (!id || !canReviewChanges() || !existingController(*id) || !loaded_.count(*id)) return;
     SceneEntry& e = entry(*id);
     if (e.subscribedDocument == &e.controller->document()) e.controller->changes().cancel(e.subscription);
     e.subscribedDocument = nullptr;
@@ -568,6 +582,7 @@ void DocumentEditorState::close() {
     if (closed_) return;
     queueUnsaved();
     closed_ = true;
+    cancelTracking();
     for (auto& [id, e] : scenes_) {
         e->timer.stop();
         if (e->controller && e->subscribedDocument == &e->controller->document())

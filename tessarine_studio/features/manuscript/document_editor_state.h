@@ -27,6 +27,7 @@
 
 namespace rich_text_editor {
 class RichController;
+struct DocChange;
 }
 
 namespace tessarine_client {
@@ -36,6 +37,8 @@ struct Chapter;
 namespace tessarine_studio {
 
 class RichSpellChecker;
+struct TrackedChange;
+struct SceneTracking;
 using SceneId = tessarine_client::UuidValue;
 
 struct SceneOutline {
@@ -83,6 +86,8 @@ struct ManuscriptServices {
     // a newer save).
     std::function<bool(SceneId)> hasQueuedSave;
     std::function<bool()> spellUnderlinesEnabled;
+    // The name tracked changes are marked with (default "Author").
+    std::function<QString()> trackingAuthor;
 };
 
 struct SceneStatus {
@@ -149,14 +154,25 @@ public:
     int trackChangesRevision() const { return trackChangesRevision_; }
 
     // Public operations.
-    std::optional<QString> getPlainText() const;
+    // Of the focused scene, or of the scene named.
+    std::optional<QString> getPlainText(std::optional<SceneId> sceneId = std::nullopt) const;
     SelectionInfo getCurrentSelection() const;
-    std::optional<QString> getSceneContentJson() const;
+    std::optional<QString> getSceneContentJson(std::optional<SceneId> sceneId = std::nullopt) const;
     bool insertGeneratedText(const QString& text, bool replace);
-    void restoreSceneContent(const QString& json);
+    void restoreSceneContent(const QString& json, std::optional<SceneId> sceneId = std::nullopt);
     void selectAndScrollToAnchor(int offset, int length, std::optional<SceneId> sceneId = std::nullopt);
     void setPendingHighlight(const SceneId& sceneId, std::optional<int> offset, std::optional<int> length);
     bool hasUnsavedChanges() const { return !dirty_.empty(); }
+
+    // Tracked changes of a scene, in document order; empty without a controller.
+    std::vector<TrackedChange> getTrackedChanges(const SceneId& sceneId) const;
+    // Accept and reject act only in an editor that may edit freely (neither read-only nor
+    // tracking), and only on a change that still stands as listed; a stale one just refreshes.
+    bool canReviewChanges() const { return !config_.readOnly && !config_.trackChanges; }
+    void acceptChange(const SceneId& sceneId, const TrackedChange& change);
+    void rejectChange(const SceneId& sceneId, const TrackedChange& change);
+    void acceptAllChanges(const SceneId& sceneId);
+    void rejectAllChanges(const SceneId& sceneId);
 
     // Saves every dirty scene and waits for them, at most `cap`; what the server has not taken by
     // then is written to the offline queue before this returns.
@@ -204,6 +220,14 @@ private:
     void recount(SceneEntry& e);
     void bindSpellChecker(const std::optional<SceneId>& id);
     void queueOffline(const SceneId& id);
+    // Tracking (review/document_editor_tracking.cpp).
+    void setupTrackChangesListener(const SceneId& id);
+    void onTrackedDocChange(const SceneId& id, const rich_text_editor::DocChange& change);
+    void reviewChange(const SceneId& id, const TrackedChange& change, bool accept);
+    void reviewAll(const SceneId& id, bool accept);
+    void cancelTracking();
+    // After an accept or reject: the scene is unsaved and saves at once.
+    void markReviewed(const SceneId& id);
 
     DocumentEditorConfig config_;
     ManuscriptServices services_;
@@ -215,6 +239,8 @@ private:
     std::optional<SceneId> focusedScene_;
     RichSpellChecker* activeSpellChecker_ = nullptr;
     int trackChangesRevision_ = 0;
+    std::map<SceneId, std::unique_ptr<SceneTracking>> tracking_;
+    bool applyingTrackedChanges_ = false;
     struct PendingHighlight {
         SceneId sceneId;
         std::optional<int> offset;

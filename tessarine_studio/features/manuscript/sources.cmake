@@ -21,3 +21,4 @@ list(APPEND APP_TEST_SOURCES
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/document_editor_test.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/review/sources.cmake)

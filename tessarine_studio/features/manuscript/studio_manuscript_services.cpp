@@ -9,10 +9,12 @@
 #include "core/preferences/display_preferences.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/current_author.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
 
 #include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
 
 #include <QPointer>
 
@@ -71,6 +73,11 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
         const auto saved = co_await std::move(task);
         if (!saved) co_return std::nullopt;
         co_return saved->toQDateTime();
+    };
+    s.trackingAuthor = [] {
+        // An empty pen name is the author's choice and is kept.
+        const auto* author = currentAuthor();
+        return author && author->penName ? QString::fromStdString(*author->penName) : QStringLiteral("Author");
     };
     s.queueSceneContent = [c](SceneId id, QString json, int words, int diff, int chars) {
         queueSave(*c, id, json, words, diff, chars);

@@ -26,3 +26,4 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/shell_message_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/pan_zoom_canvas_test.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/markdown/sources.cmake)
