@@ -40,4 +40,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_timeline_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_team_tasks_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_thread_test.cpp
 )
