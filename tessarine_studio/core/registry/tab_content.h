@@ -5,10 +5,12 @@
 // the workspace, and the workspace without including them.
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +27,16 @@ public:
     // that cannot reach the server ends in the offline queue). The workspace keeps the editor
     // and its widget alive until this completes.
     virtual QCoro::Task<void> flush() = 0;
+    // An editor of several scenes (a chapter) names the scene the author works in (lower-case
+    // id); none for other editors or before any scene was focused.
+    virtual std::optional<QString> focusedSceneId() const { return std::nullopt; }
+    // Calls onChange, within context, whenever that scene changes; an empty connection for
+    // editors that have no such scene.
+    virtual QMetaObject::Connection watchFocusedScene(QObject* context, std::function<void()> onChange) {
+        (void)context;
+        (void)onChange;
+        return {};
+    }
 };
 
 struct TabContentRequest {

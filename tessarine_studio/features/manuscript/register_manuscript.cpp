@@ -26,6 +26,17 @@ public:
     QCoro::Task<void> flush() override {
         if (editor_) co_await editor_->flushDirtyScenes();
     }
+    std::optional<QString> focusedSceneId() const override {
+        if (!editor_ || !editor_->state().config().chapter) return std::nullopt;
+        const auto id = editor_->state().focusedSceneId();
+        if (!id) return std::nullopt;
+        return QString::fromStdString(id->toString()).toLower();
+    }
+    QMetaObject::Connection watchFocusedScene(QObject* context, std::function<void()> onChange) override {
+        if (!editor_ || !editor_->state().config().chapter) return {};
+        return QObject::connect(&editor_->state(), &DocumentEditorState::focusedSceneChanged, context,
+                                std::move(onChange));
+    }
 
 private:
     QPointer<DocumentEditor> editor_;

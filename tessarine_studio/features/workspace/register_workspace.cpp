@@ -1,6 +1,7 @@
 #include "features/workspace/register_workspace.h"
 
 #include "core/registry/workspace_commands.h"
+#include "features/workspace/context/register_context.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "features/workspace/workspace_section.h"
@@ -17,6 +18,7 @@ void registerWorkspace(Registries& registries) {
                               [](ProviderContainer& container) -> std::shared_ptr<LiveReloadWorkspace> {
                                   return container.read(workspaceControllerProvider);
                               }));
+    registerWorkspaceContext(registries);
     registries.addCommand(
         commands::openWorkspaceTab, QStringLiteral("workspace"),
         std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(

@@ -159,7 +159,7 @@ void WorkspaceController::flushAndInvalidate(const QString& tabId) {
 void WorkspaceController::forget(const QString& tabId) {
     tabs_.erase(tabId);
     order_.erase(std::remove(order_.begin(), order_.end(), tabId), order_.end());
-    editors_.erase(tabId);
+    if (editors_.erase(tabId)) Q_EMIT editorRegistrationChanged(tabId);
     dirtyAware_.erase(tabId);
     if (activeTabId_ == tabId) {
         const auto items = layout_.items();
@@ -192,7 +192,7 @@ void WorkspaceController::retire(const QString& tabId, bool flush) {
     for (const auto& editor : {contentEditor, editors_[tabId], dirtyAware_[tabId]})
         if (editor && std::find(retired->editors.begin(), retired->editors.end(), editor) == retired->editors.end())
             retired->editors.push_back(editor);
-    editors_.erase(tabId);
+    if (editors_.erase(tabId)) Q_EMIT editorRegistrationChanged(tabId);
     dirtyAware_.erase(tabId);
     if (retired->editors.empty()) {
         if (retired->widget) retired->widget->deleteLater();
@@ -269,11 +269,14 @@ void WorkspaceController::setWeightsFromSizes(DockNode* container, const std::ve
 
 void WorkspaceController::registerEditor(const QString& tabId, std::shared_ptr<TabEditorHandle> editor) {
     editors_[tabId] = std::move(editor);
+    Q_EMIT editorRegistrationChanged(tabId);
 }
 
 void WorkspaceController::unregisterEditor(const QString& tabId, const TabEditorHandle* editor) {
     const auto it = editors_.find(tabId);
-    if (it != editors_.end() && it->second.get() == editor) editors_.erase(it);
+    if (it == editors_.end() || it->second.get() != editor) return;
+    editors_.erase(it);
+    Q_EMIT editorRegistrationChanged(tabId);
 }
 
 void WorkspaceController::registerDirtyAware(const QString& tabId, std::shared_ptr<TabEditorHandle> editor) {

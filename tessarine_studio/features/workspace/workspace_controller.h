@@ -139,6 +139,8 @@ Q_SIGNALS:
     void activeTabChanged(const QString& tabId);
     // A tab's content was dropped (reload): the docking area asks for it again.
     void contentReset(const QString& tabId);
+    // A tab's editor was registered, replaced or removed (whoever follows an editor looks again).
+    void editorRegistrationChanged(const QString& tabId);
 
 private:
     struct Content {

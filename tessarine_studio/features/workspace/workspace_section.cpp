@@ -3,6 +3,7 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/navigation_provider.h"
 #include "core/state/widget_binding.h"
+#include "features/workspace/context/context_toolbar.h"
 #include "features/workspace/docking/dock_area.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
@@ -80,6 +81,7 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     split_->setStretchFactor(1, 1);
     split_->setSizes({320, 1000});
     row->addWidget(split_, 1);
+    placeContextToolbar(row);
 
     binding_ = new WidgetBinding(this, container_, [this, expand](ConsumerRef& ref) {
         const bool collapsed = ref.watch(treeCollapsedProvider);
@@ -195,5 +197,13 @@ bool WorkspaceSection::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-
+// The context toolbar at the right edge, shown while a scene or chapter tab is active.
+void WorkspaceSection::placeContextToolbar(QHBoxLayout* row) {
+    contextToolbar_ = new ContextToolbar(container_, *controller_, this, this);
+    row->addWidget(contextToolbar_);
+    auto follow = [this] { contextToolbar_->setVisible(isManuscriptTab(controller_->activeTab())); };
+    connect(controller_.get(), &WorkspaceController::activeTabChanged, contextToolbar_, follow);
+    connect(controller_.get(), &WorkspaceController::layoutChanged, contextToolbar_, follow);
+    follow();
+}
 }  // namespace tessarine_studio

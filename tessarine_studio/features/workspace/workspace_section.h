@@ -9,11 +9,13 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QKeyEvent;
 class QSplitter;
 
 namespace tessarine_studio {
 
+class ContextToolbar;
 class DockArea;
 class ProviderContainer;
 class WidgetBinding;
@@ -29,6 +31,7 @@ public:
     WorkspaceController& controller() const { return *controller_; }
     DockArea* dockArea() const { return dock_; }
     QWidget* collapsedTreeBar() const { return collapsedBar_; }
+    ContextToolbar* contextToolbar() const { return contextToolbar_; }
 
     // The requests the writing rail answers (it listens to requestsChanged).
     struct ToolRequest {
@@ -55,6 +58,7 @@ protected:
 
 private:
     void apply(const WorkspaceKey& key);
+    void placeContextToolbar(QHBoxLayout* row);
 
     ProviderContainer& container_;
     std::shared_ptr<WorkspaceController> controller_;
@@ -63,6 +67,7 @@ private:
     QSplitter* split_;
     QWidget* tree_;
     DockArea* dock_;
+    ContextToolbar* contextToolbar_ = nullptr;
     int searchRequests_ = 0;
     int trackChangesRequests_ = 0;
     int commentsRequests_ = 0;

@@ -1,0 +1,36 @@
+#include "features/workspace/context/register_context.h"
+
+#include "core/registry/registries.h"
+#include "features/workspace/context/corkboard_view.h"
+#include "features/workspace/context/plot_grid_view.h"
+#include "features/workspace/context/plot_thread_providers.h"
+
+#include <QLabel>
+
+namespace tessarine_studio {
+
+namespace {
+
+// A draft's tab: the target is the draft id.
+template <typename View>
+TabContent draftTab(ProviderContainer& container, const TabContentRequest& request) {
+    std::optional<tessarine_client::UuidValue> draftId;
+    try {
+        draftId = tessarine_client::UuidValue::parse(request.targetId.toStdString());
+    } catch (...) {
+        auto* label = new QLabel(QStringLiteral("This tab names no draft."));
+        label->setAlignment(Qt::AlignCenter);
+        return TabContent{label, nullptr};
+    }
+    return TabContent{new View(container, *draftId), nullptr};
+}
+
+}  // namespace
+
+void registerWorkspaceContext(Registries& registries) {
+    registries.addTabKind(QStringLiteral("corkboard"), QStringLiteral("workspace"), draftTab<CorkboardView>);
+    registries.addTabKind(QStringLiteral("plotGrid"), QStringLiteral("workspace"), draftTab<PlotGridView>);
+    registerPlotThreadUpdates();
+}
+
+}  // namespace tessarine_studio

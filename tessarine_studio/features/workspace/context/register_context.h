@@ -1,0 +1,10 @@
+#pragma once
+
+namespace tessarine_studio {
+
+class Registries;
+
+// The corkboard and plot grid tabs, and the live updates of plot threads.
+void registerWorkspaceContext(Registries& registries);
+
+}  // namespace tessarine_studio

@@ -1,0 +1,476 @@
+// The context toolbar following the active tab and the chapter editor's focused scene, the
+// corkboard's blocks and cards, and the plot grid's states; server-only writes refused offline
+// with the author's text kept.
+
+#include "features/workspace/context/context_toolbar.h"
+#include "features/workspace/context/corkboard_view.h"
+#include "features/workspace/context/plot_grid_view.h"
+#include "features/workspace/context/plot_thread_providers.h"
+
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/preference_store.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/live_reload_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
+#include "core/state/guarded.h"
+#include "core/state/provider_container.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/shell_message.h"
+
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/project_record.h"
+
+#include <gtest/gtest.h>
+#include <test_task.h>
+#include <test_wait.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace context_views_test {
+
+using namespace tessarine_studio;
+using tessarine_client::Book;
+using tessarine_client::Chapter;
+using tessarine_client::Draft;
+using tessarine_client::PlotThread;
+using tessarine_client::PlotThreadCell;
+using tessarine_client::Project;
+using tessarine_client::RecordList;
+using tessarine_client::Scene;
+using tessarine_client::UuidValue;
+using tessarine_testing::waitUntil;
+
+QString idText(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+
+Scene scene(const std::string& title, std::int64_t sortOrder, std::int64_t words = 0, std::string status = "") {
+    Scene s;
+    s.id = UuidValue::random();
+    s.title = title;
+    s.sortOrder = sortOrder;
+    s.wordCount = words;
+    s.status = std::move(status);
+    return s;
+}
+
+Chapter chapter(const std::string& title, std::int64_t sortOrder, const std::vector<Scene>& scenes) {
+    Chapter c;
+    c.id = UuidValue::random();
+    c.title = title;
+    c.sortOrder = sortOrder;
+    RecordList<Scene> list;
+    for (const auto& s : scenes) list.push_back(s);
+    c.scenes = list;
+    return c;
+}
+
+Project projectWith(const std::vector<Chapter>& chapters) {
+    Draft draft;
+    RecordList<Chapter> list;
+    for (const auto& c : chapters) list.push_back(c);
+    draft.chapters = list;
+    Book book;
+    book.drafts = RecordList<Draft>{draft};
+    Project project;
+    project.name = "Saga";
+    project.books = RecordList<Book>{book};
+    return project;
+}
+
+// The dialog open now, if any.
+TessarineDialog* openDialog() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = dynamic_cast<TessarineDialog*>(w); d && !d->isClosed() && d->isVisible()) return d;
+    return nullptr;
+}
+
+QPushButton* buttonOf(QWidget* in, const QString& text) {
+    for (auto* b : in->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// A chapter editor: reports the focused scene and tells whoever watches when it moves.
+class FocusEditor : public TabEditorHandle {
+public:
+    explicit FocusEditor(std::optional<QString> focused = std::nullopt) : focused_(std::move(focused)) {}
+    bool hasUnsavedChanges() const override { return false; }
+    QCoro::Task<void> flush() override { co_return; }
+    std::optional<QString> focusedSceneId() const override { return focused_; }
+    QMetaObject::Connection watchFocusedScene(QObject* context, std::function<void()> onChange) override {
+        return QObject::connect(&notifier_, &QObject::objectNameChanged, context, std::move(onChange));
+    }
+    void focus(const QString& id) {
+        focused_ = id;
+        notifier_.setObjectName(id);
+    }
+
+private:
+    std::optional<QString> focused_;
+    QObject notifier_;
+};
+
+class FakeRail : public WritingRailView {
+public:
+    using WritingRailView::WritingRailView;
+    void setTarget(const WritingRailTarget& target) override { targets.push_back(target); }
+    std::vector<WritingRailTarget> targets;
+};
+
+// ---- context toolbar ---------------------------------------------------------------------------
+
+class ContextToolbarTest : public ::testing::Test {
+protected:
+    ContextToolbarTest() {
+        first = chapter("One", 0, {scene("a", 0), scene("b", 1), scene("c", 2)});
+        second = chapter("Two", 1, {scene("d", 0), scene("e", 1)});
+        auto registries = std::make_shared<Registries>();
+        registries->addCommand(commands::writingRail, QStringLiteral("test"),
+                               std::function<WritingRailView*(ProviderContainer&, WorkspaceSection*, QWidget*)>(
+                                   [this](ProviderContainer&, WorkspaceSection*, QWidget* parent) {
+                                       rail = new FakeRail(parent);
+                                       return rail;
+                                   }));
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
+            initialLoadProvider.overrideWithValue(std::optional<Project>(projectWith({first, second}))),
+            workspaceControllerProvider.overrideWithValue(controller)});
+        toolbar = std::make_unique<ContextToolbar>(*container, *controller, nullptr);
+        toolbar->show();
+        EXPECT_TRUE(waitUntil([&] { return container->read(initialLoadProvider).hasValue(); }));
+        tessarine_testing::drainEvents();
+    }
+    void open(WorkspaceTabKind kind, const QString& target) { controller->openTab(WorkspaceTab(kind, target, target)); }
+    QString chapterTab(const Chapter& c) { return QStringLiteral("chapter:") + idText(c.id); }
+    std::optional<QString> actingScene() { return toolbar->manuscript()->target().sceneId; }
+    QString sceneOf(const Chapter& c, int i) { return idText((*c.scenes)[std::size_t(i)].id); }
+
+    Chapter first, second;
+    std::shared_ptr<WorkspaceController> controller = std::make_shared<WorkspaceController>();
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<ContextToolbar> toolbar;
+    FakeRail* rail = nullptr;
+};
+
+TEST_F(ContextToolbarTest, OtherTabsShowTheInertRailWithTheirHint) {
+    struct Case {
+        std::optional<WorkspaceTabKind> kind;
+        const char* icon;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {std::nullopt, "tab_unselected", "No content open"},
+        {WorkspaceTabKind::worldNode, "public", "World node fields, tags and notes are edited in the main panel."},
+        {WorkspaceTabKind::timeline, "lightbulb", "Planning tools are in the main panel."},
+        {WorkspaceTabKind::corkboard, "lightbulb", "Planning tools are in the main panel."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.icon);
+        if (k.kind) open(*k.kind, QStringLiteral("x"));
+        EXPECT_FALSE(toolbar->showsManuscript());
+        EXPECT_EQ(toolbar->placeholder()->icon(), QString::fromLatin1(k.icon));
+        EXPECT_EQ(toolbar->placeholder()->hint(), QString::fromUtf8(k.hint));
+    }
+    open(WorkspaceTabKind::scene, sceneOf(first, 1));
+    EXPECT_TRUE(toolbar->showsManuscript());
+    ASSERT_NE(rail, nullptr);
+    EXPECT_EQ(rail->objectName(), kWorkspaceRailIdentity);
+}
+
+TEST_F(ContextToolbarTest, ASceneTabWorksOnItsSceneEvenWithoutAChapter) {
+    open(WorkspaceTabKind::scene, sceneOf(second, 1));
+    EXPECT_EQ(actingScene(), sceneOf(second, 1));
+    EXPECT_EQ(toolbar->manuscript()->target().chapterId, idText(second.id));
+    open(WorkspaceTabKind::scene, QStringLiteral("11111111-1111-4111-8111-111111111111"));
+    EXPECT_EQ(actingScene(), QStringLiteral("11111111-1111-4111-8111-111111111111"));
+    EXPECT_EQ(toolbar->manuscript()->target().chapterId, std::nullopt);
+    ASSERT_FALSE(rail->targets.empty());
+    EXPECT_EQ(rail->targets.back().sceneId, actingScene());
+}
+
+TEST_F(ContextToolbarTest, AChapterTabFollowsItsEditorHoweverLateItRegisters) {
+    open(WorkspaceTabKind::chapter, idText(first.id));
+    // No editor yet: the chapter's first scene.
+    EXPECT_EQ(actingScene(), sceneOf(first, 0));
+    // Far more than a handful of frames pass before the editor comes.
+    for (int i = 0; i < 20; ++i) tessarine_testing::drainEvents();
+    auto editor = std::make_shared<FocusEditor>();
+    controller->registerEditor(chapterTab(first), editor);
+    editor->focus(sceneOf(first, 2));
+    EXPECT_EQ(actingScene(), sceneOf(first, 2));
+    EXPECT_EQ(rail->targets.back().sceneId, sceneOf(first, 2));
+    ASSERT_TRUE(rail->targets.back().editor);
+    EXPECT_EQ(rail->targets.back().editor(), editor.get());
+    editor->focus(sceneOf(first, 1));
+    EXPECT_EQ(actingScene(), sceneOf(first, 1));
+
+    // Another chapter tab: its own editor, and the first one no longer moves the rail.
+    auto other = std::make_shared<FocusEditor>(sceneOf(second, 1));
+    controller->registerEditor(chapterTab(second), other);
+    open(WorkspaceTabKind::chapter, idText(second.id));
+    EXPECT_EQ(actingScene(), sceneOf(second, 1));
+    editor->focus(sceneOf(first, 0));
+    EXPECT_EQ(actingScene(), sceneOf(second, 1));
+    other->focus(sceneOf(second, 0));
+    EXPECT_EQ(actingScene(), sceneOf(second, 0));
+    other->focus(sceneOf(second, 1));
+    EXPECT_EQ(actingScene(), sceneOf(second, 1));
+
+    // The editor goes away: back to the chapter's first scene, and its focus no longer counts.
+    controller->unregisterEditor(chapterTab(second), other.get());
+    EXPECT_EQ(actingScene(), sceneOf(second, 0));
+    other->focus(sceneOf(second, 0));
+    other->focus(sceneOf(second, 1));
+    EXPECT_EQ(actingScene(), sceneOf(second, 0));
+}
+
+// ---- corkboard ---------------------------------------------------------------------------------
+
+class ViewTest : public ::testing::Test {
+protected:
+    void start(std::function<QCoro::Task<std::vector<Chapter>>()> chapters, bool online = true,
+               std::optional<Project> project = Project{}) {
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            preferenceStoreProvider.overrideWithValue(&prefs),
+            registriesProvider.overrideWithValue(std::make_shared<const Registries>()),
+            connectivityProvider.overrideWith([online](Ref, StreamSink<bool> s) { s.add(online); }),
+            initialLoadProvider.overrideWithValue(project),
+            workspaceControllerProvider.overrideWithValue(controller),
+            draftChaptersAndScenesProvider.overrideWith(
+                [chapters](Ref, OptionalId) -> QCoro::Task<std::vector<Chapter>> { co_return co_await chapters(); }),
+            plotThreadsProvider.overrideWith([this](Ref, OptionalId) -> QCoro::Task<std::vector<PlotThread>> {
+                co_return threads;
+            }),
+            plotThreadCellsProvider.overrideWith([this](Ref, OptionalId) -> QCoro::Task<std::vector<PlotThreadCell>> {
+                co_return cells;
+            }),
+        });
+        container->read(connectivityProvider);
+        window.resize(1000, 700);
+        window.show();
+    }
+    static std::function<QCoro::Task<std::vector<Chapter>>()> fixed(std::vector<Chapter> chapters) {
+        return [chapters]() -> QCoro::Task<std::vector<Chapter>> { co_return chapters; };
+    }
+
+    QTemporaryDir dir;
+    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
+    std::shared_ptr<WorkspaceController> controller = std::make_shared<WorkspaceController>();
+    std::vector<PlotThread> threads;
+    std::vector<PlotThreadCell> cells;
+    std::unique_ptr<ProviderContainer> container;
+    QWidget window;
+};
+
+TEST_F(ViewTest, CorkboardShowsChaptersAsSortedCards) {
+    start(fixed({chapter("Arrival", 0, {scene("Third", 3, 100, "final"), scene("First", 1, 150), scene("Second", 2, 0, "revised")}),
+                 chapter("Quiet", 1, {})}));
+    auto* board = new CorkboardView(*container, UuidValue::random(), &window);
+    board->resize(window.size());
+    board->show();
+    ASSERT_TRUE(waitUntil([&] { return board->cards().size() == 3; }));
+    std::vector<QString> titles, statuses;
+    for (SceneCard* card : board->cards()) {
+        titles.push_back(card->header()->toolTip());
+        statuses.push_back(card->statusChip()->text());
+    }
+    EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+    EXPECT_EQ(statuses, (std::vector<QString>{QStringLiteral("Outline \u25be"), QStringLiteral("Revised \u25be"), QStringLiteral("Final \u25be")}));
+    EXPECT_EQ(board->cards()[0]->synopsis()->text(), QStringLiteral("Add a synopsis\u2026"));
+    EXPECT_EQ(board->cards()[0]->wordsLabel()->text(), QStringLiteral("150 words"));
+    std::vector<QString> counts;
+    for (auto* label : board->findChildren<QLabel*>(QStringLiteral("chapterSectionCount"))) counts.push_back(label->text());
+    EXPECT_EQ(counts, (std::vector<QString>{QStringLiteral("3 scenes \u00b7 250 words"), QStringLiteral("0 scenes \u00b7 0 words")}));
+    EXPECT_EQ(board->findChild<QLabel*>(QStringLiteral("chapterSectionEmpty"))->text(),
+              QStringLiteral("No scenes in this chapter."));
+
+    // The title opens the scene in its own tab.
+    board->cards()[1]->header()->click();
+    EXPECT_EQ(controller->activeTab()->kind(), WorkspaceTabKind::scene);
+    EXPECT_EQ(controller->activeTab()->title(), QStringLiteral("Second"));
+}
+
+TEST_F(ViewTest, CorkboardEmptyAndFailedDrafts) {
+    start(fixed({}));
+    auto* empty = new CorkboardView(*container, UuidValue::random(), &window);
+    ASSERT_TRUE(waitUntil([&] { return !empty->message().isEmpty(); }));
+    EXPECT_EQ(empty->message(), QStringLiteral("No chapters yet. Add chapters and scenes to see them here."));
+    delete empty;  // bound to the container that start() replaces
+
+    start([]() -> QCoro::Task<std::vector<Chapter>> {
+        throw std::runtime_error("server down");
+        co_return {};
+    });
+    auto* failed = new CorkboardView(*container, UuidValue::random(), &window);
+    ASSERT_TRUE(waitUntil([&] { return !failed->message().isEmpty(); }));
+    EXPECT_EQ(failed->message(), QStringLiteral("Could not load outline: server down"));
+}
+
+TEST_F(ViewTest, CorkboardSynopsisEditorCancelsAndKeepsTextWhenOffline) {
+    Scene spaced = scene("Spaces", 0);
+    spaced.summary = "   ";
+    start(fixed({chapter("C", 0, {spaced})}), /*online=*/false);
+    auto* board = new CorkboardView(*container, UuidValue::random(), &window);
+    board->resize(window.size());
+    board->show();
+    ASSERT_TRUE(waitUntil([&] { return board->cards().size() == 1; }));
+    SceneCard* card = board->cards()[0];
+    EXPECT_EQ(card->synopsis()->text(), QStringLiteral("Add a synopsis\u2026"));
+    card->startEditing();
+    EXPECT_EQ(card->editor()->toPlainText(), QStringLiteral("   "));
+    card->cancelButton()->click();
+    EXPECT_FALSE(card->isEditing());
+    card->startEditing();
+    EXPECT_EQ(card->editor()->toPlainText(), QString());
+
+    card->editor()->setPlainText(QStringLiteral("They meet at the ferry."));
+    card->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !card->isSaving(); }));
+    EXPECT_EQ(currentShellMessage(card), QStringLiteral("Could not save synopsis: ") + serverOnlyOfflineMessage());
+    EXPECT_TRUE(card->isEditing());
+    EXPECT_EQ(card->editor()->toPlainText(), QStringLiteral("They meet at the ferry."));
+
+    hideShellMessage(card);
+    tessarine_testing::waitForTask(card->setStatus(QStringLiteral("revised")));
+    EXPECT_EQ(currentShellMessage(card), serverOnlyOfflineMessage());
+    EXPECT_EQ(card->statusChip()->text(), QStringLiteral("Outline \u25be"));
+}
+
+// ---- plot grid ---------------------------------------------------------------------------------
+
+TEST_F(ViewTest, PlotGridEmptyStates) {
+    struct Case {
+        const char* name;
+        std::optional<Project> project;
+        std::vector<Chapter> chapters;
+        bool withThread;
+        const char* message;
+    };
+    PlotThread thread;
+    thread.name = "A-plot";
+    const Case cases[] = {
+        {"no project", std::nullopt, {}, true, "Open a project to plan its plot threads."},
+        {"no scenes", Project{}, {chapter("C", 0, {})}, true, "No scenes in this draft yet. Add scenes to plot across them."},
+        {"no threads", Project{}, {chapter("C", 0, {scene("s", 0)})}, false,
+         "No plot threads yet. Add a thread (e.g. \u201cA-plot\u201d, \u201cRomance\u201d) to begin."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        threads = k.withThread ? std::vector<PlotThread>{thread} : std::vector<PlotThread>{};
+        start(fixed(k.chapters), true, k.project);
+        auto* grid = new PlotGridView(*container, UuidValue::random(), &window);
+        ASSERT_TRUE(waitUntil([&] { return !grid->message().isEmpty(); }));
+        EXPECT_EQ(grid->message(), QString::fromUtf8(k.message));
+        delete grid;
+    }
+}
+
+TEST_F(ViewTest, PlotGridLaysThreadsAgainstScenes) {
+    const Chapter later = chapter("Later", 1, {scene("s1", 1), scene("s0", 0)});
+    const Chapter earlier = chapter("Earlier", 0, {scene("lone", 0)});
+    PlotThread a;
+    a.name = "A-plot";
+    a.color = "#8E6DAD";
+    PlotThread b;
+    b.name = "Romance";
+    b.color = "blue";
+    threads = {a, b};
+    PlotThreadCell cell;
+    cell.threadId = b.id;
+    cell.sceneId = (*later.scenes)[0].id;  // s1
+    cell.note = "They kiss.";
+    PlotThreadCell elsewhere;  // a scene of another draft: not shown
+    elsewhere.threadId = a.id;
+    elsewhere.sceneId = UuidValue::random();
+    elsewhere.note = "hidden";
+    cells = {elsewhere, cell};
+    start(fixed({later, earlier}));
+    auto* grid = new PlotGridView(*container, UuidValue::random(), &window);
+    grid->resize(window.size());
+    grid->show();
+    ASSERT_TRUE(waitUntil([&] { return grid->rowCount() == 3; }));
+    EXPECT_EQ(grid->columnCount(), 4);
+    auto texts = [&](int row, int column) {
+        QStringList out;
+        for (auto* label : grid->cellAt(row, column)->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) out << label->toolTip();
+        return out;
+    };
+    EXPECT_EQ(texts(0, 0), QStringList{QStringLiteral("THREADS")});
+    EXPECT_EQ(texts(0, 1), (QStringList{QStringLiteral("lone"), QStringLiteral("Earlier")}));
+    EXPECT_EQ(texts(0, 3), (QStringList{QStringLiteral("s1"), QStringLiteral("Later")}));
+    EXPECT_EQ(texts(2, 0), QStringList{QStringLiteral("Romance")});
+    EXPECT_EQ(texts(2, 3), QStringList{QStringLiteral("They kiss.")});
+    EXPECT_TRUE(texts(1, 3).isEmpty());
+}
+
+TEST_F(ViewTest, PlotGridOfflineWritesSayWhyAndKeepTheText) {
+    PlotThread a;
+    a.name = "A-plot";
+    threads = {a};
+    start(fixed({chapter("C", 0, {scene("s", 0)})}), /*online=*/false);
+    auto* grid = new PlotGridView(*container, UuidValue::random(), &window);
+    grid->resize(window.size());
+    grid->show();
+    ASSERT_TRUE(waitUntil([&] { return grid->rowCount() == 2; }));
+
+    // A new thread: refused, said so, and the dialog comes back with the name typed.
+    grid->addButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+    TessarineDialog* dialog = openDialog();
+    EXPECT_EQ(dialog->title(), QStringLiteral("New plot thread"));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("nameDialogField"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("e.g. A-plot, Romance, Mystery"));
+    field->setText(QStringLiteral("Romance"));
+    QPointer<TessarineDialog> previous(dialog);
+    Q_EMIT field->returnPressed();
+    ASSERT_TRUE(waitUntil([&] { return !previous && openDialog(); }));
+    EXPECT_EQ(currentShellMessage(grid), QStringLiteral("Could not add the thread: ") + serverOnlyOfflineMessage());
+    dialog = openDialog();
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("nameDialogField"))->text(), QStringLiteral("Romance"));
+    buttonOf(dialog, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
+
+    // A rename: refused; the grid's thread keeps its name.
+    launch(QStringLiteral("test"), grid->editThread(a));
+    ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+    dialog = openDialog();
+    EXPECT_EQ(dialog->title(), QStringLiteral("Edit thread"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("threadDialogField"))->setText(QStringLiteral("  B-plot "));
+    previous = dialog;
+    buttonOf(dialog, QStringLiteral("Save"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !previous && openDialog(); }));
+    EXPECT_EQ(currentShellMessage(grid), QStringLiteral("Could not save the thread: ") + serverOnlyOfflineMessage());
+    dialog = openDialog();
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("threadDialogField"))->text(), QStringLiteral("B-plot"));
+    buttonOf(dialog, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
+    QStringList names;
+    for (auto* label : grid->cellAt(1, 0)->findChildren<QLabel*>()) names << label->toolTip();
+    EXPECT_EQ(names, QStringList{QStringLiteral("A-plot")});
+
+    // A note: "Save" sends the text exactly as typed; offline it comes back in the dialog.
+    launch(QStringLiteral("test"), grid->editCell(a, SceneCol{scene("s", 0), QStringLiteral("C")}, QString()));
+    ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+    dialog = openDialog();
+    EXPECT_EQ(dialog->title(), QStringLiteral("A-plot \u00b7 s"));
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("cellDialogField"))->setPlainText(QStringLiteral(" meets \n"));
+    previous = dialog;
+    buttonOf(dialog, QStringLiteral("Save"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !previous && openDialog(); }));
+    dialog = openDialog();
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("cellDialogField"))->toPlainText(), QStringLiteral(" meets \n"));
+    buttonOf(dialog, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
+}
+
+}  // namespace context_views_test
