@@ -10,6 +10,7 @@
 #include "features/timeline/register_timeline.h"
 #include "features/tasks/register_tasks.h"
 #include "features/screenplay/register_screenplay.h"
+#include "features/writing_rail/register_writing_rail.h"
 
 namespace tessarine_studio {
 
@@ -23,6 +24,7 @@ void registerFeatures(Registries& registries) {
     registerManuscript(registries);
     registerScreenplay(registries);
     registerBoards(registries);
+    registerWritingRail(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

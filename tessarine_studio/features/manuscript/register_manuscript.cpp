@@ -7,11 +7,14 @@
 #include "core/registry/tab_content.h"
 #include "core/state/provider_container.h"
 
+#include "l10n/rich_localizations.h"
+
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/project_record.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPointer>
 
 namespace tessarine_studio {
@@ -79,8 +82,15 @@ TabContent buildDocumentTab(ProviderContainer& container, const TabContentReques
     } else {
         config.sceneId = *id;
     }
-    DocumentEditor* editor = makeDocumentEditor(container, std::move(config)).release();
-    return TabContent{editor, std::make_shared<DocumentEditorHandle>(editor)};
+    // The toolbar's controls read their texts from an ancestor while they are built, and a tab's
+    // content is built before the workspace places it: the editor grows up in a host that has them.
+    auto* host = new QWidget;
+    rich_text_editor::installRichLocalizations(host, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    DocumentEditor* editor = makeDocumentEditor(container, std::move(config), {}, host).release();
+    column->addWidget(editor);
+    return TabContent{host, std::make_shared<DocumentEditorHandle>(editor)};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "features/workspace/tab_content_factory.h"
 
 #include "core/registry/registries.h"
+#include "core/registry/writing_rail_commands.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QLabel>
@@ -51,6 +52,13 @@ TabContent buildWorkspaceTabContent(ProviderContainer& container, const Registri
         content = (*build)(container, TabContentRequest{tab.id(), workspaceTabKindName(tab.kind()), tab.targetId(),
                                                         tab.title()});
     }
+    // A scene or chapter editor gets the writing rail beside it, once that feature is there.
+    if (content.widget && content.editor &&
+        (tab.kind() == WorkspaceTabKind::scene || tab.kind() == WorkspaceTabKind::chapter))
+        if (const auto* rail = registries.command(commands::besideManuscriptEditor))
+            content.widget = (*rail)(container, TabContentRequest{tab.id(), workspaceTabKindName(tab.kind()), tab.targetId(),
+                                                                  tab.title()},
+                                     content.widget);
     if (!content.widget) content.widget = makeTabMessage(workspaceTabKindLabel(tab.kind()));
     content.widget = new TabContentBoundary(content.widget);
     return content;

@@ -1,0 +1,11 @@
+#pragma once
+
+class QLayout;
+
+namespace tessarine_studio {
+
+// Empties a layout whose widgets a render made: they are hidden and detached at once and
+// deleted later, since one of them may be the control whose click is running.
+void clearRailLayout(QLayout* layout);
+
+}  // namespace tessarine_studio
