@@ -62,7 +62,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(REPO, "build", "release"))
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    bench = os.path.join(args.build, "bench", "manuscript_review", "bench_manuscript_review")
+    bench = os.path.join(args.build, "bench", "bench_manuscript_review")
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([bench, "--write-texts", tmp], check=True)
         old, edited, unrelated = (os.path.join(tmp, n) for n in ("old.txt", "edited.txt", "unrelated.txt"))

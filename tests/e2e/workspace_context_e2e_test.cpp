@@ -122,12 +122,14 @@ protected:
     }
 
     WorkspaceController& controller() { return section->controller(); }
-    template <typename View>
-    View* openDraftTab(WorkspaceTabKind kind, const QString& title) {
-        const WorkspaceTab tab(kind, idText(draft.id), title);
-        controller().openTab(tab);
+    void openDraftTab(WorkspaceTabKind kind, const QString& title) {
+        controller().openTab(WorkspaceTab(kind, idText(draft.id), title));
         tessarine_testing::drainEvents();
-        QWidget* content = controller().contentFor(tab.id());
+    }
+    // The tab's view as shown now (a live update may build the tab afresh).
+    template <typename View>
+    View* viewOf(WorkspaceTabKind kind) {
+        QWidget* content = controller().contentFor(WorkspaceTab(kind, idText(draft.id), QString()).id());
         return content ? content->findChild<View*>() : nullptr;
     }
     std::vector<Scene> serverScenes() {
@@ -161,15 +163,16 @@ protected:
 };
 
 TEST_F(WorkspaceContextE2E, CorkboardCardsWriteSynopsisAndStatus) {
-    auto* board = openDraftTab<CorkboardView>(WorkspaceTabKind::corkboard, QStringLiteral("Corkboard \u2014 Second Draft"));
-    ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(waitForServer([&] { return board->cards().size() == 3; }));
+    openDraftTab(WorkspaceTabKind::corkboard, QStringLiteral("Corkboard \u2014 Second Draft"));
+    auto board = [&] { return viewOf<CorkboardView>(WorkspaceTabKind::corkboard); };
+    ASSERT_NE(board(), nullptr);
+    ASSERT_TRUE(waitForServer([&] { return board() && board()->cards().size() == 3; }));
     std::vector<QString> titles;
-    for (SceneCard* card : board->cards()) titles.push_back(card->header()->toolTip());
+    for (SceneCard* card : board()->cards()) titles.push_back(card->header()->toolTip());
     EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Ferry"), QStringLiteral("Storm"), QStringLiteral("Quay")}));
     EXPECT_FALSE(section->contextToolbar()->isVisible());  // not beside a corkboard
 
-    SceneCard* storm = board->cards()[1];
+    SceneCard* storm = board()->cards()[1];
     click(storm->synopsis());
     ASSERT_TRUE(storm->isEditing());
     storm->editor()->setPlainText(QStringLiteral("  The squall hits the ferry mid-crossing.  "));
@@ -178,9 +181,9 @@ TEST_F(WorkspaceContextE2E, CorkboardCardsWriteSynopsisAndStatus) {
         const auto s = serverScenes();
         return s.size() == 3 && s[1].summary == std::optional<std::string>("The squall hits the ferry mid-crossing.");
     }));
-    ASSERT_TRUE(waitForServer([&] { return !board->cards().empty() && !board->cards()[1]->isEditing(); }));
+    ASSERT_TRUE(waitForServer([&] { return board() && board()->cards().size() == 3 && !board()->cards()[1]->isEditing(); }));
 
-    QToolButton* chip = board->cards()[1]->statusChip();
+    QToolButton* chip = board()->cards()[1]->statusChip();
     QAction* revised = nullptr;
     for (QAction* a : chip->menu()->actions())
         if (a->text() == QStringLiteral("Revised")) revised = a;
@@ -188,13 +191,13 @@ TEST_F(WorkspaceContextE2E, CorkboardCardsWriteSynopsisAndStatus) {
     revised->trigger();
     ASSERT_TRUE(waitForServer([&] { return serverScenes().size() == 3 && serverScenes()[1].status == "revised"; }));
     ASSERT_TRUE(waitForServer([&] {
-        return board->cards().size() == 3 && board->cards()[1]->statusChip()->text() == QStringLiteral("Revised \u25be");
+        return board() && board()->cards().size() == 3 && board()->cards()[1]->statusChip()->text() == QStringLiteral("Revised \u25be");
     }));
-    EXPECT_EQ(board->cards()[1]->synopsis()->text().simplified(), QStringLiteral("The squall hits the ferry mid-crossing."));
+    EXPECT_EQ(board()->cards()[1]->synopsis()->text().simplified(), QStringLiteral("The squall hits the ferry mid-crossing."));
     screenshot("corkboard");
 
     // The card's title opens its scene; the rail stands beside a scene tab.
-    board->cards()[0]->header()->click();
+    board()->cards()[0]->header()->click();
     tessarine_testing::drainEvents();
     EXPECT_EQ(controller().activeTabId(), QStringLiteral("scene:") + idText(scenes[0].id));
     EXPECT_TRUE(section->contextToolbar()->isVisible());
@@ -203,24 +206,25 @@ TEST_F(WorkspaceContextE2E, CorkboardCardsWriteSynopsisAndStatus) {
 }
 
 TEST_F(WorkspaceContextE2E, PlotGridWritesAThreadAndACell) {
-    auto* grid = openDraftTab<PlotGridView>(WorkspaceTabKind::plotGrid, QStringLiteral("Plot Grid \u2014 Second Draft"));
-    ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(waitForServer([&] { return grid->message().startsWith(QStringLiteral("No plot threads yet.")); }));
+    openDraftTab(WorkspaceTabKind::plotGrid, QStringLiteral("Plot Grid \u2014 Second Draft"));
+    auto grid = [&] { return viewOf<PlotGridView>(WorkspaceTabKind::plotGrid); };
+    ASSERT_NE(grid(), nullptr);
+    ASSERT_TRUE(waitForServer([&] { return grid() && grid()->message().startsWith(QStringLiteral("No plot threads yet.")); }));
 
-    grid->addButton()->click();
+    grid()->addButton()->click();
     ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
     TessarineDialog* dialog = openDialog();
     dialog->findChild<QLineEdit*>(QStringLiteral("nameDialogField"))->setText(QStringLiteral("  A-plot "));
     buttonOf(dialog, QStringLiteral("Create"))->click();
-    ASSERT_TRUE(waitForServer([&] { return grid->rowCount() == 2; }));
+    ASSERT_TRUE(waitForServer([&] { return grid() && grid()->rowCount() == 2; }));
     const auto threads = await(author->client.plotThread.listThreads(project.id));
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads.front().name, "A-plot");
     EXPECT_EQ(threads.front().color, std::optional<std::string>("#8E6DAD"));
 
     // The cell of "Storm" (second column of scenes).
-    ASSERT_EQ(grid->columnCount(), 4);
-    click(grid->cellAt(1, 2));
+    ASSERT_EQ(grid()->columnCount(), 4);
+    click(grid()->cellAt(1, 2));
     ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
     dialog = openDialog();
     EXPECT_EQ(dialog->title(), QStringLiteral("A-plot \u00b7 Storm"));
@@ -231,7 +235,7 @@ TEST_F(WorkspaceContextE2E, PlotGridWritesAThreadAndACell) {
         return cells.size() == 1 && cells.front().note == "The lovers quarrel." && cells.front().sceneId == scenes[2].id;
     }));
     ASSERT_TRUE(waitForServer([&] {
-        QWidget* cell = grid->cellAt(1, 2);
+        QWidget* cell = grid() ? grid()->cellAt(1, 2) : nullptr;
         if (!cell) return false;
         for (auto* label : cell->findChildren<QLabel*>())
             if (label->toolTip() == QStringLiteral("The lovers quarrel.")) return true;
@@ -240,7 +244,7 @@ TEST_F(WorkspaceContextE2E, PlotGridWritesAThreadAndACell) {
     screenshot("plot_grid");
 
     // A rename reaches the server; the grid shows the name the server keeps.
-    click(grid->cellAt(1, 0));
+    click(grid()->cellAt(1, 0));
     ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
     dialog = openDialog();
     dialog->findChild<QLineEdit*>(QStringLiteral("threadDialogField"))->setText(QStringLiteral("Romance"));
@@ -248,6 +252,14 @@ TEST_F(WorkspaceContextE2E, PlotGridWritesAThreadAndACell) {
     ASSERT_TRUE(waitForServer([&] {
         const auto list = await(author->client.plotThread.listThreads(project.id));
         return list.size() == 1 && list.front().name == "Romance";
+    }));
+    // The grid has fetched again, so the write has ended before the studio goes.
+    ASSERT_TRUE(waitForServer([&] {
+        QWidget* name = grid() ? grid()->cellAt(1, 0) : nullptr;
+        if (!name) return false;
+        for (auto* label : name->findChildren<QLabel*>())
+            if (label->toolTip() == QStringLiteral("Romance")) return true;
+        return false;
     }));
 }
 

@@ -118,7 +118,7 @@ int ManuscriptSearchIndex::entryOf(const tessarine_client::UuidValue& sceneId) c
 }
 
 std::vector<SearchMatch> ManuscriptSearchIndex::search(const QString& query, bool caseSensitive,
-                                                       const std::optional<std::pair<int, QString>>& live) const {
+                                                       const LiveSceneText& live) const {
     std::vector<SearchMatch> matches;
     if (query.isEmpty()) return matches;
     const QString needle = caseSensitive ? query : foldCase(query);
@@ -129,7 +129,7 @@ std::vector<SearchMatch> ManuscriptSearchIndex::search(const QString& query, boo
         const QString haystack = caseSensitive ? text : (isLive ? foldCase(text) : folded_[i]);
         qsizetype at = haystack.indexOf(needle, 0, Qt::CaseSensitive);
         while (at >= 0) {
-            matches.push_back(SearchMatch{i, static_cast<int>(at), static_cast<int>(at) + length, text});
+            matches.push_back(SearchMatch{i, static_cast<int>(at), static_cast<int>(at) + length});
             at = haystack.indexOf(needle, at + needle.size(), Qt::CaseSensitive);
         }
     }

@@ -51,12 +51,15 @@ struct SearchEntry {
 // Every scene of the project: books, every draft, chapters and scenes in stored order.
 std::vector<SearchEntry> searchEntriesOf(const tessarine_client::Project& project);
 
+// Kept small: a one-letter query on a long manuscript has hundreds of thousands of matches.
 struct SearchMatch {
     int entry = 0;
     int start = 0;
-    int end = 0;   // start + the query's length as typed
-    QString text;  // the scene's text the match was found in (shared, not copied)
+    int end = 0;  // start + the query's length as typed
 };
+
+// The text one entry was searched in: the live text when it replaced the stored one.
+using LiveSceneText = std::optional<std::pair<int, QString>>;
 
 class ManuscriptSearchIndex {
 public:
@@ -72,7 +75,10 @@ public:
     // Matches in index order, then by position. `live` replaces one entry's stored text (the
     // scene open in the editor, read as it is now).
     std::vector<SearchMatch> search(const QString& query, bool caseSensitive,
-                                    const std::optional<std::pair<int, QString>>& live = std::nullopt) const;
+                                    const LiveSceneText& live = std::nullopt) const;
+    const QString& textOf(const SearchMatch& match, const LiveSceneText& live) const {
+        return live && live->first == match.entry ? live->second : texts_[match.entry];
+    }
 
 private:
     std::vector<SearchEntry> entries_;

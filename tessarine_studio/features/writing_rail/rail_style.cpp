@@ -39,6 +39,8 @@ void applyRailPanelLook(QWidget* panel) {
         "QPushButton[accent=\"true\"] { background: %5; border: none; color: white; }"
         "QToolButton { color: #F2EBDD; background: transparent; border: none; }"
         "QScrollArea { background: transparent; border: none; }"
+        // The scrolled content shows the panel behind it rather than the light default.
+        "QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"
         "QProgressBar { background: rgba(255,255,255,20); border: none; border-radius: 2px; }"
         "QProgressBar::chunk { background: %5; border-radius: 2px; }")
                              .arg(TessarineColors::interfaceSecondary.name())

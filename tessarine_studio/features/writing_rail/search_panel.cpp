@@ -27,9 +27,11 @@ namespace tessarine_studio {
 class SearchResultsModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
-    void set(const ManuscriptSearchIndex* index, const std::vector<SearchMatch>* matches, int current) {
+    void set(const ManuscriptSearchIndex* index, const std::vector<SearchMatch>* matches, const LiveSceneText* live,
+             int current) {
         beginResetModel();
         index_ = index;
+        live_ = live;
         matches_ = matches;
         current_ = current;
         endResetModel();
@@ -49,7 +51,7 @@ public:
         const SearchEntry& e = index_->entries()[m.entry];
         if (role == Qt::DisplayRole) return searchResultLabel(e.chapterTitle, e.sceneTitle, e.sceneNumber);
         if (role == Qt::UserRole) {
-            const SearchSnippet s = searchSnippet(m.text, m.start, m.end);
+            const SearchSnippet s = searchSnippet(index_->textOf(m, *live_), m.start, m.end);
             const bool current = i.row() == current_;
             const QString matchStyle = current ? QStringLiteral("color:#6366F1;background:rgba(99,102,241,40);")
                                                : QStringLiteral("color:#FFD54F;background:rgba(255,213,79,40);");
@@ -63,6 +65,7 @@ public:
 private:
     const ManuscriptSearchIndex* index_ = nullptr;
     const std::vector<SearchMatch>* matches_ = nullptr;
+    const LiveSceneText* live_ = nullptr;
     int current_ = 0;
 };
 
@@ -242,7 +245,8 @@ std::optional<std::pair<int, QString>> SearchPanel::liveText() const {
 
 void SearchPanel::runSearch() {
     const QString query = query_->text();
-    matches_ = index_.search(query, caseSensitive_, liveText());
+    live_ = liveText();
+    matches_ = index_.search(query, caseSensitive_, live_);
     current_ = 0;
     render();
 }
@@ -289,7 +293,7 @@ void SearchPanel::render() {
     prev_->setEnabled(!matches_.empty());
     next_->setEnabled(!matches_.empty());
     counter_->setText(counterText());
-    model_->set(&index_, &matches_, current_);
+    model_->set(&index_, &matches_, &live_, current_);
     if (hasText && !matches_.empty()) {
         body_->setCurrentWidget(list_);
         return;

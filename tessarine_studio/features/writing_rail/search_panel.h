@@ -49,11 +49,12 @@ public:
 private:
     void buildIndex();
     void render();
-    std::optional<std::pair<int, QString>> liveText() const;
+    LiveSceneText liveText() const;
 
     RailPanelContext context_;
     ManuscriptSearchIndex index_;
     std::vector<SearchMatch> matches_;
+    LiveSceneText live_;
     int current_ = 0;
     bool loading_ = false;
     bool indexed_ = false;

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 #include <unordered_map>
 
@@ -128,7 +127,8 @@ std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& te
 
     std::vector<bool> claimed(std::size_t(limit), false);
     std::vector<WorldNodeMentionMatch> matches;
-    std::map<std::pair<int, int>, std::size_t> byRange;
+    // Matches never overlap, so one per start is enough to find a range again.
+    std::vector<int> matchAt(std::size_t(limit), -1);
     for (std::size_t i : order) {
         const QString id = nodes[i].id;
         for (int t : nodeTerms[i]) {
@@ -138,16 +138,16 @@ std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& te
             }
             for (const Occurrence& o : found[t]) {
                 if (o.end > limit) continue;
-                const auto known = byRange.find({o.start, o.end});
-                if (known != byRange.end()) {
-                    QStringList& ids = matches[known->second].nodeIds;
+                const int known = matchAt[o.start];
+                if (known >= 0 && matches[known].length == o.end - o.start) {
+                    QStringList& ids = matches[known].nodeIds;
                     if (!ids.contains(id)) ids.append(id);
                     continue;
                 }
                 if (std::any_of(claimed.begin() + o.start, claimed.begin() + o.end, [](bool c) { return c; }))
                     continue;
                 std::fill(claimed.begin() + o.start, claimed.begin() + o.end, true);
-                byRange.emplace(std::pair{o.start, o.end}, matches.size());
+                matchAt[o.start] = int(matches.size());
                 matches.push_back({o.start, o.end - o.start, {id}, text.mid(o.start, o.end - o.start)});
             }
         }

@@ -84,11 +84,13 @@ TEST(ManuscriptSearch, MatchesFollowIndexOrderAndTheLiveSceneText) {
     EXPECT_EQ(matches[2].entry, 2);
     EXPECT_EQ(matches[2].start, 4);
     // The scene open in the editor is read as it is now.
-    matches = index.search(QStringLiteral("cat"), false, std::make_pair(1, QStringLiteral("a Cat here")));
+    const LiveSceneText live = std::make_pair(1, QStringLiteral("a Cat here"));
+    matches = index.search(QStringLiteral("cat"), false, live);
     ASSERT_EQ(matches.size(), 4u);
     EXPECT_EQ(matches[1].entry, 1);
     EXPECT_EQ(matches[1].start, 2);
-    EXPECT_EQ(matches[1].text, QStringLiteral("a Cat here"));
+    EXPECT_EQ(index.textOf(matches[1], live), QStringLiteral("a Cat here"));
+    EXPECT_EQ(index.textOf(matches[0], live), QStringLiteral("one cat"));
     EXPECT_EQ(index.entryOf(railSceneId(3)), 2);
     EXPECT_EQ(index.entryOf(railSceneId(9)), -1);
 }
