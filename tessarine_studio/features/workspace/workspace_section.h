@@ -18,6 +18,7 @@ class DockArea;
 class ProviderContainer;
 class WidgetBinding;
 class WorkspaceController;
+class WorkspaceTree;
 
 class WorkspaceSection : public QWidget {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     WorkspaceController& controller() const { return *controller_; }
     DockArea* dockArea() const { return dock_; }
     QWidget* collapsedTreeBar() const { return collapsedBar_; }
+    WorkspaceTree* projectTree() const { return projectTree_; }
 
     // The requests the writing rail answers (it listens to requestsChanged).
     struct ToolRequest {
@@ -55,6 +57,7 @@ protected:
 
 private:
     void apply(const WorkspaceKey& key);
+    QWidget* buildProjectTree(QWidget* parent);
 
     ProviderContainer& container_;
     std::shared_ptr<WorkspaceController> controller_;
@@ -62,6 +65,7 @@ private:
     QWidget* collapsedBar_;
     QSplitter* split_;
     QWidget* tree_;
+    WorkspaceTree* projectTree_ = nullptr;
     DockArea* dock_;
     int searchRequests_ = 0;
     int trackChangesRequests_ = 0;
