@@ -1,6 +1,7 @@
 # The docking workspace.
 include(${CMAKE_CURRENT_LIST_DIR}/docking/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/context/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/tree/sources.cmake)
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/workspace_tab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workspace_layout_store.cpp

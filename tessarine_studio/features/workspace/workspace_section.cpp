@@ -5,6 +5,7 @@
 #include "core/state/widget_binding.h"
 #include "features/workspace/context/context_toolbar.h"
 #include "features/workspace/docking/dock_area.h"
+#include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "ui/components/material_icon.h"
@@ -70,11 +71,7 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(3);
     split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
-    // The project tree takes this place when it lands; until then the pane stays empty.
-    tree_ = new QWidget(split_);
-    tree_->setObjectName(QStringLiteral("workspaceTreePane"));
-    tree_->setMinimumWidth(220);
-    tree_->setMaximumWidth(520);
+    tree_ = buildProjectTree(split_);
     dock_ = new DockArea(*controller_, split_);
     split_->addWidget(tree_);
     split_->addWidget(dock_);
@@ -125,6 +122,15 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
 }
 
 WorkspaceSection::~WorkspaceSection() { qApp->removeEventFilter(this); }
+
+QWidget* WorkspaceSection::buildProjectTree(QWidget* parent) {
+    auto* tree = new WorkspaceTree(container_, *controller_, parent);
+    tree->setObjectName(QStringLiteral("workspaceTreePane"));
+    tree->setMinimumWidth(220);
+    tree->setMaximumWidth(520);
+    projectTree_ = tree;
+    return tree;
+}
 
 void WorkspaceSection::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -20,6 +20,7 @@ class DockArea;
 class ProviderContainer;
 class WidgetBinding;
 class WorkspaceController;
+class WorkspaceTree;
 
 class WorkspaceSection : public QWidget {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     DockArea* dockArea() const { return dock_; }
     QWidget* collapsedTreeBar() const { return collapsedBar_; }
     ContextToolbar* contextToolbar() const { return contextToolbar_; }
+    WorkspaceTree* projectTree() const { return projectTree_; }
 
     // The requests the writing rail answers (it listens to requestsChanged).
     struct ToolRequest {
@@ -59,6 +61,7 @@ protected:
 private:
     void apply(const WorkspaceKey& key);
     void placeContextToolbar(QHBoxLayout* row);
+    QWidget* buildProjectTree(QWidget* parent);
 
     ProviderContainer& container_;
     std::shared_ptr<WorkspaceController> controller_;
@@ -66,6 +69,7 @@ private:
     QWidget* collapsedBar_;
     QSplitter* split_;
     QWidget* tree_;
+    WorkspaceTree* projectTree_ = nullptr;
     DockArea* dock_;
     ContextToolbar* contextToolbar_ = nullptr;
     int searchRequests_ = 0;

@@ -1,0 +1,132 @@
+#pragma once
+
+// Small records for the project tree's tests: ids from short names, so expectations read well.
+
+#include "features/workspace/tree/ws_node.h"
+
+#include <QCryptographicHash>
+
+#include <string>
+#include <vector>
+
+namespace tree_fixtures {
+
+namespace tc = tessarine_client;
+using tessarine_studio::TreeNode;
+
+// A stable UUID derived from a name.
+inline tc::UuidValue uid(const char* name) {
+    const QByteArray h = QCryptographicHash::hash(QByteArray(name), QCryptographicHash::Md5).toHex();
+    const QString t = QString::fromLatin1(h);
+    return tc::UuidValue::parse(QStringLiteral("%1-%2-4%3-8%4-%5")
+                                    .arg(t.mid(0, 8), t.mid(8, 4), t.mid(13, 3), t.mid(17, 3), t.mid(20, 12))
+                                    .toStdString());
+}
+inline QString uidText(const char* name) { return tessarine_studio::idText(uid(name)); }
+
+inline tc::Scene scene(const char* name, std::int64_t words = 10) {
+    tc::Scene s;
+    s.id = uid(name);
+    s.title = name;
+    s.wordCount = words;
+    return s;
+}
+
+inline tc::Chapter chapter(const char* name, std::int64_t sortOrder, std::vector<tc::Scene> scenes = {},
+                           const char* part = nullptr) {
+    tc::Chapter c;
+    c.id = uid(name);
+    c.title = name;
+    c.sortOrder = sortOrder;
+    c.chapterNumber = sortOrder + 100;
+    if (part) c.partId = uid(part);
+    tc::RecordList<tc::Scene> list;
+    for (auto& s : scenes) list.push_back(s);
+    c.scenes = list;
+    return c;
+}
+
+inline tc::BookPart part(const char* name, std::int64_t sortOrder) {
+    tc::BookPart p;
+    p.id = uid(name);
+    p.title = name;
+    p.sortOrder = sortOrder;
+    return p;
+}
+
+inline tc::Draft draft(const char* name, bool active, std::vector<tc::BookPart> parts, std::vector<tc::Chapter> chapters) {
+    tc::Draft d;
+    d.id = uid(name);
+    d.name = name;
+    d.isActive = active;
+    tc::RecordList<tc::BookPart> pl;
+    for (auto& p : parts) pl.push_back(p);
+    d.parts = pl;
+    tc::RecordList<tc::Chapter> cl;
+    for (auto& c : chapters) cl.push_back(c);
+    d.chapters = cl;
+    return d;
+}
+
+inline tc::Book book(const char* name, std::vector<tc::Draft> drafts) {
+    tc::Book b;
+    b.id = uid(name);
+    b.title = name;
+    tc::RecordList<tc::Draft> dl;
+    for (auto& d : drafts) dl.push_back(d);
+    b.drafts = dl;
+    return b;
+}
+
+inline tc::Project project(const char* name, std::vector<tc::Book> books) {
+    tc::Project p;
+    p.id = uid(name);
+    p.name = name;
+    tc::RecordList<tc::Book> bl;
+    for (auto& b : books) bl.push_back(b);
+    p.books = bl;
+    return p;
+}
+
+inline tc::WorldNode worldNode(const char* name, tc::WorldNodeType type, const char* parent = nullptr) {
+    tc::WorldNode w;
+    w.id = uid(name);
+    w.name = name;
+    w.type = type;
+    if (parent) w.parentId = uid(parent);
+    return w;
+}
+
+inline tc::PlanningFolder folder(const char* name, tc::PlanningCategory cat, const char* parent = nullptr) {
+    tc::PlanningFolder f;
+    f.id = uid(name);
+    f.name = name;
+    f.category = cat;
+    if (parent) f.parentId = uid(parent);
+    return f;
+}
+
+inline tc::Note note(const char* name, const char* folderName = nullptr) {
+    tc::Note n;
+    n.id = uid(name);
+    n.name = name;
+    if (folderName) n.folderId = uid(folderName);
+    return n;
+}
+
+// "label[children…]" outline of a subtree, for compact expectations.
+inline QString outlineText(const TreeNode& node) {
+    QStringList parts;
+    for (const auto& c : node.children) {
+        QString s = c->data ? c->data->rowText() : c->key;
+        if (!c->children.empty()) s += QLatin1Char('[') + outlineText(*c) + QLatin1Char(']');
+        parts << s;
+    }
+    return parts.join(QLatin1Char(','));
+}
+inline std::string outline(const TreeNode& node) { return outlineText(node).toStdString(); }
+inline QString Q(const char* text) { return QString::fromUtf8(text); }
+
+
+
+}  // namespace tree_fixtures

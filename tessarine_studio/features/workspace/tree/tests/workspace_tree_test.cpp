@@ -1,0 +1,199 @@
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/preference_store.h"
+#include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
+#include "core/registry/workspace_tree_hooks.h"
+#include "features/plot/plot_providers.h"
+#include "features/plot/world_node_lookup.h"
+#include "features/structure/front_matter.h"
+#include "features/timeline/timeline_provider.h"
+#include "features/workspace/tree/tests/tree_fixtures.h"
+#include "features/workspace/tree/tree_lists.h"
+#include "features/workspace/tree/tree_model.h"
+#include "features/workspace/tree/workspace_tree.h"
+#include "features/workspace/workspace_controller.h"
+#include "ui/components/shell_message.h"
+
+#include <gtest/gtest.h>
+#include <test_wait.h>
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+using namespace tessarine_studio;
+using namespace tree_fixtures;
+
+namespace {
+
+using tc::UuidValue;
+
+template <typename T>
+auto listOf(std::vector<T> items) {
+    return [items](Ref, UuidValue) -> QCoro::Task<std::vector<T>> { co_return std::vector<T>(items); };
+}
+
+// The test project; a later version may rename Storm and add an empty chapter, then its scene.
+tc::Project makeProject(const char* stormTitle = "Storm", bool emptyChapter = false, bool firstScene = false) {
+    auto storm = chapter("Storm", 1, {scene("Wake"), scene("Rain")}, "Part A");
+    storm.title = stormTitle;
+    std::vector<tc::Chapter> chapters{storm, chapter("Calm", 2, {scene("Dawn")})};
+    if (emptyChapter) chapters.push_back(firstScene ? chapter("Empty", 3, {scene("First words")}) : chapter("Empty", 3));
+    return project("Novel", {book("Saga", {draft("Draft One", true, {part("Part A", 0)}, chapters)})});
+}
+
+class WorkspaceTreeTest : public ::testing::Test {
+protected:
+    WorkspaceTreeTest() : prefs(dir.filePath(Q("workspace_tree_test.ini"))) {
+        current = std::make_shared<std::optional<tc::Project>>(makeProject());
+        auto registries = std::make_shared<Registries>();
+        registries->addCommand(WorkspaceTreeHooks::moveNote, Q("test"),
+                               std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>(
+                                   [this](ProviderContainer&, WorkspaceTreeRequest r) -> QCoro::Task<std::optional<WorkspaceTreeResult>> {
+                                       moves.push_back(r.id + QLatin1Char('>') + r.folderId);
+                                       co_return std::nullopt;
+                                   }));
+        using C = tc::PlanningCategory;
+        auto cur = current;
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            preferenceStoreProvider.overrideWithValue(&prefs),
+            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
+            initialLoadProvider.overrideWith([cur](Ref) -> QCoro::Task<std::optional<tc::Project>> { co_return *cur; }),
+            worldNodesProvider.overrideWith(listOf<tc::WorldNode>({worldNode("Places", tc::WorldNodeType::folder),
+                                                                   worldNode("Mara", tc::WorldNodeType::character)})),
+            mindMapsProvider.overrideWith([](Ref, OptionalId) -> QCoro::Task<std::vector<tc::MindMap>> { co_return {}; }),
+            tree_lists::researchBoardsProvider.overrideWith(listOf<tc::ResearchBoard>({})),
+            timelinesProvider.overrideWith(listOf<tc::Timeline>({})),
+            plotsProvider.overrideWith(listOf<tc::Plot>({})),
+            tree_lists::notesProvider.overrideWith(listOf<tc::Note>({note("Idea")})),
+            tree_lists::planningFoldersProvider.overrideWith(listOf<tc::PlanningFolder>({folder("Drafts", C::note)})),
+            bookMatterSectionsProvider.overrideWith([](Ref, UuidValue) { return BookMatterSections{}; }),
+        });
+        makeTree();
+    }
+    ~WorkspaceTreeTest() override { delete tree; }
+
+    void makeTree() {
+        delete tree;
+        tree = new WorkspaceTree(*container, controller);
+        tree->resize(320, 700);
+        tree->show();
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return tree->isReady(); }));
+        tessarine_testing::drainEvents();
+    }
+
+    const TreeNode& node(const char* name) {
+        const TreeNode* n = tree->findNode(uidText(name));
+        EXPECT_TRUE(n) << name;
+        return *n;
+    }
+
+    void press(int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        EXPECT_TRUE(tree->handleKey(&event));
+    }
+
+    QTemporaryDir dir;
+    PreferenceStore prefs;
+    std::shared_ptr<std::optional<tc::Project>> current;
+    std::vector<QString> moves;
+    WorkspaceController controller;
+    std::unique_ptr<ProviderContainer> container;
+    WorkspaceTree* tree = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WorkspaceTreeTest, ShowsTheThreeSectionsOfTheProject) {
+    EXPECT_EQ(outline(*tree->sectionRoot(WSSection::books)),
+              "Saga[Front Matter,Draft One (Active)[Part A[1. Storm[Wake,Rain]],2. Calm[Dawn]],Back Matter]");
+    EXPECT_EQ(outline(*tree->sectionRoot(WSSection::world)), "Places,Mara");
+    EXPECT_EQ(outline(*tree->sectionRoot(WSSection::planning)), "Mind Maps,Research Boards,Timelines,Plots,Notes[Drafts,Idea]");
+}
+
+TEST_F(WorkspaceTreeTest, ArrowsSelectAndEnterOpensTheScene) {
+    press(Qt::Key_Down);  // nothing selected: the first row
+    EXPECT_EQ(tree->selectedId(), uidText("Saga"));
+    tree->toggle(node("Saga"));
+    tree->toggle(node("Draft One"));
+    tree->toggle(*tree->findKey(Q("part:") + uidText("Part A")));
+    tree->toggle(node("Storm"));
+    for (int i = 0; i < 5; ++i) press(Qt::Key_Down);  // Front Matter, Draft, Part, Storm, Wake
+    EXPECT_EQ(tree->selectedId(), uidText("Wake"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(Q("scene:") + uidText("Wake")); }));
+    EXPECT_EQ(controller.tab(Q("scene:") + uidText("Wake"))->title(), Q("Wake"));
+    // A chapter opens under its bare title.
+    tree->onRowDoubleTap(node("Calm"));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(Q("chapter:") + uidText("Calm")); }));
+    EXPECT_EQ(controller.tab(Q("chapter:") + uidText("Calm"))->title(), Q("Calm"));
+}
+
+TEST_F(WorkspaceTreeTest, ExpansionAndCollapsedSectionsSurviveANewTree) {
+    tree->toggle(node("Saga"));
+    tree->toggle(node("Draft One"));
+    tree->toggleSection(WSSection::world);
+    EXPECT_EQ(prefs.getString(TreeExpansionService::keyFor(TreeExpansionService::kSectionsScope, uidText("Novel"))),
+              QStringLiteral("[\"world\"]"));
+    EXPECT_TRUE(tree->collapsedBar(WSSection::world)->isVisible());
+    makeTree();
+    EXPECT_TRUE(tree->collapsedSections().contains(WSSection::world));
+    EXPECT_TRUE(tree->collapsedBar(WSSection::world)->isVisible());
+    EXPECT_TRUE(tree->isExpanded(node("Saga")));
+    EXPECT_TRUE(tree->isExpanded(node("Draft One")));
+    EXPECT_FALSE(tree->isExpanded(node("Calm")));
+    // The collapsed section's rows are skipped by the arrows.
+    for (const TreeNode* row : tree->visibleRows()) EXPECT_NE(row->data->kind, WSKind::world);
+}
+
+TEST_F(WorkspaceTreeTest, ARenameKeepsTheViewAndANewFirstSceneReplacesIt) {
+    tree->toggle(node("Saga"));
+    auto* model = tree->sectionView(WSSection::books)->model();
+    const auto signature = tree->signature(WSSection::books);
+    current->emplace(makeProject("Storm Rising"));
+    container->invalidate(initialLoadProvider);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return node("Storm").data->label == Q("Storm Rising"); }));
+    EXPECT_EQ(tree->sectionView(WSSection::books)->model(), model);
+    EXPECT_EQ(tree->signature(WSSection::books), signature);
+    EXPECT_TRUE(tree->isExpanded(node("Saga")));
+
+    current->emplace(makeProject("Storm Rising", true));
+    container->invalidate(initialLoadProvider);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return tree->findNode(uidText("Empty")) != nullptr; }));
+    current->emplace(makeProject("Storm Rising", true, true));
+    container->invalidate(initialLoadProvider);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return tree->findNode(uidText("First words")) != nullptr; }));
+    EXPECT_NE(tree->signature(WSSection::books), signature);
+    EXPECT_TRUE(tree->isExpanded(node("Saga")));  // the new view has the remembered expansion again
+}
+
+TEST_F(WorkspaceTreeTest, DropFilesANoteAndOtherCategoriesRefuseIt) {
+    const WSNode noteNode = *node("Idea").data;
+    const WSNode folderNode = *node("Drafts").data;
+    const WSNode mindMaps = *tree->findKey(Q("cat:mindMaps"))->data;
+    auto* model = qobject_cast<WorkspaceTreeModel*>(tree->sectionView(WSSection::planning)->model());
+    std::unique_ptr<QMimeData> mime(model->mimeData({model->indexOf(&node("Idea"))}));
+    EXPECT_FALSE(model->canDropMimeData(mime.get(), Qt::MoveAction, -1, 0, model->indexOf(tree->findKey(Q("cat:mindMaps")))));
+    EXPECT_TRUE(model->canDropMimeData(mime.get(), Qt::MoveAction, -1, 0, model->indexOf(&node("Drafts"))));
+    tree->handleDrop(noteNode, mindMaps);
+    tree->handleDrop(noteNode, folderNode);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !moves.empty(); }));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0], uidText("Idea") + QLatin1Char('>') + uidText("Drafts"));
+}
+
+TEST_F(WorkspaceTreeTest, MenusOfferTheirEntriesAndAMissingHookSaysSo) {
+    std::unique_ptr<QMenu> menu(tree->buildContextMenu(node("Draft One")));
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(),
+              "DRAFT ONE|New Chapter|New Part|Open Corkboard|Open Plot Grid|Rename Draft|-|Delete Draft");
+    EXPECT_FALSE(menu->actions().first()->isEnabled());
+    TreeMenuEntry rename;
+    rename.action = TreeAction::renameNote;
+    tree->runAction(rename, &node("Idea"));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return currentShellMessage(tree) == Q("Not available yet."); }));
+}

@@ -1,0 +1,68 @@
+#include "features/workspace/tree/tree_drop.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tessarine_studio {
+
+namespace tc = tessarine_client;
+
+bool isPlanningDraggable(const WSNode& node) {
+    return node.hasId() && (node.kind == WSKind::planningFolder || treeNodeIsPlanningItem(node.kind));
+}
+
+bool isDescendantFolder(const std::vector<tc::PlanningFolder>& folders, const QString& startId, const QString& folderId) {
+    std::unordered_map<QString, QString> parentOf;
+    for (const auto& f : folders) parentOf.emplace(idText(f.id), idText(f.parentId));
+    QSet<QString> seen;
+    QString current = startId;
+    while (!current.isEmpty()) {
+        if (current == folderId) return true;
+        if (seen.contains(current)) return false;  // a loop in the stored links
+        seen.insert(current);
+        const auto it = parentOf.find(current);
+        if (it == parentOf.end()) return false;
+        current = it->second;
+    }
+    return false;
+}
+
+QString dropFolderOf(const WSNode& target) { return target.kind == WSKind::planningFolder ? target.id : QString(); }
+
+bool canDropOn(const WSNode& dragged, const WSNode& target, const std::vector<tc::PlanningFolder>& folders) {
+    if (target.kind != WSKind::planningCat && target.kind != WSKind::planningFolder) return false;
+    if (!isPlanningDraggable(dragged) || dragged.planningCat != target.planningCat) return false;
+    const QString targetFolder = dropFolderOf(target);
+    if (dragged.kind != WSKind::planningFolder) return true;
+    if (dragged.id == target.id) return false;
+    if (targetFolder.isEmpty()) return true;
+    return !isDescendantFolder(folders, targetFolder, dragged.id);
+}
+
+std::optional<std::vector<tc::UuidValue>> movedPartOrder(const tc::Project& project, const QString& draftId,
+                                                         const QString& partId, bool up) {
+    if (draftId.isEmpty() || partId.isEmpty() || !project.books) return std::nullopt;
+    for (const tc::Book& book : *project.books) {
+        if (!book.drafts) continue;
+        for (const tc::Draft& draft : *book.drafts) {
+            if (idText(draft.id) != draftId) continue;
+            std::vector<tc::BookPart> parts;
+            if (draft.parts) parts.assign(draft.parts->begin(), draft.parts->end());
+            std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
+            const auto at = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return idText(p.id) == partId; });
+            if (at == parts.end()) return std::nullopt;
+            const auto index = at - parts.begin();
+            const auto target = index + (up ? -1 : 1);
+            if (target < 0 || target >= std::ptrdiff_t(parts.size())) return std::nullopt;
+            std::swap(parts[index], parts[target]);
+            std::vector<tc::UuidValue> ids;
+            for (const auto& p : parts) ids.push_back(p.id);
+            return ids;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,33 @@
+#pragma once
+
+// Filing planning items and folders by dragging rows, and moving a draft's part by one place.
+// The rules read the folders as they are loaded now; the moves themselves are the commands'.
+
+#include "features/workspace/tree/ws_node.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tessarine_studio {
+
+// The private MIME type of a dragged row: "<kind>\n<id>\n<planning category>".
+inline constexpr const char* kTreeRowMimeType = "application/x-tessarine-tree-row";
+
+bool isPlanningDraggable(const WSNode& node);
+// True when the folder with startId is folderId or lies beneath it. A parent chain that loops
+// ends the walk (false), so damaged stored links cannot hang the tree.
+bool isDescendantFolder(const std::vector<tessarine_client::PlanningFolder>& folders, const QString& startId,
+                        const QString& folderId);
+bool canDropOn(const WSNode& dragged, const WSNode& target, const std::vector<tessarine_client::PlanningFolder>& folders);
+// The folder a drop on the target files into; empty for a category row (the top level).
+QString dropFolderOf(const WSNode& target);
+
+// The part ids of the draft in their new order after moving partId one place up or down; none
+// at either end, or when the draft or the part is not found.
+std::optional<std::vector<tessarine_client::UuidValue>> movedPartOrder(const tessarine_client::Project& project,
+                                                                       const QString& draftId, const QString& partId,
+                                                                       bool up);
+
+}  // namespace tessarine_studio

@@ -1,0 +1,216 @@
+#include "features/workspace/tree/tree_model.h"
+
+#include "features/workspace/tree/tree_drop.h"
+
+#include <QMimeData>
+#include <QTreeView>
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tessarine_studio {
+
+namespace {
+
+bool sameLook(const WSNode& a, const WSNode& b) {
+    return a.label == b.label && a.displayLabel == b.displayLabel && a.isEmpty == b.isEmpty &&
+           a.isActive == b.isActive && a.coverPath == b.coverPath && a.thumbnailPath == b.thumbnailPath &&
+           a.worldType == b.worldType && a.pageType == b.pageType;
+}
+
+}  // namespace
+
+WorkspaceTreeModel::WorkspaceTreeModel(TreeRoot root, QObject* parent) : QAbstractItemModel(parent), root_(std::move(root)) {}
+
+const TreeNode* WorkspaceTreeModel::nodeAt(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<const TreeNode*>(index.internalPointer()) : root_.get();
+}
+
+QModelIndex WorkspaceTreeModel::indexOf(const TreeNode* node) const {
+    if (!node || node == root_.get() || !node->parent) return {};
+    return createIndex(node->row(), 0, const_cast<TreeNode*>(node));
+}
+
+QModelIndex WorkspaceTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    const TreeNode* p = nodeAt(parent);
+    if (column != 0 || row < 0 || row >= int(p->children.size())) return {};
+    return createIndex(row, 0, p->children[row].get());
+}
+
+QModelIndex WorkspaceTreeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid()) return {};
+    const TreeNode* node = nodeAt(child);
+    return indexOf(node->parent);
+}
+
+int WorkspaceTreeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0) return 0;
+    return int(nodeAt(parent)->children.size());
+}
+
+int WorkspaceTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant WorkspaceTreeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const TreeNode* node = nodeAt(index);
+    if (role == kNodeRole) return QVariant::fromValue(static_cast<const void*>(node));
+    if (role == Qt::DisplayRole && node->data) return node->data->rowText();
+    return {};
+}
+
+Qt::ItemFlags WorkspaceTreeModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled;
+    const TreeNode* node = nodeAt(index);
+    if (node->data && isPlanningDraggable(*node->data)) f |= Qt::ItemIsDragEnabled;
+    if (node->data && (node->data->kind == WSKind::planningCat || node->data->kind == WSKind::planningFolder))
+        f |= Qt::ItemIsDropEnabled;
+    return f;
+}
+
+QStringList WorkspaceTreeModel::mimeTypes() const { return {QString::fromLatin1(kTreeRowMimeType)}; }
+
+QMimeData* WorkspaceTreeModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty()) return nullptr;
+    const TreeNode* node = nodeAt(indexes.first());
+    if (!node->data) return nullptr;
+    const WSNode& n = *node->data;
+    auto* mime = new QMimeData;
+    const QString cat = n.planningCat ? planningCatName(*n.planningCat) : QString();
+    mime->setData(QString::fromLatin1(kTreeRowMimeType),
+                  (wsKindName(n.kind) + QLatin1Char('\n') + n.id + QLatin1Char('\n') + cat + QLatin1Char('\n') + n.label)
+                      .toUtf8());
+    return mime;
+}
+
+std::optional<WSNode> WorkspaceTreeModel::draggedNode(const QMimeData* data) {
+    if (!data || !data->hasFormat(QString::fromLatin1(kTreeRowMimeType))) return std::nullopt;
+    const QStringList parts = QString::fromUtf8(data->data(QString::fromLatin1(kTreeRowMimeType))).split(QLatin1Char('\n'));
+    if (parts.size() < 4) return std::nullopt;
+    WSNode n;
+    bool kindFound = false;
+    for (int k = 0; k <= int(WSKind::note); ++k) {
+        if (wsKindName(WSKind(k)) == parts[0]) {
+            n.kind = WSKind(k);
+            kindFound = true;
+        }
+    }
+    if (!kindFound) return std::nullopt;
+    n.id = parts[1];
+    for (WSPlanningCat c : kWSPlanningCats)
+        if (planningCatName(c) == parts[2]) n.planningCat = c;
+    n.label = parts.mid(3).join(QLatin1Char('\n'));
+    return n;
+}
+
+Qt::DropActions WorkspaceTreeModel::supportedDropActions() const { return Qt::MoveAction; }
+
+bool WorkspaceTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                         const QModelIndex& parent) const {
+    const auto dragged = draggedNode(data);
+    const TreeNode* target = parent.isValid() ? nodeAt(parent) : nullptr;
+    if (!dragged || !target || !target->data || !dropRule_) return false;
+    return dropRule_(*dragged, *target->data);
+}
+
+bool WorkspaceTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                      const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, column, parent)) return false;
+    const WSNode dragged = *draggedNode(data);
+    const WSNode target = *nodeAt(parent)->data;
+    Q_EMIT dropRequested(dragged, target);
+    // The rows move when the lists come back; nothing is removed here.
+    return false;
+}
+
+namespace {
+
+// True when every parent's kept children appear in the same order among its fresh children.
+bool mergeable(const TreeNode& old, const TreeNode& fresh) {
+    std::unordered_map<QString, const TreeNode*> byKey;
+    std::unordered_map<QString, int> place;
+    for (int i = 0; i < int(fresh.children.size()); ++i) {
+        byKey.emplace(fresh.children[i]->key, fresh.children[i].get());
+        place.emplace(fresh.children[i]->key, i);
+    }
+    int last = -1;
+    for (const auto& c : old.children) {
+        const auto it = place.find(c->key);
+        if (it == place.end()) continue;
+        if (it->second < last) return false;
+        last = it->second;
+        if (!mergeable(*c, *byKey.at(c->key))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void WorkspaceTreeModel::merge(TreeRoot fresh) {
+    if (mergeable(*root_, *fresh)) {
+        mergeChildren(*root_, *fresh);
+        return;
+    }
+    beginResetModel();
+    root_ = std::move(fresh);
+    endResetModel();
+}
+
+void WorkspaceTreeModel::mergeChildren(TreeNode& old, TreeNode& fresh) {
+    const QModelIndex parentIndex = indexOf(&old);
+    std::unordered_set<QString> freshKeys;
+    for (const auto& c : fresh.children) freshKeys.insert(c->key);
+    // Removals, last first so the rows above keep their places.
+    for (int i = int(old.children.size()) - 1; i >= 0; --i) {
+        if (freshKeys.count(old.children[i]->key)) continue;
+        int first = i;
+        while (first > 0 && !freshKeys.count(old.children[first - 1]->key)) --first;
+        beginRemoveRows(parentIndex, first, i);
+        old.children.erase(old.children.begin() + first, old.children.begin() + i + 1);
+        endRemoveRows();
+        i = first;
+    }
+    // Insertions at their fresh places.
+    for (int i = 0; i < int(fresh.children.size()); ++i) {
+        if (i < int(old.children.size()) && old.children[i]->key == fresh.children[i]->key) continue;
+        beginInsertRows(parentIndex, i, i);
+        auto moved = std::move(fresh.children[i]);
+        moved->parent = &old;
+        old.children.insert(old.children.begin() + i, std::move(moved));
+        endInsertRows();
+    }
+    // Kept rows: new data, then their own children.
+    for (int i = 0; i < int(old.children.size()); ++i) {
+        TreeNode& kept = *old.children[i];
+        TreeNode* source = fresh.children[i].get();
+        if (!source) continue;  // inserted above
+        const bool changed = kept.data && source->data && !sameLook(*kept.data, *source->data);
+        kept.data = source->data;
+        if (changed) {
+            const QModelIndex at = createIndex(i, 0, &kept);
+            Q_EMIT dataChanged(at, at);
+        }
+        mergeChildren(kept, *source);
+    }
+}
+
+void expandRemembered(QTreeView* view, const WorkspaceTreeModel& model, const QSet<QString>& keys) {
+    if (keys.isEmpty()) return;
+    const bool animated = view->isAnimated();
+    view->setAnimated(false);
+    std::vector<const TreeNode*> level{&model.root()};
+    while (!level.empty()) {
+        std::vector<const TreeNode*> next;
+        for (const TreeNode* parent : level)
+            for (const auto& child : parent->children) {
+                if (child->children.empty() || !keys.contains(child->key)) continue;
+                const QModelIndex index = model.indexOf(child.get());
+                if (!view->isExpanded(index)) view->expand(index);
+                next.push_back(child.get());
+            }
+        level = std::move(next);
+    }
+    view->setAnimated(animated);
+}
+
+}  // namespace tessarine_studio

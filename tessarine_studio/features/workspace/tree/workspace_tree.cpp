@@ -1,0 +1,630 @@
+#include "features/workspace/tree/workspace_tree.h"
+
+#include "core/preferences/display_preferences.h"
+#include "core/providers/navigation_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/state/guarded.h"
+#include "core/state/widget_binding.h"
+#include "features/plot/plot_providers.h"
+#include "features/plot/world_node_lookup.h"
+#include "features/structure/front_matter.h"
+#include "features/timeline/timeline_provider.h"
+#include "features/workspace/tree/tree_drop.h"
+#include "features/workspace/tree/tree_lists.h"
+#include "features/workspace/tree/tree_model.h"
+#include "features/workspace/tree/tree_row_delegate.h"
+#include "features/workspace/tree/tree_section_frames.h"
+#include "features/workspace/workspace_controller.h"
+#include "ui/components/material_icon.h"
+#include "ui/components/shell_message.h"
+#include "ui/theme/tessarine_colors.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessarine_studio {
+
+namespace tc = tessarine_client;
+using namespace std::chrono_literals;
+
+// ---- SectionTreeView ---------------------------------------------------------------------------
+
+SectionTreeView::SectionTreeView(WorkspaceTree* tree, WSSection section, QWidget* parent)
+    : QTreeView(parent), tree_(tree), section_(section) {
+    setObjectName(QStringLiteral("treeView_") + sectionName(section));
+    setHeaderHidden(true);
+    setAnimated(true);
+    setIndentation(14);
+    setIconSize(QSize(18, 18));
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setDragDropMode(section == WSSection::planning ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
+    setViewportMargins(0, 2, 0, 12);
+    setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
+}
+
+void SectionTreeView::keyPressEvent(QKeyEvent* event) {
+    if (tree_->handleKey(event)) return;
+    QTreeView::keyPressEvent(event);
+}
+
+void SectionTreeView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    // A press left of the row's content is on its chevron: the view expands, the row is not tapped.
+    pressedOnBranch_ = index.isValid() && event->position().x() < visualRect(index).left();
+    QTreeView::mousePressEvent(event);
+}
+
+void SectionTreeView::startDrag(Qt::DropActions supportedActions) {
+    const QModelIndex index = currentIndex().isValid() ? currentIndex() : indexAt(viewport()->mapFromGlobal(QCursor::pos()));
+    auto* m = qobject_cast<WorkspaceTreeModel*>(model());
+    if (!m || !index.isValid()) return;
+    const TreeNode* node = m->nodeAt(index);
+    if (!node->data || !isPlanningDraggable(*node->data)) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(m->mimeData({index}));
+    drag->setPixmap(treeDragFeedback(*node->data));
+    drag->exec(supportedActions, Qt::MoveAction);
+}
+
+// ---- WorkspaceTree ----------------------------------------------------------------------------
+
+WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& controller, QWidget* parent)
+    : QWidget(parent), container_(container), controller_(controller),
+      expansion_(container.read(preferenceStoreProvider)), sizes_(container.read(preferenceStoreProvider)) {
+    setObjectName(QStringLiteral("workspaceTree"));
+    tree_lists::registerTreeListUpdates();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(12, 8, 6, 8);
+    title_ = new QLabel(header_);
+    title_->setObjectName(QStringLiteral("treeProjectName"));
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    title_->setStyleSheet(QStringLiteral("color: #F2EBDD;"));
+    title_->setTextInteractionFlags(Qt::NoTextInteraction);
+    headerRow->addWidget(title_, 1);
+    auto* collapse = new QToolButton(header_);
+    collapse->setObjectName(QStringLiteral("collapseSidebar"));
+    collapse->setAutoRaise(true);
+    collapse->setToolTip(QStringLiteral("Collapse sidebar"));
+    collapse->setIcon(materialIcon(QStringLiteral("chevron_left"), 18, QColor(0x96, 0x98, 0xB4)));
+    connect(collapse, &QToolButton::clicked, this, [this] { container_.read(treeCollapsedProvider.notifier()).toggle(); });
+    headerRow->addWidget(collapse);
+    column->addWidget(header_);
+    auto* rule = new QFrame(this);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(TessarineColors::surface2.name()));
+    column->addWidget(rule);
+
+    empty_ = new QLabel(QStringLiteral("No project selected"), this);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setStyleSheet(QStringLiteral("color: #9698B4;"));
+    column->addWidget(empty_, 1);
+    loading_ = new QLabel(QStringLiteral("\u2026"), this);
+    loading_->setObjectName(QStringLiteral("treeLoading"));
+    loading_->setAlignment(Qt::AlignCenter);
+    column->addWidget(loading_, 1);
+
+    split_ = new QSplitter(Qt::Vertical, this);
+    split_->setObjectName(QStringLiteral("treeSections"));
+    split_->setChildrenCollapsible(false);
+    split_->setHandleWidth(3);
+    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
+    for (WSSection s : kWSSections) buildPane(s);
+    column->addWidget(split_, 1);
+    connect(split_, &QSplitter::splitterMoved, this, [this] { onSectionsResized(); });
+
+    resizeTimer_.setSingleShot(true);
+    resizeTimer_.setInterval(400ms);
+    connect(&resizeTimer_, &QTimer::timeout, this, [this] { saveSizes(); });
+
+    binding_ = new WidgetBinding(this, container_, [this](ConsumerRef& ref) {
+        const auto loaded = ref.watch(initialLoadProvider);
+        const auto* project = loaded.valueOrNull();
+        if (!project || !*project) {
+            project_.reset();
+            header_->setVisible(false);
+            empty_->setVisible(true);
+            loading_->setVisible(false);
+            split_->setVisible(false);
+            return;
+        }
+        project_ = **project;
+        const tc::Project& p = *project_;
+        const QString projectId = idText(p.id);
+        if (projectId != loadedProjectId_) loadSectionState(projectId);
+        title_->setText(QString::fromStdString(p.name));
+
+        const auto worlds = ref.watch(worldNodesProvider(p.id));
+        const auto maps = ref.watch(mindMapsProvider(OptionalId(p.id)));
+        const auto boards = ref.watch(tree_lists::researchBoardsProvider(p.id));
+        const auto lines = ref.watch(timelinesProvider(p.id));
+        const auto plots = ref.watch(plotsProvider(p.id));
+        const auto notes = ref.watch(tree_lists::notesProvider(p.id));
+        const auto folders = ref.watch(tree_lists::planningFoldersProvider(p.id));
+        auto listOf = [](const auto& async) {
+            using V = std::decay_t<decltype(*async.valueOrNull())>;
+            return async.valueOrNull() ? *async.valueOrNull() : V();
+        };
+        worldNodes_ = listOf(worlds);
+        mindMaps_ = listOf(maps);
+        boards_ = listOf(boards);
+        timelines_ = listOf(lines);
+        plots_ = listOf(plots);
+        notes_ = listOf(notes);
+        folders_ = listOf(folders);
+        auto settled = [](const auto& a) { return a.hasValue() || a.hasError(); };
+        ready_ = settled(worlds) && settled(maps) && settled(boards) && settled(lines) && settled(plots) &&
+                 settled(notes) && settled(folders);
+
+        BooksInputs books;
+        books.project = &*project_;
+        if (p.books)
+            for (const tc::Book& b : *p.books) {
+                const BookMatterSections sections = ref.watch(bookMatterSectionsProvider(b.id));
+                books.matter[idText(b.id)] = {sections.front, sections.back};
+            }
+        for (const auto& [scene, words] : ref.watch(sceneWordCountOverridesProvider)) books.wordCounts[idText(scene)] = words;
+        if (p.pictureBookDocuments)
+            for (const auto& doc : *p.pictureBookDocuments)
+                if (doc.spreads) books.spreads[idText(doc.id)] = std::vector<tc::PictureBookSpread>(doc.spreads->begin(), doc.spreads->end());
+        PlanningInputs planning{mindMaps_, boards_, timelines_, plots_, notes_, folders_};
+
+        header_->setVisible(true);
+        empty_->setVisible(false);
+        loading_->setVisible(!ready_);
+        split_->setVisible(ready_);
+        showRoot(WSSection::books, buildBooksRoot(books));
+        showRoot(WSSection::world, buildWorldRoot(worldNodes_));
+        showRoot(WSSection::planning, buildPlanningRoot(planning));
+        for (WSSection s : kWSSections) setSectionFrameTitle(panes_[int(s)].strip, panes_[int(s)].bar, sectionTitle(s));
+    });
+}
+
+WorkspaceTree::~WorkspaceTree() { resizeTimer_.stop(); }
+
+void WorkspaceTree::buildPane(WSSection section) {
+    Pane& pane = panes_[int(section)];
+    pane.pane = new QWidget(split_);
+    pane.pane->setObjectName(QStringLiteral("treeSection_") + sectionName(section));
+    auto* stack = new QVBoxLayout(pane.pane);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    const QColor accent = sectionAccent(section);
+    const bool canAdd = section != WSSection::planning;
+    auto onAdd = [this, section](const QPoint& global) { showSectionMenu(section, global); };
+    auto onToggle = [this, section] { toggleSection(section); };
+
+    pane.expanded = new QWidget(pane.pane);
+    pane.expanded->setAutoFillBackground(true);
+    QPalette bg = pane.expanded->palette();
+    bg.setColor(QPalette::Window, sectionBackground(section));
+    pane.expanded->setPalette(bg);
+    auto* row = new QHBoxLayout(pane.expanded);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    pane.strip = makeSectionStrip(section, accent, canAdd, onToggle, onAdd, pane.expanded);
+    row->addWidget(pane.strip);
+    pane.view = new SectionTreeView(this, section, pane.expanded);
+    pane.view->setItemDelegate(new TreeRowDelegate([this] { return selectedId_; }, pane.view));
+    row->addWidget(pane.view, 1);
+    stack->addWidget(pane.expanded);
+
+    pane.bar = makeCollapsedBar(section, accent, canAdd, onToggle, onAdd, pane.pane);
+    pane.bar->setVisible(false);
+    stack->addWidget(pane.bar);
+
+    auto* view = pane.view;
+    connect(view, &QTreeView::clicked, this, [this, view](const QModelIndex& index) {
+        auto* m = qobject_cast<WorkspaceTreeModel*>(view->model());
+        if (!m || view->pressedOnBranch()) return;
+        onRowTap(*m->nodeAt(index));
+    });
+    connect(view, &QTreeView::doubleClicked, this, [this, view](const QModelIndex& index) {
+        auto* m = qobject_cast<WorkspaceTreeModel*>(view->model());
+        if (m && !view->pressedOnBranch()) onRowDoubleTap(*m->nodeAt(index));
+    });
+    connect(view, &QTreeView::expanded, this, [this, section](const QModelIndex& i) { onExpansionChanged(section, i, true); });
+    connect(view, &QTreeView::collapsed, this, [this, section](const QModelIndex& i) { onExpansionChanged(section, i, false); });
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+        auto* m = qobject_cast<WorkspaceTreeModel*>(view->model());
+        const QModelIndex index = view->indexAt(pos);
+        if (!m || !index.isValid()) return;
+        showContextMenu(view->viewport()->mapToGlobal(pos), *m->nodeAt(index));
+    });
+    split_->addWidget(pane.pane);
+}
+
+QString WorkspaceTree::sectionTitle(WSSection section) const {
+    switch (section) {
+    case WSSection::books:
+        return project_ && project_->type == tc::ProjectType::screenplay ? QStringLiteral("Scripts") : QStringLiteral("Books");
+    case WSSection::world: return QStringLiteral("World Building");
+    case WSSection::planning: return QStringLiteral("Planning");
+    }
+    return {};
+}
+
+void WorkspaceTree::showRoot(WSSection section, TreeRoot root) {
+    Pane& pane = panes_[int(section)];
+    const std::uint64_t signature = signatures_.update(section, *root, expandedKeys_);
+    const bool fresh = !pane.model || pane.modelSignature != signature || pane.modelProject != loadedProjectId_;
+    if (!fresh) {
+        pane.model->merge(std::move(root));
+        return;
+    }
+    auto* model = new WorkspaceTreeModel(std::move(root), pane.view);
+    model->setDropRule([this](const WSNode& dragged, const WSNode& target) { return canDropOn(dragged, target, folders_); });
+    connect(model, &WorkspaceTreeModel::dropRequested, this, &WorkspaceTree::handleDrop);
+    QAbstractItemModel* old = pane.view->model();
+    pane.view->setModel(model);
+    if (old) old->deleteLater();
+    pane.model = model;
+    pane.modelSignature = signature;
+    pane.modelProject = loadedProjectId_;
+    applyExpansion(section);
+}
+
+void WorkspaceTree::applyExpansion(WSSection section) {
+    Pane& pane = panes_[int(section)];
+    if (!pane.model || expandedKeys_.isEmpty()) return;
+    // Level by level in one pass: a node is expanded only when its parent is.
+    applyingExpansion_ = true;
+    expandRemembered(pane.view, *pane.model, expandedKeys_);
+    applyingExpansion_ = false;
+}
+
+void WorkspaceTree::onExpansionChanged(WSSection section, const QModelIndex& index, bool expanded) {
+    if (applyingExpansion_) return;
+    auto* m = panes_[int(section)].model;
+    if (!m || !index.isValid()) return;
+    const QString key = m->nodeAt(index)->key;
+    if (expanded) expandedKeys_.insert(key);
+    else expandedKeys_.remove(key);
+    if (project_) expansion_.save(TreeExpansionService::kWorkspaceScope, idText(project_->id), expandedKeys_);
+}
+
+void WorkspaceTree::loadSectionState(const QString& projectId) {
+    expandedKeys_ = expansion_.load(TreeExpansionService::kWorkspaceScope, projectId);
+    collapsed_.clear();
+    for (const QString& name : expansion_.load(TreeExpansionService::kSectionsScope, projectId))
+        if (const auto s = sectionFromName(name)) collapsed_.insert(*s);
+    if (const auto shares = sizes_.load(projectId))
+        if (const auto flex = WorkspaceSectionSizes::flexFromShares(*shares)) flex_ = *flex;
+    loadedProjectId_ = projectId;
+    applyCollapsed();
+}
+
+void WorkspaceTree::applyCollapsed() {
+    QList<int> sizes;
+    const int total = std::max(split_->height(), 300);
+    int flexSum = 0;
+    for (WSSection s : kWSSections)
+        if (!collapsed_.contains(s)) flexSum += flex_[int(s)];
+    for (WSSection s : kWSSections) {
+        Pane& pane = panes_[int(s)];
+        const bool collapsed = collapsed_.contains(s);
+        pane.expanded->setVisible(!collapsed);
+        pane.bar->setVisible(collapsed);
+        if (collapsed) {
+            pane.pane->setMinimumHeight(34);
+            pane.pane->setMaximumHeight(34);
+            sizes << 34;
+        } else {
+            pane.pane->setMinimumHeight(72);
+            pane.pane->setMaximumHeight(QWIDGETSIZE_MAX);
+            sizes << std::max(72, int(double(total) * flex_[int(s)] / std::max(1, flexSum)));
+        }
+    }
+    split_->setSizes(sizes);
+}
+
+void WorkspaceTree::onSectionsResized() {
+    if (!collapsed_.isEmpty()) return;
+    resizeTimer_.start();
+}
+
+void WorkspaceTree::saveSizes() {
+    if (!project_ || !collapsed_.isEmpty()) return;
+    const QList<int> sizes = split_->sizes();
+    double total = 0;
+    for (int h : sizes) total += h;
+    std::vector<double> shares;
+    for (int h : sizes) shares.push_back(total > 0 ? h / total : 0.0);
+    if (!WorkspaceSectionSizes::sharesSavable(shares)) return;
+    for (int i = 0; i < 3; ++i) flex_[i] = std::clamp(int(std::lround(shares[i] * 1000)), 1, 100000);
+    sizes_.save(idText(project_->id), shares);
+}
+
+void WorkspaceTree::toggleSection(WSSection section) {
+    if (collapsed_.contains(section)) collapsed_.remove(section);
+    else collapsed_.insert(section);
+    applyCollapsed();
+    if (!project_) return;
+    QSet<QString> names;
+    for (WSSection s : collapsed_) names.insert(sectionName(s));
+    expansion_.save(TreeExpansionService::kSectionsScope, idText(project_->id), names);
+}
+
+bool WorkspaceTree::isReady() const { return ready_ && project_.has_value(); }
+
+const TreeNode* WorkspaceTree::sectionRoot(WSSection section) const {
+    const auto* m = panes_[int(section)].model;
+    return m ? &m->root() : nullptr;
+}
+
+SectionTreeView* WorkspaceTree::sectionView(WSSection section) const { return panes_[int(section)].view; }
+QWidget* WorkspaceTree::sectionPane(WSSection section) const { return panes_[int(section)].pane; }
+QWidget* WorkspaceTree::collapsedBar(WSSection section) const { return panes_[int(section)].bar; }
+
+namespace {
+
+const TreeNode* findIn(const TreeNode& node, const std::function<bool(const TreeNode&)>& match) {
+    for (const auto& c : node.children) {
+        if (match(*c)) return c.get();
+        if (const TreeNode* found = findIn(*c, match)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const TreeNode* WorkspaceTree::findNode(const QString& id) const {
+    for (WSSection s : kWSSections)
+        if (const TreeNode* root = sectionRoot(s))
+            if (const TreeNode* n = findIn(*root, [&](const TreeNode& t) { return t.data && t.data->id == id; })) return n;
+    return nullptr;
+}
+
+const TreeNode* WorkspaceTree::findKey(const QString& key) const {
+    for (WSSection s : kWSSections)
+        if (const TreeNode* root = sectionRoot(s))
+            if (const TreeNode* n = findIn(*root, [&](const TreeNode& t) { return t.key == key; })) return n;
+    return nullptr;
+}
+
+bool WorkspaceTree::isExpanded(const TreeNode& node) const {
+    if (!node.data) return false;
+    const Pane& pane = panes_[int(sectionOf(node.data->kind))];
+    return pane.model && pane.view->isExpanded(pane.model->indexOf(&node));
+}
+
+QRect WorkspaceTree::rowRect(const TreeNode& node) const {
+    if (!node.data) return {};
+    const Pane& pane = panes_[int(sectionOf(node.data->kind))];
+    if (!pane.model) return {};
+    const QRect r = pane.view->visualRect(pane.model->indexOf(&node));
+    if (r.isEmpty()) return {};
+    return QRect(pane.view->viewport()->mapTo(this, r.topLeft()), r.size());
+}
+
+std::vector<const TreeNode*> WorkspaceTree::visibleRows() const {
+    std::map<WSSection, const TreeNode*> roots;
+    for (WSSection s : kWSSections) roots[s] = sectionRoot(s);
+    return visibleNodes(roots, collapsed_, [this](const TreeNode& n) { return isExpanded(n); });
+}
+
+void WorkspaceTree::select(const TreeNode& node) {
+    if (!node.data) return;
+    if (node.data->kind == WSKind::pictureBookPage && !node.data->pictureBookId.isEmpty() && node.data->hasId())
+        controller_.selectPictureBookPage(node.data->pictureBookId, node.data->id);
+    selectedId_ = node.data->id;
+    selectedKey_ = node.key;
+    for (const Pane& pane : panes_) pane.view->viewport()->update();
+}
+
+void WorkspaceTree::toggle(const TreeNode& node) {
+    if (!node.data) return;
+    Pane& pane = panes_[int(sectionOf(node.data->kind))];
+    if (!pane.model) return;
+    const QModelIndex index = pane.model->indexOf(&node);
+    // The view's expanded/collapsed signal records the change.
+    if (pane.view->isExpanded(index)) pane.view->collapse(index);
+    else pane.view->expand(index);
+}
+
+void WorkspaceTree::onRowTap(const TreeNode& node) {
+    if (!node.data) return;
+    select(node);
+    const bool hasChildren = !node.children.empty();
+    const WSKind kind = node.data->kind;
+    if (hasChildren && (!node.data->isOpenable() || kind == WSKind::chapter || kind == WSKind::book)) toggle(node);
+}
+
+void WorkspaceTree::onRowDoubleTap(const TreeNode& node) {
+    if (!node.data) return;
+    if (node.data->isOpenable()) {
+        start(QStringLiteral("open"), openNode(*node.data));
+    } else if (node.data->kind == WSKind::customPage) {
+        TreeMenuEntry edit;
+        edit.action = TreeAction::editCustomPage;
+        runAction(edit, &node);
+    } else if (!node.children.empty()) {
+        toggle(node);
+    }
+}
+
+void WorkspaceTree::navigateBy(int step) {
+    const auto rows = visibleRows();
+    // Rows without a record (Front Matter, categories) are found by their key, so the arrows
+    // walk past them instead of starting over at the first row.
+    int current = -1;
+    if (selectedId_.isEmpty())
+        for (int i = 0; i < int(rows.size()); ++i)
+            if (rows[i]->key == selectedKey_) current = i;
+    const int at = current >= 0 ? std::clamp(current + step, 0, int(rows.size()) - 1) : navigateTarget(rows, selectedId_, step);
+    if (at < 0) return;
+    select(*rows[at]);
+    const TreeNode& node = *rows[at];
+    Pane& pane = panes_[int(sectionOf(node.data->kind))];
+    pane.view->scrollTo(pane.model->indexOf(&node));
+    pane.view->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+const TreeNode* selectedRow(const std::vector<const TreeNode*>& rows, const QString& selectedId) {
+    if (selectedId.isEmpty()) return nullptr;
+    for (const TreeNode* n : rows)
+        if (n->data && n->data->id == selectedId) return n;
+    return nullptr;
+}
+
+}  // namespace
+
+void WorkspaceTree::activateSelected() {
+    const auto rows = visibleRows();
+    const TreeNode* node = selectedRow(rows, selectedId_);
+    if (!node && !rows.empty()) node = rows.front();
+    if (!node || !node->data) return;
+    if (node->data->isOpenable()) start(QStringLiteral("open"), openNode(*node->data));
+    else if (!node->children.empty()) toggle(*node);
+}
+
+void WorkspaceTree::renameSelected() {
+    const TreeNode* node = selectedRow(visibleRows(), selectedId_);
+    if (!node || !node->data) return;
+    TreeMenuEntry entry;
+    entry.action = renameActionFor(*node->data);
+    if (entry.action != TreeAction::none) runAction(entry, node);
+}
+
+void WorkspaceTree::deleteSelected() {
+    const TreeNode* node = selectedRow(visibleRows(), selectedId_);
+    if (!node || !node->data) return;
+    TreeMenuEntry entry;
+    entry.action = deleteActionFor(*node->data);
+    if (entry.action != TreeAction::none) runAction(entry, node);
+}
+
+bool WorkspaceTree::handleKey(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (event->key()) {
+    case Qt::Key_Up: navigateBy(-1); return true;
+    case Qt::Key_Down: navigateBy(1); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: activateSelected(); return true;
+    case Qt::Key_F2: renameSelected(); return true;
+    case Qt::Key_Delete: deleteSelected(); return true;
+    default: return false;
+    }
+}
+
+QMenu* WorkspaceTree::buildContextMenu(const TreeNode& node) {
+    if (!node.data) return nullptr;
+    const auto entries = menuEntriesFor(*node.data, project_ ? &*project_ : nullptr);
+    if (entries.empty()) return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("treeContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setMaximumWidth(350);
+    menu->setContentsMargins(4, 4, 4, 4);
+    // The row may be gone (a rebuild) when an entry is chosen: the command gets a copy.
+    fillTreeMenu(menu, node.data->label, entries,
+                 [this, data = node.data, count = int(node.children.size()),
+                  alive = QPointer<WorkspaceTree>(this)](const TreeMenuEntry& e) {
+                     if (alive) start(QStringLiteral("command"), runCommand(e, data, count));
+                 });
+    return menu;
+}
+
+void WorkspaceTree::showContextMenu(const QPoint& globalPos, const TreeNode& node) {
+    if (QMenu* menu = buildContextMenu(node)) menu->popup(globalPos);
+}
+
+std::vector<TreeMenuEntry> WorkspaceTree::sectionCreateEntries(WSSection section) const {
+    std::vector<TreeMenuEntry> out;
+    auto entry = [](const char* label, const char* icon, TreeAction action) {
+        TreeMenuEntry e;
+        e.label = QString::fromUtf8(label);
+        e.icon = QString::fromLatin1(icon);
+        e.action = action;
+        return e;
+    };
+    switch (section) {
+    case WSSection::books:
+        if (project_ && project_->type == tc::ProjectType::screenplay) {
+            out.push_back(entry("New Screenplay", "theaters_outlined", TreeAction::newScreenplay));
+            out.push_back(entry("New Season", "layers_outlined", TreeAction::newSeason));
+        } else {
+            out.push_back(entry("New Book", "menu_book_rounded", TreeAction::newBook));
+            out.push_back(entry("New Picture Book", "auto_stories_outlined", TreeAction::newPictureBook));
+            out.push_back(entry("New Comic Book", "view_quilt_outlined", TreeAction::newComicBook));
+            out.push_back(entry("New Screenplay", "theaters_outlined", TreeAction::newScreenplay));
+        }
+        break;
+    case WSSection::world: {
+        out = worldAddEntries();
+        TreeMenuEntry d;
+        d.sort = TreeMenuEntry::Sort::divider;
+        out.push_back(d);
+        out.push_back(entry("Manage Templates", "tune", TreeAction::manageTemplates));
+        break;
+    }
+    case WSSection::planning: break;
+    }
+    return out;
+}
+
+void WorkspaceTree::showSectionMenu(WSSection section, const QPoint& globalPos) {
+    const auto entries = sectionCreateEntries(section);
+    if (entries.empty()) return;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("treeSectionMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillTreeMenu(menu, sectionTitle(section), entries, [this, alive = QPointer<WorkspaceTree>(this)](const TreeMenuEntry& e) {
+        if (alive) runAction(e, nullptr);
+    });
+    menu->popup(globalPos);
+}
+
+void WorkspaceTree::start(const QString& name, QCoro::Task<void>&& task) {
+    ++running_;
+    QPointer<WorkspaceTree> alive(this);
+    auto wrapped = [](QPointer<WorkspaceTree> tree, QCoro::Task<void> inner) -> QCoro::Task<void> {
+        try {
+            co_await std::move(inner);
+        } catch (...) {
+            if (tree) --tree->running_;
+            throw;
+        }
+        if (tree) --tree->running_;
+    };
+    launch(QStringLiteral("WorkspaceTree.") + name, wrapped(alive, std::move(task)));
+}
+
+void WorkspaceTree::runAction(const TreeMenuEntry& entry, const TreeNode* node) {
+    std::optional<WSNode> data;
+    int childCount = 0;
+    if (node) {
+        data = node->data;
+        childCount = int(node->children.size());
+    }
+    start(QStringLiteral("command"), runCommand(entry, data, childCount));
+}
+
+void WorkspaceTree::message(const QString& text) { showShellMessage(this, text); }
+
+}  // namespace tessarine_studio

@@ -1,0 +1,178 @@
+#pragma once
+
+// The project tree: the current project's books, world building and planning in three stacked
+// sections that the author resizes and collapses; rows that open, create, rename, move and
+// delete what they show. It never writes a record itself: commands go to the structure, plot
+// and timeline facades and, for features that register them, to the tree's hooks.
+
+#include "core/registry/workspace_tree_hooks.h"
+#include "features/workspace/tree/tree_expansion_service.h"
+#include "features/workspace/tree/tree_menu.h"
+#include "features/workspace/tree/tree_structure.h"
+#include "features/workspace/tree/ws_node.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolButton;
+
+namespace tessarine_studio {
+
+class ProviderContainer;
+class WidgetBinding;
+class WorkspaceController;
+class WorkspaceTreeModel;
+
+class WorkspaceTree;
+
+// A section's view: rows painted by the tree's delegate, keys and pointer handed to the tree.
+class SectionTreeView : public QTreeView {
+    Q_OBJECT
+
+public:
+    SectionTreeView(WorkspaceTree* tree, WSSection section, QWidget* parent);
+    WSSection section() const { return section_; }
+    bool pressedOnBranch() const { return pressedOnBranch_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    WorkspaceTree* tree_;
+    WSSection section_;
+    bool pressedOnBranch_ = false;
+};
+
+class WorkspaceTree : public QWidget {
+    Q_OBJECT
+
+public:
+    WorkspaceTree(ProviderContainer& container, WorkspaceController& controller, QWidget* parent = nullptr);
+    ~WorkspaceTree() override;
+
+    // ---- state (also what tests read) -------------------------------------------------------
+    const TreeNode* sectionRoot(WSSection section) const;
+    SectionTreeView* sectionView(WSSection section) const;
+    QWidget* sectionPane(WSSection section) const;
+    QWidget* collapsedBar(WSSection section) const;
+    QSplitter* sectionSplit() const { return split_; }
+    std::uint64_t signature(WSSection section) const { return signatures_.signature(section); }
+    const QString& selectedId() const { return selectedId_; }
+    const QSet<QString>& expandedKeys() const { return expandedKeys_; }
+    const QSet<WSSection>& collapsedSections() const { return collapsed_; }
+    bool isReady() const;
+    // The row of the first node whose record has this id (none when hidden by nothing: any row).
+    const TreeNode* findNode(const QString& id) const;
+    const TreeNode* findKey(const QString& key) const;
+    std::vector<const TreeNode*> visibleRows() const;
+    bool isExpanded(const TreeNode& node) const;
+    QRect rowRect(const TreeNode& node) const;  // in this widget's coordinates; empty when hidden
+
+    // ---- what the rows, keys and menus do ---------------------------------------------------
+    void select(const TreeNode& node);
+    void toggle(const TreeNode& node);
+    void toggleSection(WSSection section);
+    void navigateBy(int step);
+    void activateSelected();
+    void renameSelected();
+    void deleteSelected();
+    void onRowTap(const TreeNode& node);
+    void onRowDoubleTap(const TreeNode& node);
+    // The menu of a row (header and entries), shown at a global position.
+    void showContextMenu(const QPoint& globalPos, const TreeNode& node);
+    // The built menu without showing it, for tests and screenshots.
+    QMenu* buildContextMenu(const TreeNode& node);
+    void showSectionMenu(WSSection section, const QPoint& globalPos);
+    void runAction(const TreeMenuEntry& entry, const TreeNode* node);
+    void handleDrop(const WSNode& dragged, const WSNode& target);
+    bool handleKey(QKeyEvent* event);
+
+    // The running commands, for tests that wait on them.
+    int runningCommands() const { return running_; }
+
+private:
+    struct Pane {
+        QWidget* pane = nullptr;
+        QWidget* expanded = nullptr;
+        QWidget* strip = nullptr;
+        QWidget* bar = nullptr;
+        SectionTreeView* view = nullptr;
+        WorkspaceTreeModel* model = nullptr;
+        std::uint64_t modelSignature = 0;
+        QString modelProject;
+    };
+
+    void render();
+    void buildPane(WSSection section);
+    void showRoot(WSSection section, TreeRoot root);
+    void applyExpansion(WSSection section);
+    void onExpansionChanged(WSSection section, const QModelIndex& index, bool expanded);
+    void loadSectionState(const QString& projectId);
+    void applyCollapsed();
+    void onSectionsResized();
+    void saveSizes();
+    QString sectionTitle(WSSection section) const;
+    std::vector<TreeMenuEntry> sectionCreateEntries(WSSection section) const;
+    void start(const QString& name, QCoro::Task<void>&& task);
+
+    // Commands; each checks that the tree is still shown after every wait.
+    QCoro::Task<void> runCommand(TreeMenuEntry entry, std::optional<WSNode> node, int childCount);
+    QCoro::Task<void> openNode(WSNode node);
+    QCoro::Task<bool> confirmDelete(QString title, QString message, std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> deleteManuscript(WSNode node);
+    QCoro::Task<void> deletePictureBookPage(WSNode node);
+    QCoro::Task<void> createPlanningItem(WSPlanningCat cat, QString folderId);
+    QCoro::Task<void> moveItemToFolder(WSKind kind, QString itemId, QString folderId);
+    QCoro::Task<void> movePlanningFolder(QString folderId, QString target);
+    // Runs a hook; a hook nobody registered says "Not available yet." and gives none.
+    QCoro::Task<std::optional<WorkspaceTreeResult>> callHook(WorkspaceTreeHook hook, WorkspaceTreeRequest request);
+    WorkspaceTreeRequest request(const WSNode* node) const;
+    void closeTabsUnder(const WSNode& node, std::vector<QString>& close, std::vector<QString>& reload) const;
+    void message(const QString& text);
+
+    ProviderContainer& container_;
+    WorkspaceController& controller_;
+    TreeExpansionService expansion_;
+    WorkspaceSectionSizes sizes_;
+    WidgetBinding* binding_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QLabel* loading_ = nullptr;
+    QWidget* header_ = nullptr;
+    QSplitter* split_ = nullptr;
+    std::array<Pane, 3> panes_;
+    SectionSignatures signatures_;
+    QSet<QString> expandedKeys_;
+    QSet<WSSection> collapsed_;
+    QString loadedProjectId_;
+    QString selectedId_;
+    QString selectedKey_;  // of the selected row, for rows without a record
+    std::array<int, 3> flex_{100, 100, 100};
+    QTimer resizeTimer_;
+    bool applyingExpansion_ = false;
+    bool ready_ = false;
+    int running_ = 0;
+    // The project as last rendered, and the lists the commands read without waiting.
+    std::optional<tessarine_client::Project> project_;
+    std::vector<tessarine_client::PlanningFolder> folders_;
+    std::vector<tessarine_client::Timeline> timelines_;
+    std::vector<tessarine_client::Plot> plots_;
+    std::vector<tessarine_client::Note> notes_;
+    std::vector<tessarine_client::MindMap> mindMaps_;
+    std::vector<tessarine_client::ResearchBoard> boards_;
+    std::vector<tessarine_client::WorldNode> worldNodes_;
+};
+
+}  // namespace tessarine_studio

@@ -1,0 +1,130 @@
+#pragma once
+
+// The rows of the project tree and the three section roots built from the project's records.
+// Roots are rebuilt from the data on every change; a node never changes once made.
+
+#include "features/workspace/workspace_tab.h"
+
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/comic_book_records.h"
+#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/definitions/picture_book_records.h"
+#include "protocol/definitions/plot_records.h"
+#include "protocol/definitions/project_record.h"
+#include "protocol/definitions/screenplay_records.h"
+#include "protocol/definitions/timeline_records.h"
+#include "protocol/definitions/world_building_records.h"
+#include "protocol/record_enums.h"
+
+#include <QHashFunctions>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace tessarine_studio {
+
+enum class WSSection { books, world, planning };
+inline constexpr WSSection kWSSections[] = {WSSection::books, WSSection::world, WSSection::planning};
+QString sectionName(WSSection section);  // "books", "world", "planning"
+std::optional<WSSection> sectionFromName(QStringView name);
+inline size_t qHash(WSSection s, size_t seed = 0) noexcept { return ::qHash(int(s), seed); }
+
+enum class WSKind {
+    book, pictureBook, pictureBookPage, comicBook, screenplayProject, screenplayDocument, screenplaySeason,
+    frontMatter, backMatter, customPage, draft, part, chapter, scene, world, planningCat, planningFolder,
+    mindMap, researchBoard, timeline, plot, note,
+};
+QString wsKindName(WSKind kind);
+
+enum class WSPlanningCat { mindMaps, researchBoards, timelines, plots, notes };
+inline constexpr WSPlanningCat kWSPlanningCats[] = {WSPlanningCat::mindMaps, WSPlanningCat::researchBoards,
+                                                   WSPlanningCat::timelines, WSPlanningCat::plots,
+                                                   WSPlanningCat::notes};
+QString planningCatName(WSPlanningCat cat);   // "mindMaps"
+QString planningCatLabel(WSPlanningCat cat);  // "Mind Maps"
+tessarine_client::PlanningCategory planningCategoryOf(WSPlanningCat cat);
+WSKind planningItemKind(WSPlanningCat cat);
+
+// Ids are lower-case UUID text; an empty text means absent.
+struct WSNode {
+    WSKind kind = WSKind::book;
+    QString id;
+    QString label;
+    QString displayLabel;
+    std::optional<tessarine_client::WorldNodeType> worldType;
+    bool isFolder = false;
+    std::optional<WSPlanningCat> planningCat;
+    bool isActive = false;
+    QString coverPath;
+    QString thumbnailPath;
+    QString bookId;
+    QString draftId;
+    std::optional<tessarine_client::FrontMatterPageType> pageType;
+    bool isEmpty = false;
+    QString projectId;
+    std::shared_ptr<const tessarine_client::ScreenplaySeason> season;
+    std::shared_ptr<const tessarine_client::ScreenplayEpisode> episode;
+    QString pictureBookId;
+    QString pictureBookTitle;
+
+    bool hasId() const { return !id.isEmpty(); }
+    bool isOpenable() const;
+    // The tab the node opens; none without an id or for kinds that open no tab.
+    std::optional<WorkspaceTab> tab() const;
+    // The row text: the display label when set, a draft marked " (Active)".
+    QString rowText() const;
+};
+
+WSSection sectionOf(WSKind kind);
+bool treeNodeIsPlanningItem(WSKind kind);
+
+// A node of a section tree: key unique among siblings, optional data, ordered children.
+struct TreeNode {
+    QString key;
+    std::optional<WSNode> data;
+    std::vector<std::unique_ptr<TreeNode>> children;
+    TreeNode* parent = nullptr;
+
+    TreeNode* add(QString childKey, WSNode node);
+    int row() const;  // place among the parent's children
+};
+using TreeRoot = std::unique_ptr<TreeNode>;
+
+QString idText(const tessarine_client::UuidValue& id);
+QString idText(const std::optional<tessarine_client::UuidValue>& id);
+
+// The name a custom matter page shows when its title is blank.
+QString defaultPageLabel(tessarine_client::FrontMatterPageType type);
+
+// Books: screenplay entries, books with matter and drafts, picture books and comic books.
+struct BooksInputs {
+    const tessarine_client::Project* project = nullptr;
+    // Front and back pages by book id; a book without an entry has no pages yet.
+    std::unordered_map<QString, std::pair<std::vector<tessarine_client::FrontMatterPage>,
+                                          std::vector<tessarine_client::FrontMatterPage>>>
+        matter;
+    // Live word counts by scene id.
+    std::unordered_map<QString, std::int64_t> wordCounts;
+    // Spreads by picture book id; a book without an entry has no pages listed.
+    std::unordered_map<QString, std::vector<tessarine_client::PictureBookSpread>> spreads;
+};
+TreeRoot buildBooksRoot(const BooksInputs& in);
+
+TreeRoot buildWorldRoot(const std::vector<tessarine_client::WorldNode>& nodes);
+
+struct PlanningInputs {
+    std::vector<tessarine_client::MindMap> mindMaps;
+    std::vector<tessarine_client::ResearchBoard> boards;
+    std::vector<tessarine_client::Timeline> timelines;
+    std::vector<tessarine_client::Plot> plots;
+    std::vector<tessarine_client::Note> notes;
+    std::vector<tessarine_client::PlanningFolder> folders;
+};
+TreeRoot buildPlanningRoot(const PlanningInputs& in);
+
+}  // namespace tessarine_studio
