@@ -8,6 +8,7 @@
 #include "features/structure/register_structure.h"
 #include "features/timeline/register_timeline.h"
 #include "features/tasks/register_tasks.h"
+#include "features/world/register_world.h"
 
 namespace tessarine_studio {
 
@@ -19,6 +20,7 @@ void registerFeatures(Registries& registries) {
     registerTasks(registries);
     registerPlot(registries);
     registerManuscript(registries);
+    registerWorld(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
