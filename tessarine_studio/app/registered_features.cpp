@@ -11,6 +11,7 @@
 #include "features/tasks/register_tasks.h"
 #include "features/screenplay/register_screenplay.h"
 #include "features/writing_rail/register_writing_rail.h"
+#include "features/world/register_world.h"
 
 namespace tessarine_studio {
 
@@ -25,6 +26,7 @@ void registerFeatures(Registries& registries) {
     registerScreenplay(registries);
     registerBoards(registries);
     registerWritingRail(registries);
+    registerWorld(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

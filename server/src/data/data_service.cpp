@@ -474,6 +474,21 @@ void DataServiceImpl::removeTree(const StoredRecord& root, const Session& sessio
     emitUpdate(root);
 }
 
+std::vector<StoredRecord> DataServiceImpl::subtreeOf(const StoredRecord& root, const std::string& className,
+                                                    const std::string& parentField) const {
+    std::vector<StoredRecord> out{root};
+    std::set<std::string> seen{root.id};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (auto& child : store_.listBy(className, parentField, out[i].id))
+            if (seen.insert(child.id).second) out.push_back(std::move(child));
+    return out;
+}
+
+bool DataServiceImpl::isBuiltInTemplate(const StoredRecord& record, const Session& session) const {
+    return !record.body.value("projectId", Json()).is_string() &&
+           (record.owner.empty() || record.owner == session.authorId);
+}
+
 // ---- answers -----------------------------------------------------------------------------------
 
 Json DataServiceImpl::present(const StoredRecord& record) const {

@@ -92,6 +92,13 @@ public:
     StoredRecord upsert(const std::string& className, Json body, const Session& session);
     // Removes a record with everything that cannot live without it.
     void removeTree(const StoredRecord& record, const Session& session);
+    // The record and the records of its class below it through `parentField`, parents first;
+    // each once, so a loop in the links ends the walk.
+    std::vector<StoredRecord> subtreeOf(const StoredRecord& root, const std::string& className,
+                                        const std::string& parentField) const;
+    // A template without a project that the caller may read: stored by the server itself (no
+    // owner) or by the caller.
+    bool isBuiltInTemplate(const StoredRecord& record, const Session& session) const;
 
     // The record as answered: the stored body with its children where the reader expects them.
     Json present(const StoredRecord& record) const;

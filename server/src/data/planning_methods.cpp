@@ -165,6 +165,54 @@ void DataServiceImpl::registerPlanning() {
         return Json(true);
     });
 
+    // A node goes with the nodes below it, as the studio's tree shows them.
+    add("world", "deleteNode", [this](Call& c) -> Json {
+        auto node = find(c.text("nodeId"), c.session);
+        if (!node || node->className != "WorldNode") return false;
+        requireWrite(*node, c.session, true);
+        const auto below = subtreeOf(*node, "WorldNode", "parentId");
+        store_.transaction([&] {
+            for (auto it = below.rbegin(); it != below.rend(); ++it) removeTree(*it, c.session);
+        });
+        return true;
+    });
+    // The project's templates and the built-in ones, which belong to no project.
+    add("world", "getTemplates", [this](Call& c) {
+        const std::string projectId = c.text("projectId");
+        load(projectId, "Project", c.session);
+        Json out = Json::array();
+        for (const auto& t : store_.listByClass("WorldNodeTemplate"))
+            if (isBuiltInTemplate(t, c.session)) out.push_back(present(t));
+        for (const auto& t : accessible(store_.listBy("WorldNodeTemplate", "projectId", projectId), c.session))
+            out.push_back(present(t));
+        return out;
+    });
+    // Built-in templates and templates that a node uses stay.
+    add("world", "deleteTemplate", [this](Call& c) -> Json {
+        auto t = store_.get(c.text("templateId"));
+        if (!t || t->className != "WorldNodeTemplate") return false;
+        if (!t->body.value("projectId", Json()).is_string()) return false;
+        if (!canAccess(*t, c.session)) throw ApiError(403, "Forbidden");
+        if (!store_.listBy("WorldNode", "templateId", t->id).empty()) return false;
+        removeTree(*t, c.session);
+        return true;
+    });
+    // A folder goes with its subfolders and the planning items filed in any of them, so items
+    // deleted offline with their folder do not come back.
+    add("planningFolder", "deleteFolder", [this](Call& c) -> Json {
+        auto folder = find(c.text("folderId"), c.session);
+        if (!folder || folder->className != "PlanningFolder") return false;
+        requireWrite(*folder, c.session, true);
+        const auto folders = subtreeOf(*folder, "PlanningFolder", "parentId");
+        store_.transaction([&] {
+            for (const auto& f : folders)
+                for (const char* kind : {"MindMap", "ResearchBoard", "Timeline", "Plot", "Note"})
+                    for (const auto& item : store_.listBy(kind, "folderId", f.id)) removeTree(item, c.session);
+            for (auto it = folders.rbegin(); it != folders.rend(); ++it) removeTree(*it, c.session);
+        });
+        return true;
+    });
+
     add("worldNodeMention", "syncMentions", [this](Call& c) -> Json {
         auto scene = load(c.text("sceneId"), "Scene", c.session);
         requireWrite(scene, c.session);

@@ -130,7 +130,9 @@ public:
             const auto current = this->valuePtr();
             if (current && !current->isLoading()) {
                 if (current->hasError()) std::rethrow_exception(current->errorPtr());
-                co_return current->requireValue();
+                // A fresh copy: handing the stored value over by reference would copy-assign
+                // it, which records holding an ordered map (extra fields) cannot do.
+                co_return T(current->requireValue());
             }
             co_await this->nextCompletion();
         }

@@ -4,6 +4,7 @@
 #include "core/local/cache_store_provider.h"
 #include "core/local/fetch_with_cache.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/live_reload_provider.h"
 #include "core/session/auth_invalidation.h"
@@ -35,7 +36,7 @@ const FutureProviderFamily<std::vector<Plot>, UuidValue> plotsProvider{
         co_return co_await fetchListWithCache<Plot>(
             *store, CK::plots(projectId), std::move(fetch), "plots", [](const Json& j) { return Plot::fromJson(j); },
             [](const Plot& p) { return p.toJson(); }, ref.read(fetchRetryDelayProvider));
-    }, {kUserDataTag}};
+    }, {kUserDataTag, kPlanningItemListsTag}};
 
 const FutureProviderFamily<std::optional<Plot>, UuidValue> plotProvider{
     "plotProvider", [](Ref ref, UuidValue plotId) -> QCoro::Task<std::optional<Plot>> {

@@ -5,7 +5,6 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/plot_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/structure_template.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_texts.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/world_node_lookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_dialog_parts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_dialogs.cpp

@@ -8,6 +8,7 @@
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/session/auth_invalidation.h"
@@ -38,7 +39,7 @@ const FutureProviderFamily<std::vector<Timeline>, UuidValue> timelinesProvider{
             [](const Timeline& t) { return t.toJson(); }, ref.read(fetchRetryDelayProvider));
         co_return co_await std::move(task);
     },
-    {kUserDataTag}};
+    {kUserDataTag, kPlanningItemListsTag}};
 
 const ProviderFamily<std::vector<SceneTimelineEvent>, std::optional<UuidValue>> sceneTimelineEventsProvider{
     "sceneTimelineEventsProvider",

@@ -1,0 +1,34 @@
+#include "features/world/autosave_timer.h"
+
+#include <QTimer>
+
+namespace tessarine_studio {
+
+namespace {
+
+class QtAutosaveTimer final : public AutosaveTimer {
+public:
+    QtAutosaveTimer() {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto fire = fire_;  // the callback may restart the timer
+            if (fire) fire();
+        });
+    }
+    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
+        fire_ = std::move(fire);
+        timer_.start(delay);
+    }
+    void stop() override { timer_.stop(); }
+    bool isActive() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> fire_;
+};
+
+}  // namespace
+
+std::unique_ptr<AutosaveTimer> makeQtAutosaveTimer() { return std::make_unique<QtAutosaveTimer>(); }
+
+}  // namespace tessarine_studio

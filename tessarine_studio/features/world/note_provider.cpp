@@ -1,0 +1,123 @@
+#include "features/world/note_provider.h"
+
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store_provider.h"
+#include "core/local/fetch_with_cache.h"
+#include "core/local/operation_queue.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/fetch_retry_delay_provider.h"
+#include "core/session/auth_invalidation.h"
+#include "features/world/cached_list.h"
+#include "features/world/world_queue.h"
+
+#include "protocol/client.h"
+
+namespace tessarine_studio {
+
+using tessarine_client::Json;
+using tessarine_client::Note;
+using tessarine_client::UuidValue;
+
+namespace {
+
+constexpr std::string_view kNotesLabel = "notes";
+
+void refreshNotes(ProviderContainer& c, const UuidValue& projectId) {
+    c.invalidate(notesProvider(std::optional<UuidValue>(projectId)));
+}
+
+void patchNotes(ProviderContainer& c, const UuidValue& projectId, const world_cache::ListChange& change) {
+    world_cache::patchRecordList<Note>(*c.read(cacheStoreProvider), CK::notes(projectId), kNotesLabel, change);
+}
+
+}  // namespace
+
+const FutureProviderFamily<std::vector<Note>, std::optional<UuidValue>> notesProvider{
+    "notesProvider", [](Ref ref, std::optional<UuidValue> projectId) -> QCoro::Task<std::vector<Note>> {
+        if (!projectId) co_return std::vector<Note>{};
+        const auto store = ref.read(cacheStoreProvider);
+        const auto client = ref.read(clientProvider);
+        const UuidValue id = *projectId;
+        std::function<QCoro::Task<std::vector<Note>>()> fetch = [client, id]() -> QCoro::Task<std::vector<Note>> {
+            const auto list = co_await client->note.getNotesForProject(id);
+            co_return std::vector<Note>(list.begin(), list.end());
+        };
+        co_return co_await fetchListWithCache<Note>(
+            *store, CK::notes(id), std::move(fetch), "notes", [](const Json& j) { return Note::fromJson(j); },
+            [](const Note& n) { return n.toJson(); }, ref.read(fetchRetryDelayProvider));
+    }, {kUserDataTag}};
+
+QCoro::Task<Note> NoteActions::createNote(ProviderContainer& c, Note note) {
+    const UuidValue projectId = note.projectId;
+    if (world_queue::online(c)) {
+        Note created;
+        try {
+            created = co_await c.read(clientProvider)->note.createNote(note);
+        } catch (...) {
+            world_queue::logFailure("Error creating note:", std::current_exception());
+            throw;
+        }
+        refreshNotes(c, projectId);
+        co_return created;
+    }
+    const std::string tempId = world_queue::temporaryId();
+    Json json = note.toJson();
+    json["id"] = tempId;
+    const Note local = Note::fromJson(json);
+    patchNotes(c, projectId, world_cache::ListChange::add(local.toJson()));
+    json.erase("id");
+    Json payload = Json::object();
+    payload["tempId"] = tempId;
+    payload["projectId"] = projectId.toString();
+    payload["noteJson"] = tessarine_client::dumpJson(json);
+    world_queue::enqueue(c, world_queue::entry(OpType::createNote, "_create_note", std::move(payload)));
+    refreshNotes(c, projectId);
+    co_return local;
+}
+
+QCoro::Task<Note> NoteActions::updateNote(ProviderContainer& c, Note note) {
+    c.read(worldSelfSaveMarkProvider)(c, note.id);
+    const UuidValue projectId = note.projectId;
+    if (world_queue::online(c)) {
+        Note saved;
+        try {
+            saved = co_await c.read(clientProvider)->note.updateNote(note);
+        } catch (...) {
+            world_queue::logFailure("Error updating note:", std::current_exception());
+            throw;
+        }
+        refreshNotes(c, projectId);
+        co_return saved;
+    }
+    const Json json = note.toJson();
+    patchNotes(c, projectId, world_cache::ListChange::update(json));
+    Json payload = Json::object();
+    payload["id"] = note.id.toString();
+    payload["projectId"] = projectId.toString();
+    payload["noteJson"] = tessarine_client::dumpJson(json);
+    world_queue::enqueue(c, world_queue::entry(OpType::updateNote, "_update_note", std::move(payload)));
+    refreshNotes(c, projectId);
+    co_return note;
+}
+
+QCoro::Task<void> NoteActions::deleteNote(ProviderContainer& c, Note note) {
+    const UuidValue projectId = note.projectId;
+    if (world_queue::online(c)) {
+        try {
+            (void)co_await c.read(clientProvider)->note.deleteNote(note.id);
+        } catch (...) {
+            world_queue::logFailure("Error deleting note:", std::current_exception());
+            refreshNotes(c, projectId);
+            throw;
+        }
+        refreshNotes(c, projectId);
+        co_return;
+    }
+    patchNotes(c, projectId, world_cache::ListChange::remove({note.id.toString()}));
+    Json payload = Json::object();
+    payload["id"] = note.id.toString();
+    world_queue::enqueue(c, world_queue::entry(OpType::deleteNote, "_delete_note", std::move(payload)));
+    refreshNotes(c, projectId);
+}
+
+}  // namespace tessarine_studio

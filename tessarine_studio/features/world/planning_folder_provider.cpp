@@ -1,0 +1,161 @@
+#include "features/world/planning_folder_provider.h"
+
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store_provider.h"
+#include "core/local/operation_queue.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/planning_item_lists_tag.h"
+#include "core/providers/project_providers.h"
+#include "core/session/auth_invalidation.h"
+#include "features/world/cached_list.h"
+#include "features/world/note_provider.h"
+#include "features/world/world_queue.h"
+
+#include "protocol/client.h"
+
+namespace tessarine_studio {
+
+using tessarine_client::Json;
+using tessarine_client::PlanningFolder;
+using tessarine_client::UuidValue;
+
+namespace {
+
+constexpr std::string_view kFoldersLabel = "planning folders";
+
+void refreshFolders(ProviderContainer& c, const UuidValue& projectId) { c.invalidate(planningFoldersProvider(projectId)); }
+
+void patchFolders(ProviderContainer& c, const UuidValue& projectId, const world_cache::ListChange& change) {
+    world_cache::patchRecordList<PlanningFolder>(*c.read(cacheStoreProvider), CK::planningFolders(projectId),
+                                                 kFoldersLabel, change);
+}
+
+}  // namespace
+
+const FutureProviderFamily<std::vector<PlanningFolder>, UuidValue> planningFoldersProvider{
+    "planningFoldersProvider", [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<PlanningFolder>> {
+        const auto store = ref.read(cacheStoreProvider);
+        const auto client = ref.read(clientProvider);
+        const std::string key = CK::planningFolders(projectId);
+        std::vector<PlanningFolder> out;
+        try {
+            const auto list = co_await client->planningFolder.getFoldersForProject(projectId);
+            Json array = Json::array();
+            for (const auto& f : list) {
+                array.push_back(f.toJson());
+                out.push_back(f);
+            }
+            store->put(key, tessarine_client::dumpJson(array));
+            co_return out;
+        } catch (...) {
+        }
+        out.clear();
+        try {
+            if (const auto cached = store->get(key)) {
+                const Json array = tessarine_client::parseJson(*cached);
+                if (array.is_array())
+                    for (const Json& f : array) out.push_back(PlanningFolder::fromJson(f));
+            }
+        } catch (...) {
+            out.clear();  // never fails: an unreadable copy counts as none
+        }
+        co_return out;
+    }, {kUserDataTag}};
+
+QCoro::Task<PlanningFolder> PlanningFolderActions::createFolder(ProviderContainer& c, PlanningFolder folder) {
+    const UuidValue projectId = folder.projectId;
+    if (world_queue::online(c)) {
+        PlanningFolder created;
+        try {
+            created = co_await c.read(clientProvider)->planningFolder.createFolder(folder);
+        } catch (...) {
+            world_queue::logFailure("Error creating planning folder:", std::current_exception());
+            throw;
+        }
+        refreshFolders(c, projectId);
+        co_return created;
+    }
+    const std::string tempId = world_queue::temporaryId();
+    Json json = folder.toJson();
+    json["id"] = tempId;
+    const PlanningFolder local = PlanningFolder::fromJson(json);
+    patchFolders(c, projectId, world_cache::ListChange::add(local.toJson()));
+    json.erase("id");
+    Json payload = Json::object();
+    payload["tempId"] = tempId;
+    payload["projectId"] = projectId.toString();
+    payload["folderJson"] = tessarine_client::dumpJson(json);
+    world_queue::enqueue(c, world_queue::entry(OpType::createPlanningFolder, "_create_planning_folder", std::move(payload)));
+    refreshFolders(c, projectId);
+    co_return local;
+}
+
+QCoro::Task<PlanningFolder> PlanningFolderActions::updateFolder(ProviderContainer& c, PlanningFolder folder) {
+    const UuidValue projectId = folder.projectId;
+    if (world_queue::online(c)) {
+        PlanningFolder saved;
+        try {
+            saved = co_await c.read(clientProvider)->planningFolder.updateFolder(folder);
+        } catch (...) {
+            world_queue::logFailure("Error updating planning folder:", std::current_exception());
+            throw;
+        }
+        refreshFolders(c, projectId);
+        co_return saved;
+    }
+    const Json json = folder.toJson();
+    patchFolders(c, projectId, world_cache::ListChange::update(json));
+    Json payload = Json::object();
+    payload["id"] = folder.id.toString();
+    payload["projectId"] = projectId.toString();
+    payload["folderJson"] = tessarine_client::dumpJson(json);
+    world_queue::enqueue(c, world_queue::entry(OpType::updatePlanningFolder, "_update_planning_folder", std::move(payload)));
+    refreshFolders(c, projectId);
+    co_return folder;
+}
+
+QCoro::Task<bool> PlanningFolderActions::deleteFolder(ProviderContainer& c, PlanningFolder folder) {
+    const UuidValue projectId = folder.projectId;
+    if (world_queue::online(c)) {
+        bool deleted = false;
+        try {
+            deleted = co_await c.read(clientProvider)->planningFolder.deleteFolder(folder.id);
+        } catch (...) {
+            world_queue::logFailure("Error deleting planning folder:", std::current_exception());
+            throw;
+        }
+        invalidateAll(c, projectId);
+        co_return deleted;
+    }
+    CacheStore& store = *c.read(cacheStoreProvider);
+    auto ids = subtreeIds(store, projectId, folder.id);
+    patchFolders(c, projectId, world_cache::ListChange::remove(ids));
+    purgeItemsInFolders(store, projectId, ids);
+    Json payload = Json::object();
+    payload["id"] = folder.id.toString();
+    world_queue::enqueue(c, world_queue::entry(OpType::deletePlanningFolder, "_delete_planning_folder", std::move(payload)));
+    invalidateAll(c, projectId);
+    co_return true;
+}
+
+std::set<std::string> PlanningFolderActions::subtreeIds(CacheStore& store, const UuidValue& projectId,
+                                                        const UuidValue& folderId) {
+    return world_cache::subtreeIds(world_cache::readList(store, CK::planningFolders(projectId), kFoldersLabel),
+                                   folderId.toString());
+}
+
+void PlanningFolderActions::purgeItemsInFolders(CacheStore& store, const UuidValue& projectId,
+                                                const std::set<std::string>& folderIds) {
+    for (const std::string& key : {CK::mindMaps(projectId), CK::researchBoards(projectId), CK::timelines(projectId),
+                                   CK::plots(projectId), CK::notes(projectId)})
+        world_cache::purgeItemsInFolders(store, key, folderIds);
+}
+
+void PlanningFolderActions::invalidateAll(ProviderContainer& c, const UuidValue& projectId) {
+    c.invalidate(planningFoldersProvider(projectId));
+    c.invalidate(mindMapsProvider(OptionalId(projectId)));
+    c.invalidateTagged(kPlanningItemListsTag);
+    c.invalidate(notesProvider(std::optional<UuidValue>(projectId)));
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,28 @@
+# World building, notes and planning folders: data, editors and dialogs.
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/cached_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_queue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_builder_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/note_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/planning_folder_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_chain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autosave_timer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wrap_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tag_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/note_editor_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/note_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_node_editor_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_node_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/template_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/register_world.cpp
+)
+list(APPEND APP_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/cached_list_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/world_facades_test.cpp
+)
+list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/note_editor_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/world_node_editor_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/world_dialogs_test.cpp
+)

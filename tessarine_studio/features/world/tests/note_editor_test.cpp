@@ -1,0 +1,199 @@
+// The note editor: loading never counts as an edit; the status moves saved → unsaved → saving →
+// saved (or back to unsaved) with the autosave driven by hand; a save falling due while one runs
+// follows it with the newest text, also after the tab is gone; failures keep the changes.
+#include "core/providers/tests/studio_test_support.h"
+
+#include "core/state/guarded.h"
+#include "features/world/note_editor.h"
+#include "features/world/note_editor_state.h"
+#include "features/world/tests/world_editor_support.h"
+
+#include "protocol/json.h"
+
+#include <QLabel>
+
+using namespace tessarine_studio;
+using namespace tessarine_studio::testing;
+using namespace world_test_support;
+using tessarine_client::Note;
+using tessarine_client::UuidValue;
+
+namespace note_editor_test {
+
+class NoteEditorTest : public StudioFixture {
+protected:
+    void SetUp() override {
+        StudioFixture::SetUp();
+        start(true, true);
+    }
+    std::unique_ptr<NoteEditorState> makeState(std::optional<std::string> content = std::nullopt) {
+        Note note;
+        note.projectId = UuidValue::random();
+        note.name = "Ideas";
+        note.content = std::move(content);
+        auto state = std::make_unique<NoteEditorState>(
+            container(), note,
+            [this](Note n) -> QCoro::Task<Note> {
+                savedContents.push_back(n.content.value_or(""));
+                co_await saves.pass();
+                finishedContents.push_back(n.content.value_or(""));
+                co_return n;
+            },
+            std::make_unique<ManualTimer>(timer),
+            [this](QString, QPointer<QWidget>, std::function<void(const QString&)>, bool force) { captures.push_back(force); });
+        state->setThumbnailBoundary(&boundary);
+        return state;
+    }
+    std::string lastText() const {
+        if (finishedContents.empty()) return {};
+        const auto delta = tessarine_client::parseJson(finishedContents.back());
+        std::string text;
+        for (const auto& op : delta) text += op.value("insert", std::string());
+        return text;
+    }
+
+    std::shared_ptr<ManualTimer::Shared> timer = std::make_shared<ManualTimer::Shared>();
+    QWidget boundary;
+    HeldSaves saves;
+    std::vector<std::string> savedContents;
+    std::vector<std::string> finishedContents;
+    std::vector<bool> captures;
+};
+
+TEST_F(NoteEditorTest, LoadingCountsAsNoEditAndUnreadableContentOpensAsText) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;
+        QString text;
+    };
+    const std::string big(5 * 1024 * 1024, 'x');
+    const std::vector<Case> cases{
+        {"none", std::nullopt, QStringLiteral("\n")},
+        {"empty", std::string(), QStringLiteral("\n")},
+        {"delta", std::string(R"([{"insert":"Hello\n"}])"), QStringLiteral("Hello\n")},
+        {"plain text", std::string("just words"), QStringLiteral("just words\n")},
+        {"a list that is no delta", std::string("[1,2]"), QStringLiteral("[1,2]\n")},
+        {"5 MB of plain text", big, QString::fromStdString(big) + QStringLiteral("\n")},
+    };
+    for (const auto& c : cases) {
+        auto state = makeState(c.content);
+        tessarine_testing::drainEvents();
+        EXPECT_EQ(plain(state->controller()), c.text) << c.name;
+        EXPECT_EQ(state->status(), NoteSaveStatus::saved) << c.name;
+        EXPECT_FALSE(state->hasUnsavedChanges()) << c.name;
+        EXPECT_FALSE(timer->active) << c.name;
+    }
+}
+
+TEST_F(NoteEditorTest, StatusFollowsEditsAndSavesWithTheClockDrivenByHand) {
+    auto state = makeState(std::string("Plain"));
+    state->controller().updateSelection(rich_text_editor::TextSelection::collapsed(3));
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(state->status(), NoteSaveStatus::saved) << "a caret move is no edit";
+
+    type(state->controller(), " one");
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(state->status(), NoteSaveStatus::unsaved);
+    EXPECT_EQ(timer->delay, std::chrono::seconds(2));
+
+    saves.hold = true;
+    ASSERT_TRUE(fire(*timer));
+    EXPECT_EQ(state->status(), NoteSaveStatus::saving);
+    EXPECT_TRUE(state->hasUnsavedChanges()) << "true while a save runs";
+
+    type(state->controller(), " two");  // typed during the save
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(state->status(), NoteSaveStatus::unsaved);
+    saves.releaseOne();
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(state->status(), NoteSaveStatus::unsaved) << "the later change still waits";
+    EXPECT_EQ(lastText(), "Plain one\n");
+
+    saves.hold = false;
+    ASSERT_TRUE(fire(*timer));
+    tessarine_testing::waitUntil([&] { return state->status() == NoteSaveStatus::saved; });
+    EXPECT_EQ(lastText(), "Plain one two\n");
+    EXPECT_EQ(captures, (std::vector<bool>{false, false})) << "a thumbnail after each save, unforced";
+}
+
+TEST_F(NoteEditorTest, ASaveFallingDueWhileOneRunsFollowsWithTheNewestText) {
+    auto state = makeState();
+    type(state->controller(), "a");
+    tessarine_testing::drainEvents();
+    saves.hold = true;
+    ASSERT_TRUE(fire(*timer));
+    type(state->controller(), "b");
+    tessarine_testing::drainEvents();
+    launch(QStringLiteral("test"), state->save());  // the timer again, while the first save runs
+    type(state->controller(), "c");
+    tessarine_testing::drainEvents();
+    launch(QStringLiteral("test"), state->flushPendingSaves());
+    EXPECT_EQ(saves.started, 1) << "the next save waits for the running one";
+    saves.hold = false;
+    saves.releaseOne();
+    tessarine_testing::waitUntil([&] { return !state->hasUnsavedChanges(); });
+    EXPECT_EQ(saves.started, 2) << "the waiting saves ran once, with the newest text";
+    EXPECT_EQ(lastText(), "abc\n");
+    EXPECT_EQ(state->status(), NoteSaveStatus::saved);
+}
+
+TEST_F(NoteEditorTest, AChainedSaveEndsAfterTheTabIsGone) {
+    auto state = makeState();
+    type(state->controller(), "first");
+    tessarine_testing::drainEvents();
+    saves.hold = true;
+    ASSERT_TRUE(fire(*timer));
+    type(state->controller(), " last");
+    tessarine_testing::drainEvents();
+    auto flushed = state->flushPendingSaves();  // the workspace closes the tab
+    state.reset();
+    saves.hold = false;
+    saves.releaseOne();
+    const auto done = finishVoid(std::move(flushed));
+    EXPECT_FALSE(done.error) << done.message();
+    EXPECT_EQ(lastText(), "first last\n");
+}
+
+TEST_F(NoteEditorTest, AFailedSaveKeepsTheChangesForTheNextOne) {
+    auto state = makeState();
+    type(state->controller(), "kept");
+    tessarine_testing::drainEvents();
+    saves.failures = 1;
+    ASSERT_TRUE(fire(*timer));
+    tessarine_testing::waitUntil([&] { return !state->isSaving(); });
+    EXPECT_EQ(state->status(), NoteSaveStatus::unsaved);
+    EXPECT_TRUE(state->isDirty());
+    EXPECT_FALSE(timer->active) << "a failed save does not restart the timer";
+    EXPECT_TRUE(captures.empty());
+
+    const auto flushed = finishVoid(state->flushPendingSaves());
+    EXPECT_FALSE(flushed.error);
+    EXPECT_EQ(lastText(), "kept\n");
+    EXPECT_EQ(state->status(), NoteSaveStatus::saved);
+    EXPECT_EQ(captures, std::vector<bool>{true}) << "a flush forces the thumbnail";
+}
+
+TEST_F(NoteEditorTest, FlushWithoutChangesSavesNothing) {
+    auto state = makeState(std::string(R"([{"insert":"Same\n"}])"));
+    const auto flushed = finishVoid(state->flushPendingSaves());
+    EXPECT_FALSE(flushed.error);
+    EXPECT_EQ(saves.started, 0);
+}
+
+TEST_F(NoteEditorTest, TheViewShowsTheNameAndTheStatus) {
+    NoteEditor editor(container(), Note{}, QStringLiteral("note:x"), makeState());
+    EXPECT_EQ(editor.findChild<QLabel*>(QStringLiteral("noteName"))->text(), QStringLiteral("Ideas"));
+    EXPECT_EQ(editor.statusText(), QStringLiteral("Saved"));
+    type(editor.state().controller(), "x");
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(editor.statusText(), QStringLiteral("Unsaved changes"));
+    ASSERT_TRUE(fire(*timer));
+    tessarine_testing::waitUntil([&] { return editor.statusText() == QStringLiteral("Saved"); });
+    Note renamed = editor.state().note();
+    renamed.name = "Renamed";
+    editor.state().setNote(renamed);
+    EXPECT_EQ(editor.findChild<QLabel*>(QStringLiteral("noteName"))->text(), QStringLiteral("Renamed"));
+    EXPECT_EQ(plain(editor.state().controller()), QStringLiteral("x\n")) << "the text being edited stays";
+}
+
+}  // namespace note_editor_test
