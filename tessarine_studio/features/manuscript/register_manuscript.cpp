@@ -45,16 +45,25 @@ private:
     QPointer<DocumentEditor> editor_;
 };
 
-// The chapter in the current project's tree, as the studio last loaded it.
-std::optional<ChapterOutline> chapterOf(ProviderContainer& container, const tessarine_client::UuidValue& id) {
+// The chapter in the current project's tree, as the studio last loaded it, that is the chapter
+// `id` names or (for a scene) holds it.
+std::optional<ChapterOutline> chapterOf(ProviderContainer& container, const tessarine_client::UuidValue& id,
+                                        bool holdingScene) {
     const auto* project = container.read(initialLoadProvider).valueOrNull();
     if (!project || !*project || !(*project)->books) return std::nullopt;
     for (const auto& book : *(*project)->books) {
         if (!book.drafts) continue;
         for (const auto& draft : *book.drafts) {
             if (!draft.chapters) continue;
-            for (const auto& chapter : *draft.chapters)
-                if (chapter.id == id) return ChapterOutline::of(chapter);
+            for (const auto& chapter : *draft.chapters) {
+                if (!holdingScene) {
+                    if (chapter.id == id) return ChapterOutline::of(chapter);
+                    continue;
+                }
+                ChapterOutline outline = ChapterOutline::of(chapter);
+                for (const SceneOutline& scene : outline.scenes)
+                    if (scene.id == id) return outline;
+            }
         }
     }
     return std::nullopt;
@@ -77,9 +86,13 @@ TabContent buildDocumentTab(ProviderContainer& container, const TabContentReques
     DocumentEditorConfig config;
     config.tabId = request.tabId;
     if (request.kind == QStringLiteral("chapter")) {
-        config.chapter = chapterOf(container, *id);
+        config.chapter = chapterOf(container, *id, false);
         if (!config.chapter) return message(QStringLiteral("This chapter is not in the current project."));
     } else {
+        // The page shows the scenes of its chapter it is given; a scene tab is its chapter narrowed
+        // to the one scene.
+        config.chapter = chapterOf(container, *id, true);
+        if (!config.chapter) return message(QStringLiteral("This scene is not in the current project."));
         config.sceneId = *id;
     }
     // The toolbar's controls read their texts from an ancestor while they are built, and a tab's

@@ -20,5 +20,6 @@ list(APPEND APP_TEST_SOURCES
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/document_editor_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/document_tab_test.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/review/sources.cmake)
