@@ -10,6 +10,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/current_author.h"
+#include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
 
@@ -63,6 +64,9 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
     s.saveSceneContent = [c](SceneId id, QString json, int words, int diff,
                              int chars) -> QCoro::Task<std::optional<QDateTime>> {
         ProviderContainer* container = c;
+        // The server announces this save to every client, this one too; its echo must not reload
+        // the text the author is still typing into.
+        container->read(liveReloadProvider.notifier()).markSelfSaved(id);
         if (!online(*container)) {
             queueSave(*container, id, json, words, diff, chars);
             co_return std::nullopt;
