@@ -6,6 +6,7 @@
 #include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/release_update_stream_provider.h"
+#include "core/session/auth_invalidation.h"
 #include "core/state/consumer.h"
 
 #include "protocol/definitions/author_profile.h"

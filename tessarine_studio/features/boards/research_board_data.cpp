@@ -11,16 +11,12 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
-#include "core/providers/live_reload_provider.h"
-#include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
 
 #include "protocol/client.h"
 #include "protocol/json.h"
 
-#include <QDebug>
 
-#include <chrono>
 
 namespace tessarine_studio {
 
@@ -61,22 +57,6 @@ void ResearchBoardAutoSaveNotifier::setEnabled(bool enabled) {
 
 const NotifierProvider<ResearchBoardAutoSaveNotifier> researchBoardAutoSaveProvider{"researchBoardAutoSaveProvider"};
 
-const Provider<ResearchBoardActionServices> researchBoardActionServicesProvider{
-    "researchBoardActionServicesProvider", [](Ref) {
-        ResearchBoardActionServices s;
-        s.markSelfSaved = [](ProviderContainer& scope, const UuidValue& id) {
-            scope.read(liveReloadProvider.notifier()).markSelfSaved(id);
-        };
-        s.enqueue = [](ProviderContainer& scope, OperationEntry entry) {
-            scope.read(writeQueueProvider.notifier()).enqueue(std::move(entry));
-        };
-        s.nowMicroseconds = [] {
-            return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        };
-        return s;
-    }};
-
 namespace {
 
 bool online(ProviderContainer& scope) {
@@ -86,27 +66,6 @@ bool online(ProviderContainer& scope) {
 
 void refresh(ProviderContainer& scope, const UuidValue& projectId) {
     scope.invalidate(researchBoardsProvider(std::optional<UuidValue>(projectId)));
-}
-
-void enqueue(ProviderContainer& scope, const char* name, std::string_view type, Json payload) {
-    const auto services = scope.read(researchBoardActionServicesProvider);
-    const std::int64_t now = services.nowMicroseconds();
-    OperationEntry entry;
-    entry.id = std::to_string(now) + "_" + name;
-    entry.type = std::string(type);
-    entry.payload = std::move(payload);
-    entry.createdAt = now / 1000;
-    services.enqueue(scope, std::move(entry));
-}
-
-void printError(const char* what, const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Error %1 research board: %2").arg(QLatin1String(what), QString::fromUtf8(e.what()));
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("Error %1 research board: unknown error").arg(QLatin1String(what));
-    }
 }
 
 // Reads, changes and writes the cached list with no suspension in between (the store is
@@ -147,7 +106,7 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::createResearchBoard(ProviderCon
             failure = std::current_exception();
         }
         if (failure) {
-            printError("creating", failure);
+            printRecordWriteError("creating research board", failure);
             std::rethrow_exception(failure);
         }
         refresh(scope, projectId);
@@ -160,7 +119,7 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::createResearchBoard(ProviderCon
     patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) { list.push_back(local); });
     Json withoutId = json;
     withoutId.erase("id");
-    enqueue(scope, "create_research_board", OpType::createResearchBoard,
+    enqueueRecordWrite(scope, "create_research_board", OpType::createResearchBoard,
             Json{{"tempId", tempId}, {"projectId", projectId.toString()}, {"boardJson", tessarine_client::dumpJson(withoutId)}});
     refresh(scope, projectId);
     co_return local;
@@ -180,7 +139,7 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::updateResearchBoard(ProviderCon
             failure = std::current_exception();
         }
         if (failure) {
-            printError("updating", failure);
+            printRecordWriteError("updating research board", failure);
             std::rethrow_exception(failure);
         }
         refresh(scope, projectId);
@@ -193,7 +152,7 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::updateResearchBoard(ProviderCon
                 break;
             }
     });
-    enqueue(scope, "update_research_board", OpType::updateResearchBoard,
+    enqueueRecordWrite(scope, "update_research_board", OpType::updateResearchBoard,
             Json{{"id", board.id.toString()}, {"projectId", projectId.toString()},
                  {"boardJson", tessarine_client::dumpJson(board.toJson())}});
     refresh(scope, projectId);
@@ -213,7 +172,7 @@ QCoro::Task<void> ResearchBoardActions::deleteResearchBoard(ProviderContainer& s
         }
         refresh(scope, projectId);
         if (failure) {
-            printError("deleting", failure);
+            printRecordWriteError("deleting research board", failure);
             std::rethrow_exception(failure);
         }
         co_return;
@@ -221,7 +180,7 @@ QCoro::Task<void> ResearchBoardActions::deleteResearchBoard(ProviderContainer& s
     patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) {
         std::erase_if(list, [&](const ResearchBoard& b) { return b.id == board.id; });
     });
-    enqueue(scope, "delete_research_board", OpType::deleteResearchBoard, Json{{"id", board.id.toString()}});
+    enqueueRecordWrite(scope, "delete_research_board", OpType::deleteResearchBoard, Json{{"id", board.id.toString()}});
     refresh(scope, projectId);
 }
 

@@ -5,6 +5,7 @@
 // The board's content travels as opaque text here.
 
 #include "core/local/operation_queue.h"
+#include "core/providers/record_write_services.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
@@ -36,12 +37,8 @@ public:
 extern const NotifierProvider<ResearchBoardAutoSaveNotifier> researchBoardAutoSaveProvider;
 
 // What the facade takes from the rest of the studio; tests give recording stand-ins.
-struct ResearchBoardActionServices {
-    std::function<void(ProviderContainer&, const tessarine_client::UuidValue&)> markSelfSaved;
-    std::function<void(ProviderContainer&, OperationEntry)> enqueue;
-    std::function<std::int64_t()> nowMicroseconds;
-};
-extern const Provider<ResearchBoardActionServices> researchBoardActionServicesProvider;
+using ResearchBoardActionServices = RecordWriteServices;
+inline const Provider<RecordWriteServices>& researchBoardActionServicesProvider = recordWriteServicesProvider;
 
 class ResearchBoardActions {
 public:
