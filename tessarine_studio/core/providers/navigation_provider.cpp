@@ -27,14 +27,18 @@ bool StoredFlagNotifier::build() {
 
 bool StoredFlagNotifier::toggle() {
     const bool next = !state();
-    setState(next);
+    set(next);
+    return next;
+}
+
+void StoredFlagNotifier::set(bool value) {
+    setState(value);
     try {
         if (PreferenceStore* store = ref().read(preferenceStoreProvider))
-            store->setBool(QString::fromLatin1(key_), next);
+            store->setBool(QString::fromLatin1(key_), value);
     } catch (...) {
         // The value holds for this run even when it cannot be kept.
     }
-    return next;
 }
 
 bool WorldBuildingGuardNotifier::build() {

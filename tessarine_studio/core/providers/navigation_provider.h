@@ -34,6 +34,7 @@ class StoredFlagNotifier : public Notifier<bool> {
 public:
     bool build() override;
     bool toggle();
+    void set(bool value);
 
 protected:
     StoredFlagNotifier(const char* key, bool fallback) : key_(key), fallback_(fallback) {}

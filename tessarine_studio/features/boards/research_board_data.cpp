@@ -6,8 +6,6 @@
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/fetch_with_cache.h"
-#include "core/preferences/display_preferences.h"
-#include "core/preferences/preference_store.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
@@ -42,18 +40,6 @@ const FutureProviderFamily<std::vector<ResearchBoard>, std::optional<UuidValue>>
         co_return co_await std::move(task);
     },
     {kUserDataTag}};
-
-bool ResearchBoardAutoSaveNotifier::build() {
-    PreferenceStore* prefs = ref().read(preferenceStoreProvider);
-    if (!prefs) return true;
-    return prefs->getBool(QString::fromLatin1(kResearchBoardAutoSaveKey)).value_or(true);
-}
-
-void ResearchBoardAutoSaveNotifier::setEnabled(bool enabled) {
-    setState(enabled);
-    if (PreferenceStore* prefs = ref().read(preferenceStoreProvider))
-        prefs->setBool(QString::fromLatin1(kResearchBoardAutoSaveKey), enabled);
-}
 
 const NotifierProvider<ResearchBoardAutoSaveNotifier> researchBoardAutoSaveProvider{"researchBoardAutoSaveProvider"};
 

@@ -6,6 +6,7 @@
 
 #include "core/local/operation_queue.h"
 #include "core/providers/record_write_services.h"
+#include "core/providers/navigation_provider.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
@@ -28,11 +29,11 @@ extern const FutureProviderFamily<std::vector<tessarine_client::ResearchBoard>, 
 
 inline constexpr const char* kResearchBoardAutoSaveKey = "research_board_auto_save_enabled";
 
-class ResearchBoardAutoSaveNotifier : public Notifier<bool> {
+class ResearchBoardAutoSaveNotifier : public StoredFlagNotifier {
 public:
     // On unless the author switched it off.
-    bool build() override;
-    void setEnabled(bool enabled);
+    ResearchBoardAutoSaveNotifier() : StoredFlagNotifier(kResearchBoardAutoSaveKey, true) {}
+    void setEnabled(bool enabled) { set(enabled); }
 };
 extern const NotifierProvider<ResearchBoardAutoSaveNotifier> researchBoardAutoSaveProvider;
 

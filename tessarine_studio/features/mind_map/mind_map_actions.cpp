@@ -4,8 +4,6 @@
 #include "core/events/mind_map_events.h"
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
-#include "core/preferences/display_preferences.h"
-#include "core/preferences/preference_store.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/project_providers.h"
@@ -21,18 +19,6 @@ using tessarine_client::Json;
 using tessarine_client::MindMap;
 using tessarine_client::UuidValue;
 using world_cache::ListChange;
-
-bool MindMapAutoSaveNotifier::build() {
-    PreferenceStore* prefs = ref().read(preferenceStoreProvider);
-    if (!prefs) return true;
-    return prefs->getBool(QString::fromLatin1(kMindMapAutoSaveKey)).value_or(true);
-}
-
-void MindMapAutoSaveNotifier::setEnabled(bool enabled) {
-    setState(enabled);
-    if (PreferenceStore* prefs = ref().read(preferenceStoreProvider))
-        prefs->setBool(QString::fromLatin1(kMindMapAutoSaveKey), enabled);
-}
 
 const NotifierProvider<MindMapAutoSaveNotifier> mindMapAutoSaveProvider{"mindMapAutoSaveProvider"};
 

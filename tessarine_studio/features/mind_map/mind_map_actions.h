@@ -3,6 +3,7 @@
 // The one road for mind-map record writes: online through the server, offline into the cached
 // list and the offline queue. Plus the mind-map autosave setting.
 
+#include "core/providers/navigation_provider.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
@@ -15,11 +16,11 @@ class ProviderContainer;
 
 inline constexpr const char* kMindMapAutoSaveKey = "mind_map_auto_save_enabled";
 
-class MindMapAutoSaveNotifier : public Notifier<bool> {
+class MindMapAutoSaveNotifier : public StoredFlagNotifier {
 public:
     // On unless the author switched it off.
-    bool build() override;
-    void setEnabled(bool enabled);
+    MindMapAutoSaveNotifier() : StoredFlagNotifier(kMindMapAutoSaveKey, true) {}
+    void setEnabled(bool enabled) { set(enabled); }
 };
 extern const NotifierProvider<MindMapAutoSaveNotifier> mindMapAutoSaveProvider;
 
