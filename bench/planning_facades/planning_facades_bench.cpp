@@ -1,5 +1,6 @@
 // One offline update of a world node in a cached list of 5,000 nodes with 1 KB of notes each
-// (about 6 MB): the list read, every record decoded, one replaced, all encoded and written back.
+// (about 6 MB): the list read, every record decoded, one replaced and encoded, and the list
+// written back with the other records as they were stored.
 // The anchor, in the same run, parses the same text with QJsonDocument, changes one name and
 // writes it back; the ratio is the patch's cost over that plain JSON round trip. Two more
 // figures: the same update through the facade (patch, queue append, invalidation) and an

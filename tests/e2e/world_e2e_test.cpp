@@ -222,6 +222,10 @@ TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {
 
     // Her tab, with the workspace's controller holding it for the title.
     auto workspace = container->read(workspaceControllerProvider);
+    // The workspace takes up the loaded project on a later turn (and forgets the tabs it had):
+    // the tab is opened once that has happened.
+    const QString projectId = QString::fromStdString(project.id.toString()).toLower();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return workspace->projectId() == projectId && !workspace->isRestoring(); }));
     workspace->openTab(WorkspaceTab(WorkspaceTabKind::worldNode, QString::fromStdString(mara->id.toString()), QStringLiteral("Mara")));
     openTab(QStringLiteral("worldNode"), mara->id);
     WorldNodeEditor* editor = nullptr;

@@ -644,12 +644,20 @@ void BoardCanvasView::syncOverlays() {
         else if (type == ElementType::image) deleteTip = QStringLiteral("Delete Image");
         auto* del = button(QStringLiteral("delete"), deleteTip, QColor(0x8A, 0x4A, 0x4A));
         connect(del, &QToolButton::clicked, this, [this] { requestDelete(); });
+        // Buttons added to an already polished bar get their style sheet's padding only when
+        // polished themselves; measured before that, the bar came out too small.
+        for (auto* b : toolbar_->findChildren<QToolButton*>()) b->ensurePolished();
+        toolbar_->layout()->activate();
         toolbar_->adjustSize();
     }
     const QPointF at = mapFromScene(primaryEl->position + QPointF(0, -52));
     toolbar_->move(at.toPoint());
     toolbar_->show();
     toolbar_->raise();
+    // Measured again once shown and laid out, so the first show is as large as the later ones.
+    QTimer::singleShot(0, toolbar_, [bar = toolbar_] {
+        if (bar->isVisible() && bar->size() != bar->sizeHint()) bar->resize(bar->sizeHint());
+    });
 }
 
 void BoardCanvasView::showGroupMenu(const QString& elementId, QPoint global) {

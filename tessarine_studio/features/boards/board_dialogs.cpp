@@ -4,6 +4,7 @@
 #include "features/boards/research_board_data.h"
 #include "features/plot/plot_providers.h"
 #include "features/plot/world_node_lookup.h"
+#include "features/world/note_provider.h"
 
 #include "core/providers/project_providers.h"
 #include "core/state/guarded.h"
@@ -284,6 +285,9 @@ std::vector<EntityLinkEntry> entityLinkEntries(ProviderContainer& container) {
             out.push_back({QStringLiteral("World"),
                            {QStringLiteral("worldNode"), name(n.id.toString()), name(n.name),
                             QString::fromStdString(std::string(tessarine_client::enumToJson(n.type)))}});
+    if (const auto* notes = container.read(notesProvider(std::optional<UuidValue>(p.id))).valueOrNull())
+        for (const auto& note : *notes)
+            out.push_back({QStringLiteral("Planning"), {QStringLiteral("note"), name(note.id.toString()), name(note.name), std::nullopt}});
     if (const auto* plots = container.read(plotsProvider(p.id)).valueOrNull())
         for (const auto& plot : *plots)
             out.push_back({QStringLiteral("Planning"), {QStringLiteral("plot"), name(plot.id.toString()), name(plot.name), std::nullopt}});

@@ -10,6 +10,7 @@
 #include "ui/theme/tessarine_colors.h"
 
 #include "screenplay/screenplay_paginator.h"
+#include "screenplay/script_text.h"
 #include "screenplay/script_validation.h"
 
 #include <QHBoxLayout>
@@ -89,8 +90,20 @@ ScriptEditor::ScriptEditor(ScriptEditorController& controller, QWidget* parent)
     undoButton_ = toolButton(toolbar_, QStringLiteral("undo"), QStringLiteral("Undo"), [this] { undo(); });
     redoButton_ = toolButton(toolbar_, QStringLiteral("redo"), QStringLiteral("Redo"), [this] { redo(); });
 
+    // All eight commands are always listed; those that cannot run are disabled.
     commandMenu_ = new QMenu(toolbar_);
     commandMenu_->setObjectName(QStringLiteral("script-command-menu"));
+    const auto command = [this](const QString& text, std::function<void()> run) {
+        commandActions_.push_back(commandMenu_->addAction(text, this, std::move(run)));
+    };
+    command(QStringLiteral("Find in script  ⌘/Ctrl F"), [this] { launch(kOwner, findInScript()); });
+    command(QStringLiteral("Check script"), [this] { launch(kOwner, checkScript()); });
+    command(QStringLiteral("Undo"), [this] { undo(); });
+    command(QStringLiteral("Redo"), [this] { redo(); });
+    command(QStringLiteral("Duplicate element"), [this] { duplicateFocusedElement(); });
+    command(QStringLiteral("Move element up  Alt/Option ↑"), [this] { moveFocusedElement(-1); });
+    command(QStringLiteral("Move element down  Alt/Option ↓"), [this] { moveFocusedElement(1); });
+    command(QStringLiteral("Delete element  Ctrl Backspace"), [this] { launch(kOwner, deleteFocusedElement()); });
     commandsButton_ = new QToolButton(toolbar_);
     commandsButton_->setIcon(materialIcon(QStringLiteral("more_horiz"), 20, toolbarColor()));
     commandsButton_->setToolTip(QStringLiteral("Script commands"));
@@ -130,12 +143,14 @@ ScriptEditor::ScriptEditor(ScriptEditorController& controller, QWidget* parent)
     column->addWidget(page_, 1);
     page_->installEventFilter(this);
     page_->field()->installEventFilter(this);
-    connect(page_, &ScriptPageView::textEdited, this, [this](const QString& id, const QString& text) {
-        // Typing: the controller takes the text, the host is told; the page re-lays that one
-        // element out and the toolbar follows.
-        controller_.replaceText(id, text);
-        refresh();
-        if (onChanged) onChanged();
+    connect(page_, &ScriptPageView::textEdited, this, &ScriptEditor::onTyped);
+    connect(page_, &ScriptPageView::suggestionChosen, this, [this](const QString& id, const QString& name) {
+        controller_.replaceText(id, name);
+        notify();
+    });
+    connect(page_, &ScriptPageView::typeChosen, this, [this](const QString& id, ScriptElementType type) {
+        controller_.changeType(id, type);
+        notify();
     });
     connect(page_, &ScriptPageView::elementClicked, this, [this](const QString& id) { focusElement(id); });
     refresh();
@@ -157,7 +172,48 @@ void ScriptEditor::notify() {
     if (onChanged) onChanged();
 }
 
+void ScriptEditor::setShowElementLabels(bool show) { page_->setShowElementLabels(show); }
+
+void ScriptEditor::setCharacterNames(QStringList names) {
+    characterNames_ = std::move(names);
+    page_->setNames(characterNames_, locationNames_);
+}
+
+void ScriptEditor::setLocationNames(QStringList names) {
+    locationNames_ = std::move(names);
+    page_->setNames(characterNames_, locationNames_);
+}
+
+// Typing: the controller takes the text, the page lays out that one element again and the host
+// is told. The page count and the check are worked out again only when the edit can change them:
+// the count follows the types and line counts of the elements, and the only text the check reads
+// is whether an action is blank.
+void ScriptEditor::onTyped(const QString& id, const QString& text) {
+    const ScriptBlocks& blocks = controller_.document().blocks();
+    int index = controller_.focusedIndex();
+    if (index < 0 || blocks[index].id() != id) {
+        index = -1;
+        for (qsizetype i = 0; i < blocks.size() && index < 0; ++i)
+            if (blocks[i].id() == id) index = static_cast<int>(i);
+    }
+    if (index < 0) return;
+    const ScriptBlock before = controller_.document().blocks()[index];
+    controller_.replaceText(id, text);
+    const ScriptBlock& after = controller_.document().blocks()[index];
+    page_->setElementText(index, after);
+    const bool lines = ScreenplayPaginator::estimatedLines(before) != ScreenplayPaginator::estimatedLines(after);
+    const bool blankness = isBlankText(before.text()) != isBlankText(after.text());
+    if (lines || blankness || before.type() != after.type()) updatePageCountAndCheck();
+    updateCommandStates();
+    if (onChanged) onChanged();
+}
+
 void ScriptEditor::updateToolbar() {
+    updatePageCountAndCheck();
+    updateCommandStates();
+}
+
+void ScriptEditor::updatePageCountAndCheck() {
     const ScriptDocument& document = controller_.document();
     pageCount_->setText(pageCountText(static_cast<int>(ScreenplayPaginator::paginate(document).size())));
     const QColor check = validateScriptDocument(document).empty() ? toolbarColor() : kFindingsColor;
@@ -165,31 +221,21 @@ void ScriptEditor::updateToolbar() {
         checkColor_ = check;
         checkButton_->setIcon(materialIcon(QStringLiteral("checklist"), 20, check));
     }
-    const int focused = controller_.focusedIndex();
-    const int count = static_cast<int>(document.blocks().size());
-    const bool hasFocus = controller_.focusedBlockId().has_value();
-    undoButton_->setEnabled(controller_.canUndo());
-    redoButton_->setEnabled(controller_.canRedo());
-    deleteButton_->setEnabled(hasFocus);
-    duplicateButton_->setEnabled(hasFocus);
-    upButton_->setEnabled(focused > 0);
-    downButton_->setEnabled(focused >= 0 && focused < count - 1);
+}
 
-    // All eight commands are always listed; those that cannot run are disabled.
-    commandMenu_->clear();
-    const auto add = [this](const QString& text, bool enabled, std::function<void()> run) {
-        QAction* action = commandMenu_->addAction(text, this, std::move(run));
-        action->setEnabled(enabled);
-    };
-    add(QStringLiteral("Find in script  ⌘/Ctrl F"), true, [this] { launch(kOwner, findInScript()); });
-    add(QStringLiteral("Check script"), true, [this] { launch(kOwner, checkScript()); });
-    add(QStringLiteral("Undo"), controller_.canUndo(), [this] { undo(); });
-    add(QStringLiteral("Redo"), controller_.canRedo(), [this] { redo(); });
-    add(QStringLiteral("Duplicate element"), hasFocus, [this] { duplicateFocusedElement(); });
-    add(QStringLiteral("Move element up  Alt/Option ↑"), focused > 0, [this] { moveFocusedElement(-1); });
-    add(QStringLiteral("Move element down  Alt/Option ↓"), focused >= 0 && focused < count - 1,
-        [this] { moveFocusedElement(1); });
-    add(QStringLiteral("Delete element  Ctrl Backspace"), hasFocus, [this] { launch(kOwner, deleteFocusedElement()); });
+void ScriptEditor::updateCommandStates() {
+    const int focused = controller_.focusedIndex();
+    const int count = static_cast<int>(controller_.document().blocks().size());
+    const bool hasFocus = controller_.focusedBlockId().has_value();
+    const bool states[] = {true,     true,        controller_.canUndo(), controller_.canRedo(), hasFocus,
+                           focused > 0, focused >= 0 && focused < count - 1, hasFocus};
+    undoButton_->setEnabled(states[2]);
+    redoButton_->setEnabled(states[3]);
+    duplicateButton_->setEnabled(states[4]);
+    upButton_->setEnabled(states[5]);
+    downButton_->setEnabled(states[6]);
+    deleteButton_->setEnabled(states[7]);
+    for (std::size_t i = 0; i < commandActions_.size(); ++i) commandActions_[i]->setEnabled(states[i]);
     applyToolbarWidth();
 }
 

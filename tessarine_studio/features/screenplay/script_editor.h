@@ -9,11 +9,14 @@
 
 #include <QColor>
 #include <QCoro/QCoroTask>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
+class QAction;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -35,6 +38,12 @@ public:
 
     std::function<void()> onChanged;  // after every change
     std::function<void()> onSave;     // Ctrl+S
+
+    // The host's inputs: the type label and menu over the focused element, and the names that
+    // character cues and scene headings offer as chips.
+    void setShowElementLabels(bool show);
+    void setCharacterNames(QStringList names);
+    void setLocationNames(QStringList names);
 
     // Shows the controller's document and focus again.
     void refresh();
@@ -68,7 +77,10 @@ protected:
 private:
     void notify();
     void updateToolbar();
+    void updatePageCountAndCheck();
+    void updateCommandStates();
     void applyToolbarWidth();
+    void onTyped(const QString& id, const QString& text);
 
     tessarine_export::ScriptEditorController& controller_;
     ScriptPageView* page_ = nullptr;
@@ -87,6 +99,9 @@ private:
     QWidget* pageIcon_ = nullptr;
     QMenu* commandMenu_ = nullptr;
     QMenu* addMenu_ = nullptr;
+    std::vector<QAction*> commandActions_;  // in the menu's order
+    QStringList characterNames_;
+    QStringList locationNames_;
     QColor checkColor_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

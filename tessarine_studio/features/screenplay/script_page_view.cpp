@@ -1,13 +1,20 @@
 #include "features/screenplay/script_page_view.h"
 
+#include "features/screenplay/script_element_labels.h"
+
+#include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +45,14 @@ QColor focusColor() {
     QColor c = TessarineColors::interfaceBlue;
     c.setAlphaF(0.16);
     return c;
+}
+
+constexpr qreal kChipPadding = 10;
+
+QFont chipFont(const QFont& base) {
+    QFont f = base;
+    f.setPointSizeF(9.5);
+    return f;
 }
 
 }  // namespace
@@ -80,6 +95,42 @@ ScriptPageView::ScriptPageView(QWidget* parent) : QAbstractScrollArea(parent) {
     field_->setPalette(p);
     field_->viewport()->setAutoFillBackground(false);
     field_->hide();
+
+    labelRow_ = new QWidget(viewport());
+    labelRow_->setObjectName(QStringLiteral("script-element-type-row"));
+    auto* row = new QHBoxLayout(labelRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    typeLabel_ = new QLabel(labelRow_);
+    typeLabel_->setObjectName(QStringLiteral("script-element-type-label"));
+    QFont labelFont = typeLabel_->font();
+    labelFont.setPointSizeF(8.5);
+    labelFont.setBold(true);
+    typeLabel_->setFont(labelFont);
+    QPalette labelPalette = typeLabel_->palette();
+    labelPalette.setColor(QPalette::WindowText, TessarineColors::interfaceBlue);
+    typeLabel_->setPalette(labelPalette);
+    typeButton_ = new QToolButton(labelRow_);
+    typeButton_->setIcon(materialIcon(QStringLiteral("arrow_drop_down"), 16, TessarineColors::interfaceBlue));
+    typeButton_->setToolTip(QStringLiteral("Change element type"));
+    typeButton_->setAccessibleName(QStringLiteral("Change element type"));
+    typeButton_->setAutoRaise(true);
+    typeButton_->setFocusPolicy(Qt::NoFocus);
+    typeButton_->setPopupMode(QToolButton::InstantPopup);
+    // Every type whatever the profile: an element may take one its profile does not lay out.
+    auto* types = new QMenu(typeButton_);
+    for (int i = 0; i < kScriptElementTypeCount; ++i) {
+        const auto type = static_cast<ScriptElementType>(i);
+        types->addAction(scriptElementLabel(type), this, [this, type] {
+            if (focusedId_) Q_EMIT typeChosen(*focusedId_, type);
+        });
+    }
+    typeButton_->setMenu(types);
+    row->addWidget(typeLabel_);
+    row->addWidget(typeButton_);
+    row->addStretch(1);
+    labelRow_->hide();
+
     connect(field_, &QTextEdit::textChanged, this, [this] {
         if (syncing_ || !focusedId_) return;
         // Format changes also count as changes here; only a new text is an edit. Enter adds a
@@ -124,7 +175,98 @@ void ScriptPageView::layOut(Item& item, qreal width) const {
     item.text = std::move(text);
     item.laidOut = item.block.text();
     item.width = lineWidth;
-    item.height = kGapAbove + std::max(1, lines) * lineHeight() + kGapBelow;
+    item.textHeight = std::max(1, lines) * lineHeight();
+    layOutChips(item);
+}
+
+QStringList ScriptPageView::suggestionsFor(ScriptElementType type, const QString& text, const QStringList& characterNames,
+                                           const QStringList& locationNames) {
+    const QString typed = text.trimmed().toLower();
+    if (typed.isEmpty()) return {};
+    const QStringList* candidates = type == ScriptElementType::character      ? &characterNames
+                                    : type == ScriptElementType::sceneHeading ? &locationNames
+                                                                               : nullptr;
+    QStringList offered;
+    if (!candidates) return offered;
+    for (const QString& name : *candidates)
+        if (name.toLower().startsWith(typed) && name.trimmed().toLower() != typed) offered.append(name);
+    return offered;
+}
+
+void ScriptPageView::layOutChips(Item& item) const {
+    item.chips = suggestionsFor(item.block.type(), item.block.text(), characterNames_, locationNames_);
+    item.chipBoxes.clear();
+    item.chipsHeight = 0;
+    if (!item.chips.isEmpty()) {
+        const QFontMetricsF metrics(chipFont(font()));
+        qreal x = 0;
+        qreal y = 0;
+        for (const QString& chip : item.chips) {
+            const qreal w = std::min(metrics.horizontalAdvance(chip) + 2 * kChipPadding, std::max<qreal>(item.width, 1));
+            if (x > 0 && x + w > item.width) {
+                x = 0;
+                y += kChipHeight + kChipGap;
+            }
+            item.chipBoxes.emplace_back(x, y, w, kChipHeight);
+            x += w + kChipGap;
+        }
+        item.chipsHeight = kChipGap + y + kChipHeight;
+    }
+    item.height = kGapAbove + item.textHeight + item.chipsHeight + kGapBelow;
+}
+
+qreal ScriptPageView::labelOffset(int index) const {
+    return showLabels_ && index == focusedIndex_ && index >= 0 ? kLabelRowHeight : 0;
+}
+
+void ScriptPageView::setElementText(int index, const ScriptBlock& block) {
+    if (index < 0 || index >= elementCount()) return;
+    Item& item = items_[static_cast<std::size_t>(index)];
+    const qreal before = item.height;
+    item.block = block;
+    layOut(item, pageWidth());
+    if (item.height != before) {
+        updateTops();
+        updateScrollRange();
+        viewport()->update();
+    } else {
+        viewport()->update(elementRect(index));
+    }
+    placeField();
+}
+
+void ScriptPageView::setShowElementLabels(bool show) {
+    if (showLabels_ == show) return;
+    showLabels_ = show;
+    updateTops();
+    updateScrollRange();
+    placeField();
+    viewport()->update();
+}
+
+void ScriptPageView::setNames(QStringList characterNames, QStringList locationNames) {
+    characterNames_ = std::move(characterNames);
+    locationNames_ = std::move(locationNames);
+    for (Item& item : items_)
+        if (item.text) layOutChips(item);
+    updateTops();
+    updateScrollRange();
+    placeField();
+    viewport()->update();
+}
+
+QStringList ScriptPageView::chipsOf(int index) const {
+    if (index < 0 || index >= elementCount()) return {};
+    return items_[static_cast<std::size_t>(index)].chips;
+}
+
+QRect ScriptPageView::chipRect(int index, int chip) const {
+    if (index < 0 || index >= elementCount()) return {};
+    const Item& item = items_[static_cast<std::size_t>(index)];
+    if (chip < 0 || chip >= static_cast<int>(item.chipBoxes.size())) return {};
+    const QRect box = elementRect(index);
+    const QPointF origin(box.left(), box.top() + labelOffset(index) + kGapAbove + item.textHeight + kChipGap);
+    return item.chipBoxes[static_cast<std::size_t>(chip)].translated(origin).toAlignedRect();
 }
 
 void ScriptPageView::setDocument(const ScriptDocument& document, std::optional<QString> focusedId) {
@@ -139,13 +281,18 @@ void ScriptPageView::setDocument(const ScriptDocument& document, std::optional<Q
     const qreal width = pageWidth();
     for (const ScriptBlock& block : blocks) {
         const ScriptElementLayout layout = layoutOf(*rules_, block.type());
-        Item item{block, layout, nullptr, {}, -1, 0};
+        Item item{block, layout, nullptr, {}, -1, 0, {}, {}, 0, 0};
         if (const auto it = previous.find(block.id()); it != previous.end()) {
-            if (it->second->layout == layout) {
-                item.text = std::move(it->second->text);
-                item.laidOut = std::move(it->second->laidOut);
-                item.width = it->second->width;
-                item.height = it->second->height;
+            if (it->second->layout == layout && it->second->block.type() == block.type()) {
+                Item& kept = *it->second;
+                item.text = std::move(kept.text);
+                item.laidOut = std::move(kept.laidOut);
+                item.width = kept.width;
+                item.textHeight = kept.textHeight;
+                item.chips = std::move(kept.chips);
+                item.chipBoxes = std::move(kept.chipBoxes);
+                item.chipsHeight = kept.chipsHeight;
+                item.height = kept.height;
             }
             previous.erase(it);
         }
@@ -169,7 +316,7 @@ void ScriptPageView::updateTops() {
     qreal y = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         tops_[i] = y;
-        y += items_[i].height;
+        y += items_[i].height + labelOffset(static_cast<int>(i));
     }
     tops_[items_.size()] = y;
 }
@@ -187,7 +334,7 @@ QRect ScriptPageView::elementRect(int index) const {
     const qreal indent = item.layout.indentInches * kUnitsPerInch;
     const qreal x = pageLeft() + indent;
     const qreal y = tops_[static_cast<std::size_t>(index)] - verticalScrollBar()->value();
-    return QRectF(x, y, item.width, item.height).toAlignedRect();
+    return QRectF(x, y, item.width, item.height + labelOffset(index)).toAlignedRect();
 }
 
 int ScriptPageView::elementAt(QPoint pos) const {
@@ -206,11 +353,20 @@ void ScriptPageView::scrollToElement(int index) {
 void ScriptPageView::placeField() {
     if (focusedIndex_ < 0) {
         field_->hide();
+        labelRow_->hide();
         return;
     }
     const Item& item = items_[static_cast<std::size_t>(focusedIndex_)];
     const QRect box = elementRect(focusedIndex_);
-    field_->setGeometry(box.adjusted(0, static_cast<int>(kGapAbove), 0, -static_cast<int>(kGapBelow)));
+    const qreal label = labelOffset(focusedIndex_);
+    if (label > 0) {
+        typeLabel_->setText(scriptElementLabel(item.block.type()));
+        labelRow_->setGeometry(box.left(), box.top(), std::max(box.width(), 160), kLabelRowHeight);
+        labelRow_->show();
+    } else {
+        labelRow_->hide();
+    }
+    field_->setGeometry(QRectF(box.left(), box.top() + label + kGapAbove, box.width(), item.textHeight).toAlignedRect());
     syncing_ = true;
     const QFont font = scriptFont(item.layout.uppercase);
     if (field_->font() != font) field_->setFont(font);
@@ -253,7 +409,18 @@ void ScriptPageView::scrollContentsBy(int, int) {
 }
 
 void ScriptPageView::mousePressEvent(QMouseEvent* event) {
-    const int index = elementAt(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const int index = elementAt(at);
+    if (index >= 0 && event->button() == Qt::LeftButton) {
+        const Item& item = items_[static_cast<std::size_t>(index)];
+        for (int chip = 0; chip < static_cast<int>(item.chips.size()); ++chip)
+            if (chipRect(index, chip).contains(at)) {
+                const QString id = item.block.id();
+                Q_EMIT suggestionChosen(id, item.chips[chip]);
+                event->accept();
+                return;
+            }
+    }
     if (index >= 0) Q_EMIT elementClicked(items_[static_cast<std::size_t>(index)].block.id());
     QAbstractScrollArea::mousePressEvent(event);
 }
@@ -274,14 +441,33 @@ void ScriptPageView::paintEvent(QPaintEvent* event) {
     const qreal bottom = event->rect().bottom() + scroll;
     auto it = std::upper_bound(tops_.begin(), tops_.end(), top);
     std::size_t i = it == tops_.begin() ? 0 : static_cast<std::size_t>(std::distance(tops_.begin(), it) - 1);
-    painter.setPen(Qt::black);
+    const QFont chips = chipFont(font());
     for (; i < items_.size() && tops_[i] <= bottom; ++i) {
-        const QRect box = elementRect(static_cast<int>(i));
-        if (static_cast<int>(i) == focusedIndex_) {
-            painter.fillRect(box, focusColor());
-            continue;  // the field shows its text
+        const int index = static_cast<int>(i);
+        const Item& item = items_[i];
+        const QRect box = elementRect(index);
+        const qreal textTop = box.top() + labelOffset(index) + kGapAbove;
+        if (index == focusedIndex_) {
+            // The field shows the focused element's text.
+            painter.fillRect(QRectF(box.left(), textTop, box.width(), item.textHeight), focusColor());
+        } else {
+            painter.setPen(Qt::black);
+            item.text->draw(&painter, QPointF(box.left(), textTop));
         }
-        items_[i].text->draw(&painter, QPointF(box.left(), box.top() + kGapAbove));
+        if (item.chips.isEmpty()) continue;
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(chips);
+        for (int chip = 0; chip < static_cast<int>(item.chips.size()); ++chip) {
+            const QRectF r = QRectF(chipRect(index, chip)).adjusted(0.5, 0.5, -0.5, -0.5);
+            painter.setPen(QColor(0xC8, 0xCC, 0xD8));
+            painter.setBrush(QColor(0xF4, 0xF5, 0xFA));
+            painter.drawRoundedRect(r, 8, 8);
+            painter.setPen(QColor(0x26, 0x2A, 0x3C));
+            painter.drawText(r.adjusted(kChipPadding, 0, -kChipPadding, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                             QFontMetrics(chips).elidedText(item.chips[chip], Qt::ElideRight, int(r.width() - 2 * kChipPadding)));
+        }
+        painter.restore();
     }
 }
 

@@ -64,15 +64,21 @@ void applyChange(Json& list, const ListChange& change) {
     }
 }
 
-std::set<std::string> subtreeIds(const Json& list, const std::string& rootId, std::string_view parentKey) {
+namespace {
+
+std::string parentText(const Json& element, std::string_view parentKey) {
+    if (!element.is_object()) return {};
+    const auto parent = element.find(parentKey);
+    return parent != element.end() && parent->is_string() ? parent->get<std::string>() : std::string();
+}
+
+// Each element's id with its parent's (empty: none), in list order.
+using ParentLinks = std::vector<std::pair<std::string, std::string>>;
+
+std::set<std::string> walkSubtree(const ParentLinks& links, const std::string& rootId) {
     std::unordered_map<std::string, std::vector<std::string>> children;
-    if (list.is_array())
-        for (const Json& element : list) {
-            if (!element.is_object()) continue;
-            const auto parent = element.find(parentKey);
-            if (parent == element.end() || !parent->is_string()) continue;
-            children[parent->get<std::string>()].push_back(idText(element));
-        }
+    for (const auto& [id, parent] : links)
+        if (!parent.empty()) children[parent].push_back(id);
     std::set<std::string> ids{rootId};
     std::vector<std::string> stack{rootId};
     while (!stack.empty()) {
@@ -83,6 +89,98 @@ std::set<std::string> subtreeIds(const Json& list, const std::string& rootId, st
         for (const std::string& child : found->second)
             if (ids.insert(child).second) stack.push_back(child);
     }
+    return ids;
+}
+
+// One stored element: its exact text and the id its record gives.
+struct StoredElement {
+    std::string_view raw;
+    std::string id;
+    std::string parent;
+};
+
+// Every element of the list under the key, each decoded once as a record. A list or record that
+// cannot be read is moved aside and raises UnreadableCacheError.
+std::vector<StoredElement> readElements(CacheStore& store, const std::string& key, std::string_view label,
+                                        const std::string& text, std::string_view parentKey, const RecordCodec& codec) {
+    const auto raw = splitArray(text);
+    if (!raw) {
+        (void)readList(store, key, label);  // fails with the reader's own words when the text is no JSON
+        failUnreadable(store, key, label, "not a list");
+    }
+    std::vector<StoredElement> elements;
+    elements.reserve(raw->size() + 1);
+    try {
+        for (const std::string_view r : *raw) {
+            const Json element = tessarine_client::parseJson(r);
+            elements.push_back({r, codec.decodeId(element), parentKey.empty() ? std::string() : parentText(element, parentKey)});
+        }
+    } catch (const UnreadableCacheError&) {
+        throw;
+    } catch (const std::exception& e) {
+        failUnreadable(store, key, label, e.what());
+    }
+    return elements;
+}
+
+void appendElement(std::string& out, std::string_view element) {
+    if (out.size() > 1) out += ',';
+    out.append(element);
+}
+
+}  // namespace
+
+std::set<std::string> subtreeIds(const Json& list, const std::string& rootId, std::string_view parentKey) {
+    ParentLinks links;
+    if (list.is_array())
+        for (const Json& element : list) links.emplace_back(idText(element), parentText(element, parentKey));
+    return walkSubtree(links, rootId);
+}
+
+void patchList(CacheStore& store, const std::string& key, std::string_view label, const ListChange& change,
+               const RecordCodec& codec) {
+    const std::string text = store.get(key).value_or(std::string("[]"));
+    const auto elements = readElements(store, key, label, text, {}, codec);
+    std::string changed;
+    std::string changedId;
+    if (change.kind != ListChange::Kind::removeIds) {
+        changed = codec.encode(change.record);
+        changedId = codec.decodeId(change.record);
+    }
+    std::string out;
+    out.reserve(text.size() + changed.size() + 2);
+    out += '[';
+    bool replaced = false;
+    for (const StoredElement& e : elements) {
+        if (change.kind == ListChange::Kind::removeIds && change.ids.contains(e.id)) continue;
+        if (change.kind == ListChange::Kind::update && !replaced && e.id == changedId) {
+            appendElement(out, changed);
+            replaced = true;
+            continue;
+        }
+        appendElement(out, e.raw);
+    }
+    if (change.kind == ListChange::Kind::add) appendElement(out, changed);
+    out += ']';
+    store.put(key, out);
+}
+
+std::set<std::string> removeSubtreeFromList(CacheStore& store, const std::string& key, std::string_view label,
+                                            const std::string& rootId, std::string_view parentKey,
+                                            const RecordCodec& codec) {
+    const std::string text = store.get(key).value_or(std::string("[]"));
+    const auto elements = readElements(store, key, label, text, parentKey, codec);
+    ParentLinks links;
+    links.reserve(elements.size());
+    for (const StoredElement& e : elements) links.emplace_back(e.id, e.parent);
+    std::set<std::string> ids = walkSubtree(links, rootId);
+    std::string out;
+    out.reserve(text.size());
+    out += '[';
+    for (const StoredElement& e : elements)
+        if (!ids.contains(e.id)) appendElement(out, e.raw);
+    out += ']';
+    store.put(key, out);
     return ids;
 }
 

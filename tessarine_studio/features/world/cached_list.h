@@ -49,11 +49,19 @@ Json readList(CacheStore& store, const std::string& key, std::string_view label)
 // Applies the change to the array in place.
 void applyChange(Json& list, const ListChange& change);
 
-// Reads the list, checks every element with `decode` (which throws on a record it cannot read),
-// applies the change and writes the list back as the decoded records encode again. Raises
-// UnreadableCacheError (the file moved aside) when the list or one of its records cannot be read.
+// Reads the list, checks that every element decodes as a record, applies the change and writes
+// the list back: the changed or added record as it encodes again, every other element with its
+// stored text byte for byte (re-encoding the untouched thousands would cost most of the patch).
+// Raises UnreadableCacheError (the file moved aside) when the list or one of its records cannot
+// be read.
 template <typename R>
 void patchRecordList(CacheStore& store, const std::string& key, std::string_view label, const ListChange& change);
+
+// Removes the root and every element below it through `parentKey` from the list, as
+// patchRecordList does; gives the ids it took (the root's always among them).
+template <typename R>
+std::set<std::string> removeSubtree(CacheStore& store, const std::string& key, std::string_view label,
+                                    const std::string& rootId, std::string_view parentKey = "parentId");
 
 // The id of the root and of every element below it through `parentKey`, found in list order.
 // Each element is visited once, so parent links that form a loop end the walk.
@@ -75,41 +83,36 @@ int purgeItemsInFolders(CacheStore& store, const std::string& key, const std::se
 }  // namespace world_cache
 }  // namespace tessarine_studio
 
-#include "core/local/cache_store.h"
-
 namespace tessarine_studio::world_cache {
+
+// The untemplated body of the patches: `decodeId` reads one element as a record (throwing when
+// it cannot) and gives its id; `encode` gives a record's text as the record type writes it.
+struct RecordCodec {
+    std::string (*decodeId)(const Json&);
+    std::string (*encode)(const Json&);
+};
+
+void patchList(CacheStore& store, const std::string& key, std::string_view label, const ListChange& change,
+               const RecordCodec& codec);
+std::set<std::string> removeSubtreeFromList(CacheStore& store, const std::string& key, std::string_view label,
+                                            const std::string& rootId, std::string_view parentKey,
+                                            const RecordCodec& codec);
+
+template <typename R>
+RecordCodec recordCodec() {
+    return {[](const Json& j) { return R::fromJson(j).id.toString(); },
+            [](const Json& j) { return tessarine_client::dumpJson(R::fromJson(j).toJson()); }};
+}
 
 template <typename R>
 void patchRecordList(CacheStore& store, const std::string& key, std::string_view label, const ListChange& change) {
-    Json list = readList(store, key, label);
-    std::vector<R> records;
-    records.reserve(list.size() + 1);
-    try {
-        for (const Json& element : list) records.push_back(R::fromJson(element));
-    } catch (const std::exception& e) {
-        failUnreadable(store, key, label, e.what());
-    }
-    const auto idOf = [](const R& r) { return r.id.toString(); };
-    switch (change.kind) {
-    case ListChange::Kind::add:
-        records.push_back(R::fromJson(change.record));
-        break;
-    case ListChange::Kind::update: {
-        R updated = R::fromJson(change.record);
-        for (R& r : records)
-            if (idOf(r) == idOf(updated)) {
-                r = std::move(updated);
-                break;
-            }
-        break;
-    }
-    case ListChange::Kind::removeIds:
-        std::erase_if(records, [&](const R& r) { return change.ids.contains(idOf(r)); });
-        break;
-    }
-    Json out = Json::array();
-    for (const R& r : records) out.push_back(r.toJson());
-    store.put(key, tessarine_client::dumpJson(out));
+    patchList(store, key, label, change, recordCodec<R>());
+}
+
+template <typename R>
+std::set<std::string> removeSubtree(CacheStore& store, const std::string& key, std::string_view label,
+                                    const std::string& rootId, std::string_view parentKey) {
+    return removeSubtreeFromList(store, key, label, rootId, parentKey, recordCodec<R>());
 }
 
 }  // namespace tessarine_studio::world_cache

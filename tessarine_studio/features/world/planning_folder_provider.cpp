@@ -128,20 +128,14 @@ QCoro::Task<bool> PlanningFolderActions::deleteFolder(ProviderContainer& c, Plan
         co_return deleted;
     }
     CacheStore& store = *c.read(cacheStoreProvider);
-    auto ids = subtreeIds(store, projectId, folder.id);
-    patchFolders(c, projectId, world_cache::ListChange::remove(ids));
+    const auto ids = world_cache::removeSubtree<PlanningFolder>(store, CK::planningFolders(projectId), kFoldersLabel,
+                                                                folder.id.toString());
     purgeItemsInFolders(store, projectId, ids);
     Json payload = Json::object();
     payload["id"] = folder.id.toString();
     world_queue::enqueue(c, world_queue::entry(OpType::deletePlanningFolder, "_delete_planning_folder", std::move(payload)));
     invalidateAll(c, projectId);
     co_return true;
-}
-
-std::set<std::string> PlanningFolderActions::subtreeIds(CacheStore& store, const UuidValue& projectId,
-                                                        const UuidValue& folderId) {
-    return world_cache::subtreeIds(world_cache::readList(store, CK::planningFolders(projectId), kFoldersLabel),
-                                   folderId.toString());
 }
 
 void PlanningFolderActions::purgeItemsInFolders(CacheStore& store, const UuidValue& projectId,

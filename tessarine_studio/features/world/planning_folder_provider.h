@@ -34,9 +34,6 @@ public:
     // Online: the server's answer; offline: true.
     static QCoro::Task<bool> deleteFolder(ProviderContainer& scope, tessarine_client::PlanningFolder folder);
 
-    // The folder and every folder below it that the cache knows.
-    static std::set<std::string> subtreeIds(CacheStore& store, const tessarine_client::UuidValue& projectId,
-                                            const tessarine_client::UuidValue& folderId);
     // Drops the items filed in these folders from the five cached item lists of the project.
     static void purgeItemsInFolders(CacheStore& store, const tessarine_client::UuidValue& projectId,
                                     const std::set<std::string>& folderIds);

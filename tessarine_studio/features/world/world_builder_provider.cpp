@@ -247,11 +247,8 @@ QCoro::Task<bool> WorldBuilderActions::deleteNode(ProviderContainer& c, WorldNod
         }
         co_return deleted;
     }
-    CacheStore& store = cacheOf(c);
-    const std::string key = CK::worldNodes(projectId);
     // The server deletes the nodes below it too; the cache follows so they do not linger.
-    auto ids = world_cache::subtreeIds(world_cache::readList(store, key, kNodesLabel), node.id.toString());
-    world_cache::patchRecordList<WorldNode>(store, key, kNodesLabel, world_cache::ListChange::remove(std::move(ids)));
+    world_cache::removeSubtree<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel, node.id.toString());
     world_queue::enqueue(c, world_queue::entry(OpType::deleteWorldNode, "_delete_world_node",
                                                nodePayload({{"id", node.id.toString()},
                                                             {"projectId", projectId.toString()}})));

@@ -156,7 +156,8 @@ QCoro::Task<void> OfflineBanner::showConflictDialog(QString sceneId) {
     QPointer<OfflineBanner> self(this);
     std::optional<tessarine_client::Project> project;
     if (const auto* loaded = container_.read(initialLoadProvider).valueOrNull()) project = *loaded;
-    const QString name = conflictSceneName(project, sceneId);
+    const bool script = writeQueueView(container_.read(writeQueueProvider)).conflictIsScript;
+    const QString name = conflictSceneName(project, sceneId, script);
     if (!self) co_return;
 
     auto* message = new QLabel(conflictMessage(name));

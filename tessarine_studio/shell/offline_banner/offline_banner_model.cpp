@@ -19,7 +19,12 @@ WriteQueueView writeQueueView(const WriteQueueState& s) {
     v.pending = static_cast<int>(s.count());
     v.replaying = s.syncing;
     v.failed = s.lastError.has_value();
-    if (s.pendingConflict) v.conflictSceneId = QString::fromStdString(s.pendingConflict->sceneId.toString());
+    if (s.pendingConflict) {
+        v.conflictSceneId = QString::fromStdString(s.pendingConflict->sceneId.toString());
+        for (const auto& entry : s.pending)
+            if (entry && entry->id == s.pendingConflict->entryId)
+                v.conflictIsScript = entry->type == OpType::saveScreenplayBlocks;
+    }
     return v;
 }
 
@@ -42,7 +47,9 @@ OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& que
     return {};
 }
 
-QString conflictSceneName(const std::optional<tessarine_client::Project>& project, const QString& sceneId) {
+QString conflictSceneName(const std::optional<tessarine_client::Project>& project, const QString& sceneId,
+                          bool isScript) {
+    if (isScript) return QStringLiteral("A script");
     const QString fallback = QStringLiteral("A scene");
     if (!project || !project->books) return fallback;
     const std::string id = sceneId.toStdString();

@@ -21,6 +21,7 @@ struct WriteQueueView {
     bool replaying = false;
     bool failed = false;    // the last replay stopped with an error
     std::optional<QString> conflictSceneId;  // a scene changed elsewhere while offline
+    bool conflictIsScript = false;           // that save is of a script, not a scene
 };
 WriteQueueView writeQueueView(const WriteQueueState& state);
 
@@ -35,8 +36,10 @@ struct OfflineBannerContent {
 // Decided in this order: offline, replaying, failed, back online, nothing.
 OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& queue, bool backOnline);
 
-// The conflicting scene's title in the project, or "A scene".
-QString conflictSceneName(const std::optional<tessarine_client::Project>& project, const QString& sceneId);
+// The conflicting scene's title in the project, or "A scene"; "A script" for a script, which the
+// project does not list.
+QString conflictSceneName(const std::optional<tessarine_client::Project>& project, const QString& sceneId,
+                          bool isScript = false);
 // The conflict dialog's message for that scene name.
 QString conflictMessage(const QString& sceneName);
 

@@ -1,14 +1,18 @@
+#include "features/boards/board_dialogs.h"
 #include "features/boards/board_image_source.h"
 #include "features/boards/research_board_data.h"
 #include "features/boards/research_board_editor.h"
 
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/project_providers.h"
+#include "features/world/note_provider.h"
 #include "core/providers/tests/studio_test_support.h"
 
 #include "test_wait.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -226,6 +230,75 @@ TEST_F(BoardEditorTest, PasteAndDropUploadPicturesOnly) {
     ASSERT_EQ(uploads.size(), 2u);
     EXPECT_EQ(tessarine_client::parseJson(uploads[1].body)["fileName"], "Photo.JPG");
     EXPECT_EQ(editor.canvas()->model().content().elements.size(), 2u);
+}
+
+// The picker lists the project's notes under "Planning", and the title sync follows a renamed note.
+TEST_F(BoardEditorTest, ThePickerListsTheProjectsNotes) {
+    tessarine_client::Note note;
+    note.projectId = projectId;
+    note.name = "Harbour research";
+    note.createdAt = DateTime::utc(2024);
+    server.onJson("note.getNotesForProject", testing::jsonList(std::vector<tessarine_client::Note>{note}));
+    tessarine_client::Project project;
+    project.id = projectId;
+    project.name = "Saga";
+    start(true, true,
+          {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
+           initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
+               co_return project;
+           })});
+    (void)testing::finish(container().read(initialLoadProvider.future()));
+    const auto notes = testing::finish(container().read(notesProvider(std::optional<UuidValue>(projectId)).future()));
+    ASSERT_TRUE(notes.value) << notes.message();
+
+    const QString noteId = QString::fromStdString(note.id.toString());
+    std::optional<EntityLinkEntry> row;
+    for (const auto& entry : entityLinkEntries(container()))
+        if (entry.target.entityKind == QStringLiteral("note")) row = entry;
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->section, QStringLiteral("Planning"));
+    EXPECT_EQ(row->target, (EntityLinkTarget{QStringLiteral("note"), noteId, QStringLiteral("Harbour research"), std::nullopt}));
+    EXPECT_FALSE(row->target.toProperties().contains("worldNodeType"));
+    EXPECT_EQ(filterEntityLinkEntries({*row}, QStringLiteral("harb")).size(), 1u);
+
+    ResearchBoardContent content;
+    content.elements.emplace_back(QStringLiteral("l1"), ElementType::entityLink, QPointF(), QSizeF(250, 64), QString(),
+                                  std::nullopt, std::nullopt,
+                                  EntityLinkTarget{QStringLiteral("note"), noteId, QStringLiteral("Old name"), std::nullopt}
+                                      .toProperties());
+    EXPECT_TRUE(refreshEntityLinkTitles(content, entityLinkTitles(container())));
+    EXPECT_EQ(content.elements[0].textProperty("entityTitle"), QStringLiteral("Harbour research"));
+}
+
+// The selection toolbar is as large as its buttons from the first time it shows: every button
+// lies whole inside it.
+TEST_F(BoardEditorTest, TheSelectionToolbarFitsItsButtonsOnItsFirstShow) {
+    startOnline();
+    container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
+    ResearchBoardContent content;
+    content.elements.emplace_back(QStringLiteral("n"), ElementType::text, QPointF(100, 100), QSizeF(248, 44), QStringLiteral("Hi"));
+    content.elements.emplace_back(QStringLiteral("g"), ElementType::group, QPointF(500, 300), QSizeF(300, 200), QStringLiteral("Cast"));
+    ResearchBoardEditor editor(container(), board(content.serialize()), {}, QStringLiteral("researchBoard:x"));
+    editor.resize(1000, 700);
+    editor.show();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return editor.canvas()->isVisible(); }));
+    tessarine_testing::drainEvents();
+    QFrame* toolbar = editor.canvas()->selectionToolbar();
+    ASSERT_TRUE(toolbar);
+    ASSERT_FALSE(toolbar->isVisible());
+    for (const char* id : {"n", "g"}) {
+        editor.canvas()->model().tapElement(QString::fromLatin1(id), false);
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return toolbar->isVisible(); })) << id;
+        tessarine_testing::drainEvents();
+        const auto buttons = toolbar->findChildren<QToolButton*>();
+        ASSERT_FALSE(buttons.isEmpty()) << id;
+        EXPECT_GE(toolbar->width(), toolbar->sizeHint().width()) << id;
+        EXPECT_GE(toolbar->height(), toolbar->sizeHint().height()) << id;
+        for (const QToolButton* b : buttons) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << id << " " << b->toolTip().toStdString();
+            EXPECT_TRUE(toolbar->rect().contains(b->geometry())) << id << " " << b->toolTip().toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "features/screenplay/script_page_view.h"
 
 #include "core/state/guarded.h"
+#include "screenplay/screenplay_paginator.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 
 #include "test_task.h"
@@ -55,6 +56,15 @@ void click(QWidget* widget) {
     QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &down);
     QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &up);
+}
+
+void clickAt(QWidget* widget, QPoint at) {
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &up);
 }
 
@@ -389,6 +399,132 @@ TEST(ScreenplayTitlePageDialogTest, FieldsCarryTheirKeysAndSaveTrimsIntoTheStore
     ASSERT_NE(second, nullptr);
     click(buttonLabelled(second, QStringLiteral("Cancel")));
     EXPECT_FALSE(tessarine_testing::waitForTask(cancelled));
+}
+
+TEST(ScriptSuggestionsTest, OfferNamesThatBeginWithTheTypedText) {
+    const QStringList characters{u"Mara"_s, u"MARK"_s, u"Jo  "_s, u"Maralyn"_s};
+    const QStringList locations{u"INT. LIGHTHOUSE - NIGHT"_s, u"EXT. HARBOUR"_s};
+    struct Case {
+        const char* name;
+        T type;
+        QString text;
+        QStringList offered;
+    } cases[] = {
+        {"any case, in list order", T::character, u"ma"_s, {u"Mara"_s, u"MARK"_s, u"Maralyn"_s}},
+        {"the text is trimmed", T::character, u"  mAr "_s, {u"Mara"_s, u"MARK"_s, u"Maralyn"_s}},
+        {"a name typed in full is not offered", T::character, u"MARA"_s, {u"Maralyn"_s}},
+        {"nor one that differs only by its spaces", T::character, u"jo"_s, {}},
+        {"blank text offers nothing", T::character, u"   "_s, {}},
+        {"no name begins so", T::character, u"x"_s, {}},
+        {"scene headings offer locations", T::sceneHeading, u"int. l"_s, {u"INT. LIGHTHOUSE - NIGHT"_s}},
+        {"only the whole text's beginning counts", T::sceneHeading, u"harbour"_s, {}},
+        {"other types offer nothing", T::dialogue, u"ma"_s, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScriptPageView::suggestionsFor(c.type, c.text, characters, locations), c.offered) << c.name;
+    EXPECT_TRUE(ScriptPageView::suggestionsFor(T::character, u"ma"_s, {}, locations).isEmpty());
+}
+
+TEST_F(ScriptEditorTest, ChipsUnderCuesAndHeadingsReplaceTheTextWhenPressed) {
+    open(script({{T::sceneHeading, "int. li"}, {T::character, "ma"}, {T::dialogue, "ma"}}));
+    editor->setCharacterNames({u"Mara"_s, u"Jo"_s});
+    editor->setLocationNames({u"INT. LIGHTHOUSE - NIGHT"_s});
+    ScriptPageView* page = editor->page();
+    EXPECT_EQ(page->chipsOf(0), QStringList{u"INT. LIGHTHOUSE - NIGHT"_s});
+    EXPECT_EQ(page->chipsOf(1), QStringList{u"Mara"_s}) << "shown while the element is not focused";
+    EXPECT_TRUE(page->chipsOf(2).isEmpty());
+    const QRect chip = page->chipRect(1, 0);
+    ASSERT_FALSE(chip.isEmpty());
+    EXPECT_TRUE(page->elementRect(1).contains(chip)) << "the chips stand inside their element, under its text";
+    EXPECT_FALSE(page->elementRect(2).intersects(chip));
+
+    const int before = changes;
+    clickAt(page->viewport(), chip.center());
+    EXPECT_EQ(controller->document().blocks()[1].text(), u"Mara"_s);
+    EXPECT_TRUE(page->chipsOf(1).isEmpty()) << "the whole name is there now";
+    EXPECT_GT(changes, before);
+
+    // Typing into the focused heading follows the chips at once.
+    editor->focusElement(u"b0"_s);
+    QTextCursor end = field()->textCursor();
+    end.movePosition(QTextCursor::End);
+    field()->setTextCursor(end);
+    field()->insertPlainText(u"x"_s);
+    EXPECT_TRUE(page->chipsOf(0).isEmpty());
+    field()->textCursor().deletePreviousChar();
+    EXPECT_EQ(page->chipsOf(0), QStringList{u"INT. LIGHTHOUSE - NIGHT"_s});
+    clickAt(page->viewport(), page->chipRect(0, 0).center());
+    EXPECT_EQ(controller->document().blocks()[0].text(), u"INT. LIGHTHOUSE - NIGHT"_s);
+    EXPECT_EQ(field()->toPlainText(), u"INT. LIGHTHOUSE - NIGHT"_s);
+}
+
+TEST_F(ScriptEditorTest, OnlyTheFocusedElementShowsItsTypeLabelAndMenu) {
+    open(script({{T::action, "Rain."}, {T::character, "MARA"}}));
+    ScriptPageView* page = editor->page();
+    EXPECT_EQ(page->typeLabel()->isVisible(), controller->focusedBlockId().has_value());
+    editor->focusElement(u"b1"_s);
+    ASSERT_TRUE(page->typeLabel()->isVisible());
+    EXPECT_EQ(page->typeLabel()->text(), u"Character"_s);
+    EXPECT_EQ(page->typeButton()->toolTip(), u"Change element type"_s);
+    EXPECT_TRUE(page->elementRect(1).contains(page->typeLabel()->parentWidget()->geometry().topLeft()));
+    EXPECT_GE(page->field()->geometry().top(), page->typeLabel()->parentWidget()->geometry().bottom())
+        << "the label stands above the text";
+
+    QMenu* menu = page->typeButton()->menu();
+    ASSERT_TRUE(menu);
+    QStringList labels;
+    for (QAction* a : menu->actions()) labels << a->text();
+    EXPECT_EQ(labels, (QStringList{u"Scene heading"_s, u"Action"_s, u"Character"_s, u"Dialogue"_s, u"Parenthetical"_s,
+                                   u"Transition"_s, u"Shot"_s, u"Centered text"_s, u"Act"_s, u"Scene"_s,
+                                   u"Stage direction"_s, u"Song lyric"_s}));
+    const int before = changes;
+    menu->actions()[3]->trigger();
+    EXPECT_EQ(types()[1], T::dialogue);
+    EXPECT_EQ(page->typeLabel()->text(), u"Dialogue"_s);
+    EXPECT_GT(changes, before);
+
+    const int withLabel = page->elementRect(1).height();
+    editor->setShowElementLabels(false);
+    EXPECT_FALSE(page->typeLabel()->isVisible());
+    EXPECT_EQ(page->elementRect(1).height(), withLabel - ScriptPageView::kLabelRowHeight);
+    editor->focusElement(u"b0"_s);
+    EXPECT_FALSE(page->typeLabel()->isVisible());
+}
+
+// Typing lays out only the element typed into, yet the page count and the check icon follow.
+TEST_F(ScriptEditorTest, TypingKeepsThePageCountAndTheCheckCurrent) {
+    ScriptBlocks blocks;
+    blocks.append(ScriptBlock(u"b0"_s, T::action, QString()));
+    blocks.append(ScriptBlock(u"b1"_s, T::sceneHeading, u"INT. ROOM - DAY"_s));
+    for (int i = 0; i < 40; ++i) blocks.append(ScriptBlock(QStringLiteral("a%1").arg(i), T::action, u"Rain on the glass."_s));
+    open(ScriptDocument(ScriptFormatProfile::screen, blocks));
+    const auto expectedPages = [&] {
+        const int n = static_cast<int>(ScreenplayPaginator::paginate(controller->document()).size());
+        return n == 1 ? u"1 page"_s : QStringLiteral("%1 pages").arg(n);
+    };
+    const QColor clean = editor->checkIconColor();
+    EXPECT_NE(clean, ScriptEditor::kFindingsColor);
+
+    // An action before the first heading becomes a finding once it holds text, and not before.
+    editor->focusElement(u"b0"_s);
+    field()->insertPlainText(u" "_s);
+    EXPECT_EQ(editor->checkIconColor(), clean) << "blank still";
+    field()->insertPlainText(u"x"_s);
+    EXPECT_EQ(editor->checkIconColor(), ScriptEditor::kFindingsColor);
+    field()->selectAll();
+    field()->textCursor().removeSelectedText();
+    EXPECT_EQ(editor->checkIconColor(), clean);
+
+    // A long paragraph typed word by word: the count always matches a full pagination.
+    editor->focusElement(u"a20"_s);
+    for (int word = 0; word < 400; ++word) {
+        field()->insertPlainText(u" storm"_s);
+        if (word % 50 == 0) {
+            EXPECT_EQ(editor->pageCountLabel()->text(), expectedPages()) << word;
+        }
+    }
+    EXPECT_EQ(editor->pageCountLabel()->text(), expectedPages());
+    EXPECT_NE(editor->pageCountLabel()->text(), u"1 page"_s);
 }
 
 }  // namespace

@@ -154,4 +154,39 @@ TEST_F(WorldCacheStore, PatchesOneAfterAnotherKeepBothChanges) {
     EXPECT_EQ(list[1]["name"], "B");
 }
 
+// The patches decode every record but write the untouched ones back as they were stored.
+TEST_F(WorldCacheStore, PatchesKeepOtherRecordsTextByteForByte) {
+    using tessarine_client::PlanningFolder;
+    const auto folderText = [](const char* id, const char* parent, const char* name) {
+        std::string t = std::string("{\"id\": \"") + id + "\",\"projectId\":\"cc000000-0000-4000-8000-00000000c001\"";
+        if (parent) t += std::string(",\"parentId\":\"") + parent + "\"";
+        return t + ",\"category\":\"note\",\"name\":\"" + name + "\",\"createdAt\":\"2026-01-01T00:00:00.000Z\"}";
+    };
+    const std::string root = "00000000-0000-4000-8000-000000000001";
+    const std::string child = "00000000-0000-4000-8000-000000000002";
+    const std::string loopA = "00000000-0000-4000-8000-000000000003";
+    const std::string loopB = "00000000-0000-4000-8000-000000000004";
+    const std::string other = "00000000-0000-4000-8000-000000000005";
+    const std::string keptLoopA = folderText(loopA.c_str(), loopB.c_str(), "Loop A \\u00e9");
+    const std::string keptLoopB = folderText(loopB.c_str(), loopA.c_str(), "Loop B");
+    const std::string keptOther = folderText(other.c_str(), nullptr, "Other");
+    store.put("folders_p", "[" + folderText(root.c_str(), nullptr, "Root") + ", " + keptLoopA + "," +
+                               folderText(child.c_str(), root.c_str(), "Child") + "," + keptLoopB + "," + keptOther + "]");
+
+    const auto ids = removeSubtree<PlanningFolder>(store, "folders_p", "planning folders", root);
+    EXPECT_EQ(ids, (std::set<std::string>{root, child}));
+    EXPECT_EQ(*store.get("folders_p"), "[" + keptLoopA + "," + keptLoopB + "," + keptOther + "]");
+
+    EXPECT_EQ(removeSubtree<PlanningFolder>(store, "folders_p", "planning folders", loopB),
+              (std::set<std::string>{loopA, loopB}))
+        << "a loop in the parent links ends the walk";
+    EXPECT_EQ(*store.get("folders_p"), "[" + keptOther + "]");
+
+    PlanningFolder renamed = PlanningFolder::fromJson(parseJson(keptOther));
+    renamed.name = "Renamed";
+    store.put("folders_p", "[" + keptLoopA + "," + keptOther + "]");
+    patchRecordList<PlanningFolder>(store, "folders_p", "planning folders", ListChange::update(renamed.toJson()));
+    EXPECT_EQ(*store.get("folders_p"), "[" + keptLoopA + "," + tessarine_client::dumpJson(renamed.toJson()) + "]");
+}
+
 }  // namespace cached_list_test

@@ -247,3 +247,25 @@ TEST_F(WorldDialogsTest, OfflineNewNoteIsCreatedAtOnceWithoutFolderOrContent) {
 }
 
 }  // namespace world_dialogs_test
+
+namespace world_dialogs_test {
+
+// A dialog shown over a window is found among the window's widgets as the only dialog there,
+// which is how callers look for the open one while they await it.
+TEST_F(WorldDialogsTest, AShownDialogIsTheOnlyDialogAmongTheWindowsWidgets) {
+    begin(true);
+    QWidget window;
+    window.resize(800, 600);
+    auto* other = new QLineEdit(&window);
+    window.show();
+    auto shown = NewWorldFolderDialog::show(other);
+    tessarine_testing::drainEvents();
+    const auto dialogs = window.findChildren<TessarineDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0]->title(), QStringLiteral("New Folder"));
+    EXPECT_EQ(qobject_cast<TessarineDialog*>(other), nullptr);
+    dialogs[0]->closeWith(std::nullopt);
+    EXPECT_EQ(tessarine_testing::waitForTask(std::move(shown)), std::nullopt);
+}
+
+}  // namespace world_dialogs_test

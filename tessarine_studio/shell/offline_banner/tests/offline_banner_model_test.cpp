@@ -1,5 +1,8 @@
 #include "shell/offline_banner/offline_banner_model.h"
 
+#include "core/local/operation_queue.h"
+#include "core/providers/write_queue_provider.h"
+
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/project_record.h"
@@ -58,6 +61,37 @@ TEST(ConflictSceneNameTest, FindsTheTitleOrFallsBack) {
     EXPECT_EQ(conflictSceneName(std::nullopt, id(scene)), QStringLiteral("A scene"));
     EXPECT_EQ(conflictMessage(QStringLiteral("A scene")),
               QStringLiteral("\"A scene\" was edited on another device while you were offline. Which version would you like to keep?"));
+}
+
+// The conflict dialog names the kind of the save that met the server's change: a script save is
+// never called a scene.
+TEST(ConflictSceneNameTest, AScriptSaveIsNamedAScript) {
+    const auto queued = [](const char* type) {
+        OperationEntry entry;
+        entry.id = std::string("entry-") + type;
+        entry.type = type;
+        return entry;
+    };
+    const auto document = tessarine_client::UuidValue::random();
+    struct Case {
+        const char* type;
+        bool script;
+        const char* name;
+    } cases[] = {
+        {OpType::saveSceneContent, false, "A scene"},
+        {OpType::saveScreenplayBlocks, true, "A script"},
+    };
+    for (const Case& c : cases) {
+        WriteQueueState state;
+        state.pending = shareEntries({queued(OpType::renameBook), queued(c.type)});
+        state.pendingConflict = ConflictEntry{std::string("entry-") + c.type, document};
+        const WriteQueueView view = writeQueueView(state);
+        ASSERT_TRUE(view.conflictSceneId) << c.type;
+        EXPECT_EQ(view.conflictIsScript, c.script) << c.type;
+        EXPECT_EQ(conflictSceneName(tessarine_client::Project{}, *view.conflictSceneId, view.conflictIsScript),
+                  QString::fromUtf8(c.name))
+            << c.type;
+    }
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ struct InputDecoration {
 };
 
 class TessarineDialog : public QWidget {
+    // Without its own meta-object qobject_cast and findChildren would take any widget for a dialog.
+    Q_OBJECT
 public:
     // actions: none = no action row. width: the preferred card width in logical pixels.
     TessarineDialog(const QString& title, QWidget* content,
