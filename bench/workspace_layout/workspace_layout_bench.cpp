@@ -5,14 +5,25 @@
 // for the same job: QMainWindow::restoreState over 30 dock widgets tabified in four areas,
 // created, restored, shown and painted the same way.
 
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
 #include "features/workspace/docking/dock_area.h"
 #include "features/workspace/docking/dock_layout.h"
 #include "features/workspace/tab_content_factory.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_layout_store.h"
+#include "features/workspace/workspace_section.h"
+
+#include "protocol/client.h"
+#include "protocol/definitions/project_record.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -149,8 +160,65 @@ void BM_Anchor_QMainWindowRestoreState(benchmark::State& state) {
     }
 }
 
+// A studio start as far as the workspace: the section (tree, docking area, toolbar) built in
+// its window over the current project, that project's stored layout restored (30 tabs in 4
+// groups, or nothing stored), and the first frame painted. The difference between the two runs
+// is what a stored layout adds to the start.
+void BM_StudioStart_FirstWorkspaceFrame(benchmark::State& state) {
+    const bool withLayout = state.range(0) != 0;
+    QTemporaryDir dir;
+    PreferenceStore prefs(dir.filePath(QStringLiteral("start.ini")));
+    tessarine_client::Project project;
+    project.id = tessarine_client::UuidValue::parse("5a6a0000-0000-4000-8000-000000000030");
+    project.name = "Saga";
+    const QString projectId = QString::fromStdString(project.id.toString()).toLower();
+    if (withLayout) WorkspaceLayoutStore(&prefs).save(projectId, makeSnapshot());
+    // Nothing answers at this address: lists the tree asks for fail at once and show empty.
+    auto client = std::make_shared<tessarine_client::Client>("http://127.0.0.1:1/");
+    auto cache = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
+    auto registries = std::make_shared<const Registries>();
+    bool restored = true;
+    // One start before timing: the first window of a run loads fonts and styles for both cases.
+    bool warm = false;
+    for (auto _ : state) {
+      for (int pass = warm ? 1 : 0; pass < 2; ++pass) {
+        if (pass == 0) state.PauseTiming();
+        auto container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            preferenceStoreProvider.overrideWithValue(&prefs),
+            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
+            clientProvider.overrideWithValue(client),
+            cacheStoreProvider.overrideWithValue(cache),
+            initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
+                co_return project;
+            }),
+        });
+        auto window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        auto* section = new WorkspaceSection(*container, window.get());
+        section->setGeometry(window->rect());
+        window->show();
+        QElapsedTimer deadline;
+        deadline.start();
+        while (section->controller().projectId() != projectId && deadline.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        window->repaint();
+        const std::size_t open = section->controller().layout().items().size();
+        restored = restored && open == std::size_t(withLayout ? kTabs : 0);
+        if (pass == 1) state.PauseTiming();
+        window.reset();
+        container.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        warm = true;
+      }
+    }
+    if (!restored) state.SkipWithError("the workspace did not restore its layout");
+    state.counters["tabs"] = withLayout ? kTabs : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_StudioStart_FirstWorkspaceFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Workspace_Parse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Workspace_RestoreBuildShow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Anchor_QMainWindowRestoreState)->Unit(benchmark::kMillisecond);

@@ -181,8 +181,8 @@ protected:
         tessarine_testing::drainEvents();
     }
     void shot(const char* name) {
-        QDir().mkpath(QStringLiteral("workspace_screenshots"));
-        window->grab().save(QStringLiteral("workspace_screenshots/%1.png").arg(QString::fromLatin1(name)));
+        QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+        EXPECT_TRUE(window->grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
     }
 
     LocalServer server;
@@ -211,8 +211,15 @@ TEST_F(WorkspaceE2E, TabsSplitMaximiseAndAnswerTheKeys) {
     ASSERT_EQ(area->groupCount(), 1);
     const QString third = id("scene", first.scenes[2].id);
 
-    // Onto the right edge, and back into the first group.
-    ASSERT_TRUE(area->dropTab(third, QPoint(area->width() - 3, area->height() / 2)));
+    // Onto the right edge, and back into the first group. While the drag is over the edge, the
+    // overlay shows where the tab would go.
+    const QPoint rightEdge(area->width() - 3, area->height() / 2);
+    area->showDropZone(rightEdge, third);
+    EXPECT_TRUE(area->isDropZoneShown());
+    EXPECT_GT(area->dropTargetAt(rightEdge, third).zone.left(), area->width() / 3);
+    shot("workspace_e2e_drop_zone");
+    area->hideDropZone();
+    ASSERT_TRUE(area->dropTab(third, rightEdge));
     tessarine_testing::drainEvents();
     EXPECT_EQ(area->groupCount(), 2);
     shot("workspace_e2e_two_groups");

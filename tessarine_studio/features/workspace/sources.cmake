@@ -9,6 +9,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/workspace_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tab_content_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workspace_providers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workspace_tree_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workspace_section.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_workspace.cpp
 )

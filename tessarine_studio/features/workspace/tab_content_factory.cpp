@@ -1,6 +1,9 @@
 #include "features/workspace/tab_content_factory.h"
 
+#include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
+#include "features/plot/world_node_lookup.h"
+#include "features/workspace/workspace_controller.h"
 #include "core/registry/writing_rail_commands.h"
 #include "ui/theme/tessarine_colors.h"
 
@@ -31,6 +34,23 @@ QString workspaceTabKindLabel(WorkspaceTabKind kind) {
     case WorkspaceTabKind::blogPost: return QStringLiteral("Blog post");
     }
     return {};
+}
+
+void openWorldNodeTab(ProviderContainer& container, WorkspaceController& controller, const QString& worldNodeId) {
+    const QString id = worldNodeId.toLower();
+    QString title = QStringLiteral("World Node");
+    // Read as they stand now: opening a tab never waits for a list to load.
+    const auto project = container.read(initialLoadProvider);
+    if (const auto* loaded = project.valueOrNull(); loaded && *loaded) {
+        const auto nodes = container.read(worldNodesProvider((*loaded)->id));
+        if (const auto* list = nodes.valueOrNull())
+            for (const tessarine_client::WorldNode& node : *list)
+                if (QString::fromStdString(node.id.toString()).toLower() == id) {
+                    title = QString::fromStdString(node.name);
+                    break;
+                }
+    }
+    controller.openTab(WorkspaceTab(WorkspaceTabKind::worldNode, id, title));
 }
 
 QWidget* makeTabMessage(const QString& text, QWidget* parent) {

@@ -12,9 +12,14 @@ namespace tessarine_studio {
 
 class ProviderContainer;
 class Registries;
+class WorkspaceController;
 
 // "Scene", "Mind map", … : the kind in words.
 QString workspaceTabKindLabel(WorkspaceTabKind kind);
+
+// Opens (or shows) a world node's tab. Its title is the node's name when the current project's
+// world nodes have already loaded and hold it, else "World Node"; it is not updated later.
+void openWorldNodeTab(ProviderContainer& container, WorkspaceController& controller, const QString& worldNodeId);
 
 TabContent buildWorkspaceTabContent(ProviderContainer& container, const Registries& registries,
                                     const WorkspaceTab& tab);

@@ -5,9 +5,11 @@
 #include "core/state/widget_binding.h"
 #include "features/workspace/context/context_toolbar.h"
 #include "features/workspace/docking/dock_area.h"
+#include "features/workspace/tab_content_factory.h"
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
+#include "features/workspace/workspace_tree_sheet.h"
 #include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
@@ -63,7 +65,10 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     expand->setIconSize(QSize(18, 18));
     barColumn->addWidget(expand, 0, Qt::AlignHCenter);
     barColumn->addStretch(1);
-    connect(expand, &QToolButton::clicked, this, [this] { container_.read(treeCollapsedProvider.notifier()).toggle(); });
+    connect(expand, &QToolButton::clicked, this, [this] {
+        if (isNarrow()) openTreeSheet();
+        else container_.read(treeCollapsedProvider.notifier()).toggle();
+    });
     row->addWidget(collapsedBar_);
 
     split_ = new QSplitter(Qt::Horizontal, this);
@@ -83,8 +88,10 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     binding_ = new WidgetBinding(this, container_, [this, expand](ConsumerRef& ref) {
         const bool collapsed = ref.watch(treeCollapsedProvider);
         const bool distractionFree = ref.watch(distractionFreeModeProvider);
-        const bool narrow = width() > 0 && width() < kNarrowWidth;
-        tree_->setVisible(!distractionFree && !collapsed && !narrow);
+        const bool narrow = isNarrow();
+        if (!narrow && treeSheet_) treeSheet_->dismiss();
+        // While the sheet holds the tree, it shows it; a dismissed sheet has handed it back.
+        if (!treeSheet_ || !treeSheet_->isVisible()) tree_->setVisible(!distractionFree && !collapsed && !narrow);
         collapsedBar_->setVisible(!distractionFree && (collapsed || narrow));
         expand->setIcon(materialIcon(narrow ? QStringLiteral("menu") : QStringLiteral("chevron_right"), 18, barIconInk()));
         expand->setToolTip(narrow ? QStringLiteral("Open file tree") : QStringLiteral("Expand sidebar"));
@@ -115,7 +122,7 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
                          if (!next) return;
                          const QString id = QString::fromStdString(next->toString()).toLower();
                          container_.read(requestedWorldNodeProvider.notifier()).clear();
-                         controller_->openTab(WorkspaceTab(WorkspaceTabKind::worldNode, id, QStringLiteral("World Node")));
+                         openWorldNodeTab(container_, *controller_, id);
                      });
 
     qApp->installEventFilter(this);
@@ -130,6 +137,20 @@ QWidget* WorkspaceSection::buildProjectTree(QWidget* parent) {
     tree->setMaximumWidth(520);
     projectTree_ = tree;
     return tree;
+}
+
+bool WorkspaceSection::isNarrow() const { return width() > 0 && width() < kNarrowWidth; }
+
+void WorkspaceSection::openTreeSheet() {
+    if (treeSheet_ || !tree_) return;
+    treeSheet_ = new TreeBottomSheet(window(), tree_, [self = QPointer<WorkspaceSection>(this)](QWidget* tree) {
+        if (!self || !tree) return;
+        // Back in its place beside the docking area; the section decides whether it shows.
+        self->split_->insertWidget(0, tree);
+        self->split_->setStretchFactor(1, 1);
+        if (self->isNarrow()) tree->hide();
+        if (self->binding_) self->binding_->markNeedsRender();
+    });
 }
 
 void WorkspaceSection::resizeEvent(QResizeEvent* event) {

@@ -4,7 +4,9 @@
 // workspace's keyboard shortcuts, and the messages of live reload.
 
 #include "features/workspace/workspace_keys.h"
+#include "features/workspace/workspace_tree_sheet.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -34,6 +36,10 @@ public:
     QWidget* collapsedTreeBar() const { return collapsedBar_; }
     ContextToolbar* contextToolbar() const { return contextToolbar_; }
     WorkspaceTree* projectTree() const { return projectTree_; }
+    // The tree's sheet on a narrow window while it is open.
+    TreeBottomSheet* treeSheet() const { return treeSheet_; }
+    // On a narrow window the bar's button shows the tree in a sheet from the bottom.
+    void openTreeSheet();
 
     // The requests the writing rail answers (it listens to requestsChanged).
     struct ToolRequest {
@@ -62,6 +68,7 @@ private:
     void apply(const WorkspaceKey& key);
     void placeContextToolbar(QHBoxLayout* row);
     QWidget* buildProjectTree(QWidget* parent);
+    bool isNarrow() const;
 
     ProviderContainer& container_;
     std::shared_ptr<WorkspaceController> controller_;
@@ -72,6 +79,7 @@ private:
     WorkspaceTree* projectTree_ = nullptr;
     DockArea* dock_;
     ContextToolbar* contextToolbar_ = nullptr;
+    QPointer<TreeBottomSheet> treeSheet_;
     int searchRequests_ = 0;
     int trackChangesRequests_ = 0;
     int commentsRequests_ = 0;

@@ -1,6 +1,7 @@
 #include "features/structure/dialogs/custom_page_dialog.h"
 
 #include "core/state/guarded.h"
+#include "features/manuscript/parse_rich_document.h"
 #include "ui/components/shell_message.h"
 
 #include "controller/rich_controller.h"
@@ -21,24 +22,11 @@ using namespace tessarine_client;
 namespace rte = rich_text_editor;
 
 std::unique_ptr<rte::RichController> pageContentController(const std::optional<std::string>& content) {
-    std::shared_ptr<rte::Document> document;
-    if (content && !content->empty()) {
-        try {
-            const Json json = parseJson(*content);
-            if (json.is_array() && !json.empty()) document = rte::Document::fromJson(json);
-        } catch (const std::exception&) {
-            // Not JSON: the text itself.
-        }
-        if (!document) {
-            rte::Delta delta;
-            QString text = QString::fromStdString(*content);
-            if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
-            delta.insert(text);
-            document = rte::Document::fromDelta(delta);
-        }
-    }
-    if (!document) return rte::RichController::basic();
-    return std::make_unique<rte::RichController>(document);
+    // The scene editor's reader: a Delta list, else its inserts, else the stored text itself, so a
+    // page written by another client opens with its words and a save cannot blank it.
+    if (!content || content->empty()) return rte::RichController::basic();
+    std::shared_ptr<rte::Document> document = parseRichDocument(QString::fromStdString(*content));
+    return std::make_unique<rte::RichController>(std::move(document));
 }
 
 namespace {

@@ -496,6 +496,9 @@ TEST_F(DialogsTest, ACustomPageReadsPlainTextContentAndSavesTheTypesLabelForABla
              {std::string(R"([{"insert":"To my mother\n"}])"), QStringLiteral("To my mother\n")},
              {std::string("Plain words, not a list"), QStringLiteral("Plain words, not a list\n")},
              {std::string(R"({"ops":"odd"})"), QStringLiteral("{\"ops\":\"odd\"}\n")},
+             // A list from another client: no final newline, or ops the editor does not hold.
+             {std::string(R"([{"insert":"Dedicated"}])"), QStringLiteral("Dedicated\n")},
+             {std::string(R"([{"insert":"For "},{"retain":2},{"insert":"Ada"}])"), QStringLiteral("For Ada\n")},
              {std::nullopt, QStringLiteral("\n")},
              {std::string(), QStringLiteral("\n")}}) {
         const auto controller = pageContentController(stored);

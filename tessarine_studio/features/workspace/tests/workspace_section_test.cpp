@@ -7,7 +7,11 @@
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
+#include "features/plot/world_node_lookup.h"
 #include "features/workspace/docking/dock_area.h"
+#include "features/workspace/tab_content_factory.h"
+#include "features/workspace/tree/workspace_tree.h"
+#include "features/workspace/workspace_tree_sheet.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "ui/components/shell_message.h"
@@ -19,6 +23,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 using namespace tessarine_studio;
@@ -119,8 +125,8 @@ TEST_F(WorkspaceSectionTest, TheTreeCollapsesToItsBarAndBack) {
     EXPECT_FALSE(section->collapsedTreeBar()->isVisible());
     press(Qt::Key_Backslash, Qt::ControlModifier);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return section->collapsedTreeBar()->isVisible(); }));
-    QDir().mkpath(QStringLiteral("workspace_screenshots"));
-    window.grab().save(QStringLiteral("workspace_screenshots/workspace_collapsed_tree_bar.png"));
+    QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+    EXPECT_TRUE(window.grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/workspace_collapsed_tree_bar.png")));
     EXPECT_EQ(prefs.getBool(QString::fromLatin1(preference_keys::kTreeCollapsed)), true);
     press(Qt::Key_Backslash, Qt::ControlModifier);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !section->collapsedTreeBar()->isVisible(); }));
@@ -138,4 +144,103 @@ TEST_F(WorkspaceSectionTest, LiveReloadEventsBecomeMessages) {
     ASSERT_TRUE(triggerShellMessageAction(section));
     EXPECT_EQ(controller->reloadCounter(QStringLiteral("scene:b")), 1);
     EXPECT_TRUE(currentShellMessage(section).isEmpty());
+}
+
+// On a narrow window the bar's button lends the tree to a sheet from the bottom, and a press on
+// the surround gives it back; the collapsed-tree preference is left alone.
+TEST_F(WorkspaceSectionTest, ANarrowWindowShowsTheTreeInASheetFromTheBottom) {
+    window.resize(480, 800);
+    section->setGeometry(window.rect());
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return section->collapsedTreeBar()->isVisible(); }));
+    auto* open = section->collapsedTreeBar()->findChild<QToolButton*>(QStringLiteral("expandTree"));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->toolTip(), QStringLiteral("Open file tree"));
+    open->click();
+    TreeBottomSheet* sheet = section->treeSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(section->projectTree()->window(), &window);
+    EXPECT_TRUE(sheet->panel()->isAncestorOf(section->projectTree()));
+    EXPECT_TRUE(section->projectTree()->isVisible());
+    EXPECT_EQ(sheet->panel()->height(), 680);  // 85 % of the window
+    EXPECT_EQ(sheet->panel()->geometry().bottom(), window.height() - 1);
+    QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+    EXPECT_TRUE(window.grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/workspace_narrow_tree_sheet.png")));
+
+    // Dragged by its top edge, within 40 % and 95 %.
+    const auto drag = [&](int dy) {
+        QWidget* handle = sheet->handle();
+        const QPointF at = QRectF(handle->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, handle->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &press);
+        const QPointF to = at + QPointF(0, dy);
+        QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, handle->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(handle, &release);
+    };
+    drag(200);  // down by a quarter of the window
+    EXPECT_DOUBLE_EQ(sheet->fraction(), 0.60);
+    drag(600);
+    EXPECT_DOUBLE_EQ(sheet->fraction(), TreeBottomSheet::kMinFraction);
+    drag(-800);
+    EXPECT_DOUBLE_EQ(sheet->fraction(), TreeBottomSheet::kMaxFraction);
+    EXPECT_EQ(sheet->panel()->height(), 760);
+
+    // A press above the sheet closes it; the tree is back beside the docking area.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), sheet->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QCoreApplication::sendEvent(sheet, &press);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return section->treeSheet() == nullptr; }));
+    EXPECT_TRUE(section->isAncestorOf(section->projectTree()));
+    EXPECT_TRUE(tessarine_testing::waitUntil([&] { return !section->projectTree()->isVisible(); }));
+    EXPECT_FALSE(prefs.getBool(QString::fromLatin1(preference_keys::kTreeCollapsed)).value_or(false));
+
+    // Wide again: the tree shows in its place.
+    window.resize(1100, 700);
+    section->setGeometry(window.rect());
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return section->projectTree()->isVisible() && !section->collapsedTreeBar()->isVisible(); }));
+}
+
+// A world node asked for by another screen opens under its name when the project's world nodes
+// hold it, and as "World Node" otherwise (unknown id, list not available).
+TEST(WorkspaceWorldNodeTab, TitledWithTheNodesNameWhenItIsKnown) {
+    using namespace tessarine_client;
+    Project project;
+    project.id = UuidValue::random();
+    WorldNode ada;
+    ada.id = UuidValue::random();
+    ada.name = "Ada Lovelace";
+    ada.type = WorldNodeType::character;
+    ada.projectId = project.id;
+    const auto load = initialLoadProvider.overrideWith(
+        [project](Ref) -> QCoro::Task<std::optional<Project>> { co_return project; });
+    const QString adaId = QString::fromStdString(ada.id.toString()).toUpper();
+    const auto loaded = [&](ProviderContainer& c) {
+        return tessarine_testing::waitUntil([&] {
+            const auto p = c.read(initialLoadProvider);
+            const auto nodes = c.read(worldNodesProvider(project.id));
+            return p.valueOrNull() && !nodes.isLoading();
+        });
+    };
+
+    auto controller = std::make_shared<WorkspaceController>();
+    ProviderContainer container({load, worldNodesProvider.overrideWith([ada](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
+                                     co_return std::vector<WorldNode>{ada};
+                                 })});
+    ASSERT_TRUE(loaded(container));
+    openWorldNodeTab(container, *controller, adaId);
+    EXPECT_EQ(controller->activeTabId(), QStringLiteral("worldNode:") + adaId.toLower());
+    EXPECT_EQ(controller->activeTab()->title(), QStringLiteral("Ada Lovelace"));
+    openWorldNodeTab(container, *controller, QString::fromStdString(UuidValue::random().toString()));
+    EXPECT_EQ(controller->activeTab()->title(), QStringLiteral("World Node"));
+
+    auto other = std::make_shared<WorkspaceController>();
+    ProviderContainer failing({load, worldNodesProvider.overrideWith([](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
+                                   throw std::runtime_error("offline, nothing cached");
+                                   co_return std::vector<WorldNode>();
+                               })});
+    ASSERT_TRUE(loaded(failing));
+    openWorldNodeTab(failing, *other, adaId);
+    EXPECT_EQ(other->activeTab()->title(), QStringLiteral("World Node"));
 }

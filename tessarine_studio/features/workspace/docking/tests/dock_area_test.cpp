@@ -19,8 +19,8 @@ namespace {
 
 // Where the screenshots go: the test's build folder.
 void saveDockShot(QWidget& widget, const char* name) {
-    QDir().mkpath(QStringLiteral("workspace_screenshots"));
-    widget.grab().save(QStringLiteral("workspace_screenshots/%1.png").arg(QString::fromLatin1(name)));
+    QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+    EXPECT_TRUE(widget.grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
 }
 
 class DockAreaTest : public ::testing::Test {
