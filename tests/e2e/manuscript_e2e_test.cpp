@@ -1,10 +1,12 @@
 // The scene and chapter editor against a real local server: typing, autosave and Ctrl+S, a server
-// that dies mid-word, a tab closed while it is down, and spelling from the shipped word list.
+// that dies mid-word, a tab closed while it is down, the main window closed within the autosave
+// delay, a footnote, and spelling from the shipped word list.
 
 #include "local_server.h"
 #include "test_wait.h"
 
 #include "features/manuscript/document_editor.h"
+#include "features/manuscript/footnote_dialog.h"
 #include "features/manuscript/rich_spell_checker.h"
 #include "features/manuscript/spellcheck_panel.h"
 
@@ -14,7 +16,10 @@
 #include "core/preferences/preference_store.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/core_providers.h"
 #include "core/providers/write_queue_provider.h"
+#include "core/state/tests/test_async.h"
+#include "shell/main_screen/main_screen.h"
 
 #include "controller/rich_controller.h"
 #include "delta/json.h"
@@ -34,6 +39,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,25 +126,31 @@ protected:
         startStudio();
     }
 
-    // The studio's state on this run's data folders (cache, queue, preferences).
-    void startStudio() {
+    // The studio's state on this run's data folders (cache, queue, preferences). With a main
+    // screen, the author's profile never arrives, which leaves the screen on its splash.
+    void startStudio(bool withMainScreen = false) {
         prefs = std::make_unique<PreferenceStore>(dataDir.filePath(QStringLiteral("prefs.ini")));
         prefs->setInt(QString::fromLatin1(preference_keys::kAutoSaveDelaySeconds), 1);
         QDir().mkpath(dataDir.filePath(QStringLiteral("cache")));
         store = std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")));
-        container.reset(new ProviderContainer({
+        std::vector<Override> overrides{
             cacheStoreProvider.overrideWithValue(store),
             clientProvider.overrideWithValue(client),
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
-        }));
+        };
+        if (withMainScreen)
+            overrides.push_back(
+                authorProfileProvider.overrideWith([never = profileNeverArrives](Ref) { return never.task(); }));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
+    tessarine_studio::testing::Completer<AuthorProfile> profileNeverArrives;
 
-    std::unique_ptr<DocumentEditor> openChapterTab() {
+    std::unique_ptr<DocumentEditor> openChapterTab(DocumentEditorHooks hooks = {}) {
         auto editor = makeDocumentEditor(*container, DocumentEditorConfig{std::nullopt, ChapterOutline::of(chapter),
                                                                          QStringLiteral("chapter:") +
                                                                              QString::fromStdString(chapter.id.toString())},
-                                         {}, &window);
+                                         std::move(hooks), &window);
         window.row->addWidget(editor.get());
         window.resize(1100, 800);
         window.show();
@@ -166,9 +178,13 @@ TEST_F(ManuscriptE2e, EveryWordReachesTheServerThroughSavesAServerCrashAndAClose
     state.onSceneFocused(scenes[2].id);
     ASSERT_EQ(state.focusedSceneId(), scenes[2].id);
     typeWords(third, 8, QStringLiteral("gull"));
+    ASSERT_TRUE(waitForServer([&] { return editor->statusLabel()->text() == QStringLiteral("Unsaved changes (+8)"); }))
+        << editor->statusLabel()->text().toStdString();
+    saveScreenshot(*editor, QStringLiteral("chapter_dirty.png"));
     QTest::keyClick(editor->sceneEditor(scenes[2].id), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(waitForServer([&] { return !state.hasUnsavedChanges(); }));
     EXPECT_EQ(editor->statusLabel()->text(), QStringLiteral("All changes saved"));
+    saveScreenshot(*editor, QStringLiteral("chapter_saved.png"));
     for (int i = 1; i < 3; ++i) {
         rte::RichController& c = *state.existingController(scenes[i].id);
         EXPECT_EQ(serverContent(scenes[i]), rte::dumpJson(c.document().toDelta().toJson())) << "scene " << i;
@@ -199,19 +215,59 @@ TEST_F(ManuscriptE2e, EveryWordReachesTheServerThroughSavesAServerCrashAndAClose
     EXPECT_EQ(wordsIn(saved, QStringLiteral("wave")), 199);
 }
 
-TEST_F(ManuscriptE2e, ASentenceTypedJustBeforeTheStudioClosesIsOnTheServerAfterTheNextStart) {
-    auto editor = openChapterTab();
-    rte::RichController& first = *editor->state().existingController(scenes[0].id);
-    first.replaceText(0, 0, QStringLiteral("The ferry left without her."), std::nullopt);
-    ASSERT_TRUE(waitForServer([&] { return editor->hasUnsavedChanges(); }));
-    // What closing the main window does: every editor is flushed before the process ends.
-    await(editor->flushDirtyScenes());
-    editor.reset();
-    container.reset();
+TEST_F(ManuscriptE2e, ASentenceTypedJustBeforeTheMainWindowClosesIsOnTheServerAfterTheNextStart) {
+    // With the server up the close saves it; with the server gone it waits on disk for the next run.
+    for (const bool serverUp : {true, false}) {
+        SCOPED_TRACE(serverUp ? "server up" : "server down");
+        const QString sentence = serverUp ? QStringLiteral("The ferry left without her.")
+                                          : QStringLiteral("The lighthouse kept its watch.");
+        container.reset();
+        startStudio(true);
+        window.show();
+        auto editor = openChapterTab();
+        // The main screen of the studio, in the window.
+        auto screen = std::make_unique<MainScreen>(*container, &window);
+        screen->hide();
+        rte::RichController& first = *editor->state().existingController(scenes[0].id);
+        first.replaceText(0, 0, sentence, std::nullopt);
+        ASSERT_TRUE(waitForServer([&] { return editor->hasUnsavedChanges(); }));
+        if (!serverUp) server.kill();
+        // Within the autosave delay: only the close itself can save the sentence.
+        EXPECT_FALSE(window.close());
+        ASSERT_TRUE(waitForServer([&] { return !window.isVisible(); }));
+        EXPECT_FALSE(editor->hasUnsavedChanges());
+        screen.reset();
+        editor.reset();
+        container.reset();
 
-    startStudio();  // the same data folders
-    await(container->read(writeQueueProvider.notifier()).flush());
-    EXPECT_NE(serverContent(scenes[0]).find("The ferry left without her."), std::string::npos);
+        if (!serverUp) server.restart();
+        startStudio();  // the same data folders
+        await(container->read(writeQueueProvider.notifier()).flush());
+        EXPECT_NE(serverContent(scenes[0]).find(sentence.toStdString()), std::string::npos);
+    }
+}
+
+TEST_F(ManuscriptE2e, AFootnoteIsAddedThroughItsDialogAndSaved) {
+    DocumentEditorHooks hooks;
+    hooks.promptFootnote = [](QWidget* parent, const QString& initial) -> std::optional<QString> {
+        FootnoteDialog dialog(initial, parent);
+        dialog.field()->setPlainText(QStringLiteral("Logged by the harbour master."));
+        dialog.show();
+        saveScreenshot(dialog, QStringLiteral("footnote_dialog.png"));
+        return dialog.text();
+    };
+    auto editor = openChapterTab(std::move(hooks));
+    DocumentEditorState& state = editor->state();
+    rte::RichController& first = *state.existingController(scenes[0].id);
+    first.replaceText(0, 0, QStringLiteral("The boat came back at dawn."), std::nullopt);
+    state.onSceneFocused(scenes[0].id);
+    first.updateSelection(rte::TextSelection::range(4, 8));
+    editor->insertFootnote();
+    state.saveFocusedSceneNow();
+    ASSERT_TRUE(waitForServer([&] { return !state.hasUnsavedChanges(); }));
+    const std::string saved = serverContent(scenes[0]);
+    EXPECT_NE(saved.find(R"("footnote":"Logged by the harbour master.")"), std::string::npos) << saved;
+    EXPECT_EQ(saved, rte::dumpJson(first.document().toDelta().toJson()));
 }
 
 TEST_F(ManuscriptE2e, AMisspeltWordIsUnderlinedListedAndLearnClearsItWithTheShippedWordList) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -289,16 +290,30 @@ RichEditor::Rebuilt RichEditor::rebuild(bool everything) {
 
 double RichEditor::scrollY() const { return config_->scrollable ? verticalScrollBar()->value() : 0.0; }
 
+namespace {
+
+// The rows to lay out now, in content coordinates: the viewport, or, for an editor that grows to
+// its content inside a page that scrolls, the part of it on screen (a screenful from its top
+// while none is shown). What lies outside keeps estimated heights until the idle pass.
+std::pair<double, double> visibleBandOf(const QWidget& viewport, bool scrollable, double scrollTop) {
+    if (scrollable) return {scrollTop, scrollTop + viewport.height()};
+    const QRect shown = viewport.visibleRegion().boundingRect();
+    if (!shown.isEmpty()) return {double(shown.top()), double(shown.bottom() + 1)};
+    const QScreen* s = viewport.screen();
+    return {0.0, s ? double(s->availableGeometry().height()) : 1080.0};
+}
+
+}  // namespace
+
 void RichEditor::layoutVisible(bool force) {
     const double width = viewport()->width();
-    const double top = scrollY();
-    const double height = config_->scrollable ? viewport()->height() : 1e9;
-    const LayoutKey key{width, top, top + height, boxGeneration_, TextLineBody::layoutCount()};
+    const auto [top, bottom] = visibleBandOf(*viewport(), config_->scrollable, scrollY());
+    const LayoutKey key{width, top, bottom, boxGeneration_, TextLineBody::layoutCount()};
     if (!force && key == laidOutFor_) {
         Q_EMIT laidOut();
         return;
     }
-    render_->layout(width, top, top + height);
+    render_->layout(width, top, bottom);
     // Laying out may have made text layouts for lines that came into the band.
     laidOutFor_ = key;
     laidOutFor_.lineLayouts = TextLineBody::layoutCount();
@@ -314,22 +329,22 @@ void RichEditor::layoutAll() {
 }
 
 void RichEditor::layoutIdleSlice() {
-    // A slice of at most a few milliseconds, so typing and scrolling stay responsive.
+    // A slice of at most a few milliseconds, so typing and scrolling stay responsive; the band
+    // grows a screenful at a time around what is shown, and the next slice goes on from there.
     QElapsedTimer clock;
     clock.start();
     const double width = viewport()->width();
-    const double top = scrollY();
-    double band = viewport()->height();
+    const auto [top, bottom] = visibleBandOf(*viewport(), config_->scrollable, scrollY());
+    const double step = std::max(bottom - top, 400.0);
+    double band = 0;
     do {
-        band *= 2;
-        render_->layout(width, top - band, top + viewport()->height() + band);
+        band += step;
+        render_->layout(width, top - band, bottom + band);
     } while (!render_->isLaidOut() && clock.elapsed() < 8 && band < 1e9);
-    if (!render_->isLaidOut()) {
-        render_->layout(width, -1e12, 1e12);
-    }
     laidOutFor_ = {};
     updateScrollRange();
     viewport()->update();
+    if (!render_->isLaidOut()) idle_.start();
 }
 
 void RichEditor::updateScrollRange() {
@@ -371,7 +386,11 @@ void RichEditor::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const double y = scrollY();
     const double dpr = viewport()->devicePixelRatioF();
-    const LayoutKey key{static_cast<double>(viewport()->width()), y, y + viewport()->height(), boxGeneration_,
+    // An editor that grows to its content lays out only the rows this paint exposes.
+    const QRect exposed = event->region().boundingRect();
+    const double bandTop = config_->scrollable ? y : double(exposed.top());
+    const double bandBottom = config_->scrollable ? y + viewport()->height() : double(exposed.bottom() + 1);
+    const LayoutKey key{static_cast<double>(viewport()->width()), bandTop, bandBottom, boxGeneration_,
                         TextLineBody::layoutCount()};
     if (!(key == laidOutFor_)) {
         render_->layout(key.width, key.top, key.bottom);

@@ -21,6 +21,8 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/user_data_refresh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/team_providers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/open_editors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_report_provider.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/connectivity_provider_test.cpp

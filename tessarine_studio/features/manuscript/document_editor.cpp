@@ -9,6 +9,9 @@
 #include "editor/rich_editor.h"
 #include "toolbar/simple_toolbar.h"
 
+#include "material_icons.h"
+#include "ui/theme/tessarine_colors.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -21,6 +24,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessarine_studio {
@@ -59,6 +63,14 @@ rte::RichSimpleToolbarConfig manuscriptToolbarConfig(std::function<void()> footn
 
 }  // namespace
 
+void DocumentEditor::setDistractionFree(bool on) {
+    if (!distractionFree_) return;
+    const QColor ink = on ? TessarineColors::inkBlack : TessarineColors::softInk;
+    distractionFree_->setIcon(tessarine_icons::icon(on ? "fullscreen_exit" : "fullscreen", 18, ink, ink));
+    distractionFree_->setToolTip(on ? QStringLiteral("Exit distraction-free") : QStringLiteral("Distraction-free mode"));
+    distractionFree_->setProperty("distractionFree", on);
+}
+
 DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices services, DocumentEditorHooks hooks,
                                QWidget* parent)
     : QWidget(parent),
@@ -95,6 +107,17 @@ DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices s
                                           bar);
     toolbar_->setFixedHeight(42);
     barLayout->addWidget(toolbar_, 1);
+    if (hooks_.toggleDistractionFree) {
+        distractionFree_ = new QToolButton(bar);
+        distractionFree_->setObjectName(QStringLiteral("distractionFreeToggle"));
+        distractionFree_->setAutoRaise(true);
+        distractionFree_->setIconSize(QSize(18, 18));
+        connect(distractionFree_, &QToolButton::clicked, this, [self] {
+            if (self) self->setDistractionFree(self->hooks_.toggleDistractionFree());
+        });
+        barLayout->addWidget(distractionFree_);
+        setDistractionFree(false);
+    }
     column->addWidget(bar);
 
     scroll_ = new QScrollArea(this);
@@ -205,7 +228,7 @@ void DocumentEditor::buildPage() {
         header->setObjectName(QStringLiteral("chapterHeader"));
         header->setAlignment(Qt::AlignCenter);
         header->setFixedHeight(80);
-        QFont f(QStringLiteral("Merriweather"));
+        QFont f(manuscriptFontFamily());
         f.setPixelSize(32);
         header->setFont(f);
         header->setStyleSheet(QStringLiteral("color: #26294D;"));

@@ -17,6 +17,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class QProgressBar;
+class QToolButton;
 
 namespace rich_text_editor {
 class RichEditor;
@@ -32,6 +33,8 @@ struct DocumentEditorHooks {
     std::function<std::optional<QString>(QWidget* parent, const QString& initial)> promptFootnote;
     // Shows a footnote; defaults to the viewer dialog.
     std::function<void(QWidget* parent, const QString& text)> showFootnote;
+    // Flips distraction-free writing and gives the new mode; none hides the toggle.
+    std::function<bool()> toggleDistractionFree;
     std::function<void(DocumentEditorState&)> onRegister;
     std::function<void(DocumentEditorState&)> onUnregister;
     bool showSceneNames = true;
@@ -55,6 +58,9 @@ public:
     QLabel* wordsLabel() const { return words_; }
     QLabel* lastSavedLabel() const { return lastSaved_; }
     void setSpellUnderlinesEnabled(bool enabled);
+    // Shows the toggle for the mode now in force.
+    void setDistractionFree(bool on);
+    QToolButton* distractionFreeButton() const { return distractionFree_; }
     // Runs the footnote button on the focused scene.
     void insertFootnote();
 
@@ -85,6 +91,7 @@ private:
     QProgressBar* spinner_ = nullptr;
     QLabel* dot_ = nullptr;
     QLabel* statusText_ = nullptr;
+    QToolButton* distractionFree_ = nullptr;
 };
 
 class ProviderContainer;

@@ -570,6 +570,19 @@ QString DocumentEditorState::formatDateTime(const std::optional<QDateTime>& time
     return time->toLocalTime().toString(QStringLiteral("HH:mm:ss"));
 }
 
+void DocumentEditorState::showServerStamp(const SceneId& id, const std::optional<std::string>& stamp) {
+    if (closed_) return;
+    std::optional<QDateTime> time;
+    if (stamp) {
+        QDateTime parsed = QDateTime::fromString(QString::fromStdString(*stamp), Qt::ISODateWithMs);
+        if (parsed.isValid()) time = parsed;
+    }
+    SceneEntry& e = entry(id);
+    const QString text = formatDateTime(time);
+    e.lastSaved = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    Q_EMIT changed();
+}
+
 void DocumentEditorState::queueUnsaved() {
     if (closed_) return;
     std::set<SceneId> left = dirty_;

@@ -187,6 +187,10 @@ public:
     static QString statusText(const SceneStatus& status);
     static QString formatDateTime(const std::optional<QDateTime>& time);
 
+    // The server's time of the scene's last update (ISO 8601) becomes its last-saved text; none,
+    // or a text that is no time, clears it.
+    void showServerStamp(const SceneId& id, const std::optional<std::string>& stamp);
+
     // Writes every scene with unsaved edits to the offline queue on disk at once (no waiting).
     void queueUnsaved();
     // Queues what is still unsaved (a keystroke is never dropped with its editor), then stops

@@ -1,5 +1,5 @@
 # The scene and chapter editor: per-scene autosave, status bar, toolbar, footnotes, spell checking.
-tessarine_studio_feature(manuscript)
+tessarine_studio_feature(manuscript DEPENDS structure)
 target_link_libraries(tessarine_feature_manuscript PUBLIC rich_text_editor_view)
 
 # The spell checker's word list, made from Debian wamerican at build time; it lands beside the

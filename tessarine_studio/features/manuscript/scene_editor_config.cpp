@@ -1,5 +1,7 @@
 #include "features/manuscript/scene_editor_config.h"
 
+#include <QFont>
+
 #include "controller/rich_controller.h"
 #include "delta/json.h"
 #include "document/attribute.h"
@@ -49,6 +51,15 @@ bool handleSceneTabKey(rte::RichController& controller, int key, Qt::KeyboardMod
     return true;
 }
 
+QString manuscriptFontFamily() {
+    static const bool substituted = [] {
+        QFont::insertSubstitution(QStringLiteral("Merriweather"), QStringLiteral("Merriweather Light 18pt"));
+        return true;
+    }();
+    (void)substituted;
+    return QStringLiteral("Merriweather");
+}
+
 rte::RichEditorConfig sceneEditorConfig(rte::RichController& controller, const SceneEditorHooks& hooks) {
     rte::RichEditorConfig config;
     config.padding = rte::EdgeInsets::all(hooks.narrowScreen ? 12 : 18);
@@ -56,7 +67,7 @@ rte::RichEditorConfig sceneEditorConfig(rte::RichController& controller, const S
 
     auto styles = std::make_shared<rte::DefaultStyles>();
     rte::DefaultTextBlockStyle paragraph;
-    paragraph.style.fontFamily = QStringLiteral("Merriweather");
+    paragraph.style.fontFamily = manuscriptFontFamily();
     paragraph.style.fontSize = 16;
     paragraph.style.height = 1.8;
     paragraph.style.color = withAlpha(QColor::fromRgba(0xFF26294D), hooks.readOnly ? 0.5 : 1.0);

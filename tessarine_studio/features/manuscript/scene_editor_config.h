@@ -27,6 +27,10 @@ struct SceneEditorHooks {
     bool narrowScreen = false;
 };
 
+// "Merriweather", the page's face. The bundled files name their family "Merriweather Light 18pt";
+// the first call makes the one name find the other.
+QString manuscriptFontFamily();
+
 rich_text_editor::RichEditorConfig sceneEditorConfig(rich_text_editor::RichController& controller,
                                                      const SceneEditorHooks& hooks);
 

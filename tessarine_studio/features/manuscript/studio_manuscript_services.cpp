@@ -1,57 +1,51 @@
 #include "features/manuscript/studio_manuscript_services.h"
 
 #include "features/manuscript/spell_underlines_provider.h"
+#include "features/structure/project_actions.h"
 
-#include "core/local/cache_keys.h"
-#include "core/local/cache_store.h"
-#include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
 #include "core/preferences/display_preferences.h"
-#include "core/providers/client_provider.h"
-#include "core/providers/connectivity_provider.h"
 #include "core/providers/current_author.h"
-#include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
+#include "core/providers/save_report_provider.h"
 #include "core/providers/write_queue_provider.h"
 
-#include "protocol/client.h"
 #include "protocol/definitions/author_profile.h"
 
-#include <QPointer>
+#include <map>
 
 namespace tessarine_studio {
 
 namespace {
 
-// Online unless the connection is known to be down.
-bool online(ProviderContainer& container) {
-    const auto value = container.read(connectivityProvider);
-    const bool* known = value.valueOrNull();
-    return !known || *known;
+bool hasQueuedSave(ProviderContainer& container, const SceneId& id) {
+    const std::string text = id.toString();
+    for (const auto& entry : container.read(writeQueueProvider).pending) {
+        if (entry->type != OpType::saveSceneContent) continue;
+        const auto it = entry->payload.find("sceneId");
+        if (it != entry->payload.end() && it->is_string() && it->get<std::string>() == text) return true;
+    }
+    return false;
 }
 
-std::int64_t nowMicros() { return QDateTime::currentMSecsSinceEpoch() * 1000; }
-
-void queueSave(ProviderContainer& container, const SceneId& id, const QString& json, int words, int diff, int chars) {
-    const std::string content = json.toStdString();
-    // The cached copy follows, so the scene reopens with this text while offline.
-    if (const auto store = container.read(cacheStoreProvider)) store->put(CK::sceneContent(id), content);
-    OperationEntry entry;
-    entry.id = std::to_string(nowMicros()) + "_" + id.toString();
-    entry.type = OpType::saveSceneContent;
-    entry.payload = Json{{"sceneId", id.toString()},
-                         {"content", content},
-                         {"wordCount", words},
-                         {"wordCountDiff", diff},
-                         {"characterCount", chars}};
-    entry.createdAt = QDateTime::currentMSecsSinceEpoch();
-    container.read(writeQueueProvider.notifier()).enqueue(std::move(entry));
+// The top bar shows the save's time and, fetched again, the project's word count and goal.
+void reportSaved(ProviderContainer& container, const QDateTime& at) {
+    container.read(saveReportProvider.notifier()).saved(at);
+    const auto* author = currentAuthor();
+    if (!author || !author->currentProjectId) return;
+    container.invalidate(projectWordCountProvider);
+    container.invalidate(authorDailyWordGoalProvider);
 }
+
+// Per scene, how often its text went to the queue: a save begun before the latest of those has
+// been given up by the editor, which queued its text itself.
+using QueuedCounts = std::map<SceneId, quint64>;
 
 }  // namespace
 
 ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
     ProviderContainer* c = &container;
+    auto counts = std::make_shared<QueuedCounts>();
     ManuscriptServices s;
     s.loadSceneContent = [c](SceneId id, bool fresh) -> QCoro::Task<std::optional<QString>> {
         ProviderContainer* container = c;
@@ -61,40 +55,38 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
         if (!content) co_return std::nullopt;
         co_return QString::fromStdString(*content);
     };
-    s.saveSceneContent = [c](SceneId id, QString json, int words, int diff,
-                             int chars) -> QCoro::Task<std::optional<QDateTime>> {
+    s.saveSceneContent = [c, counts](SceneId id, QString json, int words, int diff,
+                                     int chars) -> QCoro::Task<std::optional<QDateTime>> {
         ProviderContainer* container = c;
-        // The server announces this save to every client, this one too; its echo must not reload
-        // the text the author is still typing into.
-        container->read(liveReloadProvider.notifier()).markSelfSaved(id);
-        if (!online(*container)) {
-            queueSave(*container, id, json, words, diff, chars);
+        const auto queued = counts;
+        const std::string content = json.toStdString();
+        // While the queue holds a save of the scene, later saves join it there: the replay sends
+        // the scene's last text, never an older one over a newer.
+        if (hasQueuedSave(*container, id)) {
+            ProjectActions::queueSceneContent(*container, id, content, words, diff, chars);
+            ++(*queued)[id];
+            reportSaved(*container, QDateTime::currentDateTime());
             co_return std::nullopt;
         }
-        const auto client = container->read(clientProvider);
-        const std::string content = json.toStdString();
-        auto task = client->projects.saveSceneContent(id, content, words, diff, chars);
+        const quint64 mark = (*queued)[id];
+        auto gaveUp = [queued, id, mark] { return (*queued)[id] != mark; };
+        auto task = ProjectActions::saveSceneContent(*container, id, content, words, diff, chars, gaveUp);
         const auto saved = co_await std::move(task);
-        if (!saved) co_return std::nullopt;
-        co_return saved->toQDateTime();
+        if (gaveUp()) co_return std::nullopt;
+        const std::optional<QDateTime> at = saved ? std::optional<QDateTime>(saved->toQDateTime()) : std::nullopt;
+        reportSaved(*container, at.value_or(QDateTime::currentDateTime()));
+        co_return at;
     };
     s.trackingAuthor = [] {
         // An empty pen name is the author's choice and is kept.
         const auto* author = currentAuthor();
         return author && author->penName ? QString::fromStdString(*author->penName) : QStringLiteral("Author");
     };
-    s.queueSceneContent = [c](SceneId id, QString json, int words, int diff, int chars) {
-        queueSave(*c, id, json, words, diff, chars);
+    s.queueSceneContent = [c, counts](SceneId id, QString json, int words, int diff, int chars) {
+        ProjectActions::queueSceneContent(*c, id, json.toStdString(), words, diff, chars);
+        ++(*counts)[id];
     };
-    s.hasQueuedSave = [c](SceneId id) {
-        const std::string text = id.toString();
-        for (const auto& entry : c->read(writeQueueProvider).pending) {
-            if (entry->type != OpType::saveSceneContent) continue;
-            const auto it = entry->payload.find("sceneId");
-            if (it != entry->payload.end() && it->is_string() && it->get<std::string>() == text) return true;
-        }
-        return false;
-    };
+    s.hasQueuedSave = [c](SceneId id) { return hasQueuedSave(*c, id); };
     s.autosaveDelaySeconds = [c] { return c->read(autoSaveDelayProvider); };
     s.afterSave = [c](SceneId id) {
         c->invalidate(sceneContentProvider(id));
@@ -107,6 +99,11 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
 }  // namespace tessarine_studio
 
 #include "features/manuscript/document_editor.h"
+
+#include "core/providers/navigation_provider.h"
+#include "core/providers/open_editors.h"
+
+#include <QPointer>
 
 namespace tessarine_studio {
 
@@ -122,19 +119,54 @@ private:
     ProviderSubscription subscription_;
 };
 
+QCoro::Task<void> flushEditor(QPointer<DocumentEditor> editor) {
+    if (editor) co_await editor->flushDirtyScenes();
+}
+
 }  // namespace
 
 std::unique_ptr<DocumentEditor> makeDocumentEditor(ProviderContainer& container, DocumentEditorConfig config,
                                                    DocumentEditorHooks hooks, QWidget* parent) {
     ProviderContainer* c = &container;
     setSpellPreferenceSource([c] { return c->read(preferenceStoreProvider); });
+    const std::optional<SceneId> target = config.sceneId;
+    if (!hooks.toggleDistractionFree)
+        hooks.toggleDistractionFree = [c] { return c->read(distractionFreeModeProvider.notifier()).toggle(); };
     auto editor = std::make_unique<DocumentEditor>(std::move(config), studioManuscriptServices(container),
                                                    std::move(hooks), parent);
-    QPointer<DocumentEditor> target(editor.get());
-    auto subscription = container.listen(spellUnderlinesProvider, [target](const bool*, const bool& enabled) {
-        if (target) target->setSpellUnderlinesEnabled(enabled);
+    QPointer<DocumentEditor> self(editor.get());
+    auto subscription = container.listen(spellUnderlinesProvider, [self](const bool*, const bool& enabled) {
+        if (self) self->setSpellUnderlinesEnabled(enabled);
     });
     new SubscriptionHolder(editor.get(), std::move(subscription));
+    auto mode = container.listen(
+        distractionFreeModeProvider,
+        [self](const bool*, const bool& on) {
+            if (self) self->setDistractionFree(on);
+        },
+        true);
+    new SubscriptionHolder(editor.get(), std::move(mode));
+    if (target) {
+        // The server's time of the scene's last update, also when another client saved it.
+        auto stamps = container.listen(
+            sceneLastUpdatedProvider(OptionalId(*target)),
+            [self, id = *target](const auto*, const auto& value) {
+                if (!self || value.isLoading() || value.hasError()) return;
+                if (const auto* stamp = value.valueOrNull()) self->state().showServerStamp(id, *stamp);
+            },
+            true);
+        new SubscriptionHolder(editor.get(), std::move(stamps));
+    }
+    // Whoever ends the run saves this editor first.
+    std::weak_ptr<OpenEditors> editors = container.read(openEditorsProvider);
+    const int key = editors.lock()->add({[self] { return self && self->hasUnsavedChanges(); },
+                                         [self] { return flushEditor(self); },
+                                         [self] {
+                                             if (self) self->state().queueUnsaved();
+                                         }});
+    QObject::connect(editor.get(), &QObject::destroyed, [editors, key] {
+        if (const auto registry = editors.lock()) registry->remove(key);
+    });
     return editor;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The manuscript editor's services in the running studio: content through sceneContentProvider,
-// saves through the client (online) or the write queue (offline), the author's autosave delay.
+// saves through the project actions (online, or the write queue offline), the author's autosave delay.
 
 #include "features/manuscript/document_editor_state.h"
 

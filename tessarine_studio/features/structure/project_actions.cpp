@@ -668,6 +668,15 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
                                                                      std::string content, std::int64_t wordCount,
                                                                      std::int64_t wordCountDiff,
                                                                      std::int64_t characterCount) {
+    co_return co_await saveSceneContent(scope, sceneId, std::move(content), wordCount, wordCountDiff, characterCount,
+                                        {});
+}
+
+QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderContainer& scope, UuidValue sceneId,
+                                                                     std::string content, std::int64_t wordCount,
+                                                                     std::int64_t wordCountDiff,
+                                                                     std::int64_t characterCount,
+                                                                     std::function<bool()> gaveUp) {
     scope.read(liveReloadProvider.notifier()).markSelfSaved(sceneId);
     scope.read(sceneWordCountOverridesProvider.notifier()).set(sceneId, wordCount);
 
@@ -677,7 +686,7 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
             const auto client = scope.read(clientProvider);
             const auto saved =
                 co_await client->projects.saveSceneContent(sceneId, content, wordCount, wordCountDiff, characterCount);
-            scope.read(cacheStoreProvider)->put(CK::sceneContent(sceneId), content);
+            if (!gaveUp || !gaveUp()) scope.read(cacheStoreProvider)->put(CK::sceneContent(sceneId), content);
             if (saved) scope.read(sceneStampsProvider.notifier()).remember(sceneId, saved->toIso8601Utc());
             if (wordCountDiff != 0) scope.invalidate(authorWordGoalHistoryProvider);
             co_return saved;
@@ -687,12 +696,19 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
         // Refused or timed out: the save may or may not have landed, so the text goes to disk
         // and the queue now; the replay treats an equal server copy as this save.
         if (!gotNoAnswer(error)) std::rethrow_exception(error);
+        if (gaveUp && gaveUp()) std::rethrow_exception(error);
         queueSceneSave(scope, sceneId, content, wordCount, wordCountDiff, characterCount);
         co_return DateTime::now().toLocal();
     }
 
     queueSceneSave(scope, sceneId, content, wordCount, wordCountDiff, characterCount);
     co_return DateTime::now().toLocal();
+}
+
+void ProjectActions::queueSceneContent(ProviderContainer& scope, const UuidValue& sceneId, const std::string& content,
+                                       std::int64_t wordCount, std::int64_t wordCountDiff,
+                                       std::int64_t characterCount) {
+    queueSceneSave(scope, sceneId, content, wordCount, wordCountDiff, characterCount);
 }
 
 QCoro::Task<ProjectWordCount> ProjectActions::getProjectWordCount(std::shared_ptr<Client> client,

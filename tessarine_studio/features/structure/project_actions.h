@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +111,17 @@ public:
     static QCoro::Task<std::optional<tessarine_client::DateTime>> saveSceneContent(
         ProviderContainer& scope, tessarine_client::UuidValue sceneId, std::string content, std::int64_t wordCount,
         std::int64_t wordCountDiff, std::int64_t characterCount);
+    // The same for a caller that may stop waiting and queue the text itself: once `gaveUp` says
+    // so, a late failure without an answer is not queued again (it would replay over the newer
+    // saves queued since) and a late success leaves the cached copy alone.
+    static QCoro::Task<std::optional<tessarine_client::DateTime>> saveSceneContent(
+        ProviderContainer& scope, tessarine_client::UuidValue sceneId, std::string content, std::int64_t wordCount,
+        std::int64_t wordCountDiff, std::int64_t characterCount, std::function<bool()> gaveUp);
+    // Writes a scene's text to the cache and the write queue at once, with the scene's conflict
+    // baseline, whatever the connection says.
+    static void queueSceneContent(ProviderContainer& scope, const tessarine_client::UuidValue& sceneId,
+                                  const std::string& content, std::int64_t wordCount, std::int64_t wordCountDiff,
+                                  std::int64_t characterCount);
 
     // The project's word count as the server counts it; needs no provider scope.
     static QCoro::Task<ProjectWordCount> getProjectWordCount(std::shared_ptr<tessarine_client::Client> client,

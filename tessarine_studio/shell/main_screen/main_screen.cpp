@@ -2,6 +2,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/impersonation_provider.h"
 #include "core/providers/navigation_provider.h"
+#include "core/providers/open_editors.h"
 #include "core/providers/user_data_refresh.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
@@ -214,7 +215,32 @@ QCoro::Task<void> MainScreen::navigateToSection(TessarineSection section) {
 
 bool MainScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && onGlobalKey(static_cast<QKeyEvent*>(event))) return true;
+    if (event->type() == QEvent::Close && onWindowClose(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool MainScreen::onWindowClose(QObject* watched, QEvent* event) {
+    if (closeAllowed_ || watched != window() || !window()->isWindow()) return false;
+    const auto editors = container_.read(openEditorsProvider);
+    if (!editors || editors->size() == 0) return false;
+    // The window stays until the editors' saves have ended or gone to the offline queue.
+    event->ignore();
+    if (!savingBeforeClose_) {
+        savingBeforeClose_ = true;
+        launch(QStringLiteral("MainScreen"), closeAfterSaving());
+    }
+    return true;
+}
+
+QCoro::Task<void> MainScreen::closeAfterSaving() {
+    QPointer<MainScreen> self(this);
+    const auto editors = container_.read(openEditorsProvider);
+    co_await editors->flushAll();
+    if (!self) co_return;
+    savingBeforeClose_ = false;
+    closeAllowed_ = true;
+    if (QWidget* w = window()) w->close();
+    if (self) closeAllowed_ = false;
 }
 
 bool MainScreen::onGlobalKey(QKeyEvent* event) {

@@ -65,6 +65,9 @@ private:
     void maybeShowSetupWizard(int setupStep);
     QCoro::Task<void> runPowerBar();
     QCoro::Task<void> runSetupWizard(int step);
+    // Closing the window first saves every open editor (about 10 s at most).
+    bool onWindowClose(QObject* watched, QEvent* event);
+    QCoro::Task<void> closeAfterSaving();
 
     ProviderContainer& container_;
     TessarineSection current_ = TessarineSection::dashboard;
@@ -72,6 +75,8 @@ private:
     bool setupWizardChecked_ = false;
     bool distractionFree_ = false;
     bool contentBuilt_ = false;
+    bool savingBeforeClose_ = false;
+    bool closeAllowed_ = false;
 
     QStackedLayout* pages_ = nullptr;
     QWidget* splash_ = nullptr;

@@ -1,4 +1,6 @@
 #include "shell/top_bar/top_window_bar.h"
+
+#include "core/providers/save_report_provider.h"
 #include "ui/components/themed_label.h"
 
 #include "ui/help/documentation_dialog.h"
@@ -387,6 +389,19 @@ TopWindowBar::~TopWindowBar() {
 void TopWindowBar::refreshSaveAge() { binding_->render(); }
 
 void TopWindowBar::render(ConsumerRef& ref) {
+    // An editor's save: its time, and from then on the project's words as the server counts them.
+    const SaveReport report = ref.watch(saveReportProvider);
+    if (report.revision != shownSaveReport_) {
+        shownSaveReport_ = report.revision;
+        if (report.lastSaved) state_.setLastSaved(*report.lastSaved);
+    }
+    if (report.revision > 0) {
+        const auto counted = ref.watch(projectWordCountProvider);
+        if (const auto* words = counted.valueOrNull(); words && words->first != shownCountedWords_) {
+            shownCountedWords_ = words->first;
+            state_.setWordCount(words->first);
+        }
+    }
     offline_ = !isOnline(ref);
     const WarmingState warming = ref.watch(cacheWarmingProvider);
 

@@ -130,6 +130,8 @@ private:
     QWidget* caching_ = nullptr;
     QLabel* wordCount_ = nullptr;
     std::optional<qint64> shownProjectWords_;
+    int shownSaveReport_ = 0;
+    std::optional<qint64> shownCountedWords_;
     QWidget* ring_ = nullptr;
     SearchBar* search_ = nullptr;
     RefreshButton* refresh_ = nullptr;

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QTimeZone>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,54 @@ TEST_F(DocumentEditorTest, MisspeltWordsAreUnderlinedListedAndLearnClearsThem) {
     }));
     delete editor;  // before the dictionary it checks with
     editor = nullptr;
+}
+
+}  // namespace
+}  // namespace tessarine_studio
+
+namespace tessarine_studio {
+namespace {
+
+TEST_F(DocumentEditorTest, TheDistractionFreeToggleFlipsTheModeAndShowsIt) {
+    bool on = false;
+    DocumentEditorHooks hooks;
+    hooks.toggleDistractionFree = [&on] { return on = !on; };
+    openChapter(std::move(hooks));
+    QToolButton* toggle = editor->distractionFreeButton();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Distraction-free mode"));
+    toggle->click();
+    EXPECT_TRUE(on);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Exit distraction-free"));
+    // The mode also changes elsewhere (Escape, the workspace keys): the toggle follows.
+    editor->setDistractionFree(false);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Distraction-free mode"));
+    // A read-only editor keeps the toggle working.
+    on = false;
+    editor->state().setReadOnly(true);
+    toggle->click();
+    EXPECT_TRUE(on);
+    EXPECT_TRUE(toggle->isEnabled());
+}
+
+TEST_F(DocumentEditorTest, TheServersStampOfTheSceneIsItsLastSavedTime) {
+    openChapter();
+    const SceneId id = chapter.scenes[0].id;
+    const QDateTime stamp(QDate(2026, 3, 1), QTime(9, 5, 0), Qt::UTC);
+    struct Case {
+        std::optional<std::string> value;
+        std::optional<QString> shown;
+    };
+    const std::vector<Case> cases{
+        {"2026-03-01T09:05:00.000Z", stamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"))},
+        {"not a time", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or("none"));
+        editor->state().showServerStamp(id, c.value);
+        EXPECT_EQ(editor->state().statusOf(id).lastSaved, c.shown);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "core/registry/studio_commands.h"
+#include "core/providers/open_editors.h"
+#include "core/state/signal_wait.h"
 #include "shell/main_screen/main_content_frame.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/main_screen/tests/shell_test_support.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace tessarine_studio {
 namespace {
@@ -61,6 +64,36 @@ struct MainScreenFixture : ::testing::Test {
         return QCoreApplication::sendEvent(screen.get(), &press) && press.isAccepted() && screen->isPowerBarOpen();
     }
 };
+
+TEST_F(MainScreenFixture, ClosingTheWindowFirstAwaitsTheOpenEditorsSaves) {
+    make();
+    // Nothing open: the window closes at once.
+    EXPECT_TRUE(screen->close());
+    screen->show();
+    drainEvents();
+
+    auto editors = container->read(openEditorsProvider);
+    QTimer answer;
+    answer.setSingleShot(true);
+    bool saved = false;
+    int queuedNow = 0;
+    editors->add({[] { return true; },
+                  [&]() -> QCoro::Task<void> {
+                      co_await SignalOrTimeout(&answer, &QTimer::timeout);
+                      saved = true;
+                  },
+                  [&] { ++queuedNow; }});
+    EXPECT_FALSE(screen->close());
+    EXPECT_FALSE(screen->close());  // a second request waits for the same saves
+    drainEvents();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(saved);
+
+    answer.start(0);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !screen->isVisible(); }));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(queuedNow, 1);  // what the server has not taken goes to the queue before the end
+}
 
 TEST_F(MainScreenFixture, AllSectionsAreMadeOnceAndKeepTheirState) {
     make();

@@ -1,5 +1,6 @@
 #include "shell/main_screen/tests/shell_test_support.h"
 #include "shell/top_bar/top_window_bar.h"
+#include "core/providers/save_report_provider.h"
 #include "ui/components/shell_message.h"
 
 #include "protocol/definitions/author_profile.h"
@@ -41,6 +42,35 @@ TEST_F(TopBarFixture, SaveAgeMovesOnWithTheTimerAndPushedValues) {
     EXPECT_EQ(bar.saveLabelText(), QStringLiteral("Auto-saved just now"));  // until the next tick
     bar.refreshSaveAge();
     EXPECT_EQ(bar.saveLabelText(), QStringLiteral("Auto-saved 1 min ago"));
+}
+
+TEST_F(TopBarFixture, AnEditorsSaveShowsItsTimeAndTheServersProjectCount) {
+    int counts = 0;
+    auto words = std::make_shared<std::int64_t>(1200);
+    auto overrides = env.overrides();
+    overrides.push_back(projectWordCountProvider.overrideWith(
+        [words, &counts](Ref) -> QCoro::Task<std::pair<std::int64_t, std::int64_t>> {
+            ++counts;
+            co_return std::pair<std::int64_t, std::int64_t>(*words, 50000);
+        }));
+    ProviderContainer scoped(std::move(overrides));
+    TopWindowBar bar(scoped);
+    drainEvents();
+    EXPECT_EQ(counts, 0);  // no save yet: the bar keeps the project list's count
+    EXPECT_EQ(bar.saveLabelText(), QStringLiteral("Auto-saved"));
+
+    scoped.read(saveReportProvider.notifier()).saved(now.addSecs(-120));
+    drainEvents();
+    EXPECT_EQ(bar.saveLabelText(), QStringLiteral("Auto-saved 2 min ago"));
+    EXPECT_EQ(bar.wordCountLabelText(), QStringLiteral("1200 words"));
+
+    // The saving editor asks for the count again; the bar follows.
+    *words = 1234;
+    scoped.invalidate(projectWordCountProvider);
+    scoped.read(saveReportProvider.notifier()).saved(now);
+    drainEvents();
+    EXPECT_EQ(bar.saveLabelText(), QStringLiteral("Auto-saved just now"));
+    EXPECT_EQ(bar.wordCountLabelText(), QStringLiteral("1234 words"));
 }
 
 TEST_F(TopBarFixture, KeyIsEmptyWithoutABar) {
