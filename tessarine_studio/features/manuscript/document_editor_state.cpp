@@ -1,7 +1,7 @@
 #include "features/manuscript/document_editor_state.h"
 
 #include "core/state/signal_wait.h"
-#include "features/manuscript/parse_rich_document.h"
+#include "features/structure/parse_rich_document.h"
 #include "features/manuscript/rich_spell_checker.h"
 #include "features/manuscript/review/document_editor_tracking.h"
 

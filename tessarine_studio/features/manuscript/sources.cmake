@@ -1,6 +1,5 @@
 # The scene and chapter editor.
 list(APPEND APP_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/parse_rich_document.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spell_check_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rich_spell_checker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spell_underlines_provider.cpp

@@ -1,6 +1,7 @@
 # Manuscript structure.
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cached_tree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/parse_rich_document.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/front_matter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/structure_form.cpp

@@ -4,7 +4,7 @@
 #include "core/services/thumbnail_service.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
-#include "features/manuscript/parse_rich_document.h"
+#include "features/structure/parse_rich_document.h"
 #include "features/world/note_provider.h"
 
 #include "controller/rich_controller.h"

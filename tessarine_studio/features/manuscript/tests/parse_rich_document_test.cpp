@@ -1,4 +1,4 @@
-#include "features/manuscript/parse_rich_document.h"
+#include "features/structure/parse_rich_document.h"
 
 #include "delta/json.h"
 #include "document/document.h"

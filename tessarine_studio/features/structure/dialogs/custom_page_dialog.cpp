@@ -1,7 +1,7 @@
 #include "features/structure/dialogs/custom_page_dialog.h"
 
 #include "core/state/guarded.h"
-#include "features/manuscript/parse_rich_document.h"
+#include "features/structure/parse_rich_document.h"
 #include "ui/components/shell_message.h"
 
 #include "controller/rich_controller.h"
