@@ -1,4 +1,5 @@
 #include "features/manuscript/studio_manuscript_services.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 
 #include "features/manuscript/spell_underlines_provider.h"
 
@@ -128,6 +129,7 @@ std::unique_ptr<DocumentEditor> makeDocumentEditor(ProviderContainer& container,
                                                    DocumentEditorHooks hooks, QWidget* parent) {
     ProviderContainer* c = &container;
     setSpellPreferenceSource([c] { return c->read(preferenceStoreProvider); });
+    auto openNode = hooks.openWorldNode;
     auto editor = std::make_unique<DocumentEditor>(std::move(config), studioManuscriptServices(container),
                                                    std::move(hooks), parent);
     QPointer<DocumentEditor> target(editor.get());
@@ -135,6 +137,7 @@ std::unique_ptr<DocumentEditor> makeDocumentEditor(ProviderContainer& container,
         if (target) target->setSpellUnderlinesEnabled(enabled);
     });
     new SubscriptionHolder(editor.get(), std::move(subscription));
+    attachWorldNodeMentions(*editor, container, openNode);
     return editor;
 }
 
