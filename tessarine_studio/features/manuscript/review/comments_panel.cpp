@@ -449,10 +449,14 @@ void CommentThreadView::deleteComment(const tc::SceneComment& comment) {
     launch(QStringLiteral("CommentThread"), [](QPointer<CommentThreadView> self, ProviderContainer* container,
                                                 tc::SceneComment comment) -> QCoro::Task<void> {
         if (!self) co_return;
-        co_await ConfirmDeleteDialog::run(
-            self,
-            [container, comment]() -> QCoro::Task<void> { co_await CommentActions::remove(*container, comment); },
-            QStringLiteral("Delete comment?"), QStringLiteral("This comment will be permanently removed."));
+        // Named arguments only: temporaries inside a co_await are not safe with our compiler.
+        const std::function<QCoro::Task<void>()> remove = [container, comment]() -> QCoro::Task<void> {
+            co_await CommentActions::remove(*container, comment);
+        };
+        const QString title = QStringLiteral("Delete comment?");
+        const QString message = QStringLiteral("This comment will be permanently removed.");
+        QWidget* context = self.data();
+        co_await ConfirmDeleteDialog::run(context, remove, title, message);
     }(QPointer<CommentThreadView>(this), container, comment));
 }
 

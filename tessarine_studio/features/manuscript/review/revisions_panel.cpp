@@ -214,9 +214,9 @@ QCoro::Task<void> RevisionsPanel::takeSnapshot() {
     if (!sceneId_ || !state || saving_) co_return;
     QPointer<RevisionsPanel> self(this);
     const tc::UuidValue sceneId = *sceneId_;
-    const auto name = co_await prompts_.askName(this);
-    if (!self || !name) co_return;
-    const QString title = name->trimmed();
+    const auto typed = co_await prompts_.askName(this);
+    if (!self || !typed) co_return;
+    const QString title = typed->trimmed();
     if (title.isEmpty()) co_return;
     // The text of the panel's scene, even when another scene of the chapter has the focus.
     state = editor_ ? editor_() : nullptr;
@@ -224,10 +224,13 @@ QCoro::Task<void> RevisionsPanel::takeSnapshot() {
     const auto content = state->getSceneContentJson(sceneId);
     const int words = snapshotWordCount(state->getPlainText(sceneId));
     setSaving(true);
+    // Every argument is a named value: temporaries inside a co_await are not safe with our compiler.
+    std::optional<std::string> body;
+    if (content) body = content->toStdString();
+    const std::string name = title.toStdString();
     std::exception_ptr failure;
     try {
-        co_await SceneRevisionActions::createRevision(container_, content ? std::optional<std::string>(content->toStdString()) : std::nullopt,
-                                                      sceneId, title.toStdString(), words);
+        co_await SceneRevisionActions::createRevision(container_, body, sceneId, name, words);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -240,7 +243,8 @@ QCoro::Task<void> RevisionsPanel::restore(tc::SceneRevision revision) {
     if (!revision.content || revision.content->empty() || !sceneId_) co_return;
     QPointer<RevisionsPanel> self(this);
     const tc::UuidValue sceneId = *sceneId_;
-    const bool yes = co_await prompts_.confirmRestore(this, QString::fromStdString(revision.title));
+    const QString title = QString::fromStdString(revision.title);
+    const bool yes = co_await prompts_.confirmRestore(this, title);
     if (!yes || !self) co_return;
     if (DocumentEditorState* state = editor_ ? editor_() : nullptr)
         state->restoreSceneContent(QString::fromStdString(*revision.content), sceneId);
@@ -250,7 +254,8 @@ QCoro::Task<void> RevisionsPanel::remove(tc::SceneRevision revision) {
     if (!sceneId_) co_return;
     QPointer<RevisionsPanel> self(this);
     const tc::UuidValue sceneId = *sceneId_;
-    const bool yes = co_await prompts_.confirmDelete(this, QString::fromStdString(revision.title));
+    const QString title = QString::fromStdString(revision.title);
+    const bool yes = co_await prompts_.confirmDelete(this, title);
     if (!yes || !self) co_return;
     std::exception_ptr failure;
     try {
@@ -266,10 +271,12 @@ QCoro::Task<void> RevisionsPanel::openDiff(tc::SceneRevision revision) {
     const std::optional<tc::UuidValue> sceneId = sceneId_;
     const std::optional<QString> current = state && sceneId ? state->getSceneContentJson(sceneId) : std::nullopt;
     QPointer<RevisionsPanel> self(this);
-    co_await showRevisionDiff(this, revision, current, canRestore(), [self, sceneId](const QString& content) {
+    const bool restorable = canRestore();
+    const std::function<void(const QString&)> restore = [self, sceneId](const QString& content) {
         if (!self || !sceneId) return;
         if (DocumentEditorState* s = self->editor_ ? self->editor_() : nullptr) s->restoreSceneContent(content, sceneId);
-    });
+    };
+    co_await showRevisionDiff(this, revision, current, restorable, restore);
 }
 
 }  // namespace tessarine_studio
