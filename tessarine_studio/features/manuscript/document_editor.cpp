@@ -1,6 +1,7 @@
 #include "features/manuscript/document_editor.h"
 
 #include "features/manuscript/footnote_dialog.h"
+#include "features/manuscript/review/tracked_changes.h"
 #include "features/manuscript/rich_spell_checker.h"
 #include "features/manuscript/scene_editor_config.h"
 #include "features/manuscript/spell_checked_rich_editor.h"
@@ -255,6 +256,7 @@ void DocumentEditor::buildPage() {
         SceneEditorHooks sceneHooks;
         sceneHooks.readOnly = config.readOnly;
         sceneHooks.openWorldNode = hooks_.openWorldNode;
+        sceneHooks.authorColor = [](const QString& author) { return QColor::fromRgba(authorColor(author)); };
         QPointer<DocumentEditor> self(this);
         sceneHooks.showFootnote = [self](const QString& text) {
             if (self) self->hooks_.showFootnote(self, text);

@@ -1,6 +1,7 @@
 #include "features/manuscript/register_manuscript.h"
 
 #include "features/manuscript/document_editor.h"
+#include "features/manuscript/review/book_details_view.h"
 
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
@@ -111,6 +112,7 @@ TabContent buildDocumentTab(ProviderContainer& container, const TabContentReques
 void registerManuscript(Registries& registries) {
     registries.addTabKind(QStringLiteral("scene"), QStringLiteral("manuscript"), buildDocumentTab);
     registries.addTabKind(QStringLiteral("chapter"), QStringLiteral("manuscript"), buildDocumentTab);
+    registries.addTabKind(QStringLiteral("book"), QStringLiteral("manuscript"), buildBookDetailsTab);
 }
 
 }  // namespace tessarine_studio

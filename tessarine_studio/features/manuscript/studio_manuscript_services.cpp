@@ -1,4 +1,5 @@
 #include "features/manuscript/studio_manuscript_services.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 
 #include "features/manuscript/spell_underlines_provider.h"
 #include "features/structure/project_actions.h"
@@ -132,6 +133,7 @@ std::unique_ptr<DocumentEditor> makeDocumentEditor(ProviderContainer& container,
     const std::optional<SceneId> target = config.sceneId;
     if (!hooks.toggleDistractionFree)
         hooks.toggleDistractionFree = [c] { return c->read(distractionFreeModeProvider.notifier()).toggle(); };
+    auto openNode = hooks.openWorldNode;
     auto editor = std::make_unique<DocumentEditor>(std::move(config), studioManuscriptServices(container),
                                                    std::move(hooks), parent);
     QPointer<DocumentEditor> self(editor.get());
@@ -167,6 +169,7 @@ std::unique_ptr<DocumentEditor> makeDocumentEditor(ProviderContainer& container,
     QObject::connect(editor.get(), &QObject::destroyed, [editors, key] {
         if (const auto registry = editors.lock()) registry->remove(key);
     });
+    attachWorldNodeMentions(*editor, container, openNode);
     return editor;
 }
 

@@ -7,6 +7,10 @@
 #include "features/writing_rail/tags_panel.h"
 #include "features/writing_rail/text_panels.h"
 
+#include "features/manuscript/review/comments_panel.h"
+#include "features/manuscript/review/revisions_panel.h"
+#include "features/manuscript/review/track_changes_panel.h"
+#include "features/manuscript/review/tracked_changes.h"
 #include "features/manuscript/rich_spell_checker.h"
 #include "features/manuscript/spellcheck_panel.h"
 
@@ -108,13 +112,45 @@ private:
     SpellcheckPanel* panel_;
 };
 
+// A review panel of the manuscript feature, following the rail's scene.
+template <typename Panel>
+class ReviewRailPanel final : public RailPanel {
+public:
+    template <typename Make>
+    ReviewRailPanel(Make make, QWidget* parent) : RailPanel(parent) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        panel_ = make(this);
+        column->addWidget(panel_);
+    }
+    void setScene(const std::optional<tessarine_client::UuidValue>& sceneId, const std::optional<RailChapter>&) override {
+        panel_->setScene(sceneId);
+    }
+    Panel* panel() const { return panel_; }
+
+private:
+    Panel* panel_;
+};
+
+EditorStateSource stateSource(const DocumentEditorRef& editor) {
+    return [editor] { return editor.currentState(); };
+}
+
+ReviewMessage reviewMessage(const RailServices& services) {
+    auto show = services.showMessage;
+    return [show](QWidget* context, const QString& text) { show(context, text, 4000); };
+}
+
 }  // namespace
 
 RailServices RailServices::withDefaults() const {
     RailServices s = *this;
     if (!s.today) s.today = [] { return QDate::currentDate(); };
     if (!s.now) s.now = [] { return QDateTime::currentDateTime(); };
-    if (!s.trackedChangeCount) s.trackedChangeCount = [](DocumentEditorState&, const tessarine_client::UuidValue&) { return 0; };
+    if (!s.trackedChangeCount)
+        s.trackedChangeCount = [](DocumentEditorState& state, const tessarine_client::UuidValue& sceneId) {
+            return int(state.getTrackedChanges(sceneId).size());
+        };
     if (!s.pickDate) s.pickDate = pickDateInDialog;
     if (!s.askTarget) s.askTarget = askTargetInDialog;
     if (!s.copyText) s.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
@@ -149,6 +185,17 @@ RailPanel* makeRailPanel(WritingTool tool, const RailPanelContext& context, QWid
     case WritingTool::settings: return new SettingsPanel(c, parent);
     case WritingTool::blogExport: return new BlogExportPanel(c, parent);
     case WritingTool::style: return new StylePanel(c, parent);
+    case WritingTool::trackChanges:
+        return new ReviewRailPanel<TrackChangesPanel>([&c](QWidget* p) { return new TrackChangesPanel(stateSource(c.editor), c.sceneId, p); },
+                                                      parent);
+    case WritingTool::comments:
+        return new ReviewRailPanel<CommentsPanel>([&c](QWidget* p) {
+            return new CommentsPanel(*c.container, stateSource(c.editor), c.sceneId, reviewMessage(c.services), p);
+        }, parent);
+    case WritingTool::revisions:
+        return new ReviewRailPanel<RevisionsPanel>([&c](QWidget* p) {
+            return new RevisionsPanel(*c.container, stateSource(c.editor), c.sceneId, reviewMessage(c.services), {}, p);
+        }, parent);
     default: return new PendingPanel(tool, parent);
     }
 }

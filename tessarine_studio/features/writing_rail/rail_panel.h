@@ -33,7 +33,7 @@ struct RailServices {
     std::function<QDate()> today;      // default: the local date
     std::function<QDateTime()> now;    // default: the local time
     std::function<PreferenceStore*()> preferences;  // default: the studio's preferences
-    // The number of tracked changes in a scene; 0 until review reports them.
+    // The number of tracked changes in a scene (default: what the editor lists).
     std::function<int(DocumentEditorState&, const tessarine_client::UuidValue&)> trackedChangeCount;
     // Asks for a date (initial, first, last); none when cancelled. Default: the calendar dialog.
     std::function<QCoro::Task<std::optional<QDate>>(QWidget*, QDate, QDate, QDate)> pickDate;

@@ -27,6 +27,11 @@ void DocumentEditorState::setupTrackChangesListener(const SceneId& id) {
         tracking_.erase(it);
     }
     auto* c = existingController(id);
+    // A loaded or restored document brings its own marks: whatever lists them counts again.
+    if (!closed_ && c) {
+        ++trackChangesRevision_;
+        Q_EMIT trackChangesRevisionChanged();
+    }
     if (!config_.trackChanges || closed_ || !c) return;
     auto t = std::make_unique<SceneTracking>();
     t->document = &c->document();

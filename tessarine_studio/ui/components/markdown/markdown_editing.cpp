@@ -33,6 +33,27 @@ QList<int> checklistLines(const QString& markdown) {
     return out;
 }
 
+QList<int> drawnChecklistLines(const QString& markdown) {
+    static const QRegularExpression kFence(QStringLiteral("^ {0,3}(`{3,}|~{3,})"));
+    QList<int> out;
+    const QStringList lines = markdown.split(QLatin1Char('\n'));
+    QString fence;  // the open fence's marker run, empty outside code
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto m = kFence.match(lines[i]);
+        if (fence.isEmpty()) {
+            if (m.hasMatch()) {
+                fence = m.captured(1);
+                continue;
+            }
+            if (taskLine().match(lines[i]).hasMatch()) out.append(i);
+        } else if (m.hasMatch() && m.captured(1).startsWith(fence.left(1)) && m.captured(1).size() >= fence.size() &&
+                   lines[i].trimmed() == m.captured(1)) {
+            fence.clear();
+        }
+    }
+    return out;
+}
+
 MarkdownEdit wrapSelection(const QString& text, int selectionStart, int selectionEnd, const QString& before,
                            const QString& after) {
     const bool invalid = selectionStart < 0 || selectionEnd < 0;

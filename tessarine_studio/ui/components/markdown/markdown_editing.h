@@ -18,6 +18,9 @@ struct MarkdownEdit {
 QString toggleChecklistLine(const QString& markdown, int lineIndex);
 // The indexes of the lines that read as checklist items.
 QList<int> checklistLines(const QString& markdown);
+// Those of them that are drawn as checkboxes: lines inside fenced code are left out, so the k-th
+// drawn box stands for the k-th of these.
+QList<int> drawnChecklistLines(const QString& markdown);
 
 // Wraps the selection (or puts both markers at the caret); a selection start or end below 0 means
 // none, and inserts at the end.

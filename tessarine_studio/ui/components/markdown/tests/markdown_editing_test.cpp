@@ -39,6 +39,22 @@ TEST(MarkdownEditing, FencedTaskLinesStillCount) {
     EXPECT_EQ(toggleChecklistLine(text, checklistLines(text)[0]), u"```\n- [x] code\n```\n- [ ] real"_s);
 }
 
+TEST(MarkdownEditing, DrawnChecklistLinesSkipFencedCode) {
+    struct Case {
+        const char* name;
+        QString text;
+        QList<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {"backtick fence", u"```\n- [ ] code\n```\n- [ ] real"_s, {3}},
+        {"tilde fence with a longer close", u"~~~\n- [x] a\n~~~~\n* [ ] b"_s, {3}},
+        {"a shorter run does not close", u"````\n```\n- [ ] in\n````\n- [ ] out"_s, {4}},
+        {"other marker does not close", u"```\n~~~\n- [ ] in"_s, {}},
+        {"no fences", u"- [ ] one\ntext\n- [x] two"_s, {0, 2}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawnChecklistLines(c.text), c.expected) << c.name;
+}
+
 TEST(MarkdownEditing, WrapSelection) {
     struct Case {
         const char* name;
