@@ -255,13 +255,13 @@ EditBookDialog EditBookDialog::create(ProviderContainer& scope, Book book, bool 
                     .arg(QString::fromStdString(book.title)),
                 QStringLiteral("Delete"));
             if (!confirmed || !guard || guard->isClosed()) co_return;
-            co_await runDialogWrite(guard, setBusy,
-                                    [&scope, book]() -> QCoro::Task<void> {
-                                        if (!book.project) throw std::runtime_error("The book carries no project");
-                                        co_await ProjectActions::deleteBook(scope, book.id, book.title,
-                                                                            book.project->name, book.projectId);
-                                    },
-                                    QStringLiteral("Error deleting book: "));
+            // Named first: a lambda converted to a function inside a co_await is destroyed twice
+            // by our compiler.
+            const std::function<QCoro::Task<void>()> remove = [&scope, book]() -> QCoro::Task<void> {
+                if (!book.project) throw std::runtime_error("The book carries no project");
+                co_await ProjectActions::deleteBook(scope, book.id, book.title, book.project->name, book.projectId);
+            };
+            co_await runDialogWrite(guard, setBusy, remove, QStringLiteral("Error deleting book: "));
         }(scope, guard, setBusy, book));
     });
 
