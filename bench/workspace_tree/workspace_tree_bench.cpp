@@ -61,7 +61,7 @@ const Data& data() {
             tc::Chapter chapter;
             chapter.id = idFor(4, c);
             chapter.title = "Chapter " + std::to_string(c + 1);
-            chapter.sortOrder = c + 1;
+            chapter.sortOrder = c;
             chapter.partId = idFor(3, c / 50);
             tc::RecordList<tc::Scene> scenes;
             for (int s = 0; s < kScenesPerChapter; ++s) {

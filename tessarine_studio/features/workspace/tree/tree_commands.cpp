@@ -128,6 +128,26 @@ void WorkspaceTree::closeTabsUnder(const WSNode& node, std::vector<QString>& clo
     }
 }
 
+namespace {
+
+// Editors under the record save what they hold and close before it goes, so none of them
+// autosaves into a record that no longer exists; editors that only show it reload after.
+QCoro::Task<void> closeTabsThenDelete(ProviderContainer& c, WorkspaceController& controller, std::vector<QString> close,
+                                      std::vector<QString> reload,
+                                      std::function<QCoro::Task<void>(ProviderContainer&)> write) {
+    for (const QString& tab : close) {
+        if (TabEditorHandle* editor = controller.editorFor(tab)) co_await editor->flush();
+        controller.closeTab(tab);
+    }
+    for (const QString& tab : reload)
+        if (TabEditorHandle* editor = controller.editorFor(tab)) co_await editor->flush();
+    co_await write(c);
+    for (const QString& tab : reload)
+        if (controller.isTabOpen(tab)) controller.bumpReload(tab);
+}
+
+}  // namespace
+
 QCoro::Task<void> WorkspaceTree::deleteManuscript(WSNode node) {
     QString title, text;
     std::function<QCoro::Task<void>(ProviderContainer&)> write;
@@ -168,19 +188,12 @@ QCoro::Task<void> WorkspaceTree::deleteManuscript(WSNode node) {
     closeTabsUnder(node, close, reload);
     ProviderContainer& c = container_;
     WorkspaceController& controller = controller_;
-    co_await confirmDelete(title, text, [&c, &controller, write, close, reload]() -> QCoro::Task<void> {
-        // Editors under the record save what they hold and close before it goes, so none of
-        // them autosaves into a record that no longer exists.
-        for (const QString& tab : close) {
-            if (TabEditorHandle* editor = controller.editorFor(tab)) co_await editor->flush();
-            controller.closeTab(tab);
-        }
-        for (const QString& tab : reload)
-            if (TabEditorHandle* editor = controller.editorFor(tab)) co_await editor->flush();
-        co_await write(c);
-        for (const QString& tab : reload)
-            if (controller.isTabOpen(tab)) controller.bumpReload(tab);
-    });
+    // Not a coroutine itself: the delete's own frame takes copies of what it needs. Named, not a
+    // temporary of the awaited call, which the compiler may destroy twice.
+    std::function<QCoro::Task<void>()> action = [&c, &controller, write, close, reload] {
+        return closeTabsThenDelete(c, controller, close, reload, write);
+    };
+    co_await confirmDelete(title, text, std::move(action));
 }
 
 QCoro::Task<void> WorkspaceTree::openNode(WSNode node) {
