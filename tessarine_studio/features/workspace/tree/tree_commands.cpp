@@ -215,9 +215,8 @@ QCoro::Task<void> WorkspaceTree::deletePictureBookPage(WSNode node) {
     if (node.pictureBookId.isEmpty() || !node.hasId()) co_return;
     QPointer<WorkspaceTree> self(this);
     const QString tab = WorkspaceTab(WorkspaceTabKind::pictureBook, node.pictureBookId, {}).id();
-    co_await confirmDelete(QStringLiteral("Delete page?"),
-                           QStringLiteral("This removes ") + node.label + QStringLiteral(" and all of its illustrations and text blocks."),
-                           [this, self, node, tab]() -> QCoro::Task<void> {
+    {
+        std::function<QCoro::Task<void>()> action = [this, self, node, tab]() -> QCoro::Task<void> {
                                // An open studio saves first, so its autosave cannot write the page back.
                                if (TabEditorHandle* editor = controller_.editorFor(tab)) co_await editor->flush();
                                if (TabEditorHandle* aware = self ? controller_.dirtyAwareFor(tab) : nullptr) co_await aware->flush();
@@ -228,7 +227,9 @@ QCoro::Task<void> WorkspaceTree::deletePictureBookPage(WSNode node) {
                                if (!self) co_return;
                                if (controller_.isTabOpen(tab)) controller_.bumpReload(tab);
                                controller_.selectPictureBookPage(node.pictureBookId, next ? next->id : QString());
-                           });
+                           };
+        co_await confirmDelete(QStringLiteral("Delete page?"), QStringLiteral("This removes ") + node.label + QStringLiteral(" and all of its illustrations and text blocks."), std::move(action));
+    }
 }
 
 QCoro::Task<void> WorkspaceTree::moveItemToFolder(WSKind kind, QString itemId, QString folderId) {
@@ -453,10 +454,11 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
     case A::deleteEpisode: {
         if (!node.episode) break;
         r.id = idText(node.episode->id);
-        co_await confirmDelete(QStringLiteral("Delete episode?"),
-                               QStringLiteral("This permanently deletes ") + QString::fromStdString(node.episode->title) +
-                                   QStringLiteral(" and its screenplay."),
-                               [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteEpisode, r); });
+        {
+            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteEpisode, r); };
+            co_await confirmDelete(QStringLiteral("Delete episode?"), QStringLiteral("This permanently deletes ") + QString::fromStdString(node.episode->title) +
+                                   QStringLiteral(" and its screenplay."), std::move(action));
+        }
         break;
     }
     case A::newEpisode: {
@@ -474,10 +476,11 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
         break;
     case A::deleteSeason: {
         if (!node.season) break;
-        co_await confirmDelete(QStringLiteral("Delete season?"),
-                               QStringLiteral("This permanently deletes ") + QString::fromStdString(node.season->name) +
-                                   QStringLiteral(", every episode, and every screenplay it contains."),
-                               [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteSeason, r); });
+        {
+            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteSeason, r); };
+            co_await confirmDelete(QStringLiteral("Delete season?"), QStringLiteral("This permanently deletes ") + QString::fromStdString(node.season->name) +
+                                   QStringLiteral(", every episode, and every screenplay it contains."), std::move(action));
+        }
         break;
     }
     case A::addCustomPage: {
@@ -507,8 +510,10 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
                                                           page->placement == tc::BookMatterPlacement::back, page->sortOrder,
                                                           *page);
         } else {
-            co_await confirmDelete(QStringLiteral("Delete Custom Page"), cannotBeUndone(node.label),
-                                   [&c, p = *page, title]() -> QCoro::Task<void> { co_await FrontMatterActions::deletePage(c, p, title); });
+            {
+                std::function<QCoro::Task<void>()> action = [&c, p = *page, title]() -> QCoro::Task<void> { co_await FrontMatterActions::deletePage(c, p, title); };
+                co_await confirmDelete(QStringLiteral("Delete Custom Page"), cannotBeUndone(node.label), std::move(action));
+            }
         }
         break;
     }
@@ -565,8 +570,10 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
     }
     case A::renameWorldFolder: co_await callHook(H::renameWorldFolder, r); break;
     case A::deleteWorldNode:
-        co_await confirmDelete(QStringLiteral("Delete Node"), cannotBeUndone(node.label),
-                               [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteWorldNode, r); });
+        {
+            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteWorldNode, r); };
+            co_await confirmDelete(QStringLiteral("Delete Node"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     case A::addPlanningFolder: {
         r.id.clear();
@@ -605,8 +612,10 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
         const QString text = hasContents ? QStringLiteral("Delete ") + quoted(node.label) +
                                                QStringLiteral(" and everything inside it? This cannot be undone.")
                                          : cannotBeUndone(node.label);
-        co_await confirmDelete(QStringLiteral("Delete Folder"), text,
-                               [this, r]() -> QCoro::Task<void> { co_await callHook(H::deletePlanningFolder, r); });
+        {
+            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deletePlanningFolder, r); };
+            co_await confirmDelete(QStringLiteral("Delete Folder"), text, std::move(action));
+        }
         break;
     }
     case A::renameMindMap: co_await callHook(H::renameMindMap, r); break;
@@ -621,42 +630,54 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
     }
     // Mind maps and boards go with their contents, so they ask first like every other deletion.
     case A::deleteMindMap:
-        co_await confirmDelete(QStringLiteral("Delete Mind Map"), cannotBeUndone(node.label), [this, r, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
             closeTab(WorkspaceTabKind::mindMap, r.id);
             co_await callHook(H::deleteMindMap, r);
-        });
+        };
+            co_await confirmDelete(QStringLiteral("Delete Mind Map"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     case A::deleteBoard:
-        co_await confirmDelete(QStringLiteral("Delete Research Board"), cannotBeUndone(node.label),
-                               [this, r, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
                                    closeTab(WorkspaceTabKind::researchBoard, r.id);
                                    co_await callHook(H::deleteResearchBoard, r);
-                               });
+                               };
+            co_await confirmDelete(QStringLiteral("Delete Research Board"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     case A::deleteNote:
-        co_await confirmDelete(QStringLiteral("Delete Note"), cannotBeUndone(node.label), [this, r, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
             closeTab(WorkspaceTabKind::note, r.id);
             co_await callHook(H::deleteNote, r);
-        });
+        };
+            co_await confirmDelete(QStringLiteral("Delete Note"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     case A::deletePlot: {
         if (!project_) break;
         const tc::UuidValue projectId = project_->id;
-        co_await confirmDelete(QStringLiteral("Delete Plot"), cannotBeUndone(node.label),
-                               [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
                                    closeTab(WorkspaceTabKind::plot, id);
                                    co_await PlotActions::deletePlot(c, projectId, uuid(id));
-                               });
+                               };
+            co_await confirmDelete(QStringLiteral("Delete Plot"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     }
     case A::deleteTimeline: {
         if (!project_) break;
         const tc::UuidValue projectId = project_->id;
-        co_await confirmDelete(QStringLiteral("Delete Timeline"), cannotBeUndone(node.label),
-                               [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
                                    closeTab(WorkspaceTabKind::timeline, id);
                                    co_await TimelineActions::deleteTimeline(c, projectId, uuid(id));
-                               });
+                               };
+            co_await confirmDelete(QStringLiteral("Delete Timeline"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     }
     case A::newBook:
