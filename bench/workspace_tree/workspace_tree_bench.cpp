@@ -61,7 +61,7 @@ const Data& data() {
             tc::Chapter chapter;
             chapter.id = idFor(4, c);
             chapter.title = "Chapter " + std::to_string(c + 1);
-            chapter.sortOrder = c + 1;
+            chapter.sortOrder = c;
             chapter.partId = idFor(3, c / 50);
             tc::RecordList<tc::Scene> scenes;
             for (int s = 0; s < kScenesPerChapter; ++s) {
@@ -335,13 +335,16 @@ void BM_LiveWordCount(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildAnchor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Expand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExpandAnchor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterAnchor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveWordCount)->Unit(benchmark::kMillisecond);
+// A fixed number of rounds: the steps that set up each round untimed (a fresh, expanded view)
+// would otherwise be repeated until the short timed part adds up, which takes minutes.
+constexpr int kRounds = 20;
+BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+BENCHMARK(BM_BuildAnchor)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+BENCHMARK(BM_Expand)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+BENCHMARK(BM_ExpandAnchor)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+BENCHMARK(BM_FilterAnchor)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+BENCHMARK(BM_LiveWordCount)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 }  // namespace
 

@@ -1,10 +1,8 @@
 // The project tree against a real local server, in a window: a seeded project (two drafts,
 // parts, chapters, a matter page, world folders, a note folder and notes) walked with the
 // pointer and the keys, a scene renamed and deleted while open, a part moved, a note filed by a
-// drop, and the tree's remembered state across a restart. Screenshots land in
-// workspace_tree_screenshots/ of the build folder.
-//
-// Disabled until its row clicks land: the rows it clicks report no visual rectangle yet.
+// drop, and the tree's remembered state across a restart. Screenshots land in the build folder's
+// screenshots/.
 //
 // The scene and chapter tabs hold a plain text editor that saves through the client when
 // flushed: it stands in for the manuscript editor and speaks the same contract.
@@ -17,14 +15,16 @@
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_tree_hooks.h"
+#include "features/boards/register_boards.h"
 #include "features/structure/register_structure.h"
 #include "features/workspace/register_workspace.h"
 #include "features/workspace/tree/tree_expansion_service.h"
-#include "features/workspace/tree/tree_lists.h"
+#include "features/world/register_world.h"
 #include "features/workspace/tree/tree_model.h"
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
@@ -50,6 +50,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QTemporaryDir>
 
@@ -99,22 +100,10 @@ protected:
                                        return TabContent{edit, std::make_shared<PlainSceneEditor>(edit)};
                                    });
         }
-        // Until the notes feature fills it, the move hook writes the note's folder itself.
-        registries->addCommand(
-            WorkspaceTreeHooks::moveNote, QStringLiteral("test"),
-            std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>(
-                [this](ProviderContainer& scope, WorkspaceTreeRequest r) -> QCoro::Task<std::optional<WorkspaceTreeResult>> {
-                    Client& c = a->client;
-                    for (Note n : co_await c.note.getNotesForProject(project.id)) {
-                        if (idOf(n.id) != r.id) continue;
-                        n.folderId = UuidValue::parse(r.folderId.toStdString());
-                        co_await c.note.updateNote(n);
-                    }
-                    scope.invalidate(tree_lists::notesProvider);
-                    co_return std::nullopt;
-                }));
         registerStructure(*registries);
         registerWorkspace(*registries);
+        registerWorld(*registries);
+        registerBoards(*registries);
         start();
     }
     void TearDown() override { stop(); }
@@ -177,6 +166,8 @@ protected:
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
             fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            // Against the local server the writes go online, whatever the machine's network says.
+            connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
             initialLoadProvider.overrideWith([client, profileId](Ref) -> QCoro::Task<std::optional<Project>> {
                 co_return co_await client->projects.getAuthorCurrentProject(profileId);
             }),
@@ -207,7 +198,11 @@ protected:
     void clickRow(const TreeNode& row, bool twice = false) {
         SectionTreeView* view = tree()->sectionView(sectionOf(row.data->kind));
         auto* model = qobject_cast<WorkspaceTreeModel*>(view->model());
+        // As the author scrolls to a row before clicking it.
+        view->scrollTo(model->indexOf(&row));
+        tessarine_testing::drainEvents();
         const QRect rect = view->visualRect(model->indexOf(&row));
+        ASSERT_TRUE(view->viewport()->rect().contains(rect.center())) << row.data->label.toStdString();
         ASSERT_FALSE(rect.isEmpty()) << row.data->label.toStdString();
         const QPointF at(rect.left() + 40, rect.center().y());
         auto send = [&](QEvent::Type type) {
@@ -248,8 +243,8 @@ protected:
         throw std::runtime_error("draft gone");
     }
     void shot(QWidget& widget, const char* name) {
-        QDir().mkpath(QStringLiteral("workspace_tree_screenshots"));
-        ASSERT_TRUE(widget.grab().save(QStringLiteral("workspace_tree_screenshots/%1.png").arg(QString::fromLatin1(name))));
+        QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+        ASSERT_TRUE(widget.grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
     }
 
     LocalServer server;
@@ -275,14 +270,25 @@ protected:
     WorkspaceSection* section = nullptr;
 };
 
-TEST_F(WorkspaceTreeE2E, DISABLED_WalksOpensRenamesAndDeletesWithTheKeys) {
+TEST_F(WorkspaceTreeE2E, WalksOpensRenamesAndDeletesWithTheKeys) {
     clickRow(node(book.id));                              // a book with children opens on a tap
     clickRow(node(draft.id));
     clickRow(keyed(QStringLiteral("part:") + idOf(parts[0].id)));
     clickRow(node(arrival.id));                           // selects and expands the chapter
     EXPECT_TRUE(tree()->isExpanded(node(arrival.id)));
     EXPECT_EQ(tree()->selectedId(), idOf(arrival.id));
-    EXPECT_EQ(node(arrival.id).data->rowText(), QString::number(arrival.sortOrder) + QStringLiteral(". Arrival"));
+    // Rows count chapters from 1: the draft's first chapter (stored with sort order 0) reads "1. …".
+    {
+        const Project seeded = serverProject();
+        const Draft& d = firstDraft(seeded);
+        const Chapter* first = nullptr;
+        for (const Chapter& c : *d.chapters)
+            if (!first || c.sortOrder < first->sortOrder) first = &c;
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->sortOrder, 0);
+        EXPECT_EQ(node(first->id).data->rowText(), QStringLiteral("1. ") + QString::fromStdString(first->title));
+        EXPECT_EQ(node(arrival.id).data->rowText(), QString::number(arrival.sortOrder + 1) + QStringLiteral(". Arrival"));
+    }
     tree()->sectionView(WSSection::books)->setFocus();
     key(Qt::Key_Down);
     EXPECT_EQ(tree()->selectedId(), idOf(scenes[0].id));
@@ -324,9 +330,10 @@ TEST_F(WorkspaceTreeE2E, DISABLED_WalksOpensRenamesAndDeletesWithTheKeys) {
     EXPECT_FALSE(stillThere);
 }
 
-TEST_F(WorkspaceTreeE2E, DISABLED_MovesAPartAndFilesANoteByDropping) {
+TEST_F(WorkspaceTreeE2E, MovesAPartAndFilesANoteByDropping) {
     // The draft's menu, as the author sees it.
-    std::unique_ptr<QMenu> draftMenu(tree()->buildContextMenu(node(draft.id)));
+    // The menus delete themselves when closed; the guards see that.
+    QPointer<QMenu> draftMenu(tree()->buildContextMenu(node(draft.id)));
     ASSERT_TRUE(draftMenu);
     draftMenu->popup(window->mapToGlobal(QPoint(120, 120)));
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return draftMenu->isVisible(); }));
@@ -335,14 +342,18 @@ TEST_F(WorkspaceTreeE2E, DISABLED_MovesAPartAndFilesANoteByDropping) {
     draftMenu->close();
 
     // "Move Down" on the first part: second, first, third.
-    std::unique_ptr<QMenu> partMenu(tree()->buildContextMenu(keyed(QStringLiteral("part:") + idOf(parts[0].id))));
+    QPointer<QMenu> partMenu(tree()->buildContextMenu(keyed(QStringLiteral("part:") + idOf(parts[0].id))));
+    ASSERT_TRUE(partMenu);
     QAction* down = nullptr;
     for (QAction* action : partMenu->actions())
         if (action->text() == QStringLiteral("Move Down")) down = action;
     ASSERT_TRUE(down);
     down->trigger();
+    delete partMenu.data();  // never shown, so never closed
     auto partOrder = [&] {
-        std::vector<BookPart> ps(firstDraft(serverProject()).parts->begin(), firstDraft(serverProject()).parts->end());
+        const Project current = serverProject();
+        const Draft& d = firstDraft(current);
+        std::vector<BookPart> ps(d.parts->begin(), d.parts->end());
         std::stable_sort(ps.begin(), ps.end(), [](const auto& x, const auto& y) { return x.sortOrder < y.sortOrder; });
         std::vector<UuidValue> ids;
         for (const auto& p : ps) ids.push_back(p.id);
@@ -369,7 +380,7 @@ TEST_F(WorkspaceTreeE2E, DISABLED_MovesAPartAndFilesANoteByDropping) {
     }));
 }
 
-TEST_F(WorkspaceTreeE2E, DISABLED_CollapsedSectionsSizesAndExpansionSurviveARestart) {
+TEST_F(WorkspaceTreeE2E, CollapsedSectionsSizesAndExpansionSurviveARestart) {
     clickRow(node(book.id));
     clickRow(node(draft.id));
     QSplitter* split = tree()->sectionSplit();

@@ -6,15 +6,23 @@
 // "Not available yet.".
 
 #include "core/registry/registries.h"
+#include "core/state/async_value.h"
+
+#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/definitions/world_building_records.h"
+#include "protocol/uuid_value.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
 namespace tessarine_studio {
+
+class ConsumerRef;
 
 // One request of the tree; each hook reads the fields its comment names. Ids are lower-case
 // UUID text, empty when absent.
@@ -93,6 +101,21 @@ struct WorkspaceTreeHooks {
     // Books: the preview of a draft (id: the book, parentId: the draft) and the formatting theme.
     static constexpr WorkspaceTreeHook previewBook{"workspaceTree.previewBook"};
     static constexpr WorkspaceTreeHook bookFormat{"workspaceTree.bookFormat"};
+};
+
+// A list the tree shows whose records another feature owns. The owner watches its own provider
+// with the tree's ref, so the tree rebuilds whenever the owner's list changes. While nobody
+// registers a list the tree shows none of its records.
+template <typename T>
+using WorkspaceTreeList =
+    Command<AsyncValue<std::vector<T>>(const ConsumerRef&, tessarine_client::UuidValue projectId)>;
+
+struct WorkspaceTreeLists {
+    static constexpr WorkspaceTreeList<tessarine_client::WorldNode> worldNodes{"workspaceTree.worldNodes"};
+    static constexpr WorkspaceTreeList<tessarine_client::Note> notes{"workspaceTree.notes"};
+    static constexpr WorkspaceTreeList<tessarine_client::PlanningFolder> planningFolders{
+        "workspaceTree.planningFolders"};
+    static constexpr WorkspaceTreeList<tessarine_client::ResearchBoard> researchBoards{"workspaceTree.researchBoards"};
 };
 
 }  // namespace tessarine_studio

@@ -228,7 +228,7 @@ bool WorkspaceSection::eventFilter(QObject* watched, QEvent* event) {
 void WorkspaceSection::placeContextToolbar(QHBoxLayout* row) {
     contextToolbar_ = new ContextToolbar(container_, *controller_, this, this);
     row->addWidget(contextToolbar_);
-    auto follow = [this] { contextToolbar_->setVisible(isManuscriptTab(controller_->activeTab())); };
+    auto follow = [this] { contextToolbar_->setVisible(contextToolbar_->wantedFor(controller_->activeTab())); };
     connect(controller_.get(), &WorkspaceController::activeTabChanged, contextToolbar_, follow);
     connect(controller_.get(), &WorkspaceController::layoutChanged, contextToolbar_, follow);
     follow();

@@ -3,19 +3,157 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
+#include "core/registry/workspace_tree_hooks.h"
+#include "core/state/consumer.h"
 #include "features/world/note_editor.h"
 #include "features/world/note_provider.h"
 #include "features/world/planning_folder_provider.h"
+#include "features/world/template_dialogs.h"
 #include "features/world/world_builder_provider.h"
+#include "features/world/world_dialogs.h"
 #include "features/world/world_node_editor.h"
 
+#include "protocol/enum_codec.h"
 #include "protocol/uuid_value.h"
+
+#include <stdexcept>
 
 namespace tessarine_studio {
 
 using tessarine_client::UuidValue;
 
+namespace {
+
+namespace tc = tessarine_client;
+using TreeResult = std::optional<WorkspaceTreeResult>;
+using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
+
+std::optional<UuidValue> optionalId(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    return UuidValue::parse(text.toStdString());
+}
+
+QString lowerId(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+
+// The record the tree acted on, from the list it shows; a record gone meanwhile is an error.
+template <typename T>
+T recordIn(const std::vector<T>& list, const QString& id) {
+    for (const T& item : list)
+        if (lowerId(item.id) == id) return item;
+    throw std::runtime_error("It is no longer there.");
+}
+
+template <typename T, typename F>
+void addList(Registries& registries, WorkspaceTreeList<T> list, F watch) {
+    registries.addCommand(list, QStringLiteral("world"),
+                          std::function<AsyncValue<std::vector<T>>(const ConsumerRef&, UuidValue)>(std::move(watch)));
+}
+
+void addHook(Registries& registries, WorkspaceTreeHook hook, TreeHookFn run) {
+    registries.addCommand(hook, QStringLiteral("world"), std::move(run));
+}
+
+// The project tree's lists, dialogs and writes of world building, notes and planning folders.
+void registerWorldTreeHooks(Registries& registries) {
+    using H = WorkspaceTreeHooks;
+    addList(registries, WorkspaceTreeLists::worldNodes,
+            [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(worldNodesProvider(projectId)); });
+    addList(registries, WorkspaceTreeLists::notes, [](const ConsumerRef& ref, UuidValue projectId) {
+        return ref.watch(notesProvider(std::optional<UuidValue>(projectId)));
+    });
+    addList(registries, WorkspaceTreeLists::planningFolders,
+            [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(planningFoldersProvider(projectId)); });
+
+    auto worldNode = [](ProviderContainer& c, const WorkspaceTreeRequest& r) -> QCoro::Task<tc::WorldNode> {
+        co_return recordIn(co_await c.read(worldNodesProvider(UuidValue::parse(r.projectId.toStdString())).future()), r.id);
+    };
+    auto note = [](ProviderContainer& c, const WorkspaceTreeRequest& r) -> QCoro::Task<tc::Note> {
+        const std::optional<UuidValue> projectId = UuidValue::parse(r.projectId.toStdString());
+        co_return recordIn(co_await c.read(notesProvider(projectId).future()), r.id);
+    };
+    auto folder = [](ProviderContainer& c, const WorkspaceTreeRequest& r) -> QCoro::Task<tc::PlanningFolder> {
+        co_return recordIn(co_await c.read(planningFoldersProvider(UuidValue::parse(r.projectId.toStdString())).future()),
+                           r.id);
+    };
+
+    addHook(registries, H::newWorldFolder, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        const auto made = co_await showNewWorldFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
+                                                            optionalId(r.parentId), r.sortOrder);
+        if (!made) co_return std::nullopt;
+        co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
+    });
+    addHook(registries, H::newWorldNode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        const auto type = tc::enumFromJson<tc::WorldNodeType>(r.type.toStdString());
+        const auto made = co_await showNewWorldNodeDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
+                                                          optionalId(r.parentId), type, r.sortOrder);
+        if (!made) co_return std::nullopt;
+        co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
+    });
+    addHook(registries, H::renameWorldFolder, [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        tc::WorldNode node = co_await worldNode(c, r);
+        co_await RenameWorldFolderDialog::show(r.context, c, node);
+        co_return std::nullopt;
+    });
+    addHook(registries, H::deleteWorldNode, [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        if (!co_await WorldBuilderActions::deleteNode(c, co_await worldNode(c, r)))
+            throw std::runtime_error("The server did not delete it.");
+        co_return std::nullopt;
+    });
+    addHook(registries, H::manageWorldTemplates, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        co_await WorldNodeTemplateManager::show(r.context, c, UuidValue::parse(r.projectId.toStdString()), std::nullopt);
+        co_return std::nullopt;
+    });
+
+    addHook(registries, H::newNote, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        const auto made = co_await NewNoteDialog::show(r.context, c, UuidValue::parse(r.projectId.toStdString()));
+        if (!made) co_return std::nullopt;
+        co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
+    });
+    addHook(registries, H::renameNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        tc::Note n = co_await note(c, r);
+        co_await RenameNoteDialog::show(r.context, c, n);
+        co_return std::nullopt;
+    });
+    addHook(registries, H::deleteNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        co_await NoteActions::deleteNote(c, co_await note(c, r));
+        co_return std::nullopt;
+    });
+    addHook(registries, H::moveNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        tc::Note n = co_await note(c, r);
+        n.folderId = optionalId(r.folderId);
+        co_await NoteActions::updateNote(c, std::move(n));
+        co_return std::nullopt;
+    });
+
+    addHook(registries, H::newPlanningFolder, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        const auto category = tc::enumFromJson<tc::PlanningCategory>(r.type.toStdString());
+        const auto made = co_await showNewPlanningFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
+                                                               category, optionalId(r.parentId));
+        if (!made) co_return std::nullopt;
+        co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
+    });
+    addHook(registries, H::renamePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        tc::PlanningFolder f = co_await folder(c, r);
+        co_await RenamePlanningFolderDialog::show(r.context, c, f);
+        co_return std::nullopt;
+    });
+    addHook(registries, H::deletePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        if (!co_await PlanningFolderActions::deleteFolder(c, co_await folder(c, r)))
+            throw std::runtime_error("The server did not delete it.");
+        co_return std::nullopt;
+    });
+    addHook(registries, H::movePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        tc::PlanningFolder f = co_await folder(c, r);
+        f.parentId = optionalId(r.parentId);
+        co_await PlanningFolderActions::updateFolder(c, std::move(f));
+        co_return std::nullopt;
+    });
+}
+
+}  // namespace
+
 void registerWorld(Registries& registries) {
+    registerWorldTreeHooks(registries);
     registries.addTabKind(QStringLiteral("worldNode"), QStringLiteral("world"), buildWorldNodeTab);
     registries.addTabKind(QStringLiteral("note"), QStringLiteral("world"), buildNoteTab);
     static const bool registered = [] {

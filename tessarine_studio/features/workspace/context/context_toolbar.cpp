@@ -1,6 +1,7 @@
 #include "features/workspace/context/context_toolbar.h"
 
 #include "core/providers/project_providers.h"
+#include "core/registry/writing_rail_commands.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
 #include "features/workspace/workspace_controller.h"
@@ -166,7 +167,8 @@ void ManuscriptToolbar::refresh() {
 
 ContextToolbar::ContextToolbar(ProviderContainer& container, WorkspaceController& controller,
                                WorkspaceSection* requests, QWidget* parent)
-    : QWidget(parent), controller_(&controller) {
+    : QWidget(parent), controller_(&controller),
+      railInTab_(registries(container).has(commands::besideManuscriptEditor)) {
     setObjectName(QStringLiteral("contextToolbar"));
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
@@ -180,6 +182,10 @@ ContextToolbar::ContextToolbar(ProviderContainer& container, WorkspaceController
 }
 
 bool ContextToolbar::showsManuscript() const { return stack_->currentWidget() == manuscript_; }
+
+bool ContextToolbar::wantedFor(const std::optional<WorkspaceTab>& tab) const {
+    return isManuscriptTab(tab) && (manuscript_->rail() || !railInTab_);
+}
 
 void ContextToolbar::follow() {
     const auto active = controller_ ? controller_->activeTab() : std::nullopt;

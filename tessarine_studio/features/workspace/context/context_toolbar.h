@@ -77,6 +77,10 @@ public:
 
     // True while the manuscript rail is shown (a scene or chapter tab is active).
     bool showsManuscript() const;
+    // Whether the workspace shows the toolbar beside this tab: only for a scene or chapter tab,
+    // and not when that tab already carries the writing rail beside its editor while the
+    // toolbar has none of its own (two rails side by side).
+    bool wantedFor(const std::optional<WorkspaceTab>& tab) const;
     RailPlaceholder* placeholder() const { return placeholder_; }
     ManuscriptToolbar* manuscript() const { return manuscript_; }
 
@@ -84,6 +88,7 @@ private:
     void follow();
 
     QPointer<WorkspaceController> controller_;
+    bool railInTab_ = false;
     QStackedLayout* stack_;
     RailPlaceholder* placeholder_;
     ManuscriptToolbar* manuscript_;

@@ -3,7 +3,6 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ws_node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_structure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_expansion_service.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tree_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_drop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_model.cpp

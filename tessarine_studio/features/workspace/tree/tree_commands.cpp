@@ -128,6 +128,26 @@ void WorkspaceTree::closeTabsUnder(const WSNode& node, std::vector<QString>& clo
     }
 }
 
+namespace {
+
+// Editors under the record save what they hold and close before it goes, so none of them
+// autosaves into a record that no longer exists; editors that only show it reload after.
+QCoro::Task<void> closeTabsThenDelete(ProviderContainer& c, WorkspaceController& controller, std::vector<QString> close,
+                                      std::vector<QString> reload,
+                                      std::function<QCoro::Task<void>(ProviderContainer&)> write) {
+    for (const QString& tab : close) {
+        if (TabEditorHandle* editor = controller.editorFor(tab)) co_await editor->flush();
+        controller.closeTab(tab);
+    }
+    for (const QString& tab : reload)
+        if (TabEditorHandle* editor = controller.editorFor(tab)) co_await editor->flush();
+    co_await write(c);
+    for (const QString& tab : reload)
+        if (controller.isTabOpen(tab)) controller.bumpReload(tab);
+}
+
+}  // namespace
+
 QCoro::Task<void> WorkspaceTree::deleteManuscript(WSNode node) {
     QString title, text;
     std::function<QCoro::Task<void>(ProviderContainer&)> write;
@@ -168,19 +188,12 @@ QCoro::Task<void> WorkspaceTree::deleteManuscript(WSNode node) {
     closeTabsUnder(node, close, reload);
     ProviderContainer& c = container_;
     WorkspaceController& controller = controller_;
-    co_await confirmDelete(title, text, [&c, &controller, write, close, reload]() -> QCoro::Task<void> {
-        // Editors under the record save what they hold and close before it goes, so none of
-        // them autosaves into a record that no longer exists.
-        for (const QString& tab : close) {
-            if (TabEditorHandle* editor = controller.editorFor(tab)) co_await editor->flush();
-            controller.closeTab(tab);
-        }
-        for (const QString& tab : reload)
-            if (TabEditorHandle* editor = controller.editorFor(tab)) co_await editor->flush();
-        co_await write(c);
-        for (const QString& tab : reload)
-            if (controller.isTabOpen(tab)) controller.bumpReload(tab);
-    });
+    // Not a coroutine itself: the delete's own frame takes copies of what it needs. Named, not a
+    // temporary of the awaited call, which the compiler may destroy twice.
+    std::function<QCoro::Task<void>()> action = [&c, &controller, write, close, reload] {
+        return closeTabsThenDelete(c, controller, close, reload, write);
+    };
+    co_await confirmDelete(title, text, std::move(action));
 }
 
 QCoro::Task<void> WorkspaceTree::openNode(WSNode node) {
@@ -202,9 +215,8 @@ QCoro::Task<void> WorkspaceTree::deletePictureBookPage(WSNode node) {
     if (node.pictureBookId.isEmpty() || !node.hasId()) co_return;
     QPointer<WorkspaceTree> self(this);
     const QString tab = WorkspaceTab(WorkspaceTabKind::pictureBook, node.pictureBookId, {}).id();
-    co_await confirmDelete(QStringLiteral("Delete page?"),
-                           QStringLiteral("This removes ") + node.label + QStringLiteral(" and all of its illustrations and text blocks."),
-                           [this, self, node, tab]() -> QCoro::Task<void> {
+    {
+        std::function<QCoro::Task<void>()> action = [this, self, node, tab]() -> QCoro::Task<void> {
                                // An open studio saves first, so its autosave cannot write the page back.
                                if (TabEditorHandle* editor = controller_.editorFor(tab)) co_await editor->flush();
                                if (TabEditorHandle* aware = self ? controller_.dirtyAwareFor(tab) : nullptr) co_await aware->flush();
@@ -215,7 +227,9 @@ QCoro::Task<void> WorkspaceTree::deletePictureBookPage(WSNode node) {
                                if (!self) co_return;
                                if (controller_.isTabOpen(tab)) controller_.bumpReload(tab);
                                controller_.selectPictureBookPage(node.pictureBookId, next ? next->id : QString());
-                           });
+                           };
+        co_await confirmDelete(QStringLiteral("Delete page?"), QStringLiteral("This removes ") + node.label + QStringLiteral(" and all of its illustrations and text blocks."), std::move(action));
+    }
 }
 
 QCoro::Task<void> WorkspaceTree::moveItemToFolder(WSKind kind, QString itemId, QString folderId) {
@@ -440,10 +454,11 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
     case A::deleteEpisode: {
         if (!node.episode) break;
         r.id = idText(node.episode->id);
-        co_await confirmDelete(QStringLiteral("Delete episode?"),
-                               QStringLiteral("This permanently deletes ") + QString::fromStdString(node.episode->title) +
-                                   QStringLiteral(" and its screenplay."),
-                               [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteEpisode, r); });
+        {
+            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteEpisode, r); };
+            co_await confirmDelete(QStringLiteral("Delete episode?"), QStringLiteral("This permanently deletes ") + QString::fromStdString(node.episode->title) +
+                                   QStringLiteral(" and its screenplay."), std::move(action));
+        }
         break;
     }
     case A::newEpisode: {
@@ -461,10 +476,11 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
         break;
     case A::deleteSeason: {
         if (!node.season) break;
-        co_await confirmDelete(QStringLiteral("Delete season?"),
-                               QStringLiteral("This permanently deletes ") + QString::fromStdString(node.season->name) +
-                                   QStringLiteral(", every episode, and every screenplay it contains."),
-                               [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteSeason, r); });
+        {
+            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteSeason, r); };
+            co_await confirmDelete(QStringLiteral("Delete season?"), QStringLiteral("This permanently deletes ") + QString::fromStdString(node.season->name) +
+                                   QStringLiteral(", every episode, and every screenplay it contains."), std::move(action));
+        }
         break;
     }
     case A::addCustomPage: {
@@ -494,8 +510,10 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
                                                           page->placement == tc::BookMatterPlacement::back, page->sortOrder,
                                                           *page);
         } else {
-            co_await confirmDelete(QStringLiteral("Delete Custom Page"), cannotBeUndone(node.label),
-                                   [&c, p = *page, title]() -> QCoro::Task<void> { co_await FrontMatterActions::deletePage(c, p, title); });
+            {
+                std::function<QCoro::Task<void>()> action = [&c, p = *page, title]() -> QCoro::Task<void> { co_await FrontMatterActions::deletePage(c, p, title); };
+                co_await confirmDelete(QStringLiteral("Delete Custom Page"), cannotBeUndone(node.label), std::move(action));
+            }
         }
         break;
     }
@@ -552,8 +570,10 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
     }
     case A::renameWorldFolder: co_await callHook(H::renameWorldFolder, r); break;
     case A::deleteWorldNode:
-        co_await confirmDelete(QStringLiteral("Delete Node"), cannotBeUndone(node.label),
-                               [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteWorldNode, r); });
+        {
+            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteWorldNode, r); };
+            co_await confirmDelete(QStringLiteral("Delete Node"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     case A::addPlanningFolder: {
         r.id.clear();
@@ -592,8 +612,10 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
         const QString text = hasContents ? QStringLiteral("Delete ") + quoted(node.label) +
                                                QStringLiteral(" and everything inside it? This cannot be undone.")
                                          : cannotBeUndone(node.label);
-        co_await confirmDelete(QStringLiteral("Delete Folder"), text,
-                               [this, r]() -> QCoro::Task<void> { co_await callHook(H::deletePlanningFolder, r); });
+        {
+            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deletePlanningFolder, r); };
+            co_await confirmDelete(QStringLiteral("Delete Folder"), text, std::move(action));
+        }
         break;
     }
     case A::renameMindMap: co_await callHook(H::renameMindMap, r); break;
@@ -608,42 +630,54 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
     }
     // Mind maps and boards go with their contents, so they ask first like every other deletion.
     case A::deleteMindMap:
-        co_await confirmDelete(QStringLiteral("Delete Mind Map"), cannotBeUndone(node.label), [this, r, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
             closeTab(WorkspaceTabKind::mindMap, r.id);
             co_await callHook(H::deleteMindMap, r);
-        });
+        };
+            co_await confirmDelete(QStringLiteral("Delete Mind Map"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     case A::deleteBoard:
-        co_await confirmDelete(QStringLiteral("Delete Research Board"), cannotBeUndone(node.label),
-                               [this, r, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
                                    closeTab(WorkspaceTabKind::researchBoard, r.id);
                                    co_await callHook(H::deleteResearchBoard, r);
-                               });
+                               };
+            co_await confirmDelete(QStringLiteral("Delete Research Board"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     case A::deleteNote:
-        co_await confirmDelete(QStringLiteral("Delete Note"), cannotBeUndone(node.label), [this, r, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
             closeTab(WorkspaceTabKind::note, r.id);
             co_await callHook(H::deleteNote, r);
-        });
+        };
+            co_await confirmDelete(QStringLiteral("Delete Note"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     case A::deletePlot: {
         if (!project_) break;
         const tc::UuidValue projectId = project_->id;
-        co_await confirmDelete(QStringLiteral("Delete Plot"), cannotBeUndone(node.label),
-                               [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
                                    closeTab(WorkspaceTabKind::plot, id);
                                    co_await PlotActions::deletePlot(c, projectId, uuid(id));
-                               });
+                               };
+            co_await confirmDelete(QStringLiteral("Delete Plot"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     }
     case A::deleteTimeline: {
         if (!project_) break;
         const tc::UuidValue projectId = project_->id;
-        co_await confirmDelete(QStringLiteral("Delete Timeline"), cannotBeUndone(node.label),
-                               [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
+        {
+            std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
                                    closeTab(WorkspaceTabKind::timeline, id);
                                    co_await TimelineActions::deleteTimeline(c, projectId, uuid(id));
-                               });
+                               };
+            co_await confirmDelete(QStringLiteral("Delete Timeline"), cannotBeUndone(node.label), std::move(action));
+        }
         break;
     }
     case A::newBook:

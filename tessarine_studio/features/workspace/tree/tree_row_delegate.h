@@ -6,10 +6,14 @@
 #include "features/workspace/tree/ws_node.h"
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+#include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace tessarine_studio {
 
@@ -18,14 +22,29 @@ QColor kindColor(const WSNode& node);
 // The chip that follows the pointer while a row is dragged.
 QPixmap treeDragFeedback(const WSNode& node);
 
+// The picture a row shows in place of its badge: a planning item's thumbnail, a book's cover.
+std::optional<QUrl> rowPictureUrl(const WSNode& node);
+
 class TreeRowDelegate : public QStyledItemDelegate {
 public:
-    TreeRowDelegate(std::function<QString()> selectedId, QObject* parent);
+    // Repaint is called when a picture arrives (the view's viewport update).
+    TreeRowDelegate(std::function<QString()> selectedId, std::function<void()> repaint, QObject* parent);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    enum class Picture { none, loading, loaded, failed };
+    // The row's picture, loaded once per address for the delegate's life; the first ask starts
+    // the load. A failed load leaves the kind badge.
+    Picture picture(const WSNode& node) const;
+
 private:
+    struct Loaded {
+        bool done = false;
+        QImage image;
+    };
     std::function<QString()> selectedId_;
+    std::function<void()> repaint_;
+    mutable QHash<QString, Loaded> pictures_;
 };
 
 }  // namespace tessarine_studio

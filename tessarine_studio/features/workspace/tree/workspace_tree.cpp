@@ -6,16 +6,15 @@
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
 #include "features/plot/plot_providers.h"
-#include "features/plot/world_node_lookup.h"
 #include "features/structure/front_matter.h"
 #include "features/timeline/timeline_provider.h"
 #include "features/workspace/tree/tree_drop.h"
-#include "features/workspace/tree/tree_lists.h"
 #include "features/workspace/tree/tree_model.h"
 #include "features/workspace/tree/tree_row_delegate.h"
 #include "features/workspace/tree/tree_section_frames.h"
 #include "features/workspace/workspace_controller.h"
 #include "ui/components/material_icon.h"
+#include "ui/help/documentation_dialog.h"
 #include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
 
@@ -64,10 +63,18 @@ void SectionTreeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void SectionTreeView::mousePressEvent(QMouseEvent* event) {
+    // The view drops clicks while it draws an expansion; a chapter's first tap expands it, so
+    // the second click of a double click would be lost. The drawing goes on regardless.
+    if (state() == AnimatingState) setState(NoState);
     const QModelIndex index = indexAt(event->position().toPoint());
     // A press left of the row's content is on its chevron: the view expands, the row is not tapped.
     pressedOnBranch_ = index.isValid() && event->position().x() < visualRect(index).left();
     QTreeView::mousePressEvent(event);
+}
+
+void SectionTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (state() == AnimatingState) setState(NoState);
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void SectionTreeView::startDrag(Qt::DropActions supportedActions) {
@@ -84,11 +91,23 @@ void SectionTreeView::startDrag(Qt::DropActions supportedActions) {
 
 // ---- WorkspaceTree ----------------------------------------------------------------------------
 
+namespace {
+
+// A list owned by another feature; empty (and settled) while that feature is not built in.
+template <typename T>
+AsyncValue<std::vector<T>> watchList(const ConsumerRef& ref, const Registries& hooks, WorkspaceTreeList<T> list,
+                                     const tc::UuidValue& projectId) {
+    if (const auto* watch = hooks.command(list)) return (*watch)(ref, projectId);
+    return AsyncValue<std::vector<T>>::data({});
+}
+
+}  // namespace
+
+
 WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& controller, QWidget* parent)
     : QWidget(parent), container_(container), controller_(controller),
       expansion_(container.read(preferenceStoreProvider)), sizes_(container.read(preferenceStoreProvider)) {
     setObjectName(QStringLiteral("workspaceTree"));
-    tree_lists::registerTreeListUpdates();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -104,6 +123,9 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
     title_->setStyleSheet(QStringLiteral("color: #F2EBDD;"));
     title_->setTextInteractionFlags(Qt::NoTextInteraction);
     headerRow->addWidget(title_, 1);
+    auto* help = new HelpIconButton(QStringLiteral("workspace"), container_, header_, QColor(0x96, 0x98, 0xB4));
+    help->setObjectName(QStringLiteral("treeHelp"));
+    headerRow->addWidget(help);
     auto* collapse = new QToolButton(header_);
     collapse->setObjectName(QStringLiteral("collapseSidebar"));
     collapse->setAutoRaise(true);
@@ -156,13 +178,14 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
         if (projectId != loadedProjectId_) loadSectionState(projectId);
         title_->setText(QString::fromStdString(p.name));
 
-        const auto worlds = ref.watch(worldNodesProvider(p.id));
+        const Registries& hooks = registries(container_);
+        const auto worlds = watchList(ref, hooks, WorkspaceTreeLists::worldNodes, p.id);
         const auto maps = ref.watch(mindMapsProvider(OptionalId(p.id)));
-        const auto boards = ref.watch(tree_lists::researchBoardsProvider(p.id));
+        const auto boards = watchList(ref, hooks, WorkspaceTreeLists::researchBoards, p.id);
         const auto lines = ref.watch(timelinesProvider(p.id));
         const auto plots = ref.watch(plotsProvider(p.id));
-        const auto notes = ref.watch(tree_lists::notesProvider(p.id));
-        const auto folders = ref.watch(tree_lists::planningFoldersProvider(p.id));
+        const auto notes = watchList(ref, hooks, WorkspaceTreeLists::notes, p.id);
+        const auto folders = watchList(ref, hooks, WorkspaceTreeLists::planningFolders, p.id);
         auto listOf = [](const auto& async) {
             using V = std::decay_t<decltype(*async.valueOrNull())>;
             return async.valueOrNull() ? *async.valueOrNull() : V();
@@ -227,7 +250,8 @@ void WorkspaceTree::buildPane(WSSection section) {
     pane.strip = makeSectionStrip(section, accent, canAdd, onToggle, onAdd, pane.expanded);
     row->addWidget(pane.strip);
     pane.view = new SectionTreeView(this, section, pane.expanded);
-    pane.view->setItemDelegate(new TreeRowDelegate([this] { return selectedId_; }, pane.view));
+    auto* viewport = pane.view->viewport();
+    pane.view->setItemDelegate(new TreeRowDelegate([this] { return selectedId_; }, [viewport] { viewport->update(); }, pane.view));
     row->addWidget(pane.view, 1);
     stack->addWidget(pane.expanded);
 

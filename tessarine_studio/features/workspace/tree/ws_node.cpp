@@ -156,7 +156,8 @@ void addChapter(TreeNode* parent, const tc::Chapter& chapter, const QString& dra
     n.kind = WSKind::chapter;
     n.id = idText(chapter.id);
     n.label = text(chapter.title);
-    n.displayLabel = QString::number(chapter.sortOrder) + QStringLiteral(". ") + n.label;
+    // Sort orders count from 0 (the server numbers the first chapter 0); the author reads 1.
+    n.displayLabel = QString::number(chapter.sortOrder + 1) + QStringLiteral(". ") + n.label;
     n.draftId = draftId;
     TreeNode* node = parent->add(n.id, n);
     if (!chapter.scenes) return;
@@ -168,7 +169,8 @@ void addChapter(TreeNode* parent, const tc::Chapter& chapter, const QString& dra
         s.label = text(scene.title);
         const auto live = words.find(s.id);
         s.isEmpty = (live != words.end() ? live->second : scene.wordCount) == 0;
-        node->add(s.id, std::move(s));
+        QString key = s.id;  // not s.id beside std::move(s): the order of the two is unspecified
+        node->add(std::move(key), std::move(s));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
+#include "core/registry/writing_rail_commands.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 #include "features/workspace/workspace_controller.h"
@@ -231,6 +232,46 @@ TEST_F(ContextToolbarTest, AChapterTabFollowsItsEditorHoweverLateItRegisters) {
     other->focus(sceneOf(second, 0));
     other->focus(sceneOf(second, 1));
     EXPECT_EQ(actingScene(), sceneOf(second, 0));
+}
+
+// The workspace shows the toolbar beside a scene or chapter tab, unless the tab brings the rail
+// beside its editor and the toolbar has no rail of its own: one rail, never two side by side.
+TEST(ContextToolbarPlacementTest, OneRailBesideAManuscriptTab) {
+    struct Case {
+        const char* name;
+        bool toolbarRail;  // a feature builds the toolbar's rail
+        bool railInTab;    // a feature puts the rail beside the tab's editor
+        bool sceneWanted;
+    };
+    const Case cases[] = {
+        {"toolbar rail only", true, false, true},
+        {"rail in the tab only", false, true, false},
+        {"both", true, true, true},
+        {"neither: the inert rail", false, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto registries = std::make_shared<Registries>();
+        if (k.toolbarRail)
+            registries->addCommand(commands::writingRail, QStringLiteral("test"),
+                                   std::function<WritingRailView*(ProviderContainer&, WorkspaceSection*, QWidget*)>(
+                                       [](ProviderContainer&, WorkspaceSection*, QWidget* parent) { return new FakeRail(parent); }));
+        if (k.railInTab)
+            registries->addCommand(commands::besideManuscriptEditor, QStringLiteral("test"),
+                                   std::function<QWidget*(ProviderContainer&, const TabContentRequest&, QWidget*)>(
+                                       [](ProviderContainer&, const TabContentRequest&, QWidget* editor) { return editor; }));
+        auto controller = std::make_shared<WorkspaceController>();
+        ProviderContainer container(std::vector<Override>{
+            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
+            initialLoadProvider.overrideWithValue(std::optional<Project>(projectWith({}))),
+            workspaceControllerProvider.overrideWithValue(controller)});
+        ContextToolbar toolbar(container, *controller, nullptr);
+        const QString id = QStringLiteral("11111111-1111-4111-8111-111111111111");
+        EXPECT_EQ(toolbar.wantedFor(WorkspaceTab(WorkspaceTabKind::scene, id, id)), k.sceneWanted);
+        EXPECT_EQ(toolbar.wantedFor(WorkspaceTab(WorkspaceTabKind::chapter, id, id)), k.sceneWanted);
+        EXPECT_FALSE(toolbar.wantedFor(WorkspaceTab(WorkspaceTabKind::corkboard, id, id)));
+        EXPECT_FALSE(toolbar.wantedFor(std::nullopt));
+    }
 }
 
 // ---- corkboard ---------------------------------------------------------------------------------

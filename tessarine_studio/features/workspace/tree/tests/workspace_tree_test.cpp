@@ -4,24 +4,28 @@
 #include "core/registry/registries.h"
 #include "core/registry/workspace_tree_hooks.h"
 #include "features/plot/plot_providers.h"
-#include "features/plot/world_node_lookup.h"
 #include "features/structure/front_matter.h"
 #include "features/timeline/timeline_provider.h"
 #include "features/workspace/tree/tests/tree_fixtures.h"
-#include "features/workspace/tree/tree_lists.h"
 #include "features/workspace/tree/tree_model.h"
+#include "features/workspace/tree/tree_row_delegate.h"
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "ui/components/shell_message.h"
+#include "ui/help/documentation_dialog.h"
 
 #include <gtest/gtest.h>
 #include <test_wait.h>
 
 #include <QAction>
+#include <QFile>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace tessarine_studio;
 using namespace tree_fixtures;
@@ -35,12 +39,20 @@ auto listOf(std::vector<T> items) {
     return [items](Ref, UuidValue) -> QCoro::Task<std::vector<T>> { co_return std::vector<T>(items); };
 }
 
+// A list another feature owns, as that feature hands it to the tree.
+template <typename T>
+void addList(Registries& registries, WorkspaceTreeList<T> list, std::vector<T> items) {
+    registries.addCommand(list, Q("test"),
+                          std::function<AsyncValue<std::vector<T>>(const ConsumerRef&, UuidValue)>(
+                              [items](const ConsumerRef&, UuidValue) { return AsyncValue<std::vector<T>>::data(items); }));
+}
+
 // The test project; a later version may rename Storm and add an empty chapter, then its scene.
 tc::Project makeProject(const char* stormTitle = "Storm", bool emptyChapter = false, bool firstScene = false) {
-    auto storm = chapter("Storm", 1, {scene("Wake"), scene("Rain")}, "Part A");
+    auto storm = chapter("Storm", 0, {scene("Wake"), scene("Rain")}, "Part A");
     storm.title = stormTitle;
-    std::vector<tc::Chapter> chapters{storm, chapter("Calm", 2, {scene("Dawn")})};
-    if (emptyChapter) chapters.push_back(firstScene ? chapter("Empty", 3, {scene("First words")}) : chapter("Empty", 3));
+    std::vector<tc::Chapter> chapters{storm, chapter("Calm", 1, {scene("Dawn")})};
+    if (emptyChapter) chapters.push_back(firstScene ? chapter("Empty", 2, {scene("First words")}) : chapter("Empty", 2));
     return project("Novel", {book("Saga", {draft("Draft One", true, {part("Part A", 0)}, chapters)})});
 }
 
@@ -56,19 +68,19 @@ protected:
                                        co_return std::nullopt;
                                    }));
         using C = tc::PlanningCategory;
+        addList(*registries, WorkspaceTreeLists::worldNodes,
+                {worldNode("Places", tc::WorldNodeType::folder), worldNode("Mara", tc::WorldNodeType::character)});
+        addList(*registries, WorkspaceTreeLists::notes, {note("Idea")});
+        addList(*registries, WorkspaceTreeLists::planningFolders, {folder("Drafts", C::note)});
+        addList<tc::ResearchBoard>(*registries, WorkspaceTreeLists::researchBoards, {});
         auto cur = current;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             preferenceStoreProvider.overrideWithValue(&prefs),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
             initialLoadProvider.overrideWith([cur](Ref) -> QCoro::Task<std::optional<tc::Project>> { co_return *cur; }),
-            worldNodesProvider.overrideWith(listOf<tc::WorldNode>({worldNode("Places", tc::WorldNodeType::folder),
-                                                                   worldNode("Mara", tc::WorldNodeType::character)})),
             mindMapsProvider.overrideWith([](Ref, OptionalId) -> QCoro::Task<std::vector<tc::MindMap>> { co_return {}; }),
-            tree_lists::researchBoardsProvider.overrideWith(listOf<tc::ResearchBoard>({})),
             timelinesProvider.overrideWith(listOf<tc::Timeline>({})),
             plotsProvider.overrideWith(listOf<tc::Plot>({})),
-            tree_lists::notesProvider.overrideWith(listOf<tc::Note>({note("Idea")})),
-            tree_lists::planningFoldersProvider.overrideWith(listOf<tc::PlanningFolder>({folder("Drafts", C::note)})),
             bookMatterSectionsProvider.overrideWith([](Ref, UuidValue) { return BookMatterSections{}; }),
         });
         makeTree();
@@ -111,6 +123,12 @@ TEST_F(WorkspaceTreeTest, ShowsTheThreeSectionsOfTheProject) {
               "Saga[Front Matter,Draft One (Active)[Part A[1. Storm[Wake,Rain]],2. Calm[Dawn]],Back Matter]");
     EXPECT_EQ(outline(*tree->sectionRoot(WSSection::world)), "Places,Mara");
     EXPECT_EQ(outline(*tree->sectionRoot(WSSection::planning)), "Mind Maps,Research Boards,Timelines,Plots,Notes[Drafts,Idea]");
+    // The header: the project's name, its help topic and the sidebar's collapse button.
+    EXPECT_EQ(tree->findChild<QLabel*>(Q("treeProjectName"))->text(), Q("Novel"));
+    const auto* help = tree->findChild<HelpIconButton*>(Q("treeHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->topicId(), Q("workspace"));
+    EXPECT_EQ(tree->findChild<QToolButton*>(Q("collapseSidebar"))->toolTip(), Q("Collapse sidebar"));
 }
 
 TEST_F(WorkspaceTreeTest, ArrowsSelectAndEnterOpensTheScene) {
@@ -196,4 +214,45 @@ TEST_F(WorkspaceTreeTest, MenusOfferTheirEntriesAndAMissingHookSaysSo) {
     rename.action = TreeAction::renameNote;
     tree->runAction(rename, &node("Idea"));
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return currentShellMessage(tree) == Q("Not available yet."); }));
+}
+
+// Thumbnails and covers: loaded once per address, the badge when there is none or it fails.
+TEST(TreeRowPictureTest, ThumbnailsLoadOnceAndFailuresKeepTheBadge) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(Q("thumb.png"));
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+
+    WSNode note;
+    note.kind = WSKind::note;
+    note.thumbnailPath = png;
+    WSNode missing = note;
+    missing.thumbnailPath = dir.filePath(Q("gone.png"));
+    WSNode scene;
+    scene.kind = WSKind::scene;
+    scene.thumbnailPath = png;  // only planning items show thumbnails
+    WSNode book;
+    book.kind = WSKind::book;
+
+    int repaints = 0;
+    TreeRowDelegate delegate([] { return QString(); }, [&] { ++repaints; }, nullptr);
+    EXPECT_EQ(delegate.picture(scene), TreeRowDelegate::Picture::none);
+    EXPECT_EQ(delegate.picture(book), TreeRowDelegate::Picture::none);  // no cover
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return delegate.picture(note) == TreeRowDelegate::Picture::loaded; }));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return delegate.picture(missing) == TreeRowDelegate::Picture::failed; }));
+    EXPECT_GE(repaints, 2);
+
+    // Gone from disk, the picture stays: it is not fetched again.
+    ASSERT_TRUE(QFile::remove(png));
+    const int before = repaints;
+    EXPECT_EQ(delegate.picture(note), TreeRowDelegate::Picture::loaded);
+    EXPECT_EQ(repaints, before);
+
+    // A stored cover name is served from the image server; a web address is kept.
+    book.coverPath = Q("saga.png");
+    ASSERT_TRUE(rowPictureUrl(book));
+    EXPECT_TRUE(rowPictureUrl(book)->toString().endsWith(Q("/covers/saga.png")));
+    book.coverPath = Q("https://example.com/c.jpg");
+    EXPECT_EQ(rowPictureUrl(book)->toString(), Q("https://example.com/c.jpg"));
 }

@@ -19,10 +19,11 @@ tc::FrontMatterPage matterPage(const char* name, tc::FrontMatterPageType type, c
 }  // namespace
 
 TEST(WorkspaceTreeRootsTest, BooksListMatterDraftsPartsBySortOrderAndChapters) {
-    // Parts stored out of order; one chapter names a part that is not in its draft.
+    // Parts stored out of order; one chapter names a part that is not in its draft. Chapter sort
+    // orders count from 0, their labels from 1.
     auto d1 = draft("Draft One", true, {part("Part B", 5), part("Part A", 0)},
-                    {chapter("Storm", 3, {scene("Wake"), scene("Empty", 0)}, "Part B"),
-                     chapter("Loose", 1, {}, "Gone Part"), chapter("Opening", 2, {}, "Part A")});
+                    {chapter("Storm", 2, {scene("Wake"), scene("Empty", 0)}, "Part B"),
+                     chapter("Loose", 0, {}, "Gone Part"), chapter("Opening", 1, {}, "Part A")});
     auto d2 = draft("Draft Two", false, {}, {});
     auto p = project("Novel", {book("Saga", {d1, d2})});
     BooksInputs in;
@@ -45,6 +46,8 @@ TEST(WorkspaceTreeRootsTest, BooksListMatterDraftsPartsBySortOrderAndChapters) {
     const TreeNode* storm = draftNode->children[1]->children[0].get();
     EXPECT_EQ(storm->data->label, Q("Storm"));
     EXPECT_EQ(storm->data->draftId, uidText("Draft One"));
+    EXPECT_EQ(storm->children[0]->key, uidText("Wake"));  // scenes are keyed by their ids
+    EXPECT_EQ(storm->children[1]->key, uidText("Empty"));
     EXPECT_TRUE(storm->children[0]->data->isEmpty);    // live 0 beats stored 10
     EXPECT_FALSE(storm->children[1]->data->isEmpty);   // live 12 beats stored 0
     // A book whose matter has not loaded still has both groups, empty.
