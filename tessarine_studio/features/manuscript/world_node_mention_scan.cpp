@@ -1,6 +1,8 @@
 #include "features/manuscript/world_node_mention_scan.h"
 
 #include "controller/rich_controller.h"
+
+#include <QPointer>
 #include "delta/delta.h"
 #include "delta/json.h"
 #include "document/change_stream.h"
@@ -49,9 +51,8 @@ WorldNodeMentionScanner::WorldNodeMentionScanner(DocumentEditorState& state, Men
         }
 }
 
-WorldNodeMentionScanner::~WorldNodeMentionScanner() {
-    for (auto it = watches_.begin(); it != watches_.end();) unwatch((it++)->first);
-}
+// The editor's state may already be gone: the listeners check for this scanner themselves.
+WorldNodeMentionScanner::~WorldNodeMentionScanner() = default;
 
 void WorldNodeMentionScanner::watch(const SceneId& id) {
     rte::RichController* c = state_.existingController(id);
@@ -60,9 +61,10 @@ void WorldNodeMentionScanner::watch(const SceneId& id) {
     unwatch(id);
     Watch w;
     w.document = &c->document();
-    w.subscription = c->changes().listen([this, id](const rte::DocChange& change) {
+    QPointer<WorldNodeMentionScanner> self(this);
+    w.subscription = c->changes().listen([self, id](const rte::DocChange& change) {
         // Marks, tracking and reviews are silent: only the author's and remote edits rescan.
-        if (change.source != rte::ChangeSource::Silent) schedule(id);
+        if (self && change.source != rte::ChangeSource::Silent) self->schedule(id);
     });
     watches_[id] = w;
 }
