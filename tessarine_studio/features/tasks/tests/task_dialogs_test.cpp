@@ -4,6 +4,7 @@
 #include "features/tasks/tests/task_ui_test_support.h"
 
 #include "core/providers/team_providers.h"
+#include "features/manuscript/spell_checked_rich_editor.h"
 #include "features/tasks/task_dialogs.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/shell_message.h"
@@ -125,6 +126,18 @@ TEST_F(TaskDialogsTest, NewTaskFormBuildsTheTask) {
     for (const auto& op : delta)
         if (op.value("insert", Json()) == "bold" && op.contains("attributes")) boldWord = op["attributes"].value("bold", false);
     EXPECT_TRUE(boldWord) << built->description;
+}
+
+TEST_F(TaskDialogsTest, DescriptionIsSpellChecked) {
+    beginWithTeams();
+    NewTaskForm form(container());
+    auto* editor = dynamic_cast<SpellCheckedRichEditor*>(form.findChild<QWidget*>(QStringLiteral("taskDescriptionEditor")));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->checker(), nullptr);
+    form.description().replaceText(0, 0, QStringLiteral("The harbour wrod"), std::nullopt);
+    RichSpellChecker* checker = editor->checker();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !checker->pending() && checker->errors().size() == 1; }));
+    EXPECT_EQ(checker->wordFor(checker->errors()[0]), QStringLiteral("wrod"));
 }
 
 TEST_F(TaskDialogsTest, UntouchedDescriptionIsTheEmptyDocumentAndNoProjectOffersOnlyNoLink) {
