@@ -9,7 +9,8 @@
 // waits, then blitted: on the UI thread Qt's raster engine splits every large fill across that
 // pool and waits for it, primitive by primitive, which costs far more than the fill. Subclasses'
 // paintScene and paintViewBackground therefore run on that worker: they may read the widget's
-// state (the UI thread is blocked meanwhile) but must not touch QPixmap, QIcon, the network or other widgets (prepareScene may).
+// state (the UI thread is blocked meanwhile) but must not touch QPixmap, QIcon, the network or
+// other widgets; prepareScene, run first on the UI thread, may.
 
 #include <QImage>
 #include <QMarginsF>
