@@ -187,8 +187,14 @@ int TaskCardList::measure(const Task& task, const Row& row, int width) const {
     }
     if (!row.chipsMeasured) {
         // The labels do not depend on the clock, only their colours do.
+        // Few distinct labels (priorities, days, teams) serve thousands of cards.
         const QFontMetrics fm(chipFont());
-        for (const auto& chip : taskChips(task, DateTime())) row.chipWidths.push_back(chipWidth(chip, fm));
+        for (const auto& chip : taskChips(task, DateTime())) {
+            const QString key = chip.icon ? QLatin1String(chip.icon) + QLatin1Char('|') + chip.label : chip.label;
+            auto it = chipWidths_.constFind(key);
+            if (it == chipWidths_.constEnd()) it = chipWidths_.insert(key, chipWidth(chip, fm));
+            row.chipWidths.push_back(*it);
+        }
         row.chipsMeasured = true;
     }
     const int rows = chipRows(row.chipWidths, textWidth);

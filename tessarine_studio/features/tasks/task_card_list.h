@@ -6,6 +6,7 @@
 #include "protocol/date_time.h"
 #include "protocol/definitions/task_record.h"
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -86,6 +87,7 @@ private:
     int dragging_ = -1;
     QPoint pressPoint_;
     mutable int measuredTexts_ = 0;  // texts shaped to measure cards, for tests
+    mutable QHash<QString, int> chipWidths_;  // by icon and label
     std::function<void(const tessarine_client::Task&)> tapped_;
     std::function<tessarine_client::DateTime()> clock_;
 };
