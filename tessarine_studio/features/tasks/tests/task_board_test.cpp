@@ -195,7 +195,9 @@ TEST(TaskCardListTest, CardsWrapAtEachWidthMeasuringEachShortTextOnce) {
         const int shortCard = list.cardRect(0).height(), longCard = list.cardRect(1).height();
         if (!c.shortWraps) {
             EXPECT_GT(longCard, shortCard) << c.width;  // the long description takes two lines
-            if (wideHeight) EXPECT_EQ(shortCard, wideHeight);
+            if (wideHeight) {
+                EXPECT_EQ(shortCard, wideHeight);
+            }
             wideHeight = shortCard;
         } else {
             EXPECT_GT(shortCard, wideHeight) << c.width;

@@ -275,7 +275,9 @@ TEST(TimelineLayoutTest, AZoomStepFromThePreviousLayoutMatchesAFreshOne) {
         for (std::size_t i = 0; i < fresh->indicators().size(); ++i) {
             EXPECT_EQ(stepped->indicators()[i].x, fresh->indicators()[i].x);
             EXPECT_EQ(stepped->indicators()[i].showLabel, fresh->indicators()[i].showLabel) << width << " " << i;
-            if (fresh->indicators()[i].showLabel) EXPECT_EQ(stepped->indicators()[i].label, fresh->indicators()[i].label);
+            if (fresh->indicators()[i].showLabel) {
+                EXPECT_EQ(stepped->indicators()[i].label, fresh->indicators()[i].label);
+            }
         }
         previous = stepped;
     }
