@@ -3,6 +3,8 @@
 #include "core/state/guarded.h"
 #include "ui/components/material_icon.h"
 
+#include "material_icons.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessarine_studio {
@@ -63,6 +66,53 @@ QPainterPath connectionPath(QPointF s, QPointF e) {
     const double m = s.x() + (e.x() - s.x()) / 2;
     path.cubicTo(QPointF(m, s.y()), QPointF(m, e.y()), e);
     return path;
+}
+
+// An icon glyph drawn straight from the icon font: card bodies are rendered off the UI thread,
+// where QIcon's pixmaps may not be made.
+void paintGlyph(QPainter* p, const QString& name, int pixelSize, const QColor& color, const QRect& box) {
+    const QByteArray text = name.toLatin1();
+    p->save();
+    p->setFont(tessarine_icons::iconFont(pixelSize));
+    p->setPen(color);
+    p->drawText(box, Qt::AlignCenter, tessarine_icons::glyphText(std::string_view(text.constData(), std::size_t(text.size()))));
+    p->restore();
+}
+
+// The parts of a connection's curve that can show in `area`, as polylines flat to `tolerance`.
+// Stroking the whole curve made the raster engine trace every pixel of links that cross the
+// board, however little of them was in view; sub-curves whose control points lie outside the area
+// are dropped unsplit.
+std::vector<QPolygonF> visibleConnectionRuns(QPointF s, QPointF e, const QRectF& area, double tolerance) {
+    std::vector<QPolygonF> runs;
+    bool open = false;
+    auto visit = [&](auto&& self, QPointF p0, QPointF p1, QPointF p2, QPointF p3, int depth) -> void {
+        const double left = std::min({p0.x(), p1.x(), p2.x(), p3.x()}), right = std::max({p0.x(), p1.x(), p2.x(), p3.x()});
+        const double top = std::min({p0.y(), p1.y(), p2.y(), p3.y()}), bottom = std::max({p0.y(), p1.y(), p2.y(), p3.y()});
+        if (right < area.left() || left > area.right() || bottom < area.top() || top > area.bottom()) {
+            open = false;
+            return;
+        }
+        // Flat when both inner control points lie within the tolerance of the chord's thirds.
+        const QPointF d1 = p1 - (2 * p0 + p3) / 3, d2 = p2 - (p0 + 2 * p3) / 3;
+        const double flat = std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2));
+        if (flat <= tolerance * tolerance || depth >= 24) {
+            if (!open) {
+                runs.emplace_back();
+                runs.back() << p0;
+                open = true;
+            }
+            runs.back() << p3;
+            return;
+        }
+        const QPointF a = (p0 + p1) / 2, b = (p1 + p2) / 2, c = (p2 + p3) / 2;
+        const QPointF ab = (a + b) / 2, bc = (b + c) / 2, mid = (ab + bc) / 2;
+        self(self, p0, a, ab, mid, depth + 1);
+        self(self, mid, bc, c, p3, depth + 1);
+    };
+    const double m = s.x() + (e.x() - s.x()) / 2;
+    visit(visit, s, QPointF(m, s.y()), QPointF(m, e.y()), e, 0);
+    return runs;
 }
 
 QPointF centreOf(const CanvasElement& e) { return e.position + QPointF(e.size.width() / 2, e.size.height() / 2); }
@@ -197,8 +247,11 @@ void BoardCanvasView::rebuildIndex() {
     if (!indexDirty_) return;
     indexDirty_ = false;
     cells_.clear();
+    indexById_.clear();
     const auto& list = model_.content().elements;
+    indexById_.reserve(qsizetype(list.size()));
     for (std::uint32_t i = 0; i < list.size(); ++i) {
+        if (!indexById_.contains(list[i].id)) indexById_.insert(list[i].id, i);
         const QRectF r = list[i].isCard() ? cardRect(list[i]) : elementRect(list[i]);
         const int x0 = static_cast<int>(std::floor(r.left() / kCell)), x1 = static_cast<int>(std::floor(r.right() / kCell));
         const int y0 = static_cast<int>(std::floor(r.top() / kCell)), y1 = static_cast<int>(std::floor(r.bottom() / kCell));
@@ -271,7 +324,7 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Boar
                 y += h;
             } else {
                 if (p && images.state(*url) == BoardImageLoader::State::broken)
-                    materialIcon(QStringLiteral("broken_image"), 24, kHint).paint(p, QRect(int(kInset + 24), int(y + 24), 24, 24));
+                    paintGlyph(p, QStringLiteral("broken_image"), 24, kHint, QRect(int(kInset + 24), int(y + 24), 24, 24));
                 y += 72;
             }
         } else if (e.properties.value("placeholder", false) == true) {
@@ -279,8 +332,7 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Boar
                 p->setPen(QPen(kHint, 1.5));
                 p->setBrush(Qt::NoBrush);
                 p->drawRoundedRect(QRectF(kInset, y, inner, 150), 6, 6);
-                materialIcon(QStringLiteral("add_photo_alternate"), 28, kHint)
-                    .paint(p, QRect(int(kInset + inner / 2 - 14), int(y + 50), 28, 28));
+                paintGlyph(p, QStringLiteral("add_photo_alternate"), 28, kHint, QRect(int(kInset + inner / 2 - 14), int(y + 50), 28, 28));
                 QFont f = p->font();
                 f.setPixelSize(11);
                 p->setFont(f);
@@ -294,7 +346,7 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Boar
         const auto kind = tabKindForEntityKind(e.textProperty("entityKind").value_or(QString()));
         const QString title = e.textProperty("entityTitle").value_or(QStringLiteral("Untitled"));
         if (p) {
-            materialIcon(iconForTabKind(kind), 16, Qt::white).paint(p, QRect(int(kInset), int(y + 6), 16, 16));
+            paintGlyph(p, iconForTabKind(kind), 16, Qt::white, QRect(int(kInset), int(y + 6), 16, 16));
             QFont f = p->font();
             f.setPixelSize(14);
             f.setWeight(QFont::Medium);
@@ -303,7 +355,7 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Boar
             const QString shown = QFontMetrics(f).elidedText(title, Qt::ElideRight, int(inner - 16 - 8 - 6 - 12));
             p->drawText(QRectF(kInset + 24, y + 4, inner - 24, 20), Qt::AlignLeft | Qt::AlignVCenter, shown);
             const int textWidth = QFontMetrics(f).horizontalAdvance(shown);
-            materialIcon(QStringLiteral("open_in_new"), 12, kHint).paint(p, QRect(int(kInset + 24 + textWidth + 6), int(y + 8), 12, 12));
+            paintGlyph(p, QStringLiteral("open_in_new"), 12, kHint, QRect(int(kInset + 24 + textWidth + 6), int(y + 8), 12, 12));
         }
         y += 28;
         break;
@@ -370,28 +422,31 @@ double BoardCanvasView::contentHeight(const CanvasElement& e) {
 const BoardCanvasView::Body& BoardCanvasView::body(const CanvasElement& e, double scale) {
     const double step = zoomStep(scale) * devicePixelRatioF();
     const double width = std::max(e.size.width(), kCardMinWidth);
-    const quint64 key = qHash(e.content) ^ (qHash(QByteArray::fromStdString(e.properties.dump())) << 1) ^
-                        (qHash(width) << 2) ^ (qHash(step) << 3);
     Body& b = bodies_[e.id];
-    if (b.key == key && !b.pixmap.isNull()) return b;
-    b.key = key;
+    // Compared, not hashed: hashing the properties' JSON text on every frame cost more than the
+    // painting it saved.
+    if (b.step == step && b.width == width && b.content == e.content && b.properties == e.properties) return b;
+    b.content = e.content;
+    b.properties = e.properties;
+    b.width = width;
+    b.step = step;
     const double h = layoutCard(e, width, nullptr, *images_);
     b.height = h;
     const QSize pixels(std::max(1, int(std::ceil(width * step))), std::max(1, int(std::ceil(h * step))));
     if (pixels.width() * double(pixels.height()) > 4096.0 * 4096.0) {
-        b.pixmap = QPixmap();
+        b.image = QImage();
         return b;  // too large to cache at this zoom: painted directly
     }
-    QPixmap pixmap(pixels);
-    pixmap.fill(Qt::transparent);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     {
-        QPainter p(&pixmap);
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.scale(step, step);
         layoutCard(e, width, &p, *images_);
     }
-    b.pixmap = std::move(pixmap);
+    b.image = std::move(image);
     return b;
 }
 
@@ -399,8 +454,26 @@ const BoardCanvasView::Body& BoardCanvasView::body(const CanvasElement& e, doubl
 
 void BoardCanvasView::paintViewBackground(QPainter& painter, const QRect& exposed) { painter.fillRect(exposed, kBackground); }
 
-void BoardCanvasView::paintScene(QPainter& p, const QRectF& exposed) {
+void BoardCanvasView::prepareScene(const QRectF& exposed) {
     rebuildIndex();
+    // Elements the index finds in the exposed area, in board order.
+    auto& found = exposedElements_;
+    found.clear();
+    const int x0 = int(std::floor(exposed.left() / kCell)), x1 = int(std::floor(exposed.right() / kCell));
+    const int y0 = int(std::floor(exposed.top() / kCell)), y1 = int(std::floor(exposed.bottom() / kCell));
+    for (int cx = x0; cx <= x1; ++cx)
+        for (int cy = y0; cy <= y1; ++cy)
+            if (const auto it = cells_.constFind(cellKey(cx, cy)); it != cells_.constEnd())
+                found.insert(found.end(), it->begin(), it->end());
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    // Card bodies are rendered here, on the UI thread: a picture not yet asked for starts loading.
+    const auto& list = model_.content().elements;
+    for (auto i : found)
+        if (i < list.size() && list[i].isCard()) body(list[i], scale());
+}
+
+void BoardCanvasView::paintScene(QPainter& p, const QRectF& exposed) {
     const double s = scale();
     // The grid: only the lines inside the exposed area.
     p.setPen(QPen(QColor(255, 255, 255, 13), 0));
@@ -413,17 +486,8 @@ void BoardCanvasView::paintScene(QPainter& p, const QRectF& exposed) {
     }
     p.setRenderHint(QPainter::Antialiasing);
 
-    // Elements the index finds in the exposed area, in board order.
     const auto& list = model_.content().elements;
-    std::vector<std::uint32_t> found;
-    const int x0 = int(std::floor(exposed.left() / kCell)), x1 = int(std::floor(exposed.right() / kCell));
-    const int y0 = int(std::floor(exposed.top() / kCell)), y1 = int(std::floor(exposed.bottom() / kCell));
-    for (int cx = x0; cx <= x1; ++cx)
-        for (int cy = y0; cy <= y1; ++cy)
-            if (const auto it = cells_.constFind(cellKey(cx, cy)); it != cells_.constEnd())
-                found.insert(found.end(), it->begin(), it->end());
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    const auto& found = exposedElements_;
 
     for (auto i : found)
         if (i < list.size() && list[i].isGroup()) paintGroup(p, list[i]);
@@ -450,22 +514,26 @@ void BoardCanvasView::paintScene(QPainter& p, const QRectF& exposed) {
 void BoardCanvasView::paintConnections(QPainter& p, const QRectF& exposed) {
     const auto& c = model_.content();
     if (c.connections.empty() && !model_.connectingFromId()) return;
-    QHash<QString, const CanvasElement*> byId;
-    byId.reserve(qsizetype(c.elements.size()));
-    for (const auto& e : c.elements)
-        if (!byId.contains(e.id)) byId.insert(e.id, &e);
+    // Ends are found through the index's table, built when the board changes, not per frame.
+    auto find = [&](const QString& id) -> const CanvasElement* {
+        const auto it = indexById_.constFind(id);
+        return it == indexById_.constEnd() || *it >= c.elements.size() ? nullptr : &c.elements[*it];
+    };
     p.setPen(QPen(withAlpha(primary(), 102), 2));
     p.setBrush(Qt::NoBrush);
+    // Beyond the exposed edges by the pen's width, flat to a quarter of a pixel at this zoom.
+    const QRectF area = exposed.adjusted(-2, -2, 2, 2);
+    const double tolerance = 0.25 / std::max(scale(), 1e-6);
     for (const auto& conn : c.connections) {
-        const auto* a = byId.value(conn.fromId, nullptr);
-        const auto* b = byId.value(conn.toId, nullptr);
+        const auto* a = find(conn.fromId);
+        const auto* b = find(conn.toId);
         if (!a || !b) continue;  // an end that is gone draws nothing
         const QPointF s = centreOf(*a), e = centreOf(*b);
         if (!QRectF(s, e).normalized().adjusted(-2, -2, 2, 2).intersects(exposed)) continue;
-        p.drawPath(connectionPath(s, e));
+        for (const QPolygonF& run : visibleConnectionRuns(s, e, area, tolerance)) p.drawPolyline(run);
     }
     if (model_.connectingFromId() && model_.hoverScenePos())
-        if (const auto* a = byId.value(*model_.connectingFromId(), nullptr)) {
+        if (const auto* a = find(*model_.connectingFromId())) {
             p.setPen(QPen(QColor(0x21, 0x96, 0xF3, 128), 2));
             p.drawPath(connectionPath(centreOf(*a), *model_.hoverScenePos()));
         }
@@ -534,8 +602,8 @@ void BoardCanvasView::paintCard(QPainter& p, const CanvasElement& e, double s) {
     p.setBrush(QColor(0x2A, 0x2E, 0x50));  // the board behind, lightened: white at 10 % over it
     p.setPen(source ? QPen(QColor(0x21, 0x96, 0xF3), 2) : selected ? QPen(primary(), 2) : QPen(QColor(255, 255, 255, 26), 1));
     p.drawRoundedRect(r, 8, 8);
-    if (!b.pixmap.isNull()) {
-        p.drawPixmap(QRectF(r.topLeft(), QSizeF(r.width(), b.height)), b.pixmap, QRectF(b.pixmap.rect()));
+    if (!b.image.isNull()) {
+        p.drawImage(QRectF(r.topLeft(), QSizeF(r.width(), b.height)), b.image, QRectF(b.image.rect()));
     } else {
         p.translate(r.topLeft());
         layoutCard(e, r.width(), &p, *images_);

@@ -12,7 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 
 #include <functional>
@@ -71,6 +71,7 @@ Q_SIGNALS:
 
 protected:
     void paintViewBackground(QPainter& painter, const QRect& exposed) override;
+    void prepareScene(const QRectF& exposed) override;
     void paintScene(QPainter& painter, const QRectF& exposed) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -81,9 +82,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // A card body rendered at one zoom step; rebuilt when what it shows changes.
     struct Body {
-        QPixmap pixmap;
-        quint64 key = 0;
+        QImage image;
+        QString content;
+        tessarine_client::Json properties;
+        double width = 0;
+        double step = 0;
         double height = 0;  // in scene units
     };
     void onModelChanged();
@@ -114,8 +119,10 @@ private:
 
     // Grid index: element indices by cell of 512 scene units.
     QHash<quint64, std::vector<std::uint32_t>> cells_;
+    QHash<QString, std::uint32_t> indexById_;  // the first element of each id
     bool indexDirty_ = true;
     QHash<QString, Body> bodies_;
+    std::vector<std::uint32_t> exposedElements_;  // found by prepareScene, in board order
     bool measureQueued_ = false;
     bool syncing_ = false;
 

@@ -74,9 +74,15 @@ QString shownPart(const QString& text, int width, int lines) {
     return text.size() > lines * width + 1 ? text.left(lines * width + 1) : text;
 }
 
-// Lines a text takes at this width, at most two.
-int lineCount(const QString& text, const QFontMetrics& fm, int width) {
-    return fm.horizontalAdvance(shownPart(text, width, 1)) <= width ? 1 : 2;
+// Lines a text takes at this width, at most two. A text longer in characters than the width in
+// pixels takes two; a shorter one is measured once, whatever width it is later asked about.
+int lineCount(const QString& text, const QFontMetrics& fm, int width, double& advance, int& measured) {
+    if (text.size() > width) return 2;
+    if (advance < 0) {
+        advance = fm.horizontalAdvance(text);
+        ++measured;
+    }
+    return advance <= width ? 1 : 2;
 }
 
 // Draws at most two word-wrapped lines; the second is cut with an ellipsis.
@@ -107,12 +113,10 @@ int chipWidth(const TaskChip& chip, const QFontMetrics& fm) {
     return 2 * kChipPadX + fm.horizontalAdvance(chip.label) + (chip.icon ? kChipIcon + 3 : 0);
 }
 
-// Rows the chips wrap into at this width.
-int chipRows(const std::vector<TaskChip>& chips, int width) {
-    const QFontMetrics fm(chipFont());
+// Rows chips of these widths wrap into at this width.
+int chipRows(const std::vector<int>& widths, int width) {
     int rows = 1, x = 0;
-    for (const auto& chip : chips) {
-        const int w = chipWidth(chip, fm);
+    for (const int w : widths) {
         if (x > 0 && x + w > width) {
             ++rows;
             x = 0;
@@ -160,8 +164,10 @@ TaskCardList::TaskCardList(QWidget* parent) : QWidget(parent), clock_([] { retur
 void TaskCardList::setTasks(std::vector<Task> tasks) {
     tasks_ = std::move(tasks);
     rows_.assign(tasks_.size(), Row{});
-    for (std::size_t i = 0; i < tasks_.size(); ++i)
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        rows_[i].title = oneLine(QString::fromStdString(tasks_[i].title));
         rows_[i].plain = oneLine(plainTextOfDescription(tasks_[i].description));
+    }
     hovered_ = pressed_ = dragging_ = -1;
     laidOutWidth_ = -1;
     relayout(width() > 0 ? width() : 240);
@@ -171,15 +177,27 @@ void TaskCardList::setTasks(std::vector<Task> tasks) {
     update();
 }
 
-int TaskCardList::measure(const Task& task, const QString& plain, int width) const {
+int TaskCardList::measure(const Task& task, const Row& row, int width) const {
     const int textWidth = std::max(20, width - kBar - 2 * kPadX);
     const QFontMetrics title(titleFont());
-    int h = kPadY + lineCount(oneLine(QString::fromStdString(task.title)), title, textWidth) * title.lineSpacing();
-    if (!plain.isEmpty()) {
+    int h = kPadY + lineCount(row.title, title, textWidth, row.titleAdvance, measuredTexts_) * title.lineSpacing();
+    if (!row.plain.isEmpty()) {
         const QFontMetrics description(descriptionFont());
-        h += 5 + lineCount(plain, description, textWidth) * description.lineSpacing();
+        h += 5 + lineCount(row.plain, description, textWidth, row.plainAdvance, measuredTexts_) * description.lineSpacing();
     }
-    const int rows = chipRows(taskChips(task, clock_()), textWidth);
+    if (!row.chipsMeasured) {
+        // The labels do not depend on the clock, only their colours do.
+        // Few distinct labels (priorities, days, teams) serve thousands of cards.
+        const QFontMetrics fm(chipFont());
+        for (const auto& chip : taskChips(task, DateTime())) {
+            const QString key = chip.icon ? QLatin1String(chip.icon) + QLatin1Char('|') + chip.label : chip.label;
+            auto it = chipWidths_.constFind(key);
+            if (it == chipWidths_.constEnd()) it = chipWidths_.insert(key, chipWidth(chip, fm));
+            row.chipWidths.push_back(*it);
+        }
+        row.chipsMeasured = true;
+    }
+    const int rows = chipRows(row.chipWidths, textWidth);
     h += 9 + rows * kChipHeight + (rows - 1) * kChipRunSpacing + kPadY;
     return h;
 }
@@ -190,7 +208,7 @@ void TaskCardList::relayout(int width) {
     int y = 0;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         rows_[i].top = y;
-        rows_[i].height = measure(tasks_[i], rows_[i].plain, width);
+        rows_[i].height = measure(tasks_[i], rows_[i], width);
         y += rows_[i].height + kGap;
     }
     totalHeight_ = y;
@@ -219,8 +237,9 @@ void TaskCardList::resizeEvent(QResizeEvent*) {
     if (minimumHeight() != totalHeight_) setMinimumHeight(totalHeight_);
 }
 
-void TaskCardList::paintCard(QPainter& p, const Task& task, const QString& plain, const QRect& box, bool hovered,
-                             bool faded, const DateTime& now) const {
+void TaskCardList::paintCard(QPainter& p, const Task& task, const Row& row, const QRect& box, bool hovered, bool faded,
+                             const DateTime& now) const {
+    const QString& plain = row.plain;
     p.save();
     if (faded) p.setOpacity(0.35);
     const QColor accent = priorityColor(task.priority);
@@ -244,15 +263,15 @@ void TaskCardList::paintCard(QPainter& p, const Task& task, const QString& plain
     const int width = std::max(20, box.width() - kBar - 2 * kPadX);
     int y = box.top() + kPadY;
     p.setPen(TessarineColors::ink);
-    drawTwoLines(p, oneLine(QString::fromStdString(task.title)), titleFont(), {x, y}, width);
+    drawTwoLines(p, row.title, titleFont(), {x, y}, width);
     const QFontMetrics title(titleFont());
-    y += lineCount(oneLine(QString::fromStdString(task.title)), title, width) * title.lineSpacing();
+    y += lineCount(row.title, title, width, row.titleAdvance, measuredTexts_) * title.lineSpacing();
     if (!plain.isEmpty()) {
         y += 5;
         p.setPen(withAlpha(TessarineColors::softInk, 0.6));
         drawTwoLines(p, plain, descriptionFont(), {x, y}, width);
         const QFontMetrics description(descriptionFont());
-        y += lineCount(plain, description, width) * description.lineSpacing();
+        y += lineCount(plain, description, width, row.plainAdvance, measuredTexts_) * description.lineSpacing();
     }
     y += 9;
     const QFontMetrics fm(chipFont());
@@ -294,13 +313,13 @@ void TaskCardList::paintEvent(QPaintEvent* event) {
         const QRect box(0, rows_[i].top, width(), rows_[i].height);
         if (box.top() > visible.bottom()) break;
         if (!box.intersects(visible)) continue;
-        paintCard(p, tasks_[i], rows_[i].plain, box, i == hovered_ && dragging_ < 0, i == dragging_, now);
+        paintCard(p, tasks_[i], rows_[i], box, i == hovered_ && dragging_ < 0, i == dragging_, now);
     }
 }
 
 QPixmap TaskCardList::dragPixmap(int index) const {
     const Task& task = tasks_[index];
-    const int h = measure(task, rows_[index].plain, kDragWidth);
+    const int h = measure(task, rows_[index], kDragWidth);
     const qreal dpr = devicePixelRatioF();
     QPixmap pixmap(QSize(kDragWidth, h) * dpr);
     pixmap.setDevicePixelRatio(dpr);
@@ -308,7 +327,7 @@ QPixmap TaskCardList::dragPixmap(int index) const {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(0.9);
-    paintCard(p, task, rows_[index].plain, QRect(0, 0, kDragWidth, h), false, false, clock_());
+    paintCard(p, task, rows_[index], QRect(0, 0, kDragWidth, h), false, false, clock_());
     return pixmap;
 }
 

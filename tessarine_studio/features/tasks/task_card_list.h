@@ -6,6 +6,7 @@
 #include "protocol/date_time.h"
 #include "protocol/definitions/task_record.h"
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -39,6 +40,8 @@ public:
     int cardAt(const QPoint& point) const;
     int draggingIndex() const { return dragging_; }
     int hoveredIndex() const { return hovered_; }
+    // How many texts were shaped to measure cards so far.
+    int measuredTexts() const { return measuredTexts_; }
 
     // The card as the pointer carries it while dragging (280 wide).
     QPixmap dragPixmap(int index) const;
@@ -59,14 +62,20 @@ protected:
 
 private:
     struct Row {
-        QString plain;  // the description's plain text
+        QString title;  // on one line
+        QString plain;  // the description's plain text, on one line
         int height = 0;
         int top = 0;
+        // Widths that do not depend on the column's: measured once, when first needed.
+        mutable double titleAdvance = -1;
+        mutable double plainAdvance = -1;
+        mutable std::vector<int> chipWidths;
+        mutable bool chipsMeasured = false;
     };
     void relayout(int width);
-    int measure(const tessarine_client::Task& task, const QString& plain, int width) const;
-    void paintCard(QPainter& painter, const tessarine_client::Task& task, const QString& plain, const QRect& box,
-                   bool hovered, bool faded, const tessarine_client::DateTime& now) const;
+    int measure(const tessarine_client::Task& task, const Row& row, int width) const;
+    void paintCard(QPainter& painter, const tessarine_client::Task& task, const Row& row, const QRect& box, bool hovered,
+                   bool faded, const tessarine_client::DateTime& now) const;
     void startDrag(int index, const QPoint& pressPoint);
 
     std::vector<tessarine_client::Task> tasks_;
@@ -77,6 +86,8 @@ private:
     int pressed_ = -1;
     int dragging_ = -1;
     QPoint pressPoint_;
+    mutable int measuredTexts_ = 0;  // texts shaped to measure cards, for tests
+    mutable QHash<QString, int> chipWidths_;  // by icon and label
     std::function<void(const tessarine_client::Task&)> tapped_;
     std::function<tessarine_client::DateTime()> clock_;
 };

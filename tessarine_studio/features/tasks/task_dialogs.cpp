@@ -6,6 +6,7 @@
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
+#include "features/manuscript/spell_checked_rich_editor.h"
 #include "features/tasks/task_board_model.h"
 #include "features/tasks/task_providers.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -186,7 +187,7 @@ QWidget* makeTaskDescriptionEditor(RichController& controller, bool withScripts,
     layout->addWidget(divider);
     rich_text_editor::RichEditorConfig editorConfig;
     editorConfig.padding = rich_text_editor::EdgeInsets::all(8);
-    auto* editor = new rich_text_editor::RichEditor(controller, editorConfig, box);
+    auto* editor = new SpellCheckedRichEditor(controller, editorConfig, nullptr, box);
     editor->setObjectName(QStringLiteral("taskDescriptionEditor"));
     editor->setStyleSheet(QStringLiteral("background:%1;").arg(withScripts ? QStringLiteral("rgba(255,255,255,0.5)")
                                                                            : QStringLiteral("#F7F7FC")));

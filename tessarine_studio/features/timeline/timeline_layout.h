@@ -46,6 +46,7 @@ struct TimelineResolvedEvent {
     QRectF markerRect;
     std::optional<QRectF> labelRect;  // none when the title sits inside the bar
     QRectF hitRect;
+    QSizeF labelSize;  // the title's measured size, whatever the zoom
 };
 
 struct TimelineResolvedLane {
@@ -73,18 +74,20 @@ class TimelineResolvedLayout {
 public:
     // Fails (TimelineArgumentError) for a bad axis width, a scale of the other mode, missing
     // bounds, an event without a start of the timeline's mode, or a bad label estimate.
+    // With `previous`, a layout of the same timeline record at another width, the lanes, rows,
+    // title sizes and axis labels are taken from it and only what the width moves is placed again:
+    // zooming costs what the zoom changes.
     static std::shared_ptr<const TimelineResolvedLayout> resolve(
         std::shared_ptr<const tessarine_client::Timeline> timeline, const TimelineScale& scale, bool showMainRow,
         double axisWidth, const QString& mainLaneColor, const TimelineLabelWidth& estimateLabelWidth,
-        const TimelineLabelSize& measureEventLabel);
+        const TimelineLabelSize& measureEventLabel, const TimelineResolvedLayout* previous = nullptr);
 
     const TimelineScale& scale() const { return scale_; }
     double axisInset() const { return timeline_geometry::kAxisInset; }
     double axisWidth() const { return axisWidth_; }
     const std::vector<TimelineResolvedLane>& lanes() const { return lanes_; }
-    const std::unordered_map<tessarine_client::UuidValue, const TimelineResolvedEvent*>& eventsById() const {
-        return eventsById_;
-    }
+    // Built when first asked for: a zoom step that no one hit-tests never pays for it.
+    const std::unordered_map<tessarine_client::UuidValue, const TimelineResolvedEvent*>& eventsById() const;
     const TimelineAxisIndicator& startIndicator() const { return startIndicator_; }
     const TimelineAxisIndicator& endIndicator() const { return endIndicator_; }
     const std::vector<TimelineAxisIndicator>& indicators() const { return indicators_; }
@@ -102,7 +105,11 @@ private:
     TimelineScale scale_;
     double axisWidth_ = 0;
     std::vector<TimelineResolvedLane> lanes_;
-    std::unordered_map<tessarine_client::UuidValue, const TimelineResolvedEvent*> eventsById_;
+    mutable std::unordered_map<tessarine_client::UuidValue, const TimelineResolvedEvent*> eventsById_;
+    mutable bool eventsIndexed_ = false;
+    bool showMainRow_ = false;
+    QString mainLaneColor_;
+    std::vector<TimelineCoordinate> axisCoordinates_;  // distinct event coordinates, ascending
     TimelineAxisIndicator startIndicator_;
     TimelineAxisIndicator endIndicator_;
     std::vector<TimelineAxisIndicator> indicators_;

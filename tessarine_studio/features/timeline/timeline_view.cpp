@@ -171,7 +171,7 @@ void TimelineView::rebuild() {
             timeline_, timelineScaleFor(*timeline_), showMainRow_, canvasWidth - 120,
             timelineColorHex(currentTheme().colorScheme.primary),
             [this](const QString& t) { return metrics_.axisLabelWidth(t); },
-            [this](const QString& t) { return metrics_.eventLabelSize(t); });
+            [this](const QString& t) { return metrics_.eventLabelSize(t); }, layout_.get());
         problem_.clear();
     } catch (const std::exception& e) {
         // The editor checks the record first; this only keeps a bad record from reaching paint.

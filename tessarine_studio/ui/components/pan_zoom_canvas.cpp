@@ -3,10 +3,14 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace tessarine_studio {
 
@@ -74,29 +78,67 @@ bool PanZoomCanvas::fitsInImage(const QSizeF& size, double pixelRatio) {
     return w >= 1 && h >= 1 && w <= 32767 && h <= 32767 && w * h * 4 <= double(1u << 30);
 }
 
+void PanZoomCanvas::rasterizeOnPool(const std::function<void()>& work) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) return work();
+    QSemaphore done;
+    std::exception_ptr failure;
+    const bool started = pool->tryStart([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.release();
+    });
+    if (!started) return work();
+    done.acquire();
+    if (failure) std::rethrow_exception(failure);
+}
+
 QImage PanZoomCanvas::renderScene(double pixelRatio, const QColor& background) {
     if (!fitsInImage(sceneSize_, pixelRatio)) return QImage();
     QImage image(int(std::ceil(sceneSize_.width() * pixelRatio)), int(std::ceil(sceneSize_.height() * pixelRatio)),
                  QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return image;
     image.fill(background);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(pixelRatio, pixelRatio);
-    paintScene(painter, QRectF(QPointF(0, 0), sceneSize_));
+    const QRectF whole(QPointF(0, 0), sceneSize_);
+    prepareScene(whole);
+    rasterizeOnPool([&] {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(pixelRatio, pixelRatio);
+        paintScene(painter, whole);
+    });
     return image;
 }
+
+void PanZoomCanvas::prepareScene(const QRectF&) {}
 
 void PanZoomCanvas::paintViewBackground(QPainter&, const QRect&) {}
 
 void PanZoomCanvas::paintEvent(QPaintEvent* event) {
+    const QRect area = event->rect();
+    if (area.isEmpty()) return;
+    const double ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
+    if (frame_.size() != pixels) frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (frame_.isNull()) return;
+    frame_.setDevicePixelRatio(ratio);
+    frame_.fill(Qt::transparent);
+    const QRectF exposed = sceneTransform().inverted().mapRect(QRectF(area)).intersected(QRectF(QPointF(0, 0), sceneSize_));
+    prepareScene(exposed);
+    rasterizeOnPool([&] {
+        // The image's origin is the exposed area's top left, in view coordinates.
+        QPainter painter(&frame_);
+        painter.translate(-area.topLeft());
+        paintViewBackground(painter, area);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(sceneTransform() * QTransform::fromTranslate(-area.left(), -area.top()));
+        paintScene(painter, exposed);
+    });
     QPainter painter(this);
-    painter.setClipRect(event->rect());
-    paintViewBackground(painter, event->rect());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(sceneTransform());
-    const QRectF exposed = sceneTransform().inverted().mapRect(QRectF(event->rect()));
-    paintScene(painter, exposed.intersected(QRectF(QPointF(0, 0), sceneSize_)));
+    painter.drawImage(area.topLeft(), frame_);
 }
 
 void PanZoomCanvas::wheelEvent(QWheelEvent* event) {

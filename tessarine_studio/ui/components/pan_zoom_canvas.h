@@ -4,6 +4,13 @@
 // uniform scale and a translation. Subclasses paint the scene in scene coordinates and get only
 // the part a paint event exposes; hit tests map view points back to the scene. Ctrl + wheel
 // zooms about the pointer, the wheel pans, the middle button drags the scene.
+//
+// The scene is rasterised into an image on a worker of the global thread pool while the UI thread
+// waits, then blitted: on the UI thread Qt's raster engine splits every large fill across that
+// pool and waits for it, primitive by primitive, which costs far more than the fill. Subclasses'
+// paintScene and paintViewBackground therefore run on that worker: they may read the widget's
+// state (the UI thread is blocked meanwhile) but must not touch QPixmap, QIcon, the network or
+// other widgets; prepareScene, run first on the UI thread, may.
 
 #include <QImage>
 #include <QMarginsF>
@@ -12,6 +19,8 @@
 #include <QSizeF>
 #include <QTransform>
 #include <QWidget>
+
+#include <functional>
 
 namespace tessarine_studio {
 
@@ -53,10 +62,17 @@ public:
     QImage renderScene(double pixelRatio, const QColor& background = Qt::transparent);
     static bool fitsInImage(const QSizeF& size, double pixelRatio);
 
+    // Runs `work` on a worker of the global thread pool and waits for it; on the calling thread
+    // when that already is a pool worker or no worker is free. Exceptions reach the caller.
+    static void rasterizeOnPool(const std::function<void()>& work);
+
 Q_SIGNALS:
     void transformChanged();
 
 protected:
+    // Runs on the UI thread before the scene area is rasterised: the place for work that needs
+    // it (starting loads, caches of pixmaps). Nothing by default.
+    virtual void prepareScene(const QRectF& exposed);
     // Paints the scene; the painter is in scene coordinates, `exposed` is the scene area to draw.
     virtual void paintScene(QPainter& painter, const QRectF& exposed) = 0;
     // Paints behind the scene, in view coordinates; nothing by default.
@@ -79,6 +95,7 @@ private:
     QMarginsF margins_;
     bool middlePanning_ = false;
     QPointF lastPan_;
+    QImage frame_;  // reused between paints of the same size
 };
 
 }  // namespace tessarine_studio

@@ -1,3 +1,4 @@
+#include "features/boards/board_canvas_view.h"
 #include "features/boards/board_dialogs.h"
 #include "features/boards/board_image_source.h"
 #include "features/boards/research_board_data.h"
@@ -62,6 +63,35 @@ QByteArray pngClaiming(quint32 w, quint32 h) {
     bytes.replace(12, 17, ihdr);
     for (int i = 0; i < 4; ++i) bytes[29 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
     return bytes;
+}
+
+// A connection much longer than the view is drawn only where it crosses the view, and still
+// drawn there: the points of its curve in view are painted, the board beside them is not.
+TEST(BoardCanvasPaintTest, ALongConnectionShowsWhereItCrossesTheView) {
+    ResearchBoardContent content;
+    content.elements.emplace_back(QStringLiteral("a"), ElementType::text, QPointF(0, 0), QSizeF(248, 90), QStringLiteral("From"));
+    content.elements.emplace_back(QStringLiteral("b"), ElementType::text, QPointF(6000, 3000), QSizeF(248, 90), QStringLiteral("To"));
+    content.connections.push_back({QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QString(), std::nullopt});
+    BoardCanvasView view(content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+    view.resize(400, 300);
+    const QPointF s(124, 45), e(6124, 3045);  // the cards' centres
+    const double m = (s.x() + e.x()) / 2;
+    auto curveAt = [&](double t) {
+        const double u = 1 - t;
+        return u * u * u * s + 3 * u * u * t * QPointF(m, s.y()) + 3 * u * t * t * QPointF(m, e.y()) + t * t * t * e;
+    };
+    const QPointF middle = curveAt(0.5);
+    view.model().setTransform(1.0, QPointF(200, 150) - middle);  // the middle of the link at the view's centre
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view.render(&image);
+    const QColor board(0x14, 0x18, 0x38);
+    for (const double t : {0.49, 0.5, 0.51}) {
+        const QPoint at = (curveAt(t) - middle + QPointF(200, 150)).toPoint();
+        ASSERT_TRUE(image.rect().contains(at)) << t;
+        EXPECT_NE(image.pixelColor(at), board) << t;
+    }
+    EXPECT_EQ(image.pixelColor(220, 150), board);  // beside the link, off the grid's lines
 }
 
 TEST(BoardImageSourceTest, LoaderRules) {

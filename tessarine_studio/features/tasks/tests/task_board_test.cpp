@@ -176,4 +176,34 @@ TEST_F(TaskBoardTest, CardChips) {
     EXPECT_EQ(taskChips(task(2, "Bare"), DateTime::local(2026, 3, 4)).size(), 1u);
 }
 
+// A column of thousands of cards is laid out again on every width change: a text is shaped once,
+// and a description longer in characters than the column is wide never.
+TEST(TaskCardListTest, CardsWrapAtEachWidthMeasuringEachShortTextOnce) {
+    std::string words;
+    while (words.size() < 3000) words += "lighthouse ";
+    const std::string longDescription = tessarine_client::dumpJson(tessarine_client::Json::array({{{"insert", words + "\n"}}}));
+    TaskCardList list;
+    list.setTasks({task(1, "Outline", "todo", R"([{"insert":"Short note\n"}])"), task(2, "Draft", "todo", longDescription.c_str())});
+    struct Case {
+        int width;
+        bool shortWraps;  // "Outline" and "Short note" on two lines each
+    };
+    const Case cases[] = {{400, false}, {60, true}, {900, false}};
+    int wideHeight = 0;
+    for (const auto& c : cases) {
+        list.resize(c.width, 100);
+        const int shortCard = list.cardRect(0).height(), longCard = list.cardRect(1).height();
+        if (!c.shortWraps) {
+            EXPECT_GT(longCard, shortCard) << c.width;  // the long description takes two lines
+            if (wideHeight) {
+                EXPECT_EQ(shortCard, wideHeight);
+            }
+            wideHeight = shortCard;
+        } else {
+            EXPECT_GT(shortCard, wideHeight) << c.width;
+        }
+        EXPECT_EQ(list.measuredTexts(), 3) << c.width;  // two titles and the short description
+    }
+}
+
 }  // namespace tessarine_studio::task_board_test

@@ -4,6 +4,7 @@
 #include "features/tasks/tests/task_ui_test_support.h"
 
 #include "core/providers/team_providers.h"
+#include "features/manuscript/spell_checked_rich_editor.h"
 #include "features/tasks/task_dialogs.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/shell_message.h"
@@ -125,6 +126,18 @@ TEST_F(TaskDialogsTest, NewTaskFormBuildsTheTask) {
     for (const auto& op : delta)
         if (op.value("insert", Json()) == "bold" && op.contains("attributes")) boldWord = op["attributes"].value("bold", false);
     EXPECT_TRUE(boldWord) << built->description;
+}
+
+TEST_F(TaskDialogsTest, DescriptionIsSpellChecked) {
+    beginWithTeams();
+    NewTaskForm form(container());
+    auto* editor = dynamic_cast<SpellCheckedRichEditor*>(form.findChild<QWidget*>(QStringLiteral("taskDescriptionEditor")));
+    ASSERT_NE(editor, nullptr);
+    // Its checker follows the description's own text and draws its underlines.
+    const RichSpellChecker* checker = editor->checker();
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->controller(), &form.description());
+    EXPECT_TRUE(checker->underlinesEnabled());
 }
 
 TEST_F(TaskDialogsTest, UntouchedDescriptionIsTheEmptyDocumentAndNoProjectOffersOnlyNoLink) {

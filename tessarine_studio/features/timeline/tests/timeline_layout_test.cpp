@@ -231,5 +231,62 @@ TEST(TimelineLayoutTest, ProblemsAreFoundBeforeLayout) {
     }
 }
 
+// A zoom step resolves from the previous layout of the same record: the result is the one a fresh
+// layout at that width gives, without measuring titles again; another record is laid out afresh.
+TEST(TimelineLayoutTest, AZoomStepFromThePreviousLayoutMatchesAFreshOne) {
+    LayoutFixture f;
+    const auto a = f.lane(1);
+    f.event(10, 30, a, "Long title of a short bar");
+    f.event(20, std::nullopt, a, "Point");
+    f.event(25, 26, std::nullopt, "Unassigned");
+    f.event(50, 90, a, "Wide");
+    const auto record = std::make_shared<const Timeline>(f.timeline);
+    int measured = 0;
+    auto measure = [&](const QString& title) {
+        ++measured;
+        return QSizeF(title.size() * 7.0, 15);
+    };
+    auto resolveAt = [&](std::shared_ptr<const Timeline> t, double width, const TimelineResolvedLayout* previous) {
+        return TimelineResolvedLayout::resolve(t, timelineScaleFor(*t), false, width, QStringLiteral("#ff000000"),
+                                               f.axisWidthOf, measure, previous);
+    };
+    auto previous = resolveAt(record, 1000, nullptr);
+    EXPECT_EQ(measured, 4);
+    for (const double width : {250.0, 4000.0, 1000.0}) {
+        const auto stepped = resolveAt(record, width, previous.get());
+        EXPECT_EQ(measured, 4) << width;  // titles are not measured again
+        const auto fresh = resolveAt(record, width, nullptr);
+        measured = 4;
+        ASSERT_EQ(stepped->lanes().size(), fresh->lanes().size());
+        for (std::size_t l = 0; l < fresh->lanes().size(); ++l) {
+            const auto& x = stepped->lanes()[l];
+            const auto& y = fresh->lanes()[l];
+            EXPECT_EQ(x.rowCount, y.rowCount);
+            ASSERT_EQ(x.events.size(), y.events.size());
+            for (std::size_t i = 0; i < y.events.size(); ++i) {
+                EXPECT_EQ(x.events[i].event->id, y.events[i].event->id);
+                EXPECT_EQ(x.events[i].markerRect, y.events[i].markerRect) << width;
+                EXPECT_EQ(x.events[i].labelRect, y.events[i].labelRect) << width;
+                EXPECT_EQ(x.events[i].hitRect, y.events[i].hitRect) << width;
+                EXPECT_EQ(stepped->findEvent(y.events[i].event->id), &x.events[i]);
+            }
+        }
+        ASSERT_EQ(stepped->indicators().size(), fresh->indicators().size());
+        for (std::size_t i = 0; i < fresh->indicators().size(); ++i) {
+            EXPECT_EQ(stepped->indicators()[i].x, fresh->indicators()[i].x);
+            EXPECT_EQ(stepped->indicators()[i].showLabel, fresh->indicators()[i].showLabel) << width << " " << i;
+            if (fresh->indicators()[i].showLabel) {
+                EXPECT_EQ(stepped->indicators()[i].label, fresh->indicators()[i].label);
+            }
+        }
+        previous = stepped;
+    }
+    // A new record (an event moved) is not taken from the old layout.
+    f.timeline.events->front().startValue = 5;
+    const auto moved = resolveAt(std::make_shared<const Timeline>(f.timeline), 1000, previous.get());
+    EXPECT_EQ(measured, 8);
+    EXPECT_EQ(moved->lanes().back().events.front().start, TimelineCoordinate(NumericCoordinate{5}));
+}
+
 }  // namespace
 }  // namespace tessarine_studio

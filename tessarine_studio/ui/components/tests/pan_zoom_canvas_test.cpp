@@ -1,6 +1,8 @@
 #include "ui/components/pan_zoom_canvas.h"
 
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,18 @@ namespace {
 class RecordingCanvas : public PanZoomCanvas {
 public:
     std::vector<QRectF> exposed;
+    std::vector<QRectF> prepared;
+    std::vector<bool> paintedOnPool;  // per paint: whether it ran on a worker of the global pool
+    bool preparedOnCallerThread = true;
 
 protected:
+    void prepareScene(const QRectF& area) override {
+        prepared.push_back(area);
+        preparedOnCallerThread = preparedOnCallerThread && QThread::currentThread() == thread();
+    }
     void paintScene(QPainter& painter, const QRectF& area) override {
         exposed.push_back(area);
+        paintedOnPool.push_back(QThreadPool::globalInstance()->contains(QThread::currentThread()));
         painter.fillRect(area, Qt::red);
     }
 };
@@ -74,6 +84,44 @@ TEST(PanZoomCanvasTest, PaintsOnlyTheExposedSceneArea) {
     canvas.render(&target, QPoint(), QRegion(0, 0, 100, 50));
     ASSERT_FALSE(canvas.exposed.empty());
     EXPECT_EQ(canvas.exposed.back(), QRectF(50, 0, 50, 25));
+    EXPECT_EQ(canvas.prepared.back(), canvas.exposed.back());
+}
+
+// The scene is rasterised on a worker of the global pool (where the raster engine fills alone
+// instead of handing each large fill to that pool and waiting), prepared on the caller's thread,
+// and lands on the target exactly where the view shows it.
+TEST(PanZoomCanvasTest, RasterisesOnAPoolWorkerIntoTheExposedArea) {
+    RecordingCanvas canvas;
+    canvas.resize(400, 200);
+    canvas.setSceneSize(QSizeF(100, 50));
+    canvas.setSceneTransform(2.0, QPointF(30, 20));  // the scene covers view (30,20)-(230,120)
+    QImage target(400, 200, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::blue);
+    canvas.render(&target, QPoint(), QRegion(0, 0, 300, 150), QWidget::DrawChildren);
+    ASSERT_EQ(canvas.paintedOnPool.size(), 1u);
+    EXPECT_TRUE(canvas.paintedOnPool.back());
+    EXPECT_TRUE(canvas.preparedOnCallerThread);
+    EXPECT_EQ(canvas.exposed.back(), QRectF(0, 0, 100, 50));
+    struct Case {
+        QPoint at;
+        QColor color;
+    };
+    const Case cases[] = {{{30, 20}, Qt::red},   {{229, 119}, Qt::red}, {{29, 20}, Qt::blue},
+                          {{230, 60}, Qt::blue}, {{100, 120}, Qt::blue}, {{350, 180}, Qt::blue}};
+    for (const auto& c : cases) EXPECT_EQ(target.pixelColor(c.at), c.color) << c.at.x() << "," << c.at.y();
+
+    // Already on a pool worker (an export running in the background): painted right there.
+    QImage whole;
+    QThread* ranOn = nullptr;
+    QThreadPool::globalInstance()->start([&] {
+        ranOn = QThread::currentThread();
+        whole = canvas.renderScene(1.0);
+    });
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_EQ(whole.size(), QSize(100, 50));
+    EXPECT_NE(ranOn, QThread::currentThread());
+    EXPECT_EQ(whole.pixelColor(99, 49), QColor(Qt::red));
+    EXPECT_TRUE(canvas.paintedOnPool.back());
 }
 
 TEST(PanZoomCanvasTest, RendersTheWholeSceneOrNothingWhenTooLarge) {
