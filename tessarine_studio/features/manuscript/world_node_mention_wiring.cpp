@@ -1,7 +1,7 @@
 #include "features/manuscript/world_node_mention_wiring.h"
 
 #include "features/manuscript/document_editor.h"
-#include "features/manuscript/parse_rich_document.h"
+#include "features/structure/parse_rich_document.h"
 #include "features/manuscript/world_node_hover_card.h"
 #include "features/manuscript/world_node_mention_scan.h"
 
