@@ -1,5 +1,7 @@
 #include "features/manuscript/spell_check_service.h"
 
+#include <QPointer>
+
 #include "core/platform/method_channel.h"
 #include "core/preferences/preference_store.h"
 #include "ui/components/app_assets.h"
@@ -119,9 +121,14 @@ QStringList readLearned(PreferenceStore* store) {
     return words;
 }
 
-std::function<PreferenceStore*()>& preferenceSource() {
-    static std::function<PreferenceStore*()> source;
-    return source;
+struct PreferenceOffer {
+    QPointer<const QObject> owner;
+    std::function<PreferenceStore*()> source;
+};
+
+std::vector<PreferenceOffer>& preferenceOffers() {
+    static std::vector<PreferenceOffer> offers;
+    return offers;
 }
 
 }  // namespace
@@ -130,12 +137,23 @@ std::function<PreferenceStore*()>& preferenceSource() {
 
 DictionarySpellChecker& DictionarySpellChecker::instance() {
     static DictionarySpellChecker checker(appAssetPath(QStringLiteral("dictionaries/en_words.txt")), [] {
-        return preferenceSource() ? preferenceSource()() : nullptr;
+        return spellPreferenceStore();
     });
     return checker;
 }
 
-void setSpellPreferenceSource(std::function<PreferenceStore*()> source) { preferenceSource() = std::move(source); }
+void setSpellPreferenceSource(const QObject* owner, std::function<PreferenceStore*()> source) {
+    auto& offers = preferenceOffers();
+    std::erase_if(offers, [owner](const PreferenceOffer& o) { return !o.owner || o.owner == owner; });
+    if (owner && source) offers.push_back({QPointer<const QObject>(owner), std::move(source)});
+}
+
+PreferenceStore* spellPreferenceStore() {
+    auto& offers = preferenceOffers();
+    // An owner that is gone takes its container's store with it.
+    std::erase_if(offers, [](const PreferenceOffer& o) { return !o.owner; });
+    return offers.empty() ? nullptr : offers.back().source();
+}
 
 DictionarySpellChecker::DictionarySpellChecker(QString wordListPath, std::function<PreferenceStore*()> preferences)
     : path_(std::move(wordListPath)), preferences_(std::move(preferences)) {}

@@ -5,6 +5,7 @@
 // or in slices between which the UI runs (channel).
 
 #include <QFuture>
+#include <QObject>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -71,8 +72,12 @@ private:
     QSet<QString> ignored_;
 };
 
-// Where the shared dictionary finds the studio's preferences (set by the editor at start).
-void setSpellPreferenceSource(std::function<PreferenceStore*()> source);
+// Where the shared dictionary finds the studio's preferences. Each editor offers its own
+// container's store while it lives; the newest living offer is used, so the dictionary never
+// reads through a container that is gone.
+void setSpellPreferenceSource(const QObject* owner, std::function<PreferenceStore*()> source);
+// The store the dictionary reads and writes learned words in; none when no editor lives.
+PreferenceStore* spellPreferenceStore();
 
 // The four spelling questions, routed once per run: to the host's checker when its probe says
 // it is there, else to the dictionary.

@@ -129,13 +129,13 @@ QCoro::Task<void> flushEditor(QPointer<DocumentEditor> editor) {
 std::unique_ptr<DocumentEditor> makeDocumentEditor(ProviderContainer& container, DocumentEditorConfig config,
                                                    DocumentEditorHooks hooks, QWidget* parent) {
     ProviderContainer* c = &container;
-    setSpellPreferenceSource([c] { return c->read(preferenceStoreProvider); });
     const std::optional<SceneId> target = config.sceneId;
     if (!hooks.toggleDistractionFree)
         hooks.toggleDistractionFree = [c] { return c->read(distractionFreeModeProvider.notifier()).toggle(); };
     auto openNode = hooks.openWorldNode;
     auto editor = std::make_unique<DocumentEditor>(std::move(config), studioManuscriptServices(container),
                                                    std::move(hooks), parent);
+    setSpellPreferenceSource(editor.get(), [c] { return c->read(preferenceStoreProvider); });
     QPointer<DocumentEditor> self(editor.get());
     auto subscription = container.listen(spellUnderlinesProvider, [self](const bool*, const bool& enabled) {
         if (self) self->setSpellUnderlinesEnabled(enabled);

@@ -346,5 +346,26 @@ TEST(RichSpellCheckerTest, FormattingAloneDoesNotCheckAgain) {
     EXPECT_FALSE(checker.pending());
 }
 
+TEST(SpellPreferenceSource, TheNewestLivingEditorsStoreIsUsedAndAGoneOneIsNeverRead) {
+    QTemporaryDir dir;
+    PreferenceStore first(dir.filePath(QStringLiteral("first.ini")));
+    PreferenceStore second(dir.filePath(QStringLiteral("second.ini")));
+    int secondReads = 0;
+    auto older = std::make_unique<QObject>();
+    auto newer = std::make_unique<QObject>();
+    setSpellPreferenceSource(older.get(), [&first] { return &first; });
+    setSpellPreferenceSource(newer.get(), [&] {
+        ++secondReads;
+        return &second;
+    });
+    EXPECT_EQ(spellPreferenceStore(), &second);
+    // The newer editor goes (its container with it): its source is never called again.
+    newer.reset();
+    EXPECT_EQ(spellPreferenceStore(), &first);
+    EXPECT_EQ(secondReads, 1);
+    older.reset();
+    EXPECT_EQ(spellPreferenceStore(), nullptr);
+}
+
 }  // namespace
 }  // namespace tessarine_studio
