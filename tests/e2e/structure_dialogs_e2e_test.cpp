@@ -477,9 +477,7 @@ TEST_F(StructureDialogsE2E, AnAuthorBuildsAProjectThroughTheDialogs) {
 }
 
 // The rest of the walk: a front matter page, a scene deleted, Edit Project and Project Details.
-// Disabled: a run of these steps after the ones above ended in a heap corruption reported by
-// malloc inside a provider rebuild; to be found and mended before this runs.
-TEST_F(StructureDialogsE2E, DISABLED_MatterPageSceneDeleteAndProjectDialogs) {
+TEST_F(StructureDialogsE2E, MatterPageSceneDeleteAndProjectDialogs) {
     const AuthorProfile me = profile();
     const Project project = await(client().projects.createProject(NewProjectRequest{.authorProfile = me, .name = "Saltmarsh"}));
     await(client().projects.setAuthorCurrentProject(me, project.id));
