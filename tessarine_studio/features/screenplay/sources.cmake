@@ -7,7 +7,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/script_element_labels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_page_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_editor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/script_inspector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_element_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_title_page_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_screenplay.cpp
 )

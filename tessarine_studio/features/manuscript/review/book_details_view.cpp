@@ -113,24 +113,24 @@ BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, Bo
     QLabel* title = bookLabel(QString::fromStdString(book.title), page, 30, true, QStringLiteral("Plus Jakarta Sans"));
     title->setObjectName(QStringLiteral("bookTitle"));
     titleRow->addWidget(title, 1);
-    struct ButtonSpec {
+    struct HeaderButton {
         const char* icon;
         const char* text;
         const char* name;
         std::function<void(QWidget*, const tc::Book&)> run;
         bool enabled;
     };
-    const std::vector<ButtonSpec> buttons{
+    const std::vector<HeaderButton> buttons{
         {"palette", "Design cover", "designCover", actions.designCover, bool(actions.designCover)},
         {"preview", "Preview cover", "previewCover", actions.previewCover, actions.previewCover && book.printCoverJson.has_value()},
         {"share", "Share", "shareBook", actions.share, bool(actions.share)},
         {"edit", "Edit", "editBook", actions.edit, bool(actions.edit)},
     };
-    for (const ButtonSpec& spec : buttons) {
-        QPushButton* b = headerButton(QString::fromLatin1(spec.icon), QString::fromLatin1(spec.text), page);
-        b->setObjectName(QString::fromLatin1(spec.name));
-        b->setEnabled(spec.enabled);
-        auto run = spec.run;
+    for (const HeaderButton& entry : buttons) {
+        QPushButton* b = headerButton(QString::fromLatin1(entry.icon), QString::fromLatin1(entry.text), page);
+        b->setObjectName(QString::fromLatin1(entry.name));
+        b->setEnabled(entry.enabled);
+        auto run = entry.run;
         connect(b, &QPushButton::clicked, this, [this, run, book] {
             if (run) run(this, book);
         });

@@ -4,7 +4,7 @@
 
 #include "features/screenplay/screenplay_title_page_dialog.h"
 #include "features/screenplay/script_editor.h"
-#include "features/screenplay/script_inspector.h"
+#include "features/screenplay/script_element_panel.h"
 #include "features/screenplay/script_page_view.h"
 
 #include "core/state/guarded.h"

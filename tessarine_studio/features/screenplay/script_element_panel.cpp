@@ -1,4 +1,4 @@
-#include "features/screenplay/script_inspector.h"
+#include "features/screenplay/script_element_panel.h"
 
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
