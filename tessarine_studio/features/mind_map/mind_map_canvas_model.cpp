@@ -240,7 +240,8 @@ void MindMapCanvasModel::applyOverlapResolution(const QString& id) {
     const MindMapIdSet hidden = mindMapHiddenNodeIds(*content_);
     MindMapIdSet pinned;
     pinned.insert(id);
-    for (const QString& d : mindMapDescendants(*content_, id).ids())
+    const MindMapIdSet descendants = mindMapDescendants(*content_, id);
+    for (const QString& d : descendants.ids())
         if (!hidden.contains(d)) pinned.insert(d);
     MindMapPositions positions;
     for (const auto& n : content_->nodes)

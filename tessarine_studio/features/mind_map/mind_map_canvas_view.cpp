@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QVBoxLayout>
 
 namespace tessarine_studio {
@@ -91,6 +93,34 @@ void MindMapSurface::resizeEvent(QResizeEvent* event) {
         view_.model_.centerViewport();
     }
     view_.syncOverlays();
+}
+
+bool MindMapSurface::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return PanZoomCanvas::event(event);
+    // The painted badges explain themselves.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const auto& m = view_.model_;
+    const QPointF scene = mapToScene(help->pos());
+    const auto& hidden = m.hiddenIds();
+    for (auto it = m.content().nodes.rbegin(); it != m.content().nodes.rend(); ++it) {
+        if (hidden.contains(it->id)) continue;
+        const QRectF viewBox = mindMapNodeViewBox(*it, m.measure());
+        QString tip;
+        if (mindMapNodeIsLinked(*it) && mindMapEntityBadgeRect(viewBox).contains(scene)) {
+            tip = it->entityTitle ? QStringLiteral("Open %1").arg(*it->entityTitle) : QStringLiteral("Open linked entity");
+        } else if (m.hasChildren(it->id)) {
+            const int count = it->collapsed ? m.descendantCount(it->id) : 0;
+            if (mindMapCollapseBadgeRect(viewBox, count, it->collapsed).contains(scene))
+                tip = it->collapsed ? QStringLiteral("Expand (%1 hidden)  (Space)").arg(count) : QStringLiteral("Collapse  (Space)");
+        }
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 void MindMapSurface::mousePressEvent(QMouseEvent* event) {

@@ -28,6 +28,7 @@ namespace tessarine_studio {
 namespace mind_map_editor_test {
 
 using tessarine_client::DateTime;
+using tessarine_client::Json;
 using tessarine_client::MindMap;
 using tessarine_client::UuidValue;
 
