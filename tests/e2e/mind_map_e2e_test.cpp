@@ -251,11 +251,15 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     EXPECT_FALSE(editor->hasUnsavedChanges());
 
     // PNG at twice the canvas's size, through the save dialog.
-    tessarine_testing::FakeFileDialogs dialogs;
-    tessarine_testing::ScopedFileDialogs installed(dialogs);
+    auto dialogs = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    ScopedFileDialogs installed(dialogs);
     const QString pngPath = dir.filePath(QStringLiteral("heist.png"));
-    dialogs.answer(pngPath);
+    dialogs->answer(pngPath);
     await(editor->exportAsPng());
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("Export as PNG"));
+    EXPECT_EQ(dialogs->requests[0].suggestedName, QStringLiteral("Heist.png"));
+    EXPECT_EQ(dialogs->requests[0].extensions, QStringList{QStringLiteral("png")});
     ASSERT_TRUE(QFile::exists(pngPath));
     const QImage image(pngPath);
     EXPECT_EQ(image.size(), surface()->size() * 2);
@@ -268,13 +272,13 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
 
     // The Mermaid text.
     const QString mmdPath = dir.filePath(QStringLiteral("heist.mmd"));
-    dialogs.answer(mmdPath);
+    dialogs->answer(mmdPath);
     await(editor->exportAsMermaid());
     QFile mmd(mmdPath);
     ASSERT_TRUE(mmd.open(QIODevice::ReadOnly));
     EXPECT_EQ(mmd.readAll().toStdString(), std::string(kExpectedMermaid));
     // An export that cannot be written says why and writes nothing.
-    dialogs.answer(dir.filePath(QStringLiteral("no/such/folder/heist.mmd")));
+    dialogs->answer(dir.filePath(QStringLiteral("no/such/folder/heist.mmd")));
     QString said;
     const auto connection = QObject::connect(editor, &MindMapEditor::message, [&](const QString& text) { said = text; });
     await(editor->exportAsMermaid());
