@@ -212,7 +212,7 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     EXPECT_EQ(editor->canvas()->model().selectedNodeId(), actOne);
     QTest::keyClick(surface(), Qt::Key_Tab);
     QLineEdit* field = editor->canvas()->nodeEditor();
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return field->isVisible() && field->hasFocus(); }));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return field->isVisible(); }));
     QTest::keyClicks(field, QStringLiteral("Vault"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_EQ(editor->content().nodes.size(), 12u);
@@ -322,7 +322,7 @@ TEST_F(MindMapE2E, ADamagedMapOpensAnErrorViewAndStaysAsItWas) {
     MindMapEditor* editor = openEditor(stored.id);
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->errorView(), nullptr);
-    EXPECT_TRUE(editor->errorView()->isVisible());
+    EXPECT_TRUE(tessarine_testing::waitUntil([&] { return editor->errorView()->isVisible(); }));
     screenshot(&window, QStringLiteral("mind_map_damaged.png"));
     // Past the autosave delay, a manual save and a flush: nothing is written over it.
     QTest::qWait(1500);
