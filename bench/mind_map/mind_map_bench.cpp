@@ -156,7 +156,8 @@ BENCHMARK(BM_SeparateExpandedBranchEveryPair)->Unit(benchmark::kMillisecond)->It
 // frame would), at the given scale centred on the map.
 void dragFrames(benchmark::State& state, double scale) {
     MindMapContent map = randomTree(5000);
-    for (const auto& [id, at] : mindMapAutoLayout(map).entries()) map.node(id)->position = at;
+    const MindMapPositions laidOut = mindMapAutoLayout(map);
+    for (const auto& [id, at] : laidOut.entries()) map.node(id)->position = at;
     MindMapCanvasView view(map, [](MindMapContent&) {}, MindMapCanvasServices{});
     view.resize(1280, 800);
     view.show();

@@ -84,6 +84,8 @@ public:
     MindMapContent& content() { return *content_; }
     const MindMapContent& content() const { return *content_; }
     int revision() const { return revision_; }
+    // Changes when more than node positions changed (texts, nodes, links, flags).
+    int structureRevision() const { return structure_; }
     // Called after every change of what the view shows (reported or not).
     std::function<void()> onViewChanged;
 

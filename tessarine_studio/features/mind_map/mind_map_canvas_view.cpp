@@ -65,9 +65,20 @@ MindMapSurface::MindMapSurface(MindMapCanvasView& view) : PanZoomCanvas(&view), 
 void MindMapSurface::paintViewBackground(QPainter& painter, const QRect& exposed) { painter.fillRect(exposed, kMidnight); }
 
 void MindMapSurface::prepareScene(const QRectF&) {
-    // Measure on this thread what the worker will ask for.
-    for (const auto& n : view_.model_.content().nodes) view_.measureText(n.text);
-    (void)view_.model_.hiddenIds();
+    const auto& m = view_.model_;
+    (void)m.hiddenIds();
+    if (preparedStructure_ == m.structureRevision()) return;  // a drag moves nodes only
+    // Measure on this thread what the worker will ask for, and what lets it skip the rest.
+    preparedStructure_ = m.structureRevision();
+    nodesById_.clear();
+    parentIds_.clear();
+    largestView_ = QSizeF();
+    for (const auto& n : m.content().nodes) {
+        view_.measureText(n.text);
+        nodesById_.insert(n.id, &n);
+        largestView_ = largestView_.expandedTo(mindMapNodeViewBox(n, m.measure()).size());
+    }
+    for (const auto& l : m.content().links) parentIds_.insert(l.fromNodeId);
 }
 
 void MindMapSurface::paintScene(QPainter& painter, const QRectF& exposed) {
@@ -81,6 +92,11 @@ void MindMapSurface::paintScene(QPainter& painter, const QRectF& exposed) {
     state.editingId = m.editingNodeId();
     state.linkMode = m.linkMode();
     state.marquee = m.marqueeRect();
+    if (preparedStructure_ == m.structureRevision()) {
+        state.nodesById = &nodesById_;
+        state.parentIds = &parentIds_;
+        state.largestView = largestView_;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     paintMindMap(painter, state, exposed, scale());
 }

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -62,6 +63,11 @@ private:
     std::optional<QString> pressedId_;
     QPointF pressPos_, lastPos_;
     bool moved_ = false;
+    // Rebuilt when more than positions changed.
+    int preparedStructure_ = -1;
+    QHash<QString, const MindMapNode*> nodesById_;
+    QSet<QString> parentIds_;
+    QSizeF largestView_;
 };
 
 class MindMapCanvasView : public QWidget {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -85,20 +86,31 @@ void paintMindMapGrid(QPainter& p, const QRectF& exposed) {
     for (double y = y0; y < h && y <= exposed.bottom(); y += kMindMapGridStep) p.drawLine(QPointF(0, y), QPointF(w, y));
 }
 
-void paintMindMapLinks(QPainter& p, const MindMapContent& content, const MindMapIdSet& hidden,
-                       const MindMapTextMeasure& measure, const QRectF& exposed) {
-    QHash<QString, const MindMapNode*> byId;
-    byId.reserve(qsizetype(content.nodes.size()));
-    for (const auto& n : content.nodes) byId.insert(n.id, &n);
+void paintMindMapLinks(QPainter& p, const MindMapPaintState& s, const QRectF& exposed) {
+    static const MindMapIdSet kNone;
+    const MindMapContent& content = *s.content;
+    const MindMapIdSet& hidden = s.hidden ? *s.hidden : kNone;
+    QHash<QString, const MindMapNode*> local;
+    if (!s.nodesById) {
+        local.reserve(qsizetype(content.nodes.size()));
+        for (const auto& n : content.nodes) local.insert(n.id, &n);
+    }
+    const auto& byId = s.nodesById ? *s.nodesById : local;
+    const bool cull = !s.largestView.isEmpty();
     p.setPen(QPen(paintAlpha(kPaintLinkColor, 0.5), 2));
     p.setBrush(Qt::NoBrush);
     for (const auto& link : content.links) {
-        if (hidden.contains(link.fromNodeId) || hidden.contains(link.toNodeId)) continue;
         const MindMapNode* a = byId.value(link.fromNodeId);
         const MindMapNode* b = byId.value(link.toNodeId);
         if (!a || !b) continue;
-        const QRectF boxA(a->position, measureMindMapNode(a->text, measure));
-        const QRectF boxB(b->position, measureMindMapNode(b->text, measure));
+        if (cull) {
+            // The curve stays within the two boxes' span.
+            const QRectF span = QRectF(a->position, b->position).normalized().adjusted(0, 0, s.largestView.width(), s.largestView.height());
+            if (!span.adjusted(-2, -2, 2, 2).intersects(exposed)) continue;
+        }
+        if (hidden.contains(link.fromNodeId) || hidden.contains(link.toNodeId)) continue;
+        const QRectF boxA(a->position, measureMindMapNode(a->text, s.measure));
+        const QRectF boxB(b->position, measureMindMapNode(b->text, s.measure));
         const auto c = mindMapLinkCurve(boxA, boxB);
         // The curve stays within its four points' box.
         QRectF bounds = QRectF(c.start, c.end).normalized().united(QRectF(c.control1, c.control2).normalized());
@@ -118,8 +130,11 @@ void paintMindMapMarquee(QPainter& p, const QRectF& rect) {
 
 void paintMindMapNodes(QPainter& p, const MindMapPaintState& s, const QRectF& exposed, double scale) {
     const MindMapContent& content = *s.content;
-    QHash<QString, bool> parents;
-    for (const auto& l : content.links) parents.insert(l.fromNodeId, true);
+    QSet<QString> localParents;
+    if (!s.parentIds)
+        for (const auto& l : content.links) localParents.insert(l.fromNodeId);
+    const QSet<QString>& parents = s.parentIds ? *s.parentIds : localParents;
+    const bool cull = !s.largestView.isEmpty();
     QHash<QString, bool> multi;
     for (const auto& id : s.multiSelection) multi.insert(id, true);
     const QFont font = nodeFont();
@@ -127,6 +142,8 @@ void paintMindMapNodes(QPainter& p, const MindMapPaintState& s, const QRectF& ex
     // Far out the text is a few pixels high: boxes alone read better and paint faster.
     const bool detail = scale * 16 >= 5;
     for (const auto& n : content.nodes) {
+        if (cull && !QRectF(n.position, s.largestView).adjusted(-8, -8, kMindMapBadgeSpace + 2, kMindMapBadgeSpace + 4).intersects(exposed))
+            continue;
         if (s.hidden && s.hidden->contains(n.id)) continue;
         const QRectF view = mindMapNodeViewBox(n, s.measure);
         if (!view.adjusted(-8, -8, kMindMapBadgeSpace + 2, kMindMapBadgeSpace + 4).intersects(exposed)) continue;
@@ -202,10 +219,8 @@ void paintMindMapNodes(QPainter& p, const MindMapPaintState& s, const QRectF& ex
 }
 
 void paintMindMap(QPainter& p, const MindMapPaintState& s, const QRectF& exposed, double scale) {
-    static const MindMapIdSet kNone;
-    const MindMapIdSet& hidden = s.hidden ? *s.hidden : kNone;
     paintMindMapGrid(p, exposed);
-    paintMindMapLinks(p, *s.content, hidden, s.measure, exposed);
+    paintMindMapLinks(p, s, exposed);
     if (s.marquee) paintMindMapMarquee(p, *s.marquee);
     paintMindMapNodes(p, s, exposed, scale);
 }

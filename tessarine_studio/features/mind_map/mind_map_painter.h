@@ -9,6 +9,9 @@
 #include "features/mind_map/mind_map_model.h"
 
 #include <QColor>
+#include <QHash>
+#include <QSet>
+#include <QSizeF>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -50,6 +53,12 @@ struct MindMapPaintState {
     std::optional<QString> editingId;  // drawn without its text: the live field sits on top
     bool linkMode = false;
     std::optional<QRectF> marquee;
+    // Kept by the canvas between frames while only positions change; built per paint when null.
+    const QHash<QString, const MindMapNode*>* nodesById = nullptr;
+    const QSet<QString>* parentIds = nullptr;  // nodes with at least one link from them
+    // No node's view is larger: nodes and links whose positions put them farther off than this
+    // are skipped without measuring. Empty: measure everything.
+    QSizeF largestView;
 };
 
 // The box a node's view covers (wider than the measured box when it shows the link icon).
@@ -59,8 +68,7 @@ QRectF mindMapCollapseBadgeRect(const QRectF& viewBox, int hiddenCount, bool col
 QRectF mindMapEntityBadgeRect(const QRectF& viewBox);
 
 void paintMindMapGrid(QPainter& painter, const QRectF& exposed);
-void paintMindMapLinks(QPainter& painter, const MindMapContent& content, const MindMapIdSet& hidden,
-                       const MindMapTextMeasure& measure, const QRectF& exposed);
+void paintMindMapLinks(QPainter& painter, const MindMapPaintState& state, const QRectF& exposed);
 void paintMindMapMarquee(QPainter& painter, const QRectF& rect);
 // Every visible node whose view meets `exposed`, in node order; `scale` picks the detail.
 void paintMindMapNodes(QPainter& painter, const MindMapPaintState& state, const QRectF& exposed, double scale);
