@@ -151,7 +151,9 @@ TEST_F(MindMapEditorTest, AnotherMapInTheSameEditorSavesTheOldOneFirst) {
     editor.setMap(other);
     EXPECT_EQ(editor.map().name, "Other");
     EXPECT_FALSE(editor.isDirty());
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return savedRecords().size() == 1; }));
+    // The old map's save runs on its own: wait for its chain to finish before looking.
+    tessarine_testing::waitForTask(MindMapSaveChain::forMap(QString::fromStdString(first.id.toString()))->idle());
+    ASSERT_EQ(savedRecords().size(), 1u);
     const auto saved = savedRecords().front();
     EXPECT_EQ(saved["id"], first.id.toString());
     EXPECT_EQ(MindMapContent::deserialize(saved["content"].get<std::string>()).nodes[1].color, MindMapNodeColor::sage);
