@@ -295,7 +295,9 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     const std::string offlineContent = editor->content().serialize();
     await(editor->flushPendingSaves());
     const auto queued = container->read(writeQueueProvider);
-    EXPECT_EQ(queued.count(), 1);
+    ASSERT_EQ(queued.count(), 1u);
+    EXPECT_EQ(queued.pending[0]->type, "updateMindMap");
+    EXPECT_EQ(queued.pending[0]->payload["id"], mapId.toString());
     server.restart();
     setOnline(true);
     await(container->read(writeQueueProvider.notifier()).flush());
