@@ -1,10 +1,13 @@
 // Auto-layout of a 5,000-node tree beside libgvc's radial engine ("twopi") and its layered one
 // ("dot") on the same tree, in process; 60 layers of two cross-linked nodes plus a 300-node
 // cycle; and the push-apart after expanding a 1,000-node branch of the 5,000-node map, beside
-// the plain every-pair walk it replaces.
+// the plain every-pair walk it replaces; and one frame of a node drag in that map, painted, with
+// the whole map in view and at the scale the canvas opens with.
 
+#include "features/mind_map/mind_map_canvas_view.h"
 #include "features/mind_map/mind_map_layout.h"
 
+#include <QApplication>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -149,6 +152,47 @@ void BM_SeparateExpandedBranchEveryPair(benchmark::State& state) {
 }
 BENCHMARK(BM_SeparateExpandedBranchEveryPair)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One step of a drag: the node moves and the view repaints at once (as the pointer's next
+// frame would), at the given scale centred on the map.
+void dragFrames(benchmark::State& state, double scale) {
+    MindMapContent map = randomTree(5000);
+    const MindMapPositions laidOut = mindMapAutoLayout(map);
+    for (const auto& [id, at] : laidOut.entries()) map.node(id)->position = at;
+    MindMapCanvasView view(map, [](MindMapContent&) {}, MindMapCanvasServices{});
+    view.resize(1280, 800);
+    view.show();
+    QApplication::processEvents();
+    auto& model = view.model();
+    model.setViewSize(view.surface()->size());
+    if (scale > 0) {
+        model.centerViewport();
+        model.zoomBy(scale);
+    } else {
+        model.fitToView();
+    }
+    const QString dragged = QStringLiteral("0");
+    model.startNodeDrag(dragged);
+    view.surface()->repaint();
+    for (auto _ : state) {
+        model.updateNodeDrag(dragged, QPointF(2, 1));
+        view.surface()->repaint();
+    }
+    model.endNodeDrag();
+    state.counters["nodes"] = double(map.nodes.size());
+}
+void BM_DragFrameWholeMapInView(benchmark::State& state) { dragFrames(state, 0); }
+BENCHMARK(BM_DragFrameWholeMapInView)->Unit(benchmark::kMillisecond);
+void BM_DragFrameAtScaleOne(benchmark::State& state) { dragFrames(state, 1.0); }
+BENCHMARK(BM_DragFrameAtScaleOne)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "features/boards/register_boards.h"
 #include "features/plot/register_plot.h"
 #include "features/manuscript/register_manuscript.h"
+#include "features/mind_map/register_mind_map.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
@@ -25,6 +26,7 @@ void registerFeatures(Registries& registries) {
     registerManuscript(registries);
     registerScreenplay(registries);
     registerBoards(registries);
+    registerMindMap(registries);
     registerWritingRail(registries);
     registerWorld(registries);
 

@@ -51,10 +51,8 @@ TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {
 TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
     Registries registries;
     registerFeatures(registries);
-    for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "corkboard", "plotGrid", "worldNode", "note"})
+    for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "mindMap", "corkboard", "plotGrid", "worldNode", "note"})
         EXPECT_NE(registries.tabKind(QString::fromLatin1(kind)), nullptr) << kind;
-    // Kinds whose editors come later show the workspace's placeholder.
-    EXPECT_EQ(registries.tabKind(QStringLiteral("mindMap")), nullptr);
 }
 
 TEST(RegisteredFeatures, TheStudiosOwnRegistriesAreFilledOnce) {

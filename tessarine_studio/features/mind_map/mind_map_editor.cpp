@@ -1,0 +1,639 @@
+#include "features/mind_map/mind_map_editor.h"
+
+#include "features/boards/board_dialogs.h"
+#include "features/boards/entity_links.h"
+#include "features/mind_map/mind_map_actions.h"
+#include "features/mind_map/mind_map_dialogs.h"
+#include "features/mind_map/mind_map_mermaid.h"
+#include "features/world/note_provider.h"
+
+#include "core/preferences/display_preferences.h"
+#include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
+#include "core/registry/workspace_commands.h"
+#include "core/services/thumbnail_service.h"
+#include "core/state/guarded.h"
+#include "core/state/signal_wait.h"
+#include "ui/components/dialogs/confirm_delete_dialog.h"
+#include "ui/components/file_dialogs.h"
+#include "ui/components/material_icon.h"
+#include "ui/components/shell_message.h"
+
+#include "protocol/date_time.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSaveFile>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <map>
+#include <stdexcept>
+
+namespace tessarine_studio {
+
+using tessarine_client::MindMap;
+using tessarine_client::UuidValue;
+
+namespace {
+
+const QColor kSoftInk(0x66, 0x6B, 0x88);
+const QColor kDanger(0x8A, 0x4A, 0x4A);
+constexpr std::size_t kKeptOutcomes = 64;
+
+std::string textOf(const MindMap& m) { return m.content.value_or(std::string()); }
+
+std::optional<QDateTime> timeOf(const MindMap& m) {
+    if (!m.updatedAt) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(m.updatedAt->toUtc().microsecondsSinceEpoch() / 1000);
+}
+
+template <typename M>
+void keepRecent(M& outcomes) {
+    while (outcomes.size() > kKeptOutcomes) outcomes.erase(outcomes.begin());
+}
+
+}  // namespace
+
+// ---- the save chain ----
+
+std::shared_ptr<MindMapSaveChain> MindMapSaveChain::forMap(const QString& mapId) {
+    static QHash<QString, std::weak_ptr<MindMapSaveChain>> chains;
+    auto chain = chains.value(mapId).lock();
+    if (!chain) {
+        chain = std::make_shared<MindMapSaveChain>();
+        chains.insert(mapId, chain);
+    }
+    return chain;
+}
+
+QCoro::Task<MindMap> MindMapSaveChain::save(ProviderContainer& container, MindMap record) {
+    const quint64 seq = ++issued_;
+    pending_ = std::move(record);  // a record still waiting is replaced: this one is newer
+    pendingSeq_ = seq;
+    // The records live here, not in the editor: what was queued goes out even when it closes.
+    std::shared_ptr<MindMapSaveChain> self = shared_from_this();
+    if (!running_) {
+        running_ = true;
+        launch(QStringLiteral("MindMapSaveChain"), run(self, &container));
+    }
+    while (done_ < seq) co_await SignalOrTimeout(self.get(), &MindMapSaveChain::progressed);
+    // The save that covered this number is the first at or after it.
+    const auto failed = failures_.lower_bound(seq);
+    const auto saved = results_.lower_bound(seq);
+    if (failed != failures_.end() && (saved == results_.end() || failed->first < saved->first))
+        throw std::runtime_error(failed->second.toStdString());
+    if (saved == results_.end()) throw std::runtime_error("The save was not completed.");
+    co_return saved->second;
+}
+
+QCoro::Task<void> MindMapSaveChain::saveThumbnail(ProviderContainer& container, MindMap lastSaved, std::string path) {
+    std::shared_ptr<MindMapSaveChain> self = shared_from_this();
+    if (pending_) {
+        // Rides along with the save already waiting.
+        pending_->thumbnailPath = path;
+        const quint64 seq = pendingSeq_;
+        while (done_ < seq) co_await SignalOrTimeout(self.get(), &MindMapSaveChain::progressed);
+        co_return;
+    }
+    MindMap record = lastSent_ ? *lastSent_ : std::move(lastSaved);
+    record.thumbnailPath = std::move(path);
+    try {
+        co_await save(container, std::move(record));
+    } catch (...) {
+        // A thumbnail is not worth a message.
+    }
+}
+
+QCoro::Task<void> MindMapSaveChain::idle() {
+    std::shared_ptr<MindMapSaveChain> self = shared_from_this();
+    while (busy()) co_await SignalOrTimeout(self.get(), &MindMapSaveChain::progressed);
+}
+
+QCoro::Task<void> MindMapSaveChain::run(std::shared_ptr<MindMapSaveChain> self, ProviderContainer* container) {
+    while (self->pending_) {
+        MindMap record = std::move(*self->pending_);
+        const quint64 seq = self->pendingSeq_;
+        self->pending_.reset();
+        try {
+            MindMap saved = co_await MindMapActions::updateMindMap(*container, record);
+            self->results_[seq] = std::move(saved);
+            self->lastSent_ = std::move(record);
+            keepRecent(self->results_);
+        } catch (...) {
+            self->failures_[seq] = errorText(std::current_exception());
+            keepRecent(self->failures_);
+        }
+        self->done_ = seq;
+        Q_EMIT self->progressed();
+    }
+    self->running_ = false;
+    Q_EMIT self->progressed();
+}
+
+// ---- the editor ----
+
+MindMapEditor::MindMapEditor(ProviderContainer& container, MindMap map, std::function<void()> onDeleted, QString tabId,
+                             QWidget* parent)
+    : QWidget(parent), container_(container), map_(std::move(map)), onDeleted_(std::move(onDeleted)), tabId_(std::move(tabId)),
+      autosaveTimer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("mindMapEditor"));
+    autosaveTimer_->setSingleShot(true);
+    connect(autosaveTimer_, &QTimer::timeout, this, [this] {
+        if (dirty_) launch(QStringLiteral("MindMapEditor"), saveMindMap(false));
+    });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("mindMapTopBar"));
+    bar->setStyleSheet(QStringLiteral("#mindMapTopBar{background:#F7F7FC;}"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 16, 8);
+    auto* titleColumn = new QVBoxLayout;
+    auto* titleRow = new QHBoxLayout;
+    nameLabel_ = new QLabel;
+    nameLabel_->setObjectName(QStringLiteral("mindMapName"));
+    nameLabel_->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#0A0B12;"));
+    titleRow->addWidget(nameLabel_);
+    auto* renameButton = new QToolButton;
+    renameButton->setObjectName(QStringLiteral("mindMapRename"));
+    renameButton->setIcon(materialIcon(QStringLiteral("edit"), 15, kSoftInk));
+    renameButton->setToolTip(QStringLiteral("Rename"));
+    renameButton->setAccessibleName(QStringLiteral("Rename"));
+    renameButton->setAutoRaise(true);
+    titleRow->addWidget(renameButton);
+    titleRow->addStretch();
+    titleColumn->addLayout(titleRow);
+    lastSavedLabel_ = new QLabel;
+    lastSavedLabel_->setStyleSheet(QStringLiteral("font-size:10px;"));
+    titleColumn->addWidget(lastSavedLabel_);
+    row->addLayout(titleColumn, 1);
+
+    auto tool = [&](const char* icon, const char* tip, QColor color = QColor(0x26, 0x2A, 0x3C)) {
+        auto* b = new QToolButton;
+        b->setIcon(materialIcon(QLatin1String(icon), 20, color));
+        b->setToolTip(QLatin1String(tip));
+        b->setAccessibleName(QLatin1String(tip));
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        return b;
+    };
+    auto* png = tool("image", "Export as image (.png)");
+    auto* mermaid = tool("download", "Export as Mermaid (.mmd)");
+    auto* remove = tool("delete", "Delete mind map", kDanger);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setStyleSheet(QStringLiteral("color:#E3E4EE;"));
+    row->addWidget(divider);
+    spinner_ = new QLabel(QStringLiteral("Saving\u2026"));
+    spinner_->setObjectName(QStringLiteral("mindMapSaving"));
+    spinner_->hide();
+    row->addWidget(spinner_);
+    autoSave_ = new QCheckBox(QStringLiteral("Auto Save"));
+    autoSave_->setStyleSheet(QStringLiteral("font-size:12px;color:#666B88;"));
+    row->addWidget(autoSave_);
+    saveButton_ = new QToolButton;
+    saveButton_->setObjectName(QStringLiteral("mindMapSave"));
+    saveButton_->setIcon(materialIcon(QStringLiteral("save"), 20, QColor(0x26, 0x2A, 0x3C)));
+    saveButton_->setAutoRaise(true);
+    row->addWidget(saveButton_);
+    auto* help = tool("help_outline", "Mind map help", QColor(102, 107, 136, 178));
+    auto* helpMenu = new QMenu(help);
+    auto* tips = new QLabel;
+    tips->setTextFormat(Qt::RichText);
+    tips->setMaximumWidth(280);
+    tips->setWordWrap(true);
+    tips->setContentsMargins(12, 8, 12, 8);
+    QString tipsText = QStringLiteral("<div style='font-size:13px;font-weight:bold;color:#0A0B12'>Mind map tips</div>");
+    for (const char* tip : {"Double tap canvas to add node", "Double-click a node to edit \u2022 Enter to save",
+                            "Right-click a node to select its branch", "Arrow keys nudge the selected node \u2022 Shift for larger steps",
+                            "Ctrl/Cmd+Z to undo \u2022 Ctrl/Cmd+F to find a node",
+                            "Link a node to a character, scene or note, or convert a branch to a Note"})
+        tipsText += QStringLiteral("<div style='font-size:12px;color:#666B88;margin-top:6px'>%1</div>").arg(QString::fromUtf8(tip).toHtmlEscaped());
+    tips->setText(tipsText);
+    auto* tipsAction = new QWidgetAction(helpMenu);
+    tipsAction->setDefaultWidget(tips);
+    tipsAction->setEnabled(false);
+    helpMenu->addAction(tipsAction);
+    help->setMenu(helpMenu);
+    help->setPopupMode(QToolButton::InstantPopup);
+    column->addWidget(bar);
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:#E3E4EE;"));
+    column->addWidget(line);
+    body_ = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body_);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body_, 1);
+
+    autoSave_->setChecked(container_.read(mindMapAutoSaveProvider));
+    connect(autoSave_, &QCheckBox::toggled, this, [this](bool on) {
+        container_.read(mindMapAutoSaveProvider.notifier()).setEnabled(on);
+        if (on && dirty_) startAutosaveTimer();
+        refreshBar();
+    });
+    connect(saveButton_, &QToolButton::clicked, this, [this] { launch(QStringLiteral("MindMapEditor"), saveMindMap(true)); });
+    connect(png, &QToolButton::clicked, this, [this] { launch(QStringLiteral("MindMapEditor"), exportAsPng()); });
+    connect(mermaid, &QToolButton::clicked, this, [this] { launch(QStringLiteral("MindMapEditor"), exportAsMermaid()); });
+    connect(renameButton, &QToolButton::clicked, this, [this] { launch(QStringLiteral("MindMapEditor"), rename()); });
+    connect(remove, &QToolButton::clicked, this, [this] {
+        launch(QStringLiteral("MindMapEditor"), [](QPointer<MindMapEditor> self) -> QCoro::Task<void> {
+            const bool confirmed = co_await ConfirmDeleteDialog::show(
+                self, QStringLiteral("Delete Mind Map"),
+                QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(QString::fromStdString(self->map_.name)));
+            if (!confirmed || !self) co_return;
+            try {
+                co_await MindMapActions::deleteMindMap(self->container_, self->map_);
+                if (self && self->onDeleted_) self->onDeleted_();
+            } catch (...) {
+                if (self) self->showMessage(QStringLiteral("Error deleting mind map: %1").arg(errorText(std::current_exception())));
+            }
+        }(QPointer<MindMapEditor>(this)));
+    });
+    load(map_);
+}
+
+MindMapEditor::~MindMapEditor() = default;
+
+void MindMapEditor::load(const MindMap& map) {
+    autosaveTimer_->stop();
+    map_ = map;
+    chain_ = MindMapSaveChain::forMap(QString::fromStdString(map_.id.toString()));
+    lastText_ = textOf(map);
+    unreadable_.reset();
+    try {
+        content_ = lastText_.empty() ? MindMapContent{} : MindMapContent::deserialize(lastText_);
+    } catch (const std::exception& e) {
+        content_ = MindMapContent{};
+        unreadable_ = QString::fromUtf8(e.what());
+    }
+    dirty_ = false;
+    lastSaved_ = timeOf(map);
+    ++version_;
+    buildCanvas();
+    refreshBar();
+}
+
+void MindMapEditor::buildCanvas() {
+    delete canvas_;
+    delete errorView_;
+    errorView_ = nullptr;
+    if (unreadable_) {
+        // Never an empty map in its place: saving that would lose the map.
+        errorView_ = new QLabel(QStringLiteral("This mind map cannot be opened: its content is damaged (%1). It has not been "
+                                               "changed; nothing is saved over it.")
+                                    .arg(*unreadable_));
+        errorView_->setObjectName(QStringLiteral("mindMapErrorView"));
+        errorView_->setWordWrap(true);
+        errorView_->setAlignment(Qt::AlignCenter);
+        errorView_->setStyleSheet(QStringLiteral("color:#8A4A4A;font-size:14px;padding:40px;"));
+        body_->layout()->addWidget(errorView_);
+        return;
+    }
+    QPointer<MindMapEditor> self(this);
+    MindMapCanvasServices services;
+    services.pickEntity = [self]() -> QCoro::Task<std::optional<MindMapEntityTarget>> {
+        if (!self) co_return std::nullopt;
+        const auto target = co_await showEntityLinkPicker(self, self->container_);
+        if (!target) co_return std::nullopt;
+        co_return MindMapEntityTarget{target->entityKind, target->entityId, target->entityTitle, target->worldNodeType};
+    };
+    services.openEntity = [self](const MindMapNode& node) {
+        if (self) self->openLinkedEntity(node);
+    };
+    services.createOutlineNote = [self](QString title, std::string delta) -> QCoro::Task<void> {
+        if (!self) co_return;
+        co_await self->createOutlineNote(std::move(title), std::move(delta));
+    };
+    services.confirmDelete = [self](MindMapDeleteQuestion q) -> QCoro::Task<bool> {
+        if (!self) co_return false;
+        co_return co_await ConfirmDeleteDialog::show(self, q.title, q.message);
+    };
+    canvas_ = new MindMapCanvasView(content_, [this](MindMapContent&) { onCanvasChanged(); }, std::move(services));
+    body_->layout()->addWidget(canvas_);
+}
+
+void MindMapEditor::setMap(const MindMap& map) {
+    if (map.id != map_.id) {
+        // The old map's unsaved work goes out first, as values: the chain does not need us.
+        if (dirty_ && !unreadable_) launch(QStringLiteral("MindMapEditor"), [](std::shared_ptr<MindMapSaveChain> chain, ProviderContainer& c,
+                                                                          MindMap record) -> QCoro::Task<void> {
+            try {
+                co_await chain->save(c, std::move(record));
+            } catch (...) {
+            }
+        }(chain_, container_, recordToSave()));
+        return load(map);
+    }
+    if (dirty_ || saving_) return;  // unsaved work is never replaced
+    const std::string stored = textOf(map);
+    bool same = false;
+    if (unreadable_) {
+        same = stored == lastText_;
+    } else {
+        // Compared as read, so a text that differs only in form keeps the canvas and its history.
+        try {
+            same = stored.empty() ? content_.nodes.empty() && content_.links.empty()
+                                  : MindMapContent::deserialize(stored).serialize() == content_.serialize();
+        } catch (...) {
+            same = false;
+        }
+    }
+    if (!same) return load(map);
+    const auto thumbnail = map_.thumbnailPath;
+    map_ = map;
+    if (!map_.thumbnailPath) map_.thumbnailPath = thumbnail;
+    lastText_ = stored;
+    refreshBar();
+}
+
+void MindMapEditor::onCanvasChanged() {
+    if (!dirty_) {
+        dirty_ = true;
+        refreshBar();
+    }
+    startAutosaveTimer();
+}
+
+void MindMapEditor::startAutosaveTimer() {
+    autosaveTimer_->stop();
+    if (!container_.read(mindMapAutoSaveProvider)) return;
+    autosaveTimer_->start(std::max(1, container_.read(autoSaveDelayProvider)) * 1000);
+}
+
+void MindMapEditor::refreshBar() {
+    nameLabel_->setText(QString::fromStdString(map_.name));
+    if (lastSaved_) {
+        const QTime t = lastSaved_->toLocalTime().time();
+        lastSavedLabel_->setText(QStringLiteral("Last saved: %1:%2:%3")
+                                     .arg(t.hour())
+                                     .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                                     .arg(t.second(), 2, 10, QLatin1Char('0')));
+    }
+    lastSavedLabel_->setVisible(lastSaved_.has_value());
+    spinner_->setVisible(saving_);
+    autoSave_->setVisible(!saving_);
+    saveButton_->setVisible(!saving_);
+    if (unreadable_) {
+        saveButton_->setToolTip(QStringLiteral("No unsaved changes"));
+        saveButton_->setEnabled(false);
+    } else if (autoSave_->isChecked()) {
+        saveButton_->setToolTip(QStringLiteral("Auto Save is on"));
+        saveButton_->setEnabled(false);
+    } else if (dirty_) {
+        saveButton_->setToolTip(QStringLiteral("Save"));
+        saveButton_->setEnabled(true);
+    } else {
+        saveButton_->setToolTip(QStringLiteral("No unsaved changes"));
+        saveButton_->setEnabled(false);
+    }
+    saveButton_->setAccessibleName(saveButton_->toolTip());
+}
+
+void MindMapEditor::showMessage(const QString& text) {
+    Q_EMIT message(text);
+    showShellMessage(this, text);
+}
+
+MindMap MindMapEditor::recordToSave() const {
+    MindMap record = map_;
+    record.content = content_.serialize();
+    record.nodeCount = std::int64_t(content_.nodes.size());
+    record.updatedAt = tessarine_client::DateTime::now();
+    return record;
+}
+
+QCoro::Task<void> MindMapEditor::saveMindMap(bool showSnackBar) {
+    if (unreadable_) co_return;  // the stored text stays as it is
+    QPointer<MindMapEditor> self(this);
+    dirty_ = false;
+    saving_ = true;
+    ++activeSaves_;
+    autosaveTimer_->stop();
+    refreshBar();
+    const MindMap record = recordToSave();
+    const std::string text = *record.content;
+    const QDateTime now = QDateTime::currentDateTime();
+    std::shared_ptr<MindMapSaveChain> chain = chain_;
+    try {
+        co_await chain->save(container_, record);
+        if (!self) co_return;
+        if (record.id == map_.id) {
+            map_.content = text;
+            map_.nodeCount = record.nodeCount;
+            map_.updatedAt = record.updatedAt;
+            lastText_ = text;
+            lastSaved_ = now;
+            captureThumbnail(showSnackBar);
+            if (showSnackBar) showMessage(QStringLiteral("Mind map saved"));
+        }
+    } catch (...) {
+        if (!self) co_return;
+        if (record.id == map_.id) {
+            dirty_ = true;
+            showMessage(QStringLiteral("Error saving mind map: %1").arg(errorText(std::current_exception())));
+        }
+    }
+    if (--activeSaves_ > 0) co_return;
+    saving_ = false;
+    refreshBar();
+    Q_EMIT savesIdle();
+}
+
+QCoro::Task<void> MindMapEditor::flushPendingSaves() {
+    autosaveTimer_->stop();
+    if (unreadable_) co_return;  // nothing is ever written over damaged content
+    std::shared_ptr<MindMapSaveChain> chain = chain_;
+    if (dirty_) {
+        // Queued behind a save under way, with the newest content.
+        co_await saveMindMap(false);
+        co_return;
+    }
+    co_await chain->idle();
+}
+
+void MindMapEditor::captureThumbnail(bool force) {
+    if (!canvas_) return;
+    QPointer<MindMapEditor> self(this);
+    auto onUploaded = std::function<void(const QString&)>([self](const QString& path) {
+        if (!self) return;
+        self->map_.thumbnailPath = path.toStdString();
+        MindMap saved = self->map_;
+        saved.content = self->lastText_;
+        launch(QStringLiteral("MindMapEditor"), self->chain_->saveThumbnail(self->container_, std::move(saved), path.toStdString()));
+    });
+    launch(QStringLiteral("MindMapEditor"),
+           ThumbnailService::instance().capture(QString::fromStdString(map_.id.toString()), QPointer<QWidget>(canvas_->surface()),
+                                                onUploaded, force));
+}
+
+QCoro::Task<bool> MindMapEditor::writeExport(QString title, QString suggested, QString extension, QByteArray bytes) {
+    const QString path = fileDialogs().savePath(this, title, suggested, QStringList{extension});
+    if (path.isEmpty()) co_return false;  // cancelled
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        showMessage(QStringLiteral("Error exporting mind map: could not write \"%1\": %2").arg(path, file.errorString()));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> MindMapEditor::exportAsPng() {
+    std::optional<QByteArray> png;
+    try {
+        if (canvas_) png = ThumbnailService::capturePng(QPointer<QWidget>(canvas_->surface()), 2.0);
+    } catch (...) {
+        png.reset();
+    }
+    if (!png) {
+        showMessage(QStringLiteral("Could not capture the canvas."));
+        co_return;
+    }
+    QString base = mindMapExportBaseName(QString::fromStdString(map_.name));
+    if (base.isEmpty()) base = QStringLiteral("Mind Map");
+    QPointer<MindMapEditor> self(this);
+    const bool written = co_await writeExport(QStringLiteral("Export as PNG"), base + QStringLiteral(".png"), QStringLiteral("png"), *png);
+    if (self && written) showMessage(QStringLiteral("Exported \"%1.png\" successfully.").arg(base));
+}
+
+QCoro::Task<void> MindMapEditor::exportAsMermaid() {
+    const QString text = buildMindMapMermaid(content_, QString::fromStdString(map_.name));
+    QString base = mindMapExportBaseName(QString::fromStdString(map_.name));
+    if (base.isEmpty()) base = QStringLiteral("Mind Map");
+    QPointer<MindMapEditor> self(this);
+    const bool written =
+        co_await writeExport(QStringLiteral("Export as Mermaid"), base + QStringLiteral(".mmd"), QStringLiteral("mmd"), text.toUtf8());
+    if (self && written) showMessage(QStringLiteral("Exported \"%1.mmd\" successfully.").arg(base));
+}
+
+QCoro::Task<void> MindMapEditor::rename() {
+    QPointer<MindMapEditor> self(this);
+    MindMap record = map_;
+    record.content = lastText_;  // the rename carries the saved content, never unsaved work
+    const auto renamed = co_await showRenameMindMapDialog(this, container_, record);
+    if (!self || !renamed || !*renamed) co_return;
+    map_.name = record.name;  // only after the save succeeded
+    refreshBar();
+}
+
+QCoro::Task<void> MindMapEditor::createOutlineNote(QString title, std::string delta) {
+    QPointer<MindMapEditor> self(this);
+    tessarine_client::Note note;
+    note.projectId = map_.projectId;
+    note.name = title.toStdString();
+    note.content = std::move(delta);
+    note.createdAt = tessarine_client::DateTime::now().toUtc();
+    try {
+        const auto created = co_await NoteActions::createNote(container_, note);
+        if (!self) co_return;
+        if (const auto* open = registries(container_).command(commands::openWorkspaceTab))
+            (*open)(container_, QStringLiteral("note"), QString::fromStdString(created.id.toString()).toLower(),
+                    QString::fromStdString(created.name));
+        showMessage(QStringLiteral("Created note \"%1\"").arg(title));
+    } catch (...) {
+        if (self) showMessage(QStringLiteral("Error creating note: %1").arg(errorText(std::current_exception())));
+    }
+}
+
+void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
+    const auto kind = tabKindForEntityKind(node.entityKind.value_or(QString()));
+    if (!kind || !node.entityId) return;
+    // A stored id that is no UUID opens nothing rather than a tab of no record.
+    try {
+        (void)UuidValue::parse(node.entityId->toStdString());
+    } catch (...) {
+        return;
+    }
+    const QString title = node.entityTitle.value_or(QStringLiteral("Untitled"));
+    if (const auto* open = registries(container_).command(commands::openWorkspaceTab))
+        (*open)(container_, *kind, node.entityId->toLower(), title);
+}
+
+// ---- the tab ----
+
+namespace {
+
+class MindMapEditorHandle final : public TabEditorHandle {
+public:
+    explicit MindMapEditorHandle(QWidget* content) : content_(content) {}
+    bool hasUnsavedChanges() const override {
+        const auto* e = editor();
+        return e && e->hasUnsavedChanges();
+    }
+    QCoro::Task<void> flush() override {
+        if (auto* e = editor()) co_await e->flushPendingSaves();
+    }
+
+private:
+    MindMapEditor* editor() const { return content_ ? content_->findChild<MindMapEditor*>() : nullptr; }
+    QPointer<QWidget> content_;
+};
+
+class MindMapTabContent final : public QWidget {
+public:
+    MindMapTabContent(ProviderContainer& container, UuidValue projectId, UuidValue mapId, QString tabId)
+        : container_(container), projectId_(projectId), mapId_(mapId), tabId_(std::move(tabId)), column_(new QVBoxLayout(this)) {
+        column_->setContentsMargins(0, 0, 0, 0);
+        const auto provider = mindMapsProvider(std::optional<UuidValue>(projectId_));
+        show(container_.read(provider));
+        subscription_ = container_.listen(provider, [this](const auto*, const AsyncValue<std::vector<MindMap>>& v) { show(v); });
+    }
+    QPointer<MindMapEditor> editor;
+
+private:
+    void show(const AsyncValue<std::vector<MindMap>>& value) {
+        const auto* list = value.valueOrNull();
+        if (!list) {
+            if (!editor) setMessage(QStringLiteral("Loading\u2026"));
+            return;
+        }
+        const auto it = std::find_if(list->begin(), list->end(), [&](const MindMap& m) { return m.id == mapId_; });
+        if (it == list->end()) {
+            if (editor && editor->hasUnsavedChanges()) return;  // never drop unsaved work
+            delete editor;
+            setMessage(QStringLiteral("Mind map not found"));
+            return;
+        }
+        if (message_) message_->hide();
+        if (editor) return editor->setMap(*it);
+        QPointer<MindMapTabContent> self(this);
+        editor = new MindMapEditor(container_, *it, [self] {
+            if (self && self->editor) self->editor->deleteLater();
+        }, tabId_, this);
+        column_->addWidget(editor);
+    }
+    void setMessage(const QString& text) {
+        if (!message_) {
+            message_ = new QLabel(this);
+            message_->setAlignment(Qt::AlignCenter);
+            column_->addWidget(message_);
+        }
+        message_->setText(text);
+        message_->show();
+    }
+
+    ProviderContainer& container_;
+    UuidValue projectId_;
+    UuidValue mapId_;
+    QString tabId_;
+    QVBoxLayout* column_;
+    QLabel* message_ = nullptr;
+    ProviderSubscription subscription_;
+};
+
+}  // namespace
+
+TabContent makeMindMapTabContent(ProviderContainer& container, UuidValue projectId, UuidValue mapId, QString tabId) {
+    auto* content = new MindMapTabContent(container, projectId, mapId, std::move(tabId));
+    return TabContent{content, std::make_shared<MindMapEditorHandle>(content)};
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,147 @@
+#pragma once
+
+// MindMapEditor: one mind map in a workspace tab: the toolbar, the canvas, saving by hand, after
+// the autosave delay and when flushed, PNG and Mermaid export, rename, delete, branch to note
+// and opening linked records. Content that cannot be read opens an error view and is never
+// saved over.
+
+#include "features/mind_map/mind_map_canvas_view.h"
+
+#include "core/registry/tab_content.h"
+#include "core/state/provider_container.h"
+
+#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QTimer;
+class QToolButton;
+
+namespace tessarine_studio {
+
+// The saves of one map, one at a time: a record that falls due while one is sent waits and goes
+// next, and a newer record replaces a waiting one, so the server keeps the newest last. It holds
+// the records themselves, so a chained save still goes out when its editor is gone. Every
+// editor of the same map shares the one chain.
+class MindMapSaveChain : public QObject, public std::enable_shared_from_this<MindMapSaveChain> {
+    Q_OBJECT
+public:
+    static std::shared_ptr<MindMapSaveChain> forMap(const QString& mapId);
+
+    // Completes when this record, or a newer one that replaced it while waiting, has been
+    // saved; that save's error is thrown.
+    QCoro::Task<tessarine_client::MindMap> save(ProviderContainer& container, tessarine_client::MindMap record);
+    // Sends the thumbnail's path with the content last saved (or waiting): never unsaved work.
+    QCoro::Task<void> saveThumbnail(ProviderContainer& container, tessarine_client::MindMap lastSaved, std::string path);
+    bool busy() const { return running_ || pending_.has_value(); }
+    // Completes when nothing is sent or waiting.
+    QCoro::Task<void> idle();
+
+Q_SIGNALS:
+    void progressed();
+
+private:
+    QCoro::Task<void> run(std::shared_ptr<MindMapSaveChain> self, ProviderContainer* container);
+
+    std::optional<tessarine_client::MindMap> pending_;
+    std::optional<tessarine_client::MindMap> lastSent_;
+    quint64 issued_ = 0;     // numbers given to queued records
+    quint64 pendingSeq_ = 0; // the number of the waiting record
+    quint64 done_ = 0;       // every number up to this one has ended
+    std::map<quint64, QString> failures_;  // the ended numbers that failed, by the save that covered them
+    std::map<quint64, tessarine_client::MindMap> results_;
+    bool running_ = false;
+};
+
+class MindMapEditor : public QWidget {
+    Q_OBJECT
+public:
+    MindMapEditor(ProviderContainer& container, tessarine_client::MindMap map, std::function<void()> onDeleted, QString tabId,
+                  QWidget* parent = nullptr);
+    ~MindMapEditor() override;
+
+    // The tab passes each reloaded record. Unsaved work is never replaced; a record whose
+    // content reads as what the canvas holds keeps the canvas (and its undo history). Another
+    // map in the same editor first saves what the old one had unsaved.
+    void setMap(const tessarine_client::MindMap& map);
+    const tessarine_client::MindMap& map() const { return map_; }
+
+    bool hasUnsavedChanges() const { return dirty_ || saving_; }
+    // Saves unsaved work now; completes when every save under way has ended.
+    QCoro::Task<void> flushPendingSaves();
+    QCoro::Task<void> saveMindMap(bool showSnackBar = true);
+    QCoro::Task<void> exportAsPng();
+    QCoro::Task<void> exportAsMermaid();
+    QCoro::Task<void> rename();
+    QCoro::Task<void> createOutlineNote(QString title, std::string delta);
+    // Opens the node's linked record; nothing for a kind no tab opens or an id that is no UUID.
+    void openLinkedEntity(const MindMapNode& node);
+
+    MindMapCanvasView* canvas() const { return canvas_; }
+    QLabel* errorView() const { return errorView_; }
+    QToolButton* saveButton() const { return saveButton_; }
+    QCheckBox* autoSaveBox() const { return autoSave_; }
+    QLabel* nameLabel() const { return nameLabel_; }
+    QLabel* lastSavedLabel() const { return lastSavedLabel_; }
+    int contentVersion() const { return version_; }
+    bool isDirty() const { return dirty_; }
+    const MindMapContent& content() const { return content_; }
+
+Q_SIGNALS:
+    void savesIdle();
+    void message(const QString& text);
+
+private:
+    void load(const tessarine_client::MindMap& map);
+    void buildCanvas();
+    void onCanvasChanged();
+    void startAutosaveTimer();
+    void refreshBar();
+    void showMessage(const QString& text);
+    void captureThumbnail(bool force);
+    // The record with the canvas's content, as a save sends it.
+    tessarine_client::MindMap recordToSave() const;
+    QCoro::Task<bool> writeExport(QString title, QString suggested, QString extension, QByteArray bytes);
+
+    ProviderContainer& container_;
+    tessarine_client::MindMap map_;
+    std::function<void()> onDeleted_;
+    QString tabId_;
+    MindMapContent content_;
+    std::optional<QString> unreadable_;
+    std::string lastText_;  // the content text last loaded or saved here
+    bool dirty_ = false;
+    bool saving_ = false;
+    int activeSaves_ = 0;
+    int version_ = 0;
+    std::optional<QDateTime> lastSaved_;
+    std::shared_ptr<MindMapSaveChain> chain_;
+
+    QTimer* autosaveTimer_;
+    QLabel* nameLabel_ = nullptr;
+    QLabel* lastSavedLabel_ = nullptr;
+    QCheckBox* autoSave_ = nullptr;
+    QToolButton* saveButton_ = nullptr;
+    QLabel* spinner_ = nullptr;
+    QWidget* body_ = nullptr;
+    QPointer<MindMapCanvasView> canvas_;
+    QLabel* errorView_ = nullptr;
+};
+
+// The content of a mind-map tab: the editor for the map of the project's list, a loading text
+// while it loads, "Mind map not found" when the list does not hold it.
+TabContent makeMindMapTabContent(ProviderContainer& container, tessarine_client::UuidValue projectId,
+                                 tessarine_client::UuidValue mapId, QString tabId);
+
+}  // namespace tessarine_studio

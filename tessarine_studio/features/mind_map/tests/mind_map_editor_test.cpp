@@ -1,0 +1,254 @@
+// The mind-map editor against a canned server: damaged content is never saved over, reloads
+// compare what the content reads as, saves of one map go one at a time with the newest last,
+// rename names the record only after its save, and keys typed into a node edit its text.
+
+#include "features/mind_map/mind_map_actions.h"
+#include "features/mind_map/mind_map_dialogs.h"
+#include "features/mind_map/mind_map_editor.h"
+
+#include "core/providers/connectivity_provider.h"
+#include "core/registry/registries.h"
+#include "core/registry/workspace_commands.h"
+#include "core/providers/tests/studio_test_support.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+
+#include "test_wait.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace tessarine_studio {
+namespace mind_map_editor_test {
+
+using tessarine_client::DateTime;
+using tessarine_client::Json;
+using tessarine_client::MindMap;
+using tessarine_client::UuidValue;
+
+class MindMapEditorTest : public testing::StudioFixture {
+protected:
+    void startOnline() {
+        start(true, true, {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); })});
+        container().read(connectivityProvider);
+        tessarine_testing::drainEvents();
+        container().read(mindMapAutoSaveProvider.notifier()).setEnabled(false);
+    }
+    MindMap map(std::optional<std::string> content) {
+        MindMap m;
+        m.projectId = projectId;
+        m.name = "Heist";
+        m.content = std::move(content);
+        m.createdAt = DateTime::utc(2024);
+        return m;
+    }
+    std::vector<Json> savedRecords() {
+        std::vector<Json> out;
+        for (const auto& call : server.calls("mindMap.updateMindMap"))
+            out.push_back(tessarine_client::parseJson(call.body)["mindMap"]);
+        return out;
+    }
+    static std::string twoNodes() {
+        MindMapContent c;
+        MindMapNode a;
+        a.id = QStringLiteral("a");
+        a.text = QStringLiteral("Heist");
+        a.position = QPointF(2500, 2500);
+        MindMapNode b = a;
+        b.id = QStringLiteral("b");
+        b.text = QStringLiteral("Crew");
+        b.position = QPointF(2700, 2500);
+        c.nodes = {a, b};
+        c.links = {MindMapLink{QStringLiteral("l"), QStringLiteral("a"), QStringLiteral("b")}};
+        return c.serialize();
+    }
+    UuidValue projectId = UuidValue::random();
+};
+
+TEST_F(MindMapEditorTest, DamagedContentShowsTheErrorViewAndIsNeverWritten) {
+    server.onJson("mindMap.updateMindMap", map("x").toJson());
+    startOnline();
+    container().read(mindMapAutoSaveProvider.notifier()).setEnabled(true);
+    const std::string damaged = R"({"nodes":[{"id":"a","text":7}],"links":[]})";
+    MindMapEditor editor(container(), map(damaged), {}, QStringLiteral("mindMap:x"));
+    ASSERT_NE(editor.errorView(), nullptr);
+    EXPECT_EQ(editor.canvas(), nullptr);
+    EXPECT_TRUE(editor.errorView()->text().contains(QStringLiteral("damaged")));
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    tessarine_testing::waitForTask(editor.saveMindMap(true));
+    tessarine_testing::waitForTask(editor.flushPendingSaves());
+    EXPECT_FALSE(editor.hasUnsavedChanges());
+    EXPECT_TRUE(savedRecords().empty());
+    // A reload of the same damaged text keeps the error view; the stored text stays as it was.
+    editor.setMap(editor.map());
+    EXPECT_NE(editor.errorView(), nullptr);
+    EXPECT_EQ(editor.map().content, damaged);
+}
+
+TEST_F(MindMapEditorTest, AReloadThatReadsTheSameKeepsTheCanvasAndItsHistory) {
+    server.onJson("mindMap.updateMindMap", map("x").toJson());
+    startOnline();
+    // The same map written with spaces and whole numbers: another text, the same content.
+    const std::string pretty = tessarine_client::parseJson(twoNodes()).dump(2);
+    MindMap record = map(pretty);
+    MindMapEditor editor(container(), record, {}, QStringLiteral("mindMap:x"));
+    ASSERT_NE(editor.canvas(), nullptr);
+    editor.canvas()->model().updateNodeColor(QStringLiteral("a"), MindMapNodeColor::gold);
+    tessarine_testing::waitForTask(editor.saveMindMap(false));
+    ASSERT_EQ(savedRecords().size(), 1u);
+    const int version = editor.contentVersion();
+    editor.setMap(record);  // an echo in the old form of a text we have just replaced: it differs
+    EXPECT_EQ(editor.contentVersion(), version + 1);
+
+    editor.canvas()->model().updateNodeColor(QStringLiteral("a"), MindMapNodeColor::red);
+    tessarine_testing::waitForTask(editor.saveMindMap(false));
+    const int saved = editor.contentVersion();
+    MindMap echoed = editor.map();
+    echoed.content = tessarine_client::parseJson(*echoed.content).dump(4);  // the list's copy, reformatted
+    editor.setMap(echoed);
+    EXPECT_EQ(editor.contentVersion(), saved);
+    EXPECT_TRUE(editor.canvas()->model().canUndo());  // the history survived the save and the reload
+    editor.canvas()->model().undo();
+    EXPECT_EQ(editor.content().nodes[0].color, MindMapNodeColor::primary);
+}
+
+TEST_F(MindMapEditorTest, SavesOfOneMapGoOneAtATimeWithTheNewestLastEvenAfterTheEditorCloses) {
+    server.onJson("mindMap.updateMindMap", map("x").toJson());
+    startOnline();
+    auto editor = std::make_unique<MindMapEditor>(container(), map(twoNodes()), std::function<void()>{}, QStringLiteral("mindMap:x"));
+    auto& model = editor->canvas()->model();
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::gold);
+    auto first = editor->saveMindMap(false);  // in flight
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::red);
+    auto flush = editor->flushPendingSaves();  // falls due during the first: follows it
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::teal);
+    auto second = editor->saveMindMap(false);  // replaces the waiting flush with newer content
+    editor.reset();                            // the queued record still goes out
+    tessarine_testing::waitForTask(std::move(first));
+    tessarine_testing::waitForTask(std::move(flush));
+    tessarine_testing::waitForTask(std::move(second));
+    const auto saved = savedRecords();
+    ASSERT_EQ(saved.size(), 2u);
+    const auto last = MindMapContent::deserialize(saved.back()["content"].get<std::string>());
+    EXPECT_EQ(last.nodes[0].color, MindMapNodeColor::teal);
+    EXPECT_EQ(saved.back()["nodeCount"], 2);
+}
+
+TEST_F(MindMapEditorTest, AnotherMapInTheSameEditorSavesTheOldOneFirst) {
+    server.onJson("mindMap.updateMindMap", map("x").toJson());
+    startOnline();
+    const MindMap first = map(twoNodes());
+    MindMapEditor editor(container(), first, {}, QStringLiteral("mindMap:x"));
+    editor.canvas()->model().updateNodeColor(QStringLiteral("b"), MindMapNodeColor::sage);
+    MindMap other = map(std::nullopt);
+    other.name = "Other";
+    editor.setMap(other);
+    EXPECT_EQ(editor.map().name, "Other");
+    EXPECT_FALSE(editor.isDirty());
+    // The old map's save runs on its own: wait for its chain to finish before looking.
+    tessarine_testing::waitForTask(MindMapSaveChain::forMap(QString::fromStdString(first.id.toString()))->idle());
+    ASSERT_EQ(savedRecords().size(), 1u);
+    const auto saved = savedRecords().front();
+    EXPECT_EQ(saved["id"], first.id.toString());
+    EXPECT_EQ(MindMapContent::deserialize(saved["content"].get<std::string>()).nodes[1].color, MindMapNodeColor::sage);
+}
+
+TEST_F(MindMapEditorTest, RenameNamesTheRecordOnlyAfterItsSaveSucceeded) {
+    startOnline();  // no route for the update: the server answers with an error
+    MindMap record = map(twoNodes());
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    auto renamed = showRenameMindMapDialog(&host, container(), record);
+    TessarineDialog* dialog = nullptr;
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        for (auto* d : QApplication::topLevelWidgets())
+            for (auto* t : d->findChildren<TessarineDialog*>())
+                if (t->isVisible()) dialog = t;
+        for (auto* t : host.findChildren<TessarineDialog*>())
+            if (t->isVisible()) dialog = t;
+        return dialog != nullptr;
+    }));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("mindMapNameField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("Heist"));
+    field->setText(QStringLiteral("Vault job"));
+    Q_EMIT field->returnPressed();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return server.calls("mindMap.updateMindMap").size() == 1 && field->isEnabled(); }));
+    EXPECT_EQ(record.name, "Heist");  // the failed name is not kept for a later save
+    EXPECT_TRUE(dialog->isVisible());
+    server.onJson("mindMap.updateMindMap", map("x").toJson());
+    Q_EMIT field->returnPressed();
+    const auto result = tessarine_testing::waitForTask(std::move(renamed));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(record.name, "Vault job");
+}
+
+TEST_F(MindMapEditorTest, KeysTypedIntoANodeEditItsText) {
+    server.onJson("mindMap.updateMindMap", map("x").toJson());
+    startOnline();
+    MindMapEditor editor(container(), map(twoNodes()), {}, QStringLiteral("mindMap:x"));
+    editor.resize(1000, 700);
+    editor.show();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return editor.canvas()->isVisible(); }));
+    auto& model = editor.canvas()->model();
+    model.startEditing(QStringLiteral("b"));
+    QLineEdit* field = editor.canvas()->nodeEditor();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return field->isVisible(); }));
+    field->setCursorPosition(4);
+    auto press = [&](QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(w, &down);
+    };
+    press(field, Qt::Key_Backspace);
+    press(field, Qt::Key_Home);
+    press(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("re"));
+    EXPECT_EQ(model.content().nodes.size(), 2u);  // nothing was deleted
+    press(field, Qt::Key_Tab);                    // stores "re", then adds a child of it
+    EXPECT_EQ(model.content().nodes[1].text, QStringLiteral("re"));
+    EXPECT_EQ(model.content().nodes.size(), 3u);
+    EXPECT_EQ(model.editingNodeId(), model.content().nodes[2].id);
+    press(editor.canvas()->nodeEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(model.editingNodeId());
+    EXPECT_TRUE(editor.isDirty());
+}
+
+TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
+    auto recorded = std::make_shared<std::vector<QStringList>>();
+    auto table = std::make_shared<Registries>();
+    table->addCommand(commands::openWorkspaceTab, QStringLiteral("test"),
+                      std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+                          [recorded](ProviderContainer&, const QString& kind, const QString& id, const QString& title) {
+                              recorded->push_back({kind, id, title});
+                          }));
+    start(true, true, {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
+                       registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(table))});
+    MindMapEditor editor(container(), map(twoNodes()), {}, QStringLiteral("mindMap:x"));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    struct Case {
+        const char* kind;
+        QString entityId;
+        bool opens;
+    };
+    for (const Case& c : {Case{"note", QStringLiteral("../../etc"), false}, Case{"nothing", id, false}, Case{"note", id.toUpper(), true}}) {
+        MindMapNode node;
+        node.entityKind = QString::fromLatin1(c.kind);
+        node.entityId = c.entityId;
+        const auto before = recorded->size();
+        editor.openLinkedEntity(node);
+        EXPECT_EQ(recorded->size(), before + (c.opens ? 1 : 0)) << c.kind << " " << c.entityId.toStdString();
+    }
+    ASSERT_EQ(recorded->size(), 1u);
+    EXPECT_EQ(recorded->front(), (QStringList{QStringLiteral("note"), id.toLower(), QStringLiteral("Untitled")}));
+}
+
+}  // namespace mind_map_editor_test
+}  // namespace tessarine_studio
