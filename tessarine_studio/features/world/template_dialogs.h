@@ -16,6 +16,8 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
+class QLineEdit;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -103,8 +105,8 @@ private:
     std::optional<tessarine_client::WorldNodeTemplate> editing_;
     tessarine_client::WorldNodeType type_;
     std::vector<tessarine_client::WorldNodeTemplateField> fields_;
-    class QLineEdit* name_ = nullptr;
-    class QLabel* nameError_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QLabel* nameError_ = nullptr;
     QVBoxLayout* cards_ = nullptr;
 };
 
