@@ -22,6 +22,7 @@ add_custom_command(
 
 set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/account_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manuscript_methods.cpp
