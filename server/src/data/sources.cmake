@@ -43,6 +43,7 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_team_tasks_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_screenplay_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_creative_review_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_review_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_thread_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_world_test.cpp

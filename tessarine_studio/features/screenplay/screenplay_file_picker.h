@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace tessarine_studio {
@@ -14,5 +16,12 @@ namespace tessarine_studio {
 QString pickScreenplayFile(QWidget* parent, const QString& title, const QStringList& extensions);
 QString pickScreenplaySavePath(QWidget* parent, const QString& title, const QString& suggestedName,
                                const QStringList& extensions);
+
+// Answers in place of the dialogs while set (end-to-end programs); an empty function restores them.
+struct ScreenplayFilePickerAnswers {
+    std::function<QString(const QString& title, const QStringList& extensions)> open;
+    std::function<QString(const QString& title, const QString& suggestedName)> save;
+};
+void setScreenplayFilePickerAnswers(ScreenplayFilePickerAnswers answers);
 
 }  // namespace tessarine_studio

@@ -63,6 +63,7 @@ public:
     // The server version that arrived while the script had unsaved changes, not yet shown.
     bool holdsNewerServerVersion() const { return held_; }
     const std::optional<tessarine_client::ScreenplayDocument>& loadedDocument() const { return document_; }
+    const tessarine_client::UuidValue& documentId() const { return documentId_; }
     // The message shown in place of the editor (loading failed, document gone); empty otherwise.
     QString errorMessage() const;
     bool isSavePending() const { return timer_.isActive(); }

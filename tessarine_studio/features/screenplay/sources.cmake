@@ -24,7 +24,9 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_actions_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_studio_model_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/script_editor_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_studio_test.cpp
 )
