@@ -24,12 +24,12 @@ protected:
         if (node) t["nodeId"] = *node;
         return t;
     }
-    Json thread(const Json& on, const std::string& body) {
-        return cr("createThread", {{"draft",
-                                    {{"__className__", "CreativeReviewThread"}, {"id", "bbbbbbbb-0000-4000-8000-000000000001"},
-                                     {"target", on}, {"authorProfileId", "cccccccc-0000-4000-8000-000000000009"},
-                                     {"body", body}, {"createdAt", "2026-03-01T10:00:00.000Z"}}}});
+    Json draft(const Json& on, const std::string& body, const std::string& authorId) const {
+        return {{"draft",
+                 {{"__className__", "CreativeReviewThread"}, {"id", "bbbbbbbb-0000-4000-8000-000000000001"}, {"target", on},
+                  {"authorProfileId", authorId}, {"body", body}, {"createdAt", "2026-03-01T10:00:00.000Z"}}}};
     }
+    Json thread(const Json& on, const std::string& body) { return cr("createThread", draft(on, body, alice.authorId)); }
     static std::vector<std::string> bodies(const Json& list) {
         std::vector<std::string> out;
         for (const auto& t : list) out.push_back(t.at("body").get<std::string>());
@@ -47,6 +47,9 @@ TEST_F(CreativeReviewMethodsTest, ThreadsAreListedPerTargetWithTheCallerAsAuthor
     thread(target(block2), "Other block.");
     thread(target(std::nullopt), "Whole script.");
     EXPECT_EQ(first["authorProfileId"], alice.authorId);
+    // Nobody writes in another author's name, nor comments on a project they cannot read.
+    EXPECT_EQ(status(alice, "creativeReview", "createThread", draft(target(block1), "Forged", bob.authorId)), 403);
+    EXPECT_EQ(status(bob, "creativeReview", "createThread", draft(target(block1), "Intruder", bob.authorId)), 403);
     EXPECT_EQ(first["target"]["nodeId"], block1);
     EXPECT_FALSE(first.contains("resolvedAt"));
     EXPECT_EQ(bodies(cr("listThreads", {{"target", target(block1)}})), std::vector<std::string>{"Tighten this."});

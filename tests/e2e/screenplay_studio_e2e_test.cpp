@@ -27,6 +27,7 @@
 
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
+#include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
@@ -57,6 +58,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -67,6 +69,7 @@
 
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
 using namespace tessarine_client;
 using namespace tessarine_studio;
 using tessarine_export::ScriptElementType;
@@ -275,7 +278,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitUntil([&] { return ws->beatBoard()->card(headingId) != nullptr; }));
     shot(QStringLiteral("03_panel_beats.png"));
     ws->beatBoard()->card(headingId)->findChild<QToolButton*>(QStringLiteral("beat-status"))->menu()->actions().back()->trigger();
-    EXPECT_EQ(ws->beatBoard()->columnTitles(ScreenplayBeatStatus::finalised), QStringList{"INT. LIGHTHOUSE - NIGHT"});
+    EXPECT_EQ(ws->beatBoard()->columnTitles(ScreenplayBeatStatus::finalised), QStringList{u"INT. LIGHTHOUSE - NIGHT"_s});
     ASSERT_TRUE(waitForServer([&] {
         const auto b = serverDocument(pilotId).blocks->front();
         return b.metadataJson && b.metadataJson->find("\"status\":\"final\"") != std::string::npos;
@@ -318,6 +321,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitForServer([&] { return review->threadTexts().contains(QStringLiteral("Make her sound colder.")); }));
     EXPECT_TRUE(review->commentField()->toPlainText().isEmpty());
     ws->selectElement(dialogueId);
+    key(editor->page()->field(), Qt::Key_End);
     type(editor->page()->field(), QStringLiteral(" Hello?"));
     ASSERT_TRUE(waitForServer([&] { return ws->saveStatus() == ScreenplaySaveStatus::saved && !ws->isSavePending(); }));
     ws->selectElement(dialogueId);
@@ -329,7 +333,8 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads[0].authorProfileId, profile.id);
     bool stillThere = false;
-    for (const auto& b : *serverDocument(pilotId).blocks) stillThere = stillThere || idText(b.id) == dialogueId.toLower();
+    const ScreenplayDocument stored = serverDocument(pilotId);
+    for (const auto& b : *stored.blocks) stillThere = stillThere || idText(b.id) == dialogueId.toLower();
     EXPECT_TRUE(stillThere);
     // A snapshot of the stored blocks.
     review->findChild<QToolButton*>(QStringLiteral("review-snapshot"))->click();
@@ -362,15 +367,17 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitForServer([&] { return workspaceOf(pilotId) && workspaceOf(pilotId)->controller(); }));
     ws = workspaceOf(pilotId);
     ws->selectElement(dialogueId);
+    key(ws->editor()->page()->field(), Qt::Key_End);
     type(ws->editor()->page()->field(), QStringLiteral(" Last words."));
     EXPECT_TRUE(ws->isSavePending());
     tabs().closeTab(QStringLiteral("screenplayDocument:") + idText(pilotId));
     ASSERT_TRUE(waitForServer([&] { return serverBlocks(pilotId).back().second.ends_with("Last words."); }));
 
     // ---- a season and an episode ----
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     startScreen()->button(QStringLiteral("start-new-season"))->click();
-    TessarineDialog* season = dialogTitled(QStringLiteral("New Season"));
+    QPointer<TessarineDialog> season = dialogTitled(QStringLiteral("New Season"));
     ASSERT_TRUE(season);
     season->findChild<QLineEdit*>(QStringLiteral("season-name"))->setText(QStringLiteral("Season One"));
     actionOf(season, QStringLiteral("Create"))->click();
@@ -444,16 +451,16 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     ScreenplayWorkspace* markdown = importFromStart(
         QStringLiteral("import-markdown-screenplay"),
-        writeFile(QStringLiteral("Notes.md"), "## INT. OFFICE - DAY\n\nPapers everywhere.\n"));
+        writeFile(QStringLiteral("Notes.md"), "# INT. OFFICE - DAY\n\nPapers everywhere.\n\n## mara\n\n> Who left these?\n"));
     ASSERT_TRUE(markdown);
-    EXPECT_EQ(typesOf(markdown).front(), "sceneHeading");
+    EXPECT_EQ(typesOf(markdown), (std::vector<std::string>{"sceneHeading", "action", "character", "dialogue"}));
 
     tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     tessarine_export::ScriptDocument wordScript(
         tessarine_export::ScriptFormatProfile::screen,
-        {tessarine_export::ScriptBlock("a", ScriptElementType::sceneHeading, "EXT. CLIFF - DAY"),
-         tessarine_export::ScriptBlock("b", ScriptElementType::transition, "CUT TO:")});
+        {tessarine_export::ScriptBlock(u"a"_s, ScriptElementType::sceneHeading, u"EXT. CLIFF - DAY"_s),
+         tessarine_export::ScriptBlock(u"b"_s, ScriptElementType::transition, u"CUT TO:"_s)});
     ScreenplayWorkspace* word = importFromStart(
         QStringLiteral("import-docx-screenplay"),
         writeFile(QStringLiteral("Cliff.DOCX"), tessarine_export::DocxScreenplayCodec::encode(wordScript)));

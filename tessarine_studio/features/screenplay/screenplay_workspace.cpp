@@ -435,12 +435,15 @@ QCoro::Task<void> ScreenplayWorkspace::save() {
     --inFlight_;
     if (saved) {
         if (saved->updatedAt && (!lastSavedAt_ || *lastSavedAt_ < *saved->updatedAt)) lastSavedAt_ = saved->updatedAt;
+        // What the server now stores is what review and snapshots refer to.
+        if (document_ && saved->blocks) document_->blocks = saved->blocks;
         // Typing during the save keeps the tab unsaved until the next one.
         setStatus(timer_.isActive() ? ScreenplaySaveStatus::unsaved : ScreenplaySaveStatus::saved);
     } else {
         setStatus(ScreenplaySaveStatus::failed);
     }
     Q_EMIT saveEnded();
+    refreshPanels();
     // A server version held back while unsaved may be shown now.
     if (held_ && !hasUnsavedChanges() && consumer_) consumer_->markNeedsRender();
 }

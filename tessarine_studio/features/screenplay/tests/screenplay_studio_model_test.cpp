@@ -11,6 +11,8 @@
 namespace tessarine_studio {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 using tessarine_client::DateTime;
 using tessarine_client::RecordList;
 using tessarine_client::ScreenplayBlock;
@@ -137,11 +139,11 @@ TEST(ScreenplayStudioModel, BeatStatusMapping) {
 TEST(ScreenplayStudioModel, BeatsFollowSceneOpeningElements) {
     ScriptDocument script(
         ScriptFormatProfile::stage,
-        {element("pre", ScriptElementType::action, "Before anything."),
-         element("act", ScriptElementType::act, "ACT ONE"),
-         element("s1", ScriptElementType::scene, "  ", {{"beatTag", "  "}, {"status", "finalised"}}),
-         element("d1", ScriptElementType::stageDirection, "Lights up."),
-         element("s2", ScriptElementType::scene, "The quay", {{"beatTag", "Climax"}, {"summary", " They meet. "}, {"status", "draft"}})});
+        {element(u"pre"_s, ScriptElementType::action, u"Before anything."_s),
+         element(u"act"_s, ScriptElementType::act, u"ACT ONE"_s),
+         element(u"s1"_s, ScriptElementType::scene, u"  "_s, {{"beatTag", "  "}, {"status", "finalised"}}),
+         element(u"d1"_s, ScriptElementType::stageDirection, u"Lights up."_s),
+         element(u"s2"_s, ScriptElementType::scene, u"The quay"_s, {{"beatTag", "Climax"}, {"summary", " They meet. "}, {"status", "draft"}})});
     const auto beats = buildScreenplayBeats(script);
     ASSERT_EQ(beats.size(), 3u);
     EXPECT_EQ(beats[0].blockId, QStringLiteral("act"));
@@ -155,20 +157,20 @@ TEST(ScreenplayStudioModel, BeatsFollowSceneOpeningElements) {
     EXPECT_EQ(filterScreenplayBeats(beats, {.tag = QStringLiteral("Climax")}).size(), 1u);
     EXPECT_TRUE(filterScreenplayBeats(beats, {.tag = QStringLiteral("Climax"), .unplannedOnly = true}).empty());
     EXPECT_EQ(filterScreenplayBeats(beats, {.status = ScreenplayBeatStatus::draft}).front().blockId, QStringLiteral("s2"));
-    EXPECT_TRUE(buildScreenplayBeats(ScriptDocument(ScriptFormatProfile::screen, {element("a", ScriptElementType::action, "x")})).empty());
+    EXPECT_TRUE(buildScreenplayBeats(ScriptDocument(ScriptFormatProfile::screen, {element(u"a"_s, ScriptElementType::action, u"x"_s)})).empty());
 }
 
 TEST(ScreenplayStudioModel, TagsAreDistinctInCodeOrder) {
     ScriptBlocks blocks;
     int i = 0;
     for (const char* tag : {"alpha", "Zeta", "Midpoint", "Climax", "Zeta"})
-        blocks.append(element(QString::number(i++), ScriptElementType::sceneHeading, "INT. X", {{"beatTag", tag}}));
+        blocks.append(element(QString::number(i++), ScriptElementType::sceneHeading, u"INT. X"_s, {{"beatTag", tag}}));
     EXPECT_EQ(screenplayBeatTags(buildScreenplayBeats(ScriptDocument(ScriptFormatProfile::screen, blocks))),
-              (QStringList{"Climax", "Midpoint", "Zeta", "alpha"}));
+              (QStringList{u"Climax"_s, u"Midpoint"_s, u"Zeta"_s, u"alpha"_s}));
 }
 
 TEST(ScreenplayStudioModel, BlankMetadataValueRemovesTheKey) {
-    const ScriptBlock b = element("h", ScriptElementType::sceneHeading, "INT. X", {{"beatTag", "Old"}, {"synopsis", "keep"}});
+    const ScriptBlock b = element(u"h"_s, ScriptElementType::sceneHeading, u"INT. X"_s, {{"beatTag", "Old"}, {"synopsis", "keep"}});
     const ScriptBlock cleared = withMetadataValue(b, "beatTag", QStringLiteral("  "));
     EXPECT_FALSE(cleared.metadata().contains("beatTag"));
     EXPECT_EQ(cleared.metadata()["synopsis"], "keep");

@@ -31,6 +31,8 @@
 
 namespace screenplay_studio_test {
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace tessarine_studio;
 using namespace tessarine_export;
 using tessarine_client::DateTime;
@@ -271,18 +273,18 @@ TEST(ScreenplayRail, StatesFollowButtonsCloseAndStrip) {
 
 TEST(ScreenplayRail, StatisticsBarAndDocumentPanel) {
     ScreenplayStatisticsBar bar;
-    EXPECT_EQ(bar.metricTexts(), (QStringList{"0 Scenes", "0 Characters", "0 Dialogue", "0 Est. pages", "0 Words"}));
+    EXPECT_EQ(bar.metricTexts(), (QStringList{u"0 Scenes"_s, u"0 Characters"_s, u"0 Dialogue"_s, u"0 Est. pages"_s, u"0 Words"_s}));
     bar.setDocument(ScriptDocument(ScriptFormatProfile::screen,
-                                   {ScriptBlock("h", ScriptElementType::sceneHeading, "INT. HALL - DAY"),
-                                    ScriptBlock("c", ScriptElementType::character, "MARA"),
-                                    ScriptBlock("d", ScriptElementType::dialogue, "Hello there.")}));
+                                   {ScriptBlock(u"h"_s, ScriptElementType::sceneHeading, u"INT. HALL - DAY"_s),
+                                    ScriptBlock(u"c"_s, ScriptElementType::character, u"MARA"_s),
+                                    ScriptBlock(u"d"_s, ScriptElementType::dialogue, u"Hello there."_s)}));
     EXPECT_EQ(bar.metricTexts().front(), QStringLiteral("1 Scenes"));
     EXPECT_EQ(bar.metricTexts()[2], QStringLiteral("1 Dialogue"));
 
     int saves = 0;
     ScreenplayDocumentPanel panel({.saveNow = [&] { ++saves; }});
-    EXPECT_EQ(panel.entryTitles(), (QStringList{"Save screenplay now", "Title page", "Export screenplay", "Final Draft (FDX)",
-                                                "Fountain", "Markdown", "Word document"}));
+    EXPECT_EQ(panel.entryTitles(), (QStringList{u"Save screenplay now"_s, u"Title page"_s, u"Export screenplay"_s, u"Final Draft (FDX)"_s,
+                                                u"Fountain"_s, u"Markdown"_s, u"Word document"_s}));
     panel.setEpisodeDetails([] {});
     EXPECT_TRUE(panel.entryTitles().contains(QStringLiteral("Episode details")));
     static_cast<QPushButton*>(panel.entry(QStringLiteral("Save screenplay now")))->click();
@@ -299,15 +301,15 @@ TEST(ScreenplayBoards, BeatBoardColumnsFiltersAndCallbacks) {
     EXPECT_TRUE(board.showsEmptyText());
     auto meta = [](nlohmann::ordered_json j) { return makeScriptMetadata(std::move(j)); };
     const ScriptDocument script(ScriptFormatProfile::screen,
-                                {ScriptBlock("a", ScriptElementType::sceneHeading, "INT. ONE", meta({{"status", "finalised"}})),
-                                 ScriptBlock("b", ScriptElementType::sceneHeading, "INT. TWO", meta({{"status", "Final"}, {"beatTag", "Midpoint"}})),
-                                 ScriptBlock("x", ScriptElementType::action, "Inside two.")});
+                                {ScriptBlock(u"a"_s, ScriptElementType::sceneHeading, u"INT. ONE"_s, meta({{"status", "finalised"}})),
+                                 ScriptBlock(u"b"_s, ScriptElementType::sceneHeading, u"INT. TWO"_s, meta({{"status", "Final"}, {"beatTag", "Midpoint"}})),
+                                 ScriptBlock(u"x"_s, ScriptElementType::action, u"Inside two."_s)});
     board.setDocument(script, QStringLiteral("x"));
     EXPECT_EQ(board.countText(), QStringLiteral("2 scenes"));
-    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::finalised), QStringList{"INT. ONE"});
-    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::outline), QStringList{"INT. TWO"});
-    EXPECT_FALSE(board.card("a")->property("selected").toBool());  // the focus is inside a scene
-    EXPECT_EQ(board.tagMenuEntries(), (QStringList{"All tags", "Midpoint"}));
+    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::finalised), QStringList{u"INT. ONE"_s});
+    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::outline), QStringList{u"INT. TWO"_s});
+    EXPECT_FALSE(board.card(u"a"_s)->property("selected").toBool());  // the focus is inside a scene
+    EXPECT_EQ(board.tagMenuEntries(), (QStringList{u"All tags"_s, u"Midpoint"_s}));
     board.setUnplannedOnly(true);
     EXPECT_EQ(board.countText(), QStringLiteral("1 scenes"));
     board.setTagFilter(QStringLiteral("Midpoint"));
@@ -315,10 +317,10 @@ TEST(ScreenplayBoards, BeatBoardColumnsFiltersAndCallbacks) {
     board.setUnplannedOnly(false);
     board.setTagFilter(std::nullopt);
     board.setDocument(script, QStringLiteral("b"));
-    EXPECT_TRUE(board.card("b")->property("selected").toBool());
+    EXPECT_TRUE(board.card(u"b"_s)->property("selected").toBool());
     std::optional<std::pair<QString, ScreenplayBeatStatus>> moved;
     board.onStatusChanged = [&](const QString& id, ScreenplayBeatStatus s) { moved = {id, s}; };
-    auto* menu = board.card("b")->findChild<QToolButton*>(QStringLiteral("beat-status"))->menu();
+    auto* menu = board.card(u"b"_s)->findChild<QToolButton*>(QStringLiteral("beat-status"))->menu();
     menu->actions().back()->trigger();
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->first, QStringLiteral("b"));
@@ -381,7 +383,7 @@ TEST(ScreenplayBoards, BibleAddsTrimmedAndShowsFailure) {
     panel.add();
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !panel.busy(); }));
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], (std::array<QString, 3>{"location", "The Quay", "Wet stones."}));
+    EXPECT_EQ(sent[0], (std::array<QString, 3>{u"location"_s, u"The Quay"_s, u"Wet stones."_s}));
     EXPECT_TRUE(panel.nameField()->text().isEmpty());
     EXPECT_EQ(panel.kindBox()->currentText(), QStringLiteral("location"));
     fail = true;
