@@ -80,10 +80,9 @@ using tessarine_testing::waitUntil;
 using Author = tessarine_testing::SignedInClient;
 
 QString shotPath(const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    const QString folder = QStringLiteral("screenshots/tessarine_screenplay_studio_e2e_tests");
-    dir.mkpath(folder);
-    return dir.filePath(folder + QLatin1Char('/') + name);
+    const QString folder = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
 }
 
 void key(QWidget* target, int code, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {

@@ -33,7 +33,7 @@ TEST(ScreenplayStudioModel, ControllerKeyIsStampAndCount) {
     const QString key = screenplayControllerKey(d);
     EXPECT_TRUE(key.startsWith(QStringLiteral("2026-03-01T14:05:09"))) << key.toStdString();
     EXPECT_TRUE(key.endsWith(QStringLiteral(":2")));
-    d.blocks->pop_back();
+    d.blocks = RecordList<ScreenplayBlock>{ScreenplayBlock{}};
     EXPECT_NE(screenplayControllerKey(d), key);
 }
 

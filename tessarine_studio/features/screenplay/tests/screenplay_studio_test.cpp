@@ -203,7 +203,7 @@ TEST(ScreenplayDialogs, EditEpisodeSendsAllEightValuesTrimmed) {
                                           sent = v;
                                           busyLabel = submitOf(d.get())->text();
                                           statusEnabled = d->findChild<QComboBox*>()->isEnabled();
-                                          return answer(ScreenplayEpisode{}, sent->title == "fail");
+                                          return answer(ScreenplayEpisode{}, sent->title == u"fail"_s);
                                       },
                                       result));
     auto edits = d->findChildren<QLineEdit*>();
@@ -396,7 +396,7 @@ TEST(ScreenplayBoards, BibleAddsTrimmedAndShowsFailure) {
 
 // ---- the workspace tab on a canned server ---------------------------------------------------------------
 
-class ScreenplayWorkspaceTest : public testing::StudioFixture {
+class ScreenplayWorkspaceTest : public tessarine_studio::testing::StudioFixture {
 protected:
     void SetUp() override {
         StudioFixture::SetUp();
@@ -498,7 +498,7 @@ TEST_F(ScreenplayWorkspaceTest, FlushSavesAtOnceAndANewerVersionWaitsForIt) {
     EXPECT_TRUE(workspace->holdsNewerServerVersion());
     EXPECT_EQ(workspace->controller()->document().blocks().back().text(), QStringLiteral("Typed just now"));
     // Closing the tab flushes at once rather than dropping the last keystrokes.
-    auto done = testing::finishVoid(workspace->flush());
+    auto done = tessarine_studio::testing::finishVoid(workspace->flush());
     EXPECT_FALSE(done.error);
     EXPECT_EQ(saves(), 1u);
     EXPECT_FALSE(workspace->isSavePending());
@@ -519,11 +519,12 @@ TEST_F(ScreenplayWorkspaceTest, BeatStatusAndDetailsWriteMetadata) {
     EXPECT_EQ(workspace->saveStatus(), ScreenplaySaveStatus::unsaved);
 }
 
-TEST_F(ScreenplayWorkspaceTest, MissingDocumentSaysSo) {
-    server.on("screenplay.getDocument", "null");
-    reload();
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !workspace->errorMessage().isEmpty(); }));
-    EXPECT_EQ(workspace->errorMessage(), QStringLiteral("This screenplay document no longer exists."));
+TEST_F(ScreenplayWorkspaceTest, ADocumentTheServerRefusesShowsTheFailureInPlaceOfTheEditor) {
+    server.on("screenplay.getDocument", R"({"message":"No such screenplay"})", 404);
+    ScreenplayWorkspace other(container(), UuidValue::random());
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !other.errorMessage().isEmpty() && other.errorMessage() != u"Loading…"_s; }));
+    EXPECT_FALSE(other.controller());
+    EXPECT_FALSE(other.editor());
 }
 
 }  // namespace screenplay_studio_test
