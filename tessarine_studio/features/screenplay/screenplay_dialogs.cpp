@@ -26,16 +26,16 @@ namespace {
 
 constexpr int kDialogSaved = 1;
 
-struct DialogFieldSpec {
+struct DialogField {
     QString label;
     QString key;  // object name; empty for none
     bool multiline = false;
 };
 
-struct DialogFormSpec {
+struct DialogForm {
     QString title;
     int width = 420;
-    std::vector<DialogFieldSpec> fields;
+    std::vector<DialogField> fields;
     std::vector<int> required;
     QString missingMessage;
     QString failurePrefix;  // empty: the failure's text alone
@@ -58,15 +58,15 @@ QString dialogTextOf(QWidget* field) {
     return {};
 }
 
-TessarineDialog* screenplayFormDialog(const DialogFormSpec& spec, const std::vector<QString>& initial, DialogRun run) {
+TessarineDialog* screenplayFormDialog(const DialogForm& form, const std::vector<QString>& initial, DialogRun run) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     std::vector<QWidget*> fields;
     QComboBox* statusBox = nullptr;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-        const DialogFieldSpec& f = spec.fields[i];
+    for (std::size_t i = 0; i < form.fields.size(); ++i) {
+        const DialogField& f = form.fields[i];
         const QString value = i < initial.size() ? initial[i] : QString();
         QWidget* field = nullptr;
         if (f.multiline) {
@@ -85,18 +85,18 @@ TessarineDialog* screenplayFormDialog(const DialogFormSpec& spec, const std::vec
             field = line;
         }
         if (!f.key.isEmpty()) field->setObjectName(f.key);
-        if (!spec.focusFirst) field->setFocusPolicy(Qt::ClickFocus);
+        if (!form.focusFirst) field->setFocusPolicy(Qt::ClickFocus);
         column->addWidget(field);
         fields.push_back(field);
-        if (spec.status && i == 1) {
+        if (form.status && i == 1) {
             column->addWidget(new QLabel(QStringLiteral("Status")));
             statusBox = new QComboBox;
             statusBox->setObjectName(QStringLiteral("episode-status"));
             statusBox->setAccessibleName(QStringLiteral("Status"));
             for (const QString& s : EditEpisodeDialog::statuses()) statusBox->addItem(s, s);
             // A stored status outside the three is offered as it stands, so it goes back unchanged.
-            if (statusBox->findData(*spec.status) < 0) statusBox->addItem(*spec.status, *spec.status);
-            statusBox->setCurrentIndex(statusBox->findData(*spec.status));
+            if (statusBox->findData(*form.status) < 0) statusBox->addItem(*form.status, *form.status);
+            statusBox->setCurrentIndex(statusBox->findData(*form.status));
             column->addWidget(statusBox);
         }
     }
@@ -108,18 +108,18 @@ TessarineDialog* screenplayFormDialog(const DialogFormSpec& spec, const std::vec
     column->addWidget(error);
 
     auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [] {}, false);
-    auto* submit = TessarineDialog::actionButton(spec.submitLabel, [] {});
-    if (!spec.submitKey.isEmpty()) submit->setObjectName(spec.submitKey);
-    auto* dialog = new TessarineDialog(spec.title, content, QList<QWidget*>{cancel, TessarineDialog::actionGap(), submit},
-                                       spec.width);
+    auto* submit = TessarineDialog::actionButton(form.submitLabel, [] {});
+    if (!form.submitKey.isEmpty()) submit->setObjectName(form.submitKey);
+    auto* dialog = new TessarineDialog(form.title, content, QList<QWidget*>{cancel, TessarineDialog::actionGap(), submit},
+                                       form.width);
     QPointer<TessarineDialog> guard(dialog);
     auto busy = std::make_shared<bool>(false);
     auto setBusy = [=](bool on) {
         *busy = on;
         cancel->setEnabled(!on);
         submit->setEnabled(!on);
-        submit->setText(on ? spec.busyLabel : spec.submitLabel);
-        if (spec.disableFieldsWhileBusy)
+        submit->setText(on ? form.busyLabel : form.submitLabel);
+        if (form.disableFieldsWhileBusy)
             for (QWidget* f : fields) f->setEnabled(!on);
         if (statusBox) statusBox->setEnabled(!on);
     };
@@ -131,13 +131,13 @@ TessarineDialog* screenplayFormDialog(const DialogFormSpec& spec, const std::vec
         if (*busy) return;
         std::vector<QString> values;
         for (QWidget* f : fields) values.push_back(dialogTextOf(f).trimmed());
-        for (int r : spec.required)
+        for (int r : form.required)
             if (values[static_cast<std::size_t>(r)].isEmpty()) {
-                setError(spec.missingMessage);
+                setError(form.missingMessage);
                 return;
             }
         setBusy(true);
-        if (spec.clearErrorOnSubmit) setError(std::nullopt);
+        if (form.clearErrorOnSubmit) setError(std::nullopt);
         const QString status = statusBox ? statusBox->currentData().toString() : QString();
         launch(QStringLiteral("ScreenplayDialog"),
                [](DialogRun run, std::vector<QString> values, QString status, QPointer<TessarineDialog> guard,
@@ -157,14 +157,14 @@ TessarineDialog* screenplayFormDialog(const DialogFormSpec& spec, const std::vec
                        co_return;
                    }
                    setError(prefix + errorText(failure));
-               }(run, std::move(values), status, guard, setBusy, setError, spec.failurePrefix));
+               }(run, std::move(values), status, guard, setBusy, setError, form.failurePrefix));
     };
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     QObject::connect(submit, &QAbstractButton::clicked, dialog, submitNow);
-    if (spec.enterSubmitsFrom >= 0)
-        if (auto* line = qobject_cast<QLineEdit*>(fields[static_cast<std::size_t>(spec.enterSubmitsFrom)]))
+    if (form.enterSubmitsFrom >= 0)
+        if (auto* line = qobject_cast<QLineEdit*>(fields[static_cast<std::size_t>(form.enterSubmitsFrom)]))
             QObject::connect(line, &QLineEdit::returnPressed, dialog, submitNow);
-    if (spec.focusFirst && !fields.empty()) {
+    if (form.focusFirst && !fields.empty()) {
         QPointer<QWidget> first(fields.front());
         QTimer::singleShot(0, first, [first] {
             if (first) first->setFocus(Qt::OtherFocusReason);
@@ -185,7 +185,7 @@ QCoro::Task<std::optional<T>> runScreenplayDialog(QWidget* context, TessarineDia
 // ---- new screenplay ---------------------------------------------------------------------------------------
 
 TessarineDialog* NewScreenplayDialog::create(Write write, DialogResult<ScreenplayDocument> result) {
-    DialogFormSpec spec{.title = QStringLiteral("New Screenplay"),
+    DialogForm form{.title = QStringLiteral("New Screenplay"),
                   .width = 420,
                   .fields = {{QStringLiteral("Title"), QStringLiteral("screenplay-title")}},
                   .required = {0},
@@ -201,7 +201,7 @@ TessarineDialog* NewScreenplayDialog::create(Write write, DialogResult<Screenpla
             *result = co_await std::move(task);
         }(write, result, v[0]);
     };
-    return screenplayFormDialog(spec, {}, run);
+    return screenplayFormDialog(form, {}, run);
 }
 
 QCoro::Task<std::optional<ScreenplayDocument>> NewScreenplayDialog::show(QWidget* context, ProviderContainer& container,
@@ -232,7 +232,7 @@ DialogRun seasonDialogRun(std::function<QCoro::Task<ScreenplaySeason>(QString)> 
 }  // namespace
 
 TessarineDialog* NewSeasonDialog::create(Write write, DialogResult<ScreenplaySeason> result) {
-    DialogFormSpec spec{.title = QStringLiteral("New Season"),
+    DialogForm form{.title = QStringLiteral("New Season"),
                   .width = 420,
                   .fields = {{QStringLiteral("Name"), QStringLiteral("season-name")}},
                   .required = {0},
@@ -243,7 +243,7 @@ TessarineDialog* NewSeasonDialog::create(Write write, DialogResult<ScreenplaySea
                   .submitKey = QStringLiteral("create-season"),
                   .enterSubmitsFrom = 0,
                   .clearErrorOnSubmit = false};
-    return screenplayFormDialog(spec, {}, seasonDialogRun(std::move(write), std::move(result)));
+    return screenplayFormDialog(form, {}, seasonDialogRun(std::move(write), std::move(result)));
 }
 
 QCoro::Task<std::optional<ScreenplaySeason>> NewSeasonDialog::show(QWidget* context, ProviderContainer& container,
@@ -258,7 +258,7 @@ QCoro::Task<std::optional<ScreenplaySeason>> NewSeasonDialog::show(QWidget* cont
 }
 
 TessarineDialog* EditSeasonDialog::create(const ScreenplaySeason& season, Write write, DialogResult<ScreenplaySeason> result) {
-    DialogFormSpec spec{.title = QStringLiteral("Rename Season"),
+    DialogForm form{.title = QStringLiteral("Rename Season"),
                   .width = 450,
                   .fields = {{QStringLiteral("Name"), QString()}},
                   .required = {0},
@@ -268,7 +268,7 @@ TessarineDialog* EditSeasonDialog::create(const ScreenplaySeason& season, Write 
                   .enterSubmitsFrom = 0,
                   .clearErrorOnSubmit = false,
                   .disableFieldsWhileBusy = false};
-    return screenplayFormDialog(spec, {QString::fromStdString(season.name)}, seasonDialogRun(std::move(write), std::move(result)));
+    return screenplayFormDialog(form, {QString::fromStdString(season.name)}, seasonDialogRun(std::move(write), std::move(result)));
 }
 
 QCoro::Task<std::optional<ScreenplaySeason>> EditSeasonDialog::show(QWidget* context, ProviderContainer& container,
@@ -286,7 +286,7 @@ QCoro::Task<std::optional<ScreenplaySeason>> EditSeasonDialog::show(QWidget* con
 // ---- episodes ---------------------------------------------------------------------------------------------
 
 TessarineDialog* NewEpisodeDialog::create(Write write, DialogResult<ScreenplayDocument> result) {
-    DialogFormSpec spec{.title = QStringLiteral("New Episode"),
+    DialogForm form{.title = QStringLiteral("New Episode"),
                   .width = 420,
                   .fields = {{QStringLiteral("Episode code"), QStringLiteral("episode-code")},
                              {QStringLiteral("Title"), QStringLiteral("episode-title")}},
@@ -303,7 +303,7 @@ TessarineDialog* NewEpisodeDialog::create(Write write, DialogResult<ScreenplayDo
             *result = co_await std::move(task);
         }(write, result, v[0], v[1]);
     };
-    return screenplayFormDialog(spec, {}, run);
+    return screenplayFormDialog(form, {}, run);
 }
 
 QCoro::Task<std::optional<ScreenplayDocument>> NewEpisodeDialog::show(QWidget* context, ProviderContainer& container,
@@ -325,7 +325,7 @@ const QStringList& EditEpisodeDialog::statuses() {
 }
 
 TessarineDialog* EditEpisodeDialog::create(const ScreenplayEpisode& episode, Write write, DialogResult<ScreenplayEpisode> result) {
-    DialogFormSpec spec{.title = QStringLiteral("Edit Episode"),
+    DialogForm form{.title = QStringLiteral("Edit Episode"),
                   .width = 520,
                   .fields = {{QStringLiteral("Episode code"), QString()},
                              {QStringLiteral("Title"), QString()},
@@ -346,7 +346,7 @@ TessarineDialog* EditEpisodeDialog::create(const ScreenplayEpisode& episode, Wri
             *result = co_await std::move(task);
         }(write, result, Values{v[0], v[1], status, v[2], v[3], v[4]});
     };
-    return screenplayFormDialog(spec,
+    return screenplayFormDialog(form,
                       {QString::fromStdString(episode.code), QString::fromStdString(episode.title), text(episode.logline),
                        text(episode.storyNotes), text(episode.productionNotes)},
                       run);

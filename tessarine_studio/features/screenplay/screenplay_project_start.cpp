@@ -49,14 +49,14 @@ ScreenplayProjectStart::ScreenplayProjectStart(ProviderContainer& container, Uui
     line->setAlignment(Qt::AlignCenter);
     column->addWidget(line);
 
-    struct ButtonSpec {
+    struct ButtonForm {
         const char* label;
         const char* icon;
         const char* key;
         bool filled;
         std::function<void(ScreenplayProjectStart*)> run;
     };
-    const ButtonSpec specs[] = {
+    const ButtonForm buttons[] = {
         {"New screenplay", "add", "start-new-screenplay", true, [](ScreenplayProjectStart* s) { s->newScreenplay(); }},
         {"New season", "layers", "start-new-season", false, [](ScreenplayProjectStart* s) { s->newSeason(); }},
         {"Import FDX", "file_open", "import-fdx-screenplay", false,
@@ -72,17 +72,17 @@ ScreenplayProjectStart::ScreenplayProjectStart(ProviderContainer& container, Uui
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     int i = 0;
-    for (const ButtonSpec& spec : specs) {
-        auto* button = new QPushButton(QString::fromUtf8(spec.label));
-        button->setObjectName(QString::fromLatin1(spec.key));
+    for (const ButtonForm& form : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(form.label));
+        button->setObjectName(QString::fromLatin1(form.key));
         button->setCursor(Qt::PointingHandCursor);
-        const QColor ink = spec.filled ? QColor(Qt::white) : TessarineColors::info;
-        button->setIcon(materialIcon(QString::fromLatin1(spec.icon), 18, ink));
-        button->setStyleSheet(spec.filled ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px; padding: 8px 14px; }")
+        const QColor ink = form.filled ? QColor(Qt::white) : TessarineColors::info;
+        button->setIcon(materialIcon(QString::fromLatin1(form.icon), 18, ink));
+        button->setStyleSheet(form.filled ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px; padding: 8px 14px; }")
                                                 .arg(TessarineColors::info.name())
                                           : QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 18px; padding: 8px 14px; }")
                                                 .arg(TessarineColors::info.name()));
-        auto run = spec.run;
+        auto run = form.run;
         connect(button, &QPushButton::clicked, this, [this, run] { run(this); });
         grid->addWidget(button, i / 2, i % 2);
         ++i;
