@@ -1,6 +1,15 @@
 #include "features/screenplay/register_screenplay.h"
 
+#include "features/screenplay/screenplay_actions.h"
+#include "features/screenplay/screenplay_dialogs.h"
+#include "features/screenplay/screenplay_project_start.h"
 #include "features/screenplay/screenplay_provider.h"
+#include "features/screenplay/screenplay_workspace.h"
+#include "core/registry/workspace_tree_hooks.h"
+
+#include <QLabel>
+
+#include <stdexcept>
 
 #include "core/providers/live_reload_provider.h"
 #include "core/registry/registries.h"
@@ -14,9 +23,126 @@ QCoro::Task<void> noWait(ProviderContainer&, tessarine_client::UuidValue, std::o
     co_return;
 }
 
+using tessarine_client::UuidValue;
+using TreeResult = std::optional<WorkspaceTreeResult>;
+using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
+
+std::optional<UuidValue> screenplayIdOf(const QString& text) {
+    try {
+        return UuidValue::parse(text.toStdString());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QString screenplayLower(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+
+TabContent screenplayTabMessage(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return TabContent{label, nullptr};
+}
+
+TabContent buildScreenplayProjectTab(ProviderContainer& container, const TabContentRequest& request) {
+    const auto id = screenplayIdOf(request.targetId);
+    if (!id) return screenplayTabMessage(QStringLiteral("This tab names no screenplay project."));
+    return TabContent{new ScreenplayProjectStart(container, *id), nullptr};
+}
+
+TabContent buildScreenplayDocumentTab(ProviderContainer& container, const TabContentRequest& request) {
+    const auto id = screenplayIdOf(request.targetId);
+    if (!id) return screenplayTabMessage(QStringLiteral("This tab names no screenplay."));
+    return makeScreenplayDocumentTabContent(container, *id);
+}
+
+UuidValue requiredScreenplayId(const QString& text) {
+    const auto id = screenplayIdOf(text);
+    if (!id) throw std::runtime_error("It is no longer there.");
+    return *id;
+}
+
+// The season or episode the tree acted on, from the project's seasons.
+QCoro::Task<tessarine_client::ScreenplaySeason> treeSeasonOf(ProviderContainer& c, WorkspaceTreeRequest r) {
+    auto read = c.read(screenplaySeasonsProvider(OptionalId(requiredScreenplayId(r.projectId))).future());
+    for (const auto& season : co_await std::move(read))
+        if (screenplayLower(season.id) == r.id) co_return season;
+    throw std::runtime_error("It is no longer there.");
+}
+
+QCoro::Task<tessarine_client::ScreenplayEpisode> treeEpisodeOf(ProviderContainer& c, WorkspaceTreeRequest r) {
+    auto read = c.read(screenplaySeasonsProvider(OptionalId(requiredScreenplayId(r.projectId))).future());
+    for (const auto& season : co_await std::move(read))
+        for (const auto& episode : season.episodes.value_or(tessarine_client::RecordList<tessarine_client::ScreenplayEpisode>{}))
+            if (screenplayLower(episode.id) == r.id) co_return episode;
+    throw std::runtime_error("It is no longer there.");
+}
+
+// The project tree's dialogs and writes of screenplays, seasons and episodes.
+void registerScreenplayTreeHooks(Registries& registries) {
+    using H = WorkspaceTreeHooks;
+    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) {
+        registries.addCommand(hook, QStringLiteral("screenplay"), std::move(run));
+    };
+    add(H::newScreenplay, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        auto dialog = NewScreenplayDialog::show(r.context, c, requiredScreenplayId(r.projectId));
+        const auto made = co_await std::move(dialog);
+        if (!made) co_return std::nullopt;
+        co_return WorkspaceTreeResult{screenplayLower(made->id), QString::fromStdString(made->title)};
+    });
+    add(H::newSeason, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        auto dialog = NewSeasonDialog::show(r.context, c, requiredScreenplayId(r.projectId), r.sortOrder);
+        co_await std::move(dialog);
+        co_return std::nullopt;
+    });
+    add(H::editSeason, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        auto find = treeSeasonOf(c, r);
+        auto season = co_await std::move(find);
+        auto dialog = EditSeasonDialog::show(r.context, c, requiredScreenplayId(r.projectId), std::move(season));
+        co_await std::move(dialog);
+        co_return std::nullopt;
+    });
+    add(H::moveSeason, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        auto task = ScreenplayActions::moveSeason(c, requiredScreenplayId(r.projectId), requiredScreenplayId(r.id), r.sortOrder);
+        co_await std::move(task);
+        co_return std::nullopt;
+    });
+    add(H::deleteSeason, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        auto task = ScreenplayActions::deleteSeason(c, requiredScreenplayId(r.projectId), requiredScreenplayId(r.id));
+        co_await std::move(task);
+        co_return std::nullopt;
+    });
+    add(H::newEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        auto dialog = NewEpisodeDialog::show(r.context, c, requiredScreenplayId(r.projectId), requiredScreenplayId(r.id), r.sortOrder);
+        const auto made = co_await std::move(dialog);
+        if (!made) co_return std::nullopt;
+        co_return WorkspaceTreeResult{screenplayLower(made->id), QString::fromStdString(made->title)};
+    });
+    add(H::editEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        auto find = treeEpisodeOf(c, r);
+        auto episode = co_await std::move(find);
+        auto dialog = EditEpisodeDialog::show(r.context, c, requiredScreenplayId(r.projectId), std::move(episode));
+        co_await std::move(dialog);
+        co_return std::nullopt;
+    });
+    add(H::moveEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        auto task = ScreenplayActions::moveEpisode(c, requiredScreenplayId(r.id), requiredScreenplayId(r.projectId), r.sortOrder);
+        co_await std::move(task);
+        co_return std::nullopt;
+    });
+    add(H::deleteEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        auto task = ScreenplayActions::deleteEpisode(c, requiredScreenplayId(r.id), requiredScreenplayId(r.projectId));
+        co_await std::move(task);
+        co_return std::nullopt;
+    });
+}
+
 }  // namespace
 
-void registerScreenplay(Registries&) {
+void registerScreenplay(Registries& registries) {
+    registries.addTabKind(QStringLiteral("screenplayProject"), QStringLiteral("screenplay"), buildScreenplayProjectTab);
+    registries.addTabKind(QStringLiteral("screenplayDocument"), QStringLiteral("screenplay"), buildScreenplayDocumentTab);
+    registerScreenplayTreeHooks(registries);
     // A change elsewhere drops what this client holds of it; this client's own saves were marked
     // and never arrive here.
     static const int handles[] = {

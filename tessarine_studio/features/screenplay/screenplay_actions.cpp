@@ -198,7 +198,16 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::importFountain(ProviderContai
         block.createdAt = now;
         blocks.push_back(std::move(block));
     }
-    co_return co_await saveBlocks(scope, std::move(blocks), created.id);
+    std::string reason;
+    try {
+        auto save = saveBlocks(scope, std::move(blocks), created.id);
+        co_return co_await std::move(save);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "unknown error";
+    }
+    throw ScreenplayImportSaveError(created, reason);
 }
 
 QCoro::Task<ScreenplayDocument> ScreenplayActions::importFdx(ProviderContainer& scope, UuidValue projectId,

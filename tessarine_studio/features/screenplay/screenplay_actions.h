@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace tessarine_studio {
@@ -38,6 +39,17 @@ extern const Provider<ScreenplayActionServices> screenplayActionServicesProvider
 // The project id of a document first saved offline, before this device ever read it.
 inline constexpr const char* kPlaceholderScreenplayProjectId = "00000000-0000-0000-0000-000000000000";
 
+// An import whose document was created but whose script could not be stored under it.
+class ScreenplayImportSaveError : public std::runtime_error {
+public:
+    ScreenplayImportSaveError(tessarine_client::ScreenplayDocument created, const std::string& reason)
+        : std::runtime_error(reason), created_(std::move(created)) {}
+    const tessarine_client::ScreenplayDocument& created() const { return created_; }
+
+private:
+    tessarine_client::ScreenplayDocument created_;
+};
+
 class ScreenplayActions {
 public:
     using Blocks = tessarine_client::RecordList<tessarine_client::ScreenplayBlock>;
@@ -49,6 +61,7 @@ public:
                                                                         UuidValue documentId);
     static QCoro::Task<tessarine_client::ScreenplayDocument> createDocument(ProviderContainer& scope, UuidValue projectId,
                                                                             std::string title);
+    // A failure after the document was created is a ScreenplayImportSaveError.
     static QCoro::Task<tessarine_client::ScreenplayDocument> importFountain(ProviderContainer& scope, UuidValue projectId,
                                                                             tessarine_export::ScriptDocument script,
                                                                             std::string title);

@@ -9,11 +9,24 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/script_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_element_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_title_page_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_studio_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_rail.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_beat_board.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_series_panels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/creative_review.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_review_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_file_picker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_imports.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_project_start.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_workspace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_screenplay.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_actions_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_studio_model_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/script_editor_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_studio_test.cpp
 )

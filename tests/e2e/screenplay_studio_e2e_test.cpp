@@ -1,0 +1,514 @@
+// The screenplay studio in the workspace against a real local server: the project's start tab,
+// "New screenplay" opening its tab, a scene typed and saved once 500 ms after the last key, beat
+// status, inspector and outline writing the script, a review comment that keeps its block across
+// saves, a snapshot and the title page, an edit saved by closing its tab at once, a season with
+// an episode on the season board, a bible character offered in the editor, the four imports (and
+// a Fountain file that is not UTF-8 refused), and a DOCX export through the save callback.
+// Screenshots of the start screen, the eight panels and the collapsed rail land in the build
+// folder's screenshots/.
+
+#include "local_server.h"
+#include "test_wait.h"
+
+#include "features/screenplay/register_screenplay.h"
+#include "features/screenplay/screenplay_beat_board.h"
+#include "features/screenplay/screenplay_file_picker.h"
+#include "features/screenplay/screenplay_project_start.h"
+#include "features/screenplay/screenplay_rail.h"
+#include "features/screenplay/screenplay_review_panel.h"
+#include "features/screenplay/screenplay_series_panels.h"
+#include "features/screenplay/screenplay_workspace.h"
+#include "features/screenplay/script_editor.h"
+#include "features/screenplay/script_element_panel.h"
+#include "features/screenplay/script_page_view.h"
+#include "features/workspace/register_workspace.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_section.h"
+
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/preference_store.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/fetch_retry_delay_provider.h"
+#include "core/registry/registries.h"
+#include "core/registry/workspace_tree_hooks.h"
+#include "core/state/guarded.h"
+#include "core/session/app_session.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+
+#include "protocol/auth_session.h"
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/creative_progress_review_and_revision_records.h"
+#include "protocol/definitions/project_record.h"
+#include "protocol/json.h"
+
+#include "screenplay/docx_screenplay_codec.h"
+#include "screenplay/fdx_codec.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace tessarine_client;
+using namespace tessarine_studio;
+using tessarine_export::ScriptElementType;
+using tessarine_testing::await;
+using tessarine_testing::LocalServer;
+using tessarine_testing::waitForServer;
+using tessarine_testing::waitUntil;
+using Author = tessarine_testing::SignedInClient;
+
+QString shotPath(const QString& name) {
+    const QString folder = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+void key(QWidget* target, int code, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, code, mods, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, mods, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void type(QWidget* target, const QString& text) {
+    for (const QChar c : text) key(target, 0, Qt::NoModifier, QString(c));
+}
+
+class ScreenplayStudioE2E : public ::testing::Test {
+protected:
+    LocalServer server;
+    std::shared_ptr<Author> author;
+    std::shared_ptr<Client> client;
+    AuthorProfile profile;
+    Project project;
+    QTemporaryDir dataDir;
+    std::unique_ptr<PreferenceStore> prefs;
+    std::shared_ptr<Registries> registries = std::make_shared<Registries>();
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<QWidget> window;
+    WorkspaceSection* section = nullptr;
+    QString nextOpen;  // the file the picker answers next; empty cancels
+    QString nextSave;
+
+    void SetUp() override {
+        const std::string email = "screen@example.com";
+        const std::string password = "a long enough password";
+        author = std::make_shared<Author>(server.address());
+        await(server.registerAccount(author->client, email, password));
+        author->signIn(email, password);
+        client = std::shared_ptr<Client>(author, &author->client);
+        profile = *await(client->author.getAuthorProfile(author->session->currentSession()->authUserId));
+        project = await(client->projects.createProject(
+            NewProjectRequest{.authorProfile = profile, .name = "Harbour Lights", .type = ProjectType::screenplay}));
+        await(client->projects.setAuthorCurrentProject(profile, project.id));
+        profile = *await(client->author.getAuthorProfile(author->session->currentSession()->authUserId));
+        auto context = std::make_shared<AppContext>();
+        context->currentAuthor = std::make_shared<const AuthorProfile>(profile);
+        setAppContext(context);
+        setScreenplayFilePickerAnswers({[this](const QString&, const QStringList&) { return std::exchange(nextOpen, {}); },
+                                        [this](const QString&, const QString&) { return std::exchange(nextSave, {}); }});
+
+        prefs = std::make_unique<PreferenceStore>(dataDir.filePath(QStringLiteral("prefs.ini")));
+        QDir().mkpath(dataDir.filePath(QStringLiteral("cache")));
+        registerWorkspace(*registries);
+        registerScreenplay(*registries);
+        const AuthorProfile me = profile;
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            clientProvider.overrideWithValue(client),
+            cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")))),
+            preferenceStoreProvider.overrideWithValue(prefs.get()),
+            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
+            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
+            authorProfileProvider.overrideWith([me](Ref) -> QCoro::Task<AuthorProfile> { co_return me; }),
+        });
+        window = std::make_unique<QWidget>();
+        window->resize(1440, 900);
+        section = new WorkspaceSection(*container, window.get());
+        section->setGeometry(window->rect());
+        window->show();
+        ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
+    }
+
+    void TearDown() override {
+        window.reset();
+        container.reset();
+        setScreenplayFilePickerAnswers({});
+        setAppContext(nullptr);
+    }
+
+    void shot(const QString& name) {
+        tessarine_testing::runFor(std::chrono::milliseconds(300));  // animations end
+        EXPECT_TRUE(window->grab().save(shotPath(name))) << name.toStdString();
+    }
+
+    WorkspaceController& tabs() { return section->controller(); }
+    QString idText(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+
+    ScreenplayProjectStart* startScreen() {
+        for (auto* s : window->findChildren<ScreenplayProjectStart*>())
+            if (s->isVisible()) return s;
+        return nullptr;
+    }
+    ScreenplayWorkspace* workspaceOf(const UuidValue& documentId) {
+        for (auto* w : window->findChildren<ScreenplayWorkspace*>())
+            if (w->documentId() == documentId && w->controller() && w->isVisible()) return w;
+        return nullptr;
+    }
+    // The dialog shown now with this title.
+    TessarineDialog* dialogTitled(const QString& title) {
+        TessarineDialog* found = nullptr;
+        waitUntil([&] {
+            for (auto* d : window->findChildren<TessarineDialog*>())
+                if (d->title() == title && !d->isClosed() && d->isVisible()) found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+    QAbstractButton* actionOf(TessarineDialog* d, const QString& label) {
+        for (auto* b : d->actionRow()->findChildren<QAbstractButton*>())
+            if (b->text() == label) return b;
+        return nullptr;
+    }
+    ScreenplayDocument serverDocument(const UuidValue& id) { return await(client->screenplay.getDocument(id)); }
+    std::vector<std::pair<std::string, std::string>> serverBlocks(const UuidValue& id) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& b : serverDocument(id).blocks.value_or(RecordList<ScreenplayBlock>{})) out.emplace_back(b.elementType, b.text);
+        return out;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dataDir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // Runs an import from the start screen and answers the new document's tab.
+    ScreenplayWorkspace* importFromStart(const QString& key, const QString& path) {
+        const int before = static_cast<int>(tabs().tabs().size());
+        nextOpen = path;
+        startScreen()->button(key)->click();
+        if (!waitForServer([&] { return static_cast<int>(tabs().tabs().size()) > before; })) return nullptr;
+        const auto tab = tabs().activeTab();
+        ScreenplayWorkspace* w = nullptr;
+        waitForServer([&] { return (w = workspaceOf(UuidValue::parse(tab->targetId().toStdString()))) != nullptr; });
+        return w;
+    }
+    std::vector<std::string> typesOf(ScreenplayWorkspace* w) {
+        std::vector<std::string> out;
+        for (const auto& b : w->controller()->document().blocks())
+            out.push_back(tessarine_export::scriptElementTypeName(b.type()).toStdString());
+        return out;
+    }
+};
+
+TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport) {
+    // ---- the start tab and "New screenplay" ----
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
+    shot(QStringLiteral("01_start_screen.png"));
+    startScreen()->button(QStringLiteral("start-new-screenplay"))->click();
+    TessarineDialog* create = dialogTitled(QStringLiteral("New Screenplay"));
+    ASSERT_TRUE(create);
+    create->findChild<QLineEdit*>(QStringLiteral("screenplay-title"))->setText(QStringLiteral("  Pilot "));
+    actionOf(create, QStringLiteral("Create"))->click();
+    ASSERT_TRUE(waitForServer([&] { return tabs().activeTab() && tabs().activeTab()->kind() == WorkspaceTabKind::screenplayDocument; }));
+    EXPECT_EQ(tabs().activeTab()->title(), QStringLiteral("Pilot"));
+    const UuidValue pilotId = UuidValue::parse(tabs().activeTab()->targetId().toStdString());
+    ScreenplayWorkspace* ws = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (ws = workspaceOf(pilotId)) != nullptr; }));
+    EXPECT_EQ(serverDocument(pilotId).title, "Pilot");
+
+    // ---- typing: one save 500 ms after the last key ----
+    int saves = 0;
+    QObject::connect(ws, &ScreenplayWorkspace::saveEnded, ws, [&] { ++saves; });
+    ScriptEditor* editor = ws->editor();
+    editor->insertElement(ScriptElementType::sceneHeading);
+    QWidget* field = editor->page()->field();
+    type(field, QStringLiteral("INT. LIGHTHOUSE - NIGHT"));
+    key(field, Qt::Key_Return, Qt::ControlModifier);
+    type(field, QStringLiteral("Rain hammers the glass."));
+    key(field, Qt::Key_Return, Qt::ControlModifier);
+    key(field, Qt::Key_Tab);
+    type(field, QStringLiteral("MARA"));
+    key(field, Qt::Key_Return, Qt::ControlModifier);
+    type(field, QStringLiteral("Is anyone out there?"));
+    EXPECT_EQ(ws->saveStatus(), ScreenplaySaveStatus::unsaved);
+    EXPECT_EQ(saves, 0);
+    ASSERT_TRUE(waitForServer([&] { return ws->saveStatus() == ScreenplaySaveStatus::saved && saves > 0; }));
+    tessarine_testing::runFor(std::chrono::milliseconds(700));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(serverBlocks(pilotId), (std::vector<std::pair<std::string, std::string>>{
+                                         {"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
+                                         {"action", "Rain hammers the glass."},
+                                         {"character", "MARA"},
+                                         {"dialogue", "Is anyone out there?"}}));
+    const QString headingId = ws->controller()->document().blocks().front().id();
+    const QString dialogueId = ws->controller()->document().blocks().back().id();
+    EXPECT_EQ(QString::fromStdString(serverDocument(pilotId).blocks->front().id.toString()), headingId);
+
+    ScreenplayRightToolbar* rail = ws->toolbar();
+    shot(QStringLiteral("02_panel_inspector.png"));
+
+    // ---- beats: status Final ----
+    rail->railButton(ScreenplayToolbarPanel::beats)->click();
+    ASSERT_TRUE(waitUntil([&] { return ws->beatBoard()->card(headingId) != nullptr; }));
+    shot(QStringLiteral("03_panel_beats.png"));
+    ws->beatBoard()->card(headingId)->findChild<QToolButton*>(QStringLiteral("beat-status"))->menu()->actions().back()->trigger();
+    EXPECT_EQ(ws->beatBoard()->columnTitles(ScreenplayBeatStatus::finalised), QStringList{u"INT. LIGHTHOUSE - NIGHT"_s});
+    ASSERT_TRUE(waitForServer([&] {
+        const auto b = serverDocument(pilotId).blocks->front();
+        return b.metadataJson && b.metadataJson->find("\"status\":\"final\"") != std::string::npos;
+    }));
+
+    // ---- inspector: synopsis saved at once ----
+    ws->selectElement(headingId);
+    rail->railButton(ScreenplayToolbarPanel::inspector)->click();
+    MetadataField* synopsis = ws->inspector()->field(QStringLiteral("synopsis"));
+    ASSERT_TRUE(synopsis);
+    const int before = saves;
+    synopsis->editor()->setPlainText(QStringLiteral("Mara waits for the ship."));
+    EXPECT_GT(saves + (ws->saveStatus() == ScreenplaySaveStatus::saving ? 1 : 0), before);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto b = serverDocument(pilotId).blocks->front();
+        return b.metadataJson && b.metadataJson->find("Mara waits for the ship.") != std::string::npos;
+    }));
+
+    // ---- the outline moves a scene ----
+    ws->selectElement(dialogueId);
+    editor->insertElement(ScriptElementType::sceneHeading);
+    type(editor->page()->field(), QStringLiteral("EXT. QUAY - DAWN"));
+    const QString quayId = ws->controller()->focusedBlockId().value();
+    rail->railButton(ScreenplayToolbarPanel::outline)->click();
+    ASSERT_TRUE(waitUntil([&] { return ws->outline()->rowCount() == 2; }));
+    shot(QStringLiteral("04_panel_outline.png"));
+    ws->outline()->onMoveScene(quayId, 0);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto blocks = serverBlocks(pilotId);
+        return !blocks.empty() && blocks.front().second == "EXT. QUAY - DAWN";
+    }));
+
+    // ---- review: a comment on the focused block that keeps its target across saves ----
+    ws->selectElement(dialogueId);
+    rail->railButton(ScreenplayToolbarPanel::review)->click();
+    ScreenplayReviewPanel* review = ws->reviewPanel();
+    ASSERT_TRUE(waitUntil([&] { return review->headerText() == QStringLiteral("Active block · dialogue"); }));
+    review->commentField()->setPlainText(QStringLiteral("  Make her sound colder.  "));
+    review->findChild<QToolButton*>(QStringLiteral("review-send"))->click();
+    ASSERT_TRUE(waitForServer([&] { return review->threadTexts().contains(QStringLiteral("Make her sound colder.")); }));
+    EXPECT_TRUE(review->commentField()->toPlainText().isEmpty());
+    ws->selectElement(dialogueId);
+    key(editor->page()->field(), Qt::Key_End);
+    type(editor->page()->field(), QStringLiteral(" Hello?"));
+    ASSERT_TRUE(waitForServer([&] { return ws->saveStatus() == ScreenplaySaveStatus::saved && !ws->isSavePending(); }));
+    ws->selectElement(dialogueId);
+    tessarine_testing::runFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(review->threadTexts().contains(QStringLiteral("Make her sound colder.")));
+    CreativeTarget onDialogue = *review->target();
+    EXPECT_EQ(idText(*onDialogue.nodeId), dialogueId.toLower());
+    const auto threads = await(client->creativeReview.listThreads(onDialogue));
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_EQ(threads[0].authorProfileId, profile.id);
+    bool stillThere = false;
+    const ScreenplayDocument stored = serverDocument(pilotId);
+    for (const auto& b : *stored.blocks) stillThere = stillThere || idText(b.id) == dialogueId.toLower();
+    EXPECT_TRUE(stillThere);
+    // A snapshot of the stored blocks.
+    review->findChild<QToolButton*>(QStringLiteral("review-snapshot"))->click();
+    ASSERT_TRUE(waitForServer([&] { return review->revisionTitles().contains(QStringLiteral("Manual snapshot")); }));
+    const auto revisions = await(client->creativeReview.listRevisions(onDialogue));
+    ASSERT_EQ(revisions.size(), 1u);
+    EXPECT_NE(revisions[0].payload.find("Is anyone out there?"), std::string::npos);
+    EXPECT_EQ(revisions[0].digest.size(), 64u);
+    shot(QStringLiteral("05_panel_review.png"));
+
+    // ---- the title page ----
+    rail->railButton(ScreenplayToolbarPanel::document)->click();
+    shot(QStringLiteral("06_panel_document.png"));
+    static_cast<QPushButton*>(ws->documentPanel()->entry(QStringLiteral("Title page")))->click();
+    TessarineDialog* titlePage = dialogTitled(QStringLiteral("Title page"));
+    ASSERT_TRUE(titlePage);
+    titlePage->findChild<QLineEdit*>(QStringLiteral("title-page-title"))->setText(QStringLiteral("HARBOUR LIGHTS"));
+    actionOf(titlePage, QStringLiteral("Save"))->click();
+    ASSERT_TRUE(waitForServer([&] {
+        const auto d = serverDocument(pilotId);
+        return d.titlePageJson && d.titlePageJson->find("HARBOUR LIGHTS") != std::string::npos;
+    }));
+
+    // ---- goals ----
+    rail->railButton(ScreenplayToolbarPanel::goals)->click();
+    ASSERT_TRUE(waitUntil([&] { return ws->goalsPanel()->statistics()->metricTexts().front() == QStringLiteral("2 Scenes"); }));
+    shot(QStringLiteral("07_panel_goals.png"));
+
+    // ---- type and close the tab at once ----
+    ASSERT_TRUE(waitForServer([&] { return workspaceOf(pilotId) && workspaceOf(pilotId)->controller(); }));
+    ws = workspaceOf(pilotId);
+    ws->selectElement(dialogueId);
+    key(ws->editor()->page()->field(), Qt::Key_End);
+    type(ws->editor()->page()->field(), QStringLiteral(" Last words."));
+    EXPECT_TRUE(ws->isSavePending());
+    tabs().closeTab(QStringLiteral("screenplayDocument:") + idText(pilotId));
+    ASSERT_TRUE(waitForServer([&] { return serverBlocks(pilotId).back().second.ends_with("Last words."); }));
+
+    // ---- a season and an episode ----
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
+    startScreen()->button(QStringLiteral("start-new-season"))->click();
+    QPointer<TessarineDialog> season = dialogTitled(QStringLiteral("New Season"));
+    ASSERT_TRUE(season);
+    season->findChild<QLineEdit*>(QStringLiteral("season-name"))->setText(QStringLiteral("Season One"));
+    actionOf(season, QStringLiteral("Create"))->click();
+    ASSERT_TRUE(waitUntil([&] { return season.isNull() || season->isClosed(); }));
+    RecordList<ScreenplaySeason> seasons;
+    ASSERT_TRUE(waitForServer([&] { return !(seasons = await(client->screenplay.listSeasons(project.id))).empty(); }));
+    // The project tree's "New Episode" runs the episode dialog through the screenplay hook.
+    const auto* hook = registries->command(WorkspaceTreeHooks::newEpisode);
+    ASSERT_TRUE(hook);
+    WorkspaceTreeRequest request;
+    request.context = section;
+    request.projectId = idText(project.id);
+    request.id = idText(seasons.front().id);
+    auto episodeTask = std::make_shared<std::optional<WorkspaceTreeResult>>();
+    auto running = std::make_shared<bool>(true);
+    launch(QStringLiteral("test"), [](ProviderContainer* c, const std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>* hook, WorkspaceTreeRequest r,
+                                      std::shared_ptr<std::optional<WorkspaceTreeResult>> out,
+                                      std::shared_ptr<bool> running) -> QCoro::Task<void> {
+        auto task = (*hook)(*c, r);
+        *out = co_await std::move(task);
+        *running = false;
+    }(container.get(), hook, request, episodeTask, running));
+    TessarineDialog* episode = dialogTitled(QStringLiteral("New Episode"));
+    ASSERT_TRUE(episode);
+    episode->findChild<QLineEdit*>(QStringLiteral("episode-code"))->setText(QStringLiteral("101"));
+    episode->findChild<QLineEdit*>(QStringLiteral("episode-title"))->setText(QStringLiteral("The Signal"));
+    actionOf(episode, QStringLiteral("Create"))->click();
+    ASSERT_TRUE(waitForServer([&] { return !*running; }));
+    ASSERT_TRUE(episodeTask->has_value());
+    const UuidValue episodeDocId = UuidValue::parse((*episodeTask)->id.toStdString());
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(episodeDocId), (*episodeTask)->name));
+    ScreenplayWorkspace* ep = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (ep = workspaceOf(episodeDocId)) != nullptr; }));
+    ep->toolbar()->railButton(ScreenplayToolbarPanel::series)->click();
+    ASSERT_TRUE(waitForServer([&] { return ep->seasonBoard()->cardCount() == 1; }));
+    EXPECT_TRUE(ep->openEpisode().has_value());
+    EXPECT_TRUE(ep->documentPanel()->entryTitles().contains(QStringLiteral("Episode details")));
+    shot(QStringLiteral("08_panel_series.png"));
+
+    // ---- a bible character offered in the editor ----
+    ep->toolbar()->railButton(ScreenplayToolbarPanel::bible)->click();
+    SeriesBiblePanel* bible = ep->biblePanel();
+    bible->nameField()->setText(QStringLiteral("MARGUERITE"));
+    bible->bodyField()->setPlainText(QStringLiteral("Keeper of the light."));
+    bible->addButton()->click();
+    ASSERT_TRUE(waitForServer([&] { return bible->nameField()->text().isEmpty() && !bible->busy(); }));
+    EXPECT_TRUE(bible->errorText().isEmpty());
+    ASSERT_TRUE(waitForServer([&] {
+        return bible->findChild<QWidget*>(QStringLiteral("bible-empty")) == nullptr;
+    }));
+    shot(QStringLiteral("09_panel_bible.png"));
+    ep->editor()->insertElement(ScriptElementType::character);
+    type(ep->editor()->page()->field(), QStringLiteral("MAR"));
+    ASSERT_TRUE(waitUntil([&] { return ep->editor()->page()->chipsOf(0).contains(QStringLiteral("MARGUERITE")); }));
+    shot(QStringLiteral("10_bible_chip.png"));
+    ep->toolbar()->toggle()->click();
+    shot(QStringLiteral("11_rail_collapsed.png"));
+    ep->toolbar()->toggle()->click();
+
+    // ---- imports from the start screen ----
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
+    ScreenplayWorkspace* fountain = importFromStart(
+        QStringLiteral("import-fountain-screenplay"),
+        writeFile(QStringLiteral("Storm.fountain"), "INT. BOAT - NIGHT\n\nWaves.\n\nMARA\nHold on!\n"));
+    ASSERT_TRUE(fountain);
+    EXPECT_EQ(tabs().activeTab()->title(), QStringLiteral("Storm"));
+    EXPECT_EQ(typesOf(fountain), (std::vector<std::string>{"sceneHeading", "action", "character", "dialogue"}));
+
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
+    ScreenplayWorkspace* markdown = importFromStart(
+        QStringLiteral("import-markdown-screenplay"),
+        writeFile(QStringLiteral("Notes.md"), "# INT. OFFICE - DAY\n\nPapers everywhere.\n\n## mara\n\n> Who left these?\n"));
+    ASSERT_TRUE(markdown);
+    EXPECT_EQ(typesOf(markdown), (std::vector<std::string>{"sceneHeading", "action", "character", "dialogue"}));
+
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
+    tessarine_export::ScriptDocument wordScript(
+        tessarine_export::ScriptFormatProfile::screen,
+        {tessarine_export::ScriptBlock(u"a"_s, ScriptElementType::sceneHeading, u"EXT. CLIFF - DAY"_s),
+         tessarine_export::ScriptBlock(u"b"_s, ScriptElementType::transition, u"CUT TO:"_s)});
+    ScreenplayWorkspace* word = importFromStart(
+        QStringLiteral("import-docx-screenplay"),
+        writeFile(QStringLiteral("Cliff.DOCX"), tessarine_export::DocxScreenplayCodec::encode(wordScript)));
+    ASSERT_TRUE(word);
+    EXPECT_EQ(tabs().activeTab()->title(), QStringLiteral("Cliff"));
+    EXPECT_EQ(typesOf(word), (std::vector<std::string>{"sceneHeading", "transition"}));
+
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
+    const QByteArray fdx = R"(<?xml version="1.0" encoding="UTF-8"?>
+<FinalDraft DocumentType="Script" Template="No" Version="5"><Content>
+<Paragraph Type="Scene Heading"><Text>INT. ATTIC - NIGHT</Text></Paragraph>
+<Paragraph Type="Action"><Text>Dust.</Text></Paragraph>
+<Paragraph Type="Lyric Sheet"><Text>La la la</Text></Paragraph>
+</Content></FinalDraft>)";
+    ScreenplayWorkspace* finalDraft = importFromStart(QStringLiteral("import-fdx-screenplay"), writeFile(QStringLiteral("Attic.fdx"), fdx));
+    ASSERT_TRUE(finalDraft);
+    ASSERT_EQ(typesOf(finalDraft).size(), 3u);
+    EXPECT_EQ(typesOf(finalDraft)[0], "sceneHeading");
+    EXPECT_EQ(typesOf(finalDraft)[1], "action");
+
+    // A Fountain file that is not UTF-8 opens nothing and says so.
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
+    const int tabCount = static_cast<int>(tabs().tabs().size());
+    nextOpen = writeFile(QStringLiteral("Old.fountain"), QByteArray("INT. CAF\xC9 - DAY\n"));
+    startScreen()->button(QStringLiteral("import-fountain-screenplay"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !startScreen()->messageText().isEmpty(); }));
+    EXPECT_TRUE(startScreen()->messageText().contains(QStringLiteral("not UTF-8")));
+    EXPECT_EQ(static_cast<int>(tabs().tabs().size()), tabCount);
+    shot(QStringLiteral("12_import_refused.png"));
+
+    // ---- the export save callback writes a DOCX archive ----
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(episodeDocId), (*episodeTask)->name));
+    ASSERT_TRUE(waitForServer([&] { return (ep = workspaceOf(episodeDocId)) != nullptr; }));
+    const QString exported = dataDir.filePath(QStringLiteral("export.docx"));
+    nextSave = exported;
+    const QByteArray docx = tessarine_export::DocxScreenplayCodec::encode(ep->controller()->document(), QStringLiteral("The Signal"));
+    bool written = false;
+    launch(QStringLiteral("test"), [](QPointer<ScreenplayWorkspace> w, QString content, bool* written) -> QCoro::Task<void> {
+        auto task = w->saveExport(std::move(content), QStringLiteral("docx"));
+        co_await std::move(task);
+        *written = true;
+    }(ep, QString::fromLatin1(docx.toBase64()), &written));
+    ASSERT_TRUE(waitUntil([&] { return written; }));
+    QProcess zip;
+    zip.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-t"), exported});
+    ASSERT_TRUE(zip.waitForFinished(30000));
+    EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString() << zip.readAllStandardOutput().toStdString();
+}
+
+}  // namespace
