@@ -1,6 +1,7 @@
 # Export screens.
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/export_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_format_conversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/root_bundle_font_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flow_layout.cpp
@@ -11,6 +12,7 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/export_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/book_formats_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/export_dialogs_test.cpp
