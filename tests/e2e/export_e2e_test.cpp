@@ -12,7 +12,8 @@
 #include "core/providers/book_formats_provider.h"
 #include "core/providers/current_author.h"
 #include "core/providers/project_providers.h"
-#include "core/providers/user_data_refresh.h"
+#include "core/providers/core_providers.h"
+#include "core/session/app_session.h"
 #include "features/export/import_export_section.h"
 #include "features/export/project_export_dialog.h"
 #include "features/export/prose_export_dialog.h"
@@ -235,7 +236,7 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
     ASSERT_TRUE(exportAndWait(epub));
     ASSERT_TRUE(QFile::exists(epubPath)) << message().toStdString();
     EXPECT_EQ(message(), QStringLiteral("Exported \"The Tide & Keeper.epub\" successfully."));
-    EXPECT_TRUE(events.contains(QStringLiteral("Exported \"The <Tide> & \"Keeper\"\" (Second) as EPUB"))) << events.join('\n').toStdString();
+    EXPECT_TRUE(events.contains(QStringLiteral("Exported \"The <Tide> & \"Keeper\"\" (Second) as EPUB"))) << events.join(QLatin1Char('\n')).toStdString();
     saveShot(*studio, QStringLiteral("epub_exported"));
     if (const auto check = runTool(QStringLiteral("epubcheck"), {epubPath})) {
         EXPECT_EQ(check->exitCode, 0) << check->output.toStdString();
@@ -319,7 +320,7 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
     EXPECT_EQ(message(), QStringLiteral("Exported \"Harbour Lights.zip\" successfully."));
     if (const auto list = runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zipPath})) {
         ASSERT_EQ(list->exitCode, 0) << list->output.toStdString();
-        const QStringList entries = list->output.split('\n', Qt::SkipEmptyParts);
+        const QStringList entries = list->output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::cout << "project archive:\n" << list->output.toStdString();
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const QString& e) { return e.endsWith(QStringLiteral(".md")); }));
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const QString& e) { return e.contains(QStringLiteral("Landfall")); }));

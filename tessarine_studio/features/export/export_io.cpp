@@ -35,7 +35,7 @@ QCoro::Task<HttpBody> httpGet(QString address) {
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw ExportError(("Exception: Unsupported address: " + address).toStdString());
+        throw ExportError("Exception: Unsupported address: " + address.toStdString());
     QNetworkRequest request(url);
     request.setTransferTimeout(kDownloadTimeoutMs);
     QNetworkReply* reply = network().get(request);
@@ -51,7 +51,7 @@ QCoro::Task<HttpBody> httpGet(QString address) {
     co_await reply;
     if (tooLarge) throw ExportError("Exception: The image is larger than 32 MiB.");
     const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusValue.isValid()) throw ExportError(("Exception: " + reply->errorString()).toStdString());
+    if (!statusValue.isValid()) throw ExportError("Exception: " + reply->errorString().toStdString());
     const int status = statusValue.toInt();
     if (status < 200 || status > 299) throw ExportError(("Exception: HTTP " + std::to_string(status)));
     HttpBody body;
@@ -83,8 +83,8 @@ std::optional<QString> saveBytesAs(QWidget* parent, const QString& title, const 
     if (path.isEmpty()) return std::nullopt;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ExportError(("FileSystemException: Cannot write " + QFileInfo(path).fileName() + ": " +
-                           file.errorString()).toStdString());
+        throw ExportError("FileSystemException: Cannot write " + QFileInfo(path).fileName().toStdString() + ": " +
+                          file.errorString().toStdString());
     return path;
 }
 

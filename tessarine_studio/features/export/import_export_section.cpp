@@ -215,22 +215,22 @@ ImportExportSection::ImportExportSection(ProviderContainer& container, QWidget* 
     };
     addCards(QStringLiteral("IMPORT"), importFlow_);
     const auto importCard = [this](const QString& icon, const QString& title, const QString& text, QColor accent,
-                                   ImportSource source) {
+                                   commands::ImportSource source) {
         importFlow_->addWidget(new IOCard(icon, title, text, accent, QStringLiteral("Import"),
                                           [this, source] { openImport(source); }));
     };
     importCard(QStringLiteral("folder_zip"), QStringLiteral("Scrivener"),
                QStringLiteral("Import a Scrivener project (.scriv or .zip) and convert your manuscript, structure, and "
                               "notes into Tessarine."),
-               QColor(0x8E, 0x5B, 0xD9), ImportSource::scrivener);
+               QColor(0x8E, 0x5B, 0xD9), commands::ImportSource::scrivener);
     importCard(QStringLiteral("description"), QStringLiteral("Markdown"),
                QStringLiteral("Import one or more .md files. Headings are detected as chapters and scenes — review and "
                               "adjust before importing."),
-               QColor(0x2E, 0x8B, 0x57), ImportSource::markdown);
+               QColor(0x2E, 0x8B, 0x57), commands::ImportSource::markdown);
     importCard(QStringLiteral("article"), QStringLiteral("Word (DOCX)"),
                QStringLiteral("Import a Microsoft Word document. Heading 1 paragraphs become chapters, Heading 2+ become "
                               "scenes, with formatting preserved."),
-               QColor(0x2B, 0x6C, 0xD4), ImportSource::docx);
+               QColor(0x2B, 0x6C, 0xD4), commands::ImportSource::docx);
 
     addCards(QStringLiteral("EXPORT"), exportFlow_);
     const auto exportCard = [this](const QString& icon, const QString& title, const QString& text, QColor accent,
@@ -267,13 +267,13 @@ IOCard* ImportExportSection::card(const QString& title) const {
     return nullptr;
 }
 
-void ImportExportSection::openImport(ImportSource source) {
+void ImportExportSection::openImport(commands::ImportSource source) {
     if (const auto* open = registries(container_).command(commands::showImportDialog)) {
         (*open)(this, container_, source);
         return;
     }
-    showUnavailable(this, source == ImportSource::scrivener ? QStringLiteral("Scrivener")
-                          : source == ImportSource::markdown ? QStringLiteral("Markdown")
+    showUnavailable(this, source == commands::ImportSource::scrivener ? QStringLiteral("Scrivener")
+                          : source == commands::ImportSource::markdown ? QStringLiteral("Markdown")
                                                              : QStringLiteral("Word (DOCX)"));
 }
 

@@ -67,7 +67,7 @@ private:
     FlowLayout* exportFlow_ = nullptr;
     int side_ = 48;
 
-    void openImport(ImportSource source);
+    void openImport(commands::ImportSource source);
     void arrange();
 };
 

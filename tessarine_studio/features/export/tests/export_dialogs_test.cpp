@@ -125,10 +125,10 @@ protected:
         Chapter chapter;
         chapter.title = "Arrival";
         Scene a;
-        a.name = "One";
+        a.title = "One";
         a.sortOrder = 0;
         Scene b;
-        b.name = "Two";
+        b.title = "Two";
         b.sortOrder = 1;
         chapter.scenes = RecordList<Scene>{a, b};
         server.onJson("projects.getChaptersAndScenesForDraft", jsonList(std::vector<Chapter>{chapter}));
