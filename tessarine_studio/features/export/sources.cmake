@@ -8,6 +8,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/prose_export_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_export_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_export_section.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_preview_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_export.cpp
 )
 list(APPEND APP_TEST_SOURCES

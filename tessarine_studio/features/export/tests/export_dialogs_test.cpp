@@ -5,6 +5,7 @@
 
 #include "fake_file_dialogs.h"
 
+#include "features/export/book_preview_screen.h"
 #include "features/export/export_events.h"
 #include "features/export/import_export_section.h"
 #include "features/export/flow_layout.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -453,6 +455,58 @@ TEST_F(ExportDialogsTest, TheSectionWrapsItsCardsAndOpensAPlaceholderForImports)
     section->card(QStringLiteral("PDF"))->click();
     tessarine_testing::drainEvents();
     EXPECT_NE(window->findChild<TessarineDialog*>(QStringLiteral("pdfExportDialog")), nullptr);
+}
+
+TEST(DeviceScale, FitsTheDeviceWithItsMarginAndNeverGoesBelowZero) {
+    struct Case {
+        PreviewDevice device;
+        QSizeF stage;
+        double scale;
+    };
+    const Case cases[] = {
+        {PreviewDevice::iphone, QSizeF(393 + 64, 852 + 64), 1.0},
+        {PreviewDevice::iphone, QSizeF(2000, 426 + 64), 0.5},
+        {PreviewDevice::ipad, QSizeF(350 + 64, 2000), 0.5},
+        {PreviewDevice::paperback, QSizeF(480 * 2 + 64, 720 * 2 + 64), 2.0},
+        {PreviewDevice::paperwhite, QSizeF(40, 40), 0.0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(deviceScale(c.device, c.stage), c.scale) << deviceSpec(c.device).label;
+    EXPECT_STREQ(deviceSpec(PreviewDevice::paperback).label, "Paperback 6×9");
+    EXPECT_EQ(deviceSpec(PreviewDevice::paperback).frameRadius, 4);
+}
+
+TEST_F(ExportDialogsTest, ThePreviewShowsTheDraftAndSwitchesThemeAndDevice) {
+    serveDraft({page(tessarine_client::FrontMatterPageType::dedication, 0, true, "For the keepers"),
+                page(tessarine_client::FrontMatterPageType::aboutAuthor, 1, false, "Hidden page")});
+    startWith(projectWith({}));
+    Book b = book("Dune", {draft("First", true)});
+    auto* screen = new BookPreviewScreen(container(), b, *b.drafts->begin(), window.get());
+    screen->setGeometry(window->rect());
+    screen->QWidget::show();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !screen->isLoading(); }));
+    EXPECT_TRUE(screen->html().contains(QStringLiteral("loud")));
+    EXPECT_TRUE(screen->html().contains(QStringLiteral("For the keepers")));
+    EXPECT_FALSE(screen->html().contains(QStringLiteral("Hidden page")));
+    const QString before = screen->html();
+    const QRect phone = screen->frameRect();
+    screen->selectDevice(PreviewDevice::paperback);
+    EXPECT_NE(screen->frameRect().size(), phone.size());
+    EXPECT_EQ(screen->html(), before);
+    const int thriller = screen->themeBox()->findText(QStringLiteral("Thriller"));
+    ASSERT_GE(thriller, 0);
+    screen->themeBox()->setCurrentIndex(thriller);
+    Q_EMIT screen->themeBox()->activated(thriller);
+    EXPECT_EQ(screen->themeKey(), "thriller");
+    EXPECT_NE(screen->html(), before);
+}
+
+TEST_F(ExportDialogsTest, AFailedPreviewLoadSaysSo) {
+    startWith(projectWith({}));
+    Book b = book("Dune", {draft("First", true)});
+    auto* screen = new BookPreviewScreen(container(), b, *b.drafts->begin(), window.get());
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return screen->error().has_value(); }));
+    EXPECT_TRUE(screen->isLoading());
+    EXPECT_FALSE(screen->themeBox()->isEnabled());
 }
 
 }  // namespace
