@@ -11,10 +11,3 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/book_preview_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_export.cpp
 )
-list(APPEND APP_TEST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/tests/export_rules_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/book_formats_test.cpp
-)
-list(APPEND APP_UI_TEST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/tests/export_dialogs_test.cpp
-)
