@@ -429,7 +429,12 @@ void ProseExportDialog::render() {
 
 void ProseExportDialog::renderMatter() {
     while (QLayoutItem* item = matterList_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        // Out of the tree at once, so that nobody finds the old rows before they are deleted.
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     if (!book_) return;
