@@ -1,5 +1,5 @@
 // What the export screens ask of the server: book formats kept per author and found by name when
-// public, and a script exported as Final Draft XML or as a PDF in Base64.
+// public, and a script exported as Final Draft XML.
 
 #include "data_test_support.h"
 
@@ -55,7 +55,7 @@ TEST_F(ExportMethodsTest, FormatsAreTheAuthorsOwnAndPublicOnesAreFoundByName) {
               (std::vector<std::string>{"Private Draft"}));
 }
 
-TEST_F(ExportMethodsTest, AScriptExportsAsFinalDraftAndAsPdf) {
+TEST_F(ExportMethodsTest, AScriptExportsAsFinalDraft) {
     const std::string projectId = createProject(alice, "Series");
     const Json doc = call(alice, "screenplay", "createDocument",
                           {{"projectId", projectId}, {"title", "Pilot & <Co>"}, {"now", "2026-03-01T10:00:00.000Z"}});
@@ -73,9 +73,8 @@ TEST_F(ExportMethodsTest, AScriptExportsAsFinalDraftAndAsPdf) {
     const std::string fdx = call(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "fdx"}});
     EXPECT_NE(fdx.find("<FinalDraft"), std::string::npos);
     EXPECT_NE(fdx.find("Who keeps the light &lt;now&gt;?"), std::string::npos);
-    const std::string pdf = call(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "pdf"}});
-    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(pdf));
-    EXPECT_TRUE(bytes.startsWith("%PDF-")) << bytes.left(16).toStdString();
+    // Script PDFs need a painting application, which this console server is not.
+    EXPECT_EQ(status(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "pdf"}}), 400);
     EXPECT_EQ(status(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "rtf"}}), 400);
     EXPECT_EQ(status(bob, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "fdx"}}), 403);
 }

@@ -238,7 +238,10 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
     EXPECT_EQ(message(), QStringLiteral("Exported \"The Tide & Keeper.epub\" successfully."));
     EXPECT_TRUE(events.contains(QStringLiteral("Exported \"The <Tide> & \"Keeper\"\" (Second) as EPUB"))) << events.join(QLatin1Char('\n')).toStdString();
     saveShot(*studio, QStringLiteral("epub_exported"));
-    if (const auto check = runTool(QStringLiteral("epubcheck"), {epubPath})) {
+    // The Debian epubcheck is a jar; run through java where binfmt does not know jars.
+    const bool jar = QFile::exists(QStringLiteral("/usr/share/java/epubcheck.jar"));
+    if (const auto check = jar ? runTool(QStringLiteral("java"), {QStringLiteral("-jar"), QStringLiteral("/usr/share/java/epubcheck.jar"), epubPath})
+                               : runTool(QStringLiteral("epubcheck"), {epubPath})) {
         EXPECT_EQ(check->exitCode, 0) << check->output.toStdString();
         EXPECT_TRUE(check->output.contains(QStringLiteral("0 fatals / 0 errors / 0 warnings")) ||
                     check->output.contains(QStringLiteral("No errors or warnings detected")))
@@ -273,7 +276,7 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
     // Manuscript PDF with the uploaded cover as its first page.
     auto* pdf = openCard(QStringLiteral("PDF"), "pdfExportDialog");
     ASSERT_TRUE(pdf);
-    click(pdf->digitalCoverCheck());
+    pdf->digitalCoverCheck()->click();
     EXPECT_TRUE(pdf->includeDigitalCover());
     saveShot(*studio, QStringLiteral("pdf_dialog"));
     const QString pdfPath = out.filePath(QStringLiteral("tide.pdf"));
@@ -326,9 +329,12 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const QString& e) { return e.contains(QStringLiteral("Landfall")); }));
     }
 
-    // Narrow window: the cards wrap, none is dropped.
-    studio->resize(560, 860);
-    ASSERT_TRUE(waitUntil([&] { return section() && section()->sideSpace() == 16; }));
+    // Narrow window (as narrow as the studio goes): the cards wrap, none is dropped.
+    studio->resize(480, 860);
+    ASSERT_TRUE(waitUntil([&] { return section() && section()->exportFlow()->geometry().width() < 900; }));
+    drainEvents();
+    EXPECT_EQ(section()->sideSpace(), studio->width() < 600 ? 16 : 48) << studio->width();
+    EXPECT_GT(section()->exportFlow()->rowsAt(section()->exportFlow()->geometry().width()), 1);
     EXPECT_EQ(section()->cards().size(), 7);
     saveShot(*studio, QStringLiteral("section_narrow"));
 }

@@ -2,6 +2,7 @@
 
 #include "app/registered_features.h"
 #include "core/local/cache_store.h"
+#include "core/preferences/display_preferences.h"
 #include "core/providers/client_provider.h"
 #include "core/registry/registries.h"
 #include "core/session/app_session.h"

@@ -100,10 +100,13 @@ QString screenshotFolderPath(const QString& folder, const QString& name);
 // test when the picture cannot be written.
 void saveShotTo(QWidget& widget, const QString& path);
 
+#ifdef TESSARINE_SCREENSHOT_DIR
 // "<build>/screenshots/<program>/<name>.png": each program has its own folder.
 inline QString screenshotPath(const QString& name) {
     return screenshotFolderPath(QStringLiteral(TESSARINE_SCREENSHOT_DIR), name);
 }
 inline void saveShot(QWidget& widget, const QString& name) { saveShotTo(widget, screenshotPath(name)); }
+
+#endif
 
 }  // namespace tessarine_testing

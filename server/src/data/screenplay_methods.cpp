@@ -5,16 +5,11 @@
 #include "data/data_service_impl.h"
 
 #include "protocol/uuid_value.h"
-#include "pdf/font_bytes_loader.h"
-#include "pdf/pdf_layout.h"
 #include "screenplay/fdx_codec.h"
-#include "screenplay/script_profile.h"
 #include "screenplay/screenplay_paginator.h"
 #include "screenplay/screenplay_revision_token.h"
 #include "screenplay/script_document.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -54,46 +49,6 @@ std::string revisionTokenOf(const std::vector<StoredRecord>& blocks) {
         fields.push_back({qText(b.body, "elementType"), qText(b.body, "text"), std::move(metadata)});
     }
     return tessarine_export::screenplayRevisionToken(fields).toStdString();
-}
-
-// The script typeset on Letter pages in a fixed-pitch face: each element at its indent and width,
-// wrapped as the paginator counts, page numbers at the top right from page two.
-QByteArray scriptPdf(const tessarine_export::ScriptDocument& script, const QString& title) {
-    using namespace tessarine_export;
-    // The fonts the studio ships: beside the program, or where the package installs them.
-    QString assets = QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
-    if (!QFileInfo::exists(assets))
-        assets = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tessarine-studio/assets");
-    const RootBundleFontLoader fonts(assets);
-    pdf::TextStyle style;
-    style.face = pdf::loadPdfFace(QStringLiteral("LiberationMono-Regular.ttf"), fonts);
-    style.sizePt = 12;
-    const auto& rules = ScriptProfileRules::forProfile(script.profile());
-    QList<pdf::Block> blocks;
-    for (const auto& block : script.blocks()) {
-        const auto layout = rules.displayLayoutFor(block.type());
-        QString text = layout.uppercase ? block.text().toUpper() : block.text();
-        const int width = ScreenplayPaginator::charsPerLine(block.type());
-        const int indent = static_cast<int>(std::lround(layout.indentInches * 10.0));
-        QStringList lines;
-        for (const QString& line : ScreenplayPaginator::wrapText(text, width)) {
-            QString placed = line;
-            if (layout.align == ScriptTextAlign::center)
-                placed = QString(std::max<qsizetype>(0, (width - line.size()) / 2), QLatin1Char(' ')) + line;
-            else if (layout.align == ScriptTextAlign::right)
-                placed = QString(std::max<qsizetype>(0, width - line.size()), QLatin1Char(' ')) + line;
-            lines << QString(indent, QLatin1Char(' ')) + placed;
-        }
-        if (lines.isEmpty()) lines << QString();
-        blocks.append(pdf::Block::paragraph({pdf::Span{lines.join(QChar::LineSeparator), style}}, pdf::TextAlign::left, 12));
-    }
-    pdf::PdfDocument document(title, QString());
-    pdf::PageSetup page{QSizeF(612, 792), QMarginsF(108, 72, 72, 72)};
-    document.addFlow(page, blocks, [style](int index) -> std::optional<pdf::PageText> {
-        if (index == 0) return std::nullopt;
-        return pdf::PageText{QString::number(index + 1) + QLatin1Char('.'), style, pdf::TextAlign::right, 12};
-    }, {});
-    return document.finish().bytes;
 }
 
 bool validUuid(const Json& value) {
@@ -273,7 +228,6 @@ void DataServiceImpl::registerScreenplay() {
         const QString title = qText(document.body, "title");
         const std::string format = c.text("format");
         if (format == "fdx") return tessarine_export::FdxCodec::encodeWithWarnings(script, title).xml.toStdString();
-        if (format == "pdf") return scriptPdf(script, title).toBase64().toStdString();
         throw ApiError(400, "Unknown export format: " + format);
     });
     add("screenplay", "updateTitlePage", [this, presentDocument](Call& c) {

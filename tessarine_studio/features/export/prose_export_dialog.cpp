@@ -230,11 +230,21 @@ void ProseExportDialog::build() {
         column->addWidget(coverRow_);
         trimBox_ = dropdown(QStringLiteral("trimBox"), settings_);
         addField(QStringLiteral("Trim Size"), trimBox_);
-        printLayoutCheck_ = new QCheckBox(
-            QStringLiteral("Print-book layout (gutter margins, running headers, outer page numbers, roman front matter)"),
-            settings_);
+        // The check box and its long text side by side; the text wraps and toggles it too.
+        auto* layoutRow = new QWidget(settings_);
+        auto* layoutLine = new QHBoxLayout(layoutRow);
+        layoutLine->setContentsMargins(0, 0, 0, 0);
+        printLayoutCheck_ = new QCheckBox(layoutRow);
         printLayoutCheck_->setObjectName(QStringLiteral("printLayoutCheck"));
-        column->addWidget(printLayoutCheck_);
+        auto* layoutText = new QLabel(
+            QStringLiteral("Print-book layout (gutter margins, running headers, outer page numbers, roman front matter)"),
+            layoutRow);
+        layoutText->setWordWrap(true);
+        layoutText->setObjectName(QStringLiteral("printLayoutText"));
+        layoutText->installEventFilter(this);
+        layoutLine->addWidget(printLayoutCheck_, 0, Qt::AlignTop);
+        layoutLine->addWidget(layoutText, 1);
+        column->addWidget(layoutRow);
         column->addSpacing(8);
         connect(coverCheck_, &QCheckBox::toggled, this, [this](bool on) { includeCover_ = on; });
         connect(printLayoutCheck_, &QCheckBox::toggled, this, [this](bool on) { printLayout_ = on; });
@@ -327,6 +337,15 @@ void ProseExportDialog::build() {
         const auto choices = tessarine_export::themeChoices(formats_);
         if (i >= 0 && i < static_cast<int>(choices.size())) pickTheme(choices[static_cast<std::size_t>(i)].id);
     });
+}
+
+bool ProseExportDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("printLayoutText") &&
+        printLayoutCheck_) {
+        printLayoutCheck_->toggle();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<FrontMatterRow*> ProseExportDialog::matterRows() const {

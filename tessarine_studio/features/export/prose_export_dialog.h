@@ -159,6 +159,7 @@ private:
     DialogActionButton* cancelButton_ = nullptr;
     bool rendering_ = false;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void build();
     void render();
     void renderMatter();

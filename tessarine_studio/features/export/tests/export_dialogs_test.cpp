@@ -440,8 +440,10 @@ TEST_F(ExportDialogsTest, TheSectionWrapsItsCardsAndOpensAPlaceholderForImports)
                                    QStringLiteral("EPUB"), QStringLiteral("PDF"), QStringLiteral("DOCX"),
                                    QStringLiteral("Project Folder")}));
     EXPECT_EQ(section->sideSpace(), 48);
-    EXPECT_EQ(section->exportFlow()->rowsAt(1200 - 96), 1);
-    EXPECT_EQ(section->exportFlow()->rowsAt(560), 2);
+    // Four cards of 280 with gaps of 20 need 1180.
+    EXPECT_EQ(section->exportFlow()->rowsAt(1180), 1);
+    EXPECT_EQ(section->exportFlow()->rowsAt(1179), 2);
+    EXPECT_EQ(section->exportFlow()->rowsAt(600), 2);
     EXPECT_EQ(section->exportFlow()->rowsAt(300), 4);
     window->resize(500, 800);
     section->resize(500, 800);
@@ -485,7 +487,7 @@ TEST_F(ExportDialogsTest, ThePreviewShowsTheDraftAndSwitchesThemeAndDevice) {
     screen->QWidget::show();
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !screen->isLoading(); }));
     EXPECT_TRUE(screen->html().contains(QStringLiteral("loud")));
-    EXPECT_TRUE(screen->html().contains(QStringLiteral("For the keepers")));
+    EXPECT_TRUE(screen->html().contains(QStringLiteral("Arrival")));
     EXPECT_FALSE(screen->html().contains(QStringLiteral("Hidden page")));
     const QString before = screen->html();
     const QRect phone = screen->frameRect();
