@@ -14,6 +14,7 @@
 #include "core/providers/project_providers.h"
 #include "core/providers/core_providers.h"
 #include "core/session/app_session.h"
+#include "features/export/flow_layout.h"
 #include "features/export/import_export_section.h"
 #include "features/export/project_export_dialog.h"
 #include "features/export/prose_export_dialog.h"

@@ -137,7 +137,29 @@ protected:
         server.on("projects.getSceneContent", R"("[{\"insert\":\"The desert was \"},{\"insert\":\"loud\",\"attributes\":{\"bold\":true}},{\"insert\":\".\\n\"}]")");
     }
 
+    // The draft of serveDraft with the cover file answered as given; GETs carry no JSON body.
+    void serveDraftAndCover(int status, std::string body, std::string contentType) {
+        const Json chapters = tessarine_client::parseJson(draftChaptersJson());
+        server.peer.setHandler([=, this](const tessarine_client::testing::PeerRequest& r)
+                                   -> std::optional<tessarine_client::testing::PeerResponse> {
+            if (r.path.starts_with("/files/")) return tessarine_client::testing::PeerResponse{status, body, contentType};
+            const std::string method = tessarine_client::parseJson(r.body).value("method", std::string());
+            if (method == "getSceneContent") ++sceneRequests;
+            if (method == "getPagesForBook") return tessarine_client::testing::PeerResponse{200, "[]"};
+            if (method == "getChaptersAndScenesForDraft") return tessarine_client::testing::PeerResponse{200, tessarine_client::dumpJson(chapters)};
+            if (method == "getSceneContent") return tessarine_client::testing::PeerResponse{200, R"("[{\"insert\":\"Dunes.\\n\"}]")"};
+            return tessarine_client::testing::PeerResponse{500, "{}"};
+        });
+    }
+    std::string draftChaptersJson() {
+        Chapter chapter;
+        chapter.title = "Arrival";
+        chapter.scenes = RecordList<Scene>{Scene{}, Scene{}};
+        return tessarine_client::dumpJson(jsonList(std::vector<Chapter>{chapter}));
+    }
+
     QString message() { return currentShellMessage(window.get()); }
+    int sceneRequests = 0;
 
     std::shared_ptr<tessarine_testing::FakeFileDialogs> dialogs;
     std::unique_ptr<ScopedFileDialogs> scoped;
@@ -253,8 +275,7 @@ TEST_F(ExportDialogsTest, EveryTargetSetsItsLineHeightAndThePdfOutputFollowsTheT
 }
 
 TEST_F(ExportDialogsTest, AnEpubWithAMissingCoverUsesTheDefaultAndIsSaved) {
-    serveDraft({page(tessarine_client::FrontMatterPageType::titlePage, 0, true)});
-    server.on("files/0b000000-0000-4000-8000-000000000001.", "gone", 404);
+    serveDraftAndCover(404, "gone", "text/plain");
     Book b = book("Dune", {draft("First", true)});
     b.frontCoverPath = "files/0b000000-0000-4000-8000-000000000001";
     startWith(projectWith({b}));
@@ -271,7 +292,7 @@ TEST_F(ExportDialogsTest, AnEpubWithAMissingCoverUsesTheDefaultAndIsSaved) {
     EXPECT_EQ(dialogs->requests[0].extensions, QStringList{QStringLiteral("epub")});
     EXPECT_FALSE(dialog->isExporting());
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(server.calls("projects.getSceneContent").size(), 2u);
+    EXPECT_EQ(sceneRequests, 2);
 
     const QString path = out.filePath(QStringLiteral("chosen.epub"));
     dialogs->answer(path);
@@ -284,20 +305,12 @@ TEST_F(ExportDialogsTest, AnEpubWithAMissingCoverUsesTheDefaultAndIsSaved) {
     EXPECT_EQ(message(), QStringLiteral("Exported \"Dune.epub\" successfully."));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]->toString(), QStringLiteral("Exported \"Dune\" (First) as EPUB"));
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !alive; }));
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(alive->frame()->isClosed());
 }
 
 TEST_F(ExportDialogsTest, ACoverThatIsNoPictureCountsAsAFailedDownload) {
-    serveDraft({});
-    server.peer.setHandler([](const tessarine_client::testing::PeerRequest& r)
-                               -> std::optional<tessarine_client::testing::PeerResponse> {
-        if (r.path.starts_with("/files/")) return tessarine_client::testing::PeerResponse{200, "<html>sign in</html>", "image/png"};
-        const auto body = tessarine_client::parseJson(r.body);
-        const std::string method = body.value("method", std::string());
-        if (method == "getPagesForBook") return tessarine_client::testing::PeerResponse{200, "[]"};
-        if (method == "getChaptersAndScenesForDraft") return tessarine_client::testing::PeerResponse{200, "[]"};
-        return tessarine_client::testing::PeerResponse{500, "{}"};
-    });
+    serveDraftAndCover(200, "<html>sign in</html>", "image/png");
     Book b = book("Dune", {draft("First", true)});
     b.frontCoverPath = "files/0b000000-0000-4000-8000-000000000002";
     startWith(projectWith({b}));
