@@ -96,19 +96,18 @@ bool canDragForReal() { return QGuiApplication::platformName() == QStringLiteral
 
 bool realDrag(QPoint from, QPoint to) {
     auto arg = [](int v) { return QString::number(v); };
-    const QPoint step = from + QPoint(12, 12);
-    const QPoint mid = (step + to) / 2;
+    QStringList steps{QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(from.x()), arg(from.y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1")};
+    // Small paced steps, then a dwell with two wiggles over the target: a busy machine may start the
+    // drag late, and the drag only learns of its target from moves made after it started.
+    const QPoint start = from + QPoint(12, 12);
+    const QPoint points[] = {start, start + (to - start) / 3, start + (to - start) * 2 / 3, to, to + QPoint(2, 1), to};
+    for (const QPoint& p : points)
+        steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << arg(p.x()) << arg(p.y())
+              << QStringLiteral("sleep") << QStringLiteral("0.35");
+    steps << QStringLiteral("mouseup") << QStringLiteral("1");
     QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"),
-              {QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(from.x()), arg(from.y()),
-               QStringLiteral("mousedown"), QStringLiteral("1"),
-               QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(step.x()), arg(step.y()),
-               QStringLiteral("sleep"), QStringLiteral("0.2"),
-               QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(mid.x()), arg(mid.y()),
-               QStringLiteral("sleep"), QStringLiteral("0.2"),
-               QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(to.x()), arg(to.y()),
-               QStringLiteral("sleep"), QStringLiteral("0.3"),
-               QStringLiteral("mouseup"), QStringLiteral("1")});
+    xdo.start(QStringLiteral("xdotool"), steps);
     const bool done = waitUntil([&] { return xdo.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
     return done && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
 }

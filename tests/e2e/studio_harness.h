@@ -106,7 +106,6 @@ inline QString screenshotPath(const QString& name) {
     return screenshotFolderPath(QStringLiteral(TESSARINE_SCREENSHOT_DIR), name);
 }
 inline void saveShot(QWidget& widget, const QString& name) { saveShotTo(widget, screenshotPath(name)); }
-
 #endif
 
 }  // namespace tessarine_testing

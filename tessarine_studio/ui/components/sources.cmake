@@ -26,5 +26,6 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/tessarine_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/shell_message_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/pan_zoom_canvas_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/file_dialogs_test.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/markdown/sources.cmake)
