@@ -2,6 +2,7 @@
 
 #include "core/registry/registries.h"
 #include "features/boards/register_boards.h"
+#include "features/export/register_export.h"
 #include "features/plot/register_plot.h"
 #include "features/manuscript/register_manuscript.h"
 #include "features/mind_map/register_mind_map.h"
@@ -29,11 +30,12 @@ void registerFeatures(Registries& registries) {
     registerMindMap(registries);
     registerWritingRail(registries);
     registerWorld(registries);
+    registerExport(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
          {TessarineSection::dashboard, TessarineSection::collaboration, TessarineSection::social,
-          TessarineSection::quests, TessarineSection::tools, TessarineSection::importExport,
+          TessarineSection::quests, TessarineSection::tools,
           TessarineSection::settings, TessarineSection::activityLog})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace tessarine_server::data {
@@ -220,6 +221,14 @@ void DataServiceImpl::registerScreenplay() {
             const auto document = create("ScreenplayDocument", std::move(body), c.session);
             return presentDocument(replaceBlocks(document, blocks), true);
         });
+    });
+    add("screenplay", "exportScript", [this, blocksOf](Call& c) -> Json {
+        const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
+        const auto script = scriptOfBlocks(document.body.value("profile", std::string("screen")), blocksOf(document.id));
+        const QString title = qText(document.body, "title");
+        const std::string format = c.text("format");
+        if (format == "fdx") return tessarine_export::FdxCodec::encodeWithWarnings(script, title).xml.toStdString();
+        throw ApiError(400, "Unknown export format: " + format);
     });
     add("screenplay", "updateTitlePage", [this, presentDocument](Call& c) {
         const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);

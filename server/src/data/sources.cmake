@@ -47,4 +47,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_review_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_thread_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_world_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_export_test.cpp
 )

@@ -16,6 +16,12 @@ public:
     // Loads the current author's formats from the server. Nothing happens while no author is
     // known, and a failure leaves the list as it was.
     QCoro::Task<void> load();
+    // Writes through the server, then loads the list again (a failed reload keeps the old list).
+    // A server failure passes to the caller unchanged and reloads nothing; without a signed-in
+    // author each fails with "Not signed in." and sends nothing.
+    QCoro::Task<tessarine_client::BookFormat> save(tessarine_client::BookFormat format);
+    QCoro::Task<tessarine_client::BookFormat> saveCopy(tessarine_client::UuidValue sourceFormatId);
+    QCoro::Task<void> remove(tessarine_client::UuidValue formatId);
 };
 extern const NotifierProvider<BookFormatsNotifier> bookFormatsProvider;
 

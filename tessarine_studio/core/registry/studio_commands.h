@@ -48,6 +48,11 @@ inline constexpr Command<QCoro::Task<void>(ProviderContainer&, tessarine_client:
 inline constexpr Command<QCoro::Task<void>(ProviderContainer&, tessarine_client::Project)> deleteProject{
     "projects.deleteProject"};
 
+// Import / Export: the one hook the section's import cards call; the import feature provides it.
+enum class ImportSource { scrivener, markdown, docx };
+inline constexpr Command<void(QWidget* context, ProviderContainer&, ImportSource)> showImportDialog{
+    "import.showImportDialog"};
+
 // Main screen and top bar.
 // Opens the command palette over the context and completes when it closes.
 inline constexpr Command<QCoro::Task<void>(QWidget* context)> openCommandPalette{"shell.openCommandPalette"};

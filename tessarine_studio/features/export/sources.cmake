@@ -1,0 +1,13 @@
+# Export screens.
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/export_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_format_conversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/export_io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/root_bundle_font_loader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flow_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/prose_export_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/project_export_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_export_section.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_preview_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/register_export.cpp
+)
