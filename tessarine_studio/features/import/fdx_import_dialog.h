@@ -9,6 +9,8 @@
 #include "screenplay/fdx_codec.h"
 
 #include <QCoro/QCoroTask>
+#include "ui/components/dialogs/tessarine_dialog.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -23,7 +25,7 @@ class QLabel;
 namespace tessarine_studio {
 
 class DialogActionButton;
-class TessarineDialog;
+
 
 class FdxImportDialog : public QWidget {
     Q_OBJECT

@@ -48,7 +48,7 @@ void styleKindSelector(QComboBox* box, SectionKind kind) {
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
+    scaleImportFont(f, 0.9);
     f.setWeight(QFont::DemiBold);
     label->setFont(f);
     label->setFixedWidth(56);
@@ -61,6 +61,11 @@ QString countWord(int n, const char* one, const char* many) {
 
 }  // namespace
 
+void scaleImportFont(QFont& font, double factor) {
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0) font.setPixelSize(qMax(1, int(font.pixelSize() * factor)));
+}
+
 QWidget* importSectionDivider(const QString& caption, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -68,7 +73,7 @@ QWidget* importSectionDivider(const QString& caption, QWidget* parent) {
     auto* label = new QLabel(caption, row);
     label->setObjectName(QStringLiteral("importSectionCaption"));
     QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
+    scaleImportFont(f, 0.85);
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     label->setFont(f);
@@ -318,7 +323,7 @@ void ManuscriptImportDialog::rebuildSectionRows() {
             count->setObjectName(QStringLiteral("importWordCount"));
             count->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 200);"));
             QFont f = count->font();
-            f.setPointSizeF(f.pointSizeF() * 0.85);
+            scaleImportFont(f, 0.85);
             count->setFont(f);
             h->addWidget(count);
         }

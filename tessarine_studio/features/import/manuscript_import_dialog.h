@@ -7,6 +7,8 @@
 #include "features/import/import_services.h"
 #include "features/import/manuscript_import_run.h"
 
+#include "ui/components/dialogs/tessarine_dialog.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +16,7 @@
 #include <optional>
 
 class QComboBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -22,7 +25,7 @@ class QVBoxLayout;
 namespace tessarine_studio {
 
 class DialogActionButton;
-class TessarineDialog;
+
 
 class ManuscriptImportDialog : public QWidget {
     Q_OBJECT
@@ -115,6 +118,8 @@ private:
     bool filling_ = false;
 };
 
+// Fonts may be sized in points or in pixels: scales whichever is set.
+void scaleImportFont(QFont& font, double factor);
 // A caption in small bold letter-spaced type followed by a thin line.
 QWidget* importSectionDivider(const QString& caption, QWidget* parent);
 // An error icon and the wrapped message in a box tinted in the error colour; hidden while empty.

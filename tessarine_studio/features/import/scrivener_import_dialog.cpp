@@ -47,7 +47,7 @@ QString countText(int n, const char* one, const char* many) {
 QLabel* fieldCaption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
+    scaleImportFont(f, 0.9);
     f.setWeight(QFont::DemiBold);
     label->setFont(f);
     return label;

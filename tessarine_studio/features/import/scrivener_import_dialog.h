@@ -7,6 +7,8 @@
 #include "features/import/readers/scrivener_parser.h"
 
 #include <QCoro/QCoroTask>
+#include "ui/components/dialogs/tessarine_dialog.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -21,7 +23,7 @@ class QVBoxLayout;
 namespace tessarine_studio {
 
 class DialogActionButton;
-class TessarineDialog;
+
 
 class ScrivenerImportDialog : public QWidget {
     Q_OBJECT

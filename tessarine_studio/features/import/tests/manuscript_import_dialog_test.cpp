@@ -201,16 +201,18 @@ TEST(MarkdownImportDialog, AFolderIsReadInPathOrderAndFilesAreDecodedStrictly) {
     }
 }
 
-TEST(MarkdownImportDialog, ImportSplitsChaptersAtRules) {
+TEST(MarkdownImportDialog, ImportSplitsAChapterFileAtItsRules) {
     QTemporaryDir dir;
-    write(dir.filePath(u"one.md"_s), "# Chapter One\n\nFirst.\n\n---\n\nSecond.\n\n---\n\nThird.\n");
+    write(dir.filePath(u"Chapter 1.md"_s), "First.\n\n---\n\nSecond.\n\n---\n\nThird.\n");
+    write(dir.filePath(u"Aside.md"_s), "One piece.\n");
     Open<MarkdownImportDialog> open;
-    tessarine_testing::waitForTask(open.dialog->loadSingleFile(dir.filePath(u"one.md"_s)));
+    tessarine_testing::waitForTask(open.dialog->loadMultipleFiles({dir.filePath(u"Chapter 1.md"_s), dir.filePath(u"Aside.md"_s)}));
     ASSERT_EQ(open.dialog->phase(), ManuscriptImportDialog::Phase::configure);
+    EXPECT_EQ(open.dialog->sectionsCaption(), u"SECTIONS  ·  1 chapter  1 scene"_s);
     open.dialog->importButton()->click();
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return open.frame->isClosed(); }));
-    EXPECT_EQ(open.fake.calls(QStringLiteral("scene")).size(), 3);
-    EXPECT_TRUE(open.fake.calls(QStringLiteral("scene"))[0].startsWith(QStringLiteral("Scene 1 in ")));
+    EXPECT_EQ(open.fake.calls(u"scene"_s), (QStringList{u"Scene 1 in Chapter 1"_s, u"Scene 2 in Chapter 1"_s,
+                                                       u"Scene 3 in Chapter 1"_s, u"Aside in Chapter 1"_s}));
 }
 
 }  // namespace

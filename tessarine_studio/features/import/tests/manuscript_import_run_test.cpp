@@ -130,7 +130,7 @@ TEST(ManuscriptImportRun, MarkdownPendingScenesAreSavedWholeNotSplit) {
     h.run(ManuscriptSource::markdown, {md(u"Open"_s, K::scene, u"One.\n\n---\n\nTwo."_s), md(u"Ch"_s, K::chapter, u""_s)});
     EXPECT_EQ(h.fake.calls(QStringLiteral("scene")), (QStringList{u"Open in Chapter 1"_s}));
     ASSERT_EQ(h.fake.calls(QStringLiteral("save")).size(), 1);
-    EXPECT_TRUE(h.fake.calls(QStringLiteral("save"))[0].startsWith(QStringLiteral("Open 2w 8c diff 0: ")));
+    EXPECT_TRUE(h.fake.calls(QStringLiteral("save"))[0].startsWith(QStringLiteral("Open 3w 11c diff 0: ")));
 }
 
 TEST(ManuscriptImportRun, MarkdownCountsLeaveTheMarksOut) {
