@@ -380,8 +380,10 @@ TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     const auto plural = [](std::size_t n, const char* word) {
         return QStringLiteral("%1 %2%3").arg(QString::number(n), QString::fromLatin1(word), n == 1 ? QString() : QStringLiteral("s"));
     };
-    EXPECT_EQ(message(), QStringLiteral("Import cancelled. Created book \"Long\", draft \"Draft 1\", %1 and %2.")
-                             .arg(plural(chapters.size(), "chapter"), plural(std::size_t(scenes), "scene")));
+    EXPECT_EQ(message().toStdString(),
+              QStringLiteral("Import cancelled. Created book \"Long\", draft \"Draft 1\", %1 and %2.")
+                  .arg(plural(chapters.size(), "chapter"), plural(std::size_t(scenes), "scene"))
+                  .toStdString());
 
     // The server stops: Import is refused and nothing is queued.
     const std::size_t books = p.books->size();

@@ -229,6 +229,8 @@ QCoro::Task<ImportRunOutcome> Run::run(QList<ImportSection> sections) {
             NewBookRequest request;
             request.project = *project;
             request.title = title.toStdString();
+            // The server's own first draft would sit beside the imported one, a stray chapter in it.
+            if (!dest_.draft) request.skipInitialDraft = true;
             auto creating = s_.createBook(request, project->id);
             book = co_await creating;
             outcome_.createdBook = book;

@@ -39,6 +39,8 @@ struct FakeImport {
     std::vector<FrontMatterPage> pages;
     std::vector<ResearchBoard> boards;
     std::vector<NewSceneRequest> sceneRequests;
+    std::vector<NewBookRequest> bookRequests;
+    std::vector<NewDraftRequest> draftRequests;
 
     FakeImport() {
         Project p;
@@ -56,6 +58,7 @@ struct FakeImport {
         s.currentProject = [this] { return project; };
         s.isOnline = [this] { return online; };
         s.createBook = [this](NewBookRequest request, UuidValue) -> QCoro::Task<Book> {
+            bookRequests.push_back(request);
             note(QStringLiteral("book ") + QString::fromStdString(request.title));
             if (failBook) throw std::runtime_error("book refused");
             Book book;
@@ -63,6 +66,7 @@ struct FakeImport {
             co_return book;
         };
         s.createDraft = [this](NewDraftRequest request) -> QCoro::Task<Draft> {
+            draftRequests.push_back(request);
             note(QStringLiteral("draft ") + QString::fromStdString(request.name));
             if (failDraft) throw std::runtime_error("draft refused");
             Draft draft;

@@ -88,6 +88,12 @@ TEST(ManuscriptImportRun, WordSavesEachSectionsDeltaWithItsCountsAndNoDifference
     EXPECT_EQ(h.fake.events[0]->toString(), QStringLiteral("Imported \"Novel\" from Word (2 scenes)"));
     EXPECT_EQ(h.fake.events[0]->subDescription(), QStringLiteral("2 scenes"));
     EXPECT_EQ(h.statuses.first(), QStringLiteral("Preparing…"));
+    // The book comes without the server's own first draft: the imported draft is its only one.
+    ASSERT_EQ(h.fake.bookRequests.size(), 1u);
+    EXPECT_EQ(h.fake.bookRequests[0].skipInitialDraft, std::optional<bool>(true));
+    ASSERT_EQ(h.fake.draftRequests.size(), 1u);
+    EXPECT_EQ(h.fake.draftRequests[0].skipInitialContent, std::optional<bool>(true));
+    EXPECT_FALSE(h.fake.draftRequests[0].sourceDraftId);
     EXPECT_TRUE(h.statuses.contains(QStringLiteral("Creating chapter \"One\"…")));
     EXPECT_TRUE(h.statuses.contains(QStringLiteral("Creating scene \"Rain\"…")));
 }
