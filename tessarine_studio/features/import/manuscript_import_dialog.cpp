@@ -221,6 +221,10 @@ void ManuscriptImportDialog::applySections(QList<ImportSection> sections, const 
 void ManuscriptImportDialog::setPhase(Phase phase) {
     phase_ = phase;
     pages_->setCurrentIndex(int(phase));
+    // The frame fits the page shown, not the tallest of the three.
+    for (int i = 0; i < pages_->count(); ++i)
+        pages_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == int(phase) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    pages_->adjustSize();
     cancelButton_->setVisible(phase != Phase::importing);
     importButton_->setVisible(phase == Phase::configure);
     if (phase == Phase::importing) {
@@ -237,6 +241,7 @@ void ManuscriptImportDialog::buildConfigure(QVBoxLayout* column) {
     column->addWidget(captionRow);
 
     auto* list = new QScrollArea(parent);
+    sectionList_ = list;
     list->setObjectName(QStringLiteral("importSectionList"));
     list->setWidgetResizable(true);
     list->setMaximumHeight(240);
@@ -342,6 +347,8 @@ void ManuscriptImportDialog::rebuildSectionRows() {
         layout->addWidget(row);
     }
     layout->addStretch(1);
+    // As tall as its rows, up to 240.
+    sectionList_->setFixedHeight(std::min(240, sectionRows_->sizeHint().height() + 2 * sectionList_->frameWidth()));
 }
 
 void ManuscriptImportDialog::refreshCaptionAndButtons() {

@@ -19,6 +19,7 @@ class QComboBox;
 class QFont;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -107,6 +108,7 @@ private:
     QLabel* errorBox_ = nullptr;
     QLabel* caption_ = nullptr;
     QWidget* sectionRows_ = nullptr;
+    QScrollArea* sectionList_ = nullptr;
     QComboBox* bookSelector_ = nullptr;
     QComboBox* draftSelector_ = nullptr;
     QLineEdit* bookTitleField_ = nullptr;

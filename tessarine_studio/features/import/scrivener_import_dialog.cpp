@@ -263,6 +263,9 @@ QString ScrivenerImportDialog::researchDescription() const {
 void ScrivenerImportDialog::setPhase(Phase phase) {
     phase_ = phase;
     pages_->setCurrentIndex(int(phase));
+    for (int i = 0; i < pages_->count(); ++i)
+        pages_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == int(phase) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    pages_->adjustSize();
     cancelButton_->setVisible(phase != Phase::importing);
     importButton_->setVisible(phase == Phase::preview);
     if (phase == Phase::importing) statusLabel_->setText(QStringLiteral("Importing…"));
