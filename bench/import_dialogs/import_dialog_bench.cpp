@@ -96,7 +96,11 @@ double longestStallMs(const std::function<void()>& start, const std::function<bo
 ProviderContainer& scope() {
     // The dialog only reads here: no service is called.
     static ProviderContainer container({importServicesProvider.overrideWithValue(
-        ImportServicesFactory([](ProviderContainer&) { return ImportServices{}; }))});
+        ImportServicesFactory([](ProviderContainer&) {
+            ImportServices services;
+            services.currentProject = [] { return std::optional<tessarine_client::Project>(); };
+            return services;
+        }))});
     return container;
 }
 

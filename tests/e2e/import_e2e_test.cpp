@@ -69,7 +69,7 @@ using tessarine_testing::waitUntil;
 // The fixtures beside this file: pandoc-made Word documents, a Markdown folder, a Scrivener ZIP
 // and a zip bomb.
 QString fixture(const char* name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("data/import/") + QString::fromUtf8(name));
+    return QDir(QStringLiteral(TESSARINE_TEST_DATA "/../e2e/data/import")).absoluteFilePath(QString::fromUtf8(name));
 }
 
 struct Machine {

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tessarine_studio {
@@ -35,14 +36,24 @@ QColor kindColor(SectionKind kind) {
     return kIgnoreColor;
 }
 
+// One style sheet on the list styles every selector by its kind property: a sheet for each of
+// hundreds of rows would hold up the window.
+QString kindSheet() {
+    QString sheet;
+    for (SectionKind kind : {SectionKind::chapter, SectionKind::scene, SectionKind::ignore}) {
+        const QColor c = kindColor(kind);
+        sheet += QStringLiteral("QComboBox[kind=\"%1\"] { color: %2; background: rgba(%3, %4, %5, 36); border: none;"
+                                " border-radius: 6px; padding: 2px 8px; font-weight: 600; }")
+                     .arg(sectionKindName(kind), c.name(), QString::number(c.red()), QString::number(c.green()),
+                          QString::number(c.blue()));
+    }
+    return sheet + QStringLiteral("QLabel[ignored=\"true\"] { color: rgba(128, 128, 128, 160); }");
+}
+
 void styleKindSelector(QComboBox* box, SectionKind kind) {
-    const QColor c = kindColor(kind);
-    box->setStyleSheet(QStringLiteral("QComboBox { color: %1; background: rgba(%2, %3, %4, 36); border: none;"
-                                      " border-radius: 6px; padding: 2px 8px; font-weight: 600; }")
-                           .arg(c.name())
-                           .arg(c.red())
-                           .arg(c.green())
-                           .arg(c.blue()));
+    box->setProperty("kind", sectionKindName(kind));
+    box->style()->unpolish(box);
+    box->style()->polish(box);
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
@@ -247,6 +258,7 @@ void ManuscriptImportDialog::buildConfigure(QVBoxLayout* column) {
     list->setMaximumHeight(240);
     list->setFrameShape(QFrame::StyledPanel);
     sectionRows_ = new QWidget(list);
+    sectionRows_->setStyleSheet(kindSheet());
     new QVBoxLayout(sectionRows_);
     sectionRows_->layout()->setContentsMargins(0, 0, 0, 0);
     sectionRows_->layout()->setSpacing(0);
@@ -313,7 +325,7 @@ void ManuscriptImportDialog::rebuildSectionRows() {
         kind->setObjectName(QStringLiteral("importKindSelector"));
         kind->addItems({QStringLiteral("Chapter"), QStringLiteral("Scene"), QStringLiteral("Ignore")});
         kind->setCurrentIndex(int(sections_[i].kind));
-        styleKindSelector(kind, sections_[i].kind);
+        kind->setProperty("kind", sectionKindName(sections_[i].kind));
         h->addWidget(kind);
         auto* title = new QLabel(row);
         title->setObjectName(QStringLiteral("importSectionTitle"));
@@ -326,16 +338,18 @@ void ManuscriptImportDialog::rebuildSectionRows() {
         if (words > 0) {
             auto* count = new QLabel(formatCount(words) + u'w', row);
             count->setObjectName(QStringLiteral("importWordCount"));
-            count->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 200);"));
+            count->setProperty("ignored", true);
             QFont f = count->font();
             scaleImportFont(f, 0.85);
             count->setFont(f);
             h->addWidget(count);
         }
+        title->setProperty("ignored", sections_[i].kind == SectionKind::ignore);
         auto dim = [title](SectionKind k) {
-            title->setStyleSheet(k == SectionKind::ignore ? QStringLiteral("color: rgba(128, 128, 128, 160);") : QString());
+            title->setProperty("ignored", k == SectionKind::ignore);
+            title->style()->unpolish(title);
+            title->style()->polish(title);
         };
-        dim(sections_[i].kind);
         QPointer<ManuscriptImportDialog> self(this);
         connect(kind, &QComboBox::currentIndexChanged, row, [self, i, kind, dim](int index) {
             if (!self || i >= self->sections_.size() || index < 0) return;
@@ -367,7 +381,8 @@ void ManuscriptImportDialog::refreshCaptionAndButtons() {
 
 void ManuscriptImportDialog::refreshBooks() {
     books_.clear();
-    if (const auto project = services_.currentProject(); project && project->books) {
+    if (const auto project = services_.currentProject ? services_.currentProject() : std::nullopt;
+        project && project->books) {
         for (const Book& book : *project->books) books_.push_back(book);
     }
     const auto has = [this](const UuidValue& id) {
