@@ -83,7 +83,10 @@ function(tessarine_add_test)
   # One CTest entry per program: starting a program per test case costs far more than the
   # cases themselves. Narrow a run with GTEST_FILTER=… when needed.
   if(T_XVFB AND TESSARINE_XVFB_RUN)
-    add_test(NAME ${T_NAME} COMMAND ${TESSARINE_XVFB_RUN} -a $<TARGET_FILE:${T_NAME}> --gtest_color=no)
+    # A screen as large as an author's, so that windows and real pointer moves fit on it (the
+    # default is 640x480 at 8 bits).
+    add_test(NAME ${T_NAME} COMMAND ${TESSARINE_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+             $<TARGET_FILE:${T_NAME}> --gtest_color=no)
     set(_platform xcb)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)

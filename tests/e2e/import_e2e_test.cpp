@@ -34,6 +34,7 @@
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/file_dialogs.h"
 #include "ui/components/shell_message.h"
+#include "fake_file_dialogs.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
@@ -111,20 +112,6 @@ QAbstractButton* buttonLabelled(QWidget* parent, const QString& label) {
     return nullptr;
 }
 
-// The file dialogs answer with the fixture paths the test gives, one answer a pick.
-struct FakeFiles : FileDialogs {
-    QStringList answers;
-    QStringList requests;
-    void answer(const QString& path) { answers.append(path); }
-    QString next(const QString& title) {
-        requests.append(title);
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-    QString openFile(QWidget*, const QString& title, const QStringList&) override { return next(title); }
-    QStringList openFiles(QWidget*, const QString& title, const QStringList&) override { return {next(title)}; }
-    QString openFolder(QWidget*, const QString& title) override { return next(title); }
-};
-
 template <typename D>
 D* openImportDialog(QWidget* window) {
     for (D* d : window->findChildren<D*>())
@@ -150,7 +137,6 @@ protected:
         typeInto(form->newPasswordField(), QStringLiteral("Correct-horse-42"));
         click(form->primaryButton());
         ASSERT_TRUE(waitForServer([&] { return mainScreenOf(*studio) != nullptr; })) << "the main screen did not show";
-        installFileDialogs(&files);
 
         // The author's project, made the current one.
         NewProjectRequest request;
@@ -165,10 +151,7 @@ protected:
             return value.valueOrNull() && *value.valueOrNull() && (*value.valueOrNull())->id == projectId;
         }));
     }
-    void TearDown() override {
-        studio.reset();
-        installFileDialogs(nullptr);
-    }
+    void TearDown() override { studio.reset(); }
 
     ProviderContainer& container() { return *studio->container(); }
     Client& client() { return *container().read(clientProvider); }
@@ -215,7 +198,9 @@ protected:
     const std::string email = "importer@example.org";
     std::unique_ptr<AppBootstrap> studio;
     UuidValue projectId;
-    FakeFiles files;
+    std::shared_ptr<tessarine_testing::FakeFileDialogs> fakeFiles = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    tessarine_testing::FakeFileDialogs& files = *fakeFiles;
+    ScopedFileDialogs scopedFiles{fakeFiles};
 };
 
 std::vector<std::string> chapterTitles(const Draft& d) {

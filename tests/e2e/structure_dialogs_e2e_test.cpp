@@ -5,8 +5,7 @@
 // a project pinned from its card (still pinned after a restart) and another deleted from its
 // card. The server is checked after each step; each dialog is saved as a screenshot.
 
-#include "local_server.h"
-#include "widget_driving.h"
+#include "studio_harness.h"
 
 #include "app/registered_features.h"
 #include "core/local/cache_store.h"
@@ -72,47 +71,10 @@ using tessarine_testing::waitUntil;
 
 QString idOf(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
-// What stays between two runs of the studio: the keychain, the preferences and the cache.
-struct Machine {
-    LocalServer server;
-    std::shared_ptr<InMemorySessionStore> keychain = std::make_shared<InMemorySessionStore>();
-    QTemporaryDir dir;
-    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
-
-    std::unique_ptr<AppBootstrap> startStudio() {
-        BootstrapOptions options;
-        options.sessionStore = [store = keychain] { return store; };
-        options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
-        options.delay = tessarine_testing::deadlineThatNeverPasses;
-        AppBootstrap::Setup setup;
-        setup.bootstrapper = std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
-        EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
-        setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
-        setup.content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
-        setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
-        auto registries = std::make_shared<Registries>();
-        registerFeatures(*registries);
-        setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
-        auto view = std::make_unique<AppBootstrap>(std::move(setup));
-        view->resize(1280, 800);
-        view->show();
-        return view;
-    }
-};
-
-MainScreen* mainScreenOf(AppBootstrap& studio) {
-    if (!studio.root() || !studio.root()->signInScreen()) return nullptr;
-    auto* screen = dynamic_cast<MainScreen*>(studio.root()->signInScreen()->content());
-    return screen && !screen->showsSplash() && screen->rail() ? screen : nullptr;
-}
-
-// The dialog has no meta-object of its own: findChildren would take any widget for one.
-TessarineDialog* openDialogTitled(QWidget* window, const QString& title) {
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (auto* d = dynamic_cast<TessarineDialog*>(w); d && d->isVisible() && !d->isClosed() && d->title() == title)
-            return d;
-    return nullptr;
-}
+using tessarine_testing::buttonLabelled;
+using tessarine_testing::mainScreenOf;
+using tessarine_testing::openDialogTitled;
+using Machine = tessarine_testing::StudioMachine;
 
 QLineEdit* fieldOf(QWidget* dialog, const char* name = "nameField") {
     auto* box = dialog->findChild<QWidget*>(QString::fromLatin1(name));
@@ -122,12 +84,6 @@ QLineEdit* fieldOf(QWidget* dialog, const char* name = "nameField") {
 QComboBox* choiceOf(QWidget* dialog, const char* name) {
     auto* box = dialog->findChild<QWidget*>(QString::fromLatin1(name));
     return box ? box->findChild<QComboBox*>(QStringLiteral("choice")) : nullptr;
-}
-
-QAbstractButton* buttonLabelled(QWidget* parent, const QString& label) {
-    for (auto* b : parent->findChildren<QAbstractButton*>())
-        if (b->text() == label && b->isVisible()) return b;
-    return nullptr;
 }
 
 void replaceText(QLineEdit* field, const QString& text) {
@@ -152,20 +108,7 @@ class StructureDialogsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         studio = machine.startStudio();
-        ASSERT_TRUE(waitForServer([&] { return studio->state() == AppBootstrap::State::done; }));
-        EmailSignInView* form = studio->root()->signInScreen()->form();
-        click(form->buttonNamed(QStringLiteral("Sign up")));
-        typeInto(form->emailField(), QString::fromStdString(email));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
-        const auto code = machine.server.latestCode(email);
-        ASSERT_TRUE(code);
-        typeInto(form->codeField(), QString::fromStdString(*code));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
-        typeInto(form->newPasswordField(), QString::fromStdString(password));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return main() != nullptr; })) << "the main screen did not show";
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
     }
     void TearDown() override { studio.reset(); }
 
@@ -203,12 +146,7 @@ protected:
         return d;
     }
     // A picture of the studio with the dialog over it, for a person to look at.
-    void shot(const char* name) {
-        tessarine_testing::drainEvents();
-        const QDir dir(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
-        dir.mkpath(QStringLiteral("."));
-        EXPECT_TRUE(studio->grab().save(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
-    }
+    void shot(const char* name) { tessarine_testing::saveShot(*studio, QString::fromLatin1(name)); }
     // Presses the primary button and waits until the dialog has closed after its write.
     void submit(TessarineDialog* dialog, const char* button = "primaryButton") {
         ASSERT_TRUE(dialog);

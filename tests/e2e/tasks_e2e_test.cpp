@@ -4,8 +4,7 @@
 // column that calls nothing, a rename in the details dialog, and, offline, a drag and a new task
 // that the queue replays once the server is back. Screenshots land in the build folder.
 
-#include "local_server.h"
-#include "widget_driving.h"
+#include "studio_harness.h"
 
 #include "app/registered_features.h"
 #include "core/local/cache_store.h"
@@ -65,69 +64,19 @@ namespace tasks_e2e {
 using namespace tessarine_studio;
 using tessarine_client::Task;
 using tessarine_testing::await;
+using tessarine_testing::buttonLabelled;
+using tessarine_testing::hasXdotool;
+using tessarine_testing::realDrag;
+using tessarine_testing::saveShot;
 using tessarine_testing::click;
 using tessarine_testing::LocalServer;
 using tessarine_testing::typeInto;
 using tessarine_testing::waitForServer;
 
-class FakeConnectivity final : public ConnectivitySource {
-public:
-    QStringList kinds() const override { return kinds_; }
-    void report(const QString& kind) {
-        kinds_ = QStringList{kind};
-        Q_EMIT kindsChanged(kinds_);
-    }
-
-private:
-    QStringList kinds_{QStringLiteral("wifi")};
-};
-
-QString screenshotPath(const QString& name) {
-    const QDir dir(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
-    dir.mkpath(QStringLiteral("."));
-    return dir.filePath(name);
-}
-
-void saveScreenshot(QWidget& widget, const QString& name) {
-    const QString path = screenshotPath(name);
-    QFile::remove(path);
-    ASSERT_TRUE(widget.window()->grab().save(path)) << path.toStdString();
-}
-
 TessarineDialog* openDialog(QWidget* window, const char* name) {
     for (QWidget* w : window->findChildren<QWidget*>(QString::fromLatin1(name)))
         if (auto* d = dynamic_cast<TessarineDialog*>(w); d && d->isVisible() && !d->isClosed()) return d;
     return nullptr;
-}
-
-QAbstractButton* buttonLabelled(QWidget* parent, const QString& label) {
-    for (auto* b : parent->findChildren<QAbstractButton*>())
-        if (b->text() == label && b->isVisible()) return b;
-    return nullptr;
-}
-
-bool hasXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
-
-// Presses at `from`, moves in steps to `to` and releases, as a hand on the mouse would. QDrag
-// follows only pointer events the X server makes, so the moves come from outside the process.
-bool realDrag(QPoint from, QPoint to) {
-    auto arg = [](int v) { return QString::number(v); };
-    const QPoint step = from + QPoint(12, 12);
-    const QPoint mid = (step + to) / 2;
-    QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"),
-              {QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(from.x()), arg(from.y()),
-               QStringLiteral("mousedown"), QStringLiteral("1"),
-               QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(step.x()), arg(step.y()),
-               QStringLiteral("sleep"), QStringLiteral("0.2"),
-               QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(mid.x()), arg(mid.y()),
-               QStringLiteral("sleep"), QStringLiteral("0.2"),
-               QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(to.x()), arg(to.y()),
-               QStringLiteral("sleep"), QStringLiteral("0.3"),
-               QStringLiteral("mouseup"), QStringLiteral("1")});
-    const bool done = tessarine_testing::waitUntil([&] { return xdo.state() == QProcess::NotRunning; },
-                                                   std::chrono::seconds(30));
-    return done && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
 }
 
 class TasksE2E : public ::testing::Test {
@@ -137,52 +86,15 @@ protected:
             GTEST_SKIP() << "needs a real X server (xvfb-run) and xdotool";
     }
 
-    std::unique_ptr<AppBootstrap> startStudio() {
-        BootstrapOptions options;
-        options.sessionStore = [store = keychain] { return store; };
-        options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
-        options.delay = tessarine_testing::deadlineThatNeverPasses;
-        AppBootstrap::Setup setup;
-        setup.bootstrapper = std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
-        EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
-        setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
-        setup.content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
-        setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
-        setup.overrides.push_back(connectivitySourceProvider.overrideWithValue(std::shared_ptr<ConnectivitySource>(network)));
-        auto registries = std::make_shared<Registries>();
-        registerFeatures(*registries);
-        setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
-        auto view = std::make_unique<AppBootstrap>(std::move(setup));
-        view->move(0, 0);
-        view->resize(1280, 800);
-        view->show();
-        return view;
-    }
+    std::unique_ptr<AppBootstrap> startStudio() { return machine.startStudio(); }
 
-    MainScreen* main() {
-        if (!studio->root() || !studio->root()->signInScreen()) return nullptr;
-        auto* screen = dynamic_cast<MainScreen*>(studio->root()->signInScreen()->content());
-        return screen && !screen->showsSplash() && screen->rail() ? screen : nullptr;
-    }
+    MainScreen* main() { return studio ? tessarine_testing::mainScreenOf(*studio) : nullptr; }
     ProviderContainer& container() { return *studio->container(); }
     tessarine_client::Client& client() { return *container().read(clientProvider); }
 
     void SignUp() {
         studio = startStudio();
-        ASSERT_TRUE(waitForServer([&] { return studio->state() == AppBootstrap::State::done; }));
-        EmailSignInView* form = studio->root()->signInScreen()->form();
-        click(form->buttonNamed(QStringLiteral("Sign up")));
-        typeInto(form->emailField(), QString::fromStdString(email));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
-        const auto code = server.latestCode(email);
-        ASSERT_TRUE(code);
-        typeInto(form->codeField(), QString::fromStdString(*code));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
-        typeInto(form->newPasswordField(), QString::fromStdString(password));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return main() != nullptr; })) << "the main screen did not show";
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, server, email, password));
     }
 
     // A project with a book, draft and chapter, made the author's current project.
@@ -274,17 +186,15 @@ protected:
             ASSERT_TRUE(editor);
             editor->controller().replaceText(0, 0, QStringLiteral("Make the storm the turning point"), std::nullopt);
             editor->controller().formatText(9, 5, rich_text_editor::Attribute::bold());
-            saveScreenshot(*dialog, QStringLiteral("tasks_new_task_dialog.png"));
+            saveShot(*dialog, QStringLiteral("tasks_new_task_dialog.png"));
         }
         click(buttonLabelled(dialog, QStringLiteral("Create Task")));
         ASSERT_TRUE(waitForServer([&] { return openDialog(studio.get(), "newTaskDialog") == nullptr; }));
     }
 
-    LocalServer server;
-    std::shared_ptr<tessarine_client::InMemorySessionStore> keychain = std::make_shared<tessarine_client::InMemorySessionStore>();
-    QTemporaryDir dir;
-    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
-    std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();
+    tessarine_testing::StudioMachine machine;
+    LocalServer& server = machine.server;
+    std::shared_ptr<tessarine_testing::FakeConnectivity> network = machine.network;
     std::unique_ptr<AppBootstrap> studio;
     std::optional<tessarine_client::AuthorProfile> profile;
     const std::string email = "tasks@example.org";
@@ -311,7 +221,7 @@ TEST_F(TasksE2E, BoardDialogsAndRealDragsOnlineAndOffline) {
         if (op.value("insert", tessarine_client::Json()) == "storm" && op.contains("attributes")) bold = true;
     EXPECT_TRUE(bold) << created->description;
     ASSERT_TRUE(waitForServer([&] { return board() && cardIndex(0, "Outline act two") >= 0; }));
-    saveScreenshot(*board(), QStringLiteral("tasks_board_wide.png"));
+    saveShot(*board(), QStringLiteral("tasks_board_wide.png"));
 
     // Dragged with the pointer from To Do to In Progress.
     ASSERT_TRUE(realDrag(cardCentre(0, cardIndex(0, "Outline act two")), columnCentre(1)));
@@ -343,7 +253,7 @@ TEST_F(TasksE2E, BoardDialogsAndRealDragsOnlineAndOffline) {
     ASSERT_TRUE(title);
     title->clear();
     typeInto(title, QStringLiteral("Outline act two, revised"));
-    saveScreenshot(*details, QStringLiteral("tasks_details_dialog.png"));
+    saveShot(*details, QStringLiteral("tasks_details_dialog.png"));
     click(buttonLabelled(details, QStringLiteral("Save Changes")));
     ASSERT_TRUE(waitForServer([&] { return serverTask("Outline act two, revised").has_value(); }));
     EXPECT_EQ(serverTask("Outline act two, revised")->status, "in_progress");
@@ -356,7 +266,7 @@ TEST_F(TasksE2E, BoardDialogsAndRealDragsOnlineAndOffline) {
         narrow.show();
         ASSERT_TRUE(waitForServer([&] { return narrow.isNarrow() && narrow.bodyState() == QStringLiteral("board"); }));
         narrow.tabs()->setCurrentIndex(1);
-        saveScreenshot(narrow, QStringLiteral("tasks_board_narrow.png"));
+        saveShot(narrow, QStringLiteral("tasks_board_narrow.png"));
     }
 
     // Offline: a drag to Completed and a new task; both replayed when the server is back.

@@ -1,4 +1,5 @@
 #include "core/providers/author_actions.h"
+#include "core/providers/open_editors.h"
 
 #include "core/events/app_events.h"
 #include "core/providers/current_author.h"
@@ -22,6 +23,10 @@ QCoro::Task<void> AuthorActions::setActiveProject(ProviderContainer& scope, tess
     const AuthorProfile* current = currentAuthor();
     if (!current) co_return;
     const AuthorProfile profile = *current;
+    // The open editors belong to the project being left: their unsaved text reaches the server or
+    // the offline queue before the workspace lets them go.
+    const std::shared_ptr<OpenEditors> editors = scope.read(openEditorsProvider);
+    co_await editors->flushAll();
     std::exception_ptr error;
     try {
         const auto client = scope.read(clientProvider);

@@ -245,6 +245,8 @@ void SceneWordCountOverrides::set(const tessarine_client::UuidValue& sceneId, st
 
 const NotifierProvider<SceneWordCountOverrides> sceneWordCountOverridesProvider{
     "sceneWordCountOverridesProvider"};
+const NotifierProvider<SceneWordCountOverrides> sceneCharacterCountOverridesProvider{
+    "sceneCharacterCountOverridesProvider"};
 
 const FutureProvider<std::pair<std::int64_t, std::int64_t>> projectWordCountProvider{
     "projectWordCountProvider", [](Ref ref) -> QCoro::Task<std::pair<std::int64_t, std::int64_t>> {

@@ -73,6 +73,8 @@ public:
     void set(const tessarine_client::UuidValue& sceneId, std::int64_t wordCount);
 };
 extern const NotifierProvider<SceneWordCountOverrides> sceneWordCountOverridesProvider;
+// The same for the scenes' character counts.
+extern const NotifierProvider<SceneWordCountOverrides> sceneCharacterCountOverridesProvider;
 
 // (words written, target words) of the author's current project; (0, 0) while the profile loads.
 extern const FutureProvider<std::pair<std::int64_t, std::int64_t>> projectWordCountProvider;

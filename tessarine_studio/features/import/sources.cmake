@@ -10,5 +10,4 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/scrivener_import_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scrivener_import_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fdx_import_dialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/file_dialogs_stopgap.cpp
 )

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QEasingCurve>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -344,10 +346,30 @@ int ScriptPageView::elementAt(QPoint pos) const {
     return static_cast<int>(std::distance(tops_.begin(), it)) - 1;
 }
 
+int ScriptPageView::scrollTargetFor(int index) const {
+    const qreal target = tops_[static_cast<std::size_t>(index)] - viewport()->height() * 0.25;
+    return std::clamp(static_cast<int>(target), 0, verticalScrollBar()->maximum());
+}
+
 void ScriptPageView::scrollToElement(int index) {
     if (index < 0 || index >= elementCount()) return;
-    const qreal target = tops_[static_cast<std::size_t>(index)] - viewport()->height() * 0.25;
-    verticalScrollBar()->setValue(static_cast<int>(std::max<qreal>(0, target)));
+    const int target = scrollTargetFor(index);
+    if (!scrollAnimation_) {
+        scrollAnimation_ = new QPropertyAnimation(verticalScrollBar(), "value", this);
+        scrollAnimation_->setDuration(180);
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        scrollAnimation_->setEasingCurve(easeOut);
+    }
+    scrollAnimation_->stop();
+    // A page nobody sees has nothing to animate; the next one glides from where it is.
+    if (!isVisible() || verticalScrollBar()->value() == target) {
+        verticalScrollBar()->setValue(target);
+        return;
+    }
+    scrollAnimation_->setStartValue(verticalScrollBar()->value());
+    scrollAnimation_->setEndValue(target);
+    scrollAnimation_->start();
 }
 
 void ScriptPageView::placeField() {

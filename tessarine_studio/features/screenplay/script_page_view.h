@@ -20,6 +20,7 @@
 #include <vector>
 
 class QLabel;
+class QPropertyAnimation;
 class QTextEdit;
 class QToolButton;
 
@@ -64,7 +65,10 @@ public:
     QRect elementRect(int index) const;
     int elementAt(QPoint viewportPos) const;
     // Scrolls so the element stands a quarter of the way down the visible area.
+    // Glides (180 ms, easing out) until the element sits a quarter of the way down the page.
     void scrollToElement(int index);
+    // Where that glide ends.
+    int scrollTargetFor(int index) const;
     int elementCount() const { return static_cast<int>(items_.size()); }
     qreal contentHeight() const { return tops_.empty() ? 0 : tops_.back(); }
 
@@ -116,6 +120,7 @@ private:
     std::optional<QString> focusedId_;
     int focusedIndex_ = -1;
     QTextEdit* field_ = nullptr;
+    QPropertyAnimation* scrollAnimation_ = nullptr;
     bool syncing_ = false;
     QString fieldText_;  // the text the field last showed or reported
     const tessarine_export::ScriptProfileRules* rules_ = nullptr;

@@ -679,6 +679,7 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
                                                                      std::function<bool()> gaveUp) {
     scope.read(liveReloadProvider.notifier()).markSelfSaved(sceneId);
     scope.read(sceneWordCountOverridesProvider.notifier()).set(sceneId, wordCount);
+    scope.read(sceneCharacterCountOverridesProvider.notifier()).set(sceneId, characterCount);
 
     if (isOnline(scope)) {
         std::exception_ptr error;

@@ -17,22 +17,40 @@ namespace tessarine_studio {
 
 namespace {
 
-// The chapter of the scene (or the chapter itself) in the loaded project.
+// The chapter of the scene (or the chapter itself) in the loaded project, with the counts of
+// its scenes saved since the project was loaded.
 std::optional<RailChapter> chapterFigures(ProviderContainer& container, const tessarine_client::UuidValue& chapterOrScene) {
     const auto* project = container.read(initialLoadProvider).valueOrNull();
     if (!project || !*project) return std::nullopt;
-    std::optional<RailChapter> found;
+    const tessarine_client::Chapter* found = nullptr;
     forEachScene(**project, [&](const tessarine_client::Chapter& chapter, const tessarine_client::Scene& scene) {
         if (chapter.id == chapterOrScene || scene.id == chapterOrScene) {
-            found = RailChapter{chapter.wordCount, chapter.characterCount.value_or(0)};
+            found = &chapter;
             return true;
         }
         return false;
     });
-    return found;
+    if (!found) return std::nullopt;
+    return liveChapterFigures(*found, container.read(sceneWordCountOverridesProvider),
+                              container.read(sceneCharacterCountOverridesProvider));
 }
 
 }  // namespace
+
+RailChapter liveChapterFigures(const tessarine_client::Chapter& chapter, const SceneWordCounts& words,
+                               const SceneWordCounts& characters) {
+    RailChapter figures{chapter.wordCount, chapter.characterCount.value_or(0)};
+    if (!chapter.scenes) return figures;
+    // The stored chapter counts its scenes as they were loaded; a scene saved since counts anew.
+    for (const tessarine_client::Scene& scene : *chapter.scenes) {
+        if (const auto w = words.find(scene.id); w != words.end()) figures.wordCount += w->second - scene.wordCount;
+        if (const auto c = characters.find(scene.id); c != characters.end())
+            figures.characterCount += c->second - scene.characterCount.value_or(0);
+    }
+    figures.wordCount = std::max<qint64>(figures.wordCount, 0);
+    figures.characterCount = std::max<qint64>(figures.characterCount, 0);
+    return figures;
+}
 
 ManuscriptTabWithRail::ManuscriptTabWithRail(ProviderContainer& container, TabContentRequest request, QWidget* editor,
                                              QWidget* parent)
@@ -51,6 +69,10 @@ ManuscriptTabWithRail::ManuscriptTabWithRail(ProviderContainer& container, TabCo
     rail_ = new WritingRightToolbar(container_, config, DocumentEditorRef(editor_), {}, this);
     row->addWidget(rail_);
     if (editor_) connect(&editor_->state(), &DocumentEditorState::focusedSceneChanged, this, &ManuscriptTabWithRail::followScene);
+    // Each save gives its scene new counts: the chapter figures follow without a reload.
+    const auto recount = [this](const SceneWordCounts*, const SceneWordCounts&) { followScene(); };
+    wordsWatch_ = container_.listen(sceneWordCountOverridesProvider, recount);
+    charactersWatch_ = container_.listen(sceneCharacterCountOverridesProvider, recount);
     followScene();
 }
 

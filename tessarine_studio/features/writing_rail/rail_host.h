@@ -4,7 +4,10 @@
 // the scene being written (in a chapter, the scene that has the focus, else the first) and its
 // chapter, and passes on the workspace's requests while its tab is the active one.
 
+#include "core/providers/project_providers.h"
 #include "core/registry/tab_content.h"
+#include "core/state/provider_container.h"
+#include "features/writing_rail/rail_panel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +15,6 @@
 namespace tessarine_studio {
 
 class DocumentEditor;
-class ProviderContainer;
 class WorkspaceSection;
 class WritingRightToolbar;
 
@@ -42,7 +44,14 @@ private:
     int comments_ = 0;
     int toggles_ = 0;
     int toolNonce_ = 0;
+    ProviderSubscription wordsWatch_;
+    ProviderSubscription charactersWatch_;
 };
+
+// The chapter's figures with the counts of scenes saved since the project was loaded in place of
+// their loaded counts.
+RailChapter liveChapterFigures(const tessarine_client::Chapter& chapter, const SceneWordCounts& words,
+                               const SceneWordCounts& characters);
 
 // The command's body: the editor with the rail beside it.
 QWidget* placeRailBesideEditor(ProviderContainer& container, const TabContentRequest& request, QWidget* editor);

@@ -26,6 +26,7 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/goals_model_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/manuscript_search_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/panel_texts_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/rail_host_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/writing_rail_test.cpp

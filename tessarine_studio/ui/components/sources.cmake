@@ -10,6 +10,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/inner_shadow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_cover_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pan_zoom_canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_action_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/tessarine_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_host.cpp
@@ -25,5 +26,6 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/tessarine_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/shell_message_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/pan_zoom_canvas_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/file_dialogs_test.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/markdown/sources.cmake)

@@ -5,6 +5,7 @@
 #include "core/events/app_events.h"
 #include "core/providers/author_actions.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/open_editors.h"
 #include "core/providers/project_providers.h"
 
 #include "protocol/definitions/author_profile.h"
@@ -91,6 +92,34 @@ TEST_F(AuthorActionsTest, SetActiveProjectStoresFiresAndReloads) {
     settle();
     EXPECT_EQ(profileBuilds, 2);
     EXPECT_EQ(projectBuilds, 2);
+}
+
+// Switching projects lets the workspace drop the open editors: their unsaved text is flushed first,
+// before the server hears of the new project.
+TEST_F(AuthorActionsTest, SetActiveProjectFlushesOpenEditorsFirst) {
+    server.on("projects.setAuthorCurrentProject", "null");
+    startCounting(true);
+    setCurrentAuthor(profile());
+    std::vector<std::string> order;
+    bool unsaved = true;
+    const auto editors = container().read(openEditorsProvider);
+    const int key = editors->add(OpenEditors::Entry{
+        [&] { return unsaved; },
+        [&]() -> QCoro::Task<void> {
+            order.push_back("flush:" + std::to_string(server.calls("projects.setAuthorCurrentProject").size()));
+            unsaved = false;
+            co_return;
+        },
+        [&] { order.push_back("queue"); }});
+
+    const auto done = finishVoid(AuthorActions::setActiveProject(container(), dune()));
+    ASSERT_FALSE(done.error) << done.message();
+    editors->remove(key);
+    // Flushed while the server still had no call, then the leftovers queued (nothing left here).
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), "flush:0");
+    EXPECT_FALSE(unsaved);
+    EXPECT_EQ(server.calls("projects.setAuthorCurrentProject").size(), 1u);
 }
 
 TEST_F(AuthorActionsTest, SetActiveProjectOfflineStillReloadsThenFails) {

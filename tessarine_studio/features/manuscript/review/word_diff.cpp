@@ -212,12 +212,14 @@ rte::Delta buildSide(const std::vector<DiffOp>& ops, DiffOpType marked, DiffOpTy
 
 }  // namespace
 
+// Documents carry colours alpha first (#AARRGGBB): the marks are the removed red and the added
+// green at a fifth of full strength behind text in the full colour.
 rte::Delta buildLeftDelta(const std::vector<DiffOp>& ops) {
-    return buildSide(ops, DiffOpType::Delete, DiffOpType::Insert, "#EF535033", "#EF5350");
+    return buildSide(ops, DiffOpType::Delete, DiffOpType::Insert, "#33EF5350", "#EF5350");
 }
 
 rte::Delta buildRightDelta(const std::vector<DiffOp>& ops) {
-    return buildSide(ops, DiffOpType::Insert, DiffOpType::Delete, "#4CAF5033", "#4CAF50");
+    return buildSide(ops, DiffOpType::Insert, DiffOpType::Delete, "#334CAF50", "#4CAF50");
 }
 
 rte::Delta withFinalNewline(const rte::Delta& delta) {

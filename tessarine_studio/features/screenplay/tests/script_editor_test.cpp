@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QScrollBar>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -525,6 +526,33 @@ TEST_F(ScriptEditorTest, TypingKeepsThePageCountAndTheCheckCurrent) {
     }
     EXPECT_EQ(editor->pageCountLabel()->text(), expectedPages());
     EXPECT_NE(editor->pageCountLabel()->text(), u"1 page"_s);
+}
+
+}  // namespace
+}  // namespace tessarine_studio
+
+namespace tessarine_studio {
+namespace {
+
+// Moving to an element far down glides there (the first frame is still on the way) and ends with
+// the element a quarter of the way down the page.
+TEST_F(ScriptEditorTest, FocusingAFarElementGlidesUntilItSitsAQuarterDown) {
+    ScriptBlocks blocks;
+    for (int i = 0; i < 120; ++i)
+        blocks.append(ScriptBlock(QStringLiteral("b%1").arg(i), T::action, QStringLiteral("Line %1 of the long night.").arg(i)));
+    open(ScriptDocument(ScriptFormatProfile::screen, blocks));
+    QScrollBar* bar = editor->page()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    editor->focusElement(QStringLiteral("b80"));
+    const int target = editor->page()->scrollTargetFor(80);
+    ASSERT_GT(target, 0);
+    EXPECT_LT(bar->value(), target);  // not a jump
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return bar->value() == target; }, std::chrono::seconds(5)));
+    const QRect box = editor->page()->elementRect(80);
+    const int viewHeight = editor->page()->viewport()->height();
+    EXPECT_NEAR(box.top(), viewHeight * 0.25, 2.0);
 }
 
 }  // namespace

@@ -300,8 +300,8 @@ TEST(RevisionDiffViewTest, ComparesOffTheUiThreadAndColoursBothSides) {
     EXPECT_EQ(view.ops(), expected);
     const std::string left = rte::dumpJson(view.leftController()->document().toDelta().toJson());
     const std::string right = rte::dumpJson(view.rightController()->document().toDelta().toJson());
-    EXPECT_NE(left.find(R"({"insert":"cat","attributes":{"background":"#EF535033","color":"#EF5350"}})"), std::string::npos) << left;
-    EXPECT_NE(right.find(R"({"insert":"dog","attributes":{"background":"#4CAF5033","color":"#4CAF50"}})"), std::string::npos) << right;
+    EXPECT_NE(left.find(R"({"insert":"cat","attributes":{"background":"#33EF5350","color":"#EF5350"}})"), std::string::npos) << left;
+    EXPECT_NE(right.find(R"({"insert":"dog","attributes":{"background":"#334CAF50","color":"#4CAF50"}})"), std::string::npos) << right;
     EXPECT_EQ(left.find("dog"), std::string::npos);
     EXPECT_EQ(right.find("cat"), std::string::npos);
 }

@@ -4,6 +4,8 @@
 
 #include "test_wait.h"
 
+#include "common/color.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -115,14 +117,18 @@ TEST(WordDiff, PlainTextOfStoredContent) {
 TEST(WordDiff, SidesColourWhatChanged) {
     const auto ops = computeWordDiff(u"the cat sat"_s, u"the dog sat"_s);
     EXPECT_EQ(rich_text_editor::dumpJson(buildLeftDelta(ops).toJson()),
-              R"([{"insert":"the "},{"insert":"cat","attributes":{"background":"#EF535033","color":"#EF5350"}},{"insert":" sat"}])");
+              R"([{"insert":"the "},{"insert":"cat","attributes":{"background":"#33EF5350","color":"#EF5350"}},{"insert":" sat"}])");
     EXPECT_EQ(rich_text_editor::dumpJson(buildRightDelta(ops).toJson()),
-              R"([{"insert":"the "},{"insert":"dog","attributes":{"background":"#4CAF5033","color":"#4CAF50"}},{"insert":" sat"}])");
+              R"([{"insert":"the "},{"insert":"dog","attributes":{"background":"#334CAF50","color":"#4CAF50"}},{"insert":" sat"}])");
     const auto added = computeWordDiff(QString(), u"all new"_s);
     EXPECT_EQ(rich_text_editor::dumpJson(buildLeftDelta(added).toJson()), R"([{"insert":"\n"}])");
     EXPECT_EQ(rich_text_editor::dumpJson(withFinalNewline(buildRightDelta(added)).toJson()),
-              R"([{"insert":"all new","attributes":{"background":"#4CAF5033","color":"#4CAF50"}},{"insert":"\n"}])");
+              R"([{"insert":"all new","attributes":{"background":"#334CAF50","color":"#4CAF50"}},{"insert":"\n"}])");
     EXPECT_EQ(rich_text_editor::dumpJson(withFinalNewline(buildLeftDelta(added)).toJson()), R"([{"insert":"\n"}])");
+    // The editor reads the backgrounds as light red and green, not as dark near-opaque tints.
+    const QColor removed = rich_text_editor::stringToColor(QStringLiteral("#33EF5350"));
+    EXPECT_EQ(removed.rgba(), qRgba(0xEF, 0x53, 0x50, 0x33));
+    EXPECT_EQ(rich_text_editor::stringToColor(QStringLiteral("#334CAF50")).rgba(), qRgba(0x4C, 0xAF, 0x50, 0x33));
 }
 
 TEST(WordDiff, RunsOffTheCallingThread) {

@@ -1,0 +1,66 @@
+#include "ui/components/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace tessarine_studio {
+
+namespace {
+
+class SystemFileDialogs final : public FileDialogs {
+public:
+    QString openFile(QWidget* parent, const QString& title, const QStringList& extensions) override {
+        return QFileDialog::getOpenFileName(parent, title, {}, fileDialogNameFilter(extensions));
+    }
+    QStringList openFiles(QWidget* parent, const QString& title, const QStringList& extensions) override {
+        return QFileDialog::getOpenFileNames(parent, title, {}, fileDialogNameFilter(extensions));
+    }
+    QString openFolder(QWidget* parent, const QString& title) override {
+        return QFileDialog::getExistingDirectory(parent, title);
+    }
+    QString savePath(QWidget* parent, const QString& title, const QString& suggestedName,
+                     const QStringList& extensions) override {
+        return QFileDialog::getSaveFileName(parent, title, suggestedName, fileDialogNameFilter(extensions));
+    }
+};
+
+std::shared_ptr<FileDialogs>& installed() {
+    static std::shared_ptr<FileDialogs> dialogs;
+    return dialogs;
+}
+
+}  // namespace
+
+FileDialogs& fileDialogs() {
+    if (auto& dialogs = installed()) return *dialogs;
+    static SystemFileDialogs system;
+    return system;
+}
+
+ScopedFileDialogs::ScopedFileDialogs(std::shared_ptr<FileDialogs> dialogs)
+    : previous_(std::exchange(installed(), std::move(dialogs))) {}
+
+ScopedFileDialogs::~ScopedFileDialogs() { installed() = std::move(previous_); }
+
+QString fileDialogNameFilter(const QStringList& extensions) {
+    if (extensions.isEmpty()) return {};
+    QStringList patterns;
+    for (const QString& extension : extensions) {
+        // The dialog matches case-sensitively on Linux; authors' files come in either case.
+        patterns << QStringLiteral("*.") + extension.toLower() << QStringLiteral("*.") + extension.toUpper();
+    }
+    patterns.removeDuplicates();
+    return QStringLiteral("%1 (%2)").arg(extensions.join(QStringLiteral(", ")).toUpper(), patterns.join(u' '));
+}
+
+QString withAllowedExtension(const QString& name, const QStringList& extensions) {
+    if (extensions.isEmpty()) return name;
+    const QString suffix = QFileInfo(name).suffix();
+    for (const QString& extension : extensions)
+        if (suffix.compare(extension, Qt::CaseInsensitive) == 0) return name;
+    return name + u'.' + extensions.first();
+}
+
+}  // namespace tessarine_studio

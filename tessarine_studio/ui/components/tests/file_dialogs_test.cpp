@@ -1,0 +1,58 @@
+#include "ui/components/file_dialogs.h"
+
+#include "fake_file_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tessarine_studio;
+using tessarine_testing::FakeFileDialogs;
+
+TEST(FileDialogs, NameFilterListsBothCases) {
+    EXPECT_EQ(fileDialogNameFilter({}), QString());
+    EXPECT_EQ(fileDialogNameFilter({QStringLiteral("docx")}), QStringLiteral("DOCX (*.docx *.DOCX)"));
+    EXPECT_EQ(fileDialogNameFilter({QStringLiteral("md"), QStringLiteral("markdown")}),
+              QStringLiteral("MD, MARKDOWN (*.md *.MD *.markdown *.MARKDOWN)"));
+}
+
+TEST(FileDialogs, SuggestedNameGetsAnAllowedExtension) {
+    struct Case {
+        const char* name;
+        QStringList extensions;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"book", {QStringLiteral("epub")}, "book.epub"},
+        {"book.EPUB", {QStringLiteral("epub")}, "book.EPUB"},
+        {"My.Book", {QStringLiteral("pdf")}, "My.Book.pdf"},
+        {"script.fdx", {QStringLiteral("pdf"), QStringLiteral("fdx")}, "script.fdx"},
+        {"notes", {}, "notes"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withAllowedExtension(QString::fromUtf8(c.name), c.extensions), QString::fromUtf8(c.expected)) << c.name;
+}
+
+TEST(FileDialogs, ScopesInstallAndRestoreInOrder) {
+    FileDialogs* system = &fileDialogs();
+    auto outer = std::make_shared<FakeFileDialogs>();
+    outer->answer(QStringLiteral("/tmp/outer.docx"));
+    {
+        ScopedFileDialogs outerScope(outer);
+        EXPECT_EQ(&fileDialogs(), outer.get());
+        {
+            auto inner = std::make_shared<FakeFileDialogs>();
+            ScopedFileDialogs innerScope(inner);
+            EXPECT_EQ(fileDialogs().openFile(nullptr, QStringLiteral("Pick"), {}), QString());  // nothing queued
+            EXPECT_EQ(inner->requests.size(), 1);
+        }
+        EXPECT_EQ(fileDialogs().openFile(nullptr, QStringLiteral("Open Word file"), {QStringLiteral("docx")}),
+                  QStringLiteral("/tmp/outer.docx"));
+        ASSERT_EQ(outer->requests.size(), 1);
+        EXPECT_EQ(outer->requests.front().title, QStringLiteral("Open Word file"));
+        EXPECT_EQ(outer->requests.front().extensions, QStringList{QStringLiteral("docx")});
+    }
+    EXPECT_EQ(&fileDialogs(), system);
+}
+
+}  // namespace

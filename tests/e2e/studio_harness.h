@@ -1,0 +1,111 @@
+#pragma once
+
+// What every end-to-end program of the whole studio needs: a machine (local server, keychain,
+// preferences, cache and network) that outlives the studio between restarts, the studio started
+// on it with every feature registered, an author signed up through the form as a person would,
+// and small finders and screenshots. Waits are in test_wait.h, typing and clicks in
+// widget_driving.h.
+
+#include "local_server.h"
+#include "widget_driving.h"
+
+#include "core/preferences/preference_store.h"
+#include "core/providers/connectivity_provider.h"
+#include "shell/app/app_bootstrap.h"
+
+#include "protocol/session_store.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+class QAbstractButton;
+class QWidget;
+
+namespace tessarine_studio {
+class MainScreen;
+class ProviderContainer;
+class TessarineDialog;
+}  // namespace tessarine_studio
+
+namespace tessarine_client {
+class Client;
+}
+
+namespace tessarine_testing {
+
+// The machine's network as the studio sees it; a test pulls the cable with report("none").
+class FakeConnectivity final : public tessarine_studio::ConnectivitySource {
+public:
+    QStringList kinds() const override { return kinds_; }
+    void report(const QString& kind) {
+        kinds_ = QStringList{kind};
+        Q_EMIT kindsChanged(kinds_);
+    }
+
+private:
+    QStringList kinds_{QStringLiteral("wifi")};
+};
+
+// What stays between two runs of the studio: the server, the keychain, the preferences, the
+// cache and the network.
+struct StudioMachine {
+    LocalServer server;
+    std::shared_ptr<tessarine_client::InMemorySessionStore> keychain =
+        std::make_shared<tessarine_client::InMemorySessionStore>();
+    QTemporaryDir dir;
+    tessarine_studio::PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
+    std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();
+
+    StudioMachine() = default;
+    explicit StudioMachine(LocalServer::Options options) : server(std::move(options)) {}
+
+    // The whole studio with every feature, shown at the given size at the screen's corner.
+    std::unique_ptr<tessarine_studio::AppBootstrap> startStudio(QSize size = QSize(1280, 800));
+};
+
+// The main screen once the author is in and the splash has gone; null before.
+tessarine_studio::MainScreen* mainScreenOf(tessarine_studio::AppBootstrap& studio);
+
+// Registers the author through the sign-in form (Sign up, e-mail, the code from the server's
+// outbox, password) and waits for the main screen. Use with ASSERT_NO_FATAL_FAILURE.
+void signUpThroughForm(tessarine_studio::AppBootstrap& studio, const LocalServer& server, const std::string& email,
+                       const std::string& password);
+
+tessarine_studio::ProviderContainer& containerOf(tessarine_studio::AppBootstrap& studio);
+tessarine_client::Client& clientOf(tessarine_studio::AppBootstrap& studio);
+
+// The open dialog of the title, or null.
+tessarine_studio::TessarineDialog* openDialogTitled(QWidget* window, const QString& title);
+// A visible button with exactly this text, or null.
+QAbstractButton* buttonLabelled(QWidget* parent, const QString& label);
+
+// Whether real pointer drags can be made: the X server (xvfb-run) and xdotool are there.
+bool canDragForReal();
+bool hasXdotool();
+// Presses at `from`, moves in steps to `to` and releases, as a hand on the mouse would (screen
+// coordinates). QDrag follows only pointer events the X server makes, so the moves come from
+// outside the process; false when xdotool failed.
+bool realDrag(QPoint from, QPoint to);
+
+// The picture's path in the folder, which is made when missing; ".png" is added when absent.
+QString screenshotFolderPath(const QString& folder, const QString& name);
+
+// Writes the window of the widget to the picture path after the pending repaints; fails the
+// test when the picture cannot be written.
+void saveShotTo(QWidget& widget, const QString& path);
+
+#ifdef TESSARINE_SCREENSHOT_DIR
+// "<build>/screenshots/<program>/<name>.png": each program has its own folder.
+inline QString screenshotPath(const QString& name) {
+    return screenshotFolderPath(QStringLiteral(TESSARINE_SCREENSHOT_DIR), name);
+}
+inline void saveShot(QWidget& widget, const QString& name) { saveShotTo(widget, screenshotPath(name)); }
+#endif
+
+}  // namespace tessarine_testing
