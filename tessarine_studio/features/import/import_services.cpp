@@ -1,0 +1,71 @@
+#include "features/import/import_services.h"
+
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/state/provider_container.h"
+#include "features/boards/research_board_data.h"
+#include "features/structure/front_matter.h"
+#include "features/structure/project_actions.h"
+
+#include "protocol/client.h"
+
+namespace tessarine_studio {
+
+using namespace tessarine_client;
+
+namespace {
+
+// Plain coroutines, so no frame refers to a lambda's captures.
+QCoro::Task<Chapter> createChapterOnServer(ProviderContainer* scope, NewChapterRequest request) {
+    const auto client = scope->read(clientProvider);
+    Chapter chapter = co_await client->projects.createChapter(request);
+    co_return chapter;
+}
+
+QCoro::Task<void> saveScene(ProviderContainer* scope, UuidValue sceneId, std::string content, std::int64_t words,
+                            std::int64_t diff, std::int64_t chars) {
+    co_await ProjectActions::saveSceneContent(*scope, sceneId, std::move(content), words, diff, chars);
+}
+
+}  // namespace
+
+ImportServices importServicesFor(ProviderContainer& scope) {
+    ImportServices s;
+    ProviderContainer* c = &scope;
+    s.currentProject = [c]() -> std::optional<Project> {
+        const auto value = c->read(initialLoadProvider);
+        const auto* project = value.valueOrNull();
+        if (!project || !*project) return std::nullopt;
+        return **project;
+    };
+    s.isOnline = [c] { return tessarine_studio::isOnline(*c); };
+    s.createBook = [c](NewBookRequest request, UuidValue projectId) {
+        return ProjectActions::createBook(*c, std::move(request), projectId);
+    };
+    s.createDraft = [c](NewDraftRequest request) { return ProjectActions::createDraft(*c, std::move(request)); };
+    s.createChapter = [c](NewChapterRequest request) { return createChapterOnServer(c, std::move(request)); };
+    s.createScene = [c](NewSceneRequest request) { return ProjectActions::createScene(*c, std::move(request)); };
+    s.saveSceneContent = [c](UuidValue sceneId, std::string content, std::int64_t words, std::int64_t diff,
+                             std::int64_t chars) {
+        return saveScene(c, sceneId, std::move(content), words, diff, chars);
+    };
+    s.createFrontMatterPage = [c](FrontMatterPage page, QString bookTitle) {
+        return FrontMatterActions::createPage(*c, std::move(page), std::move(bookTitle));
+    };
+    s.createResearchBoard = [c](ResearchBoard board) {
+        return ResearchBoardActions::createResearchBoard(*c, std::move(board));
+    };
+    s.fireEvent = [c](AppEventPtr event) { AppEvent::fire(*c, event); };
+    s.watchProject = [c](std::function<void()> changed) -> std::shared_ptr<void> {
+        return std::make_shared<ProviderSubscription>(
+            c->listen(initialLoadProvider, [changed](const auto*, const auto&) { changed(); }));
+    };
+    return s;
+}
+
+const Provider<ImportServicesFactory> importServicesProvider{"importServicesProvider", [](Ref) {
+    return ImportServicesFactory([](ProviderContainer& scope) { return importServicesFor(scope); });
+}};
+
+}  // namespace tessarine_studio

@@ -1,0 +1,393 @@
+// Imports driven in the studio against a real local server, as an author does them: a Word
+// document (one section set to Ignore) into a new book, a folder of Markdown files, a Scrivener
+// ZIP with front matter and research, a zip bomb refused in the pick view, a run closed half-way
+// and an import refused while the server is down. The server is checked after each import; each
+// phase of each dialog is saved as a screenshot.
+
+#include "local_server.h"
+#include "widget_driving.h"
+
+#include "app/registered_features.h"
+#include "core/local/cache_store.h"
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/preference_store.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/providers/write_queue_provider.h"
+#include "core/registry/registries.h"
+#include "core/session/app_session.h"
+#include "core/state/guarded.h"
+#include "features/boards/board_model.h"
+#include "features/import/docx_import_dialog.h"
+#include "features/import/markdown_import_dialog.h"
+#include "features/import/readers/docx_parser.h"
+#include "features/import/scrivener_import_dialog.h"
+#include "features/structure/project_actions.h"
+#include "shell/app/app_bootstrap.h"
+#include "shell/app/app_root.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/sign_in/email_sign_in_view.h"
+#include "shell/sign_in/sign_in_screen.h"
+#include "shell/startup/startup_widgets.h"
+#include "ui/components/dialogs/dialog_action_button.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/file_dialogs.h"
+#include "ui/components/shell_message.h"
+#include "fake_file_dialogs.h"
+
+#include "protocol/auth_session.h"
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/definitions/project_record.h"
+#include "protocol/session_store.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tessarine_studio;
+using namespace tessarine_client;
+using tessarine_testing::await;
+using tessarine_testing::click;
+using tessarine_testing::LocalServer;
+using tessarine_testing::typeInto;
+using tessarine_testing::waitForServer;
+using tessarine_testing::waitUntil;
+
+// The fixtures beside this file: pandoc-made Word documents, a Markdown folder, a Scrivener ZIP
+// and a zip bomb.
+QString fixture(const char* name) {
+    return QDir(QStringLiteral(TESSARINE_TEST_DATA "/../e2e/data/import")).absoluteFilePath(QString::fromUtf8(name));
+}
+
+struct Machine {
+    LocalServer server;
+    std::shared_ptr<InMemorySessionStore> keychain = std::make_shared<InMemorySessionStore>();
+    QTemporaryDir dir;
+    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
+
+    std::unique_ptr<AppBootstrap> startStudio() {
+        BootstrapOptions options;
+        options.sessionStore = [store = keychain] { return store; };
+        options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
+        options.delay = tessarine_testing::deadlineThatNeverPasses;
+        AppBootstrap::Setup setup;
+        setup.bootstrapper = std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
+        EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
+        setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
+        setup.content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
+        setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
+        auto registries = std::make_shared<Registries>();
+        registerFeatures(*registries);
+        setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
+        auto view = std::make_unique<AppBootstrap>(std::move(setup));
+        view->resize(1280, 800);
+        view->show();
+        return view;
+    }
+};
+
+MainScreen* mainScreenOf(AppBootstrap& studio) {
+    if (!studio.root() || !studio.root()->signInScreen()) return nullptr;
+    auto* screen = dynamic_cast<MainScreen*>(studio.root()->signInScreen()->content());
+    return screen && !screen->showsSplash() && screen->rail() ? screen : nullptr;
+}
+
+QAbstractButton* buttonLabelled(QWidget* parent, const QString& label) {
+    for (auto* b : parent->findChildren<QAbstractButton*>())
+        if (b->text() == label && b->isVisible()) return b;
+    return nullptr;
+}
+
+template <typename D>
+D* openImportDialog(QWidget* window) {
+    for (D* d : window->findChildren<D*>())
+        if (d->frame() && !d->frame()->isClosed()) return d;
+    return nullptr;
+}
+
+class ImportE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        studio = machine.startStudio();
+        ASSERT_TRUE(waitForServer([&] { return studio->state() == AppBootstrap::State::done; }));
+        EmailSignInView* form = studio->root()->signInScreen()->form();
+        click(form->buttonNamed(QStringLiteral("Sign up")));
+        typeInto(form->emailField(), QString::fromStdString(email));
+        click(form->primaryButton());
+        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
+        const auto code = machine.server.latestCode(email);
+        ASSERT_TRUE(code);
+        typeInto(form->codeField(), QString::fromStdString(*code));
+        click(form->primaryButton());
+        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
+        typeInto(form->newPasswordField(), QStringLiteral("Correct-horse-42"));
+        click(form->primaryButton());
+        ASSERT_TRUE(waitForServer([&] { return mainScreenOf(*studio) != nullptr; })) << "the main screen did not show";
+
+        // The author's project, made the current one.
+        NewProjectRequest request;
+        request.authorProfile = profile();
+        request.name = "Harbour Lights";
+        const CreatedProject created = await(ProjectActions::createProject(container(), request));
+        ASSERT_FALSE(created.currentProjectError);
+        projectId = created.project.id;
+        container().invalidate(initialLoadProvider);
+        ASSERT_TRUE(waitForServer([&] {
+            const auto value = container().read(initialLoadProvider);
+            return value.valueOrNull() && *value.valueOrNull() && (*value.valueOrNull())->id == projectId;
+        }));
+    }
+    void TearDown() override { studio.reset(); }
+
+    ProviderContainer& container() { return *studio->container(); }
+    Client& client() { return *container().read(clientProvider); }
+    AuthorProfile profile() {
+        return *await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+    }
+    Project serverTree() { return *await(client().projects.getAuthorCurrentProject(profile().id)); }
+    const Book* bookTitled(const Project& p, const std::string& title) {
+        if (!p.books) return nullptr;
+        for (const Book& b : *p.books)
+            if (b.title == title) return &b;
+        return nullptr;
+    }
+    std::size_t bookCount() {
+        const Project p = serverTree();
+        return p.books ? p.books->size() : 0;
+    }
+
+    void shot(const char* name) {
+        tessarine_testing::drainEvents();
+        const QDir dir(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+        dir.mkpath(QStringLiteral("."));
+        EXPECT_TRUE(studio->grab().save(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
+    }
+    QString message() { return currentShellMessage(studio.get()); }
+
+    // Opens a dialog over the main window the way the import section will: through its show.
+    template <typename D>
+    D* open(QCoro::Task<void> showing) {
+        launch(QStringLiteral("test"), std::move(showing));
+        D* dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (dialog = openImportDialog<D>(studio.get())) != nullptr; }));
+        return dialog;
+    }
+    // Presses Import and waits until the dialog has closed after its run.
+    void importAndWait(QWidget* frame, QAbstractButton* button) {
+        const QPointer<QWidget> guard(frame);
+        click(button);
+        ASSERT_TRUE(waitForServer([&] { return !guard || static_cast<TessarineDialog*>(guard.data())->isClosed(); }))
+            << message().toStdString();
+    }
+
+    Machine machine;
+    const std::string email = "importer@example.org";
+    std::unique_ptr<AppBootstrap> studio;
+    UuidValue projectId;
+    std::shared_ptr<tessarine_testing::FakeFileDialogs> fakeFiles = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    tessarine_testing::FakeFileDialogs& files = *fakeFiles;
+    ScopedFileDialogs scopedFiles{fakeFiles};
+};
+
+std::vector<std::string> chapterTitles(const Draft& d) {
+    std::vector<std::string> out;
+    for (const Chapter& c : *d.chapters) out.push_back(c.title);
+    return out;
+}
+std::vector<std::string> sceneTitles(const Chapter& c) {
+    std::vector<std::string> out;
+    for (const Scene& s : *c.scenes) out.push_back(s.title);
+    return out;
+}
+
+TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
+    // Word: one section set to Ignore, into a new book.
+    auto* word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    ASSERT_TRUE(word);
+    shot("word_pick");
+    files.answer(fixture("word_novel.docx"));
+    click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
+    ASSERT_TRUE(waitUntil([&] { return word->phase() == ManuscriptImportDialog::Phase::configure; }))
+        << word->errorMessage().toStdString();
+    EXPECT_EQ(word->bookTitleField()->text(), QStringLiteral("word_novel"));
+    int notes = -1;
+    for (int i = 0; i < word->sections().size(); ++i)
+        if (word->sections()[i].title == QStringLiteral("Notes to Self")) notes = i;
+    ASSERT_GE(notes, 0);
+    word->kindSelectors()[notes]->setCurrentIndex(2);
+    EXPECT_EQ(word->sectionsCaption(), QStringLiteral("SECTIONS  ·  2 chapters  3 scenes  1 ignored"));
+    shot("word_configure");
+    importAndWait(word->frame(), word->importButton());
+    EXPECT_EQ(message(), QStringLiteral("Imported \"word_novel\" — 4 scenes."));
+    shot("word_done");
+
+    QFile docxFile(fixture("word_novel.docx"));
+    ASSERT_TRUE(docxFile.open(QIODevice::ReadOnly));
+    const QList<DocxSection> read = DocxParser::parse(docxFile.readAll());
+    Project p = serverTree();
+    const Book* book = bookTitled(p, "word_novel");
+    ASSERT_TRUE(book);
+    ASSERT_EQ(book->drafts->size(), 1u);
+    const Draft& draft = book->drafts->front();
+    EXPECT_EQ(draft.name, "Draft 1");
+    ASSERT_EQ(chapterTitles(draft), (std::vector<std::string>{"The Lighthouse", "The Harbour"}));
+    EXPECT_EQ(sceneTitles(draft.chapters->at(0)), (std::vector<std::string>{"The Lighthouse", "Arrival", "The Storm"}));
+    EXPECT_EQ(sceneTitles(draft.chapters->at(1)), (std::vector<std::string>{"Morning"}));
+    for (const Chapter& chapter : *draft.chapters)
+        for (const Scene& scene : *chapter.scenes) {
+            const DocxSection* section = nullptr;
+            for (const auto& s : read)
+                if (s.title.toStdString() == scene.title) section = &s;
+            ASSERT_TRUE(section) << scene.title;
+            EXPECT_EQ(await(client().projects.getSceneContent(scene.id)).value_or(""), section->deltaJson.toStdString())
+                << scene.title;
+            EXPECT_EQ(scene.wordCount, section->wordCount()) << scene.title;
+        }
+
+    // A zip bomb named like a Word document: the reason in the error box, nothing created.
+    const std::size_t books = bookCount();
+    word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    ASSERT_TRUE(word);
+    files.answer(fixture("bomb.docx"));
+    click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
+    ASSERT_TRUE(waitUntil([&] { return !word->errorMessage().isEmpty(); }));
+    EXPECT_TRUE(word->errorMessage().startsWith(QStringLiteral("Failed to read file: "))) << word->errorMessage().toStdString();
+    EXPECT_EQ(word->phase(), ManuscriptImportDialog::Phase::pick);
+    shot("word_pick_error");
+    click(word->cancelButton());
+    EXPECT_EQ(bookCount(), books);
+
+    // Markdown: a folder read in path order; Beta made a chapter is split at its rules.
+    auto* markdown = open<MarkdownImportDialog>(MarkdownImportDialog::show(studio.get(), container()));
+    ASSERT_TRUE(markdown);
+    shot("markdown_pick");
+    files.answer(fixture("markdown_book"));
+    click(buttonLabelled(markdown, QStringLiteral("Pick Folder")));
+    ASSERT_TRUE(waitUntil([&] { return markdown->phase() == ManuscriptImportDialog::Phase::configure; }))
+        << markdown->errorMessage().toStdString();
+    QStringList titles;
+    for (const auto& s : markdown->sections()) titles.append(s.title);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Beta"), QStringLiteral("Gamma"), QStringLiteral("alpha")}));
+    markdown->kindSelectors()[0]->setCurrentIndex(0);
+    markdown->kindSelectors()[1]->setCurrentIndex(1);
+    markdown->kindSelectors()[2]->setCurrentIndex(1);
+    markdown->bookTitleField()->setText(QStringLiteral("Markdown Book"));
+    shot("markdown_configure");
+    importAndWait(markdown->frame(), markdown->importButton());
+    EXPECT_EQ(message(), QStringLiteral("Imported \"Markdown Book\" — 5 scenes."));
+    p = serverTree();
+    book = bookTitled(p, "Markdown Book");
+    ASSERT_TRUE(book);
+    const Draft& mdDraft = book->drafts->front();
+    ASSERT_EQ(chapterTitles(mdDraft), (std::vector<std::string>{"Beta"}));
+    EXPECT_EQ(sceneTitles(mdDraft.chapters->at(0)),
+              (std::vector<std::string>{"Scene 1", "Scene 2", "Scene 3", "Gamma", "alpha"}));
+    const auto second = await(client().projects.getSceneContent(mdDraft.chapters->at(0).scenes->at(1).id));
+    EXPECT_NE(second.value_or("").find("The second part of Beta."), std::string::npos);
+
+    // Scrivener: a ZIP with front matter and seven research texts.
+    auto* scrivener = open<ScrivenerImportDialog>(ScrivenerImportDialog::show(studio.get(), container()));
+    ASSERT_TRUE(scrivener);
+    shot("scrivener_pick");
+    files.answer(fixture("Lighthouse.zip"));
+    click(buttonLabelled(scrivener, QStringLiteral("Choose ZIP File")));
+    ASSERT_TRUE(waitUntil([&] { return scrivener->phase() == ScrivenerImportDialog::Phase::preview; }))
+        << scrivener->errorMessage().toStdString();
+    EXPECT_EQ(scrivener->titleField()->text(), QStringLiteral("Lighthouse"));
+    EXPECT_EQ(scrivener->frontMatterDescription(), QStringLiteral("3 pages (title page, copyright, …)"));
+    EXPECT_EQ(scrivener->researchDescription(), QStringLiteral("7 documents as notes on a new research board"));
+    shot("scrivener_preview");
+    importAndWait(scrivener->frame(), scrivener->importButton());
+    EXPECT_EQ(message(), QStringLiteral("Imported \"Lighthouse\" — 2 chapters, 3 scenes. Also imported 3 front matter "
+                                        "pages and a research board."));
+    shot("scrivener_done");
+    p = serverTree();
+    book = bookTitled(p, "Lighthouse");
+    ASSERT_TRUE(book);
+    ASSERT_EQ(chapterTitles(book->drafts->front()), (std::vector<std::string>{"Landfall", "Nightfall"}));
+    EXPECT_EQ(sceneTitles(book->drafts->front().chapters->at(0)), (std::vector<std::string>{"The Boat", "The Keeper"}));
+    auto pages = await(client().frontMatter.getPagesForBook(book->id));
+    ASSERT_EQ(pages.size(), 3u);
+    std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
+    EXPECT_EQ(pages[0].pageType, FrontMatterPageType::titlePage);
+    EXPECT_EQ(pages[1].pageType, FrontMatterPageType::copyright);
+    EXPECT_EQ(pages[2].pageType, FrontMatterPageType::dedication);
+    EXPECT_TRUE(pages[0].content);
+    EXPECT_FALSE(pages[2].content);
+    const auto boards = await(client().researchBoard.getResearchBoardsForProject(projectId));
+    const ResearchBoard* board = nullptr;
+    for (const auto& b : boards)
+        if (b.name == "Lighthouse Research") board = &b;
+    ASSERT_TRUE(board);
+    const auto content = ResearchBoardContent::deserialize(board->content.value_or(""));
+    ASSERT_EQ(content.elements.size(), 7u);
+    const QPointF expected[] = {{80, 80}, {354, 80}, {628, 80}, {80, 264}, {354, 264}, {628, 264}, {80, 448}};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(content.elements[i].position, expected[i]) << i;
+    EXPECT_TRUE(content.elements[0].content.startsWith(QStringLiteral("Note 1\n\nResearch fact number 1")));
+}
+
+TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
+    // A manuscript of forty chapters, long enough to be closed half-way.
+    const QString longPath = fixture("Long.docx");
+    auto* word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    ASSERT_TRUE(word);
+    files.answer(longPath);
+    click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
+    ASSERT_TRUE(waitUntil([&] { return word->phase() == ManuscriptImportDialog::Phase::configure; }));
+    const QPointer<TessarineDialog> frame(word->frame());
+    click(word->importButton());
+    ASSERT_TRUE(waitForServer([&] { return word->statusText().startsWith(QStringLiteral("Creating chapter \"Chapter 3\"")); }));
+    shot("word_importing");
+    click(frame->closeButton());
+    ASSERT_TRUE(waitForServer([&] { return message().startsWith(QStringLiteral("Import cancelled.")); }));
+    shot("word_closed_mid_run");
+    Project p = serverTree();
+    const Book* book = bookTitled(p, "Long");
+    ASSERT_TRUE(book);
+    const auto& chapters = *book->drafts->front().chapters;
+    EXPECT_LT(chapters.size(), 40u);
+    int scenes = 0;
+    for (const Chapter& c : chapters) scenes += int(c.scenes->size());
+    const auto plural = [](std::size_t n, const char* word) {
+        return QStringLiteral("%1 %2%3").arg(QString::number(n), QString::fromLatin1(word), n == 1 ? QString() : QStringLiteral("s"));
+    };
+    EXPECT_EQ(message().toStdString(),
+              QStringLiteral("Import cancelled. Created book \"Long\", draft \"Draft 1\", %1 and %2.")
+                  .arg(plural(chapters.size(), "chapter"), plural(std::size_t(scenes), "scene"))
+                  .toStdString());
+
+    // The server stops: Import is refused and nothing is queued.
+    const std::size_t books = p.books->size();
+    machine.server.kill();
+    container().invalidate(initialLoadProvider);
+    ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
+    word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    ASSERT_TRUE(word);
+    files.answer(fixture("word_novel.docx"));
+    click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
+    ASSERT_TRUE(waitUntil([&] { return word->phase() == ManuscriptImportDialog::Phase::configure; }));
+    click(word->importButton());
+    ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Import needs a connection to the server."); }));
+    EXPECT_EQ(word->phase(), ManuscriptImportDialog::Phase::configure);
+    EXPECT_EQ(container().read(writeQueueProvider).count(), 0u);
+    shot("word_offline_refused");
+    machine.server.restart();
+    ASSERT_TRUE(waitForServer([&] { return isOnline(container()); }));
+    EXPECT_EQ(bookCount(), books);
+}
+
+}  // namespace
