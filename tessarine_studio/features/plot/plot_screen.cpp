@@ -479,21 +479,26 @@ void PlottingEditor::refreshToolbar() {
     const StructureTemplate current = state_->structureTemplate();
     templateButton_->setText(QStringLiteral("\u2692  %1  \u25be").arg(QString::fromUtf8(structureTemplateInfo(current).label)));
     QMenu* menu = templateButton_->menu();
-    menu->clear();
-    for (const auto& info : structureTemplates()) {
-        auto* action = new QWidgetAction(menu);
-        auto* entry = new TemplateEntry(QString::fromUtf8(info.label), structureTemplateDescription(info.value), info.value == current,
-                                        currentTheme().colorScheme.primary, menu);
-        action->setDefaultWidget(entry);
-        action->setText(QString::fromUtf8(info.label));
-        const StructureTemplate value = info.value;
-        connect(entry, &QAbstractButton::clicked, this, [this, menu, value] {
-            runGuarded(QStringLiteral("PlottingEditor"), [&] {
+    if (menuTemplate_ != current) {
+        menuTemplate_ = current;
+        menu->clear();
+        for (const auto& info : structureTemplates()) {
+            auto* action = new QWidgetAction(menu);
+            auto* entry = new TemplateEntry(QString::fromUtf8(info.label), structureTemplateDescription(info.value),
+                                            info.value == current, currentTheme().colorScheme.primary, menu);
+            action->setDefaultWidget(entry);
+            action->setText(QString::fromUtf8(info.label));
+            const StructureTemplate value = info.value;
+            connect(entry, &QAbstractButton::clicked, this, [this, menu, value] {
                 menu->close();
-                run(updateTemplate(value));
+                // Rebuilt entries replace this one: the choice runs after its click has ended.
+                const std::weak_ptr<int> alive = alive_;
+                QTimer::singleShot(0, this, [this, alive, value] {
+                    if (!alive.expired()) runGuarded(QStringLiteral("PlottingEditor"), [&] { run(updateTemplate(value)); });
+                });
             });
-        });
-        menu->addAction(action);
+            menu->addAction(action);
+        }
     }
     for (std::size_t i = 0; i < viewButtons_.size(); ++i) viewButtons_[i]->setChecked(int(i) == int(view_));
 }

@@ -100,6 +100,7 @@ private:
     std::unique_ptr<PlotEditorState> state_;
     PlotEditorDialogs dialogs_;
     PlottingView view_ = PlottingView::corkboard;
+    std::optional<StructureTemplate> menuTemplate_;
     ProviderSubscription subscription_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
