@@ -375,7 +375,7 @@ TEST_F(PlotEditorE2E, AnEmptyPlotAndALargeCorkboard) {
             big.chapters->push_back(ch);
     }
     PlotViewData data;
-    data.lists = plot_views::PlotLists::of(big);
+    data.lists = std::make_shared<const plot_views::PlotLists>(plot_views::PlotLists::of(big));
     data.accent = QColor(0x63, 0x66, 0xF1);
     auto* area = new QScrollArea;
     auto* board = new PlotCorkboard;

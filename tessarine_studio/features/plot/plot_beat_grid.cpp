@@ -42,7 +42,7 @@ QString PlotBeatGrid::message() const {
 void PlotBeatGrid::relayout() {
     rows_.clear();
     chips_.clear();
-    povs_ = povColumns(data_.lists.allChapters());
+    povs_ = povColumns(data_.lists->allChapters());
     povColours_.clear();
     for (const QString& pov : povs_) povColours_.push_back(povColor(pov, data_.accent));
     if (povs_.isEmpty()) {
@@ -52,7 +52,7 @@ void PlotBeatGrid::relayout() {
     }
     double y = kMargin + kHeader + 1;
     const double width = kChapterCell + kPovCell * povs_.size();
-    for (BoardEntry& entry : beatGridRows(data_.lists)) {
+    for (BoardEntry& entry : beatGridRows(*data_.lists)) {
         Row row;
         row.entry = entry;
         switch (entry.kind) {

@@ -131,10 +131,12 @@ PlotCanvas::~PlotCanvas() {
 
 void PlotCanvas::setData(const PlotViewData& data) {
     data_ = data;
-    chapters_ = data_.lists.allChapters();
+    chapters_ = data_.lists->allChapters();
+    sortedScenes_.clear();
+    for (const PlotChapter& chapter : chapters_) sortedScenes_.push_back(scenesInOrder(chapter));
     bookChips_.clear();
-    for (const auto& book : data_.lists.books)
-        for (const PlotChapter& chapter : data_.lists.chaptersForBook(book.id))
+    for (const auto& book : data_.lists->books)
+        for (const PlotChapter& chapter : data_.lists->chaptersForBook(book.id))
             bookChips_.insert(idText(chapter.id), QStringLiteral("Book %1: %2").arg(book.bookNumber).arg(text(book.title)));
     if (!laidOut_) {
         laidOut_ = true;
@@ -231,8 +233,8 @@ QRectF PlotCanvas::outputPort(const QRectF& card) const { return QRectF(card.rig
 PlotCanvas::Hit PlotCanvas::hitAt(const QPointF& viewPoint) const {
     const QPointF p = mapToScene(viewPoint);
     // Scene cards lie above chapter cards; later cards above earlier ones.
-    for (auto c = chapters_.rbegin(); c != chapters_.rend(); ++c) {
-        const auto scenes = scenesInOrder(*c);
+    for (auto c = sortedScenes_.rbegin(); c != sortedScenes_.rend(); ++c) {
+        const auto& scenes = *c;
         for (auto s = scenes.rbegin(); s != scenes.rend(); ++s) {
             const QString id = idText(s->id);
             const QRectF r = cardRect(id, false);
@@ -463,8 +465,8 @@ void PlotCanvas::paintScene(QPainter& p, const QRectF& exposed) {
         // Cards: chapters in chain order, then scenes chapter by chapter.
         for (std::size_t i = 0; i < chapters_.size(); ++i)
             if (cardRect(idText(chapters_[i].id), true).adjusted(-8, -8, 8, 8).intersects(exposed)) paintChapter(p, chapters_[i], i == 0);
-        for (const PlotChapter& chapter : chapters_)
-            for (const PlotScene& s : scenesInOrder(chapter))
+        for (const auto& scenes : sortedScenes_)
+            for (const PlotScene& s : scenes)
                 if (cardRect(idText(s.id), false).intersects(exposed)) paintSceneCard(p, s);
     } catch (...) {
         reportError(QStringLiteral("PlotCanvas"), std::current_exception());

@@ -85,6 +85,7 @@ private:
     PlotViewData data_;
     PlotViewCommands commands_;
     std::vector<tessarine_client::PlotChapter> chapters_;
+    std::vector<std::vector<tessarine_client::PlotScene>> sortedScenes_;  // per chapter, by sortOrder
     QHash<QString, QString> bookChips_;  // chapter id → "Book n: title"
     plot_views::CanvasLayout layout_;
     bool laidOut_ = false;

@@ -82,7 +82,7 @@ void PlotCorkboard::relayout() {
     cards_.clear();
     columns_.clear();
     dividers_.clear();
-    const auto entries = corkboardEntries(data_.lists);
+    const auto entries = corkboardEntries(*data_.lists);
     double x = kLeft, bottom = 0;
     const double textWidth = kColumnWidth - 2 * kCardPadding;
     for (const BoardEntry& entry : entries) {
@@ -107,13 +107,13 @@ void PlotCorkboard::relayout() {
         }
         case BoardEntry::Kind::chapter: {
             Column col;
-            col.chapter = *entry.chapter;
-            const QString chapterId = idText(col.chapter.id);
-            col.actLabel = text(col.chapter.actLabel);
+            col.chapter = entry.chapter;
+            const QString chapterId = idText(col.chapter->id);
+            col.actLabel = text(col.chapter->actLabel);
             col.menuRect = QRectF(x + kColumnWidth - 24, kTop - 2, 24, 22);
-            col.title = chapterTitles_.lines(chapterId, text(col.chapter.title), chapterTitleFont(), kColumnWidth - 4, 2);
+            col.title = chapterTitles_.lines(chapterId, text(col.chapter->title), chapterTitleFont(), kColumnWidth - 4, 2);
             double y = kTop + 24 + std::max<qsizetype>(1, col.title.size()) * kChapterTitleLine + 4;
-            const auto scenes = scenesInOrder(col.chapter);
+            const auto scenes = scenesInOrder(*col.chapter);
             std::int64_t words = 0;
             for (const PlotScene& s : scenes) words += s.targetWordCount.value_or(0);
             col.countLine = QStringLiteral("%1 scenes").arg(scenes.size());
@@ -123,7 +123,7 @@ void PlotCorkboard::relayout() {
             for (const PlotScene& s : scenes) {
                 Card c;
                 c.id = idText(s.id);
-                c.scene = s;
+                c.sceneNumber = s.sceneNumber;
                 c.title = titles_.lines(c.id, text(s.title), cardTitleFont(), textWidth, 2);
                 if (s.summary && !s.summary->empty())
                     c.summary = summaries_.lines(c.id, text(s.summary), cardTextFont(), textWidth, 3);
@@ -169,11 +169,11 @@ void PlotCorkboard::relayout() {
 QStringList PlotCorkboard::entryLabels() const {
     QStringList out;
     std::size_t d = 0, c = 0;
-    for (const BoardEntry& entry : corkboardEntries(data_.lists)) switch (entry.kind) {
+    for (const BoardEntry& entry : corkboardEntries(*data_.lists)) switch (entry.kind) {
         case BoardEntry::Kind::book:
         case BoardEntry::Kind::part: out << dividers_[d++].text; break;
         case BoardEntry::Kind::chapter:
-            out << QStringLiteral("CHAPTER %1: %2").arg(columns_[c].chapter.chapterNumber).arg(text(columns_[c].chapter.title));
+            out << QStringLiteral("CHAPTER %1: %2").arg(columns_[c].chapter->chapterNumber).arg(text(columns_[c].chapter->title));
             ++c;
             break;
         case BoardEntry::Kind::addChapter: out << QStringLiteral("New chapter"); break;
@@ -211,10 +211,10 @@ void PlotCorkboard::activate(const Hit& hit, const QPoint& globalPos) {
     switch (hit.kind) {
     case K::none: return;
     case K::card: run(commands_.selectScene, cards_[std::size_t(hit.index)].id); return;
-    case K::addScene: run(commands_.createScene, std::optional<PlotChapter>(columns_[std::size_t(hit.index)].chapter)); return;
+    case K::addScene: run(commands_.createScene, std::optional<PlotChapter>(*columns_[std::size_t(hit.index)].chapter)); return;
     case K::addChapter: run(commands_.createChapter, std::nullopt); return;
     case K::chapterMenu: {
-        const PlotChapter chapter = columns_[std::size_t(hit.index)].chapter;
+        const PlotChapter chapter = *columns_[std::size_t(hit.index)].chapter;
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(QStringLiteral("Rename"), this, [this, chapter] { if (commands_.renameChapter) commands_.renameChapter(chapter); });
@@ -315,7 +315,7 @@ void PlotCorkboard::paintEvent(QPaintEvent* event) {
 }
 
 void PlotCorkboard::paintDivider(QPainter& p, const Divider& d) {
-    const bool book = d.book.has_value();
+    const bool book = d.book != nullptr;
     p.setPen(Qt::NoPen);
     p.setBrush(tinted(data_.accent, book ? 0.25 : 0.08));
     p.drawRoundedRect(d.pill, 8, 8);
@@ -341,7 +341,7 @@ void PlotCorkboard::paintColumn(QPainter& p, const Column& c) {
     const double x = c.rect.left();
     p.setFont(smallCaps());
     p.setPen(data_.accent.lighter(140));
-    const QString head = QStringLiteral("CHAPTER %1").arg(c.chapter.chapterNumber);
+    const QString head = QStringLiteral("CHAPTER %1").arg(c.chapter->chapterNumber);
     p.drawText(QRectF(x, kTop, 140, 18), Qt::AlignVCenter | Qt::AlignLeft, head);
     if (!c.actLabel.isEmpty())
         plot_paint::drawChip(p, QPointF(x + QFontMetricsF(smallCaps()).horizontalAdvance(head) + 8, kTop), c.actLabel.toUpper(),
@@ -394,7 +394,7 @@ void PlotCorkboard::paintCard(QPainter& p, const Card& c) {
     p.setFont(smallCaps());
     p.setPen(white(0.4));
     p.drawText(QRectF(left + 14, y, width - 14, 16), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Scene %1").arg(c.scene.sceneNumber));
+               QStringLiteral("Scene %1").arg(c.sceneNumber));
     if (c.beat) {
         const double w = QFontMetricsF(chipFont()).horizontalAdvance(*c.beat) + 12;
         plot_paint::drawChip(p, QPointF(left + width - w, y - 1), *c.beat, data_.accent.lighter(150), 0.12, chipFont(), 4, 18);

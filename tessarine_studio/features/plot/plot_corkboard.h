@@ -44,7 +44,7 @@ protected:
 private:
     struct Card {
         QString id;
-        tessarine_client::PlotScene scene;
+        std::int64_t sceneNumber = 0;
         QRectF rect;
         QStringList title;
         QStringList summary;
@@ -54,7 +54,7 @@ private:
         QColor status;
     };
     struct Column {
-        tessarine_client::PlotChapter chapter;
+        const tessarine_client::PlotChapter* chapter = nullptr;  // into the data's lists
         QRectF rect;
         QRectF menuRect;
         QRectF addRect;
@@ -65,7 +65,7 @@ private:
         int cardCount = 0;
     };
     struct Divider {
-        std::optional<tessarine_client::PlotBook> book;
+        const tessarine_client::PlotBook* book = nullptr;  // into the data's lists
         std::optional<tessarine_client::PlotPart> part;
         QRectF rect;
         QRectF pill;

@@ -297,9 +297,9 @@ void PlotOutlineModel::rebuild(const PlotViewData& data) {
     data_ = data;
     nodes_.clear();
     roots_.clear();
-    const PlotLists& lists = data_.lists;
+    const PlotLists& lists = *data_.lists;
     for (const auto& book : lists.books) {
-        const auto chapters = lists.chaptersForBook(book.id);
+        const auto& chapters = lists.chaptersForBook(book.id);
         const auto parts = lists.partsForBook(book.id);
         Node n;
         n.kind = Kind::book;

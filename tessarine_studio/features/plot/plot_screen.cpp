@@ -381,7 +381,7 @@ void PlottingEditor::run(QCoro::Task<void>&& task) {
 
 PlotViewData PlottingEditor::viewData(const PlotLists& lists) const {
     PlotViewData data;
-    data.lists = lists;
+    data.lists = std::make_shared<const PlotLists>(lists);
     data.accent = currentTheme().colorScheme.primary;
     data.selectedSceneId = selectedSceneId();
     data.structure = state_->structureTemplate();
@@ -445,7 +445,7 @@ void PlottingEditor::buildViews() {
 void PlottingEditor::rebuild() {
     const Plot& plot = state_->plot();
     const PlotLists lists = PlotLists::of(plot);
-    const auto all = lists.allChapters();
+    const auto& all = lists.allChapters();
     name_->setText(name_->fontMetrics().elidedText(text(plot.name), Qt::ElideRight, std::max(200, width() - 700)));
     name_->setToolTip(text(plot.name));
     description_->setText(plot.description && !plot.description->empty() ? text(plot.description)

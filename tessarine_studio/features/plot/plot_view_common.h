@@ -14,12 +14,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tessarine_studio {
 
 struct PlotViewData {
-    plot_views::PlotLists lists;
+    // Shared by the four views: a rebuild copies the plot once, not once per view.
+    std::shared_ptr<const plot_views::PlotLists> lists = std::make_shared<const plot_views::PlotLists>();
     QColor accent;
     QString selectedSceneId;  // empty: none
     StructureTemplate structure = StructureTemplate::threeAct;

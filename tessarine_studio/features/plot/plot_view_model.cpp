@@ -37,13 +37,19 @@ PlotLists PlotLists::of(const Plot& plot) {
     lists.chapters = sortedList(plot.chapters);
     lists.books = sortedList(plot.books);
     lists.parts = sortedList(plot.parts);
+    lists.all = lists.chapters;
+    for (const PlotBook& book : lists.books) {
+        lists.bookChapters.push_back(sortedList(book.chapters));
+        lists.all.insert(lists.all.end(), lists.bookChapters.back().begin(), lists.bookChapters.back().end());
+    }
     return lists;
 }
 
-std::vector<PlotChapter> PlotLists::chaptersForBook(const UuidValue& bookId) const {
-    for (const PlotBook& book : books)
-        if (book.id == bookId) return sortedList(book.chapters);
-    return {};
+const std::vector<PlotChapter>& PlotLists::chaptersForBook(const UuidValue& bookId) const {
+    static const std::vector<PlotChapter> none;
+    for (std::size_t i = 0; i < books.size() && i < bookChapters.size(); ++i)
+        if (books[i].id == bookId) return bookChapters[i];
+    return none;
 }
 
 std::vector<PlotPart> PlotLists::partsForBook(const UuidValue& bookId) const {
@@ -57,15 +63,6 @@ std::vector<PlotPart> PlotLists::ungroupedParts() const {
     std::vector<PlotPart> out;
     for (const PlotPart& part : parts)
         if (!part.plotBookId) out.push_back(part);
-    return out;
-}
-
-std::vector<PlotChapter> PlotLists::allChapters() const {
-    std::vector<PlotChapter> out = chapters;
-    for (const PlotBook& book : books) {
-        auto own = chaptersForBook(book.id);
-        out.insert(out.end(), own.begin(), own.end());
-    }
     return out;
 }
 
@@ -203,16 +200,16 @@ std::vector<ScopeSection> outlineScopeSections(const std::vector<PlotChapter>& c
 std::vector<ScopeEntry> scopeEntries(const std::vector<PlotChapter>& chapters, const std::vector<PlotPart>& parts) {
     std::vector<ScopeEntry> out;
     if (parts.empty()) {
-        for (const PlotChapter& chapter : chapters) out.push_back({std::nullopt, chapter});
+        for (const PlotChapter& chapter : chapters) out.push_back({std::nullopt, &chapter});
         return out;
     }
     for (const PlotPart& part : parts) {
-        out.push_back({part, std::nullopt});
+        out.push_back({part, nullptr});
         for (const PlotChapter& chapter : chapters)
-            if (chapter.plotPartId == part.id) out.push_back({std::nullopt, chapter});
+            if (chapter.plotPartId == part.id) out.push_back({std::nullopt, &chapter});
     }
     for (const PlotChapter& chapter : chapters)
-        if (!partInScope(chapter.plotPartId, parts)) out.push_back({std::nullopt, chapter});
+        if (!partInScope(chapter.plotPartId, parts)) out.push_back({std::nullopt, &chapter});
     return out;
 }
 
@@ -223,7 +220,7 @@ void appendScope(std::vector<BoardEntry>& out, const std::vector<PlotChapter>& c
         BoardEntry e;
         e.kind = entry.part ? BoardEntry::Kind::part : BoardEntry::Kind::chapter;
         e.part = std::move(entry.part);
-        e.chapter = std::move(entry.chapter);
+        e.chapter = entry.chapter;
         out.push_back(std::move(e));
     }
 }
@@ -235,7 +232,7 @@ std::vector<BoardEntry> beatGridRows(const PlotLists& lists) {
     for (const PlotBook& book : lists.books) {
         BoardEntry divider;
         divider.kind = BoardEntry::Kind::book;
-        divider.book = book;
+        divider.book = &book;
         out.push_back(std::move(divider));
         appendScope(out, lists.chaptersForBook(book.id), lists.partsForBook(book.id));
     }

@@ -44,13 +44,17 @@ struct PlotLists {
     std::vector<PlotPart> parts;
 
     static PlotLists of(const Plot& plot);
-    std::vector<PlotChapter> chaptersForBook(const tessarine_client::UuidValue& bookId) const;
+    // Empty for a book that is not in the plot.
+    const std::vector<PlotChapter>& chaptersForBook(const tessarine_client::UuidValue& bookId) const;
     std::vector<PlotPart> partsForBook(const tessarine_client::UuidValue& bookId) const;
     std::vector<PlotPart> ungroupedParts() const;
     // The own chapters, then each book's chapters in book order.
-    std::vector<PlotChapter> allChapters() const;
+    const std::vector<PlotChapter>& allChapters() const { return all; }
     // Neither own chapters nor books (parts alone do not count).
     bool isEmpty() const { return chapters.empty() && books.empty(); }
+
+    std::vector<std::vector<PlotChapter>> bookChapters;  // per book, in book order
+    std::vector<PlotChapter> all;
 };
 
 std::vector<PlotScene> scenesInOrder(const PlotChapter& chapter);
@@ -93,9 +97,10 @@ std::vector<ScopeSection> outlineScopeSections(const std::vector<PlotChapter>& c
 
 // ---- corkboard and beat grid ----
 // One entry of a scope's column (or row) order: a part's divider, or a chapter.
+// The chapter points into the list given to scopeEntries.
 struct ScopeEntry {
     std::optional<PlotPart> part;
-    std::optional<PlotChapter> chapter;
+    const PlotChapter* chapter = nullptr;
 };
 // Per part its divider and chapters, then the chapters without a part (including those whose
 // part is not in the scope).
@@ -104,11 +109,12 @@ std::vector<ScopeEntry> scopeEntries(const std::vector<PlotChapter>& chapters, c
 struct BoardEntry {
     enum class Kind { book, part, chapter, addChapter };
     Kind kind = Kind::chapter;
-    std::optional<PlotBook> book;
+    const PlotBook* book = nullptr;        // into the lists
     std::optional<PlotPart> part;
-    std::optional<PlotChapter> chapter;
+    const PlotChapter* chapter = nullptr;  // into the lists
 };
-// Books (divider, then their scope), the plot level's scope, then the "New chapter" tile.
+// Books (divider, then their scope), the plot level's scope, then the "New chapter" tile. The
+// entries point into the lists, which must outlive them.
 std::vector<BoardEntry> corkboardEntries(const PlotLists& lists);
 // The beat grid's rows after its header: the same order without the tile.
 std::vector<BoardEntry> beatGridRows(const PlotLists& lists);

@@ -89,7 +89,7 @@ Plot fixture() {
 
 PlotViewData dataOf(const Plot& plot, QString selected = {}) {
     PlotViewData d;
-    d.lists = PlotLists::of(plot);
+    d.lists = std::make_shared<const PlotLists>(PlotLists::of(plot));
     d.accent = QColor(0x63, 0x66, 0xF1);
     d.selectedSceneId = std::move(selected);
     d.plotId = idText(plot.id);
