@@ -239,8 +239,9 @@ int PlotOutlineModel::add(Node node, int parent) {
 }
 
 void PlotOutlineModel::addScope(const std::vector<PlotChapter>& chapters, const std::vector<PlotPart>& parts,
-                                const QString& scopeKey, int parent) {
-    auto addActs = [&](const std::vector<ActGroup>& groups, const QString& key, int under) {
+                                QString scopeKey, int parent) {
+    // Keys are taken by value: adding nodes moves the node list.
+    auto addActs = [&](const std::vector<ActGroup>& groups, QString key, int under) {
         for (const ActGroup& group : groups) {
             Node act;
             act.kind = Kind::act;

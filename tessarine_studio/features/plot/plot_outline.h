@@ -51,7 +51,7 @@ public:
 private:
     int add(Node node, int parent);
     void addScope(const std::vector<tessarine_client::PlotChapter>& chapters, const std::vector<tessarine_client::PlotPart>& parts,
-                  const QString& scopeKey, int parent);
+                  QString scopeKey, int parent);
 
     PlotViewData data_;
     std::vector<Node> nodes_;

@@ -296,7 +296,7 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
 
     inspector_ = new PlotSceneDetails(PlotSceneDetails::Look::inspector, this);
     inspector_->hide();
-    inspector_->onClose = [this] { selectScene(selectedSceneId()); };
+    inspector_->onClose = [this] { selectScene(QString()); };
     inspector_->onStatus = [this](QString status) {
         if (const auto s = findScene(PlotLists::of(state_->plot()).allChapters(), selectedSceneId()))
             run(state_->updateSceneStatus(*s, status));
@@ -391,7 +391,7 @@ PlotViewData PlottingEditor::viewData(const PlotLists& lists) const {
 
 PlotViewCommands PlottingEditor::commands() {
     PlotViewCommands c;
-    c.selectScene = [this](const QString& id) { selectScene(id); };
+    c.selectScene = [this](const QString& id) { runGuarded(QStringLiteral("PlottingEditor"), [&] { selectScene(id); }); };
     c.createScene = [this](std::optional<PlotChapter> chapter) { run(state_->createScene(std::move(chapter))); };
     c.createChapter = [this](std::optional<UuidValue> book) { run(state_->createChapter(std::move(book))); };
     c.createPart = [this](std::optional<UuidValue> book) {
