@@ -411,12 +411,13 @@ void PlotCanvas::prepareScene(const QRectF& exposed) {
     // Text is laid out here, on the UI thread, once per card; the paint only reads it.
     for (const PlotChapter& chapter : chapters_) {
         const QString id = idText(chapter.id);
-        if (cardRect(id, true).intersects(exposed))
-            titles_.lines(id, text(chapter.title), chapterTitleFont(), kChapterWidth - 32, 2);
+        if (cardRect(id, true).adjusted(-8, -8, 8, 8).intersects(exposed))
+            titles_.staticLines(id, text(chapter.title), chapterTitleFont(), kChapterWidth - 32, 2);
         if (chapter.scenes)
             for (const PlotScene& s : *chapter.scenes) {
                 const QString sid = idText(s.id);
-                if (cardRect(sid, false).intersects(exposed)) titles_.lines(sid, text(s.title), sceneTitleFont(), kSceneWidth - 28, 2);
+                if (cardRect(sid, false).intersects(exposed))
+                    titles_.staticLines(sid, text(s.title), sceneTitleFont(), kSceneWidth - 28, 2);
             }
     }
 }
@@ -502,11 +503,8 @@ void PlotCanvas::paintChapter(QPainter& p, const PlotChapter& chapter, bool firs
     p.setFont(chapterTitleFont());
     p.setPen(Qt::white);
     double y = r.top() + 40;
-    const auto cached = titles_.lines(id, text(chapter.title), chapterTitleFont(), kChapterWidth - 32, 2);
-    for (const QString& line : cached) {
-        p.drawText(QRectF(x, y, kChapterWidth - 32, 22), Qt::AlignVCenter | Qt::AlignLeft, line);
-        y += 22;
-    }
+    y = plot_paint::drawLines(p, QPointF(x, y), titles_.staticLines(id, text(chapter.title), chapterTitleFont(), kChapterWidth - 32, 2),
+                              chapterTitleFont(), 22);
     if (chapter.actLabel && !chapter.actLabel->empty())
         plot_paint::drawChip(p, QPointF(x, y + 6), text(chapter.actLabel).toUpper(), data_.accent.lighter(150), 0.2,
                              plot_paint::font(9, QFont::Black), 4, 18);
@@ -564,10 +562,8 @@ void PlotCanvas::paintSceneCard(QPainter& p, const PlotScene& s) const {
     p.setFont(sceneTitleFont());
     p.setPen(Qt::white);
     double y = r.top() + 36;
-    for (const QString& line : titles_.lines(id, text(s.title), sceneTitleFont(), kSceneWidth - 28, 2)) {
-        p.drawText(QRectF(x, y, kSceneWidth - 28, 20), Qt::AlignVCenter | Qt::AlignLeft, line);
-        y += 20;
-    }
+    plot_paint::drawLines(p, QPointF(x, y), titles_.staticLines(id, text(s.title), sceneTitleFont(), kSceneWidth - 28, 2),
+                          sceneTitleFont(), 20);
     p.setPen(QPen(white(0.1), 1));
     p.drawLine(QPointF(r.left() + 12, r.bottom() - 30), QPointF(r.right() - 12, r.bottom() - 30));
     p.setFont(captionFont());

@@ -2,6 +2,7 @@
 
 #include "features/plot/plot_texts.h"
 #include "core/state/guarded.h"
+#include "ui/components/pan_zoom_canvas.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QMenu>
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace tessarine_studio {
 
@@ -124,15 +127,15 @@ void PlotCorkboard::relayout() {
                 Card c;
                 c.id = idText(s.id);
                 c.sceneNumber = s.sceneNumber;
-                c.title = titles_.lines(c.id, text(s.title), cardTitleFont(), textWidth, 2);
+                c.title = titles_.staticLines(c.id, text(s.title), cardTitleFont(), textWidth, 2);
                 if (s.summary && !s.summary->empty())
-                    c.summary = summaries_.lines(c.id, text(s.summary), cardTextFont(), textWidth, 3);
+                    c.summary = summaries_.staticLines(c.id, text(s.summary), cardTextFont(), textWidth, 3);
                 c.pov = text(s.povCharacter);
                 if (s.targetWordCount) c.target = formatWords(*s.targetWordCount) + QLatin1Char('w');
                 if (s.beatTag) c.beat = text(s.beatTag);
                 c.status = QColor::fromRgba(plot_texts::statusColor(text(s.status)));
-                const double h = kCardPadding + 16 + 6 + std::max<qsizetype>(1, c.title.size()) * kTitleLine +
-                                 (c.summary.isEmpty() ? 0 : 4 + c.summary.size() * kSummaryLine) + 8 + 16 + kCardPadding;
+                const double h = kCardPadding + 16 + 6 + double(std::max<std::size_t>(1, c.title.size())) * kTitleLine +
+                                 (c.summary.empty() ? 0 : 4 + double(c.summary.size()) * kSummaryLine) + 8 + 16 + kCardPadding;
                 c.rect = QRectF(x, y, kColumnWidth, h);
                 y += h + 12;
                 cards_.push_back(std::move(c));
@@ -292,26 +295,41 @@ void PlotCorkboard::mouseReleaseEvent(QMouseEvent* event) {
 
 void PlotCorkboard::paintEvent(QPaintEvent* event) {
     runGuarded(QStringLiteral("PlotCorkboard"), [&] {
-        QPainter p(this);
-        const QRectF area = event->rect();
-        p.fillRect(area, TessarineColors::midnight);
-        p.setRenderHint(QPainter::Antialiasing);
-        for (const Divider& d : dividers_)
-            if (d.rect.intersects(area)) paintDivider(p, d);
-        for (const Column& c : columns_) {
-            if (!c.rect.intersects(area)) continue;
-            paintColumn(p, c);
-            for (int i = c.firstCard; i < c.firstCard + c.cardCount; ++i)
-                if (cards_[std::size_t(i)].rect.intersects(area)) paintCard(p, cards_[std::size_t(i)]);
-        }
-        if (addChapter_.intersects(area)) {
-            p.setPen(QPen(data_.accent, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(addChapter_, 10, 10);
-            p.setFont(plot_paint::font(14, QFont::DemiBold));
-            p.drawText(addChapter_, Qt::AlignCenter, QStringLiteral("\u2295  New chapter"));
-        }
+        const QRect exposed = event->rect();
+        if (exposed.isEmpty()) return;
+        const double ratio = devicePixelRatioF();
+        const QSize pixels(int(std::ceil(exposed.width() * ratio)), int(std::ceil(exposed.height() * ratio)));
+        if (frame_.size() != pixels) frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        frame_.setDevicePixelRatio(ratio);
+        // Painted on a pool worker into an image, then blitted: on the UI thread the raster
+        // engine splits each large fill across the pool and waits for it.
+        PanZoomCanvas::rasterizeOnPool([&] {
+            QPainter p(&frame_);
+            p.translate(-exposed.topLeft());
+            paintArea(p, QRectF(exposed));
+        });
+        QPainter(this).drawImage(exposed.topLeft(), frame_);
     });
+}
+
+void PlotCorkboard::paintArea(QPainter& p, const QRectF& area) {
+    p.fillRect(area, TessarineColors::midnight);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const Divider& d : dividers_)
+        if (d.rect.intersects(area)) paintDivider(p, d);
+    for (const Column& c : columns_) {
+        if (!c.rect.intersects(area)) continue;
+        paintColumn(p, c);
+        for (int i = c.firstCard; i < c.firstCard + c.cardCount; ++i)
+            if (cards_[std::size_t(i)].rect.intersects(area)) paintCard(p, cards_[std::size_t(i)]);
+    }
+    if (addChapter_.intersects(area)) {
+        p.setPen(QPen(data_.accent, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(addChapter_, 10, 10);
+        p.setFont(plot_paint::font(14, QFont::DemiBold));
+        p.drawText(addChapter_, Qt::AlignCenter, QStringLiteral("\u2295  New chapter"));
+    }
 }
 
 void PlotCorkboard::paintDivider(QPainter& p, const Divider& d) {
@@ -401,20 +419,11 @@ void PlotCorkboard::paintCard(QPainter& p, const Card& c) {
     }
     y += 16 + 6;
     p.setPen(Qt::white);
-    p.setFont(cardTitleFont());
-    for (const QString& line : c.title) {
-        p.drawText(QRectF(left, y, width, kTitleLine), Qt::AlignVCenter | Qt::AlignLeft, line);
-        y += kTitleLine;
-    }
-    if (c.title.isEmpty()) y += kTitleLine;
-    if (!c.summary.isEmpty()) {
-        y += 4;
+    y = plot_paint::drawLines(p, QPointF(left, y), c.title, cardTitleFont(), kTitleLine);
+    if (c.title.empty()) y += kTitleLine;
+    if (!c.summary.empty()) {
         p.setPen(white(0.6));
-        p.setFont(cardTextFont());
-        for (const QString& line : c.summary) {
-            p.drawText(QRectF(left, y, width, kSummaryLine), Qt::AlignVCenter | Qt::AlignLeft, line);
-            y += kSummaryLine;
-        }
+        y = plot_paint::drawLines(p, QPointF(left, y + 4), c.summary, cardTextFont(), kSummaryLine);
     }
     y += 8;
     p.setFont(cardTextFont());

@@ -8,6 +8,7 @@
 
 #include "features/plot/plot_view_common.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -46,8 +47,8 @@ private:
         QString id;
         std::int64_t sceneNumber = 0;
         QRectF rect;
-        QStringList title;
-        QStringList summary;
+        std::vector<QStaticText> title;
+        std::vector<QStaticText> summary;
         QString pov;
         QString target;
         std::optional<QString> beat;
@@ -79,6 +80,7 @@ private:
     void relayout();
     Hit hitAt(const QPointF& point) const;
     void activate(const Hit& hit, const QPoint& globalPos);
+    void paintArea(QPainter& p, const QRectF& area);
     void paintCard(QPainter& p, const Card& card);
     void paintColumn(QPainter& p, const Column& column);
     void paintDivider(QPainter& p, const Divider& divider);
@@ -97,6 +99,7 @@ private:
     double hoverAmount_ = 0;
     QVariantAnimation* hover_ = nullptr;
     Hit pressed_;
+    QImage frame_;  // reused between paints of the same size
 };
 
 }  // namespace tessarine_studio

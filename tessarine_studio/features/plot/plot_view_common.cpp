@@ -41,8 +41,37 @@ const QStringList& TextCache::lines(const QString& id, const QString& text, cons
         e.width = width;
         e.maxLines = maxLines;
         e.lines = wrapLines(text, font, width, maxLines);
+        e.statics.clear();
     }
     return e.lines;
+}
+
+const std::vector<QStaticText>& TextCache::staticLines(const QString& id, const QString& text, const QFont& font, double width,
+                                                   int maxLines) {
+    const QStringList& wrapped = lines(id, text, font, width, maxLines);
+    Entry& e = entries_[id];
+    if (e.statics.size() != std::size_t(wrapped.size())) {
+        e.statics.clear();
+        for (const QString& line : wrapped) {
+            QStaticText st(line);
+            st.setTextFormat(Qt::PlainText);
+            st.prepare(QTransform(), font);
+            e.statics.push_back(std::move(st));
+        }
+    }
+    return e.statics;
+}
+
+double drawLines(QPainter& p, const QPointF& topLeft, const std::vector<QStaticText>& lines, const QFont& font,
+                 double lineHeight) {
+    p.setFont(font);
+    const double offset = (lineHeight - QFontMetricsF(font).height()) / 2;
+    double y = topLeft.y();
+    for (const QStaticText& line : lines) {
+        p.drawStaticText(QPointF(topLeft.x(), y + offset), line);
+        y += lineHeight;
+    }
+    return y;
 }
 
 void drawDot(QPainter& p, const QPointF& centre, double diameter, const QColor& colour) {

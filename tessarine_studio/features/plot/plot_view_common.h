@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,9 @@ QStringList wrapLines(const QString& text, const QFont& font, double width, int 
 class TextCache {
 public:
     const QStringList& lines(const QString& id, const QString& text, const QFont& font, double width, int maxLines);
+    // The same lines prepared for drawing: their glyphs are laid out once, not on every paint.
+    const std::vector<QStaticText>& staticLines(const QString& id, const QString& text, const QFont& font, double width,
+                                                int maxLines);
     void clear() { entries_.clear(); }
 
 private:
@@ -66,12 +70,16 @@ private:
         double width = 0;
         int maxLines = 0;
         QStringList lines;
+        std::vector<QStaticText> statics;
     };
     QHash<QString, Entry> entries_;
 };
 
 void drawDot(QPainter& p, const QPointF& centre, double diameter, const QColor& colour);
 // A rounded chip with the text; returns its width.
+// Draws prepared lines from the top left, each centred in a line of the given height.
+double drawLines(QPainter& p, const QPointF& topLeft, const std::vector<QStaticText>& lines, const QFont& font,
+                 double lineHeight);
 double drawChip(QPainter& p, const QPointF& topLeft, const QString& text, const QColor& colour, double fillOpacity,
                 const QFont& font, double radius = 4, double height = 18);
 // A small person glyph (head and shoulders) in the box.
