@@ -68,11 +68,14 @@ QString idOf(const UuidValue& id) { return qs(id.toString()); }
 bool pressAction(const QString& text) {
     QAbstractButton* button = nullptr;
     waitUntil([&] {
-        for (auto* top : QApplication::topLevelWidgets())
-            for (auto* dialog : top->findChildren<TessarineDialog*>())
+        for (auto* top : QApplication::topLevelWidgets()) {
+            auto dialogs = top->findChildren<TessarineDialog*>();
+            if (auto* self = qobject_cast<TessarineDialog*>(top)) dialogs.append(self);
+            for (auto* dialog : dialogs)
                 if (dialog->isVisible() && !dialog->isClosed())
                     for (auto* b : dialog->findChildren<QAbstractButton*>())
                         if (b->isVisible() && b->text() == text) button = b;
+        }
         return button != nullptr;
     });
     if (!button) return false;
