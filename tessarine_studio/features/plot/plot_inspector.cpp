@@ -74,7 +74,8 @@ void PlotSceneDetails::rebuild() {
     status_ = nullptr;
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("plotDetailsContent"));
-    if (dark) content_->setStyleSheet(QStringLiteral("#plotDetailsContent { background: transparent; }"));
+    content_->setStyleSheet(dark ? QStringLiteral("#plotDetailsContent { background: transparent; }")
+                                 : QStringLiteral("#plotDetailsContent { background: white; }"));
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(10);
@@ -168,7 +169,8 @@ void PlotSceneDetails::rebuild() {
         column->addWidget(field(QStringLiteral("Beat"), scene_.beatTag ? static_cast<QWidget*>(beatTag(text(scene_.beatTag)))
                                                                        : placeholder(QStringLiteral("No beat assigned"))));
         auto* gmc = new QFrame;
-        gmc->setStyleSheet(QStringLiteral("background:%1; border-radius:8px;").arg(rgba(tinted(accent_, 0.06))));
+        gmc->setObjectName(QStringLiteral("gmc"));
+        gmc->setStyleSheet(QStringLiteral("#gmc { background:%1; border-radius:8px; }").arg(rgba(tinted(accent_, 0.06))));
         auto* g = new QVBoxLayout(gmc);
         for (const auto& [name, value] : {std::pair{QStringLiteral("GOAL"), scene_.goal}, std::pair{QStringLiteral("CONFLICT"), scene_.conflict},
                                           std::pair{QStringLiteral("OUTCOME"), scene_.outcome}}) {
