@@ -51,7 +51,7 @@ TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {
 TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
     Registries registries;
     registerFeatures(registries);
-    for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "corkboard", "plotGrid", "worldNode", "note"})
+    for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "corkboard", "plotGrid", "worldNode", "note", "plot"})
         EXPECT_NE(registries.tabKind(QString::fromLatin1(kind)), nullptr) << kind;
     // Kinds whose editors come later show the workspace's placeholder.
     EXPECT_EQ(registries.tabKind(QStringLiteral("mindMap")), nullptr);
