@@ -35,8 +35,16 @@ list(APPEND APP_UI_TEST_SOURCES
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_views_test.cpp
 )
-# Compiled alone, so the test programs' other unity batches stay as they are.
+# Compiled alone: the views keep small file-local painting helpers of the same names, and the
+# test programs' other unity batches stay as they are.
 set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/plot_view_common.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_corkboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_outline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_beat_grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_inspector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_view_model_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_views_test.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
