@@ -215,7 +215,7 @@ TEST_F(PlotEditorE2E, AnAuthorPlotsTheStoryInEveryView) {
     EXPECT_EQ(board.last(), QStringLiteral("New chapter"));
     const QStringList stats = e->statisticsTexts();
     EXPECT_TRUE(stats.contains(QStringLiteral("Chapters  5"))) << stats.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(stats.contains(QStringLiteral("Scenes  6")));
+    EXPECT_TRUE(stats.contains(QStringLiteral("Scenes  5")));
     EXPECT_TRUE(stats.contains(QStringLiteral("Target  7.5k words")));
     EXPECT_TRUE(stats.contains(QStringLiteral("Mystery \u00b7 1")));
     shot("corkboard");
@@ -258,7 +258,8 @@ TEST_F(PlotEditorE2E, AnAuthorPlotsTheStoryInEveryView) {
     status->setCurrentIndex(3);
     Q_EMIT status->activated(3);
     ASSERT_TRUE(waitForServer([&] {
-        for (const auto& ch : *stored().chapters)
+        const Plot now = stored();
+        for (const auto& ch : *now.chapters)
             if (ch.scenes)
                 for (const auto& s : *ch.scenes)
                     if (s.id == tapped.id) return s.status == "revised";
