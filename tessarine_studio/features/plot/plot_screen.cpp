@@ -240,7 +240,7 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     const std::pair<PlottingView, QString> tabs[] = {{PlottingView::corkboard, QStringLiteral("\u25a6  Corkboard")},
                                                      {PlottingView::outline, QStringLiteral("\u2630  Outline")},
                                                      {PlottingView::grid, QStringLiteral("\u25a4  Beat Grid")},
-                                                     {PlottingView::canvas, QStringLiteral("\u2b95  Canvas")}};
+                                                     {PlottingView::canvas, QStringLiteral("\u25c7  Canvas")}};
     for (const auto& [view, label] : tabs) {
         auto* b = new QToolButton(switcher);
         b->setText(label);
