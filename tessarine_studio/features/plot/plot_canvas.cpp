@@ -133,7 +133,14 @@ void PlotCanvas::setData(const PlotViewData& data) {
     data_ = data;
     chapters_ = data_.lists->allChapters();
     sortedScenes_.clear();
-    for (const PlotChapter& chapter : chapters_) sortedScenes_.push_back(scenesInOrder(chapter));
+    sceneIds_.clear();
+    chapterIds_.clear();
+    for (const PlotChapter& chapter : chapters_) {
+        sortedScenes_.push_back(scenesInOrder(chapter));
+        chapterIds_.push_back(idText(chapter.id));
+        sceneIds_.emplace_back();
+        for (const PlotScene& s : sortedScenes_.back()) sceneIds_.back().push_back(idText(s.id));
+    }
     bookChips_.clear();
     for (const auto& book : data_.lists->books)
         for (const PlotChapter& chapter : data_.lists->chaptersForBook(book.id))
@@ -465,10 +472,10 @@ void PlotCanvas::paintScene(QPainter& p, const QRectF& exposed) {
         }
         // Cards: chapters in chain order, then scenes chapter by chapter.
         for (std::size_t i = 0; i < chapters_.size(); ++i)
-            if (cardRect(idText(chapters_[i].id), true).adjusted(-8, -8, 8, 8).intersects(exposed)) paintChapter(p, chapters_[i], i == 0);
-        for (const auto& scenes : sortedScenes_)
-            for (const PlotScene& s : scenes)
-                if (cardRect(idText(s.id), false).intersects(exposed)) paintSceneCard(p, s);
+            if (cardRect(chapterIds_[i], true).adjusted(-8, -8, 8, 8).intersects(exposed)) paintChapter(p, chapters_[i], i == 0);
+        for (std::size_t c = 0; c < sortedScenes_.size(); ++c)
+            for (std::size_t j = 0; j < sortedScenes_[c].size(); ++j)
+                if (cardRect(sceneIds_[c][j], false).intersects(exposed)) paintSceneCard(p, sortedScenes_[c][j]);
     } catch (...) {
         reportError(QStringLiteral("PlotCanvas"), std::current_exception());
     }
@@ -493,10 +500,12 @@ void PlotCanvas::paintChapter(QPainter& p, const PlotChapter& chapter, bool firs
         plot_paint::drawChip(p, QPointF(x + QFontMetricsF(captionFont()).horizontalAdvance(number) + 8, r.top() + 12), t,
                              white(0.7), 0.12, f, 4, 18);
     }
+    // Below half scale the small print is unreadable: cards keep their frame, title and ports.
+    const bool detailed = scale() >= 0.5;
     const auto buttons = chapterButtons(r);
     const QString glyphs[] = {QStringLiteral("+"), QStringLiteral("\u270e"), QStringLiteral("\u25c8"), QStringLiteral("\u2715")};
     p.setFont(buttonFont());
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
+    for (std::size_t i = 0; detailed && i < buttons.size(); ++i) {
         p.setPen(i == 3 ? tinted(plot_paint::kDanger.lighter(160), 0.7) : white(0.4));
         p.drawText(buttons[i], Qt::AlignCenter, glyphs[i]);
     }
@@ -505,7 +514,7 @@ void PlotCanvas::paintChapter(QPainter& p, const PlotChapter& chapter, bool firs
     double y = r.top() + 40;
     y = plot_paint::drawLines(p, QPointF(x, y), titles_.staticLines(id, text(chapter.title), chapterTitleFont(), kChapterWidth - 32, 2),
                               chapterTitleFont(), 22);
-    if (chapter.actLabel && !chapter.actLabel->empty())
+    if (detailed && chapter.actLabel && !chapter.actLabel->empty())
         plot_paint::drawChip(p, QPointF(x, y + 6), text(chapter.actLabel).toUpper(), data_.accent.lighter(150), 0.2,
                              plot_paint::font(9, QFont::Black), 4, 18);
     p.setPen(QPen(white(0.1), 1));
@@ -545,6 +554,13 @@ void PlotCanvas::paintSceneCard(QPainter& p, const PlotScene& s) const {
     p.drawRoundedRect(r, 8, 8);
     const double x = r.left() + 14;
     plot_paint::drawDot(p, QPointF(x + 3, r.top() + 19), 6, QColor::fromRgba(plot_texts::statusColor(text(s.status))));
+    if (scale() < 0.5) {
+        // Below half scale: the frame, the status and the title.
+        p.setPen(Qt::white);
+        plot_paint::drawLines(p, QPointF(x, r.top() + 36), titles_.staticLines(id, text(s.title), sceneTitleFont(), kSceneWidth - 28, 2),
+                              sceneTitleFont(), 20);
+        return;
+    }
     p.setFont(captionFont());
     p.setPen(white(0.5));
     const QString head = QStringLiteral("SCENE %1").arg(s.sceneNumber);

@@ -116,14 +116,15 @@ void PlotCorkboard::relayout() {
             col.menuRect = QRectF(x + kColumnWidth - 24, kTop - 2, 24, 22);
             col.title = chapterTitles_.lines(chapterId, text(col.chapter->title), chapterTitleFont(), kColumnWidth - 4, 2);
             double y = kTop + 24 + std::max<qsizetype>(1, col.title.size()) * kChapterTitleLine + 4;
-            const auto scenes = scenesInOrder(*col.chapter);
+            const auto scenes = sceneOrder(*col.chapter);
             std::int64_t words = 0;
-            for (const PlotScene& s : scenes) words += s.targetWordCount.value_or(0);
+            for (const PlotScene* s : scenes) words += s->targetWordCount.value_or(0);
             col.countLine = QStringLiteral("%1 scenes").arg(scenes.size());
             if (words >= 1) col.countLine += QStringLiteral(" \u00b7 %1 target").arg(formatWords(words));
             y += 26;
             col.firstCard = int(cards_.size());
-            for (const PlotScene& s : scenes) {
+            for (const PlotScene* scene : scenes) {
+                const PlotScene& s = *scene;
                 Card c;
                 c.id = idText(s.id);
                 c.sceneNumber = s.sceneNumber;

@@ -68,6 +68,14 @@ std::vector<PlotPart> PlotLists::ungroupedParts() const {
 
 std::vector<PlotScene> scenesInOrder(const PlotChapter& chapter) { return sortedList(chapter.scenes); }
 
+std::vector<const PlotScene*> sceneOrder(const PlotChapter& chapter) {
+    std::vector<const PlotScene*> out;
+    if (chapter.scenes)
+        for (const PlotScene& s : *chapter.scenes) out.push_back(&s);
+    std::stable_sort(out.begin(), out.end(), [](const PlotScene* a, const PlotScene* b) { return a->sortOrder < b->sortOrder; });
+    return out;
+}
+
 std::optional<PlotScene> findScene(const std::vector<PlotChapter>& allChapters, const QString& sceneId) {
     if (sceneId.isEmpty()) return std::nullopt;
     for (const PlotChapter& chapter : allChapters)

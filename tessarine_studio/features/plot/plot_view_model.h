@@ -58,6 +58,8 @@ struct PlotLists {
 };
 
 std::vector<PlotScene> scenesInOrder(const PlotChapter& chapter);
+// The same order without copying the scenes.
+std::vector<const PlotScene*> sceneOrder(const PlotChapter& chapter);
 // The first scene with that id, chapters in order and scenes as stored.
 std::optional<PlotScene> findScene(const std::vector<PlotChapter>& allChapters, const QString& sceneId);
 
