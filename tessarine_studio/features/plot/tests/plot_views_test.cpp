@@ -13,7 +13,7 @@
 
 #include <QComboBox>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -29,6 +29,15 @@ QStringList names(std::initializer_list<const char*> texts) {
     QStringList out;
     for (const char* t : texts) out << QString::fromUtf8(t);
     return out;
+}
+
+// A left click at a point of the widget.
+void click(QWidget* w, const QPoint& at) {
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
 }
 
 UuidValue uuid(int n) {
@@ -109,7 +118,7 @@ TEST(PlotViewsTest, CorkboardShowsEveryChapterAndSelectsATappedCard) {
                                                 "CHAPTER 1: Chapter 30", "CHAPTER 2: Chapter 31", "New chapter"})));
     const QRect card = board.sceneCardRect(idOf(311));  // the chapter whose part is gone
     ASSERT_FALSE(card.isEmpty());
-    QTest::mouseClick(&board, Qt::LeftButton, {}, card.center());
+    click(&board, card.center());
     EXPECT_EQ(selected, QStringList{idOf(311)});
     // A rebuild keeps the board's size and draws the selection.
     board.setData(dataOf(fixture(), idOf(311)));
@@ -150,7 +159,7 @@ TEST(PlotViewsTest, BeatGridHasOneColumnPerPovAsWritten) {
                                              "CH 1 Chapter 30", "CH 2 Chapter 31"})));
     EXPECT_EQ(grid.chipColumn(idOf(311)), 1);
     EXPECT_EQ(grid.chipColumn(idOf(302)), -1);
-    QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.chipRect(idOf(511)).center());
+    click(&grid, grid.chipRect(idOf(511)).center());
     EXPECT_EQ(selected, QStringList{idOf(511)});
 
     Plot bare = fixture();
@@ -222,7 +231,7 @@ TEST_F(PlotCanvasTest, ZoomButtonsFitAndThePanelBesideATappedCard) {
     canvas.resetSceneTransform();
     const QRectF card = canvas.viewRectOf(idOf(302));
     EXPECT_EQ(card.topLeft(), QPointF(92, 476));
-    QTest::mouseClick(&canvas, Qt::LeftButton, {}, card.center().toPoint());
+    click(&canvas, card.center().toPoint());
     EXPECT_EQ(canvas.overlaySceneId(), idOf(302));
     ASSERT_TRUE(canvas.overlayPanel()->isVisible());
     EXPECT_EQ(canvas.overlayPanel()->geometry().topLeft(), QPoint(366, 332));
