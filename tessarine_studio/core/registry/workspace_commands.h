@@ -20,6 +20,8 @@ inline constexpr Command<std::shared_ptr<LiveReloadWorkspace>(ProviderContainer&
 // Opens (or shows) the tab of a record: kind name ("scene"), target id, title.
 inline constexpr Command<void(ProviderContainer&, const QString& kind, const QString& targetId, const QString& title)>
     openWorkspaceTab{"workspace.openTab"};
+// Closes a tab by its id ("plot:<id>"), flushing its editor first; nothing when it is not open.
+inline constexpr Command<void(ProviderContainer&, const QString& tabId)> closeWorkspaceTab{"workspace.closeTab"};
 
 }  // namespace commands
 }  // namespace tessarine_studio

@@ -1,13 +1,16 @@
 #include "features/plot/register_plot.h"
 
 #include "core/providers/live_reload_provider.h"
+#include "core/registry/registries.h"
 #include "features/plot/plot_providers.h"
+#include "features/plot/plot_screen.h"
 
 #include "protocol/uuid_value.h"
 
 namespace tessarine_studio {
 
-void registerPlot(Registries&) {
+void registerPlot(Registries& registries) {
+    registries.addTabKind(QStringLiteral("plot"), QStringLiteral("plot"), makePlotTabContent);
     static const bool registered = [] {
         // A plot changed elsewhere (its books, parts, chapters and scenes are announced as the
         // plot): drop the lists and the plot, then wait for the fresh plot.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The plot planner's registration (feature): live updates of plots.
+// The plot planner's registration (feature): the plot tab and live updates of plots.
 
 namespace tessarine_studio {
 

@@ -1,4 +1,4 @@
-# The plot planner: providers, write facades, structure commands and their dialogs.
+# The plot planner: providers, write facades, structure commands, dialogs and the editor's views.
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/plot_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_providers.cpp
@@ -12,14 +12,39 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/plot_name_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/copy_plot_to_book.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_editor_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_view_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_view_common.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_corkboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_outline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_beat_grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_inspector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_plot.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_cache_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_actions_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_texts_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/plot_view_model_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_editor_state_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_dialogs_test.cpp
 )
+list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/plot_views_test.cpp
+)
+# Compiled alone: the views keep small file-local painting helpers of the same names, and the
+# test programs' other unity batches stay as they are.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/plot_view_common.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_corkboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_outline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_beat_grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_inspector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/plot_view_model_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/plot_views_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -27,6 +27,11 @@ void registerWorkspace(Registries& registries) {
                 if (!parsedKind) return;
                 container.read(workspaceControllerProvider)->openTab(WorkspaceTab(*parsedKind, targetId.toLower(), title));
             }));
+    registries.addCommand(commands::closeWorkspaceTab, QStringLiteral("workspace"),
+                          std::function<void(ProviderContainer&, const QString&)>([](ProviderContainer& container, const QString& tabId) {
+                              const auto controller = container.read(workspaceControllerProvider);
+                              if (controller->isTabOpen(tabId)) controller->closeTab(tabId);
+                          }));
 }
 
 }  // namespace tessarine_studio
