@@ -99,6 +99,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerAccount();
     registerTeamTasks();
     registerScreenplay();
+    registerAiKeys();
 }
 
 void DataServiceImpl::add(const std::string& endpoint, const std::string& method, Handler handler) {

@@ -117,6 +117,7 @@ private:
     void registerAccount();
     void registerTeamTasks();
     void registerScreenplay();
+    void registerAiKeys();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
 
     void checkArguments(const Call& call) const;

@@ -11,6 +11,10 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/scene_tag_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rail_style.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rail_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_panel_logic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_assist_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_chat_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/read_aloud_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/goals_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tags_panel.cpp
@@ -26,7 +30,9 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/goals_model_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/manuscript_search_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/panel_texts_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_panel_logic_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/writing_rail_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_panels_test.cpp
 )
