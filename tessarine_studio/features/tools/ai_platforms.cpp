@@ -111,7 +111,8 @@ const FutureProvider<ToolPlatformPrefs> toolPlatformPrefsProvider{
 
 QCoro::Task<void> setToolPlatformPreference(ProviderContainer& container, QString toolKey, AiPlatform platform) {
     const auto client = container.read(clientProvider);
-    co_await client->userApiKeys.setToolPreference(toolKey.toStdString(), platform);
+    const std::string key = toolKey.toStdString();
+    co_await client->userApiKeys.setToolPreference(key, platform);
     container.invalidate(toolPlatformPrefsProvider);
 }
 

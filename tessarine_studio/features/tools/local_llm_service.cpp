@@ -51,7 +51,8 @@ QCoro::Task<QList<QHostAddress>> lookUpHost(QString host) {
     auto lookup = std::make_unique<HostLookup>();
     HostLookup* raw = lookup.get();
     QHostInfo::lookupHost(host, raw, [raw](const QHostInfo& info) { raw->finish(info); });
-    co_await SignalOrTimeout(raw, &HostLookup::done, std::chrono::milliseconds(10000));
+    const std::optional<std::chrono::milliseconds> limit = std::chrono::milliseconds(10000);
+    co_await SignalOrTimeout(raw, &HostLookup::done, limit);
     co_return lookup->addresses;
 }
 
@@ -84,7 +85,9 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, HttpHeaders headers, std::optional<QB
             reply->abort();
         }
     });
-    const bool finished = reply->isFinished() || co_await SignalOrTimeout(reply, &QNetworkReply::finished, limit);
+    bool finished = reply->isFinished();
+    const std::optional<std::chrono::milliseconds> deadline = limit;
+    if (!finished) finished = co_await SignalOrTimeout(reply, &QNetworkReply::finished, deadline);
     if (!finished) {
         reply->abort();
         throw LocalLlmError(QStringLiteral("The local model server did not answer within %1 seconds.")
@@ -245,7 +248,10 @@ QCoro::Task<void> LocalLlmService::checkLocalModelAddress(QUrl url) {
 
 QCoro::Task<QStringList> LocalLlmService::listModels(AiPlatform platform, QString baseUrl, std::optional<QString> key) {
     const QUrl url = requestUrl(baseUrl, platform == AiPlatform::ollama ? "/api/tags" : "/v1/models");
-    const auto answer = co_await exchange(url, authHeaders(key), std::nullopt, timeouts().listModels);
+    const HttpHeaders headers = authHeaders(key);
+    const std::optional<QByteArray> noBody;
+    const std::chrono::milliseconds limit = timeouts().listModels;
+    const auto answer = co_await exchange(url, headers, noBody, limit);
     const QString body = decodeBody(answer.body, answer.contentType);
     if (answer.status != 200)
         throw LocalLlmError(QStringLiteral("HTTP %1: %2").arg(answer.status).arg(cutErrorBody(body)));
@@ -275,11 +281,13 @@ QCoro::Task<QString> LocalLlmService::generateText(QString baseUrl, int maxToken
     }
     co_await checkLocalModelAddress(url);
     const HttpHeaders headers{{QByteArray("Content-Type"), QByteArray("application/json")}};
-    const auto answer = co_await exchange(url, headers, completionBody(model, maxTokens, prompt), timeouts().generate);
-    const QString body = decodeBody(answer.body, answer.contentType);
+    const std::optional<QByteArray> body = completionBody(model, maxTokens, prompt);
+    const std::chrono::milliseconds limit = timeouts().generate;
+    const auto answer = co_await exchange(url, headers, body, limit);
+    const QString text = decodeBody(answer.body, answer.contentType);
     if (answer.status != 200)
-        throw LocalLlmError(QStringLiteral("Local model error %1: %2").arg(answer.status).arg(cutErrorBody(body)));
-    co_return parseCompletion(body);
+        throw LocalLlmError(QStringLiteral("Local model error %1: %2").arg(answer.status).arg(cutErrorBody(text)));
+    co_return parseCompletion(text);
 }
 
 void LocalLlmService::setTimeoutsForTesting(std::optional<Timeouts> value) { timeoutOverride() = value; }

@@ -248,9 +248,13 @@ QCoro::Task<void> AiAssistPanel::request(QString modeKey, QString input, QString
         reply = co_await LocalLlmService::generateText(choice.baseUrl, kAiAssistTokenLimit, choice.model, prompt);
     } else {
         const auto client = container->read(clientProvider);
-        reply = QString::fromStdString(co_await client->aiGenerate.generate(modeKey.toStdString(), input.toStdString(),
-                                                                            sceneText.toStdString(), sceneId,
-                                                                            tone.toStdString(), choice.platform));
+        const std::string mode = modeKey.toStdString();
+        const std::string selected = input.toStdString();
+        const std::string scene = sceneText.toStdString();
+        const std::string toneText = tone.toStdString();
+        const std::optional<AiPlatform> platform = choice.platform;
+        const std::string answer = co_await client->aiGenerate.generate(mode, selected, scene, sceneId, toneText, platform);
+        reply = QString::fromStdString(answer);
     }
     // A panel closed meanwhile drops the draft.
     if (!self) co_return;

@@ -18,6 +18,7 @@
 #include "protocol/client.h"
 #include "protocol/definitions/ai_keys_preferences_and_usage_records.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessarine_studio {
 
@@ -295,7 +298,9 @@ QCoro::Task<void> AiChatPanel::request(std::vector<AiChatLine> history, std::opt
         const std::optional<tessarine_client::UuidValue> characterId =
             persona ? std::optional<tessarine_client::UuidValue>(persona->id) : std::nullopt;
         const auto client = container->read(clientProvider);
-        reply = QString::fromStdString(co_await client->aiChat.chat(records, sceneId, characterId, choice.platform));
+        const std::optional<AiPlatform> platform = choice.platform;
+        const std::string answer = co_await client->aiChat.chat(records, sceneId, characterId, platform);
+        reply = QString::fromStdString(answer);
     }
     // Closed, or the persona changed or the chat was cleared meanwhile: the reply belongs to
     // a conversation that is gone.
@@ -329,7 +334,8 @@ void AiChatPanel::pickProjectCharacter() {
     QPointer<AiChatPanel> self(this);
     launch(QStringLiteral("AiChatPanel"), [](QPointer<AiChatPanel> self, ProviderContainer* container,
                                              tessarine_client::UuidValue projectId) -> QCoro::Task<void> {
-        const auto chosen = co_await pickCharacter(self, *container, projectId);
+        QWidget* context = self.data();
+        const auto chosen = co_await pickCharacter(context, *container, projectId);
         if (!self || !chosen) co_return;
         self->selectPersona(chosen);
     }(self, context_.container, projectId));

@@ -1,5 +1,14 @@
 #include "features/tools/ai_platforms.h"
 
+#include "core/providers/client_provider.h"
+#include "core/providers/core_providers.h"
+#include "core/state/provider_container.h"
+
+#include "protocol/client.h"
+
+#include "tessarine_client/tests/loopback_peer.h"
+#include "test_wait.h"
+
 #include <gtest/gtest.h>
 
 namespace tessarine_studio {
@@ -118,6 +127,76 @@ TEST(AiPlatformRules, PlatformNames) {
     EXPECT_EQ(aiPlatformName(AiPlatform::googleGemini), QStringLiteral("Google Gemini"));
     EXPECT_EQ(aiPlatformName(AiPlatform::lmStudio), QStringLiteral("LM Studio"));
     EXPECT_EQ(aiPlatformName(AiPlatform::ollama), QStringLiteral("Ollama"));
+}
+
+// The author's statuses and choices: from the server for a signed-in author, empty otherwise.
+struct ProvidersFixture {
+    tessarine_client::testing::LoopbackPeer server;
+    std::shared_ptr<tessarine_client::Client> client = std::make_shared<tessarine_client::Client>(server.address());
+    std::shared_ptr<bool> signedIn = std::make_shared<bool>(true);
+    std::unique_ptr<ProviderContainer> container;
+    ProvidersFixture() {
+        auto s = signedIn;
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            clientProvider.overrideWithValue(client),
+            authorProfileProvider.overrideWith([s](Ref) -> QCoro::Task<tessarine_client::AuthorProfile> {
+                if (!*s) throw std::runtime_error("Cannot load author profile: not authenticated");
+                co_return tessarine_client::AuthorProfile{};
+            }),
+        });
+    }
+    template <typename P>
+    auto settled(const P& provider) {
+        container->read(provider);
+        EXPECT_TRUE(tessarine_testing::waitUntil([&] {
+            const auto v = container->read(provider);
+            return !v.isLoading() && (v.hasValue() || v.hasError());
+        }));
+        return container->read(provider);
+    }
+};
+
+TEST(AiPlatformProviders, ReadTheServerForASignedInAuthor) {
+    ProvidersFixture f;
+    f.server.setHandler([](const tessarine_client::testing::PeerRequest& r) -> std::optional<tessarine_client::testing::PeerResponse> {
+        if (r.body.find("listKeys") != std::string::npos)
+            return tessarine_client::testing::PeerResponse{200, R"([{"platform":"ollama","isConfigured":true,"isEnabled":true,"isValid":true,"baseUrl":"http://127.0.0.1:11434","model":"llama3","serverReachable":false}])"};
+        if (r.body.find("getToolPreferences") != std::string::npos)
+            return tessarine_client::testing::PeerResponse{200, R"([{"id":"11111111-1111-4111-8111-111111111111","authorId":"22222222-2222-4222-8222-222222222222","toolKey":"ai_chat","platform":"openAi"},{"id":"33333333-3333-4333-8333-333333333333","authorId":"22222222-2222-4222-8222-222222222222","toolKey":"ai_generate","platform":"anthropic"},{"id":"44444444-4444-4444-8444-444444444444","authorId":"22222222-2222-4222-8222-222222222222","toolKey":"ai_chat","platform":"ollama"}])"};
+        return tessarine_client::testing::PeerResponse{200, "null"};
+    });
+    const auto keys = f.settled(apiKeysProvider);
+    ASSERT_TRUE(keys.hasValue()) << keys.errorMessage().toStdString();
+    ASSERT_EQ(keys.valueOrNull()->size(), 1u);
+    EXPECT_EQ(keys.valueOrNull()->front().platform, AiPlatform::ollama);
+    const auto prefs = f.settled(toolPlatformPrefsProvider);
+    ASSERT_TRUE(prefs.hasValue()) << prefs.errorMessage().toStdString();
+    const ToolPlatformPrefs expected{{QStringLiteral("ai_chat"), AiPlatform::ollama}, {QStringLiteral("ai_generate"), AiPlatform::anthropic}};
+    EXPECT_EQ(*prefs.valueOrNull(), expected);
+
+    // A choice is saved on the server, then read again; a failure leaves the choices as they were.
+    auto saved = tessarine_client::testing::run(setToolPlatformPreference(*f.container, QStringLiteral("ai_editor"), AiPlatform::openAi));
+    EXPECT_TRUE(saved.value);
+    EXPECT_NE(f.server.requests().back().body.find("\"toolKey\":\"ai_editor\""), std::string::npos);
+    f.server.answerWith({{500, R"({"message":"down"})"}});
+    auto failed = tessarine_client::testing::run(setToolPlatformPreference(*f.container, QStringLiteral("ai_editor"), AiPlatform::openAi));
+    EXPECT_TRUE(failed.error);
+}
+
+TEST(AiPlatformProviders, EmptyWithoutASignedInAuthor) {
+    ProvidersFixture f;
+    *f.signedIn = false;
+    const auto keys = f.settled(apiKeysProvider);
+    ASSERT_TRUE(keys.hasValue());
+    EXPECT_TRUE(keys.valueOrNull()->empty());
+    const auto prefs = f.settled(toolPlatformPrefsProvider);
+    ASSERT_TRUE(prefs.hasValue());
+    EXPECT_TRUE(prefs.valueOrNull()->empty());
+    EXPECT_TRUE(f.server.requests().empty());
+    // No platform then: the tool goes to the server and the server chooses.
+    const auto choice = chooseAiPlatform(*f.container, QStringLiteral("ai_generate"), false);
+    EXPECT_FALSE(choice.platform.has_value());
+    EXPECT_FALSE(choice.clientExecuted);
 }
 
 }  // namespace
