@@ -27,24 +27,24 @@ QTextToSpeech* QtSpeechEngine::engine() {
         switch (state) {
         case QTextToSpeech::Speaking:
             if (previous == QTextToSpeech::Paused)
-                emit speechResumed();
+                Q_EMIT speechResumed();
             else
-                emit speechStarted();
+                Q_EMIT speechStarted();
             break;
-        case QTextToSpeech::Paused: emit speechPaused(); break;
+        case QTextToSpeech::Paused: Q_EMIT speechPaused(); break;
         case QTextToSpeech::Ready:
             if (stopping_) {
                 stopping_ = false;
-                emit speechCancelled();
+                Q_EMIT speechCancelled();
             } else if (previous != QTextToSpeech::Ready) {
-                emit speechCompleted();
+                Q_EMIT speechCompleted();
             }
             break;
-        case QTextToSpeech::Error: emit speechFailed(speech_->errorString()); break;
+        case QTextToSpeech::Error: Q_EMIT speechFailed(speech_->errorString()); break;
         }
     });
     connect(speech_, &QTextToSpeech::errorOccurred, this,
-            [this](QTextToSpeech::ErrorReason, const QString& message) { emit speechFailed(message); });
+            [this](QTextToSpeech::ErrorReason, const QString& message) { Q_EMIT speechFailed(message); });
     return speech_;
 }
 

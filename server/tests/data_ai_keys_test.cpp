@@ -2,7 +2,7 @@
 
 #include "data_test_support.h"
 
-namespace tessarine_server::data {
+namespace tessarine_server::testing {
 namespace {
 
 TEST_F(DataServiceTest, LocalConnectionsAreStoredPerAuthorWithAHintNeverTheKey) {
@@ -94,4 +94,4 @@ TEST_F(DataServiceTest, ToolPreferencesKeepOneEntryPerToolKey) {
 }
 
 }  // namespace
-}  // namespace tessarine_server::data
+}  // namespace tessarine_server::testing

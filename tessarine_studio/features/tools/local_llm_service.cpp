@@ -41,9 +41,9 @@ public:
     QList<QHostAddress> addresses;
     void finish(const QHostInfo& info) {
         if (info.error() == QHostInfo::NoError) addresses = info.addresses();
-        emit done();
+        Q_EMIT done();
     }
-signals:
+Q_SIGNALS:
     void done();
 };
 

@@ -27,7 +27,7 @@ namespace tessarine_studio {
 class LocalLlmError : public std::runtime_error {
 public:
     explicit LocalLlmError(const QString& message)
-        : std::runtime_error(("Exception: " + message).toStdString()), message_(message) {}
+        : std::runtime_error((QStringLiteral("Exception: ") + message).toStdString()), message_(message) {}
     const QString& message() const { return message_; }
 
 private:

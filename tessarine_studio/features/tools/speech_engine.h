@@ -22,7 +22,7 @@ public:
     virtual void pause() = 0;
     virtual void setRate(double rate) = 0;
 
-signals:
+Q_SIGNALS:
     void speechStarted();
     void speechResumed();
     void speechCompleted();

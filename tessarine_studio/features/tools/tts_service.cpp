@@ -79,7 +79,7 @@ void TtsService::ensureConfigured() {
 
 void TtsService::setState(TtsState state) {
     state_ = state;
-    emit stateChanged(state);
+    Q_EMIT stateChanged(state);
 }
 
 }  // namespace tessarine_studio

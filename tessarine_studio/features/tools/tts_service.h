@@ -40,7 +40,7 @@ public:
     // The service's rate 0.1..1.0 (0.5 normal) on the engine's scale -1..1 (0 normal).
     static double engineRate(double rate);
 
-signals:
+Q_SIGNALS:
     void stateChanged(TtsState state);
 
 private:

@@ -207,7 +207,7 @@ void AiChatPanel::renderChips(const std::vector<WorldNode>& linkedCharacters) {
     const bool personaLinked =
         persona_ && std::any_of(linkedCharacters.begin(), linkedCharacters.end(), [this](const WorldNode& n) { return n.id == persona_->id; });
     if (persona_ && !personaLinked) shown.push_back(*persona_);
-    shown.insert(shown.end(), linkedCharacters.begin(), linkedCharacters.end());
+    for (const auto& n : linkedCharacters) shown.push_back(n);
     for (const auto& node : shown) {
         auto* chip = personaChip(QString::fromStdString(node.name), QStringLiteral("person"), persona_ && persona_->id == node.id, holder);
         connect(chip, &QPushButton::clicked, this, [this, node] { selectPersona(node); });
@@ -314,7 +314,9 @@ QCoro::Task<void> AiChatPanel::request(std::vector<AiChatLine> history, std::opt
 void AiChatPanel::selectPersona(const std::optional<WorldNode>& node) {
     const bool same = (!node && !persona_) || (node && persona_ && node->id == persona_->id);
     if (same) return;
-    persona_ = node;
+    // Records are copied, not assigned: their field maps keep constant keys.
+    persona_.reset();
+    if (node) persona_.emplace(*node);
     clearChat();
     if (binding_) binding_->markNeedsRender();
 }
@@ -385,7 +387,8 @@ QCoro::Task<std::optional<WorldNode>> pickCharacter(QWidget* context, ProviderCo
             row->setObjectName(QStringLiteral("characterRow"));
             row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px; }"));
             QObject::connect(row, &QPushButton::clicked, content, [&dialog, chosen, node] {
-                *chosen = node;
+                chosen->reset();
+                chosen->emplace(node);
                 if (dialog) dialog->closeWith(1);
             });
             rows->addWidget(row);

@@ -30,7 +30,7 @@ UserApiKeyStatus status(AiPlatform platform, bool configured = true, bool enable
 struct RuleCase {
     const char* name;
     ApiKeyStatuses statuses;
-    ToolPlatformPrefs prefs;
+    std::vector<std::pair<const char*, AiPlatform>> prefs;
     const char* tool;
     bool images;
     std::vector<AiPlatform> active;
@@ -69,7 +69,9 @@ TEST(AiPlatformRules, PickThePlatformAndWhereItRuns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(activePlatformsFor(c.statuses, c.images), c.active);
-        const auto effective = effectivePlatformForTool(c.statuses, c.prefs, QString::fromLatin1(c.tool), c.images);
+        ToolPlatformPrefs prefs;
+        for (const auto& [key, platform] : c.prefs) prefs.emplace_back(QString::fromLatin1(key), platform);
+        const auto effective = effectivePlatformForTool(c.statuses, prefs, QString::fromLatin1(c.tool), c.images);
         EXPECT_EQ(effective, c.effective);
         EXPECT_EQ(isClientExecutedPlatform(c.statuses, effective), c.clientExecuted);
     }

@@ -32,12 +32,12 @@ public:
         rates.push_back(rate);
     }
 
-    void reportStarted() { emit speechStarted(); }
-    void reportResumed() { emit speechResumed(); }
-    void reportCompleted() { emit speechCompleted(); }
-    void reportCancelled() { emit speechCancelled(); }
-    void reportPaused() { emit speechPaused(); }
-    void reportError(const QString& message) { emit speechFailed(message); }
+    void reportStarted() { Q_EMIT speechStarted(); }
+    void reportResumed() { Q_EMIT speechResumed(); }
+    void reportCompleted() { Q_EMIT speechCompleted(); }
+    void reportCancelled() { Q_EMIT speechCancelled(); }
+    void reportPaused() { Q_EMIT speechPaused(); }
+    void reportError(const QString& message) { Q_EMIT speechFailed(message); }
 };
 
 }  // namespace tessarine_testing

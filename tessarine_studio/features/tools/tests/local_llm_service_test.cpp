@@ -23,7 +23,7 @@ struct ShortTimeouts {
 };
 
 TEST(LocalLlmService, NormalizeBaseUrl) {
-    const std::vector<std::pair<QString, QString>> cases{
+    const std::vector<std::pair<const char*, const char*>> cases{
         {"  http://localhost:11434///  ", "http://localhost:11434"},
         {"http://localhost:1234/v1/", "http://localhost:1234"},
         {"http://localhost:1234/v1/v1", "http://localhost:1234/v1"},
@@ -32,7 +32,7 @@ TEST(LocalLlmService, NormalizeBaseUrl) {
         {"", ""},
         {"///", ""},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(LocalLlmService::normalizeBaseUrl(in), out) << in.toStdString();
+    for (const auto& [in, out] : cases) EXPECT_EQ(LocalLlmService::normalizeBaseUrl(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }
 
 TEST(LocalLlmService, AuthHeaders) {
@@ -75,7 +75,7 @@ TEST(LocalLlmService, ModelListTable) {
         {AiPlatform::ollama, R"({})", {}, false},
         {AiPlatform::ollama, R"({"models":null})", {}, false},
         {AiPlatform::lmStudio, R"({"data":[]})", {}, false},
-        {AiPlatform::lmStudio, R"({"data":[{"id":"a"},{"id":""}]})", {"a"}, false},
+        {AiPlatform::lmStudio, R"({"data":[{"id":"a"},{"id":""}]})", {QStringLiteral("a")}, false},
         {AiPlatform::ollama, R"([1,2])", {}, true},
         {AiPlatform::ollama, R"(not json)", {}, true},
         {AiPlatform::ollama, R"({"models":[1]})", {}, true},
@@ -165,12 +165,14 @@ TEST(LocalLlmService, GenerateTextFailures) {
     struct Case {
         PeerResponse response;
         QString error;
+        Case(PeerResponse r, const char* e) : response(std::move(r)), error(QString::fromUtf8(e)) {}
+        Case(PeerResponse r, QString e) : response(std::move(r)), error(std::move(e)) {}
     };
     const std::string longBody(2500, 'x');
     const std::vector<Case> cases{
         {{500, "overloaded", "text/plain"}, "Exception: Local model error 500: overloaded"},
         {{401, R"({"error":"key"})"}, R"(Exception: Local model error 401: {"error":"key"})"},
-        {{503, longBody, "text/plain"}, "Exception: Local model error 503: " + QString(2000, QLatin1Char('x')) + "…"},
+        {{503, longBody, "text/plain"}, QStringLiteral("Exception: Local model error 503: ") + QString(2000, QLatin1Char('x')) + QStringLiteral("…")},
         {{302, "", "text/plain"}, "Exception: Local model error 302: "},
         {{200, "not json"}, "Exception: The local model's answer is not JSON."},
         {{200, "[]"}, "Exception: The local model's answer is not a JSON object."},

@@ -15,7 +15,7 @@ TEST(TtsService, PlayStopsSetsTheRateThenSpeaksTheWholeText) {
     std::vector<TtsState> seen;
     QObject::connect(&service, &TtsService::stateChanged, [&seen](TtsState s) { seen.push_back(s); });
     service.play(QStringLiteral("The fog lifted.\nShe ran."));
-    EXPECT_EQ(engine.calls, (QStringList{"stop", "rate", "say"}));
+    EXPECT_EQ(engine.calls, (QStringList{QStringLiteral("stop"), QStringLiteral("rate"), QStringLiteral("say")}));
     EXPECT_EQ(engine.spoken, QStringList{QStringLiteral("The fog lifted.\nShe ran.")});
     EXPECT_DOUBLE_EQ(engine.rates.back(), 0.0);  // 0.5 is the engine's normal speed
     EXPECT_EQ(service.state(), TtsState::playing);

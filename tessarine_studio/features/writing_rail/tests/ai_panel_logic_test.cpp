@@ -14,7 +14,7 @@ TEST(AiPanelLogic, InputChecksInOrder) {
         std::optional<QString> selection;
         const char* scene;
         std::optional<QString> error;
-        QString input;
+        const char* input;
     };
     const std::vector<Case> cases{
         {"expand", "left-over subject", std::nullopt, "Scene.", QStringLiteral("Select the passage you want to expand."), "left-over subject"},
@@ -32,7 +32,7 @@ TEST(AiPanelLogic, InputChecksInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + "/" + c.subject);
         const QString input = aiAssistInput(QString::fromUtf8(c.subject), c.selection);
-        EXPECT_EQ(input, c.input);
+        EXPECT_EQ(input, QString::fromUtf8(c.input));
         EXPECT_EQ(aiAssistInputError(QString::fromLatin1(c.mode), input, c.selection, QString::fromUtf8(c.scene)), c.error);
     }
 }
@@ -81,7 +81,7 @@ TEST(AiPanelLogic, PersonaProfile) {
     extra["Age"] = " 41 ";
     extra["Fear"] = "  ";
     extra["Goal"] = "Find her brother";
-    node.extraFields = extra;
+    node.extraFields.emplace(extra);
     EXPECT_EQ(aiPersonaProfile(node), QStringLiteral("Name: Mara Vell\nLighthouse keeper.\nAge: 41\nGoal: Find her brother"));
     tessarine_client::WorldNode bare;
     bare.name = "Ivo";
@@ -99,9 +99,9 @@ TEST(AiPanelLogic, CharacterSearch) {
         for (const auto& n : list) out << QString::fromStdString(n.name);
         return out;
     };
-    EXPECT_EQ(names(matchingCharacters(nodes, QString())), (QStringList{"Mara Vell", "Ivo", "Old Marek"}));
-    EXPECT_EQ(names(matchingCharacters(nodes, QStringLiteral("  MAR "))), (QStringList{"Mara Vell", "Old Marek"}));
-    EXPECT_EQ(names(matchingCharacters(nodes, QStringLiteral("vell"))), QStringList{"Mara Vell"});
+    EXPECT_EQ(names(matchingCharacters(nodes, QString())), (QStringList{QStringLiteral("Mara Vell"), QStringLiteral("Ivo"), QStringLiteral("Old Marek")}));
+    EXPECT_EQ(names(matchingCharacters(nodes, QStringLiteral("  MAR "))), (QStringList{QStringLiteral("Mara Vell"), QStringLiteral("Old Marek")}));
+    EXPECT_EQ(names(matchingCharacters(nodes, QStringLiteral("vell"))), QStringList{QStringLiteral("Mara Vell")});
     EXPECT_TRUE(matchingCharacters(nodes, QStringLiteral("zed")).empty());
 }
 

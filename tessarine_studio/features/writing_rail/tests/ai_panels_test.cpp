@@ -10,6 +10,8 @@
 
 #include "features/manuscript/document_editor.h"
 
+#include "controller/rich_controller.h"
+
 #include "core/events/app_event.h"
 #include "core/events/app_events.h"
 #include "core/providers/client_provider.h"
@@ -252,7 +254,8 @@ TEST(AiChatPanel, APersonaChangeOrClearDuringARequestDropsTheLateReply) {
     Fixture f;
     f.openScene(QStringLiteral("The keeper waited."));
     *f.statuses = {localOllama(f.model.address(), false)};
-    *f.linked = {character("Mara Vell", "Lighthouse keeper.")};
+    f.linked->clear();
+    f.linked->push_back(character("Mara Vell", "Lighthouse keeper."));
     f.loadStatuses();
     auto* panel = new AiChatPanel(f.context(), &f.window);
     f.row->addWidget(panel);
