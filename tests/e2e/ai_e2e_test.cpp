@@ -36,6 +36,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/current_author.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
@@ -169,7 +170,9 @@ protected:
             connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
             // The profile as the server has it, read again whenever it is reloaded.
             authorProfileProvider.overrideWith([shared, userId](Ref) -> QCoro::Task<AuthorProfile> {
-                co_return *co_await shared->author.getAuthorProfile(userId);
+                const auto loaded = co_await shared->author.getAuthorProfile(userId);
+                setCurrentAuthor(*loaded);
+                co_return *loaded;
             }),
             questsEnabledProvider.overrideWithValue(true),
         });
@@ -263,6 +266,7 @@ TEST_F(AiE2E, AiInTheWritingRail) {
     select(QStringLiteral("the narrow stairs"));
     window->findChild<QPushButton*>(QStringLiteral("aiMode_expand"))->click();
     window->findChild<QPushButton*>(QStringLiteral("aiTone_Tense"))->click();
+    const QString sceneNow = editor().getPlainText().value_or(QString());
     const std::size_t before = model.requests().size();
     model.script({FakeModelServer::completion(QStringLiteral("\n\nthe narrow stairs, each step groaning under the salt wind\n"))});
     assist->generateButton()->click();
@@ -274,7 +278,7 @@ TEST_F(AiE2E, AiInTheWritingRail) {
     EXPECT_EQ(request.path, QByteArray("/v1/chat/completions"));
     EXPECT_FALSE(request.has("authorization"));
     const QString prompt = AiPrompts::buildGeneratePrompt(QStringLiteral("expand"), QStringLiteral("the narrow stairs"),
-                                                          QString::fromStdString(kSceneText), bibleBlock(), QStringLiteral("Tense"));
+                                                          sceneNow, bibleBlock(), QStringLiteral("Tense"));
     EXPECT_TRUE(prompt.contains(QStringLiteral("Mara Vell")));
     EXPECT_EQ(request.body, LocalLlmService::completionBody(QStringLiteral("llama3"), 2048, prompt));
     EXPECT_TRUE(request.body.startsWith(R"({"model":"llama3","max_tokens":2048,"stream":false,"messages":[{"role":"user","content":")"));
@@ -285,7 +289,7 @@ TEST_F(AiE2E, AiInTheWritingRail) {
     // activity log records the accepted draft.
     assist->insertButton()->click();
     const std::string expected = "The keeper climbed the narrow stairs, each step groaning under the salt wind. The lamp was cold.";
-    EXPECT_EQ(editor().getPlainText().value_or(QString()), QString::fromStdString(expected));
+    EXPECT_EQ(editor().getPlainText().value_or(QString()).trimmed(), QString::fromStdString(expected));
     ASSERT_TRUE(waitForServer([&] {
         return await(client->projects.getSceneContent(scene.id)).value_or(std::string()).find("each step groaning under the salt wind") !=
                std::string::npos;

@@ -5,6 +5,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/text_stats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ai_platforms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_llm_service.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech_engine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tts_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_platform_dropdown.cpp
 )

@@ -13,7 +13,7 @@ class SpeechEngine : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    ~SpeechEngine() override = default;
+    ~SpeechEngine() override;
 
     // False when this computer has no speech engine to speak through.
     virtual bool isAvailable() { return true; }

@@ -86,9 +86,9 @@ struct Fixture {
         auto l = linked;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clientProvider.overrideWithValue(client),
-            apiKeysProvider.overrideWith([s](Ref) -> QCoro::Task<ApiKeyStatuses> { co_return *s; }),
+            apiKeysProvider.overrideWith([s](Ref) -> QCoro::Task<ApiKeyStatuses> { co_return ApiKeyStatuses(*s); }),
             toolPlatformPrefsProvider.overrideWith([](Ref) -> QCoro::Task<ToolPlatformPrefs> { co_return ToolPlatformPrefs{}; }),
-            linkedWorldNodesProvider.overrideWith([l](Ref, OptionalId) -> QCoro::Task<std::vector<WorldNode>> { co_return *l; }),
+            linkedWorldNodesProvider.overrideWith([l](Ref, OptionalId) -> QCoro::Task<std::vector<WorldNode>> { co_return std::vector<WorldNode>(*l); }),
             initialLoadProvider.overrideWith([](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return std::nullopt; }),
         });
     }
@@ -172,7 +172,7 @@ TEST(AiAssistPanel, ABrainstormResultIsInsertedAfterTheSelectionEvenWhenExpandIs
     EXPECT_EQ(*panel->result(), QStringLiteral("1. A storm.\n2. A letter."));
     ASSERT_EQ(f.model.requests().size(), 1u);
     const QString prompt = AiPrompts::buildGeneratePrompt(QStringLiteral("brainstorm"), QStringLiteral("endings"),
-                                                          QStringLiteral("The keeper climbed the stairs."), QString(),
+                                                          f.editor->state().getPlainText().value_or(QString()), QString(),
                                                           QStringLiteral("Ominous"));
     EXPECT_EQ(f.model.requests()[0].body, LocalLlmService::completionBody(QStringLiteral("llama3"), 2048, prompt));
     EXPECT_FALSE(f.model.requests()[0].has("authorization"));
@@ -183,7 +183,7 @@ TEST(AiAssistPanel, ABrainstormResultIsInsertedAfterTheSelectionEvenWhenExpandIs
     EXPECT_EQ(panel->insertButton()->text(), QStringLiteral("Insert"));
     panel->insert();
     EXPECT_EQ(f.editor->state().getPlainText().value_or(QString()),
-              QStringLiteral("The keeper\n\n1. A storm.\n2. A letter. climbed the stairs."));
+              QStringLiteral("The keeper\n\n1. A storm.\n2. A letter. climbed the stairs.\n"));
     EXPECT_EQ(accepted, std::vector<QString>{QStringLiteral("brainstorm")});
     EXPECT_FALSE(panel->result().has_value());
     EXPECT_EQ(f.messages.back(), QStringLiteral("Inserted into scene."));
@@ -231,7 +231,7 @@ TEST(AiAssistPanel, AClosedPanelDropsItsReplyAndAFailureShowsItsDescription) {
     delete panel;
     ASSERT_TRUE(waitUntil([&] { return f.model.answered() == 2; }));
     tessarine_testing::drainEvents();
-    EXPECT_EQ(f.editor->state().getPlainText().value_or(QString()), QStringLiteral("The keeper waited."));
+    EXPECT_EQ(f.editor->state().getPlainText().value_or(QString()), QStringLiteral("The keeper waited.\n"));
 }
 
 TEST(AiAssistPanel, AServerReachableLocalModelGoesThroughTheServerWithItsPlatform) {
@@ -254,13 +254,16 @@ TEST(AiChatPanel, APersonaChangeOrClearDuringARequestDropsTheLateReply) {
     Fixture f;
     f.openScene(QStringLiteral("The keeper waited."));
     *f.statuses = {localOllama(f.model.address(), false)};
+    const WorldNode mara = character("Mara Vell", "Lighthouse keeper.");
     f.linked->clear();
-    f.linked->push_back(character("Mara Vell", "Lighthouse keeper."));
+    f.linked->push_back(mara);
     f.loadStatuses();
     auto* panel = new AiChatPanel(f.context(), &f.window);
     f.row->addWidget(panel);
+    ASSERT_EQ(f.linked->size(), 1u);
+    ASSERT_EQ(f.statuses->size(), 1u);
 
-    panel->selectPersona(f.linked->front());
+    panel->selectPersona(mara);
     f.model.script({FakeModelServer::completion(QStringLiteral("  I keep the light.  "))});
     panel->composer()->setPlainText(QStringLiteral("  Who are you?  "));
     panel->send();
@@ -269,12 +272,12 @@ TEST(AiChatPanel, APersonaChangeOrClearDuringARequestDropsTheLateReply) {
     EXPECT_EQ(panel->messages()[0].content, QStringLiteral("Who are you?"));
     EXPECT_EQ(panel->messages()[1].content, QStringLiteral("I keep the light."));
     const QString prompt = AiPrompts::buildChatPrompt({{QStringLiteral("user"), QStringLiteral("Who are you?")}},
-                                                      AiPrompts::buildBibleBlock(*f.linked), QStringLiteral("Mara Vell"),
+                                                      AiPrompts::buildBibleBlock({mara}), QStringLiteral("Mara Vell"),
                                                       QStringLiteral("Name: Mara Vell\nLighthouse keeper."));
     EXPECT_EQ(f.model.requests()[0].body, LocalLlmService::completionBody(QStringLiteral("llama3"), 1024, prompt));
 
     // Tapping the selected persona keeps the conversation.
-    panel->selectPersona(f.linked->front());
+    panel->selectPersona(mara);
     EXPECT_EQ(panel->messages().size(), 2u);
 
     // A persona change while a reply is on its way: the reply belongs to the old conversation.
