@@ -48,10 +48,6 @@ TEST_F(DataServiceTest, LocalConnectionsAreStoredPerAuthorWithAHintNeverTheKey) 
                         {"serverReachable", false}, {"clientVerified", false}, {"clientError", "connection refused"}});
     EXPECT_EQ(failed["isValid"], false);
     EXPECT_EQ(failed["lastError"], "connection refused");
-
-    EXPECT_EQ(status(alice, "userApiKeys", "saveLocalConnection",
-             {{"platform", "openAi"}, {"baseUrl", "x"}, {"model", "m"}, {"apiKey", nullptr}, {"serverReachable", false},
-              {"clientVerified", true}, {"clientError", nullptr}}), 400);
 }
 
 TEST_F(DataServiceTest, EnablingAndVerifyingChangeTheStoredStatus) {

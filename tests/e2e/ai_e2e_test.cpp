@@ -28,6 +28,7 @@
 #include "features/writing_rail/writing_rail.h"
 
 #include "core/events/activity_logger.h"
+#include "core/events/app_event.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/platform/platform_services.h"
@@ -37,6 +38,7 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
+#include "core/session/app_session.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
@@ -74,7 +76,7 @@ using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
 using Author = tessarine_testing::SignedInClient;
 
-const std::string kSceneText = "The keeper climbed the narrow stairs. The lamp was cold.";
+const std::string kSceneText = "Mara Vell climbed the narrow stairs. The lamp was cold.";
 
 QString screenshotPath(const QString& name) {
     QDir dir(QCoreApplication::applicationDirPath());
@@ -143,8 +145,8 @@ protected:
         mention.worldNodeId = mara.id;
         mention.sceneId = scene.id;
         mention.projectId = project.id;
-        mention.charLength = 6;
-        mention.matchedText = "keeper";
+        mention.charLength = 9;
+        mention.matchedText = "Mara Vell";
         mention.updatedAt = DateTime::now();
         RecordList<WorldNodeMention> mentions;
         mentions.push_back(mention);
@@ -160,6 +162,8 @@ protected:
         registerWritingRail(*registries);
 
         RailRunMemory::shared() = {};
+        // The running studio's context, where the current author is kept.
+        setAppContext(std::make_shared<AppContext>());
         auto shared = client;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clientProvider.overrideWithValue(client),
@@ -196,6 +200,7 @@ protected:
     void TearDown() override {
         window.reset();
         container.reset();
+        setAppContext(nullptr);
     }
 
     ManuscriptTabWithRail* host() { return window ? window->findChild<ManuscriptTabWithRail*>() : nullptr; }
@@ -287,8 +292,13 @@ TEST_F(AiE2E, AiInTheWritingRail) {
 
     // Replace puts the draft in place of the passage; autosave brings it to the server and the
     // activity log records the accepted draft.
+    std::vector<QString> fired;
+    auto events = appEventBus.listen([&fired](const AppEventPtr& e) { fired.push_back(e->toString()); });
     assist->insertButton()->click();
-    const std::string expected = "The keeper climbed the narrow stairs, each step groaning under the salt wind. The lamp was cold.";
+    EXPECT_EQ(fired, std::vector<QString>{QStringLiteral("Used an AI expand draft")});
+    ASSERT_NE(currentAuthor(), nullptr);
+    EXPECT_EQ(currentAuthor()->id, profile.id);
+    const std::string expected = "Mara Vell climbed the narrow stairs, each step groaning under the salt wind. The lamp was cold.";
     EXPECT_EQ(editor().getPlainText().value_or(QString()).trimmed(), QString::fromStdString(expected));
     ASSERT_TRUE(waitForServer([&] {
         return await(client->projects.getSceneContent(scene.id)).value_or(std::string()).find("each step groaning under the salt wind") !=

@@ -72,7 +72,6 @@ void DataServiceImpl::registerAiKeys() {
 
     add("userApiKeys", "saveLocalConnection", [stored, save](Call& c) {
         const std::string platform = c.text("platform");
-        if (platform != "lmStudio" && platform != "ollama") throw ApiError(400, "Only LM Studio and Ollama are local model servers");
         const auto existing = stored(c, platform);
         Json body = existing ? existing->body : Json::object();
         body["platform"] = platform;
