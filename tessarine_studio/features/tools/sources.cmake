@@ -19,3 +19,9 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/local_llm_service_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/tts_service_test.cpp
 )
+# Their file-local fixtures and helpers have common names: each compiles alone.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_platforms_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/local_llm_service_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/tts_service_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -36,3 +36,8 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/writing_rail_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ai_panels_test.cpp
 )
+# Their file-local fixtures have common names: each compiles alone.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_panel_logic_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_panels_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
