@@ -1,11 +1,16 @@
 #include "platform_plugins.h"
 
+#include "qt_speech_engine.h"
+
 namespace tessarine_host {
 
 std::vector<PlatformPlugin> hostPlatformPlugins() {
     std::vector<PlatformPlugin> plugins;
-    for (const auto service : tessarine_studio::platformServicesInOrder())
-        plugins.push_back(PlatformPlugin{service, {}});
+    for (const auto service : tessarine_studio::platformServicesInOrder()) {
+        PlatformPlugin plugin{service, {}};
+        if (service == tessarine_studio::PlatformService::TextToSpeech) plugin.registerWith = QtSpeechEngine::registerWith;
+        plugins.push_back(std::move(plugin));
+    }
     return plugins;
 }
 

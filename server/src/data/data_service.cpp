@@ -100,6 +100,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerTeamTasks();
     registerScreenplay();
     registerCreativeReview();
+    registerAiKeys();
 }
 
 void DataServiceImpl::add(const std::string& endpoint, const std::string& method, Handler handler) {

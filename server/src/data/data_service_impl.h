@@ -118,6 +118,7 @@ private:
     void registerTeamTasks();
     void registerScreenplay();
     void registerCreativeReview();
+    void registerAiKeys();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
 
     void checkArguments(const Call& call) const;

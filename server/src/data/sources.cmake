@@ -23,6 +23,7 @@ add_custom_command(
 set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/account_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manuscript_methods.cpp
@@ -48,4 +49,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_thread_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_world_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_export_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_keys_test.cpp
 )

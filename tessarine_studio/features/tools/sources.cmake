@@ -1,10 +1,27 @@
-# Text statistics and the AI prompt builders: no widgets.
+# Text statistics, the AI prompt builders, the AI platform rules and providers, the local model
+# client and the speech service.
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ai_prompts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_stats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_platforms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_llm_service.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech_engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tts_service.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_platform_dropdown.cpp
 )
+# Its helper QObject's moc file is included by the source itself.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/local_llm_service.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ai_prompts_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/text_stats_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/model_reply_mutation_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_platforms_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/local_llm_service_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/tts_service_test.cpp
 )
+# Their file-local fixtures and helpers have common names: each compiles alone.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_platforms_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/local_llm_service_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/tts_service_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,8 +1,11 @@
 #include "features/writing_rail/rail_panel.h"
 
+#include "features/writing_rail/ai_assist_panel.h"
+#include "features/writing_rail/ai_chat_panel.h"
 #include "features/writing_rail/goals_panel.h"
 #include "features/writing_rail/info_panels.h"
 #include "features/writing_rail/rail_style.h"
+#include "features/writing_rail/read_aloud_panel.h"
 #include "features/writing_rail/search_panel.h"
 #include "features/writing_rail/tags_panel.h"
 #include "features/writing_rail/text_panels.h"
@@ -185,6 +188,9 @@ RailPanel* makeRailPanel(WritingTool tool, const RailPanelContext& context, QWid
     case WritingTool::settings: return new SettingsPanel(c, parent);
     case WritingTool::blogExport: return new BlogExportPanel(c, parent);
     case WritingTool::style: return new StylePanel(c, parent);
+    case WritingTool::aiAssist: return new AiAssistPanel(c, parent);
+    case WritingTool::aiChat: return new AiChatPanel(c, parent);
+    case WritingTool::readAloud: return new ReadAloudPanel(c, parent);
     case WritingTool::trackChanges:
         return new ReviewRailPanel<TrackChangesPanel>([&c](QWidget* p) { return new TrackChangesPanel(stateSource(c.editor), c.sceneId, p); },
                                                       parent);

@@ -11,6 +11,10 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/scene_tag_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rail_style.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rail_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_panel_logic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_assist_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_chat_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/read_aloud_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/goals_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tags_panel.cpp
@@ -27,7 +31,14 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/manuscript_search_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/panel_texts_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/rail_host_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_panel_logic_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/writing_rail_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_panels_test.cpp
 )
+# Their file-local fixtures have common names: each compiles alone.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_panel_logic_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ai_panels_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
