@@ -3,6 +3,7 @@
 #include "core/registry/registries.h"
 #include "features/boards/register_boards.h"
 #include "features/export/register_export.h"
+#include "features/import/register_import.h"
 #include "features/plot/register_plot.h"
 #include "features/manuscript/register_manuscript.h"
 #include "features/mind_map/register_mind_map.h"
@@ -31,6 +32,7 @@ void registerFeatures(Registries& registries) {
     registerWritingRail(registries);
     registerWorld(registries);
     registerExport(registries);
+    registerImport(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

@@ -56,6 +56,14 @@ TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
         EXPECT_NE(registries.tabKind(QString::fromLatin1(kind)), nullptr) << kind;
 }
 
+// The Import / Export section's import cards open the import feature's dialogs.
+TEST(RegisteredFeatures, ImportCardsReachTheImportDialogs) {
+    Registries registries;
+    registerFeatures(registries);
+    EXPECT_NE(registries.command(commands::showImportDialog), nullptr);
+    EXPECT_EQ(registries.ownerOf(QString::fromLatin1(commands::showImportDialog.name)), QStringLiteral("import"));
+}
+
 TEST(RegisteredFeatures, TheStudiosOwnRegistriesAreFilledOnce) {
     ensureFeaturesRegistered();
     ensureFeaturesRegistered();  // a second call registers nothing twice

@@ -10,4 +10,5 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/scrivener_import_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scrivener_import_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fdx_import_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/register_import.cpp
 )
