@@ -1,7 +1,7 @@
 // The book preview's two costs, each beside its anchor in the same run:
 //  - a 150,000-word draft (60 chapters of 5 scenes): the preview page built from the records and
 //    shown in the view, up to its first paint, beside the same HTML set into a QTextBrowser;
-//  - one format change (as a slider step makes it) on a one-chapter sample: the spec resolved,
+//  - one format change (as a slider step makes it) on a one-chapter sample: the format resolved,
 //    the page rebuilt, set and repainted, beside setting and repainting the finished HTML alone.
 
 #include "epub/epub_generator.h"
@@ -142,9 +142,9 @@ void BM_FormatStep_RebuildAndRepaint(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         lineHeight = lineHeight >= 2.0 ? 1.0 : lineHeight + 0.01;
-        FormatSpec spec;
-        spec.lineHeight = lineHeight;
-        showAndPaint(view, QString::fromStdString(EpubGenerator::previewHtml(s.book, s.chapters, spec, s.contents)));
+        FormatSpec format;
+        format.lineHeight = lineHeight;
+        showAndPaint(view, QString::fromStdString(EpubGenerator::previewHtml(s.book, s.chapters, format, s.contents)));
         lastStepMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
         state.SetIterationTime(lastStepMs / 1000.0);
     }

@@ -12,7 +12,7 @@ std::string text(std::string_view v) { return std::string(v); }
 
 }  // namespace
 
-tessarine_client::BookFormat bookFormatFromSpec(const tessarine_export::FormatSpec& spec,
+tessarine_client::BookFormat bookFormatFromSpec(const tessarine_export::FormatSpec& format,
                                                 const tessarine_client::UuidValue& authorId, const std::string& formatName,
                                                 const std::optional<std::string>& genrePreset) {
     const auto now = tessarine_client::DateTime::now().toUtc();
@@ -21,37 +21,37 @@ tessarine_client::BookFormat bookFormatFromSpec(const tessarine_export::FormatSp
     f.name = formatName;
     f.isPublic = false;
     f.genrePreset = genrePreset;
-    f.bodyFontKey = text(spec.bodyFont->key);
-    f.headingFontKey = text(spec.headingFont->key);
-    f.baseFontSizePt = spec.baseFontSizePt;
-    f.lineHeight = spec.lineHeight;
-    f.textAlign = text(name(spec.textAlign));
-    f.firstLineIndent = spec.firstLineIndent;
-    f.blockParagraphs = spec.blockParagraphs;
-    f.chapterHeadingStyle = text(name(spec.chapterHeadingStyle));
-    f.chapterHeadingAlign = text(name(spec.chapterHeadingAlign));
-    f.chapterNumberFormat = text(name(spec.chapterNumberFormat));
-    f.chapterStartsRecto = spec.chapterStartsRecto;
-    f.dropCapEnabled = spec.dropCapEnabled;
-    f.dropCapLines = spec.dropCapLines;
-    if (spec.dropCapFont) f.dropCapFontKey = text(spec.dropCapFont->key);
-    f.firstLineSmallCapsWords = spec.firstLineSmallCapsWords;
-    f.sceneBreakStyle = text(name(spec.sceneBreakStyle));
-    f.sceneBreakGlyph = spec.sceneBreakGlyph;
-    f.sceneBreakOrnamentKey = spec.sceneBreakOrnamentKey;
-    f.sceneBreakCustomImagePath = spec.sceneBreakCustomImagePath;
-    f.trimSize = text(tessarine_export::storedText(spec.trimSize));
-    f.marginTopPt = spec.marginTopPt;
-    f.marginBottomPt = spec.marginBottomPt;
-    f.marginInsidePt = spec.marginInsidePt;
-    f.marginOutsidePt = spec.marginOutsidePt;
-    f.mirrorMargins = spec.mirrorMargins;
-    f.runningHeaderEnabled = spec.runningHeaderEnabled;
-    f.runningHeaderContent = text(name(spec.runningHeaderContent));
-    f.pageNumbersEnabled = spec.pageNumbersEnabled;
-    f.pageNumberPosition = text(name(spec.pageNumberPosition));
-    f.frontMatterRomanNumerals = spec.frontMatterRomanNumerals;
-    f.backgroundImagePath = spec.backgroundImagePath;
+    f.bodyFontKey = text(format.bodyFont->key);
+    f.headingFontKey = text(format.headingFont->key);
+    f.baseFontSizePt = format.baseFontSizePt;
+    f.lineHeight = format.lineHeight;
+    f.textAlign = text(name(format.textAlign));
+    f.firstLineIndent = format.firstLineIndent;
+    f.blockParagraphs = format.blockParagraphs;
+    f.chapterHeadingStyle = text(name(format.chapterHeadingStyle));
+    f.chapterHeadingAlign = text(name(format.chapterHeadingAlign));
+    f.chapterNumberFormat = text(name(format.chapterNumberFormat));
+    f.chapterStartsRecto = format.chapterStartsRecto;
+    f.dropCapEnabled = format.dropCapEnabled;
+    f.dropCapLines = format.dropCapLines;
+    if (format.dropCapFont) f.dropCapFontKey = text(format.dropCapFont->key);
+    f.firstLineSmallCapsWords = format.firstLineSmallCapsWords;
+    f.sceneBreakStyle = text(name(format.sceneBreakStyle));
+    f.sceneBreakGlyph = format.sceneBreakGlyph;
+    f.sceneBreakOrnamentKey = format.sceneBreakOrnamentKey;
+    f.sceneBreakCustomImagePath = format.sceneBreakCustomImagePath;
+    f.trimSize = text(tessarine_export::storedText(format.trimSize));
+    f.marginTopPt = format.marginTopPt;
+    f.marginBottomPt = format.marginBottomPt;
+    f.marginInsidePt = format.marginInsidePt;
+    f.marginOutsidePt = format.marginOutsidePt;
+    f.mirrorMargins = format.mirrorMargins;
+    f.runningHeaderEnabled = format.runningHeaderEnabled;
+    f.runningHeaderContent = text(name(format.runningHeaderContent));
+    f.pageNumbersEnabled = format.pageNumbersEnabled;
+    f.pageNumberPosition = text(name(format.pageNumberPosition));
+    f.frontMatterRomanNumerals = format.frontMatterRomanNumerals;
+    f.backgroundImagePath = format.backgroundImagePath;
     f.usageCount = 0;
     f.createdAt = now;
     f.updatedAt = now;

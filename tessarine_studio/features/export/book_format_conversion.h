@@ -1,6 +1,6 @@
 #pragma once
 
-// A formatting specification as a new saved book format: the reverse of FormatSpec::fromBookFormat.
+// A book layout as a new saved book format: the reverse of FormatSpec::fromBookFormat.
 
 #include "format/format_spec.h"
 
@@ -12,7 +12,7 @@
 namespace tessarine_studio {
 
 // A new record (fresh id) of the author, not public, used nowhere yet, created and updated now.
-tessarine_client::BookFormat bookFormatFromSpec(const tessarine_export::FormatSpec& spec,
+tessarine_client::BookFormat bookFormatFromSpec(const tessarine_export::FormatSpec& format,
                                                 const tessarine_client::UuidValue& authorId, const std::string& name,
                                                 const std::optional<std::string>& genrePreset = std::nullopt);
 
