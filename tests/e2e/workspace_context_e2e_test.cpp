@@ -69,6 +69,7 @@ QPushButton* buttonOf(QWidget* in, const QString& text) {
 }
 
 void click(QWidget* w) {
+    ASSERT_TRUE(w) << "nothing to click";
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
@@ -216,14 +217,19 @@ TEST_F(WorkspaceContextE2E, PlotGridWritesAThreadAndACell) {
     TessarineDialog* dialog = openDialog();
     dialog->findChild<QLineEdit*>(QStringLiteral("nameDialogField"))->setText(QStringLiteral("  A-plot "));
     buttonOf(dialog, QStringLiteral("Create"))->click();
-    ASSERT_TRUE(waitForServer([&] { return grid() && grid()->rowCount() == 2; }));
+    // Rows and columns come with the same rebuild, but a look between two rebuilds can see one
+    // without the other: wait for both.
+    ASSERT_TRUE(waitForServer([&] { return grid() && grid()->rowCount() == 2 && grid()->columnCount() == 4; }));
     const auto threads = await(author->client.plotThread.listThreads(project.id));
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads.front().name, "A-plot");
     EXPECT_EQ(threads.front().color, std::optional<std::string>("#8E6DAD"));
 
     // The cell of "Storm" (second column of scenes).
-    ASSERT_EQ(grid()->columnCount(), 4);
+    // The server's answer above let the grid fetch again; its columns return with the new rows.
+    ASSERT_TRUE(waitForServer([&] { return grid() && grid()->columnCount() == 4; }));
+    // The grid rebuilds its cells after each fetch: take the cell once it stands.
+    ASSERT_TRUE(waitUntil([&] { return grid() && grid()->cellAt(1, 2); }));
     click(grid()->cellAt(1, 2));
     ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
     dialog = openDialog();
@@ -244,6 +250,7 @@ TEST_F(WorkspaceContextE2E, PlotGridWritesAThreadAndACell) {
     screenshot("plot_grid");
 
     // A rename reaches the server; the grid shows the name the server keeps.
+    ASSERT_TRUE(waitUntil([&] { return grid() && grid()->cellAt(1, 0); }));
     click(grid()->cellAt(1, 0));
     ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
     dialog = openDialog();
