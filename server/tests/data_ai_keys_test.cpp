@@ -90,4 +90,27 @@ TEST_F(DataServiceTest, ToolPreferencesKeepOneEntryPerToolKey) {
 }
 
 }  // namespace
+TEST_F(DataServiceTest, AssistAnswersAPassageForEveryModeNeverNothing) {
+    struct Case {
+        const char* mode;
+        const char* request;
+        const char* tone;
+        const char* startsWith;
+    };
+    const Case cases[] = {
+        {"continue", "", "Neutral", "The moment held"},
+        {"continue", "", "Ominous", "Far off, something waited"},
+        {"expand", "The lamp was cold.", "Tense", "The lamp was cold. Every sound"},
+        {"describe", "the harbour wall", "Neutral", "the harbour wall stood out"},
+        {"brainstorm", "the keeper", "Wistful", "- A secret hidden in the keeper\n"},
+    };
+    for (const Case& c : cases) {
+        const Json answer = call(alice, "aiGenerate", "generate",
+                                 {{"mode", c.mode}, {"selectedText", c.request}, {"sceneText", "The lamp was cold."},
+                                  {"sceneId", "0b6f6a44-3c1f-4e54-9d0c-7c4f1e6a2b11"}, {"tone", c.tone}, {"platform", nullptr}});
+        ASSERT_TRUE(answer.is_string()) << c.mode;
+        EXPECT_EQ(answer.get<std::string>().rfind(c.startsWith, 0), 0u) << c.mode << ": " << answer.get<std::string>();
+    }
+}
+
 }  // namespace tessarine_server::testing

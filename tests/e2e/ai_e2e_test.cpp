@@ -387,7 +387,8 @@ TEST_F(AiE2E, AiInTheWritingRail) {
     assist->generateButton()->click();
     ASSERT_TRUE(waitForServer([&] { return assist->result().has_value() || !assist->errorText().isEmpty(); }));
     ASSERT_TRUE(assist->result().has_value()) << assist->errorText().toStdString();
-    EXPECT_EQ(*assist->result(), QStringLiteral("the cold lamp"));  // the local server's answer
+    EXPECT_TRUE(assist->result()->startsWith(QStringLiteral("the cold lamp stood out")))  // the local server's answer
+        << assist->result()->toStdString();
     EXPECT_EQ(model.requests().size(), heard);
 }
 

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <map>
+#include <string>
+
 namespace tessarine_server::data {
 
 using tessarine_client::UuidValue;
@@ -290,6 +293,32 @@ Json DataServiceImpl::genericDelete(Call& call) {
     return scalarResult(m.result);
 }
 
+namespace {
+
+// This server has no language model, so an assist request gets a plain passage built from what the
+// author asked for: every mode answers with text an author can insert, never with nothing.
+std::string standInPassage(const std::string& mode, const std::string& input, const std::string& tone) {
+    static const std::map<std::string, std::string> kToneLines = {
+        {"Tense", "Every sound seemed too loud, and nobody dared to breathe."},
+        {"Wistful", "It called back summers that would not come again."},
+        {"Lighthearted", "Somebody laughed, and the mood lifted at once."},
+        {"Ominous", "Far off, something waited for the dark."},
+        {"Romantic", "Their eyes met, and neither looked away."},
+    };
+    const auto found = kToneLines.find(tone);
+    const std::string line = found != kToneLines.end() ? found->second : "The moment held, and then the story moved on.";
+    if (mode == "expand") return input.empty() ? line : input + " " + line;
+    if (mode == "describe") return (input.empty() ? std::string("The place") : input) + " stood out in every detail. " + line;
+    if (mode == "brainstorm") {
+        const std::string subject = input.empty() ? std::string("the story") : input;
+        return "- A secret hidden in " + subject + "\n- A stranger who wants " + subject + "\n- A choice about " + subject +
+               " that costs everything";
+    }
+    return input.empty() ? line : input + " " + line;
+}
+
+}  // namespace
+
 Json DataServiceImpl::aiAnswer(Call& call) {
     const auto& m = call.method;
     if (auto profile = store_.get(call.author()); profile && !flagOf(profile->body, "aiEnabled", true)) {
@@ -312,7 +341,8 @@ Json DataServiceImpl::aiAnswer(Call& call) {
         return tessarine_client::dumpJson(Json{{"imageBase64", ""}, {"prompt", "A cover in the chosen style"}});
     if (m.name == "analyzeBook") return "The book is ready for a closer read.";
     if (m.name == "chat") return "Tell me more about this scene.";
-    if (m.name == "generate") return call.text("selectedText");
+    if (m.name == "generate")
+        return standInPassage(call.text("mode"), call.text("selectedText"), call.text("tone"));
     return scalarResult(m.result);
 }
 

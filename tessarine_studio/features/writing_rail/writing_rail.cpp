@@ -140,7 +140,10 @@ WritingRightToolbar::WritingRightToolbar(ProviderContainer& container, RailConfi
     column->setSpacing(railPx(4));
     auto* scroll = new QScrollArea(railColumn_);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The strip is as wide as its buttons: a scroll bar would cover them, so a short window scrolls
+    // the buttons with the wheel only.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* buttonsHost = new QWidget(scroll);

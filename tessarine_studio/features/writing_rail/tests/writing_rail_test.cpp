@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -188,6 +190,20 @@ TEST_F(WritingRailTest, RequestsToggleThePanelAndIgnoreDisabledTools) {
     EXPECT_EQ(rail->model().activeTool(), WritingTool::goals);
     EXPECT_TRUE(rail->toolButton(WritingTool::aiAssist)->isHidden());
     EXPECT_FALSE(rail->toolButton(WritingTool::questTracker)->isHidden());
+}
+
+TEST_F(WritingRailTest, ShortWindowKeepsEveryButtonWholeWithoutAScrollBar) {
+    open(QStringLiteral("Words."));
+    window.resize(1100, 420);  // shorter than the strip of buttons
+    ASSERT_TRUE(waitUntil([&] { return rail->toolButton(WritingTool::goals)->height() > 0 && window.height() == 420; }));
+    drainEvents();
+    QWidget* column = rail->findChild<QWidget*>(QStringLiteral("railColumn"));
+    ASSERT_TRUE(column);
+    for (QScrollBar* bar : column->findChildren<QScrollBar*>())
+        EXPECT_FALSE(bar->isVisible()) << "a scroll bar covers the rail's buttons";
+    QToolButton* goals = rail->toolButton(WritingTool::goals);
+    const QRect inColumn(goals->mapTo(column, QPoint(0, 0)), goals->size());
+    EXPECT_TRUE(column->rect().contains(inColumn)) << "the button is cut by the rail's edge";
 }
 
 TEST_F(WritingRailTest, CommentsBadgeFollowsTheProvider) {
