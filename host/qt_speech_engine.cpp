@@ -1,5 +1,7 @@
 #include "qt_speech_engine.h"
 
+#include "threaded_speech_engine.h"
+
 #include "core/platform/platform_services.h"
 
 #include <QTextToSpeech>
@@ -70,7 +72,9 @@ void QtSpeechEngine::setRate(double rate) {
 }
 
 void QtSpeechEngine::registerWith(tessarine_studio::PlatformRegistrar& registrar) {
-    registrar.publish(std::make_shared<QtSpeechEngine>());
+    // Opening connects to the speech daemon, which can wait for ever: never on the studio's thread.
+    registrar.publish(std::make_shared<ThreadedSpeechEngine>(
+        []() -> std::unique_ptr<tessarine_studio::SpeechEngine> { return std::make_unique<QtSpeechEngine>(); }));
 }
 
 }  // namespace tessarine_host

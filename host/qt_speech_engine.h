@@ -1,7 +1,8 @@
 #pragma once
 
 // The studio's speech engine on Linux: Qt's text to speech through Speech Dispatcher. The engine
-// is made on first use, so that a run that never reads aloud never starts the speech daemon.
+// is made on first use, so that a run that never reads aloud never starts the speech daemon, and
+// it runs on a thread of its own (see threaded_speech_engine.h).
 
 #include "features/tools/speech_engine.h"
 
@@ -27,7 +28,7 @@ public:
     void pause() override;
     void setRate(double rate) override;
 
-    // Publishes a new engine as the TextToSpeech platform service.
+    // Publishes a new engine, on its own thread, as the TextToSpeech platform service.
     static void registerWith(tessarine_studio::PlatformRegistrar& registrar);
 
 private:
