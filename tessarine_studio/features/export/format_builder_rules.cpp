@@ -7,12 +7,21 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/json.h"
 
+#include <QUuid>
+
 #include <algorithm>
 #include <cmath>
 
 namespace tessarine_studio::export_screens {
 
 using namespace tessarine_client;
+
+namespace {
+
+// The sample's fixed ids are not random UUIDs, so they are read without the version check.
+UuidValue fixedId(const char* text) { return UuidValue::fromQUuid(QUuid::fromString(QLatin1String(text))); }
+
+}  // namespace
 
 double lineHeightFromSlider(double value) { return QString::number(value, 'f', 2).toDouble(); }
 
@@ -51,16 +60,16 @@ const FormatSample& formatSample() {
     static const FormatSample sample = [] {
         FormatSample s;
         const DateTime created = DateTime::utc(2026, 1, 1);
-        s.book.id = UuidValue::parse("00000000-0000-0000-0000-0000000000aa");
-        s.book.projectId = UuidValue::parse("00000000-0000-0000-0000-0000000000ab");
+        s.book.id = fixedId("00000000-0000-0000-0000-0000000000aa");
+        s.book.projectId = fixedId("00000000-0000-0000-0000-0000000000ab");
         s.book.title = "The Sample";
         s.book.subtitle = "A Formatting Preview";
         s.book.status = "draft";
         s.book.sortOrder = 0;
         s.book.createdAt = created;
         Chapter chapter;
-        chapter.id = UuidValue::parse("00000000-0000-0000-0000-0000000000ae");
-        chapter.draftId = UuidValue::parse("00000000-0000-0000-0000-0000000000af");
+        chapter.id = fixedId("00000000-0000-0000-0000-0000000000ae");
+        chapter.draftId = fixedId("00000000-0000-0000-0000-0000000000af");
         chapter.title = "Chapter One";
         chapter.chapterNumber = 1;
         chapter.sortOrder = 1;
@@ -68,7 +77,7 @@ const FormatSample& formatSample() {
         chapter.createdAt = created;
         const auto scene = [&](const char* id, const char* title, int n, const char* text) {
             Scene sc;
-            sc.id = UuidValue::parse(id);
+            sc.id = fixedId(id);
             sc.contentId = sc.id;
             sc.chapterId = chapter.id;
             sc.title = title;

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroSignal>
@@ -69,7 +70,7 @@ FormatBuilderScreen::FormatBuilderScreen(ProviderContainer& container, std::opti
     setAutoFillBackground(true);
     const auto* profile = currentAuthor();
     const auto authorId =
-        profile ? profile->id : tessarine_client::UuidValue::parse("00000000-0000-0000-0000-000000000000");
+        profile ? profile->id : tessarine_client::UuidValue::fromQUuid(QUuid());
     // A copy, so the list's record stays as it was until a save.
     f_ = existing ? *existing : bookFormatFromSpec(tessarine_export::FormatSpec{}, authorId, std::string());
 

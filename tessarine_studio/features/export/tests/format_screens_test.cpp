@@ -92,8 +92,9 @@ TEST(FormatBuilderRules, GallerySummaryAndAuthor) {
     const Case cases[] = {
         {"lora", "6x9", true, true, "Lora · 6x9 · drop cap · gutter margins"},
         {"lora", "6x9", false, false, "Lora · 6x9"},
-        {"liberationSerif", "a4", false, true, "Liberation Serif · a4 · gutter margins"},
-        {"noSuchFont", "letter", true, false, "Liberation Serif · letter · drop cap"},
+        {"liberationSerif", "a4", false, true, "Serif (Times-like) · a4 · gutter margins"},
+        // An unknown font reads as the library's first.
+        {"noSuchFont", "letter", true, false, "Serif (Times-like) · letter · drop cap"},
     };
     for (const auto& c : cases) {
         BookFormat f;
@@ -147,7 +148,7 @@ protected:
     FormatBuilderScreen* builder(std::optional<BookFormat> existing = std::nullopt) {
         auto* screen = new FormatBuilderScreen(container(), std::move(existing), window.get());
         screen->setGeometry(window->rect());
-        screen->show();
+        screen->QWidget::show();
         return screen;
     }
     BookFormat saved(const char* name) {
@@ -222,6 +223,7 @@ TEST_F(FormatScreensTest, TheSceneBreakStyleSwapsTheGlyphAndOrnamentRows) {
     BookFormat custom = saved("Custom breaks");
     custom.sceneBreakStyle = "custom";
     custom.sceneBreakGlyph = "~ ~";
+    custom.sceneBreakOrnamentKey.reset();
     auto* screen = builder(custom);
     EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("Edit Format"));
     EXPECT_FALSE(screen->row("genrePreset"));
@@ -313,6 +315,7 @@ TEST_F(FormatScreensTest, TheDialogChoosesAssignsAndDeletes) {
     finishVoid(std::move(deleting));
     EXPECT_EQ(sent("bookFormat.deleteFormat").size(), 1u);
     EXPECT_FALSE(dialog->selected());
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return dialog->choices().size() == 2; }));
     choices = dialog->choices();
     ASSERT_EQ(choices.size(), 2);
     EXPECT_TRUE(choices[0]->isChecked());
