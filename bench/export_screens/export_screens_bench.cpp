@@ -197,7 +197,7 @@ void BM_Builder_SliderStepToRepaint(benchmark::State& state) {
     tessarine_studio::ProviderContainer container;
     FormatBuilderScreen builder(container, std::nullopt);
     builder.resize(1280, 860);
-    builder.show();
+    builder.QWidget::show();
     QApplication::processEvents();
     int tick = 0;
     for (auto _ : state) {
@@ -211,7 +211,7 @@ void BM_Builder_TwentyStepsInOneTurn(benchmark::State& state) {
     tessarine_studio::ProviderContainer container;
     FormatBuilderScreen builder(container, std::nullopt);
     builder.resize(1280, 860);
-    builder.show();
+    builder.QWidget::show();
     QApplication::processEvents();
     int tick = 0;
     double ms = 0;

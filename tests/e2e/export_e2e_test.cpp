@@ -499,8 +499,9 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
 
     // The list follows; choose it and assign it to the book.
     ASSERT_TRUE(waitUntil([&] { return dialog->choices().size() == 2; }));
-    click(dialog->choices()[1]);
-    EXPECT_EQ(dialog->selected(), std::optional<UuidValue>(night.id));
+    // The radio button reacts on its circle and label, not the row's empty end: pressed as a button.
+    dialog->choices()[1]->click();
+    ASSERT_EQ(dialog->selected(), std::optional<UuidValue>(night.id));
     saveShot(*studio, QStringLiteral("format_dialog"));
     click(dialog->assignButton());
     ASSERT_TRUE(waitForServer([&] {
