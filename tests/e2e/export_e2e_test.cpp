@@ -617,6 +617,9 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
         view->moveCursor(QTextCursor::Start);
         ASSERT_TRUE(view->find(QStringLiteral("Chapter 60: Last Light")));
         view->ensureCursorVisible();
+        // The chapter's heading at the top of the page, its text below.
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->value() + view->cursorRect().top() - 12);
         drainEvents();
     };
     ASSERT_NO_FATAL_FAILURE(showLastChapter());
