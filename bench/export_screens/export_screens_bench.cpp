@@ -1,8 +1,15 @@
-// The book preview's two costs, each beside its anchor in the same run:
+// The book preview's and the format builder's costs, each beside its anchor in the same run:
 //  - a 150,000-word draft (60 chapters of 5 scenes): the preview page built from the records and
 //    shown in the view, up to its first paint, beside the same HTML set into a QTextBrowser;
 //  - one format change (as a slider step makes it) on a one-chapter sample: the format resolved,
-//    the page rebuilt, set and repainted, beside setting and repainting the finished HTML alone.
+//    the page rebuilt, set and repainted, beside setting and repainting the finished HTML alone;
+//  - the builder itself: one step of its "Line height" slider until the preview has reloaded and
+//    repainted, and a burst of 20 steps in one event-loop turn (one reload), beside the anchor.
+
+#include "features/export/format_builder_rules.h"
+#include "features/export/format_builder_screen.h"
+
+#include "core/state/provider_container.h"
 
 #include "epub/epub_generator.h"
 #include "format/format_spec.h"
@@ -166,12 +173,82 @@ void BM_Anchor_QTextBrowser_Sample(benchmark::State& state) {
     }
 }
 
+using tessarine_studio::export_screens::FormatBuilderScreen;
+using tessarine_studio::export_screens::RealSlider;
+
+double lastBuilderStepMs = 0;
+
+// Steps the builder's line-height slider and waits for the reloaded preview's repaint.
+double builderSteps(FormatBuilderScreen& builder, int& tick, int steps) {
+    RealSlider* slider = builder.slider("lineHeight");
+    const int loads = builder.previewLoads();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < steps; ++i) {
+        tick = tick >= slider->maximum() ? 0 : tick + RealSlider::kTicksPerUnit / 100;
+        slider->setValue(tick);
+    }
+    while (builder.previewLoads() == loads) QApplication::processEvents();
+    builder.preview()->viewport()->repaint();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+void BM_Builder_SliderStepToRepaint(benchmark::State& state) {
+    tessarine_studio::ProviderContainer container;
+    FormatBuilderScreen builder(container, std::nullopt);
+    builder.resize(1280, 860);
+    builder.QWidget::show();
+    QApplication::processEvents();
+    int tick = 0;
+    for (auto _ : state) {
+        lastBuilderStepMs = builderSteps(builder, tick, 1);
+        state.SetIterationTime(lastBuilderStepMs / 1000.0);
+    }
+    state.counters["step_to_anchor"] = lastStepAnchorMs > 0 ? lastBuilderStepMs / lastStepAnchorMs : 0;
+}
+
+void BM_Builder_TwentyStepsInOneTurn(benchmark::State& state) {
+    tessarine_studio::ProviderContainer container;
+    FormatBuilderScreen builder(container, std::nullopt);
+    builder.resize(1280, 860);
+    builder.QWidget::show();
+    QApplication::processEvents();
+    int tick = 0;
+    double ms = 0;
+    int reloads = 0;
+    for (auto _ : state) {
+        const int before = builder.previewLoads();
+        ms = builderSteps(builder, tick, 20);
+        reloads = builder.previewLoads() - before;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["reloads_per_burst"] = reloads;
+}
+
+void BM_Anchor_QTextBrowser_BuilderSample(benchmark::State& state) {
+    const QString html = QString::fromStdString(tessarine_studio::export_screens::formatPreviewHtml(
+        tessarine_client::BookFormat{}));
+    QTextBrowser view;
+    view.resize(760, 780);
+    view.show();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        showAndPaint(view, html);
+        lastStepAnchorMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(lastStepAnchorMs / 1000.0);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Anchor_QTextBrowser_150kWords)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Preview_150kWords_BuildAndShow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Anchor_QTextBrowser_Sample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_FormatStep_RebuildAndRepaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+BENCHMARK(BM_Anchor_QTextBrowser_BuilderSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+BENCHMARK(BM_Builder_SliderStepToRepaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+BENCHMARK(BM_Builder_TwentyStepsInOneTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,6 +1,8 @@
-# Export: the prose, project and screenplay export dialogs, the Import / Export section and the
-# font loader the generators read through.
-tessarine_studio_feature(export)
+# Export: the prose, project and screenplay export dialogs, the Import / Export section, the
+# book formats (builder, dialog, shared gallery), the book preview and the font loader the
+# generators read through.
+# Assigning a format to a book goes through the manuscript structure's project actions.
+tessarine_studio_feature(export DEPENDS structure)
 target_link_libraries(tessarine_feature_export PUBLIC tessarine_export)
 if(TESSARINE_BUILD_TESTS)
   # The feature's own program: its tests build without reshuffling the studio's shared programs.
@@ -8,6 +10,7 @@ if(TESSARINE_BUILD_TESTS)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/export_rules_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/book_formats_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/export_dialogs_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/format_screens_test.cpp
     LIBS App)
   # The canned server is the protocol client's loopback peer ("tessarine_client/tests/…").
   target_include_directories(tessarine_export_screens_tests PRIVATE ${PROJECT_SOURCE_DIR}

@@ -9,5 +9,9 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/project_export_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_export_section.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_preview_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format_builder_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format_builder_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shared_formats_gallery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_format_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_export.cpp
 )

@@ -296,7 +296,8 @@ QCoro::Task<std::string> ProjectActions::uploadBookCover(ProviderContainer& scop
     }
 }
 
-QCoro::Task<void> ProjectActions::assignBookFormat(ProviderContainer& scope, UuidValue bookId, UuidValue formatId) {
+QCoro::Task<void> ProjectActions::assignBookFormat(ProviderContainer& scope, UuidValue bookId,
+                                                   std::optional<UuidValue> formatId) {
     std::exception_ptr error;
     try {
         co_await clientOf(scope)->bookFormat.assignFormatToBook(bookId, formatId);

@@ -69,8 +69,9 @@ public:
     // Sends the file's bytes; completes with the stored cover name. Refuses a file without a
     // path, larger than kMaxCoverBytes or that is not an image, before sending anything.
     static QCoro::Task<std::string> uploadBookCover(ProviderContainer& scope, PickedFile file, tessarine_client::Book book);
+    // No format: the book falls back to the built-in preset at export.
     static QCoro::Task<void> assignBookFormat(ProviderContainer& scope, tessarine_client::UuidValue bookId,
-                                              tessarine_client::UuidValue formatId);
+                                              std::optional<tessarine_client::UuidValue> formatId);
 
     // Drafts. Offline, createDraft completes with a provisional draft and queues its source draft.
     static QCoro::Task<tessarine_client::Draft> createDraft(ProviderContainer& scope,
