@@ -545,7 +545,8 @@ TEST_F(StructureDialogsE2E, EditBookSavesAPngCover) {
     click(row);
     TessarineDialog* d = waitForDialog(QStringLiteral("Edit Book"));
     ASSERT_TRUE(d);
-    auto* front = d->findChild<structure::CoverTile*>(QStringLiteral("frontCover"));
+    // The tile has no meta-object of its own: found by name, as the dialog names it.
+    auto* front = static_cast<structure::CoverTile*>(d->findChild<QWidget*>(QStringLiteral("frontCover")));
     ASSERT_TRUE(front);
     click(front);
     ASSERT_TRUE(waitForServer([&] { return front->path().has_value() && !front->uploading(); }))
