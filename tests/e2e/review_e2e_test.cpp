@@ -450,6 +450,8 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
 // The shared-book view as the collaboration screens open it: the binder, the editor for the
 // role, the rail with comments, and "Back to my books" saving what was typed first.
 TEST_F(ReviewE2E, SharedBookViewFollowsTheRoleAndSavesBeforeGoingBack) {
+    // The binder opens the book's active draft: the one holding "Arrival".
+    ASSERT_TRUE(await(owner.client->projects.setDraftActive(chapter.draftId)));
     share(editor, "editor@example.com", BookCollaboratorRole::editor);
     share(viewer, "viewer@example.com", BookCollaboratorRole::viewer);
     const auto openAs = [&](const Person& who, QWidget& window, ProviderContainer& scope) -> WorkspaceSection* {
