@@ -218,7 +218,9 @@ TEST(SpellUnderlineRefresh, OnlyTheLinesWhoseUnderlinesChangedAreBuiltAgain) {
     EXPECT_EQ(rte::TextLineBody::layoutCount() - layoutsBefore, 2u) << "the two lines with underlines, no other";
     const auto after = bodies(text);
     for (int i = 0; i < 400; ++i)
-        if (i != 3 && i != 390) EXPECT_EQ(after[i], before[i]) << "line " << i << " keeps its layout";
+        if (i != 3 && i != 390) {
+            EXPECT_EQ(after[i], before[i]) << "line " << i << " keeps its layout";
+        }
     EXPECT_TRUE(render.lineHolding(onScreen)->isLaidOut());
     EXPECT_TRUE(render.lineHolding(below)->isLaidOut()) << "off screen too, with its true height";
 
@@ -232,7 +234,9 @@ TEST(SpellUnderlineRefresh, OnlyTheLinesWhoseUnderlinesChangedAreBuiltAgain) {
     const QString now = controller.document().toPlainText();
     const auto typedBodies = bodies(now);
     for (int i = 0; i < 400; ++i)
-        if (i != 3 && i != 390) EXPECT_EQ(typedBodies[i], after[i]) << "line " << i << " keeps its layout";
+        if (i != 3 && i != 390) {
+            EXPECT_EQ(typedBodies[i], after[i]) << "line " << i << " keeps its layout";
+        }
     // The new first line and the two that lost their underlines.
     EXPECT_EQ(rte::TextLineBody::layoutCount() - layoutsBeforeTyping, 3u);
 }
