@@ -94,18 +94,30 @@ void BM_IndexFromCache(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexFromCache)->Unit(benchmark::kMillisecond);
 
+// One keystroke as the panel runs it: the matches counted, the first placed for "1 of N".
 void BM_SearchKeystroke(benchmark::State& state) {
     static const ManuscriptSearchIndex index = buildIndex();
     const QString query = kTyped.left(static_cast<int>(state.range(0)));
-    std::size_t matches = 0;
+    int matches = 0;
     for (auto _ : state) {
-        const auto found = index.search(query, false);
+        const SearchMatches found = index.searchLazily(query, false);
         matches = found.size();
-        benchmark::DoNotOptimize(found.data());
+        benchmark::DoNotOptimize(found[0]);
     }
     state.counters["matches"] = static_cast<double>(matches);
 }
 BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 12)->Unit(benchmark::kMillisecond);
+
+// Every match placed at once, as the search did before it counted first.
+void BM_SearchAllPlaced(benchmark::State& state) {
+    static const ManuscriptSearchIndex index = buildIndex();
+    const QString query = kTyped.left(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const auto found = index.search(query, false);
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+BENCHMARK(BM_SearchAllPlaced)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The scenes' texts, one file per scene, for the anchors.
 int exportTexts(const char* folder) {

@@ -20,6 +20,7 @@
 #include "features/workspace/workspace_section.h"
 #include "features/writing_rail/rail_host.h"
 #include "features/writing_rail/register_writing_rail.h"
+#include "features/writing_rail/shared_book_view.h"
 #include "features/writing_rail/writing_rail.h"
 
 #include "core/local/cache_store.h"
@@ -31,6 +32,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
 #include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/session/app_session.h"
@@ -188,8 +190,20 @@ protected:
         list.push_back(scene);
         chapter.scenes = list;
         await(c.projects.saveSceneContent(scene.id, std::string(R"([{"insert":")") + kOriginal + R"(\n"}])", 11, 11, 50));
+        // The project's character template names the "Role" field "Occupation" on the card.
+        WorldNodeTemplate character;
+        character.projectId = project.id;
+        character.name = "Crew";
+        character.type = WorldNodeType::character;
+        WorldNodeTemplateField role;
+        role.name = "Role";
+        role.label = "Occupation";
+        role.fieldType = "text";
+        character.fields.push_back(role);
+        const WorldNodeTemplate savedTemplate = await(c.world.saveTemplate(character));
         WorldNode node;
         node.projectId = project.id;
+        node.templateId = savedTemplate.id;
         node.name = "Mara Vell";
         node.type = WorldNodeType::character;
         node.notes = R"([{"insert":"A harbour pilot who hears storms coming.\n"}])";
@@ -399,6 +413,15 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     auto* card = ownerEditor->findChild<QWidget*>(QStringLiteral("worldNodeHoverCard"));
     ASSERT_TRUE(waitUntil([&] { return card->findChild<QLabel*>(QStringLiteral("hoverNodeName")) != nullptr; }));
     EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("hoverNodeName"))->text(), QStringLiteral("Mara Vell"));
+    // The field under its template's label.
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLabel* l : ownerEditor->findChildren<QLabel*>(QStringLiteral("hoverField")))
+            if (l->text() == QStringLiteral("<b>Occupation:</b> Pilot")) return true;
+        // The templates were still loading when the card was built: it is built again on the next hover.
+        QMouseEvent again(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &again);
+        return false;
+    }));
     shoot(window.get(), QStringLiteral("hover_card.png"));
     ASSERT_TRUE(waitForServer([&] {
         const auto mentioned = await(owner.client->worldNodeMention.getMentionedWorldNodes(scene.id));
@@ -422,6 +445,86 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     ASSERT_TRUE(waitForServer([&] { return details->findChildren<QLabel*>(QStringLiteral("collaboratorRole")).size() == 2; }));
     shoot(window.get(), QStringLiteral("book_details.png"));
     window.reset();
+}
+
+// The shared-book view as the collaboration screens open it: the binder, the editor for the
+// role, the rail with comments, and "Back to my books" saving what was typed first.
+TEST_F(ReviewE2E, SharedBookViewFollowsTheRoleAndSavesBeforeGoingBack) {
+    // The binder opens the book's active draft: the one holding "Arrival".
+    ASSERT_TRUE(await(owner.client->projects.setDraftActive(chapter.draftId)));
+    share(editor, "editor@example.com", BookCollaboratorRole::editor);
+    share(viewer, "viewer@example.com", BookCollaboratorRole::viewer);
+    const auto openAs = [&](const Person& who, QWidget& window, ProviderContainer& scope) -> WorkspaceSection* {
+        auto shared = await(who.client->collaborator.getSharedWithMe(who.profile.id));
+        EXPECT_EQ(shared.size(), 1u);
+        if (shared.empty()) return nullptr;
+        BookCollaborator collaboration = shared[0];
+        if (!collaboration.book) collaboration.book = book;
+        auto* section = new WorkspaceSection(scope, &window);
+        section->setGeometry(window.rect());
+        window.show();
+        scope.read(activeSharedCollaborationProvider.notifier()).set(collaboration);
+        return section;
+    };
+    const auto sceneRow = [](QWidget* root) -> QPushButton* {
+        for (auto* row : root->findChildren<QPushButton*>(QStringLiteral("sharedSceneRow")))
+            if (row->isVisible() && row->text() == QStringLiteral("Arrival")) return row;
+        return nullptr;
+    };
+
+    // The editor: every edit is tracked; "Back to my books" saves it before the view goes.
+    {
+        setCurrentAuthor(editor.profile);
+        auto scope = containerFor(editor);
+        QWidget window;
+        window.resize(1440, 900);
+        WorkspaceSection* section = openAs(editor, window, *scope);
+        ASSERT_TRUE(section);
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<SharedBookView*>(section->sharedBookView()) != nullptr; }));
+        auto* view = qobject_cast<SharedBookView*>(section->sharedBookView());
+        EXPECT_EQ(view->promptText(), QStringLiteral("Select a scene to start reading or editing."));
+        EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("sharedBookTitle"))->text(), QStringLiteral("Tides"));
+        ASSERT_TRUE(waitForServer([&] { return sceneRow(view) != nullptr; }));
+        shoot(&window, QStringLiteral("shared_book_binder.png"));
+        sceneRow(view)->click();
+        ASSERT_TRUE(waitForServer([&] { return view->editor() && view->editor()->state().isLoaded(scene.id); }));
+        EXPECT_TRUE(view->promptText().isEmpty());
+        DocumentEditorState& state = view->editor()->state();
+        EXPECT_TRUE(state.config().trackChanges);
+        EXPECT_FALSE(state.config().readOnly);
+        // The rail follows the scene (its tool is what this run last chose, comments at first).
+        ASSERT_TRUE(waitUntil([&] { return view->rail() && view->rail()->sceneId() == std::optional<UuidValue>(scene.id); }));
+        ASSERT_TRUE(waitUntil([&] { return sceneRow(view) && sceneRow(view)->property("selected").toBool(); }));
+        auto* c = state.existingController(scene.id);
+        const int end = c->document().length() - 1;
+        c->replaceText(end, 0, QStringLiteral(" The bell rang."), rich_text_editor::TextSelection::collapsed(end + 15));
+        ASSERT_TRUE(waitUntil([&] { return state.getTrackedChanges(scene.id).size() == 1; }));
+        shoot(&window, QStringLiteral("shared_book_view.png"));
+        // Straight back, before the autosave: the text is on the server when the view has gone.
+        view->closeButton()->click();
+        ASSERT_TRUE(waitForServer([&] { return section->sharedBookView() == nullptr; }));
+        EXPECT_FALSE(scope->read(activeSharedCollaborationProvider).has_value());
+        EXPECT_NE(storedText(*editor.client, scene.id).find("The bell rang."), std::string::npos);
+        EXPECT_TRUE(storedHasMarks(*editor.client, scene.id));
+        shoot(&window, QStringLiteral("back_to_my_books.png"));
+    }
+
+    // The viewer reads: the editor is read-only.
+    {
+        setCurrentAuthor(viewer.profile);
+        auto scope = containerFor(viewer);
+        QWidget window;
+        window.resize(1440, 900);
+        WorkspaceSection* section = openAs(viewer, window, *scope);
+        ASSERT_TRUE(section);
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<SharedBookView*>(section->sharedBookView()) != nullptr; }));
+        auto* view = qobject_cast<SharedBookView*>(section->sharedBookView());
+        ASSERT_TRUE(waitForServer([&] { return sceneRow(view) != nullptr; }));
+        sceneRow(view)->click();
+        ASSERT_TRUE(waitForServer([&] { return view->editor() && view->editor()->state().isLoaded(scene.id); }));
+        EXPECT_TRUE(view->editor()->state().config().readOnly);
+        EXPECT_TRUE(view->editor()->state().existingController(scene.id)->readOnly());
+    }
 }
 
 }  // namespace

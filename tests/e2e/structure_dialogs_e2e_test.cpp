@@ -6,6 +6,7 @@
 // card. The server is checked after each step; each dialog is saved as a screenshot.
 
 #include "studio_harness.h"
+#include "fake_file_dialogs.h"
 
 #include "app/registered_features.h"
 #include "core/local/cache_store.h"
@@ -34,6 +35,7 @@
 #include "shell/sign_in/sign_in_screen.h"
 #include "shell/startup/startup_widgets.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/file_dialogs.h"
 #include "ui/components/shell_message.h"
 
 #include "protocol/auth_session.h"
@@ -516,52 +518,57 @@ TEST_F(StructureDialogsE2E, MatterPageSceneDeleteAndProjectDialogs) {
     d->closeWith(std::nullopt);
 }
 
-// Left out of the run above: the save of Edit Book, opened over the studio with a book from the
-// project's list, neither closes the dialog nor reports a failure within the deadline; to be
-// looked into before this runs.
-TEST_F(StructureDialogsE2E, DISABLED_EditBookSavesAPngCover) {
-    TessarineDialog* d = nullptr;
+// Edit Book with a PNG cover, opened as the author does: the project's card, its details, the
+// book's row. (The details once handed the book over without its project, so every save failed.)
+TEST_F(StructureDialogsE2E, EditBookSavesAPngCover) {
     const AuthorProfile me = profile();
     const Project project = await(client().projects.createProject(NewProjectRequest{.authorProfile = me, .name = "Covers"}));
     await(client().projects.createBook(NewBookRequest{.project = project, .title = "The Estuary"}));
-    // Edit Book with a PNG cover: picked, uploaded, saved with the book.
     QTemporaryDir files;
     const QString png = files.filePath(QStringLiteral("estuary.png"));
     QImage picture(120, 180, QImage::Format_RGB32);
     picture.fill(QColor(0x2e, 0x6f, 0x8e));
     ASSERT_TRUE(picture.save(png));
-    {
-        // The book as Project Details hands it over: from the project's book list, with its project.
-        const auto books = await(client().projects.getBooksForProject(project.id));
-        ASSERT_EQ(books.size(), 1u);
-        structure::EditBookDialog edit = structure::EditBookDialog::create(
-            container(), books.front(), false,
-            [png](QWidget*) { return std::optional(PickedFile{png, QStringLiteral("estuary.png")}); });
-        auto outcome = showing(showTessarineDialog(studio.get(), edit.dialog, true));
-        d = waitForDialog(QStringLiteral("Edit Book"));
-        ASSERT_TRUE(d);
-        ASSERT_TRUE(edit.front);
-        edit.front->onClicked();
-        ASSERT_TRUE(waitForServer([&] { return edit.front->path().has_value() && !edit.front->uploading(); }))
-            << currentShellMessage(d).toStdString();
-        replaceText(edit.year->edit(), QStringLiteral("2026"));
-        shot("edit_book");
-        ASSERT_TRUE(edit.save->isEnabled());
-        edit.save->click();
-        ASSERT_TRUE(waitForServer([&] { return outcome->has_value(); })) << currentShellMessage(studio.get()).toStdString();
-        EXPECT_EQ(**outcome, std::optional<int>(structure::kWritten));
-    }
+    auto dialogs = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    ScopedFileDialogs scopedDialogs(dialogs);
+    dialogs->answer(png);
+
+    ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
+    container().invalidate(projectListProvider);
+    container().invalidate(projectFullListProvider);
+    ASSERT_TRUE(waitForServer([&] { return cardNamed(QStringLiteral("Covers")) != nullptr; }));
+    click(cardNamed(QStringLiteral("Covers")));
+    TessarineDialog* details = waitForDialog(QStringLiteral("Covers"));
+    ASSERT_TRUE(details);
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (row = details->findChild<QWidget*>(QStringLiteral("bookRow"))) != nullptr; }));
+    click(row);
+    TessarineDialog* d = waitForDialog(QStringLiteral("Edit Book"));
+    ASSERT_TRUE(d);
+    // The tile has no meta-object of its own: found by name, as the dialog names it.
+    auto* front = static_cast<structure::CoverTile*>(d->findChild<QWidget*>(QStringLiteral("frontCover")));
+    ASSERT_TRUE(front);
+    click(front);
+    ASSERT_TRUE(waitForServer([&] { return front->path().has_value() && !front->uploading(); }))
+        << currentShellMessage(d).toStdString();
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("Choose a cover image"));
+    replaceText(fieldOf(d, "year"), QStringLiteral("2026"));
+    shot("edit_book");
+    submit(d);
+
     const Book edited = await(client().projects.getBooksForProject(project.id)).front();
     ASSERT_TRUE(edited.frontCoverPath);
     EXPECT_EQ(edited.yearPublished, std::optional<std::int64_t>(2026));
-    {
-        QFile kept(machine.server.dataDir() + QLatin1Char('/') + QString::fromStdString(*edited.frontCoverPath));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << *edited.frontCoverPath;
-        QFile original(png);
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), original.readAll());
-    }
-
+    QFile kept(machine.server.dataDir() + QLatin1Char('/') + QString::fromStdString(*edited.frontCoverPath));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << *edited.frontCoverPath;
+    QFile original(png);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original.readAll());
+    // The details follow the save: the row shows the book with its cover.
+    ASSERT_TRUE(waitUntil([&] { return details->isVisible() && details->findChild<QWidget*>(QStringLiteral("bookRow")); }));
+    shot("project_details_after_cover");
+    details->closeWith(std::nullopt);
 }
 
 TEST_F(StructureDialogsE2E, CardsPinOneProjectAndDeleteAnotherAfterConfirmation) {

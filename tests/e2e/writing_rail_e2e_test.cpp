@@ -307,11 +307,11 @@ TEST_F(WritingRailE2E, TheRailBesideAChapterTab) {
     ASSERT_FALSE(search->matches().empty());
     EXPECT_EQ(search->counterText(), QStringLiteral("1 of %1").arg(search->matches().size()));
     bool inSecondDraft = false;
-    for (const auto& m : search->matches())
+    for (const auto& m : search->matches().all())
         inSecondDraft = inSecondDraft || search->index().entries()[m.entry].sceneId == secondDraftScene;
     EXPECT_TRUE(inSecondDraft);
     // The hit after "İ" sits where the text has it.
-    for (const auto& m : search->matches())
+    for (const auto& m : search->matches().all())
         if (const QString& text = search->index().text(m.entry); text.startsWith(QStringLiteral("İstanbul")))
             EXPECT_EQ(text.mid(m.start, 3), QStringLiteral("the"));
     shoot(QStringLiteral("search_results.png"));
@@ -320,7 +320,7 @@ TEST_F(WritingRailE2E, TheRailBesideAChapterTab) {
     do {
         window->findChild<QToolButton*>(QStringLiteral("searchNext"))->click();
     } while (search->index().entries()[search->matches()[search->current()].entry].sceneId != open && ++guard < 200);
-    const auto& hit = search->matches()[search->current()];
+    const SearchMatch hit = search->matches()[search->current()];
     ASSERT_EQ(search->index().entries()[hit.entry].sceneId, open);
     const auto selection = host()->editor()->state().getCurrentSelection();
     EXPECT_EQ(selection.start, hit.start);
@@ -396,17 +396,30 @@ TEST_F(WritingRailE2E, TheRailBesideAChapterTab) {
     EXPECT_TRUE(rail()->model().collapsed());
 }
 
-TEST_F(WritingRailE2E, AddingATagWhileTheServerIsDownKeepsTheName) {
+TEST_F(WritingRailE2E, TagChangesWhileTheServerIsDownSayWhyAndKeepWhatWasThere) {
     tool(Qt::Key_A);
     ASSERT_TRUE(waitUntil([&] { return panel<TagsPanel>() != nullptr; }));
     TagsPanel* tags = panel<TagsPanel>();
-    ASSERT_TRUE(waitForServer([&] { return buttonWithText(tags, QStringLiteral("Motif")); }));
+    // "Motif" linked to the scene while the server is up.
+    ASSERT_TRUE(waitForServer([&] { return buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("projectTag")); }));
+    buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("projectTag"))->click();
+    ASSERT_TRUE(waitForServer([&] { return buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("linkedTag")); }));
     server.kill();
+
+    // Adding: the error, and the name back in the field.
     typeInto(tags->nameField(), QStringLiteral("Act I"));
     enter(tags->nameField());
     ASSERT_TRUE(waitForServer([&] { return !tags->errorText().isEmpty(); }));
     EXPECT_TRUE(tags->errorText().startsWith(QStringLiteral("Could not add tag: ")));
     EXPECT_EQ(tags->nameField()->text(), QStringLiteral("Act I"));
+
+    // Removing: the error, and the tag still linked.
+    buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("linkedTag"))->click();
+    ASSERT_TRUE(waitForServer([&] { return tags->errorText().startsWith(QStringLiteral("Could not remove tag: ")); }))
+        << tags->errorText().toStdString();
+    tessarine_testing::drainEvents();
+    EXPECT_TRUE(buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("linkedTag")));
+    shoot(QStringLiteral("tag_removal_offline.png"));
 }
 
 }  // namespace

@@ -14,6 +14,31 @@ namespace rte = rich_text_editor;
 
 namespace {
 
+// The ranges drawn for `before`, moved to where they are in `after` (one edit apart); a range
+// the edit touched covers the whole edited stretch.
+std::vector<SpellRange> movedThroughEdit(const std::vector<SpellRange>& ranges, const QString& before,
+                                         const QString& after) {
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+    const int oldEnd = int(before.size() - suffix);
+    const int newEnd = int(after.size() - suffix);
+    std::vector<SpellRange> moved;
+    moved.reserve(ranges.size());
+    for (const SpellRange& r : ranges) {
+        if (r.end() <= prefix) moved.push_back(r);
+        else if (r.start >= oldEnd) moved.push_back(SpellRange{r.start + newEnd - oldEnd, r.length});
+        else {
+            const int start = int(std::min<qsizetype>(r.start, prefix));
+            const int end = r.end() > oldEnd ? r.end() + newEnd - oldEnd : newEnd;
+            moved.push_back(SpellRange{start, std::max(1, end - start)});
+        }
+    }
+    return moved;
+}
+
 rte::TextStyle errorStyle(const rte::TextStyle& run) {
     rte::TextStyle style = run;
     style.decoration = run.decoration.value_or(rte::DecorationNone) | rte::DecorationWavy;
@@ -47,6 +72,7 @@ void RichSpellChecker::dispose() {
 void RichSpellChecker::setUnderlinesEnabled(bool enabled) {
     if (enabled == underlinesEnabled_) return;
     underlinesEnabled_ = enabled;
+    if (!pending_ && !errors_.empty()) Q_EMIT underlinesChanged(errors_);
     Q_EMIT changed();
 }
 
@@ -54,11 +80,16 @@ void RichSpellChecker::onControllerChange() {
     if (disposed_) return;
     const QString& text = controller_->document().toPlainText();
     if (text == lastText_) return;  // selection or formatting only
+    const bool wereShown = underlinesShown() && !errors_.empty();
+    std::vector<SpellRange> going;
+    if (wereShown && !pending_) going = movedThroughEdit(errors_, lastText_, text);
     lastText_ = text;
     ++textRevision_;
     timer_.start();
     if (!pending_) {
         pending_ = true;
+        // Every underline goes until the next answer: their lines, where they are now.
+        if (!going.empty()) Q_EMIT underlinesChanged(going);
         Q_EMIT changed();
     }
 }
@@ -85,8 +116,13 @@ QCoro::Task<void> RichSpellChecker::runCheck() {
     // An answer for a text that has changed since is not drawn: its ranges would fall on other
     // words. The change has already restarted the timer.
     if (revision != textRevision_) co_return;
+    // Lines whose underlines go (a check forced while they showed) and those where they come.
+    std::vector<SpellRange> redraw;
+    if (underlinesShown()) redraw = errors_;
     if (result) errors_ = std::move(*result);
     pending_ = false;
+    if (underlinesShown()) redraw.insert(redraw.end(), errors_.begin(), errors_.end());
+    if (!redraw.empty()) Q_EMIT underlinesChanged(redraw);
     Q_EMIT changed();
 }
 

@@ -53,9 +53,13 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Where underlines appeared or went, in the current text's offsets: only the lines holding
+    // these ranges need drawing again.
+    void underlinesChanged(const std::vector<tessarine_studio::SpellRange>& ranges);
 
 private:
     void onControllerChange();
+    bool underlinesShown() const { return underlinesEnabled_ && !pending_; }
     QCoro::Task<void> runCheck();
 
     rich_text_editor::RichController* controller_;

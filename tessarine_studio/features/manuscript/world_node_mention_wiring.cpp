@@ -9,6 +9,8 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/current_author.h"
 #include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
+#include "core/registry/world_commands.h"
 #include "core/session/auth_invalidation.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
@@ -175,7 +177,27 @@ void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& containe
                 }
         return out;
     };
-    h.templates = [] { return std::vector<NodeTemplate>{}; };
+    // The templates belong to world building, which builds on this editor: they come through
+    // its registered command, and none while it is missing or they load.
+    const auto loadedTemplates = [c] {
+        std::vector<NodeTemplate> out;
+        const auto project = mentionCurrentProject();
+        const auto registries = c->read(registriesProvider);
+        const auto* registered = registries ? registries->command(commands::loadedWorldNodeTemplates) : nullptr;
+        if (!project || !registered) return out;
+        for (const tc::WorldNodeTemplate& t : (*registered)(*c, tc::UuidValue::parse(project->toStdString()))) {
+            if (!t.id) continue;
+            NodeTemplate n;
+            n.id = QString::fromStdString(t.id->toString());
+            for (const tc::WorldNodeTemplateField& f : t.fields)
+                n.fields.push_back(TemplateField{QString::fromStdString(f.name), QString::fromStdString(f.label),
+                                                 QString::fromStdString(f.fieldType)});
+            out.push_back(std::move(n));
+        }
+        return out;
+    };
+    loadedTemplates();  // starts the load, so the first card has them
+    h.templates = loadedTemplates;
     h.openNode = std::move(openNode);
     auto* hover = new WorldNodeHover(editor, std::move(h));
 

@@ -2,6 +2,8 @@
 
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/navigation_provider.h"
+#include "core/registry/registries.h"
+#include "core/registry/writing_rail_commands.h"
 #include "core/state/widget_binding.h"
 #include "features/workspace/context/context_toolbar.h"
 #include "features/workspace/docking/dock_area.h"
@@ -125,7 +127,37 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
                          openWorldNodeTab(container_, *controller_, id);
                      });
 
+    // A shared book opened from the collaboration screens replaces the workspace until its view
+    // asks for the author's own books again.
+    binding_->listen(activeSharedCollaborationProvider,
+                     [this](const std::optional<tessarine_client::BookCollaborator>*,
+                            const std::optional<tessarine_client::BookCollaborator>& next) { showSharedBook(next); },
+                     true);
+
     qApp->installEventFilter(this);
+}
+
+void WorkspaceSection::showSharedBook(const std::optional<tessarine_client::BookCollaborator>& collaboration) {
+    const std::optional<tessarine_client::UuidValue> key =
+        collaboration ? std::optional(collaboration->id) : std::nullopt;
+    if (key == sharedKey_ && (sharedView_ || !key)) return;
+    sharedKey_ = key;
+    // Another collaboration starts a fresh view; the view saved its editor before it asked to go.
+    if (sharedView_) {
+        sharedView_->hide();
+        sharedView_->deleteLater();
+        sharedView_ = nullptr;
+    }
+    if (!collaboration) return;
+    const auto* build = registries(container_).command(commands::sharedBookView);
+    if (!build) return;
+    QWidget* view = (*build)(container_, *collaboration);
+    if (!view) return;
+    view->setParent(this);
+    view->setGeometry(rect());
+    view->show();
+    view->raise();
+    sharedView_ = view;
 }
 
 WorkspaceSection::~WorkspaceSection() { qApp->removeEventFilter(this); }
@@ -155,11 +187,14 @@ void WorkspaceSection::openTreeSheet() {
 
 void WorkspaceSection::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (sharedView_) sharedView_->setGeometry(rect());
     // Narrow or wide decides between the tree and its bar.
     if (binding_) binding_->markNeedsRender();
 }
 
 bool WorkspaceSection::shortcutsActive() const {
+    // The tabs' keys are not for the shared book shown over them.
+    if (sharedView_ && sharedView_->isVisible()) return false;
     return isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
 }
 

@@ -6,6 +6,8 @@
 #include "features/workspace/workspace_keys.h"
 #include "features/workspace/workspace_tree_sheet.h"
 
+#include "protocol/uuid_value.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +16,10 @@
 class QHBoxLayout;
 class QKeyEvent;
 class QSplitter;
+
+namespace tessarine_client {
+struct BookCollaborator;
+}
 
 namespace tessarine_studio {
 
@@ -40,6 +46,8 @@ public:
     TreeBottomSheet* treeSheet() const { return treeSheet_; }
     // On a narrow window the bar's button shows the tree in a sheet from the bottom.
     void openTreeSheet();
+    // The view of a book another author shared, shown over the workspace while one is open.
+    QWidget* sharedBookView() const { return sharedView_; }
 
     // The requests the writing rail answers (it listens to requestsChanged).
     struct ToolRequest {
@@ -69,6 +77,7 @@ private:
     void placeContextToolbar(QHBoxLayout* row);
     QWidget* buildProjectTree(QWidget* parent);
     bool isNarrow() const;
+    void showSharedBook(const std::optional<tessarine_client::BookCollaborator>& collaboration);
 
     ProviderContainer& container_;
     std::shared_ptr<WorkspaceController> controller_;
@@ -80,6 +89,8 @@ private:
     DockArea* dock_;
     ContextToolbar* contextToolbar_ = nullptr;
     QPointer<TreeBottomSheet> treeSheet_;
+    QPointer<QWidget> sharedView_;
+    std::optional<tessarine_client::UuidValue> sharedKey_;
     int searchRequests_ = 0;
     int trackChangesRequests_ = 0;
     int commentsRequests_ = 0;

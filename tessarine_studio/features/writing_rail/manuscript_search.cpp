@@ -119,21 +119,78 @@ int ManuscriptSearchIndex::entryOf(const tessarine_client::UuidValue& sceneId) c
 
 std::vector<SearchMatch> ManuscriptSearchIndex::search(const QString& query, bool caseSensitive,
                                                        const LiveSceneText& live) const {
-    std::vector<SearchMatch> matches;
-    if (query.isEmpty()) return matches;
-    const QString needle = caseSensitive ? query : foldCase(query);
-    const int length = static_cast<int>(query.size());
-    for (int i = 0; i < size(); ++i) {
-        const bool isLive = live && live->first == i;
-        const QString& text = isLive ? live->second : texts_[i];
-        const QString haystack = caseSensitive ? text : (isLive ? foldCase(text) : folded_[i]);
-        qsizetype at = haystack.indexOf(needle, 0, Qt::CaseSensitive);
-        while (at >= 0) {
-            matches.push_back(SearchMatch{i, static_cast<int>(at), static_cast<int>(at) + length});
-            at = haystack.indexOf(needle, at + needle.size(), Qt::CaseSensitive);
-        }
+    return searchLazily(query, caseSensitive, live).all();
+}
+
+namespace {
+
+// Non-overlapping occurrences; a single character needs no search, only a count.
+int countOccurrences(const QString& haystack, const QString& needle) {
+    if (needle.size() == 1) {
+        const char16_t c = needle.front().unicode();
+        const char16_t* d = reinterpret_cast<const char16_t*>(haystack.constData());
+        return static_cast<int>(std::count(d, d + haystack.size(), c));
     }
-    return matches;
+    int count = 0;
+    qsizetype at = haystack.indexOf(needle, 0, Qt::CaseSensitive);
+    while (at >= 0) {
+        ++count;
+        at = haystack.indexOf(needle, at + needle.size(), Qt::CaseSensitive);
+    }
+    return count;
+}
+
+}  // namespace
+
+SearchMatches ManuscriptSearchIndex::searchLazily(const QString& query, bool caseSensitive,
+                                                  const LiveSceneText& live) const {
+    SearchMatches m;
+    m.index_ = this;
+    if (query.isEmpty()) return m;
+    m.needle_ = caseSensitive ? query : foldCase(query);
+    m.length_ = static_cast<int>(query.size());
+    m.caseSensitive_ = caseSensitive;
+    if (live && live->first >= 0 && live->first < size()) {
+        m.liveEntry_ = live->first;
+        m.liveHaystack_ = caseSensitive ? live->second : foldCase(live->second);
+    }
+    for (int i = 0; i < size(); ++i) {
+        const int count = countOccurrences(m.haystack(i), m.needle_);
+        if (count == 0) continue;
+        m.entries_.push_back(i);
+        m.firsts_.push_back(m.total_);
+        m.total_ += count;
+    }
+    return m;
+}
+
+const QString& SearchMatches::haystack(int entry) const {
+    if (entry == liveEntry_) return liveHaystack_;
+    return caseSensitive_ ? index_->texts_[entry] : index_->folded_[entry];
+}
+
+void SearchMatches::place(int slot) const {
+    if (slot == placedSlot_) return;
+    placed_ = findOccurrences(haystack(entries_[slot]), needle_);
+    placedSlot_ = slot;
+}
+
+SearchMatch SearchMatches::operator[](int i) const {
+    if (i < 0 || i >= total_) return {};
+    const int slot = static_cast<int>(std::upper_bound(firsts_.begin(), firsts_.end(), i) - firsts_.begin()) - 1;
+    place(slot);
+    const int k = i - firsts_[slot];
+    if (k >= static_cast<int>(placed_.size())) return {};
+    return SearchMatch{entries_[slot], placed_[k], placed_[k] + length_};
+}
+
+std::vector<SearchMatch> SearchMatches::all() const {
+    std::vector<SearchMatch> out;
+    out.reserve(total_);
+    for (std::size_t slot = 0; slot < entries_.size(); ++slot)
+        for (int at : findOccurrences(haystack(entries_[slot]), needle_))
+            out.push_back(SearchMatch{entries_[slot], at, at + length_});
+    return out;
 }
 
 int nextMatchIndex(int current, int count) { return count <= 0 ? -1 : (current + 1) % count; }

@@ -61,6 +61,38 @@ struct SearchMatch {
 // The text one entry was searched in: the live text when it replaced the stored one.
 using LiveSceneText = std::optional<std::pair<int, QString>>;
 
+class ManuscriptSearchIndex;
+
+// The matches of one query. They are counted scene by scene when the query runs and placed only
+// when asked for, a scene at a time: a one-letter query on a long manuscript has hundreds of
+// thousands of them, and the panel shows a screenful. Valid while its index is unchanged.
+class SearchMatches {
+public:
+    SearchMatches() = default;
+    int size() const { return total_; }
+    bool empty() const { return total_ == 0; }
+    // The i-th match (0 <= i < size()) in index order, then by position.
+    SearchMatch operator[](int i) const;
+    std::vector<SearchMatch> all() const;
+
+private:
+    friend class ManuscriptSearchIndex;
+    const QString& haystack(int entry) const;
+    void place(int slot) const;
+
+    const ManuscriptSearchIndex* index_ = nullptr;
+    QString needle_;
+    int length_ = 0;
+    bool caseSensitive_ = false;
+    int liveEntry_ = -1;
+    QString liveHaystack_;      // the live text, folded when the search ignores case
+    std::vector<int> entries_;  // the entries holding matches, in index order
+    std::vector<int> firsts_;   // the number of each such entry's first match
+    int total_ = 0;
+    mutable int placedSlot_ = -1;  // the entry whose positions are in placed_
+    mutable std::vector<int> placed_;
+};
+
 class ManuscriptSearchIndex {
 public:
     ManuscriptSearchIndex() = default;
@@ -76,11 +108,14 @@ public:
     // scene open in the editor, read as it is now).
     std::vector<SearchMatch> search(const QString& query, bool caseSensitive,
                                     const LiveSceneText& live = std::nullopt) const;
+    // The same matches, counted now and placed when read.
+    SearchMatches searchLazily(const QString& query, bool caseSensitive, const LiveSceneText& live = std::nullopt) const;
     const QString& textOf(const SearchMatch& match, const LiveSceneText& live) const {
         return live && live->first == match.entry ? live->second : texts_[match.entry];
     }
 
 private:
+    friend class SearchMatches;
     std::vector<SearchEntry> entries_;
     std::vector<QString> texts_;
     std::vector<QString> folded_;  // folded once, so a keystroke folds only the query

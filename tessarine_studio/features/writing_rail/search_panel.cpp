@@ -27,7 +27,7 @@ namespace tessarine_studio {
 class SearchResultsModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
-    void set(const ManuscriptSearchIndex* index, const std::vector<SearchMatch>* matches, const LiveSceneText* live,
+    void set(const ManuscriptSearchIndex* index, const SearchMatches* matches, const LiveSceneText* live,
              int current) {
         beginResetModel();
         index_ = index;
@@ -47,7 +47,7 @@ public:
     }
     QVariant data(const QModelIndex& i, int role) const override {
         if (!i.isValid() || !matches_ || i.row() >= rowCount()) return {};
-        const SearchMatch& m = (*matches_)[i.row()];
+        const SearchMatch m = (*matches_)[i.row()];
         const SearchEntry& e = index_->entries()[m.entry];
         if (role == Qt::DisplayRole) return searchResultLabel(e.chapterTitle, e.sceneTitle, e.sceneNumber);
         if (role == Qt::UserRole) {
@@ -64,7 +64,7 @@ public:
 
 private:
     const ManuscriptSearchIndex* index_ = nullptr;
-    const std::vector<SearchMatch>* matches_ = nullptr;
+    const SearchMatches* matches_ = nullptr;
     const LiveSceneText* live_ = nullptr;
     int current_ = 0;
 };
@@ -246,14 +246,14 @@ std::optional<std::pair<int, QString>> SearchPanel::liveText() const {
 void SearchPanel::runSearch() {
     const QString query = query_->text();
     live_ = liveText();
-    matches_ = index_.search(query, caseSensitive_, live_);
+    matches_ = index_.searchLazily(query, caseSensitive_, live_);
     current_ = 0;
     render();
 }
 
 void SearchPanel::jumpTo(int i) {
-    if (matches_.empty() || i < 0 || i >= static_cast<int>(matches_.size())) return;
-    const SearchMatch& m = matches_[i];
+    if (matches_.empty() || i < 0 || i >= matches_.size()) return;
+    const SearchMatch m = matches_[i];
     const auto sceneId = index_.entries()[m.entry].sceneId;
     if (DocumentEditorState* state = context_.editor.currentState()) {
         state->setPendingHighlight(sceneId, m.start, m.end - m.start);
@@ -267,12 +267,12 @@ void SearchPanel::jumpTo(int i) {
 
 void SearchPanel::next() {
     if (matches_.empty()) return;
-    jumpTo(nextMatchIndex(current_, static_cast<int>(matches_.size())));
+    jumpTo(nextMatchIndex(current_, matches_.size()));
 }
 
 void SearchPanel::previous() {
     if (matches_.empty()) return;
-    jumpTo(previousMatchIndex(current_, static_cast<int>(matches_.size())));
+    jumpTo(previousMatchIndex(current_, matches_.size()));
 }
 
 QString SearchPanel::counterText() const {

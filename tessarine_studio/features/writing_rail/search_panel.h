@@ -33,7 +33,7 @@ public:
     QToolButton* caseToggle() const { return caseToggle_; }
     bool indexed() const { return indexed_; }
     bool loading() const { return loading_; }
-    const std::vector<SearchMatch>& matches() const { return matches_; }
+    const SearchMatches& matches() const { return matches_; }
     int current() const { return current_; }
     const ManuscriptSearchIndex& index() const { return index_; }
     // "1 of 12", "No results", or empty.
@@ -53,7 +53,7 @@ private:
 
     RailPanelContext context_;
     ManuscriptSearchIndex index_;
-    std::vector<SearchMatch> matches_;
+    SearchMatches matches_;
     LiveSceneText live_;
     int current_ = 0;
     bool loading_ = false;

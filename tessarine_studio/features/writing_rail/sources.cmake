@@ -23,6 +23,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/writing_rail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_right_toolbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rail_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shared_book_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_writing_rail.cpp
 )
 list(APPEND APP_TEST_SOURCES

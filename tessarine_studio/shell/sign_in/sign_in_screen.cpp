@@ -7,6 +7,7 @@
 #include "shell/sign_in/force_password_change_dialog.h"
 #include "shell/sign_in/sign_in_style.h"
 #include "shell/startup/startup_widgets.h"
+#include "core/providers/open_editors.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 
@@ -226,11 +227,22 @@ void SignInScreen::setState(bool signedIn, bool checking) {
         stack_->setCurrentWidget(content_);
         return;
     }
-    // The content goes with the session: nothing of the author stays behind the page.
+    // The content goes with the session: nothing of the author stays behind the page. Its open
+    // editors first save what they hold, or put it in the offline queue, hidden meanwhile.
     if (content_) {
-        stack_->removeWidget(content_);
-        content_->deleteLater();
+        QPointer<QWidget> leaving = content_;
         content_ = nullptr;
+        stack_->removeWidget(leaving);
+        leaving->hide();
+        const std::shared_ptr<OpenEditors> editors = container_.read(openEditorsProvider);
+        if (editors && editors->size() > 0) {
+            launch(kOwner, [](std::shared_ptr<OpenEditors> editors, QPointer<QWidget> leaving) -> QCoro::Task<void> {
+                co_await editors->flushAll();
+                if (leaving) leaving->deleteLater();
+            }(editors, leaving));
+        } else {
+            leaving->deleteLater();
+        }
     }
     stack_->setCurrentWidget(checking_ ? progressPage_ : page_);
 }

@@ -3,6 +3,7 @@
 #include "features/manuscript/rich_spell_checker.h"
 #include "features/manuscript/scene_editor_config.h"
 #include "features/manuscript/spellcheck_panel.h"
+#include "features/manuscript/spell_checked_rich_editor.h"
 
 #include "core/platform/method_channel.h"
 
@@ -10,6 +11,7 @@
 #include "delta/json.h"
 #include "document/document.h"
 #include "editor/rich_editor.h"
+#include "editor/render_text_line.h"
 #include "l10n/rich_localizations.h"
 
 #include "test_task.h"
@@ -177,6 +179,66 @@ TEST_F(DocumentEditorTest, ChapterPageTypingAndCtrlSAndTheStatusBar) {
     keyClick(view, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return editor->statusLabel()->text() == QStringLiteral("Not saved"); }));
     EXPECT_EQ(editor->statusLabel()->toolTip(), QStringLiteral("Connection refused"));
+}
+
+// A finished check draws again only the lines whose underlines came or went; every other line
+// keeps its laid-out text (before, a finished check built the whole scene anew).
+TEST(SpellUnderlineRefresh, OnlyTheLinesWhoseUnderlinesChangedAreBuiltAgain) {
+    QString text;
+    for (int i = 0; i < 400; ++i) text += QStringLiteral("Line %1 of the long scene with plain words.\n").arg(i);
+    rte::RichController controller(std::shared_ptr<rte::Document>(rte::Document::fromDelta(rte::Delta().insert(text))));
+    std::map<QString, std::vector<SpellRange>> answers;
+    RichSpellChecker::CheckFn check = [&answers](QString t) -> QCoro::Task<std::vector<SpellRange>> { co_return answers[t]; };
+    RichSpellChecker checker(controller, check);
+    QWidget window;
+    window.resize(600, 400);
+    auto* editor = new SpellCheckedRichEditor(controller, {}, &checker, &window);
+    editor->resize(600, 400);
+    window.show();
+    editor->layoutAll();
+    drainEvents();
+    auto& render = editor->renderEditor();
+    const auto offsetOfLine = [&](const QString& t, int line) { return int(t.indexOf(QStringLiteral("Line %1 ").arg(line))); };
+    const auto bodies = [&](const QString& t) {
+        std::vector<const rte::TextLineBody*> out;
+        for (int i = 0; i < 400; ++i) out.push_back(render.lineHolding(offsetOfLine(t, i))->body());
+        return out;
+    };
+    const auto before = bodies(text);
+
+    // Errors on line 3 (on screen) and line 390 (far below).
+    const int onScreen = offsetOfLine(text, 3) + 5;
+    const int below = offsetOfLine(text, 390) + 5;
+    answers[text] = {{onScreen, 1}, {below, 3}};
+    const quint64 layoutsBefore = rte::TextLineBody::layoutCount();
+    checker.forceRecheck();
+    ASSERT_TRUE(waitUntil([&] { return checker.errors().size() == 2; }));
+    editor->layoutAll();
+    drainEvents();
+    EXPECT_EQ(rte::TextLineBody::layoutCount() - layoutsBefore, 2u) << "the two lines with underlines, no other";
+    const auto after = bodies(text);
+    for (int i = 0; i < 400; ++i)
+        if (i != 3 && i != 390) {
+            EXPECT_EQ(after[i], before[i]) << "line " << i << " keeps its layout";
+        }
+    EXPECT_TRUE(render.lineHolding(onScreen)->isLaidOut());
+    EXPECT_TRUE(render.lineHolding(below)->isLaidOut()) << "off screen too, with its true height";
+
+    // The first keystroke takes every underline away: their lines, where the edit moved them.
+    const QString typed = QStringLiteral("New first words.\n");
+    const quint64 layoutsBeforeTyping = rte::TextLineBody::layoutCount();
+    controller.replaceText(0, 0, typed, std::nullopt);
+    editor->layoutAll();
+    drainEvents();
+    EXPECT_TRUE(checker.pending());
+    const QString now = controller.document().toPlainText();
+    const auto typedBodies = bodies(now);
+    for (int i = 0; i < 400; ++i)
+        if (i != 3 && i != 390) {
+            EXPECT_EQ(typedBodies[i], after[i]) << "line " << i << " keeps its layout";
+        }
+    // The new first line and the two that lost their underlines.
+    EXPECT_EQ(rte::TextLineBody::layoutCount() - layoutsBeforeTyping, 3u);
 }
 
 TEST(SceneTabKey, FourSpacesOnlyForAPlainTabInAnEditableScene) {

@@ -313,6 +313,42 @@ TEST(RichSpellCheckerTest, AnAnswerForTextThatChangedMeanwhileIsDropped) {
     EXPECT_EQ(checker.errors(), (std::vector<SpellRange>{{3, 3}}));
 }
 
+// The view redraws only where underlines came or went, at the offsets of the text as it is now.
+TEST(RichSpellCheckerTest, UnderlineChangesNameTheirRangesInTheCurrentText) {
+    std::unique_ptr<rich_text_editor::RichController> holder;
+    auto* c = controllerWith(holder, QStringLiteral("teh cat and dgo\n"));
+    ScriptedChecks checks;
+    checks.answers[QStringLiteral("teh cat and dgo\n")] = {{0, 3}, {12, 3}};
+    RichSpellChecker checker(*c, checks.fn());
+    std::vector<std::vector<SpellRange>> told;
+    QObject::connect(&checker, &RichSpellChecker::underlinesChanged,
+                     [&told](const std::vector<SpellRange>& ranges) { told.push_back(ranges); });
+    checker.forceRecheck();
+    ASSERT_TRUE(waitUntil([&] { return !checker.pending() && checker.errors().size() == 2; }));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], (std::vector<SpellRange>{{0, 3}, {12, 3}}));
+    // Typing between the two: the first stays, the second moved by the two characters, and the
+    // first keystroke only (the underlines are gone until the next answer).
+    c->replaceText(7, 0, QStringLiteral("s!"), std::nullopt);
+    c->replaceText(9, 0, QStringLiteral("?"), std::nullopt);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], (std::vector<SpellRange>{{0, 3}, {14, 3}}));
+    // An edit inside a marked word covers the edited stretch.
+    checks.answers[QStringLiteral("teh cats!? and dgo\n")] = {{0, 3}};
+    ASSERT_TRUE(waitUntil([&] { return !checker.pending(); }));
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2], (std::vector<SpellRange>{{0, 3}}));
+    c->replaceText(1, 1, QStringLiteral("he"), std::nullopt);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[3], (std::vector<SpellRange>{{0, 4}}));
+    // Switched off and on while shown: the same lines.
+    checks.answers[QStringLiteral("thhe cats!? and dgo\n")] = {};
+    ASSERT_TRUE(waitUntil([&] { return !checker.pending(); }));
+    const auto before = told.size();
+    checker.setUnderlinesEnabled(false);
+    EXPECT_EQ(told.size(), before) << "no errors: nothing to draw again";
+}
+
 TEST(RichSpellCheckerTest, ASuggestionReplacesOnlyTheWordItWasFor) {
     std::unique_ptr<rich_text_editor::RichController> holder;
     auto* c = controllerWith(holder, QStringLiteral("a teh b\n"));

@@ -1,5 +1,7 @@
 #include "features/structure/dialogs/edit_book_dialog.h"
 
+#include "ui/components/file_dialogs.h"
+
 #include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
 #include "features/structure/dialogs/structure_choices.h"
@@ -12,7 +14,6 @@
 #include "protocol/definitions/project_record.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +28,9 @@ using namespace tessarine_client;
 
 CoverPicker platformCoverPicker() {
     return [](QWidget* parent) -> std::optional<PickedFile> {
-        const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a cover image"), {},
-                                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif)"));
+        const QString path = fileDialogs().openFile(parent, QStringLiteral("Choose a cover image"),
+                                                    {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                                     QStringLiteral("webp"), QStringLiteral("gif")});
         if (path.isEmpty()) return std::nullopt;
         return PickedFile{path, QFileInfo(path).fileName()};
     };

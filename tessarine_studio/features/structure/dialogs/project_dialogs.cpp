@@ -256,7 +256,10 @@ ProjectDetailsDialog ProjectDetailsDialog::create(ProviderContainer& scope, Proj
     // The list follows every refresh of the project's books while the dialog is open.
     QLabel* booksCount = d.booksCount;
     auto lastCount = std::make_shared<std::int64_t>(0);
-    const auto fill = [&scope, list, listLayout, booksCount, booksLabel, lastCount](const AsyncValue<std::vector<Book>>& value) {
+    // Edit Book writes through the book's project, which the project's book list does not carry.
+    auto owner = std::make_shared<Project>(project);
+    owner->books.reset();
+    const auto fill = [&scope, list, listLayout, booksCount, booksLabel, lastCount, owner](const AsyncValue<std::vector<Book>>& value) {
         while (QLayoutItem* item = listLayout->takeAt(0)) {
             if (QWidget* w = item->widget()) w->deleteLater();
             delete item;
@@ -272,7 +275,10 @@ ProjectDetailsDialog ProjectDetailsDialog::create(ProviderContainer& scope, Proj
         } else if (!books || books->empty()) {
             listLayout->addWidget(label(QStringLiteral("No books in this project yet."), 13, false, list, 0.6));
         } else {
-            for (const Book& book : *books) listLayout->addWidget(new BookRow(scope, book, list));
+            for (Book book : *books) {
+                if (!book.project) book.project = *owner;
+                listLayout->addWidget(new BookRow(scope, book, list));
+            }
         }
     };
     const OptionalId projectId(project.id);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <tuple>
 
 using namespace tessarine_studio;
 
@@ -93,6 +94,43 @@ TEST(ManuscriptSearch, MatchesFollowIndexOrderAndTheLiveSceneText) {
     EXPECT_EQ(index.textOf(matches[0], live), QStringLiteral("one cat"));
     EXPECT_EQ(index.entryOf(railSceneId(3)), 2);
     EXPECT_EQ(index.entryOf(railSceneId(9)), -1);
+}
+
+TEST(ManuscriptSearch, MatchesReadInAnyOrderEqualEveryOccurrence) {
+    const std::vector<QString> texts{QStringLiteral("The tide, the TIDE."), QString(), QStringLiteral("no hit"),
+                                     QStringLiteral("aaaa tt t"), QStringLiteral("İt is the end")};
+    const auto index = searchIndexOf(texts);
+    const LiveSceneText live = std::make_pair(2, QStringLiteral("now T is here"));
+    struct Case {
+        const char* query;
+        bool caseSensitive;
+        bool withLive;
+    };
+    for (const Case& c : {Case{"t", false, false}, Case{"t", false, true}, Case{"T", true, false}, Case{"aa", false, false},
+                          Case{"tide", false, false}, Case{"x", false, false}, Case{"i", false, true}}) {
+        const QString query = QString::fromUtf8(c.query);
+        // The oracle: every occurrence in every text, in order.
+        std::vector<SearchMatch> expected;
+        for (int i = 0; i < int(texts.size()); ++i) {
+            const QString& text = c.withLive && i == live->first ? live->second : texts[i];
+            const QString hay = c.caseSensitive ? text : foldCase(text);
+            for (int at : findOccurrences(hay, c.caseSensitive ? query : foldCase(query)))
+                expected.push_back(SearchMatch{i, at, at + int(query.size())});
+        }
+        const SearchMatches lazy = index.searchLazily(query, c.caseSensitive, c.withLive ? live : std::nullopt);
+        ASSERT_EQ(lazy.size(), int(expected.size())) << c.query;
+        // Backwards, so that every read places its scene anew.
+        for (int i = lazy.size() - 1; i >= 0; --i) {
+            const SearchMatch m = lazy[i];
+            EXPECT_EQ(std::tie(m.entry, m.start, m.end), std::tie(expected[i].entry, expected[i].start, expected[i].end))
+                << c.query << " #" << i;
+        }
+        EXPECT_EQ(lazy.all().size(), expected.size());
+    }
+    // Out of range reads give an empty match rather than reading past the end.
+    const SearchMatches none = index.searchLazily(QStringLiteral("zzz"), false);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none[0].end, 0);
 }
 
 TEST(ManuscriptSearch, SnippetEllipsesAndLineBreaks) {

@@ -1,5 +1,6 @@
 // The chapter figures beside the text follow the scenes saved since the project was loaded.
 #include "features/writing_rail/rail_host.h"
+#include "features/writing_rail/shared_book_view.h"
 
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
@@ -58,6 +59,41 @@ TEST(LiveChapterFigures, AChapterWithoutScenesKeepsItsStoredCounts) {
     const RailChapter figures = liveChapterFigures(chapter, {{UuidValue::parse("5c000000-0000-4000-8000-000000000009"), 3}}, {});
     EXPECT_EQ(figures.wordCount, 12);
     EXPECT_EQ(figures.characterCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using tessarine_client::BookCollaboratorRole;
+using tessarine_client::Draft;
+
+TEST(SharedBookRoles, ViewersReadEditorsAreTrackedOwnersAndCoAuthorsEditFreely) {
+    struct Case {
+        BookCollaboratorRole role;
+        SharedRoleFlags flags;
+    };
+    for (const Case& c : {Case{BookCollaboratorRole::owner, {false, false}}, Case{BookCollaboratorRole::coAuthor, {false, false}},
+                          Case{BookCollaboratorRole::editor, {false, true}}, Case{BookCollaboratorRole::viewer, {true, false}}})
+        EXPECT_EQ(sharedRoleFlags(c.role), c.flags) << int(c.role);
+}
+
+TEST(SharedBookDrafts, ActiveDraftsInOrderElseTheFirst) {
+    const auto draft = [](const char* name, bool active) {
+        Draft d;
+        d.name = name;
+        d.isActive = active;
+        return d;
+    };
+    const auto names = [](const std::vector<const Draft*>& list) {
+        std::vector<std::string> out;
+        for (const Draft* d : list) out.push_back(d->name);
+        return out;
+    };
+    EXPECT_EQ(names(visibleSharedDrafts({draft("One", false), draft("Two", true), draft("Three", true)})),
+              (std::vector<std::string>{"Two", "Three"}));
+    EXPECT_EQ(names(visibleSharedDrafts({draft("One", false), draft("Two", false)})), (std::vector<std::string>{"One"}));
+    EXPECT_TRUE(visibleSharedDrafts({}).empty());
 }
 
 }  // namespace

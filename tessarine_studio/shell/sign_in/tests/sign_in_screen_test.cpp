@@ -3,6 +3,7 @@
 
 #include "sign_in_test_support.h"
 
+#include "core/providers/open_editors.h"
 #include "core/session/auth_invalidation.h"
 #include "shell/sign_in/email_sign_in_view.h"
 #include "shell/sign_in/force_password_change_dialog.h"
@@ -236,6 +237,42 @@ TEST(SignInScreen, ASessionThatEndsWhileTheContentShowsBringsThePageBackWithAMes
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(content);  // nothing of the author stays behind the page
     EXPECT_EQ(f.screen->messageBar()->text(), QStringLiteral("Your session has expired. Please sign in again."));
+}
+
+TEST(SignInScreen, TheEditorsOfTheEndingSessionSaveBeforeTheContentGoes) {
+    ScreenFixture f;
+    f.signInDirectly();
+    f.open();
+    QPointer<QWidget> content = f.screen->content();
+    ASSERT_TRUE(content);
+    // An open editor with unsaved text, whose save has not answered yet.
+    auto saved = std::make_shared<Completer<bool>>();
+    int flushes = 0;
+    int queued = 0;
+    const auto editors = f.container.read(openEditorsProvider);
+    const int key = editors->add(OpenEditors::Entry{
+        [] { return true; },
+        [&flushes, saved]() -> QCoro::Task<void> {
+            ++flushes;
+            co_await saved->task();
+        },
+        [&queued] { ++queued; }});
+    tessarine_client::testing::run(f.session->signOutDevice());
+    // The page shows at once; the content stays, hidden, until its editors have saved.
+    EXPECT_EQ(f.screen->state(), SignInScreen::State::signedOut);
+    testing::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(flushes, 1);
+    ASSERT_TRUE(content);
+    EXPECT_FALSE(content->isVisible());
+    EXPECT_EQ(f.screen->content(), nullptr);
+    saved->complete(true);
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !content;
+    }));
+    EXPECT_EQ(queued, 1);  // what the saves left over goes to the offline queue
+    editors->remove(key);
 }
 
 TEST(SignInScreen, TheBrandingGivesWayOnANarrowWindow) {
