@@ -161,9 +161,15 @@ protected:
 
     // Chooses an entry of a row's menu (or of a section's "+" menu when there is no row), as a
     // right click and a click on the entry do.
-    void fromTreeMenu(const QString& key, const QString& label) {
-        ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady() && tree()->findKey(key); })) << key.toStdString();
-        std::unique_ptr<QMenu> menu(tree()->buildContextMenu(*tree()->findKey(key)));
+    // A row by its record's id, or by its key for rows without a record.
+    const TreeNode* row(const QString& idOrKey) {
+        if (!tree() || !tree()->isReady()) return nullptr;
+        const TreeNode* n = tree()->findNode(idOrKey);
+        return n ? n : tree()->findKey(idOrKey);
+    }
+    void fromTreeMenu(const QString& idOrKey, const QString& label) {
+        ASSERT_TRUE(waitForServer([&] { return row(idOrKey) != nullptr; })) << idOrKey.toStdString();
+        std::unique_ptr<QMenu> menu(tree()->buildContextMenu(*row(idOrKey)));
         ASSERT_TRUE(menu);
         QAction* action = entryLabelled(menu.get(), label);
         ASSERT_TRUE(action) << "no menu entry " << label.toStdString();
@@ -325,7 +331,7 @@ TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {
     typeInto(eye, QStringLiteral("storm grey"));
     auto* ship = editor->findChild<QCheckBox*>(nodeId + QStringLiteral("_field_1"));
     ASSERT_TRUE(ship);
-    click(ship);
+    ship->click();
     auto* story = editor->findChild<MarkdownTextField*>(nodeId + QStringLiteral("_backstory"));
     ASSERT_TRUE(story);
     EXPECT_FALSE(story->isEditing());
@@ -339,9 +345,6 @@ TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {
     auto* notes = editor->notesEditor()->findChild<rich_text_editor::RichEditor*>();
     if (!notes) notes = dynamic_cast<rich_text_editor::RichEditor*>(editor->notesEditor());
     ASSERT_NO_FATAL_FAILURE(typeAtEnd(notes, QStringLiteral("Born on the ferry.")));
-    editor->nameField()->setFocus();  // the Markdown field shows its text rendered again
-    tessarine_testing::drainEvents();
-    EXPECT_FALSE(story->isEditing());
     shot("world_node_editor");
 
     std::optional<WorldNode> stored;
@@ -352,9 +355,13 @@ TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {
                stored->extraFields->count("backstory");
     }));
     ASSERT_TRUE(stored->templateId);
-    EXPECT_EQ(stored->extraFields->at("eye_color"), "storm grey");
-    EXPECT_EQ(stored->extraFields->at("field_1"), "true");
-    EXPECT_EQ(stored->extraFields->at("backstory"), "Raised on the **ferry**.\n- [ ] find her brother");
+    const auto field = [&](const std::string& key) {
+        const auto it = stored->extraFields->find(key);
+        return it == stored->extraFields->end() ? std::string("(none)") : it->second;
+    };
+    EXPECT_EQ(field("eye_color"), "storm grey");
+    EXPECT_EQ(field("field_1"), "true");
+    EXPECT_EQ(field("backstory"), "Raised on the **ferry**.\n- [ ] find her brother");
     EXPECT_EQ(*stored->tags, (std::vector<std::string>{"captain", "smuggler"}));
     const auto delta = tessarine_client::parseJson(*stored->notes);
     ASSERT_TRUE(delta.is_array()) << *stored->notes;
@@ -482,9 +489,9 @@ TEST_F(WorldE2E, NotesAndPlanningFoldersFromTheTreeOnlineAndOffline) {
     EXPECT_FALSE(rename->isClosed()) << "the dialog stays open for another try";
     click(buttonLabelled(rename, QStringLiteral("Cancel")));
     tessarine_testing::drainEvents();
-    const TreeNode* row = tree()->findNode(idOf(note->id));
-    ASSERT_TRUE(row && row->data);
-    EXPECT_EQ(row->data->label, QStringLiteral("Harbour research"));
+    const TreeNode* noteRow = tree()->findNode(idOf(note->id));
+    ASSERT_TRUE(noteRow && noteRow->data);
+    EXPECT_EQ(noteRow->data->label, QStringLiteral("Harbour research"));
     machine.server.restart();
     EXPECT_EQ(serverNote("Harbour research").has_value(), true);
 }

@@ -4,6 +4,8 @@
 
 #include "data/data_service_impl.h"
 
+#include "protocol/uuid_value.h"
+
 #include <QString>
 
 namespace tessarine_server::data {
@@ -87,11 +89,11 @@ void DataServiceImpl::registerTeamTasks() {
                 throw ApiError(404, "Nobody goes by \"" + identifier.toStdString() + "\"");
         }
         // The invitation is the team owner's record, whoever of its admins sent it.
-        StoredRecord made = create("TeamMember", std::move(body), c.session);
-        if (made.owner != team.owner) {
-            made.owner = team.owner;
-            store_.put(made);
-        }
+        const std::string id = tessarine_client::UuidValue::random().toString();
+        body["id"] = id;
+        schema_.completeRecord("TeamMember", body);
+        const StoredRecord made{id, "TeamMember", team.owner, {}, std::move(body)};
+        store_.put(made);
         return present(made);
     });
     // The invitee, and only the invitee, answers an invitation.
