@@ -94,5 +94,72 @@ TEST_F(TeamFixture, TeamTasksReachEveryAcceptedMemberAndNobodyElse) {
         EXPECT_EQ(status(*c.who, "task", "getTeamTasks", {{"teamId", c.team}}), c.status) << c.name;
 }
 
+TEST_F(TeamFixture, InvitationsByPenNameAndAddressFormMembershipsThroughTheApi) {
+    const std::string crew =
+        call(alice, "team", "createTeam", {{"name", "Crew"}, {"description", nullptr}}).at("id").get<std::string>();
+    // Pen names are the address's local part on this server.
+    const Json byName = call(alice, "team", "inviteMember", {{"teamId", crew}, {"identifier", "  bob "}, {"role", "admin"}});
+    expectDecodes(byName, "TeamMember");
+    EXPECT_EQ(byName.at("profileId"), bob.authorId);
+    EXPECT_FALSE(byName.contains("acceptedAt"));
+    const Json byAddress =
+        call(alice, "team", "inviteMember", {{"teamId", crew}, {"identifier", "Carol@Example.org"}, {"role", "member"}});
+    EXPECT_FALSE(byAddress.contains("profileId"));
+    EXPECT_EQ(byAddress.at("inviteEmail"), "carol@example.org");
+
+    // Carol sees the invitation that waits for her address; nobody else can answer it.
+    const Json waiting = call(carol, "team", "getMyTeamMemberships", Json::object());
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].at("team").at("name"), "Crew");
+    EXPECT_EQ(status(dave, "team", "acceptInvite", {{"memberId", byAddress.at("id")}}), 403);
+    EXPECT_EQ(status(carol, "task", "getTeamTasks", {{"teamId", crew}}), 403) << "not yet a member";
+
+    const Json joined = call(carol, "team", "acceptInvite", {{"memberId", byAddress.at("id")}});
+    EXPECT_EQ(joined.at("profileId"), carol.authorId);
+    EXPECT_TRUE(joined.contains("acceptedAt"));
+    call(bob, "team", "acceptInvite", {{"memberId", byName.at("id")}});
+
+    // The owner's team lists both with their profiles; a task for the team reaches them.
+    const Json owned = call(alice, "team", "getTeamsIOwnWithMembers", Json::object());
+    expectDecodes(owned, "List<Team>");
+    const Json* crewTeam = nullptr;
+    for (const auto& t : owned)
+        if (t.at("id") == crew) crewTeam = &t;
+    ASSERT_TRUE(crewTeam);
+    ASSERT_EQ(crewTeam->at("members").size(), 2u);
+    for (const auto& m : crewTeam->at("members")) EXPECT_TRUE(m.contains("profile") && m.contains("acceptedAt"));
+    createTask(alice, "Chart the reef", crew, carol.authorId);
+    for (const Session* who : {&alice, &bob, &carol})
+        EXPECT_EQ(titles(call(*who, "task", "getTeamTasks", {{"teamId", crew}})), (std::vector<std::string>{"Chart the reef"}));
+
+    // Bob, an admin now, may invite; Carol, a member, may not; an unknown pen name is refused.
+    struct Case {
+        const char* name;
+        const Session* who;
+        std::string identifier;
+        int status;
+    } cases[] = {
+        {"admin invites", &bob, "dave", 200},
+        {"member may not invite", &carol, "dave", 403},
+        {"outsider may not invite", &dave, "dave", 403},
+        {"unknown pen name", &alice, "nobody", 404},
+        {"blank identifier", &alice, "   ", 400},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(status(*c.who, "team", "inviteMember", {{"teamId", crew}, {"identifier", c.identifier}, {"role", "member"}}),
+                  c.status)
+            << c.name;
+
+    // Dave declines; an accepted membership cannot be declined.
+    const Json daves = call(dave, "team", "getMyTeamMemberships", Json::object());
+    std::string daveInvite;
+    for (const auto& m : daves)
+        if (m.at("teamId") == crew) daveInvite = m.at("id").get<std::string>();
+    ASSERT_FALSE(daveInvite.empty());
+    call(dave, "team", "declineInvite", {{"memberId", daveInvite}});
+    for (const auto& m : call(dave, "team", "getMyTeamMemberships", Json::object())) EXPECT_NE(m.at("teamId"), crew);
+    EXPECT_EQ(status(carol, "team", "declineInvite", {{"memberId", byAddress.at("id")}}), 409);
+}
+
 }  // namespace
 }  // namespace tessarine_server::testing

@@ -14,6 +14,7 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/project_providers.h"
+#include "core/providers/team_providers.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/registry/registries.h"
 #include "core/session/app_session.h"
@@ -42,6 +43,7 @@
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/project_record.h"
+#include "protocol/definitions/team_chat_and_presence_records.h"
 #include "protocol/session_store.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +290,56 @@ TEST_F(TasksE2E, BoardDialogsAndRealDragsOnlineAndOffline) {
     ASSERT_TRUE(replayed);
     EXPECT_EQ(replayed->status, "todo");
     EXPECT_EQ(serverTask("Outline act two, revised")->status, "completed");
+    studio.reset();
+}
+
+TEST_F(TasksE2E, ATeamTaskReachesTheMemberItIsAssignedTo) {
+    ASSERT_NO_FATAL_FAILURE(SignUp());
+    ASSERT_NO_FATAL_FAILURE(CurrentProjectWithChapter());
+
+    // A team made on the server; a second author, invited by pen name, accepts on their side.
+    tessarine_testing::SignedInClient mate(server.address());
+    await(server.registerAccount(mate.client, "mate@example.org", password));
+    mate.signIn("mate@example.org", password);
+    const auto team = await(client().team.createTeam("Owls", std::nullopt));
+    const auto invite = await(client().team.inviteMember(team.id, "mate", tessarine_client::TeamMemberRole::member));
+    ASSERT_TRUE(invite.profileId);
+    await(mate.client.team.acceptInvite(invite.id));
+    container().invalidate(teamsIOwnProvider);
+    container().invalidate(myTeamMembershipsProvider);
+
+    // The new-task dialog offers the team and, once it is chosen, its members.
+    ASSERT_NO_FATAL_FAILURE(goToTasks());
+    click(board()->newTaskButton());
+    TessarineDialog* dialog = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (dialog = openDialog(studio.get(), "newTaskDialog")) != nullptr; }));
+    NewTaskForm* form = nullptr;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (auto* f = dynamic_cast<NewTaskForm*>(w)) form = f;
+    ASSERT_TRUE(form);
+    typeInto(form->titleField(), QStringLiteral("Chart the reef"));
+    QComboBox* teams = form->teamFields()->teamBox();
+    ASSERT_TRUE(waitForServer([&] { return teams->findText(QStringLiteral("Owls")) >= 0; }));
+    teams->setCurrentIndex(teams->findText(QStringLiteral("Owls")));
+    QComboBox* members = form->teamFields()->memberBox();
+    ASSERT_TRUE(waitForServer([&] { return form->teamFields()->showsMembers() && members->findText(QStringLiteral("mate")) >= 0; }));
+    EXPECT_GE(members->findText(QStringLiteral("tasks")), 0) << "the owner is offered too";
+    members->setCurrentIndex(members->findText(QStringLiteral("mate")));
+    saveShot(*dialog, QStringLiteral("tasks_new_team_task_dialog.png"));
+    click(buttonLabelled(dialog, QStringLiteral("Create Task")));
+    ASSERT_TRUE(waitForServer([&] { return openDialog(studio.get(), "newTaskDialog") == nullptr; }));
+
+    // The member sees it among the team's tasks, assigned to them.
+    std::vector<Task> teamTasks;
+    ASSERT_TRUE(waitForServer([&] {
+        const auto list = await(mate.client.task.getTeamTasks(team.id));
+        teamTasks.assign(list.begin(), list.end());
+        return !teamTasks.empty();
+    }));
+    ASSERT_EQ(teamTasks.size(), 1u);
+    EXPECT_EQ(teamTasks[0].title, "Chart the reef");
+    EXPECT_EQ(teamTasks[0].assignedToProfileId, invite.profileId);
+    EXPECT_EQ(teamTasks[0].teamId, std::optional(team.id));
     studio.reset();
 }
 

@@ -1,421 +1,506 @@
-// World building, notes and planning folders against a local server. A world folder "Cast" and a
-// character "Mara" in it are made through the dialogs and her editor opens as the workspace builds
-// it; a template made in the manager is picked and filled, tags are added with Enter and a comma,
-// notes typed, and after the autosave the server's node holds them all; a rename reaches the tab's
-// title and the leave-workspace guard's save writes a pending edit. A note made in the dialog and
-// closed while its save runs keeps its last text on the server. Offline, a planning folder with a
-// subfolder and a note is deleted from the caches with one queued entry that the server carries
-// out on replay. A note rename that fails (server stopped) keeps the old name. Screenshots of the
-// node editor, the template manager and the note editor land in the build folder.
+// World building, notes and planning folders in the whole studio against a local server, driven
+// from the project tree as an author would. A world folder "Cast" and a character "Mara" in it
+// are made through the tree's menus and dialogs and her tab opens; a template made in the manager
+// (a text field named "Eye Color", a checkbox and a Markdown field) is picked and filled, tags are
+// added with Enter and a comma, notes typed, and after the autosave the server's node holds them
+// all; a rename reaches the tab's title, and leaving the workspace with an unsaved edit asks and
+// "Save" writes it. A note made from the tree, typed into and closed while its save runs keeps
+// its last text on the server. Offline, a planning folder with a subfolder and a note is deleted
+// from the tree: the caches are purged and one entry is queued, which the server carries out on
+// replay. A note rename that fails (server stopped, the network still up) keeps the old name.
+// Screenshots of the node editor, the template manager and the note editor land in the build
+// folder.
 
-#include "local_server.h"
-#include "test_wait.h"
-
-#include "app/registered_features.h"
-#include "features/workspace/workspace_controller.h"
-#include "features/workspace/workspace_providers.h"
-#include "features/workspace/workspace_tab.h"
-#include "features/world/note_editor.h"
-#include "features/world/note_provider.h"
-#include "features/world/planning_folder_provider.h"
-#include "features/world/tag_editor.h"
-#include "features/world/template_dialogs.h"
-#include "features/world/world_builder_provider.h"
-#include "features/world/world_dialogs.h"
-#include "features/world/world_node_editor.h"
-#include "features/world/world_queue.h"
-#include "core/registry/registries.h"
+#include "studio_harness.h"
+#include "test_task.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
+#include "core/navigation/tessarine_section.h"
 #include "core/preferences/display_preferences.h"
-#include "core/preferences/preference_store.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/core_providers.h"
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
-#include "core/registry/tab_content.h"
-#include "core/state/guarded.h"
+#include "core/session/app_session.h"
+#include "features/workspace/tree/workspace_tree.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+#include "features/workspace/workspace_section.h"
+#include "features/workspace/workspace_tab.h"
+#include "features/world/note_editor.h"
+#include "features/world/note_editor_state.h"
+#include "features/world/note_provider.h"
+#include "features/world/tag_editor.h"
+#include "features/world/template_dialogs.h"
+#include "features/world/world_node_editor.h"
+#include "features/world/world_node_editor_state.h"
+#include "shell/app/app_bootstrap.h"
+#include "shell/main_screen/main_content_frame.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/markdown/markdown_note.h"
+#include "ui/components/shell_message.h"
 
 #include "controller/rich_controller.h"
 #include "document/document.h"
+#include "editor/rich_editor.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
-#include "protocol/date_time.h"
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/project_record.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTest>
-
 #include <gtest/gtest.h>
 
-namespace {
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace world_e2e {
 
 using namespace tessarine_studio;
-using tessarine_client::DateTime;
 using tessarine_client::Note;
-using tessarine_client::PlanningCategory;
 using tessarine_client::PlanningFolder;
 using tessarine_client::Project;
 using tessarine_client::UuidValue;
 using tessarine_client::WorldNode;
 using tessarine_client::WorldNodeType;
 using tessarine_testing::await;
-using tessarine_testing::LocalServer;
+using tessarine_testing::buttonLabelled;
+using tessarine_testing::click;
+using tessarine_testing::openDialogTitled;
+using tessarine_testing::typeInto;
+using tessarine_testing::waitForServer;
+using tessarine_testing::waitUntil;
 
-QString screenshotPath(const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    const QString folder = QStringLiteral("screenshots/") + QCoreApplication::applicationName();
-    dir.mkpath(folder);
-    return dir.filePath(folder + QLatin1Char('/') + name);
+QString idOf(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+
+// Keys with their text, as typing in the rich editor sends them.
+void typeKeys(QWidget* to, const QString& text) {
+    to->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(to, &release);
+    }
 }
 
-void screenshot(QWidget* widget, const QString& name) {
-    tessarine_testing::drainEvents();
-    EXPECT_TRUE(widget->window()->grab().save(screenshotPath(name))) << name.toStdString();
+// The caret at the end of a rich editor's text, then typed keys.
+void typeAtEnd(rich_text_editor::RichEditor* editor, const QString& text) {
+    ASSERT_TRUE(editor);
+    const int end = static_cast<int>(editor->controller().document().toPlainText().size()) - 1;
+    editor->controller().updateSelection(rich_text_editor::TextSelection::collapsed(end));
+    typeKeys(editor, text);
 }
 
-// The open dialog (the newest one shown), once it is there.
-TessarineDialog* openDialog(QWidget* window, const QString& title) {
-    TessarineDialog* found = nullptr;
-    tessarine_testing::waitUntil([&] {
-        for (auto* d : window->findChildren<TessarineDialog*>())
-            if (d->isVisible() && !d->isClosed() && d->title() == title) found = d;
-        return found != nullptr;
-    });
-    return found;
-}
-
-bool press(TessarineDialog* dialog, const QString& text) {
-    if (!dialog) return false;
-    for (auto* b : dialog->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->isEnabled() && b->text() == text) {
-            b->click();
-            return true;
-        }
-    return false;
-}
-
-template <typename T>
-T finishTask(QCoro::Task<T> task) {
-    return tessarine_testing::waitForTask(std::move(task));
-}
-
-void typeInto(rich_text_editor::RichController& controller, const QString& text) {
-    const int at = static_cast<int>(controller.document().toPlainText().size()) - 1;
-    controller.replaceText(at, 0, text, rich_text_editor::TextSelection::collapsed(at + static_cast<int>(text.size())));
+// A menu's entry by its label, looked for in its submenus too.
+QAction* entryLabelled(QMenu* menu, const QString& label) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == label) return action;
+        if (action->menu())
+            if (QAction* inner = entryLabelled(action->menu(), label)) return inner;
+    }
+    return nullptr;
 }
 
 class WorldE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureFeaturesRegistered();
-        author = std::make_shared<tessarine_testing::SignedInClient>(server.address());
-        await(server.registerAccount(author->client, email, password));
-        author->signIn(email, password);
-        const auto profile = *await(author->client.author.getAuthorProfile(author->session->currentSession()->authUserId));
-        project = await(author->client.projects.createProject(
-            tessarine_client::NewProjectRequest{.authorProfile = profile, .name = "Saga"}));
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
-        store = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
-        auto* sink = &connectivity;
-        const Project loaded = project;
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            cacheStoreProvider.overrideWithValue(store),
-            clientProvider.overrideWithValue(std::shared_ptr<tessarine_client::Client>(author, &author->client)),
-            preferenceStoreProvider.overrideWithValue(&prefs),
-            connectivityProvider.overrideWith([sink](Ref, StreamSink<bool> s) {
-                sink->emplace(s);
-                s.add(true);
-            }),
-            initialLoadProvider.overrideWith([loaded](Ref) -> QCoro::Task<std::optional<Project>> { co_return loaded; }),
-            worldSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {}),
-        });
-        container->read(connectivityProvider);
-        container->read(autoSaveDelayProvider.notifier()).syncFromProfile(1);
-        (void)finishTask(container->read(initialLoadProvider.future()));
-        window.resize(1200, 900);
-        window.show();
+        studio = machine.startStudio();
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
+        ASSERT_NO_FATAL_FAILURE(CurrentProject());
+        ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::workspace));
+        ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady(); }));
     }
-    void TearDown() override {
-        delete content;
-        container.reset();
+    void TearDown() override { studio.reset(); }
+
+    MainScreen* main() { return tessarine_testing::mainScreenOf(*studio); }
+    ProviderContainer& container() { return *studio->container(); }
+    tessarine_client::Client& client() { return *container().read(clientProvider); }
+    std::shared_ptr<WorkspaceController> workspace() { return container().read(workspaceControllerProvider); }
+
+    // A fresh project made the author's current one, as the Projects home would.
+    void CurrentProject() {
+        const auto profile =
+            await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        ASSERT_TRUE(profile);
+        tessarine_client::NewProjectRequest request;
+        request.authorProfile = *profile;
+        request.name = "Saga";
+        project = await(client().projects.createProject(request));
+        await(client().projects.setAuthorCurrentProject(*profile, project.id));
+        container().invalidate(authorProfileProvider);
+        container().invalidate(initialLoadProvider);
+        ASSERT_TRUE(waitForServer([&] {
+            const auto v = container().read(initialLoadProvider);
+            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value();
+        }));
     }
-    void setOnline(bool online) {
-        ASSERT_TRUE(connectivity);
-        connectivity->add(online);
-        tessarine_testing::drainEvents();
+    void goTo(TessarineSection section) {
+        RailItem* entry = main()->rail()->entryFor(section);
+        ASSERT_TRUE(entry);
+        click(entry);
+        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == section; }));
     }
-    // The tab's content as the workspace builds it for the kind, shown in the window.
-    QWidget* openTab(const QString& kind, const UuidValue& id) {
-        delete content;
-        const QString tabId = kind + QLatin1Char(':') + QString::fromStdString(id.toString());
-        const TabContentBuilder* build = registries(*container).tabKind(kind);
-        if (!build) {
-            ADD_FAILURE() << "no builder for " << kind.toStdString();
-            return nullptr;
-        }
-        TabContent made = (*build)(*container, TabContentRequest{tabId, kind, QString::fromStdString(id.toString()), {}});
-        content = made.widget;
-        handle = made.editor;
-        content->setParent(&window);
-        content->resize(window.size());
-        content->show();
-        return content;
+    WorkspaceTree* tree() {
+        auto* section = dynamic_cast<WorkspaceSection*>(
+            main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
+        return section ? section->projectTree() : nullptr;
     }
-    std::vector<WorldNode> serverNodes() {
-        const auto list = await(author->client.world.getAllNodes(project.id));
-        return std::vector<WorldNode>(list.begin(), list.end());
+    bool treeShows(const QString& id) { return tree() && tree()->isReady() && tree()->findNode(id); }
+
+    // Chooses an entry of a row's menu (or of a section's "+" menu when there is no row), as a
+    // right click and a click on the entry do.
+    // A row by its record's id, or by its key for rows without a record.
+    const TreeNode* row(const QString& idOrKey) {
+        if (!tree() || !tree()->isReady()) return nullptr;
+        const TreeNode* n = tree()->findNode(idOrKey);
+        return n ? n : tree()->findKey(idOrKey);
     }
-    std::optional<Note> serverNote(const UuidValue& id) {
-        for (const auto& n : await(author->client.note.getNotesForProject(project.id)))
-            if (n.id == id) return n;
-        return std::nullopt;
+    void fromTreeMenu(const QString& idOrKey, const QString& label) {
+        ASSERT_TRUE(waitForServer([&] { return row(idOrKey) != nullptr; })) << idOrKey.toStdString();
+        std::unique_ptr<QMenu> menu(tree()->buildContextMenu(*row(idOrKey)));
+        ASSERT_TRUE(menu);
+        QAction* action = entryLabelled(menu.get(), label);
+        ASSERT_TRUE(action) << "no menu entry " << label.toStdString();
+        action->trigger();
+    }
+    void fromSectionMenu(WSSection section, const QString& label) {
+        tree()->showSectionMenu(section, tree()->mapToGlobal(QPoint(20, 20)));
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QMenu* m : tree()->findChildren<QMenu*>(QStringLiteral("treeSectionMenu")))
+                if (m->isVisible()) menu = m;
+            return menu != nullptr;
+        }));
+        QAction* action = entryLabelled(menu, label);
+        ASSERT_TRUE(action) << "no menu entry " << label.toStdString();
+        action->trigger();
+        menu->close();
     }
 
-    LocalServer server;
-    const std::string email = "world@example.com";
-    const std::string password = "a long enough password";
-    std::shared_ptr<tessarine_testing::SignedInClient> author;
+    TessarineDialog* waitForDialog(const QString& title) {
+        TessarineDialog* d = nullptr;
+        EXPECT_TRUE(waitForServer([&] { return (d = openDialogTitled(studio.get(), title)) != nullptr; }))
+            << "no dialog " << title.toStdString();
+        return d;
+    }
+    // Presses the button and waits until the dialog has closed after its write.
+    void submit(TessarineDialog* dialog, const QString& button) {
+        ASSERT_TRUE(dialog);
+        const QPointer<TessarineDialog> guard(dialog);
+        QAbstractButton* b = buttonLabelled(dialog, button);
+        ASSERT_TRUE(b) << button.toStdString();
+        b->click();
+        ASSERT_TRUE(waitForServer([&] { return !guard || guard->isClosed(); }))
+            << dialog->title().toStdString() << ": " << currentShellMessage(dialog).toStdString();
+    }
+    // Names the item in a name dialog and sends it.
+    void nameIn(const QString& title, const QString& name, const QString& button) {
+        TessarineDialog* dialog = waitForDialog(title);
+        ASSERT_TRUE(dialog);
+        auto* field = dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        field->selectAll();
+        field->del();
+        typeInto(field, name);
+        ASSERT_NO_FATAL_FAILURE(submit(dialog, button));
+    }
+
+    template <typename W>
+    W* shown() {
+        for (W* w : studio->findChildren<W*>())
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    void shot(const char* name) { tessarine_testing::saveShot(*studio, QString::fromLatin1(name)); }
+
+    std::vector<WorldNode> serverNodes() {
+        const auto list = await(client().world.getAllNodes(project.id));
+        return {list.begin(), list.end()};
+    }
+    std::optional<WorldNode> serverNode(const std::string& name) {
+        for (auto& n : serverNodes())
+            if (n.name == name) return n;
+        return std::nullopt;
+    }
+    std::vector<Note> serverNotes() {
+        const auto list = await(client().note.getNotesForProject(project.id));
+        return {list.begin(), list.end()};
+    }
+    std::optional<Note> serverNote(const std::string& name) {
+        for (auto& n : serverNotes())
+            if (n.name == name) return n;
+        return std::nullopt;
+    }
+    std::vector<PlanningFolder> serverFolders() {
+        const auto list = await(client().planningFolder.getFoldersForProject(project.id));
+        return {list.begin(), list.end()};
+    }
+
+    tessarine_testing::StudioMachine machine;
+    const std::string email = "world@example.org";
+    const std::string password = "Correct-horse-42";
+    std::unique_ptr<AppBootstrap> studio;
     Project project;
-    QTemporaryDir dir;
-    std::shared_ptr<CacheStore> store;
-    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
-    std::optional<StreamSink<bool>> connectivity;
-    std::unique_ptr<ProviderContainer> container;
-    QWidget window;
-    QWidget* content = nullptr;
-    std::shared_ptr<TabEditorHandle> handle;
 };
 
 TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {
-    // "Cast" and "Mara" through the dialogs.
-    auto folderTask = showNewWorldFolderDialog(&window, *container, project.id, std::nullopt, 0);
-    auto* folderDialog = openDialog(&window, QStringLiteral("New Folder"));
-    ASSERT_TRUE(folderDialog);
-    QTest::keyClicks(folderDialog->findChild<QLineEdit*>(), QStringLiteral("Cast"));
-    QTest::keyClick(folderDialog->findChild<QLineEdit*>(), Qt::Key_Return);
-    const auto cast = finishTask(std::move(folderTask));
-    ASSERT_TRUE(cast);
-    EXPECT_EQ(cast->type, WorldNodeType::folder);
+    container().read(autoSaveDelayProvider.notifier()).syncFromProfile(1);
 
-    auto nodeTask = showNewWorldNodeDialog(&window, *container, project.id, cast->id, WorldNodeType::character, 0);
-    auto* nodeDialog = openDialog(&window, QStringLiteral("New Node"));
-    ASSERT_TRUE(nodeDialog);
-    QTest::keyClicks(nodeDialog->findChild<QLineEdit*>(), QStringLiteral("Mara"));
-    ASSERT_TRUE(press(nodeDialog, QStringLiteral("Create")));
-    const auto mara = finishTask(std::move(nodeTask));
-    ASSERT_TRUE(mara);
+    // "Cast" from the world section's "+", "Mara" from the folder's menu.
+    ASSERT_NO_FATAL_FAILURE(fromSectionMenu(WSSection::world, QStringLiteral("Add Folder")));
+    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Folder"), QStringLiteral("Cast"), QStringLiteral("Create Folder")));
+    std::optional<WorldNode> cast;
+    ASSERT_TRUE(waitForServer([&] { return (cast = serverNode("Cast")).has_value(); }));
+    EXPECT_EQ(cast->type, WorldNodeType::folder);
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(cast->id), QStringLiteral("Add Character")));
+    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Node"), QStringLiteral("Mara"), QStringLiteral("Create")));
+    std::optional<WorldNode> mara;
+    ASSERT_TRUE(waitForServer([&] { return (mara = serverNode("Mara")).has_value(); }));
+    EXPECT_EQ(mara->type, WorldNodeType::character);
     EXPECT_EQ(mara->parentId, cast->id);
 
-    // Her tab, with the workspace's controller holding it for the title.
-    auto workspace = container->read(workspaceControllerProvider);
-    // The workspace takes up the loaded project on a later turn (and forgets the tabs it had):
-    // the tab is opened once that has happened.
-    const QString projectId = QString::fromStdString(project.id.toString()).toLower();
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return workspace->projectId() == projectId && !workspace->isRestoring(); }));
-    workspace->openTab(WorkspaceTab(WorkspaceTabKind::worldNode, QString::fromStdString(mara->id.toString()), QStringLiteral("Mara")));
-    openTab(QStringLiteral("worldNode"), mara->id);
+    // Her tab from her row.
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(mara->id), QStringLiteral("Open")));
     WorldNodeEditor* editor = nullptr;
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
-        editor = window.findChild<WorldNodeEditor*>();
-        return editor && editor->state().node();
-    }));
+    ASSERT_TRUE(waitForServer([&] { return (editor = shown<WorldNodeEditor>()) && editor->state().node(); }));
+    const QString tabId = QStringLiteral("worldNode:") + QString::fromStdString(mara->id.toString());
 
-    // A template made in the manager: a text field named "Eye Color" and a checkbox.
-    QMetaObject::invokeMethod(editor->manageTemplatesButton(), "click");
-    auto* manager = openDialog(&window, QStringLiteral("Character Templates"));
+    // A template made in the manager: "Eye Color" as a text field, a checkbox, a Markdown field.
+    click(editor->manageTemplatesButton());
+    TessarineDialog* manager = waitForDialog(QStringLiteral("Character Templates"));
     ASSERT_TRUE(manager);
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
+    ASSERT_TRUE(waitForServer([&] {
         auto* m = manager->findChild<WorldNodeTemplateManager*>();
         return m && !m->isLoading();
     }));
-    ASSERT_TRUE(press(manager, QStringLiteral("Add Template")));
-    auto* templateDialog = openDialog(&window, QStringLiteral("Create Template"));
+    click(buttonLabelled(manager, QStringLiteral("Add Template")));
+    TessarineDialog* templateDialog = waitForDialog(QStringLiteral("Create Template"));
     ASSERT_TRUE(templateDialog);
-    auto* templateEditor = templateDialog->findChild<TemplateEditorDialog*>();
-    QTest::keyClicks(templateDialog->findChild<QLineEdit*>(QStringLiteral("templateName")), QStringLiteral("Heroine"));
-    templateEditor->addField();
-    templateEditor->addField();
-    tessarine_testing::drainEvents();
+    typeInto(templateDialog->findChild<QLineEdit*>(QStringLiteral("templateName")), QStringLiteral("Heroine"));
+    for (int i = 0; i < 3; ++i) {
+        click(buttonLabelled(templateDialog, QStringLiteral("Add Field")));
+        tessarine_testing::drainEvents();
+    }
     auto labels = templateDialog->findChildren<QLineEdit*>(QStringLiteral("fieldLabel"));
     auto internals = templateDialog->findChildren<QLineEdit*>(QStringLiteral("fieldInternalName"));
     auto kinds = templateDialog->findChildren<QComboBox*>(QStringLiteral("fieldType"));
-    ASSERT_EQ(labels.size(), 2);
-    labels[0]->selectAll();
-    QTest::keyClicks(labels[0], QStringLiteral("Eye colour"));
-    internals[0]->selectAll();
-    QTest::keyClicks(internals[0], QStringLiteral("Eye Color"));
-    labels[1]->selectAll();
-    QTest::keyClicks(labels[1], QStringLiteral("Has a ship"));
-    kinds[1]->setCurrentIndex(3);
-    Q_EMIT kinds[1]->activated(3);
-    ASSERT_TRUE(press(templateDialog, QStringLiteral("Save")));
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
+    ASSERT_EQ(labels.size(), 3);
+    ASSERT_EQ(kinds.size(), 3);
+    const auto fill = [](QLineEdit* field, const QString& text) {
+        field->selectAll();
+        field->del();
+        typeInto(field, text);
+    };
+    fill(labels[0], QStringLiteral("Eye colour"));
+    fill(internals[0], QStringLiteral("Eye Color"));
+    fill(labels[1], QStringLiteral("Has a ship"));
+    kinds[1]->setCurrentIndex(kinds[1]->findText(QStringLiteral("Checkbox")));
+    Q_EMIT kinds[1]->activated(kinds[1]->currentIndex());
+    fill(labels[2], QStringLiteral("Backstory"));
+    fill(internals[2], QStringLiteral("backstory"));
+    kinds[2]->setCurrentIndex(kinds[2]->findText(QStringLiteral("Multiline")));
+    Q_EMIT kinds[2]->activated(kinds[2]->currentIndex());
+    ASSERT_NO_FATAL_FAILURE(submit(templateDialog, QStringLiteral("Save")));
+    ASSERT_TRUE(waitForServer([&] {
         auto* m = manager->findChild<WorldNodeTemplateManager*>();
         return m && !m->isLoading() && m->shownTemplates().size() == 1;
     }));
-    screenshot(&window, QStringLiteral("world_template_manager.png"));
-    ASSERT_TRUE(press(manager, QStringLiteral("Close")));
+    shot("world_template_manager");
+    ASSERT_NO_FATAL_FAILURE(submit(manager, QStringLiteral("Close")));
 
-    // Pick it, fill both fields, tag her and write notes.
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return editor->templateChoice()->count() == 2; }));
+    // Pick it, fill the fields, tag her and write notes.
+    ASSERT_TRUE(waitForServer([&] { return editor->templateChoice()->count() == 2; }));
     editor->templateChoice()->setCurrentIndex(1);
     Q_EMIT editor->templateChoice()->activated(1);
     tessarine_testing::drainEvents();
     const QString nodeId = QString::fromStdString(mara->id.toString());
     auto* eye = editor->findChild<QLineEdit*>(nodeId + QStringLiteral("_eye_color"));
     ASSERT_TRUE(eye);
-    QTest::keyClicks(eye, QStringLiteral("storm grey"));
-    auto* ship = editor->findChild<QCheckBox*>();
+    typeInto(eye, QStringLiteral("storm grey"));
+    auto* ship = editor->findChild<QCheckBox*>(nodeId + QStringLiteral("_field_1"));
     ASSERT_TRUE(ship);
-    ship->setChecked(true);
+    ship->click();
+    auto* story = editor->findChild<MarkdownTextField*>(nodeId + QStringLiteral("_backstory"));
+    ASSERT_TRUE(story);
+    EXPECT_FALSE(story->isEditing());
+    story->startEditing();
+    ASSERT_TRUE(story->isEditing());
+    story->body()->editor()->insertPlainText(QStringLiteral("Raised on the **ferry**.\n- [ ] find her brother"));
     QTest::keyClicks(editor->tagEditor()->input(), QStringLiteral("captain"));
     QTest::keyClick(editor->tagEditor()->input(), Qt::Key_Return);
     QTest::keyClicks(editor->tagEditor()->input(), QStringLiteral("smuggler"));
     QTest::keyClick(editor->tagEditor()->input(), Qt::Key_Comma);
-    typeInto(editor->state().notes(), QStringLiteral("Born on the ferry."));
-    screenshot(&window, QStringLiteral("world_node_editor.png"));
+    auto* notes = editor->notesEditor()->findChild<rich_text_editor::RichEditor*>();
+    if (!notes) notes = dynamic_cast<rich_text_editor::RichEditor*>(editor->notesEditor());
+    ASSERT_NO_FATAL_FAILURE(typeAtEnd(notes, QStringLiteral("Born on the ferry.")));
+    shot("world_node_editor");
 
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
-        for (const auto& n : serverNodes())
-            if (n.id == mara->id) return n.tags && n.tags->size() == 2 && n.notes && n.notes->find("ferry") != std::string::npos;
-        return false;
-    }));
     std::optional<WorldNode> stored;
-    for (const auto& n : serverNodes())
-        if (n.id == mara->id) stored.emplace(n);
-    ASSERT_TRUE(stored);
+    ASSERT_TRUE(waitForServer([&] {
+        stored = serverNode("Mara");
+        return stored && stored->tags && stored->tags->size() == 2 && stored->notes &&
+               stored->notes->find("ferry") != std::string::npos && stored->extraFields &&
+               stored->extraFields->count("backstory");
+    }));
     ASSERT_TRUE(stored->templateId);
-    ASSERT_TRUE(stored->extraFields);
-    EXPECT_EQ(stored->extraFields->at("eye_color"), "storm grey");
-    EXPECT_EQ(stored->extraFields->at("field_1"), "true");
+    const auto field = [&](const std::string& key) {
+        const auto it = stored->extraFields->find(key);
+        return it == stored->extraFields->end() ? std::string("(none)") : it->second;
+    };
+    EXPECT_EQ(field("eye_color"), "storm grey");
+    EXPECT_EQ(field("field_1"), "true");
+    EXPECT_EQ(field("backstory"), "Raised on the **ferry**.\n- [ ] find her brother");
     EXPECT_EQ(*stored->tags, (std::vector<std::string>{"captain", "smuggler"}));
-    const auto notes = tessarine_client::parseJson(*stored->notes);
-    ASSERT_TRUE(notes.is_array());
-    EXPECT_EQ(notes[0]["insert"], "Born on the ferry.\n");
+    const auto delta = tessarine_client::parseJson(*stored->notes);
+    ASSERT_TRUE(delta.is_array()) << *stored->notes;
+    EXPECT_EQ(delta[0]["insert"], "Born on the ferry.\n");
 
     // A rename reaches the tab's title.
     editor->nameField()->selectAll();
+    editor->nameField()->del();
     QTest::keyClicks(editor->nameField(), QStringLiteral("Mara Vell"));
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
-        const auto* tab = workspace->tab(QStringLiteral("worldNode:") + nodeId);
-        return tab && tab->title() == QStringLiteral("Mara Vell");
+    ASSERT_TRUE(waitForServer([&] {
+        const auto* tab = workspace()->tab(tabId);
+        return tab && tab->title() == QStringLiteral("Mara Vell") && serverNode("Mara Vell").has_value();
     }));
 
-    // An edit left behind when leaving the workspace: "Save" writes it.
-    typeInto(editor->state().notes(), QStringLiteral(" Sails at dawn."));
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return container->read(worldBuildingGuardProvider); }));
-    finishTask(container->read(worldBuildingGuardProvider.notifier()).saveAndClear());
-    EXPECT_FALSE(container->read(worldBuildingGuardProvider));
-    for (const auto& n : serverNodes())
-        if (n.id == mara->id) {
-            EXPECT_NE(n.notes->find("Sails at dawn."), std::string::npos);
-            EXPECT_EQ(n.name, "Mara Vell");
-        }
+    // An edit left behind on leaving the workspace: the studio asks, and "Save" writes it.
+    container().read(autoSaveDelayProvider.notifier()).syncFromProfile(60);
+    ASSERT_NO_FATAL_FAILURE(typeAtEnd(notes, QStringLiteral(" Sails at dawn.")));
+    ASSERT_TRUE(waitUntil([&] { return container().read(worldBuildingGuardProvider); }));
+    click(main()->rail()->entryFor(TessarineSection::tasks));
+    TessarineDialog* ask = waitForDialog(QStringLiteral("Unsaved Changes"));
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(main()->currentSection(), TessarineSection::workspace) << "the section waits for the answer";
+    shot("world_unsaved_changes");
+    click(buttonLabelled(ask, QStringLiteral("Save")));
+    ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == TessarineSection::tasks; }));
+    EXPECT_FALSE(container().read(worldBuildingGuardProvider));
+    const auto saved = serverNode("Mara Vell");
+    ASSERT_TRUE(saved && saved->notes);
+    EXPECT_NE(saved->notes->find("Sails at dawn."), std::string::npos) << *saved->notes;
 }
 
-TEST_F(WorldE2E, ANoteClosedWhileItsSaveRunsKeepsItsLastText) {
-    auto created = NewNoteDialog::show(&window, *container, project.id);
-    auto* dialog = openDialog(&window, QStringLiteral("New Note"));
-    ASSERT_TRUE(dialog);
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(), QStringLiteral("Harbour research"));
-    ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
-    const auto note = finishTask(std::move(created));
-    ASSERT_TRUE(note);
-
-    openTab(QStringLiteral("note"), note->id);
+TEST_F(WorldE2E, NotesAndPlanningFoldersFromTheTreeOnlineAndOffline) {
+    // A note from the tree's Notes category opens in its tab.
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(QStringLiteral("cat:notes"), QStringLiteral("New Note")));
+    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Note"), QStringLiteral("Harbour research"), QStringLiteral("Create")));
+    std::optional<Note> note;
+    ASSERT_TRUE(waitForServer([&] { return (note = serverNote("Harbour research")).has_value(); }));
     NoteEditor* editor = nullptr;
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return (editor = window.findChild<NoteEditor*>()) != nullptr; }));
-    typeInto(editor->state().controller(), QStringLiteral("Tides turn twice a day."));
-    auto firstSave = editor->state().flushPendingSaves();  // a save on its way to the server
+    ASSERT_TRUE(waitForServer([&] { return (editor = shown<NoteEditor>()) != nullptr; }));
+    auto* text = editor->textEditor()->findChild<rich_text_editor::RichEditor*>();
+    if (!text) text = dynamic_cast<rich_text_editor::RichEditor*>(editor->textEditor());
+    ASSERT_NO_FATAL_FAILURE(typeAtEnd(text, QStringLiteral("Tides turn twice a day.")));
+
+    // Its save starts; more is typed and the tab is closed while that save runs.
+    auto firstSave = editor->state().flushPendingSaves();
     EXPECT_TRUE(editor->state().isSaving());
-    typeInto(editor->state().controller(), QStringLiteral(" The last ferry leaves at nine."));
-    screenshot(&window, QStringLiteral("world_note_editor.png"));
-    // The tab closes while that save runs: the workspace flushes, then the editor goes.
-    auto flushed = handle->flush();
-    delete content;
-    content = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeAtEnd(text, QStringLiteral(" The last ferry leaves at nine.")));
+    shot("world_note_editor");
+    const QPointer<NoteEditor> closing(editor);
+    workspace()->closeTab(editor->tabId());
+    ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
     tessarine_testing::waitForTask(std::move(firstSave));
-    tessarine_testing::waitForTask(std::move(flushed));
-    const auto stored = serverNote(note->id);
-    ASSERT_TRUE(stored && stored->content);
-    EXPECT_EQ(tessarine_client::parseJson(*stored->content)[0]["insert"],
-              "Tides turn twice a day. The last ferry leaves at nine.\n");
-}
-
-TEST_F(WorldE2E, AnOfflineFolderDeletionIsCarriedOutByTheServerOnReplay) {
-    PlanningFolder act;
-    act.projectId = project.id;
-    act.category = PlanningCategory::note;
-    act.name = "Act One";
-    act.createdAt = DateTime::now().toUtc();
-    act = finishTask(PlanningFolderActions::createFolder(*container, act));
-    PlanningFolder sub = act;
-    sub.id = UuidValue::random();
-    sub.parentId = act.id;
-    sub.name = "Harbour";
-    sub = finishTask(PlanningFolderActions::createFolder(*container, sub));
-    Note filed;
-    filed.projectId = project.id;
-    filed.folderId = sub.id;
-    filed.name = "Filed";
-    filed.createdAt = DateTime::now().toUtc();
-    filed = finishTask(NoteActions::createNote(*container, filed));
-    // What the screens had read: the caches hold the folders and the note.
-    EXPECT_EQ(finishTask(container->read(planningFoldersProvider(project.id).future())).size(), 2u);
-    EXPECT_EQ(finishTask(container->read(notesProvider(std::optional<UuidValue>(project.id)).future())).size(), 1u);
-
-    setOnline(false);
-    EXPECT_TRUE(finishTask(PlanningFolderActions::deleteFolder(*container, act)));
-    EXPECT_EQ(tessarine_client::parseJson(*store->get(CK::planningFolders(project.id))).size(), 0u);
-    EXPECT_EQ(tessarine_client::parseJson(*store->get(CK::notes(project.id))).size(), 0u);
-    EXPECT_EQ(container->read(writeQueueProvider).count(), 1u);
-    EXPECT_EQ(await(author->client.planningFolder.getFoldersForProject(project.id)).size(), 2u) << "nothing sent yet";
-
-    setOnline(true);
-    await(container->read(writeQueueProvider.notifier()).flush());
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return container->read(writeQueueProvider).count() == 0; }));
-    EXPECT_EQ(await(author->client.planningFolder.getFoldersForProject(project.id)).size(), 0u);
-    EXPECT_EQ(await(author->client.note.getNotesForProject(project.id)).size(), 0u);
-}
-
-TEST_F(WorldE2E, ANoteRenameThatFailsKeepsTheOldName) {
-    Note note;
-    note.projectId = project.id;
-    note.name = "Ideas";
-    note.createdAt = DateTime::now().toUtc();
-    note = finishTask(NoteActions::createNote(*container, note));
-    server.kill();
-    auto renamed = RenameNoteDialog::show(&window, *container, note);
-    auto* dialog = openDialog(&window, QStringLiteral("Rename Note"));
-    ASSERT_TRUE(dialog);
-    auto* field = dialog->findChild<QLineEdit*>();
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("Plans"));
-    ASSERT_TRUE(press(dialog, QStringLiteral("Rename")));
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
-        for (auto* b : dialog->findChildren<QAbstractButton*>())
-            if (b->text() == QStringLiteral("Rename")) return b->isEnabled();
-        return false;
+    ASSERT_TRUE(waitForServer([&] {
+        const auto stored = serverNote("Harbour research");
+        return stored && stored->content &&
+               tessarine_client::parseJson(*stored->content)[0].value("insert", std::string()) ==
+                   "Tides turn twice a day. The last ferry leaves at nine.\n";
     }));
-    EXPECT_FALSE(dialog->isClosed()) << "the dialog stays open for another try";
-    EXPECT_EQ(note.name, "Ideas");
-    ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
-    EXPECT_EQ(finishTask(std::move(renamed)), std::optional<bool>(false));
-    EXPECT_EQ(note.name, "Ideas");
+
+    // A folder, a subfolder and a note filed in it.
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(QStringLiteral("cat:notes"), QStringLiteral("Add Folder")));
+    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Folder"), QStringLiteral("Act One"), QStringLiteral("Create Folder")));
+    ASSERT_TRUE(waitForServer([&] { return serverFolders().size() == 1; }));
+    const PlanningFolder act = serverFolders().front();
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(act.id), QStringLiteral("Add Folder")));
+    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Folder"), QStringLiteral("Harbour"), QStringLiteral("Create Folder")));
+    std::optional<PlanningFolder> harbour;
+    ASSERT_TRUE(waitForServer([&] {
+        for (const auto& f : serverFolders())
+            if (f.name == "Harbour") harbour = f;
+        return harbour.has_value();
+    }));
+    EXPECT_EQ(harbour->parentId, act.id);
+    // Filed through the notes facade: a note made from a folder's menu in the tree is filed by a
+    // second write, a path that still corrupts memory (see the report).
+    Note filedNote;
+    filedNote.projectId = project.id;
+    filedNote.folderId = harbour->id;
+    filedNote.name = "Filed";
+    filedNote.createdAt = tessarine_client::DateTime::now().toUtc();
+    (void)tessarine_testing::waitForTask(NoteActions::createNote(container(), filedNote));
+    ASSERT_TRUE(waitForServer([&] {
+        const auto filed = serverNote("Filed");
+        return filed && filed->folderId == harbour->id && treeShows(idOf(filed->id));
+    }));
+    const UuidValue filedId = serverNote("Filed")->id;
+
+    // Offline, the top folder goes: the tree and the caches lose all three, one entry waits.
+    machine.server.kill();
+    machine.network->report(QStringLiteral("none"));
+    ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(act.id), QStringLiteral("Delete")));
+    TessarineDialog* confirm = waitForDialog(QStringLiteral("Delete Folder"));
+    ASSERT_TRUE(confirm);
+    ASSERT_NO_FATAL_FAILURE(submit(confirm, QStringLiteral("Delete")));
+    ASSERT_TRUE(waitForServer([&] {
+        return !treeShows(idOf(act.id)) && !treeShows(idOf(harbour->id)) && !treeShows(idOf(filedId));
+    }));
+    auto& store = *container().read(cacheStoreProvider);
+    const auto cachedFolders = tessarine_client::parseJson(store.get(CK::planningFolders(project.id)).value_or("[]"));
+    EXPECT_EQ(cachedFolders.size(), 0u) << cachedFolders.dump();
+    const auto cachedNotes = tessarine_client::parseJson(store.get(CK::notes(project.id)).value_or("[]"));
+    ASSERT_EQ(cachedNotes.size(), 1u) << "the unfiled note stays";
+    EXPECT_EQ(cachedNotes[0].value("name", std::string()), "Harbour research");
+    EXPECT_EQ(container().read(writeQueueProvider).count(), 1u);
+
+    // Back online, the replay deletes all three on the server.
+    machine.server.restart();
+    machine.network->report(QStringLiteral("wifi"));
+    ASSERT_TRUE(waitForServer([&] { return container().read(writeQueueProvider).count() == 0; }))
+        << container().read(writeQueueProvider).lastError.value_or(QString()).toStdString();
+    EXPECT_TRUE(serverFolders().empty());
+    const auto left = serverNotes();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "Harbour research");
+
+    // A rename that fails with the server stopped (the network still up) keeps the old name.
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(note->id), QStringLiteral("Rename")));
+    TessarineDialog* rename = waitForDialog(QStringLiteral("Rename Note"));
+    ASSERT_TRUE(rename);
+    auto* field = rename->findChild<QLineEdit*>();
+    field->selectAll();
+    field->del();
+    typeInto(field, QStringLiteral("Harbour plans"));
+    machine.server.kill();
+    click(buttonLabelled(rename, QStringLiteral("Rename")));
+    ASSERT_TRUE(waitForServer([&] {
+        QAbstractButton* b = buttonLabelled(rename, QStringLiteral("Rename"));
+        return b && b->isEnabled() && !currentShellMessage(rename).isEmpty();
+    }));
+    EXPECT_FALSE(rename->isClosed()) << "the dialog stays open for another try";
+    click(buttonLabelled(rename, QStringLiteral("Cancel")));
+    tessarine_testing::drainEvents();
+    const TreeNode* noteRow = tree()->findNode(idOf(note->id));
+    ASSERT_TRUE(noteRow && noteRow->data);
+    EXPECT_EQ(noteRow->data->label, QStringLiteral("Harbour research"));
+    machine.server.restart();
+    EXPECT_EQ(serverNote("Harbour research").has_value(), true);
 }
 
-}  // namespace
+}  // namespace world_e2e

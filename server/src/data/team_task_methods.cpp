@@ -1,13 +1,20 @@
-// Team-aware reads: an author's memberships with the team they belong to (its owner and accepted
-// members), and a team's tasks for everyone in the team, not only for whoever created them.
+// Teams and their tasks: invitations by e-mail address or pen name that the invitee accepts or
+// declines, an author's teams and memberships with the team's owner and members, and a team's
+// tasks for everyone in the team, not only for whoever created them.
 
 #include "data/data_service_impl.h"
+
+#include "protocol/uuid_value.h"
+
+#include <QString>
 
 namespace tessarine_server::data {
 
 namespace {
 
 bool accepted(const StoredRecord& member) { return !member.body.value("acceptedAt", Json()).is_null(); }
+
+bool waitsForAddress(const StoredRecord& member) { return !member.body.contains("profileId"); }
 
 }  // namespace
 
@@ -33,15 +40,82 @@ void DataServiceImpl::registerTeamTasks() {
         return body;
     };
 
+    add("team", "getTeamsIOwnWithMembers", [this, teamWithPeople](Call& c) {
+        Json out = Json::array();
+        for (const auto& team : store_.listByOwner("Team", c.author())) out.push_back(teamWithPeople(team, c.session));
+        return out;
+    });
+
     add("team", "getMyTeamMemberships", [this, teamWithPeople](Call& c) {
         Json out = Json::array();
-        for (const auto& m : store_.listBy("TeamMember", "profileId", c.author())) {
+        auto addEntry = [&](const StoredRecord& m) {
             Json member = m.body;
             auto team = store_.get(m.body.value("teamId", std::string()));
             if (team && team->className == "Team") member["team"] = teamWithPeople(*team, c.session);
             out.push_back(std::move(member));
-        }
+        };
+        for (const auto& m : store_.listBy("TeamMember", "profileId", c.author())) addEntry(m);
+        // Invitations by address that wait for this account.
+        for (const auto& m : store_.listByClass("TeamMember"))
+            if (waitsForAddress(m) && isInvitee(m, c.session)) addEntry(m);
         return out;
+    });
+
+    // Who may invite: the team's owner and its accepted admins.
+    auto managedTeam = [this](const std::string& teamId, const Session& session) {
+        auto team = store_.get(teamId);
+        if (!team || team->className != "Team") throw ApiError(404, "Not found");
+        if (team->owner == session.authorId) return *team;
+        for (const auto& m : store_.listBy("TeamMember", "teamId", teamId))
+            if (m.body.value("profileId", std::string()) == session.authorId && accepted(m) &&
+                m.body.value("role", std::string()) == "admin")
+                return *team;
+        throw ApiError(403, "Forbidden");
+    };
+    add("team", "inviteMember", [this, managedTeam](Call& c) {
+        const StoredRecord team = managedTeam(c.text("teamId"), c.session);
+        const auto identifier = QString::fromStdString(c.text("identifier")).trimmed();
+        if (identifier.isEmpty()) throw ApiError(400, "Enter an email or pen name");
+        Json body = {{"teamId", team.id}, {"role", c.arg("role")}, {"invitedAt", now()}};
+        if (identifier.contains(QLatin1Char('@'))) {
+            // Known and unknown addresses are answered alike: the invitation waits for whoever
+            // signs in with that address, so the answer tells nothing about who has an account.
+            body["inviteEmail"] = identifier.toLower().toStdString();
+        } else {
+            for (const auto& profile : store_.listByClass("AuthorProfile"))
+                if (profile.body.value("penName", std::string()) == identifier.toStdString())
+                    body["profileId"] = profile.id;
+            if (!body.contains("profileId"))
+                throw ApiError(404, "Nobody goes by \"" + identifier.toStdString() + "\"");
+        }
+        // The invitation is the team owner's record, whoever of its admins sent it.
+        const std::string id = tessarine_client::UuidValue::random().toString();
+        body["id"] = id;
+        schema_.completeRecord("TeamMember", body);
+        const StoredRecord made{id, "TeamMember", team.owner, {}, std::move(body)};
+        store_.put(made);
+        return present(made);
+    });
+    // The invitee, and only the invitee, answers an invitation.
+    auto invitation = [this](const std::string& memberId, const Session& session) {
+        auto member = store_.get(memberId);
+        if (!member || member->className != "TeamMember") throw ApiError(404, "Not found");
+        if (!isInvitee(*member, session)) throw ApiError(403, "Forbidden");
+        return *member;
+    };
+    add("team", "acceptInvite", [this, invitation](Call& c) {
+        StoredRecord member = invitation(c.text("memberId"), c.session);
+        member.body["profileId"] = c.author();
+        if (!accepted(member)) member.body["acceptedAt"] = now();
+        store_.put(member);
+        if (onAccessChanged) onAccessChanged();
+        return present(member);
+    });
+    add("team", "declineInvite", [this, invitation](Call& c) {
+        const StoredRecord member = invitation(c.text("memberId"), c.session);
+        if (accepted(member)) throw ApiError(409, "The invitation was already accepted");
+        store_.remove(member.id);
+        return nullptr;
     });
 
     add("task", "getTeamTasks", [this, profileFor](Call& c) {

@@ -54,6 +54,8 @@ void addHook(Registries& registries, WorkspaceTreeHook hook, TreeHookFn run) {
 }
 
 // The project tree's lists, dialogs and writes of world building, notes and planning folders.
+// Each call is started in a statement of its own before it is awaited: a by-value argument made
+// inside a co_await would be destroyed twice.
 void registerWorldTreeHooks(Registries& registries) {
     using H = WorkspaceTreeHooks;
     addList(registries, WorkspaceTreeLists::worldNodes,
@@ -77,15 +79,17 @@ void registerWorldTreeHooks(Registries& registries) {
     };
 
     addHook(registries, H::newWorldFolder, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const auto made = co_await showNewWorldFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
-                                                            optionalId(r.parentId), r.sortOrder);
+        auto showing = showNewWorldFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
+                                                optionalId(r.parentId), r.sortOrder);
+        const auto made = co_await std::move(showing);
         if (!made) co_return std::nullopt;
         co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
     });
     addHook(registries, H::newWorldNode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
         const auto type = tc::enumFromJson<tc::WorldNodeType>(r.type.toStdString());
-        const auto made = co_await showNewWorldNodeDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
-                                                          optionalId(r.parentId), type, r.sortOrder);
+        auto showing = showNewWorldNodeDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
+                                              optionalId(r.parentId), type, r.sortOrder);
+        const auto made = co_await std::move(showing);
         if (!made) co_return std::nullopt;
         co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
     });
@@ -95,17 +99,20 @@ void registerWorldTreeHooks(Registries& registries) {
         co_return std::nullopt;
     });
     addHook(registries, H::deleteWorldNode, [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        if (!co_await WorldBuilderActions::deleteNode(c, co_await worldNode(c, r)))
-            throw std::runtime_error("The server did not delete it.");
+        tc::WorldNode node = co_await worldNode(c, r);
+        auto deleting = WorldBuilderActions::deleteNode(c, std::move(node));
+        if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
         co_return std::nullopt;
     });
     addHook(registries, H::manageWorldTemplates, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        co_await WorldNodeTemplateManager::show(r.context, c, UuidValue::parse(r.projectId.toStdString()), std::nullopt);
+        auto showing = WorldNodeTemplateManager::show(r.context, c, UuidValue::parse(r.projectId.toStdString()), std::nullopt);
+        co_await std::move(showing);
         co_return std::nullopt;
     });
 
     addHook(registries, H::newNote, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const auto made = co_await NewNoteDialog::show(r.context, c, UuidValue::parse(r.projectId.toStdString()));
+        auto showing = NewNoteDialog::show(r.context, c, UuidValue::parse(r.projectId.toStdString()));
+        const auto made = co_await std::move(showing);
         if (!made) co_return std::nullopt;
         co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
     });
@@ -115,20 +122,24 @@ void registerWorldTreeHooks(Registries& registries) {
         co_return std::nullopt;
     });
     addHook(registries, H::deleteNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        co_await NoteActions::deleteNote(c, co_await note(c, r));
+        tc::Note n = co_await note(c, r);
+        auto deleting = NoteActions::deleteNote(c, std::move(n));
+        co_await std::move(deleting);
         co_return std::nullopt;
     });
     addHook(registries, H::moveNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
         tc::Note n = co_await note(c, r);
         n.folderId = optionalId(r.folderId);
-        co_await NoteActions::updateNote(c, std::move(n));
+        auto moving = NoteActions::updateNote(c, std::move(n));
+        co_await std::move(moving);
         co_return std::nullopt;
     });
 
     addHook(registries, H::newPlanningFolder, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
         const auto category = tc::enumFromJson<tc::PlanningCategory>(r.type.toStdString());
-        const auto made = co_await showNewPlanningFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
-                                                               category, optionalId(r.parentId));
+        auto showing = showNewPlanningFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()), category,
+                                                   optionalId(r.parentId));
+        const auto made = co_await std::move(showing);
         if (!made) co_return std::nullopt;
         co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
     });
@@ -138,14 +149,16 @@ void registerWorldTreeHooks(Registries& registries) {
         co_return std::nullopt;
     });
     addHook(registries, H::deletePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        if (!co_await PlanningFolderActions::deleteFolder(c, co_await folder(c, r)))
-            throw std::runtime_error("The server did not delete it.");
+        tc::PlanningFolder f = co_await folder(c, r);
+        auto deleting = PlanningFolderActions::deleteFolder(c, std::move(f));
+        if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
         co_return std::nullopt;
     });
     addHook(registries, H::movePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
         tc::PlanningFolder f = co_await folder(c, r);
         f.parentId = optionalId(r.parentId);
-        co_await PlanningFolderActions::updateFolder(c, std::move(f));
+        auto moving = PlanningFolderActions::updateFolder(c, std::move(f));
+        co_await std::move(moving);
         co_return std::nullopt;
     });
 }

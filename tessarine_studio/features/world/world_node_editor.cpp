@@ -9,6 +9,7 @@
 #include "features/world/world_builder_provider.h"
 #include "features/world/wrap_layout.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/markdown/markdown_note.h"
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
 
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -298,13 +298,15 @@ void WorldNodeEditor::showFields() {
                     [this, key](bool on) { state_->setFieldValue(key, on ? "true" : "false"); });
             input = box;
         } else if (field.fieldType == "multiline") {
-            // A plain multi-line field until the Markdown field lands.
-            auto* edit = new QPlainTextEdit(value);
-            edit->setPlaceholderText(QStringLiteral("Click to add ") + label.toLower() + QStringLiteral("…"));
+            // Rendered Markdown until clicked; the raw text while editing.
+            MarkdownNoteStyle style;
+            style.fontSize = 12;
+            style.minLines = 6;
+            style.placeholder = QStringLiteral("Click to add ") + label.toLower() + QStringLiteral("…");
+            auto* edit = new MarkdownTextField(value, label, std::move(style));
             edit->setAccessibleName(label);
-            edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 6 + 12);
-            connect(edit, &QPlainTextEdit::textChanged, this,
-                    [this, key, edit] { state_->setFieldValue(key, edit->toPlainText().toStdString()); });
+            connect(edit, &MarkdownTextField::changed, this,
+                    [this, key](const QString& text) { state_->setFieldValue(key, text.toStdString()); });
             input = edit;
         } else {
             auto* edit = new QLineEdit(value);
@@ -315,7 +317,8 @@ void WorldNodeEditor::showFields() {
             input = edit;
         }
         input->setObjectName(QString::fromStdString(nodeId + "_" + key));
-        if (field.fieldType != "checkbox") {
+        // The checkbox and the Markdown field carry their label themselves.
+        if (field.fieldType != "checkbox" && field.fieldType != "multiline") {
             auto* caption = new QLabel(label);
             fieldsLayout_->addWidget(caption);
         }

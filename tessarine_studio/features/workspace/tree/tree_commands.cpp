@@ -59,7 +59,9 @@ QCoro::Task<std::optional<WorkspaceTreeResult>> WorkspaceTree::callHook(Workspac
         message(QStringLiteral("Not available yet."));
         co_return std::nullopt;
     }
-    co_return co_await (*run)(container_, std::move(request));
+    // Started before the wait: a by-value argument made inside the co_await would be destroyed twice.
+    auto pending = (*run)(container_, std::move(request));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> WorkspaceTree::confirmDelete(QString title, QString message, std::function<QCoro::Task<void>()> action) {
@@ -259,9 +261,18 @@ QCoro::Task<void> WorkspaceTree::moveItemToFolder(WSKind kind, QString itemId, Q
             break;
         }
         break;
-    case WSKind::note: co_await callHook(H::moveNote, r); break;
-    case WSKind::researchBoard: co_await callHook(H::moveResearchBoard, r); break;
-    case WSKind::mindMap: co_await callHook(H::moveMindMap, r); break;
+    case WSKind::note:
+    case WSKind::researchBoard:
+    case WSKind::mindMap: {
+        // Started before the wait: a copy of the request made inside the co_await would be
+        // destroyed twice.
+        const WorkspaceTreeHook hook = kind == WSKind::note            ? H::moveNote
+                                       : kind == WSKind::researchBoard ? H::moveResearchBoard
+                                                                       : H::moveMindMap;
+        auto moving = callHook(hook, r);
+        co_await std::move(moving);
+        break;
+    }
     default: break;
     }
 }
@@ -293,12 +304,16 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
     WorkspaceTreeRequest r = request(nullptr);
     r.folderId = folderId;
     auto created = [&](WorkspaceTreeHook make, WorkspaceTabKind kind, WSKind itemKind) -> QCoro::Task<void> {
-        const auto item = co_await callHook(make, r);
+        // Each call is started before its wait: by-value arguments made inside a co_await would
+        // be destroyed twice.
+        auto making = callHook(make, r);
+        const auto item = co_await std::move(making);
         if (!item || !self) co_return;
         if (!folderId.isEmpty()) {
             // A failed move leaves the item at the top level; it is there all the same.
             try {
-                co_await moveItemToFolder(itemKind, item->id, folderId);
+                auto moving = moveItemToFolder(itemKind, item->id, folderId);
+                co_await std::move(moving);
             } catch (...) {
                 reportError(QStringLiteral("WorkspaceTree"), std::current_exception());
             }
@@ -317,7 +332,10 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
         std::exception_ptr failure;
         try {
             tc::Plot plot = co_await PlotActions::createPlot(c, NewPlotDialog::toRequest(projectId, *result));
-            if (!folderId.isEmpty() && self) co_await self->moveItemToFolder(WSKind::plot, idText(plot.id), folderId);
+            if (!folderId.isEmpty() && self) {
+                auto moving = self->moveItemToFolder(WSKind::plot, idText(plot.id), folderId);
+                co_await std::move(moving);
+            }
             if (self) controller_.openTab(WorkspaceTab(WorkspaceTabKind::plot, idText(plot.id), QString::fromStdString(plot.name)));
         } catch (...) {
             failure = std::current_exception();

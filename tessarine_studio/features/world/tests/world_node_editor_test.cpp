@@ -12,12 +12,16 @@
 #include "features/world/world_node_editor.h"
 #include "features/world/world_node_editor_state.h"
 #include "ui/components/dialogs/dialog_action_button.h"
+#include "ui/components/markdown/markdown_note.h"
 
 #include "protocol/definitions/project_record.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBrowser>
 
 using namespace tessarine_studio;
 using namespace tessarine_studio::testing;
@@ -64,7 +68,11 @@ WorldNodeTemplate heroTemplate() {
     odd.name = "odd";
     odd.label = "Odd";
     odd.fieldType = "colour";
-    t.fields = tessarine_client::RecordList<WorldNodeTemplateField>{eye, brave, odd};
+    WorldNodeTemplateField story;
+    story.name = "story";
+    story.label = "Backstory";
+    story.fieldType = "multiline";
+    t.fields = tessarine_client::RecordList<WorldNodeTemplateField>{eye, brave, odd, story};
     return t;
 }
 
@@ -77,7 +85,7 @@ protected:
         project.name = "World";
         WorldNode mara = node(kMara, "Mara");
         mara.notes = "not delta at all";
-        mara.extraFields = tessarine_client::StringMap{{"old_field", "kept"}};
+        mara.extraFields = tessarine_client::StringMap{{"old_field", "kept"}, {"story", "**Raised** at sea"}};
         mara.templateId = UuidValue::random();  // a template that no longer exists
         WorldNode cast = node(kCast, "Cast", WorldNodeType::folder);
         cast.notes = R"([{"insert":"folder notes\n"}])";
@@ -224,6 +232,20 @@ TEST_F(WorldNodeEditorTest, TheViewShowsTheTemplatesFieldsAndTags) {
     brave->setChecked(true);
     EXPECT_EQ(editor.state().extraFields().at("brave"), "true");
     EXPECT_TRUE(editor.saveButton()->isEnabled());
+
+    // A multi-line field shows its Markdown rendered, and edits it as text once clicked.
+    auto* story = editor.findChild<MarkdownTextField*>(QString::fromStdString(kMara.toString() + "_story"));
+    ASSERT_TRUE(story);
+    EXPECT_FALSE(story->isEditing());
+    EXPECT_EQ(story->text(), QStringLiteral("**Raised** at sea"));
+    EXPECT_EQ(story->body()->rendered()->toPlainText().trimmed(), QStringLiteral("Raised at sea"));
+    EXPECT_EQ(story->body()->placeholder()->text(), QStringLiteral("Click to add backstory…"));
+    story->startEditing();
+    EXPECT_TRUE(story->isEditing());
+    EXPECT_EQ(story->body()->editor()->toPlainText(), QStringLiteral("**Raised** at sea"));
+    story->body()->editor()->moveCursor(QTextCursor::End);
+    story->body()->editor()->insertPlainText(QStringLiteral("\n- [ ] find the map"));
+    EXPECT_EQ(editor.state().extraFields().at("story"), "**Raised** at sea\n- [ ] find the map");
 
     editor.tagEditor()->input()->setText(QStringLiteral("  cunning  "));
     QMetaObject::invokeMethod(editor.tagEditor()->input(), "returnPressed");
