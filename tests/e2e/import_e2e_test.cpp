@@ -4,8 +4,7 @@
 // and an import refused while the server is down. The server is checked after each import; each
 // phase of each dialog is saved as a screenshot.
 
-#include "local_server.h"
-#include "widget_driving.h"
+#include "studio_harness.h"
 
 #include "app/registered_features.h"
 #include "core/local/cache_store.h"
@@ -27,9 +26,8 @@
 #include "shell/app/app_bootstrap.h"
 #include "shell/app/app_root.h"
 #include "shell/main_screen/main_screen.h"
-#include "shell/sign_in/email_sign_in_view.h"
-#include "shell/sign_in/sign_in_screen.h"
-#include "shell/startup/startup_widgets.h"
+#include "shell/top_bar/top_bar_model.h"
+#include "shell/top_bar/top_window_bar.h"
 #include "ui/components/dialogs/dialog_action_button.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/file_dialogs.h"
@@ -61,6 +59,9 @@ namespace {
 using namespace tessarine_studio;
 using namespace tessarine_client;
 using tessarine_testing::await;
+using tessarine_testing::buttonLabelled;
+using tessarine_testing::saveShot;
+using tessarine_testing::signUpThroughForm;
 using tessarine_testing::click;
 using tessarine_testing::LocalServer;
 using tessarine_testing::typeInto;
@@ -71,45 +72,6 @@ using tessarine_testing::waitUntil;
 // and a zip bomb.
 QString fixture(const char* name) {
     return QDir(QStringLiteral(TESSARINE_TEST_DATA "/../e2e/data/import")).absoluteFilePath(QString::fromUtf8(name));
-}
-
-struct Machine {
-    LocalServer server;
-    std::shared_ptr<InMemorySessionStore> keychain = std::make_shared<InMemorySessionStore>();
-    QTemporaryDir dir;
-    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
-
-    std::unique_ptr<AppBootstrap> startStudio() {
-        BootstrapOptions options;
-        options.sessionStore = [store = keychain] { return store; };
-        options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
-        options.delay = tessarine_testing::deadlineThatNeverPasses;
-        AppBootstrap::Setup setup;
-        setup.bootstrapper = std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
-        EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
-        setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
-        setup.content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
-        setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
-        auto registries = std::make_shared<Registries>();
-        registerFeatures(*registries);
-        setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
-        auto view = std::make_unique<AppBootstrap>(std::move(setup));
-        view->resize(1280, 800);
-        view->show();
-        return view;
-    }
-};
-
-MainScreen* mainScreenOf(AppBootstrap& studio) {
-    if (!studio.root() || !studio.root()->signInScreen()) return nullptr;
-    auto* screen = dynamic_cast<MainScreen*>(studio.root()->signInScreen()->content());
-    return screen && !screen->showsSplash() && screen->rail() ? screen : nullptr;
-}
-
-QAbstractButton* buttonLabelled(QWidget* parent, const QString& label) {
-    for (auto* b : parent->findChildren<QAbstractButton*>())
-        if (b->text() == label && b->isVisible()) return b;
-    return nullptr;
 }
 
 template <typename D>
@@ -123,20 +85,7 @@ class ImportE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         studio = machine.startStudio();
-        ASSERT_TRUE(waitForServer([&] { return studio->state() == AppBootstrap::State::done; }));
-        EmailSignInView* form = studio->root()->signInScreen()->form();
-        click(form->buttonNamed(QStringLiteral("Sign up")));
-        typeInto(form->emailField(), QString::fromStdString(email));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
-        const auto code = machine.server.latestCode(email);
-        ASSERT_TRUE(code);
-        typeInto(form->codeField(), QString::fromStdString(*code));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
-        typeInto(form->newPasswordField(), QStringLiteral("Correct-horse-42"));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return mainScreenOf(*studio) != nullptr; })) << "the main screen did not show";
+        ASSERT_NO_FATAL_FAILURE(signUpThroughForm(*studio, machine.server, email, "Correct-horse-42"));
 
         // The author's project, made the current one.
         NewProjectRequest request;
@@ -170,12 +119,7 @@ protected:
         return p.books ? p.books->size() : 0;
     }
 
-    void shot(const char* name) {
-        tessarine_testing::drainEvents();
-        const QDir dir(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
-        dir.mkpath(QStringLiteral("."));
-        EXPECT_TRUE(studio->grab().save(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
-    }
+    void shot(const char* name) { saveShot(*studio, QString::fromLatin1(name)); }
     QString message() { return currentShellMessage(studio.get()); }
 
     // Opens a dialog over the main window the way the import section will: through its show.
@@ -194,7 +138,7 @@ protected:
             << message().toStdString();
     }
 
-    Machine machine;
+    tessarine_testing::StudioMachine machine;
     const std::string email = "importer@example.org";
     std::unique_ptr<AppBootstrap> studio;
     UuidValue projectId;
@@ -233,6 +177,12 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
     shot("word_configure");
     importAndWait(word->frame(), word->importButton());
     EXPECT_EQ(message(), QStringLiteral("Imported \"word_novel\" — 4 scenes."));
+    // The top bar follows the server's count of the project's words.
+    const std::int64_t counted = await(client().projects.getProjectWordCount(projectId)).first;
+    EXPECT_GT(counted, 0);
+    TopWindowBar* bar = tessarine_testing::mainScreenOf(*studio)->topBar();
+    ASSERT_TRUE(waitForServer([&] { return bar->wordCountLabelText() == wordCountText(counted); }))
+        << bar->wordCountLabelText().toStdString();
     shot("word_done");
 
     QFile docxFile(fixture("word_novel.docx"));
@@ -373,6 +323,7 @@ TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     // The server stops: Import is refused and nothing is queued.
     const std::size_t books = p.books->size();
     machine.server.kill();
+    machine.network->report(QStringLiteral("none"));
     container().invalidate(initialLoadProvider);
     ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
     word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
@@ -386,6 +337,7 @@ TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     EXPECT_EQ(container().read(writeQueueProvider).count(), 0u);
     shot("word_offline_refused");
     machine.server.restart();
+    machine.network->report(QStringLiteral("wifi"));
     ASSERT_TRUE(waitForServer([&] { return isOnline(container()); }));
     EXPECT_EQ(bookCount(), books);
 }
