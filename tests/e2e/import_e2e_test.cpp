@@ -1,7 +1,8 @@
-// Imports driven in the studio against a real local server, as an author does them: a Word
-// document (one section set to Ignore) into a new book, a folder of Markdown files, a Scrivener
-// ZIP with front matter and research, a zip bomb refused in the pick view, a run closed half-way
-// and an import refused while the server is down. The server is checked after each import; each
+// Imports driven in the studio against a real local server, as an author does them from the
+// Import / Export section's cards: a Word document (one section set to Ignore) into a new book,
+// the top bar's word count following it, a folder of Markdown files, a Scrivener ZIP with front
+// matter and research, a zip bomb refused in the pick view, a run closed half-way and an import
+// refused while the server is down. The server is checked after each import; each
 // phase of each dialog is saved as a screenshot.
 
 #include "studio_harness.h"
@@ -18,6 +19,7 @@
 #include "core/session/app_session.h"
 #include "core/state/guarded.h"
 #include "features/boards/board_model.h"
+#include "features/export/import_export_section.h"
 #include "features/import/docx_import_dialog.h"
 #include "features/import/markdown_import_dialog.h"
 #include "features/import/readers/docx_parser.h"
@@ -26,6 +28,7 @@
 #include "shell/app/app_bootstrap.h"
 #include "shell/app/app_root.h"
 #include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
 #include "shell/top_bar/top_bar_model.h"
 #include "shell/top_bar/top_window_bar.h"
 #include "ui/components/dialogs/dialog_action_button.h"
@@ -122,10 +125,21 @@ protected:
     void shot(const char* name) { saveShot(*studio, QString::fromLatin1(name)); }
     QString message() { return currentShellMessage(studio.get()); }
 
-    // Opens a dialog over the main window the way the import section will: through its show.
+    // Opens a dialog as the author does: the Import / Export section, then the source's card.
     template <typename D>
-    D* open(QCoro::Task<void> showing) {
-        launch(QStringLiteral("test"), std::move(showing));
+    D* open(const QString& card) {
+        MainScreen* main = tessarine_testing::mainScreenOf(*studio);
+        EXPECT_TRUE(main);
+        if (!main) return nullptr;
+        click(main->rail()->entryFor(TessarineSection::importExport));
+        export_screens::ImportExportSection* section = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            for (auto* s : studio->findChildren<export_screens::ImportExportSection*>())
+                if (s->isVisible()) section = s;
+            return section != nullptr;
+        }));
+        if (!section || !section->card(card)) return nullptr;
+        section->card(card)->click();
         D* dialog = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (dialog = openImportDialog<D>(studio.get())) != nullptr; }));
         return dialog;
@@ -160,7 +174,7 @@ std::vector<std::string> sceneTitles(const Chapter& c) {
 
 TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
     // Word: one section set to Ignore, into a new book.
-    auto* word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    auto* word = open<DocxImportDialog>(QStringLiteral("Word (DOCX)"));
     ASSERT_TRUE(word);
     shot("word_pick");
     files.answer(fixture("word_novel.docx"));
@@ -210,7 +224,7 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
 
     // A zip bomb named like a Word document: the reason in the error box, nothing created.
     const std::size_t books = bookCount();
-    word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    word = open<DocxImportDialog>(QStringLiteral("Word (DOCX)"));
     ASSERT_TRUE(word);
     files.answer(fixture("bomb.docx"));
     click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
@@ -222,7 +236,7 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
     EXPECT_EQ(bookCount(), books);
 
     // Markdown: a folder read in path order; Beta made a chapter is split at its rules.
-    auto* markdown = open<MarkdownImportDialog>(MarkdownImportDialog::show(studio.get(), container()));
+    auto* markdown = open<MarkdownImportDialog>(QStringLiteral("Markdown"));
     ASSERT_TRUE(markdown);
     shot("markdown_pick");
     files.answer(fixture("markdown_book"));
@@ -250,7 +264,7 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
     EXPECT_NE(second.value_or("").find("The second part of Beta."), std::string::npos);
 
     // Scrivener: a ZIP with front matter and seven research texts.
-    auto* scrivener = open<ScrivenerImportDialog>(ScrivenerImportDialog::show(studio.get(), container()));
+    auto* scrivener = open<ScrivenerImportDialog>(QStringLiteral("Scrivener"));
     ASSERT_TRUE(scrivener);
     shot("scrivener_pick");
     files.answer(fixture("Lighthouse.zip"));
@@ -293,7 +307,7 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
 TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     // A manuscript of forty chapters, long enough to be closed half-way.
     const QString longPath = fixture("Long.docx");
-    auto* word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    auto* word = open<DocxImportDialog>(QStringLiteral("Word (DOCX)"));
     ASSERT_TRUE(word);
     files.answer(longPath);
     click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
@@ -326,7 +340,7 @@ TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     machine.network->report(QStringLiteral("none"));
     container().invalidate(initialLoadProvider);
     ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
-    word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    word = open<DocxImportDialog>(QStringLiteral("Word (DOCX)"));
     ASSERT_TRUE(word);
     files.answer(fixture("word_novel.docx"));
     click(buttonLabelled(word, QStringLiteral("Choose .docx File")));

@@ -73,7 +73,9 @@ protected:
     const TreeNode* noteRow(const UuidValue& id) { return tree()->findNode(idOf(id)); }
     // The row settled where the pointer will find it: laid out, in sight, no expansion drawing.
     bool settled(const TreeNode* row) {
-        return row && planning()->state() != QAbstractItemView::AnimatingState && !rowRect(row).isEmpty();
+        if (!row || planning()->isAnimating()) return false;
+        if (rowRect(row).isEmpty()) planning()->scrollTo(planningModel()->indexOf(row));
+        return !rowRect(row).isEmpty();
     }
     // The centre of a row's label in screen coordinates.
     QPoint onScreen(const TreeNode* row) {
@@ -121,6 +123,11 @@ TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled
     click(entry);
     ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady() && noteRow(notes[0].id) && noteRow(ideas.id); }));
 
+    // The books and world sections folded away, as an author makes room for the planning rows.
+    tree()->toggleSection(WSSection::books);
+    tree()->toggleSection(WSSection::world);
+    ASSERT_TRUE(waitUntil([&] { return tree()->collapsedBar(WSSection::world)->isVisible(); }));
+
     // A click on "Notes" opens the category; its rows are painted, not just laid out.
     const TreeNode* category = tree()->findKey(QStringLiteral("cat:notes"));
     ASSERT_TRUE(category);
@@ -134,8 +141,9 @@ TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled
         }
     }
     ASSERT_TRUE(waitUntil([&] { return tree()->isExpanded(*tree()->findKey(QStringLiteral("cat:notes"))); }));
-    ASSERT_TRUE(waitUntil([&] { return settled(noteRow(notes[0].id)) && settled(noteRow(notes[1].id)) && settled(noteRow(ideas.id)); }));
+    const bool shown = waitUntil([&] { return settled(noteRow(notes[0].id)) && settled(noteRow(notes[1].id)) && settled(noteRow(ideas.id)); });
     saveShot(*studio, QStringLiteral("tree_notes_open"));
+    ASSERT_TRUE(shown);
     {
         // The note's row in the picture of the whole window holds its label's ink, not only the
         // section's background.
