@@ -109,8 +109,11 @@ void BM_DialogPickStall(benchmark::State& state) {
     for (auto _ : state) {
         auto* dialog = DocxImportDialog::create(scope());
         std::unique_ptr<TessarineDialog> frame(dialog->frame());
-        // Shown, so the rows are laid out, styled and painted as in the studio.
+        // Shown and painted before the pick, as in the studio: the rows are then laid out, styled
+        // and painted inside the measured time, the dialog's own first showing is not.
         frame->show();
+        frame->grab();
+        QCoreApplication::processEvents();
         const double stall = longestStallMs([dialog] { launch(QStringLiteral("bench"), dialog->loadFile(path())); },
                                             [dialog] {
                                                 return dialog->phase() == ManuscriptImportDialog::Phase::configure &&
