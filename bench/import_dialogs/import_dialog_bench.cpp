@@ -1,7 +1,7 @@
 // The Word import dialog picking a 150,000-word manuscript (30 chapters of 5 scenes of 1,000
 // words, runs with fonts, sizes and marks as Word writes them). Measured: the longest gap between
-// two ticks of a 1 ms timer on the interface thread while the file is read and parsed and its
-// sections are shown.
+// two ticks of a 1 ms timer on the interface thread while the file is read and parsed and a row
+// stands for every section.
 //   dialog: the dialog's own load, which reads and parses on the thread pool;
 //   anchor: the same read, parse and sections shown, all on the interface thread.
 
@@ -109,8 +109,16 @@ void BM_DialogPickStall(benchmark::State& state) {
     for (auto _ : state) {
         auto* dialog = DocxImportDialog::create(scope());
         std::unique_ptr<TessarineDialog> frame(dialog->frame());
+        // Shown and painted before the pick, as in the studio: the rows are then laid out, styled
+        // and painted inside the measured time, the dialog's own first showing is not.
+        frame->show();
+        frame->grab();
+        QCoreApplication::processEvents();
         const double stall = longestStallMs([dialog] { launch(QStringLiteral("bench"), dialog->loadFile(path())); },
-                                            [dialog] { return dialog->phase() == ManuscriptImportDialog::Phase::configure; });
+                                            [dialog] {
+                                                return dialog->phase() == ManuscriptImportDialog::Phase::configure &&
+                                                       dialog->sectionRowsComplete();
+                                            });
         worst = std::max(worst, stall);
         state.SetIterationTime(stall / 1000.0);
     }

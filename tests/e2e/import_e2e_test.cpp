@@ -1,11 +1,11 @@
-// Imports driven in the studio against a real local server, as an author does them: a Word
-// document (one section set to Ignore) into a new book, a folder of Markdown files, a Scrivener
-// ZIP with front matter and research, a zip bomb refused in the pick view, a run closed half-way
-// and an import refused while the server is down. The server is checked after each import; each
+// Imports driven in the studio against a real local server, as an author does them from the
+// Import / Export section's cards: a Word document (one section set to Ignore) into a new book,
+// the top bar's word count following it, a folder of Markdown files, a Scrivener ZIP with front
+// matter and research, a zip bomb refused in the pick view, a run closed half-way and an import
+// refused while the server is down. The server is checked after each import; each
 // phase of each dialog is saved as a screenshot.
 
-#include "local_server.h"
-#include "widget_driving.h"
+#include "studio_harness.h"
 
 #include "app/registered_features.h"
 #include "core/local/cache_store.h"
@@ -19,6 +19,7 @@
 #include "core/session/app_session.h"
 #include "core/state/guarded.h"
 #include "features/boards/board_model.h"
+#include "features/export/import_export_section.h"
 #include "features/import/docx_import_dialog.h"
 #include "features/import/markdown_import_dialog.h"
 #include "features/import/readers/docx_parser.h"
@@ -27,9 +28,9 @@
 #include "shell/app/app_bootstrap.h"
 #include "shell/app/app_root.h"
 #include "shell/main_screen/main_screen.h"
-#include "shell/sign_in/email_sign_in_view.h"
-#include "shell/sign_in/sign_in_screen.h"
-#include "shell/startup/startup_widgets.h"
+#include "shell/navigation/navigation_rail.h"
+#include "shell/top_bar/top_bar_model.h"
+#include "shell/top_bar/top_window_bar.h"
 #include "ui/components/dialogs/dialog_action_button.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/file_dialogs.h"
@@ -61,6 +62,9 @@ namespace {
 using namespace tessarine_studio;
 using namespace tessarine_client;
 using tessarine_testing::await;
+using tessarine_testing::buttonLabelled;
+using tessarine_testing::saveShot;
+using tessarine_testing::signUpThroughForm;
 using tessarine_testing::click;
 using tessarine_testing::LocalServer;
 using tessarine_testing::typeInto;
@@ -71,45 +75,6 @@ using tessarine_testing::waitUntil;
 // and a zip bomb.
 QString fixture(const char* name) {
     return QDir(QStringLiteral(TESSARINE_TEST_DATA "/../e2e/data/import")).absoluteFilePath(QString::fromUtf8(name));
-}
-
-struct Machine {
-    LocalServer server;
-    std::shared_ptr<InMemorySessionStore> keychain = std::make_shared<InMemorySessionStore>();
-    QTemporaryDir dir;
-    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
-
-    std::unique_ptr<AppBootstrap> startStudio() {
-        BootstrapOptions options;
-        options.sessionStore = [store = keychain] { return store; };
-        options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
-        options.delay = tessarine_testing::deadlineThatNeverPasses;
-        AppBootstrap::Setup setup;
-        setup.bootstrapper = std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
-        EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
-        setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
-        setup.content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
-        setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
-        auto registries = std::make_shared<Registries>();
-        registerFeatures(*registries);
-        setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
-        auto view = std::make_unique<AppBootstrap>(std::move(setup));
-        view->resize(1280, 800);
-        view->show();
-        return view;
-    }
-};
-
-MainScreen* mainScreenOf(AppBootstrap& studio) {
-    if (!studio.root() || !studio.root()->signInScreen()) return nullptr;
-    auto* screen = dynamic_cast<MainScreen*>(studio.root()->signInScreen()->content());
-    return screen && !screen->showsSplash() && screen->rail() ? screen : nullptr;
-}
-
-QAbstractButton* buttonLabelled(QWidget* parent, const QString& label) {
-    for (auto* b : parent->findChildren<QAbstractButton*>())
-        if (b->text() == label && b->isVisible()) return b;
-    return nullptr;
 }
 
 template <typename D>
@@ -123,20 +88,7 @@ class ImportE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         studio = machine.startStudio();
-        ASSERT_TRUE(waitForServer([&] { return studio->state() == AppBootstrap::State::done; }));
-        EmailSignInView* form = studio->root()->signInScreen()->form();
-        click(form->buttonNamed(QStringLiteral("Sign up")));
-        typeInto(form->emailField(), QString::fromStdString(email));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::registrationCode; }));
-        const auto code = machine.server.latestCode(email);
-        ASSERT_TRUE(code);
-        typeInto(form->codeField(), QString::fromStdString(*code));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return form->controller().screen() == EmailFlowScreen::finishRegistration; }));
-        typeInto(form->newPasswordField(), QStringLiteral("Correct-horse-42"));
-        click(form->primaryButton());
-        ASSERT_TRUE(waitForServer([&] { return mainScreenOf(*studio) != nullptr; })) << "the main screen did not show";
+        ASSERT_NO_FATAL_FAILURE(signUpThroughForm(*studio, machine.server, email, "Correct-horse-42"));
 
         // The author's project, made the current one.
         NewProjectRequest request;
@@ -170,18 +122,24 @@ protected:
         return p.books ? p.books->size() : 0;
     }
 
-    void shot(const char* name) {
-        tessarine_testing::drainEvents();
-        const QDir dir(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
-        dir.mkpath(QStringLiteral("."));
-        EXPECT_TRUE(studio->grab().save(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
-    }
+    void shot(const char* name) { saveShot(*studio, QString::fromLatin1(name)); }
     QString message() { return currentShellMessage(studio.get()); }
 
-    // Opens a dialog over the main window the way the import section will: through its show.
+    // Opens a dialog as the author does: the Import / Export section, then the source's card.
     template <typename D>
-    D* open(QCoro::Task<void> showing) {
-        launch(QStringLiteral("test"), std::move(showing));
+    D* open(const QString& card) {
+        MainScreen* main = tessarine_testing::mainScreenOf(*studio);
+        EXPECT_TRUE(main);
+        if (!main) return nullptr;
+        click(main->rail()->entryFor(TessarineSection::importExport));
+        export_screens::ImportExportSection* section = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            for (auto* s : studio->findChildren<export_screens::ImportExportSection*>())
+                if (s->isVisible()) section = s;
+            return section != nullptr;
+        }));
+        if (!section || !section->card(card)) return nullptr;
+        section->card(card)->click();
         D* dialog = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (dialog = openImportDialog<D>(studio.get())) != nullptr; }));
         return dialog;
@@ -194,7 +152,7 @@ protected:
             << message().toStdString();
     }
 
-    Machine machine;
+    tessarine_testing::StudioMachine machine;
     const std::string email = "importer@example.org";
     std::unique_ptr<AppBootstrap> studio;
     UuidValue projectId;
@@ -216,7 +174,7 @@ std::vector<std::string> sceneTitles(const Chapter& c) {
 
 TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
     // Word: one section set to Ignore, into a new book.
-    auto* word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    auto* word = open<DocxImportDialog>(QStringLiteral("Word (DOCX)"));
     ASSERT_TRUE(word);
     shot("word_pick");
     files.answer(fixture("word_novel.docx"));
@@ -233,6 +191,12 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
     shot("word_configure");
     importAndWait(word->frame(), word->importButton());
     EXPECT_EQ(message(), QStringLiteral("Imported \"word_novel\" — 4 scenes."));
+    // The top bar follows the server's count of the project's words.
+    const std::int64_t counted = await(client().projects.getProjectWordCount(projectId)).first;
+    EXPECT_GT(counted, 0);
+    TopWindowBar* bar = tessarine_testing::mainScreenOf(*studio)->topBar();
+    ASSERT_TRUE(waitForServer([&] { return bar->wordCountLabelText() == wordCountText(counted); }))
+        << bar->wordCountLabelText().toStdString();
     shot("word_done");
 
     QFile docxFile(fixture("word_novel.docx"));
@@ -260,7 +224,7 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
 
     // A zip bomb named like a Word document: the reason in the error box, nothing created.
     const std::size_t books = bookCount();
-    word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    word = open<DocxImportDialog>(QStringLiteral("Word (DOCX)"));
     ASSERT_TRUE(word);
     files.answer(fixture("bomb.docx"));
     click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
@@ -272,7 +236,7 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
     EXPECT_EQ(bookCount(), books);
 
     // Markdown: a folder read in path order; Beta made a chapter is split at its rules.
-    auto* markdown = open<MarkdownImportDialog>(MarkdownImportDialog::show(studio.get(), container()));
+    auto* markdown = open<MarkdownImportDialog>(QStringLiteral("Markdown"));
     ASSERT_TRUE(markdown);
     shot("markdown_pick");
     files.answer(fixture("markdown_book"));
@@ -300,7 +264,7 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
     EXPECT_NE(second.value_or("").find("The second part of Beta."), std::string::npos);
 
     // Scrivener: a ZIP with front matter and seven research texts.
-    auto* scrivener = open<ScrivenerImportDialog>(ScrivenerImportDialog::show(studio.get(), container()));
+    auto* scrivener = open<ScrivenerImportDialog>(QStringLiteral("Scrivener"));
     ASSERT_TRUE(scrivener);
     shot("scrivener_pick");
     files.answer(fixture("Lighthouse.zip"));
@@ -343,7 +307,7 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
 TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     // A manuscript of forty chapters, long enough to be closed half-way.
     const QString longPath = fixture("Long.docx");
-    auto* word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    auto* word = open<DocxImportDialog>(QStringLiteral("Word (DOCX)"));
     ASSERT_TRUE(word);
     files.answer(longPath);
     click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
@@ -373,9 +337,10 @@ TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     // The server stops: Import is refused and nothing is queued.
     const std::size_t books = p.books->size();
     machine.server.kill();
+    machine.network->report(QStringLiteral("none"));
     container().invalidate(initialLoadProvider);
     ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
-    word = open<DocxImportDialog>(DocxImportDialog::show(studio.get(), container()));
+    word = open<DocxImportDialog>(QStringLiteral("Word (DOCX)"));
     ASSERT_TRUE(word);
     files.answer(fixture("word_novel.docx"));
     click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
@@ -386,6 +351,7 @@ TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     EXPECT_EQ(container().read(writeQueueProvider).count(), 0u);
     shot("word_offline_refused");
     machine.server.restart();
+    machine.network->report(QStringLiteral("wifi"));
     ASSERT_TRUE(waitForServer([&] { return isOnline(container()); }));
     EXPECT_EQ(bookCount(), books);
 }

@@ -3,6 +3,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/project_providers.h"
+#include "core/providers/save_report_provider.h"
 #include "core/state/provider_container.h"
 #include "features/boards/research_board_data.h"
 #include "features/structure/front_matter.h"
@@ -21,6 +22,15 @@ QCoro::Task<Chapter> createChapterOnServer(ProviderContainer* scope, NewChapterR
     const auto client = scope->read(clientProvider);
     Chapter chapter = co_await client->projects.createChapter(request);
     co_return chapter;
+}
+
+QCoro::Task<void> countedSave(
+    std::function<QCoro::Task<void>(UuidValue, std::string, std::int64_t, std::int64_t, std::int64_t)> save,
+    std::shared_ptr<int> saved, UuidValue sceneId, std::string content, std::int64_t words, std::int64_t diff,
+    std::int64_t chars) {
+    auto saving = save(sceneId, std::move(content), words, diff, chars);
+    co_await saving;
+    ++*saved;
 }
 
 QCoro::Task<void> saveScene(ProviderContainer* scope, UuidValue sceneId, std::string content, std::int64_t words,
@@ -57,11 +67,30 @@ ImportServices importServicesFor(ProviderContainer& scope) {
         return ResearchBoardActions::createResearchBoard(*c, std::move(board));
     };
     s.fireEvent = [c](AppEventPtr event) { AppEvent::fire(*c, event); };
+    // As after an editor's save: the save's time and the server's count of the project's words.
+    s.contentSaved = [c] {
+        c->read(saveReportProvider.notifier()).saved(QDateTime::currentDateTime());
+        c->invalidate(projectWordCountProvider);
+        c->invalidate(authorDailyWordGoalProvider);
+    };
     s.watchProject = [c](std::function<void()> changed) -> std::shared_ptr<void> {
         return std::make_shared<ProviderSubscription>(
             c->listen(initialLoadProvider, [changed](const auto*, const auto&) { changed(); }));
     };
     return s;
+}
+
+CountedSaves::CountedSaves(ImportServices& services) : report_(services.contentSaved) {
+    if (!services.saveSceneContent) return;
+    services.saveSceneContent = [save = services.saveSceneContent, saved = saved_](
+                                    UuidValue sceneId, std::string content, std::int64_t words, std::int64_t diff,
+                                    std::int64_t chars) {
+        return countedSave(save, saved, sceneId, std::move(content), words, diff, chars);
+    };
+}
+
+void CountedSaves::reportSaves() const {
+    if (*saved_ > 0 && report_) report_();
 }
 
 const Provider<ImportServicesFactory> importServicesProvider{"importServicesProvider", [](Ref) {

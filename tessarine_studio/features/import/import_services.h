@@ -43,6 +43,9 @@ struct ImportServices {
         createFrontMatterPage;
     std::function<QCoro::Task<tessarine_client::ResearchBoard>(tessarine_client::ResearchBoard)> createResearchBoard;
     std::function<void(AppEventPtr)> fireEvent;
+    // Once at the end of a run that saved scene text, whatever its end: the top bar then shows
+    // the project's words as the server now counts them. May be empty.
+    std::function<void()> contentSaved;
     // Calls back whenever the current project changes, while the handle lives; may be empty.
     std::function<std::shared_ptr<void>(std::function<void()>)> watchProject;
 };
@@ -54,6 +57,18 @@ using ImportServicesFactory = std::function<ImportServices(ProviderContainer&)>;
 extern const Provider<ImportServicesFactory> importServicesProvider;
 
 ImportServices importServicesFor(ProviderContainer& scope);
+
+// The services with their scene saves counted: `contentSaved` is called at most once, by
+// `reportSaves`, and only when a save went through.
+class CountedSaves {
+public:
+    explicit CountedSaves(ImportServices& services);
+    void reportSaves() const;
+
+private:
+    std::shared_ptr<int> saved_ = std::make_shared<int>(0);
+    std::function<void()> report_;
+};
 
 // Files larger than this are refused before they are read.
 inline constexpr qint64 kMaxImportFileBytes = qint64(512) * 1024 * 1024;

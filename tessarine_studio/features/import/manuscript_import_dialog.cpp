@@ -7,6 +7,7 @@
 #include "ui/theme/tessarine_colors.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,10 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace tessarine_studio {
 
@@ -26,6 +30,11 @@ namespace {
 const QColor kSceneColor(0xFF5C8A64);
 const QColor kIgnoreColor(0xFF9698B4);
 const QColor kErrorColor(0xFF8A4A4A);
+
+// Rows built at once when a read arrives: more than the list shows.
+constexpr int kFirstRows = 12;
+// How long one slice of further rows may hold up the window.
+constexpr qint64 kSliceNs = 8'000'000;
 
 QColor kindColor(SectionKind kind) {
     switch (kind) {
@@ -47,7 +56,8 @@ QString kindSheet() {
                      .arg(sectionKindName(kind), c.name(), QString::number(c.red()), QString::number(c.green()),
                           QString::number(c.blue()));
     }
-    return sheet + QStringLiteral("QLabel[ignored=\"true\"] { color: rgba(128, 128, 128, 160); }");
+    return sheet + QStringLiteral("QLabel[ignored=\"true\"] { color: rgba(128, 128, 128, 160); }"
+                                  " QFrame#importRowRule { color: rgba(128, 128, 128, 50); }");
 }
 
 void styleKindSelector(QComboBox* box, SectionKind kind) {
@@ -306,17 +316,42 @@ void ManuscriptImportDialog::buildConfigure(QVBoxLayout* column) {
 }
 
 void ManuscriptImportDialog::rebuildSectionRows() {
+    ++rowsGeneration_;
     auto* layout = static_cast<QVBoxLayout*>(sectionRows_->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    for (int i = 0; i < sections_.size(); ++i) {
+    builtRows_ = 0;
+    layout->addStretch(1);
+    // A long manuscript has hundreds of sections: the rows that fill the list come at once, the
+    // rest a slice per turn of the event loop, so the window keeps answering.
+    addSectionRows(std::min(kFirstRows, int(sections_.size())), std::numeric_limits<qint64>::max());
+    if (!sectionRowsComplete()) scheduleSectionRows();
+}
+
+void ManuscriptImportDialog::scheduleSectionRows() {
+    const int generation = rowsGeneration_;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != rowsGeneration_ || !isOpen()) return;
+        addSectionRows(int(sections_.size()), kSliceNs);
+        if (!sectionRowsComplete()) scheduleSectionRows();
+    });
+}
+
+void ManuscriptImportDialog::addSectionRows(int until, qint64 budgetNs) {
+    QElapsedTimer clock;
+    clock.start();
+    auto* layout = static_cast<QVBoxLayout*>(sectionRows_->layout());
+    // Rows go before the closing stretch.
+    auto append = [layout](QWidget* w) { layout->insertWidget(layout->count() - 1, w); };
+    while (builtRows_ < until) {
+        const int i = builtRows_;
         if (i > 0) {
             auto* line = new QFrame(sectionRows_);
+            line->setObjectName(QStringLiteral("importRowRule"));
             line->setFrameShape(QFrame::HLine);
-            line->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 50);"));
-            layout->addWidget(line);
+            append(line);
         }
         auto* row = new QWidget(sectionRows_);
         auto* h = new QHBoxLayout(row);
@@ -358,11 +393,13 @@ void ManuscriptImportDialog::rebuildSectionRows() {
             dim(SectionKind(index));
             self->refreshCaptionAndButtons();
         });
-        layout->addWidget(row);
+        append(row);
+        ++builtRows_;
+        if (clock.nsecsElapsed() > budgetNs) break;
     }
-    layout->addStretch(1);
-    // As tall as its rows, up to 240.
-    sectionList_->setFixedHeight(std::min(240, sectionRows_->sizeHint().height() + 2 * sectionList_->frameWidth()));
+    // As tall as its rows, up to 240; while rows are still to come the list is full anyway.
+    const int frame = 2 * sectionList_->frameWidth();
+    sectionList_->setFixedHeight(sectionRowsComplete() ? std::min(240, sectionRows_->sizeHint().height() + frame) : 240);
 }
 
 void ManuscriptImportDialog::refreshCaptionAndButtons() {

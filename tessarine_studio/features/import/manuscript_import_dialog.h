@@ -55,6 +55,8 @@ public:
     QList<QComboBox*> kindSelectors() const;
     // The word counts shown, in order ("1.2kw", or empty).
     QStringList wordCountTexts() const;
+    // True once a row stands for every section: long reads add their rows a slice at a time.
+    bool sectionRowsComplete() const { return builtRows_ == sections_.size(); }
 
     // The Import button: starts the run.
     void startImport();
@@ -82,6 +84,9 @@ private:
     void setPhase(Phase phase);
     void buildConfigure(QVBoxLayout* column);
     void rebuildSectionRows();
+    // Adds rows until `until` have been built or the slice's time is up.
+    void addSectionRows(int until, qint64 budgetNs);
+    void scheduleSectionRows();
     void refreshCaptionAndButtons();
     void refreshBooks();
     void refreshDrafts();
@@ -118,6 +123,9 @@ private:
     DialogActionButton* cancelButton_ = nullptr;
     DialogActionButton* importButton_ = nullptr;
     bool filling_ = false;
+    int builtRows_ = 0;
+    // Raised by each rebuild, so a slice scheduled for an earlier read does nothing.
+    int rowsGeneration_ = 0;
 };
 
 // Fonts may be sized in points or in pixels: scales whichever is set.

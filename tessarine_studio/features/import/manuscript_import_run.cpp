@@ -380,9 +380,11 @@ MarkdownSceneText markdownSceneText(const QString& markdown) {
 QCoro::Task<ImportRunOutcome> runManuscriptImport(ImportServices services, ManuscriptSource source,
                                                   QList<ImportSection> sections, ImportDestination destination,
                                                   ImportRunHooks hooks) {
+    const CountedSaves saves(services);
     auto run = std::make_unique<Run>(std::move(services), source, std::move(destination), std::move(hooks));
     auto running = run->run(std::move(sections));
     ImportRunOutcome outcome = co_await running;
+    saves.reportSaves();
     co_return outcome;
 }
 

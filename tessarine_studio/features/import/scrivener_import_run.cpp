@@ -267,9 +267,11 @@ QString scrivenerResultMessage(const ScrivenerResult& r) {
 
 QCoro::Task<ImportRunOutcome> runScrivenerImport(ImportServices services, ScrivenerProject project,
                                                  ScrivenerRunChoices choices, ImportRunHooks hooks) {
+    const CountedSaves saves(services);
     auto run = std::make_unique<ScrivenerRun>(std::move(services), std::move(choices), std::move(hooks));
     auto running = run->run(std::move(project));
     ImportRunOutcome outcome = co_await running;
+    saves.reportSaves();
     co_return outcome;
 }
 

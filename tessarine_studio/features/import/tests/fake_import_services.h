@@ -41,6 +41,7 @@ struct FakeImport {
     std::vector<NewSceneRequest> sceneRequests;
     std::vector<NewBookRequest> bookRequests;
     std::vector<NewDraftRequest> draftRequests;
+    int savesReported = 0;  // calls of contentSaved
 
     FakeImport() {
         Project p;
@@ -121,6 +122,7 @@ struct FakeImport {
             events.push_back(event);
             note(QStringLiteral("event ") + event->toString());
         };
+        s.contentSaved = [this] { ++savesReported; };
         return s;
     }
 

@@ -69,6 +69,41 @@ TEST(DocxImportDialog, AReadFileShowsItsSectionsAndNamesTheBookAfterTheFile) {
     EXPECT_FALSE(d->importButton()->isEnabled());
 }
 
+// A long manuscript shows its first rows at once and the rest a slice at a time; every row works.
+TEST(DocxImportDialog, ALongReadAddsItsRowsInSlicesAndEachRowSetsItsSection) {
+    QByteArray body;
+    for (int c = 1; c <= 40; ++c) {
+        body += para("Chapter " + QByteArray::number(c), "Heading1");
+        body += para("Scene " + QByteArray::number(c), "Heading2") + para("Words of the scene.");
+    }
+    QTemporaryDir dir;
+    write(dir.filePath(u"Long.docx"_s), docx(body, kStyles));
+    Open<DocxImportDialog> open;
+    open.frame->show();
+    auto* d = open.dialog;
+    tessarine_testing::waitForTask(d->loadFile(dir.filePath(u"Long.docx"_s)));
+    ASSERT_EQ(d->phase(), ManuscriptImportDialog::Phase::configure);
+    ASSERT_EQ(d->sections().size(), 80);
+    EXPECT_GE(d->kindSelectors().size(), 12);
+    EXPECT_EQ(d->sectionsCaption(), QStringLiteral("SECTIONS  ·  40 chapters  40 scenes"));
+    EXPECT_TRUE(d->importButton()->isEnabled());  // the import needs no row
+
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return d->sectionRowsComplete(); }));
+    const QList<QComboBox*> kinds = d->kindSelectors();
+    ASSERT_EQ(kinds.size(), 80);
+    EXPECT_EQ(d->wordCountTexts().size(), 40);
+    kinds.last()->setCurrentIndex(2);
+    EXPECT_EQ(d->sections().last().kind, SectionKind::ignore);
+    EXPECT_EQ(d->sectionsCaption(), QStringLiteral("SECTIONS  ·  40 chapters  39 scenes  1 ignored"));
+
+    // A second read replaces every row, none of the first read's slices left over.
+    write(dir.filePath(u"Novel.docx"_s), novelDocx());
+    tessarine_testing::waitForTask(d->loadFile(dir.filePath(u"Novel.docx"_s)));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return d->sectionRowsComplete(); }));
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(d->kindSelectors().size(), 4);
+}
+
 TEST(DocxImportDialog, NamesAndCountsFollowTheirRules) {
     EXPECT_EQ(DocxImportDialog::nameFromPath(QStringLiteral("/a/b/Novel.DOCX")), QStringLiteral("Novel"));
     EXPECT_EQ(DocxImportDialog::nameFromPath(QStringLiteral("/a/.docx")), QString());

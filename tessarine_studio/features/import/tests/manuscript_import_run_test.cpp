@@ -203,6 +203,34 @@ TEST(ManuscriptImportRun, AChosenBookAndDraftReceiveTheChaptersWithoutNewOnes) {
     EXPECT_FALSE(outcome.createdBook);
 }
 
+// The top bar's word count follows the server once a run has saved text, however it ended.
+TEST(ManuscriptImportRun, ARunThatSavedTextReportsItOnceAtItsEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(Harness&)> arrange;
+        int reports;
+    } cases[] = {
+        {"finished", [](Harness&) {}, 1},
+        {"closed after the first save",
+         [](Harness& h) {
+             h.fake.afterCall = [&h](const QString& line) {
+                 if (line.startsWith(QStringLiteral("save One"))) h.closed = true;
+             };
+         },
+         1},
+        {"every save refused", [](Harness& h) { h.fake.failingSaves = {u"One"_s, u"Rain"_s}; }, 0},
+        {"offline, nothing made", [](Harness& h) { h.fake.online = false; }, 0},
+        {"the draft refused", [](Harness& h) { h.fake.failDraft = true; }, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        c.arrange(h);
+        h.run(ManuscriptSource::word, {word(u"One"_s, K::chapter, 5), word(u"Rain"_s, K::scene, 2)});
+        EXPECT_EQ(h.fake.savesReported, c.reports);
+    }
+}
+
 TEST(ManuscriptImportRun, NoProjectOrNoConnectionCreatesNothing) {
     Harness noProject;
     noProject.fake.project.reset();

@@ -58,6 +58,8 @@ TEST(ScrivenerImportRun, CreatesTheBookDraftChaptersAndScenesInOrder) {
     ASSERT_EQ(h.fake.sceneRequests.size(), 3u);
     EXPECT_EQ(h.fake.sceneRequests[0].notes, std::optional<std::string>("Opening"));
     EXPECT_FALSE(h.fake.sceneRequests[1].notes);
+    // The saved text is reported once, so the top bar fetches the project's count.
+    EXPECT_EQ(h.fake.savesReported, 1);
     EXPECT_EQ(h.fake.calls(QStringLiteral("save"))[0], QStringLiteral("S1.1 3w 15c diff 0: [{\"insert\":\"Some words here\\n\"}]"));
     EXPECT_EQ(outcome.message, QStringLiteral("Imported \"My Novel\" — 2 chapters, 3 scenes."));
     ASSERT_EQ(h.fake.events.size(), 1u);

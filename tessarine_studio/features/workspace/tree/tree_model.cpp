@@ -125,8 +125,21 @@ bool WorkspaceTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction acti
 
 namespace {
 
+bool sameChildKeys(const TreeNode& a, const TreeNode& b) {
+    if (a.children.size() != b.children.size()) return false;
+    for (std::size_t i = 0; i < a.children.size(); ++i)
+        if (a.children[i]->key != b.children[i]->key) return false;
+    return true;
+}
+
 // True when every parent's kept children appear in the same order among its fresh children.
 bool mergeable(const TreeNode& old, const TreeNode& fresh) {
+    // Most rebuilds (a count, a rename) keep every row in its place: no lookup tables then.
+    if (sameChildKeys(old, fresh)) {
+        for (std::size_t i = 0; i < old.children.size(); ++i)
+            if (!mergeable(*old.children[i], *fresh.children[i])) return false;
+        return true;
+    }
     std::unordered_map<QString, const TreeNode*> byKey;
     std::unordered_map<QString, int> place;
     for (int i = 0; i < int(fresh.children.size()); ++i) {
@@ -157,6 +170,23 @@ void WorkspaceTreeModel::merge(TreeRoot fresh) {
 }
 
 void WorkspaceTreeModel::mergeChildren(TreeNode& old, TreeNode& fresh) {
+    if (!sameChildKeys(old, fresh)) placeChildren(old, fresh);
+    // Kept rows: new data, then their own children.
+    for (int i = 0; i < int(old.children.size()); ++i) {
+        TreeNode& kept = *old.children[i];
+        TreeNode* source = fresh.children[i].get();
+        if (!source) continue;  // inserted by placeChildren
+        const bool changed = kept.data && source->data && !sameLook(*kept.data, *source->data);
+        kept.data = std::move(source->data);
+        if (changed) {
+            const QModelIndex at = createIndex(i, 0, &kept);
+            Q_EMIT dataChanged(at, at);
+        }
+        mergeChildren(kept, *source);
+    }
+}
+
+void WorkspaceTreeModel::placeChildren(TreeNode& old, TreeNode& fresh) {
     const QModelIndex parentIndex = indexOf(&old);
     std::unordered_set<QString> freshKeys;
     for (const auto& c : fresh.children) freshKeys.insert(c->key);
@@ -178,19 +208,6 @@ void WorkspaceTreeModel::mergeChildren(TreeNode& old, TreeNode& fresh) {
         moved->parent = &old;
         old.children.insert(old.children.begin() + i, std::move(moved));
         endInsertRows();
-    }
-    // Kept rows: new data, then their own children.
-    for (int i = 0; i < int(old.children.size()); ++i) {
-        TreeNode& kept = *old.children[i];
-        TreeNode* source = fresh.children[i].get();
-        if (!source) continue;  // inserted above
-        const bool changed = kept.data && source->data && !sameLook(*kept.data, *source->data);
-        kept.data = source->data;
-        if (changed) {
-            const QModelIndex at = createIndex(i, 0, &kept);
-            Q_EMIT dataChanged(at, at);
-        }
-        mergeChildren(kept, *source);
     }
 }
 

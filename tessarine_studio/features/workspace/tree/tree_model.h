@@ -57,6 +57,9 @@ Q_SIGNALS:
 
 private:
     void mergeChildren(TreeNode& old, TreeNode& fresh);
+    // Removes the rows gone and inserts the new ones, so `old` has the fresh keys in order; the
+    // inserted rows leave empty places in `fresh`.
+    void placeChildren(TreeNode& old, TreeNode& fresh);
 
     TreeRoot root_;
     DropRule dropRule_;

@@ -84,12 +84,17 @@ bool isSafeAppend(const ChildrenMap& oldMap, const ChildrenMap& newMap, const QS
 }
 
 std::uint64_t SectionSignatures::update(WSSection section, const TreeNode& root, const QSet<QString>& expandedKeys) {
+    const std::uint64_t shape = structureSignature(root);
+    const auto known = shapes_.find(section);
+    // The same structure is a pure removal of nothing: the signature stays, the map too.
+    if (known != shapes_.end() && known->second == shape && last_.count(section)) return signatures_[section];
     ChildrenMap next = childrenMapOf(root);
     const auto last = last_.find(section);
     if (last == last_.end() ||
         !(isPureRemoval(last->second, next) || isSafeAppend(last->second, next, expandedKeys)))
-        signatures_[section] = structureSignature(root);
+        signatures_[section] = shape;
     last_[section] = std::move(next);
+    shapes_[section] = shape;
     return signatures_[section];
 }
 

@@ -38,6 +38,9 @@ public:
 
 private:
     std::map<WSSection, ChildrenMap> last_;
+    // The structure hash of the last root: a rebuild with the same rows in the same places (a
+    // word count, a rename) is known from it without a new children map.
+    std::map<WSSection, std::uint64_t> shapes_;
     std::map<WSSection, std::uint64_t> signatures_;
 };
 

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessarine_studio {
 
 namespace tc = tessarine_client;
@@ -69,7 +71,29 @@ void SectionTreeView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     // A press left of the row's content is on its chevron: the view expands, the row is not tapped.
     pressedOnBranch_ = index.isValid() && event->position().x() < visualRect(index).left();
+    const bool draggable = event->button() == Qt::LeftButton && index.isValid() && !pressedOnBranch_ &&
+                           (model()->flags(index) & Qt::ItemIsDragEnabled);
+    dragFrom_ = draggable ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    pressedAt_ = event->position().toPoint();
     QTreeView::mousePressEvent(event);
+}
+
+void SectionTreeView::mouseMoveEvent(QMouseEvent* event) {
+    // Rows are never selected here, and the view only drags selected rows: the pressed row is
+    // dragged once the pointer has moved far enough.
+    if (dragFrom_.isValid() && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        dragging_ = std::exchange(dragFrom_, QPersistentModelIndex());
+        startDrag(model()->supportedDragActions());
+        dragging_ = QPersistentModelIndex();
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void SectionTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    dragFrom_ = QPersistentModelIndex();
+    QTreeView::mouseReleaseEvent(event);
 }
 
 void SectionTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -78,7 +102,9 @@ void SectionTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void SectionTreeView::startDrag(Qt::DropActions supportedActions) {
-    const QModelIndex index = currentIndex().isValid() ? currentIndex() : indexAt(viewport()->mapFromGlobal(QCursor::pos()));
+    const QModelIndex index = dragging_.isValid()       ? QModelIndex(dragging_)
+                              : currentIndex().isValid() ? currentIndex()
+                                                         : indexAt(viewport()->mapFromGlobal(QCursor::pos()));
     auto* m = qobject_cast<WorkspaceTreeModel*>(model());
     if (!m || !index.isValid()) return;
     const TreeNode* node = m->nodeAt(index);

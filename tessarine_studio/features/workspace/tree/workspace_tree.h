@@ -12,6 +12,7 @@
 #include "features/workspace/tree/ws_node.h"
 
 #include <QCoro/QCoroTask>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -43,17 +44,25 @@ public:
     SectionTreeView(WorkspaceTree* tree, WSSection section, QWidget* parent);
     WSSection section() const { return section_; }
     bool pressedOnBranch() const { return pressedOnBranch_; }
+    // While an expansion is drawn, rows are not yet where they will stay.
+    bool isAnimating() const { return state() == AnimatingState; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     WorkspaceTree* tree_;
     WSSection section_;
     bool pressedOnBranch_ = false;
+    // The draggable row under the last press and where it was pressed; the row being dragged.
+    QPersistentModelIndex dragFrom_;
+    QPoint pressedAt_;
+    QPersistentModelIndex dragging_;
 };
 
 class WorkspaceTree : public QWidget {

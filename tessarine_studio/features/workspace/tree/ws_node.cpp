@@ -1,5 +1,7 @@
 #include "features/workspace/tree/ws_node.h"
 
+#include <QUuid>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -117,7 +119,8 @@ int TreeNode::row() const {
     return 0;
 }
 
-QString idText(const tc::UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+// Straight from the UUID's bytes: every row of a large tree makes a few of these on each rebuild.
+QString idText(const tc::UuidValue& id) { return id.toQUuid().toString(QUuid::WithoutBraces); }
 QString idText(const std::optional<tc::UuidValue>& id) { return id ? idText(*id) : QString(); }
 
 QString defaultPageLabel(tc::FrontMatterPageType type) {

@@ -89,6 +89,20 @@ TEST(WorkspaceTreeUpdateTest, KeepOrRecreateTheSectionView) {
     }
 }
 
+TEST(WorkspaceTreeUpdateTest, TheSameStructureAgainKeepsTheSignatureTheLastChangeLeft) {
+    const QSet<QString> open = keys({"book", "draft", "ch1"});
+    SectionSignatures signatures;
+    const auto first = signatures.update(WSSection::books, *parseTree("book[draft[ch1[s1,s2]]]"), open);
+    EXPECT_EQ(signatures.update(WSSection::books, *parseTree("book[draft[ch1[s2]]]"), open), first);  // a removal
+    EXPECT_EQ(signatures.update(WSSection::books, *parseTree("book[draft[ch1[s2]]]"), open), first);  // a count changed
+    // Measured against the last structure: s0 before s2 is an insertion, so the view is new.
+    const TreeRoot inserted = parseTree("book[draft[ch1[s0,s2]]]");
+    const auto after = signatures.update(WSSection::books, *inserted, open);
+    EXPECT_NE(after, first);
+    EXPECT_EQ(after, structureSignature(*inserted));
+    EXPECT_EQ(signatures.update(WSSection::books, *parseTree("book[draft[ch1[s0,s2]]]"), open), after);
+}
+
 TEST(WorkspaceTreeUpdateTest, SignatureDependsOnDepthAndKeysOnly) {
     EXPECT_EQ(structureSignature(*parseTree("a[b,c]")), structureSignature(*parseTree("a[b,c]")));
     EXPECT_NE(structureSignature(*parseTree("a[b,c]")), structureSignature(*parseTree("a[b[c]]")));

@@ -18,6 +18,15 @@ tc::FrontMatterPage matterPage(const char* name, tc::FrontMatterPageType type, c
 
 }  // namespace
 
+TEST(WorkspaceTreeRootsTest, IdTextIsTheLowerCaseUuidAsTheProtocolWritesIt) {
+    for (const tc::UuidValue& id : {tc::UuidValue::random(), tc::UuidValue(),
+                                    tc::UuidValue::parse("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D")}) {
+        EXPECT_EQ(idText(id), QString::fromStdString(id.toString()));
+        EXPECT_EQ(idText(id), idText(id).toLower());
+    }
+    EXPECT_EQ(idText(std::optional<tc::UuidValue>()), QString());
+}
+
 TEST(WorkspaceTreeRootsTest, BooksListMatterDraftsPartsBySortOrderAndChapters) {
     // Parts stored out of order; one chapter names a part that is not in its draft. Chapter sort
     // orders count from 0, their labels from 1.

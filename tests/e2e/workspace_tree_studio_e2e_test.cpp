@@ -1,0 +1,184 @@
+// The project tree in the whole studio against a real local server: the Notes category opened
+// with a click shows its rows, and a note dragged with the real pointer onto a note folder is
+// filed there, while a drop on the Mind Maps category is refused. The drags go through the X
+// server (xdotool), so QDrag runs as it does under an author's hand. Screenshots land in the
+// build folder's screenshots/.
+
+#include "studio_harness.h"
+
+#include "core/providers/client_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/session/app_session.h"
+#include "features/workspace/tree/tree_model.h"
+#include "features/workspace/tree/workspace_tree.h"
+#include "features/workspace/workspace_section.h"
+#include "shell/main_screen/main_content_frame.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
+
+#include "protocol/auth_session.h"
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/definitions/project_record.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tessarine_studio;
+using namespace tessarine_client;
+using tessarine_testing::await;
+using tessarine_testing::click;
+using tessarine_testing::mainScreenOf;
+using tessarine_testing::saveShot;
+using tessarine_testing::waitForServer;
+using tessarine_testing::waitUntil;
+
+QString idOf(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+
+class WorkspaceTreeStudioE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        studio = machine.startStudio();
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
+    }
+    void TearDown() override { studio.reset(); }
+
+    MainScreen* main() { return mainScreenOf(*studio); }
+    ProviderContainer& container() { return *studio->container(); }
+    Client& client() { return *container().read(clientProvider); }
+    AuthorProfile profile() {
+        return *await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+    }
+    WorkspaceTree* tree() {
+        auto* section = dynamic_cast<WorkspaceSection*>(
+            main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
+        return section ? section->projectTree() : nullptr;
+    }
+    SectionTreeView* planning() { return tree()->sectionView(WSSection::planning); }
+    WorkspaceTreeModel* planningModel() { return qobject_cast<WorkspaceTreeModel*>(planning()->model()); }
+
+    // The row's rectangle in the planning view's viewport; empty while it is not laid out or
+    // scrolled out of sight.
+    QRect rowRect(const TreeNode* row) {
+        if (!row || !planningModel()) return {};
+        const QRect r = planning()->visualRect(planningModel()->indexOf(row));
+        return planning()->viewport()->rect().contains(r) ? r : QRect();
+    }
+    const TreeNode* noteRow(const UuidValue& id) { return tree()->findNode(idOf(id)); }
+    // The row settled where the pointer will find it: laid out, in sight, no expansion drawing.
+    bool settled(const TreeNode* row) {
+        if (!row || planning()->isAnimating()) return false;
+        if (rowRect(row).isEmpty()) planning()->scrollTo(planningModel()->indexOf(row));
+        return !rowRect(row).isEmpty();
+    }
+    // The centre of a row's label in screen coordinates.
+    QPoint onScreen(const TreeNode* row) {
+        const QRect r = rowRect(row);
+        return planning()->viewport()->mapToGlobal(QPoint(r.left() + 40, r.center().y()));
+    }
+    std::optional<UuidValue> serverFolderOf(const UuidValue& noteId) {
+        for (const Note& n : await(client().note.getNotesForProject(project.id)))
+            if (n.id == noteId) return n.folderId;
+        return std::nullopt;
+    }
+
+    tessarine_testing::StudioMachine machine;
+    const std::string email = "tree-studio@example.org";
+    const std::string password = "Correct-horse-42";
+    std::unique_ptr<AppBootstrap> studio;
+    Project project;
+};
+
+TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled) {
+    if (!tessarine_testing::canDragForReal()) GTEST_SKIP() << "needs the X server and xdotool for real drags";
+    const AuthorProfile me = profile();
+    project = await(client().projects.createProject(NewProjectRequest{.authorProfile = me, .name = "Harbour Tales"}));
+    await(client().projects.setAuthorCurrentProject(me, project.id));
+    PlanningFolder ideas;
+    ideas.projectId = project.id;
+    ideas.category = PlanningCategory::note;
+    ideas.name = "Ideas";
+    ideas.createdAt = DateTime::now();
+    ideas = await(client().planningFolder.createFolder(ideas));
+    std::vector<Note> notes;
+    for (const char* name : {"Loose thought", "Ship names"}) {
+        Note n;
+        n.projectId = project.id;
+        n.name = name;
+        n.createdAt = DateTime::now();
+        notes.push_back(await(client().note.createNote(n)));
+    }
+    container().invalidate(initialLoadProvider);
+    container().invalidate(projectListProvider);
+    container().invalidate(projectFullListProvider);
+
+    RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
+    ASSERT_TRUE(entry);
+    click(entry);
+    ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady() && noteRow(notes[0].id) && noteRow(ideas.id); }));
+
+    // The books and world sections folded away, as an author makes room for the planning rows.
+    tree()->toggleSection(WSSection::books);
+    tree()->toggleSection(WSSection::world);
+    ASSERT_TRUE(waitUntil([&] { return tree()->collapsedBar(WSSection::world)->isVisible(); }));
+
+    // A click on "Notes" opens the category; its rows are painted, not just laid out.
+    const TreeNode* category = tree()->findKey(QStringLiteral("cat:notes"));
+    ASSERT_TRUE(category);
+    ASSERT_TRUE(waitUntil([&] { return settled(category); }));
+    {
+        const QPoint at(rowRect(category).left() + 40, rowRect(category).center().y());
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, planning()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(planning()->viewport(), &e);
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return tree()->isExpanded(*tree()->findKey(QStringLiteral("cat:notes"))); }));
+    const bool shown = waitUntil([&] { return settled(noteRow(notes[0].id)) && settled(noteRow(notes[1].id)) && settled(noteRow(ideas.id)); });
+    saveShot(*studio, QStringLiteral("tree_notes_open"));
+    ASSERT_TRUE(shown);
+    {
+        // The note's row in the picture of the whole window holds its label's ink, not only the
+        // section's background.
+        const QImage window = studio->grab().toImage();
+        const QRect r = rowRect(noteRow(notes[0].id));
+        const QPoint topLeft = planning()->viewport()->mapTo(studio.get(), r.topLeft());
+        const QImage row = window.copy(QRect(topLeft, r.size()));
+        const QRgb background = row.pixel(row.width() - 2, 1);
+        int ink = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x) ink += row.pixel(x, y) != background;
+        EXPECT_GT(ink, 40) << "the note's row is blank";
+    }
+
+    // Dropped on the Mind Maps category: refused, nothing runs.
+    const TreeNode* mindMaps = tree()->findKey(QStringLiteral("cat:mindMaps"));
+    ASSERT_TRUE(waitUntil([&] { return settled(mindMaps); }));
+    ASSERT_TRUE(tessarine_testing::realDrag(onScreen(noteRow(notes[1].id)), onScreen(mindMaps)));
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(tree()->runningCommands(), 0);
+    EXPECT_EQ(serverFolderOf(notes[1].id), std::nullopt);
+
+    // Dropped on the "Ideas" folder: the note is filed there, on the server and in the tree.
+    ASSERT_TRUE(waitUntil([&] { return settled(noteRow(notes[0].id)) && settled(noteRow(ideas.id)); }));
+    ASSERT_TRUE(tessarine_testing::realDrag(onScreen(noteRow(notes[0].id)), onScreen(noteRow(ideas.id))));
+    ASSERT_TRUE(waitForServer([&] { return serverFolderOf(notes[0].id) == std::optional(ideas.id); }));
+    ASSERT_TRUE(waitForServer([&] {
+        const TreeNode* n = noteRow(notes[0].id);
+        return n && n->parent && n->parent->key == idOf(ideas.id);
+    }));
+    EXPECT_EQ(serverFolderOf(notes[1].id), std::nullopt);
+    const TreeNode* folder = noteRow(ideas.id);
+    if (!tree()->isExpanded(*folder)) tree()->toggle(*folder);
+    ASSERT_TRUE(waitUntil([&] { return settled(noteRow(notes[0].id)); }));
+    saveShot(*studio, QStringLiteral("tree_note_filed"));
+}
+
+}  // namespace
