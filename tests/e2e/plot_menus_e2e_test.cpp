@@ -9,6 +9,7 @@
 #include "studio_harness.h"
 #include "test_wait.h"
 
+#include "core/providers/core_providers.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
@@ -39,9 +40,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -113,17 +116,30 @@ protected:
         click(entry);
         ASSERT_TRUE(waitForServer([&] {
             for (auto* s : studio->findChildren<WorkspaceSection*>())
-                if (s->isVisible() && s->controller().projectId() == project.id) section = s;
+                if (s->isVisible() && s->controller().projectId() == idOf(project.id)) section = s;
             return section != nullptr;
         }));
         const auto* open = registries(container()).command(commands::openWorkspaceTab);
         ASSERT_TRUE(open);
         (*open)(container(), QStringLiteral("plot"), idOf(plot.id), qs(plot.name));
-        ASSERT_TRUE(waitForServer([&] {
-            for (auto* e : studio->findChildren<PlottingEditor*>())
-                if (e->isVisible() && e->state().plot().id == plot.id) editor = e;
-            return editor != nullptr;
-        }));
+        ASSERT_TRUE(waitForServer([&] { return current() != nullptr; }));
+    }
+
+    // The plot's editor on screen now. The echo of a creation or deletion reloads the tab (only
+    // updates are marked as this client's own), so the editor is looked up afresh each time.
+    PlottingEditor* current() {
+        for (auto* e : studio->findChildren<PlottingEditor*>())
+            if (e->isVisible() && e->state().plot().id == plot.id) return e;
+        return nullptr;
+    }
+    PlottingEditor* ed() {
+        PlottingEditor* found = nullptr;
+        waitUntil([&] {
+            found = current();
+            return found != nullptr;
+        });
+        EXPECT_TRUE(found) << "no plot editor on screen";
+        return found;
     }
 
     Plot stored() { return *await(client().plot.getPlot(plot.id)); }
@@ -134,7 +150,10 @@ protected:
             last = stored();
             return check(last);
         });
-        return ok && waitForServer([&] { return check(editor->state().plot()); });
+        return ok && waitForServer([&] {
+            PlottingEditor* e = current();
+            return e && check(e->state().plot());
+        });
     }
 
     static std::vector<PlotChapter> allChapters(const Plot& p) {
@@ -171,9 +190,9 @@ protected:
     }
 
     // A header button of the editor.
-    void header(const QString& label) { click(editor->headerButton(label)); }
+    void header(const QString& label) { click(ed()->headerButton(label)); }
 
-    PlotCorkboard* board() { return editor->corkboard(); }
+    PlotCorkboard* board() { return ed()->corkboard(); }
     // Taps a place on the corkboard after scrolling it into view.
     void tapBoard(const QRect& r) {
         ASSERT_FALSE(r.isEmpty());
@@ -257,11 +276,10 @@ protected:
     Project project;
     Plot plot;
     WorkspaceSection* section = nullptr;
-    PlottingEditor* editor = nullptr;
 };
 
 TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
-    ASSERT_TRUE(waitUntil([&] { return editor->emptyState()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return ed()->emptyState()->isVisible(); }));
 
     // 1. New Book (header).
     header(QStringLiteral("New Book"));
@@ -315,17 +333,16 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     }));
 
     // 5. Add a chapter to the part (the outline's part menu).
-    editor->viewButton(PlottingView::outline)->click();
-    PlotOutline* outline = editor->outline();
-    ASSERT_TRUE(waitUntil([&] { return outline->isVisible(); }));
+    ed()->viewButton(PlottingView::outline)->click();
+    ASSERT_TRUE(waitUntil([&] { return ed()->outline()->isVisible(); }));
     const PlotPart part = *partTitled(stored(), "Departure Day");
     const QString partKey = QStringLiteral("part:") + idOf(part.id);
     QRect partMenu;
     ASSERT_TRUE(waitUntil([&] {
-        partMenu = outline->rowMenuRect(partKey);
+        partMenu = ed()->outline()->rowMenuRect(partKey);
         return !partMenu.isEmpty();
     }));
-    tap(outline->tree()->viewport(), partMenu.center());
+    tap(ed()->outline()->tree()->viewport(), partMenu.center());
     choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("Rename"), QStringLiteral("Delete")}, "menu_part"),
            QStringLiteral("New Chapter"));
     {
@@ -342,16 +359,16 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
 
     // 6. Rename the part (the outline's part menu).
     ASSERT_TRUE(waitUntil([&] {
-        partMenu = outline->rowMenuRect(partKey);
+        partMenu = ed()->outline()->rowMenuRect(partKey);
         return !partMenu.isEmpty();
     }));
-    tap(outline->tree()->viewport(), partMenu.center());
+    tap(ed()->outline()->tree()->viewport(), partMenu.center());
     choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("Rename"), QStringLiteral("Delete")}), QStringLiteral("Rename"));
     answer(QStringLiteral("Rename Part"), QStringLiteral("Departure at Dawn"), QStringLiteral("Rename"), "prompt_rename_part");
     ASSERT_TRUE(serverHas([](const Plot& p) { return partTitled(p, "Departure at Dawn").has_value(); }));
 
     // 7. Rename the book (the corkboard's book menu).
-    editor->viewButton(PlottingView::corkboard)->click();
+    ed()->viewButton(PlottingView::corkboard)->click();
     tapBoard(waitForBoardRect([&] { return board()->dividerMenuRect(QStringLiteral("BOOK 1: The Harbour")); }));
     choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"), QStringLiteral("Delete")}),
            QStringLiteral("Rename"));
@@ -403,8 +420,8 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     // 12. Edit the scene from the inspector: target and goal.
     const PlotScene letter = *sceneTitled(stored(), "A letter arrives");
     tapBoard(waitForBoardRect([&] { return board()->sceneCardRect(idOf(letter.id)); }));
-    ASSERT_TRUE(waitUntil([&] { return editor->inspector()->isVisible(); }));
-    click(buttonLabelled(editor->inspector(), QStringLiteral("Edit scene")));
+    ASSERT_TRUE(waitUntil([&] { return ed()->inspector()->isVisible(); }));
+    click(buttonLabelled(ed()->inspector(), QStringLiteral("Edit scene")));
     {
         const QString title = QStringLiteral("Edit Scene %1").arg(letter.sceneNumber);
         TessarineDialog* d = dialog(title);
@@ -427,8 +444,8 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     }));
 
     // 13. Its status from the inspector's drop-down.
-    ASSERT_TRUE(waitUntil([&] { return editor->inspector()->isVisible(); }));
-    QComboBox* status = editor->inspector()->statusChooser();
+    ASSERT_TRUE(waitUntil([&] { return ed()->inspector()->isVisible(); }));
+    QComboBox* status = ed()->inspector()->statusChooser();
     const int revised = status->findData(QStringLiteral("revised"));
     ASSERT_GE(revised, 0);
     status->setCurrentIndex(revised);
@@ -437,18 +454,18 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     saveShot(*studio, QStringLiteral("corkboard_with_inspector"));
 
     // 14. Delete the scene from the inspector: asked first.
-    click(buttonLabelled(editor->inspector(), QStringLiteral("Delete scene")));
+    click(buttonLabelled(ed()->inspector(), QStringLiteral("Delete scene")));
     confirm(QStringLiteral("Delete Scene"), "confirm_delete_scene");
     ASSERT_TRUE(serverHas([](const Plot& p) { return !sceneTitled(p, "A letter arrives"); }));
-    EXPECT_TRUE(editor->selectedSceneId().isEmpty());
+    EXPECT_TRUE(ed()->selectedSceneId().isEmpty());
 
     // 15. Delete the part (the outline's part menu): its chapters stay, without a part.
-    editor->viewButton(PlottingView::outline)->click();
+    ed()->viewButton(PlottingView::outline)->click();
     ASSERT_TRUE(waitUntil([&] {
-        partMenu = outline->rowMenuRect(partKey);
-        return outline->isVisible() && !partMenu.isEmpty();
+        partMenu = ed()->outline()->rowMenuRect(partKey);
+        return ed()->outline()->isVisible() && !partMenu.isEmpty();
     }));
-    tap(outline->tree()->viewport(), partMenu.center());
+    tap(ed()->outline()->tree()->viewport(), partMenu.center());
     choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("Rename"), QStringLiteral("Delete")}), QStringLiteral("Delete"));
     confirm(QStringLiteral("Delete Part"), "confirm_delete_part");
     ASSERT_TRUE(serverHas([](const Plot& p) {
@@ -457,21 +474,21 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     }));
 
     // 16. Delete a chapter (its corkboard menu).
-    editor->viewButton(PlottingView::corkboard)->click();
+    ed()->viewButton(PlottingView::corkboard)->click();
     tapBoard(waitForBoardRect([&] { return board()->chapterMenuRect(prologueId); }));
     choose(openedMenu(chapterEntries), QStringLiteral("Delete"));
     confirm(QStringLiteral("Delete Chapter"), "confirm_delete_chapter");
     ASSERT_TRUE(serverHas([](const Plot& p) { return !chapterTitled(p, "The Letter"); }));
 
     // 17. Delete the book (the outline's book menu), which takes its two chapters.
-    editor->viewButton(PlottingView::outline)->click();
+    ed()->viewButton(PlottingView::outline)->click();
     const QString bookKey = QStringLiteral("book:") + idOf(bookTitled(stored(), "The Harbour Town")->id);
     QRect bookMenu;
     ASSERT_TRUE(waitUntil([&] {
-        bookMenu = outline->rowMenuRect(bookKey);
-        return outline->isVisible() && !bookMenu.isEmpty();
+        bookMenu = ed()->outline()->rowMenuRect(bookKey);
+        return ed()->outline()->isVisible() && !bookMenu.isEmpty();
     }));
-    tap(outline->tree()->viewport(), bookMenu.center());
+    tap(ed()->outline()->tree()->viewport(), bookMenu.center());
     choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"), QStringLiteral("Delete")},
                       "menu_book_outline"),
            QStringLiteral("Delete"));
@@ -487,7 +504,7 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     }
     ASSERT_TRUE(serverHas([](const Plot& p) { return (!p.books || p.books->empty()) && allChapters(p).empty(); }));
     // Nothing left: the empty state again.
-    ASSERT_TRUE(waitUntil([&] { return editor->emptyState()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return ed()->emptyState()->isVisible(); }));
 
     // The plot menu: Rename (the plot dialog) and Delete in the danger colour.
     // The button's menu runs its own event loop: the choice is made from inside it.
@@ -496,7 +513,7 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
         choose(openedMenu({QStringLiteral("Rename"), QStringLiteral("Delete")}, "menu_plot"), QStringLiteral("Rename"));
         chosen = true;
     });
-    click(editor->plotMenuButton());
+    click(ed()->plotMenuButton());
     ASSERT_TRUE(waitUntil([&] { return chosen; }));
     {
         TessarineDialog* d = dialog(QStringLiteral("Rename Plot"));
