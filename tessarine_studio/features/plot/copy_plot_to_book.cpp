@@ -50,7 +50,9 @@ CopyToBookServices CopyToBookServices::standard(ProviderContainer& container) {
         co_await c->read(clientProvider)->projects.createScene(request);
     };
     s.deleteChapter = [c](UuidValue chapterId, QString title) -> QCoro::Task<void> {
-        co_await ProjectActions::deleteChapter(*c, chapterId, title.toStdString());
+        // Named first: a temporary handed by value inside co_await is destroyed twice here.
+        std::string name = title.toStdString();
+        co_await ProjectActions::deleteChapter(*c, chapterId, std::move(name));
     };
     s.createDraft = [c](NewDraftRequest request) -> QCoro::Task<Draft> {
         co_return co_await ProjectActions::createDraft(*c, std::move(request));
