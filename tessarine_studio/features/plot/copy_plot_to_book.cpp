@@ -6,6 +6,7 @@
 #include "features/plot/plot_dialog_parts.h"
 #include "features/plot/plot_rows.h"
 #include "features/plot/plot_texts.h"
+#include "features/structure/project_actions.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/shell_message.h"
 
@@ -35,7 +36,7 @@ using tessarine_client::UuidValue;
 
 // ---- the copy -------------------------------------------------------------------------------------
 
-CopyToBookServices CopyToBookServices::direct(ProviderContainer& container) {
+CopyToBookServices CopyToBookServices::standard(ProviderContainer& container) {
     CopyToBookServices s;
     ProviderContainer* c = &container;
     s.listChapters = [c](UuidValue draftId) -> QCoro::Task<std::vector<Chapter>> {
@@ -48,11 +49,13 @@ CopyToBookServices CopyToBookServices::direct(ProviderContainer& container) {
     s.createScene = [c](NewSceneRequest request) -> QCoro::Task<void> {
         co_await c->read(clientProvider)->projects.createScene(request);
     };
-    s.deleteChapter = [c](UuidValue chapterId, QString) -> QCoro::Task<void> {
-        co_await c->read(clientProvider)->projects.deleteChapter(chapterId);
+    s.deleteChapter = [c](UuidValue chapterId, QString title) -> QCoro::Task<void> {
+        // Named first: a temporary handed by value inside co_await is destroyed twice here.
+        std::string name = title.toStdString();
+        co_await ProjectActions::deleteChapter(*c, chapterId, std::move(name));
     };
     s.createDraft = [c](NewDraftRequest request) -> QCoro::Task<Draft> {
-        co_return co_await c->read(clientProvider)->projects.createDraft(request);
+        co_return co_await ProjectActions::createDraft(*c, std::move(request));
     };
     s.refreshTree = [c] { c->invalidate(initialLoadProvider); };
     return s;

@@ -22,9 +22,9 @@ namespace tessarine_studio {
 class ProviderContainer;
 class TessarineDialog;
 
-// What the copy needs of the manuscript side. The draft creation and the chapter deletion belong
-// to the manuscript's write facade; until it is bound, the defaults call the server directly
-// (online only).
+// What the copy needs of the manuscript side. The standard set creates drafts and deletes chapters
+// through the manuscript's write facade (its events and cached tree follow), and lists, creates
+// chapters and creates scenes with direct server calls, one after the other.
 struct CopyToBookServices {
     std::function<QCoro::Task<std::vector<tessarine_client::Chapter>>(tessarine_client::UuidValue draftId)> listChapters;
     std::function<QCoro::Task<tessarine_client::Chapter>(tessarine_client::NewChapterRequest)> createChapter;
@@ -33,7 +33,7 @@ struct CopyToBookServices {
     std::function<QCoro::Task<tessarine_client::Draft>(tessarine_client::NewDraftRequest)> createDraft;
     std::function<void()> refreshTree;
 
-    static CopyToBookServices direct(ProviderContainer& container);
+    static CopyToBookServices standard(ProviderContainer& container);
 };
 
 // Writes the copy: every new chapter and scene first, then (replacing) the draft's old chapters,

@@ -1,2 +1,2 @@
 # The plot planner's data and editing: plot providers, write facades, structure commands and dialogs.
-tessarine_studio_feature(plot DEPENDS world)
+tessarine_studio_feature(plot DEPENDS world structure)

@@ -448,21 +448,22 @@ void PlotCanvas::paintScene(QPainter& p, const QRectF& exposed) {
         p.setBrush(Qt::NoBrush);
         QPen chain(tinted(data_.accent, 0.75), 1.5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
         QPen branch(tinted(data_.accent, 0.25), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        // Ids as text are kept per node: a frame converts none.
         for (std::size_t i = 0; i + 1 < chapters_.size(); ++i) {
-            const auto a = layout_.positions.at(idText(chapters_[i].id));
-            const auto b = layout_.positions.at(idText(chapters_[i + 1].id));
+            const auto a = layout_.positions.at(chapterIds_[i]);
+            const auto b = layout_.positions.at(chapterIds_[i + 1]);
             if (!a || !b) continue;
             const QPointF from = *a + QPointF(kChapterWidth, 90), to = *b + QPointF(0, 90);
             if (!QRectF(from, to).normalized().adjusted(-2, -2, 2, 2).intersects(exposed)) continue;
             p.setPen(chain);
             p.drawPath(orthogonal(from, to));
         }
-        for (const PlotChapter& chapter : chapters_) {
-            const auto c = layout_.positions.at(idText(chapter.id));
-            if (!c || !chapter.scenes) continue;
+        for (std::size_t i = 0; i < chapters_.size() && i < sceneIds_.size(); ++i) {
+            const auto c = layout_.positions.at(chapterIds_[i]);
+            if (!c) continue;
             const QPointF from = *c + QPointF(kChapterWidth / 2, kChapterHeight);
-            for (const PlotScene& s : *chapter.scenes) {
-                const auto sp = layout_.positions.at(idText(s.id));
+            for (const QString& sceneId : sceneIds_[i]) {
+                const auto sp = layout_.positions.at(sceneId);
                 if (!sp) continue;
                 const QPointF to = *sp + QPointF(kSceneWidth / 2, 0);
                 if (!QRectF(from, to).normalized().adjusted(-2, -2, 2, 2).intersects(exposed)) continue;

@@ -1,11 +1,12 @@
 #include "features/plot/plot_corkboard.h"
 
+#include "features/plot/plot_menu.h"
+
 #include "features/plot/plot_texts.h"
 #include "core/state/guarded.h"
 #include "ui/components/pan_zoom_canvas.h"
 #include "ui/theme/tessarine_colors.h"
 
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -128,15 +129,18 @@ void PlotCorkboard::relayout() {
                 Card c;
                 c.id = idText(s.id);
                 c.sceneNumber = s.sceneNumber;
-                c.title = titles_.staticLines(c.id, text(s.title), cardTitleFont(), textWidth, 2);
-                if (s.summary && !s.summary->empty())
-                    c.summary = summaries_.staticLines(c.id, text(s.summary), cardTextFont(), textWidth, 3);
+                c.titleText = text(s.title);
+                c.titleLines = int(titles_.lines(c.id, c.titleText, cardTitleFont(), textWidth, 2).size());
+                if (s.summary && !s.summary->empty()) {
+                    c.summaryText = text(s.summary);
+                    c.summaryLines = int(summaries_.lines(c.id, c.summaryText, cardTextFont(), textWidth, 3).size());
+                }
                 c.pov = text(s.povCharacter);
                 if (s.targetWordCount) c.target = formatWords(*s.targetWordCount) + QLatin1Char('w');
                 if (s.beatTag) c.beat = text(s.beatTag);
                 c.status = QColor::fromRgba(plot_texts::statusColor(text(s.status)));
-                const double h = kCardPadding + 16 + 6 + double(std::max<std::size_t>(1, c.title.size())) * kTitleLine +
-                                 (c.summary.empty() ? 0 : 4 + double(c.summary.size()) * kSummaryLine) + 8 + 16 + kCardPadding;
+                const double h = kCardPadding + 16 + 6 + double(std::max(1, c.titleLines)) * kTitleLine +
+                                 (c.summaryLines == 0 ? 0 : 4 + double(c.summaryLines) * kSummaryLine) + 8 + 16 + kCardPadding;
                 c.rect = QRectF(x, y, kColumnWidth, h);
                 y += h + 12;
                 cards_.push_back(std::move(c));
@@ -193,6 +197,24 @@ QRect PlotCorkboard::sceneCardRect(const QString& sceneId) const {
 
 QRect PlotCorkboard::addChapterTileRect() const { return addChapter_.toAlignedRect(); }
 
+QRect PlotCorkboard::chapterMenuRect(const QString& chapterId) const {
+    for (const Column& c : columns_)
+        if (idText(c.chapter->id) == chapterId) return c.menuRect.toAlignedRect();
+    return {};
+}
+
+QRect PlotCorkboard::addSceneRect(const QString& chapterId) const {
+    for (const Column& c : columns_)
+        if (idText(c.chapter->id) == chapterId) return c.addRect.toAlignedRect();
+    return {};
+}
+
+QRect PlotCorkboard::dividerMenuRect(const QString& label) const {
+    for (const Divider& d : dividers_)
+        if (d.text == label) return d.pill.toAlignedRect();
+    return {};
+}
+
 PlotCorkboard::Hit PlotCorkboard::hitAt(const QPointF& point) const {
     using K = Hit::Kind;
     for (std::size_t i = 0; i < cards_.size(); ++i)
@@ -219,33 +241,32 @@ void PlotCorkboard::activate(const Hit& hit, const QPoint& globalPos) {
     case K::addChapter: run(commands_.createChapter, std::nullopt); return;
     case K::chapterMenu: {
         const PlotChapter chapter = *columns_[std::size_t(hit.index)].chapter;
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(QStringLiteral("Rename"), this, [this, chapter] { if (commands_.renameChapter) commands_.renameChapter(chapter); });
-        menu->addAction(chapter.actLabel && !chapter.actLabel->empty() ? QStringLiteral("Change act label") : QStringLiteral("Set act label"),
-                        this, [this, chapter] { if (commands_.setChapterActLabel) commands_.setChapterActLabel(chapter); });
-        menu->addAction(QStringLiteral("Move to part\u2026"), this,
-                        [this, chapter] { if (commands_.moveChapterToPart) commands_.moveChapterToPart(chapter); });
+        auto* menu = new PlotMenu(this);
+        menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, chapter] { if (commands_.renameChapter) commands_.renameChapter(chapter); });
+        menu->addEntry(QStringLiteral("label_outline"),
+                       chapter.actLabel && !chapter.actLabel->empty() ? QStringLiteral("Change act label") : QStringLiteral("Set act label"),
+                       [this, chapter] { if (commands_.setChapterActLabel) commands_.setChapterActLabel(chapter); });
+        menu->addEntry(QStringLiteral("drive_file_move_outline"), QStringLiteral("Move to part\u2026"),
+                       [this, chapter] { if (commands_.moveChapterToPart) commands_.moveChapterToPart(chapter); });
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Delete"), this, [this, chapter] { if (commands_.deleteChapter) commands_.deleteChapter(chapter); });
+        menu->addDangerEntry(QStringLiteral("Delete"), [this, chapter] { if (commands_.deleteChapter) commands_.deleteChapter(chapter); });
         menu->popup(globalPos);
         return;
     }
     case K::divider: {
         const Divider d = dividers_[std::size_t(hit.index)];
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
+        auto* menu = new PlotMenu(this);
         if (d.book) {
             const auto book = *d.book;
-            menu->addAction(QStringLiteral("New Chapter"), this, [this, book] { if (commands_.createChapter) commands_.createChapter(book.id); });
-            menu->addAction(QStringLiteral("New Part"), this, [this, book] { if (commands_.createPart) commands_.createPart(book.id); });
-            menu->addAction(QStringLiteral("Rename"), this, [this, book] { if (commands_.renameBook) commands_.renameBook(book); });
-            menu->addAction(QStringLiteral("Delete"), this, [this, book] { if (commands_.deleteBook) commands_.deleteBook(book); });
+            menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, book] { if (commands_.createChapter) commands_.createChapter(book.id); });
+            menu->addEntry(QStringLiteral("view_agenda"), QStringLiteral("New Part"), [this, book] { if (commands_.createPart) commands_.createPart(book.id); });
+            menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, book] { if (commands_.renameBook) commands_.renameBook(book); });
+            menu->addDangerEntry(QStringLiteral("Delete"), [this, book] { if (commands_.deleteBook) commands_.deleteBook(book); });
         } else {
             const auto part = *d.part;
-            menu->addAction(QStringLiteral("New Chapter"), this, [this, part] { if (commands_.addChapterToPart) commands_.addChapterToPart(part); });
-            menu->addAction(QStringLiteral("Rename"), this, [this, part] { if (commands_.renamePart) commands_.renamePart(part); });
-            menu->addAction(QStringLiteral("Delete"), this, [this, part] { if (commands_.deletePart) commands_.deletePart(part); });
+            menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, part] { if (commands_.addChapterToPart) commands_.addChapterToPart(part); });
+            menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, part] { if (commands_.renamePart) commands_.renamePart(part); });
+            menu->addDangerEntry(QStringLiteral("Delete"), [this, part] { if (commands_.deletePart) commands_.deletePart(part); });
         }
         menu->popup(globalPos);
         return;
@@ -420,11 +441,13 @@ void PlotCorkboard::paintCard(QPainter& p, const Card& c) {
     }
     y += 16 + 6;
     p.setPen(Qt::white);
-    y = plot_paint::drawLines(p, QPointF(left, y), c.title, cardTitleFont(), kTitleLine);
-    if (c.title.empty()) y += kTitleLine;
-    if (!c.summary.empty()) {
+    const auto& title = titles_.staticLines(c.id, c.titleText, cardTitleFont(), width, 2);
+    y = plot_paint::drawLines(p, QPointF(left, y), title, cardTitleFont(), kTitleLine);
+    if (title.empty()) y += kTitleLine;
+    if (c.summaryLines > 0) {
         p.setPen(white(0.6));
-        y = plot_paint::drawLines(p, QPointF(left, y + 4), c.summary, cardTextFont(), kSummaryLine);
+        y = plot_paint::drawLines(p, QPointF(left, y + 4), summaries_.staticLines(c.id, c.summaryText, cardTextFont(), width, 3),
+                                  cardTextFont(), kSummaryLine);
     }
     y += 8;
     p.setFont(cardTextFont());

@@ -30,6 +30,11 @@ public:
     QStringList entryLabels() const;  // "BOOK 1: …", "PART · …", "CHAPTER n", "New chapter"
     QRect sceneCardRect(const QString& sceneId) const;
     QRect addChapterTileRect() const;
+    // Where a tap opens the chapter's menu, adds a scene to it, or opens a divider's menu (by its
+    // label, as entryLabels() gives it); empty when not shown.
+    QRect chapterMenuRect(const QString& chapterId) const;
+    QRect addSceneRect(const QString& chapterId) const;
+    QRect dividerMenuRect(const QString& label) const;
     QString hoveredSceneId() const { return hoveredId_; }
     bool isSelected(const QString& sceneId) const { return data_.selectedSceneId == sceneId; }
 
@@ -47,8 +52,12 @@ private:
         QString id;
         std::int64_t sceneNumber = 0;
         QRectF rect;
-        std::vector<QStaticText> title;
-        std::vector<QStaticText> summary;
+        // Wrapped when laid out (the card's height needs the line counts); prepared for drawing
+        // only when the card is first painted, so a large plot shows at once.
+        QString titleText;
+        QString summaryText;
+        int titleLines = 0;
+        int summaryLines = 0;
         QString pov;
         QString target;
         std::optional<QString> beat;
@@ -92,8 +101,8 @@ private:
     std::vector<Divider> dividers_;
     QRectF addChapter_;
     QSize extent_;
-    plot_paint::TextCache titles_;
-    plot_paint::TextCache summaries_;
+    mutable plot_paint::TextCache titles_;
+    mutable plot_paint::TextCache summaries_;
     plot_paint::TextCache chapterTitles_;
     QString hoveredId_;
     double hoverAmount_ = 0;

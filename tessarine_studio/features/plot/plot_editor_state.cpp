@@ -40,7 +40,7 @@ PlotEditorState::PlotEditorState(ProviderContainer& container, QWidget* screen, 
                                  PlotEditorDialogs dialogs, CopyToBookServices copyServices)
     : container_(container), screen_(screen), projectId_(std::move(projectId)), plot_(std::move(plot)),
       dialogs_(std::move(dialogs)),
-      copyServices_(copyServices.createChapter ? std::move(copyServices) : CopyToBookServices::direct(container)) {
+      copyServices_(copyServices.createChapter ? std::move(copyServices) : CopyToBookServices::standard(container)) {
     if (plot_.structureTemplate)
         if (const auto t = structureTemplateFromId(*plot_.structureTemplate)) template_ = *t;
     // The screen redraws from the stored plot; the commands read the same.

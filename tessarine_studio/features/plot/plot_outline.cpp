@@ -1,11 +1,12 @@
 #include "features/plot/plot_outline.h"
 
+#include "features/plot/plot_menu.h"
+
 #include "features/plot/plot_texts.h"
 #include "core/state/guarded.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QHeaderView>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -409,8 +410,17 @@ PlotOutline::PlotOutline(QWidget* parent) : QWidget(parent), model_(new PlotOutl
             if (const auto* n = model_->node(i)) collapsed_.remove(n->key);
     });
     connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        runGuarded(QStringLiteral("PlotOutline"), [&] { clicked(index, tree_->viewport()->mapFromGlobal(QCursor::pos())); });
+        // The click's own place, not the pointer's now: a click that did not come from the
+        // pointer (keyboard, assistive tools) has no pointer place.
+        runGuarded(QStringLiteral("PlotOutline"), [&] { clicked(index, releasedAt_); });
     });
+    tree_->viewport()->installEventFilter(this);
+}
+
+bool PlotOutline::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonRelease)
+        releasedAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PlotOutline::setData(const PlotViewData& data) {
@@ -446,6 +456,12 @@ QRect PlotOutline::sceneRowRect(const QString& sceneId) const {
     return tree_->visualRect(model_->indexOfKey(QStringLiteral("scene:") + sceneId));
 }
 
+QRect PlotOutline::rowMenuRect(const QString& key) const {
+    const QRect r = tree_->visualRect(model_->indexOfKey(key));
+    if (r.isEmpty()) return {};
+    return QRect(r.right() - kMenuWidth + 1, r.top(), kMenuWidth, r.height());
+}
+
 void PlotOutline::clicked(const QModelIndex& index, const QPoint& viewPos) {
     const auto* n = model_->node(index);
     if (!n) return;
@@ -470,19 +486,18 @@ void PlotOutline::clicked(const QModelIndex& index, const QPoint& viewPos) {
 }
 
 void PlotOutline::showMenu(const PlotOutlineModel::Node& n, const QPoint& globalPos) {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto* menu = new PlotMenu(this);
     if (n.book) {
         const auto book = *n.book;
-        menu->addAction(QStringLiteral("New Chapter"), this, [this, book] { if (commands_.createChapter) commands_.createChapter(book.id); });
-        menu->addAction(QStringLiteral("New Part"), this, [this, book] { if (commands_.createPart) commands_.createPart(book.id); });
-        menu->addAction(QStringLiteral("Rename"), this, [this, book] { if (commands_.renameBook) commands_.renameBook(book); });
-        menu->addAction(QStringLiteral("Delete"), this, [this, book] { if (commands_.deleteBook) commands_.deleteBook(book); });
+        menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, book] { if (commands_.createChapter) commands_.createChapter(book.id); });
+        menu->addEntry(QStringLiteral("view_agenda"), QStringLiteral("New Part"), [this, book] { if (commands_.createPart) commands_.createPart(book.id); });
+        menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, book] { if (commands_.renameBook) commands_.renameBook(book); });
+        menu->addDangerEntry(QStringLiteral("Delete"), [this, book] { if (commands_.deleteBook) commands_.deleteBook(book); });
     } else if (n.part) {
         const auto part = *n.part;
-        menu->addAction(QStringLiteral("New Chapter"), this, [this, part] { if (commands_.addChapterToPart) commands_.addChapterToPart(part); });
-        menu->addAction(QStringLiteral("Rename"), this, [this, part] { if (commands_.renamePart) commands_.renamePart(part); });
-        menu->addAction(QStringLiteral("Delete"), this, [this, part] { if (commands_.deletePart) commands_.deletePart(part); });
+        menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, part] { if (commands_.addChapterToPart) commands_.addChapterToPart(part); });
+        menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, part] { if (commands_.renamePart) commands_.renamePart(part); });
+        menu->addDangerEntry(QStringLiteral("Delete"), [this, part] { if (commands_.deletePart) commands_.deletePart(part); });
     }
     menu->popup(globalPos);
 }

@@ -71,6 +71,11 @@ public:
     // Every row's text in order, sections first: "Book 1: …", "PART Arrival", "ACT I", "1. …", scene titles.
     QStringList rowTexts() const;
     QRect sceneRowRect(const QString& sceneId) const;
+    // The menu button of a book or part row ("book:<id>", "part:<id>"), in the tree's viewport.
+    QRect rowMenuRect(const QString& key) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void clicked(const QModelIndex& index, const QPoint& viewPos);
@@ -81,6 +86,7 @@ private:
     PlotViewCommands commands_;
     QSet<QString> collapsed_;
     bool rebuilding_ = false;
+    QPoint releasedAt_;  // where the last click ended, in the viewport
 };
 
 }  // namespace tessarine_studio

@@ -6,10 +6,12 @@
 #include "features/plot/plot_corkboard.h"
 #include "features/plot/plot_editor_state.h"
 #include "features/plot/plot_inspector.h"
+#include "features/plot/plot_menu.h"
 #include "features/plot/plot_name_dialogs.h"
 #include "features/plot/plot_outline.h"
 #include "features/plot/plot_providers.h"
 #include "features/plot/plot_texts.h"
+#include "features/plot/plot_view_switcher.h"
 
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
@@ -23,7 +25,6 @@
 #include "protocol/definitions/project_record.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -202,14 +203,11 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     plotMenu_->setText(QStringLiteral("\u22ef"));
     plotMenu_->setToolTip(QStringLiteral("Plot options"));
     plotMenu_->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(plotMenu_);
-    menu->addAction(QStringLiteral("Rename"), this, [this] { run(renamePlot()); });
-    auto* remove = menu->addAction(QStringLiteral("Delete"), this, [this] { run(deletePlot()); });
-    remove->setIcon([] {
-        QPixmap dot(10, 10);
-        dot.fill(plot_paint::kDanger);
-        return QIcon(dot);
-    }());
+    auto* menu = new PlotMenu(plotMenu_);
+    // Kept for the button's life, not closed for good after one use.
+    menu->setAttribute(Qt::WA_DeleteOnClose, false);
+    menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this] { run(renamePlot()); });
+    menu->addDangerEntry(QStringLiteral("Delete"), [this] { run(deletePlot()); });
     plotMenu_->setMenu(menu);
     headerRow->addWidget(plotMenu_);
     column->addWidget(header);
@@ -226,32 +224,9 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     templateButton_->setMenu(new QMenu(templateButton_));
     toolRow->addWidget(templateButton_);
     toolRow->addStretch(1);
-    auto* switcher = new QFrame(toolbar);
-    switcher->setObjectName(QStringLiteral("viewSwitcher"));
-    switcher->setStyleSheet(QStringLiteral("#viewSwitcher { background:white; border:1px solid rgba(0,0,0,0.12); border-radius:10px; }"
-                                           " QToolButton { border:none; border-radius:8px; padding:5px 12px; color:#6b6e8a; }"
-                                           " QToolButton:checked { background:%1; color:%2; font-weight:700; }")
-                                .arg(rgba(accent, 0.12), accent.name()));
-    auto* switchRow = new QHBoxLayout(switcher);
-    switchRow->setContentsMargins(3, 3, 3, 3);
-    switchRow->setSpacing(2);
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    const std::pair<PlottingView, QString> tabs[] = {{PlottingView::corkboard, QStringLiteral("\u25a6  Corkboard")},
-                                                     {PlottingView::outline, QStringLiteral("\u2630  Outline")},
-                                                     {PlottingView::grid, QStringLiteral("\u25a4  Beat Grid")},
-                                                     {PlottingView::canvas, QStringLiteral("\u25c7  Canvas")}};
-    for (const auto& [view, label] : tabs) {
-        auto* b = new QToolButton(switcher);
-        b->setText(label);
-        b->setCheckable(true);
-        b->setCursor(Qt::PointingHandCursor);
-        group->addButton(b);
-        switchRow->addWidget(b);
-        viewButtons_.push_back(b);
-        const PlottingView v = view;
-        connect(b, &QToolButton::clicked, this, [this, v] { runGuarded(QStringLiteral("PlottingEditor"), [&] { chooseView(v); }); });
-    }
+    switcher_ = new PlotViewSwitcher(accent, toolbar);
+    switcher_->onChoose = [this](int index) { chooseView(PlottingView(index)); };
+    auto* switcher = switcher_;
     toolRow->addWidget(switcher);
     column->addWidget(toolbar);
     auto* rule = new QFrame(this);
@@ -500,7 +475,7 @@ void PlottingEditor::refreshToolbar() {
             menu->addAction(action);
         }
     }
-    for (std::size_t i = 0; i < viewButtons_.size(); ++i) viewButtons_[i]->setChecked(int(i) == int(view_));
+    switcher_->setCurrent(int(view_));
 }
 
 void PlottingEditor::refreshStatistics(const PlotLists& lists) {
@@ -540,7 +515,7 @@ QStringList PlottingEditor::statisticsTexts() const {
     return out;
 }
 
-QToolButton* PlottingEditor::viewButton(PlottingView view) const { return viewButtons_[std::size_t(view)]; }
+QToolButton* PlottingEditor::viewButton(PlottingView view) const { return switcher_->tab(int(view)); }
 
 QPushButton* PlottingEditor::headerButton(const QString& label) const {
     for (auto* b : findChildren<QPushButton*>())

@@ -34,6 +34,7 @@ class PlotCorkboard;
 class PlotEditorState;
 class PlotOutline;
 class PlotSceneDetails;
+class PlotViewSwitcher;
 class PreferenceStore;
 
 enum class PlottingView { corkboard, outline, grid, canvas };
@@ -110,7 +111,7 @@ private:
     QPushButton* copyToBook_ = nullptr;
     QToolButton* plotMenu_ = nullptr;
     QToolButton* templateButton_ = nullptr;
-    std::vector<QToolButton*> viewButtons_;
+    PlotViewSwitcher* switcher_ = nullptr;
     QHBoxLayout* stats_ = nullptr;
     QStackedWidget* content_ = nullptr;
     QWidget* emptyState_ = nullptr;

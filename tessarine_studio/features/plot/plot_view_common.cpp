@@ -9,6 +9,12 @@ namespace tessarine_studio::plot_paint {
 QStringList wrapLines(const QString& text, const QFont& font, double width, int maxLines) {
     QStringList out;
     if (text.isEmpty() || maxLines <= 0 || width <= 0) return out;
+    // Most titles fit on one line: measured once, without breaking them into lines.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QChar::LineSeparator) &&
+        QFontMetricsF(font).horizontalAdvance(text) <= width) {
+        out << text.trimmed();
+        return out;
+    }
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -14,6 +14,8 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/plot_editor_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_view_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_view_common.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_view_switcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_corkboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_outline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_beat_grid.cpp
@@ -39,6 +41,8 @@ list(APPEND APP_UI_TEST_SOURCES
 # test programs' other unity batches stay as they are.
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/plot_view_common.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_view_switcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_corkboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_outline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_beat_grid.cpp

@@ -345,4 +345,22 @@ TEST_F(PlotEditorStateTest, CopyToBook) {
     }
 }
 
+// The studio's own copy set creates drafts and deletes chapters through the manuscript's write
+// facade: offline both are queued for the replay, where a direct server call would fail.
+TEST_F(PlotEditorStateTest, CopyServicesWriteDraftsAndDeletionsThroughTheManuscriptFacade) {
+    begin();
+    const CopyToBookServices services = CopyToBookServices::standard(container());
+    tessarine_client::NewDraftRequest request;
+    request.name = "Second Draft";
+    request.bookId = UuidValue::parse("dd000000-0000-4000-8000-0000000009b1");
+    request.skipInitialContent = true;
+    const auto made = finish(services.createDraft(request));
+    ASSERT_FALSE(made.error) << made.message();
+    EXPECT_EQ(made.value->name, "Second Draft");
+    const UuidValue old = UuidValue::parse("dd000000-0000-4000-8000-0000000009c1");
+    run(services.deleteChapter(old, QStringLiteral("Old")));
+    EXPECT_EQ(queuedTypes(), (std::vector<std::string>{OpType::createDraft, OpType::deleteChapter}));
+    EXPECT_EQ(lastPayload()["id"], old.toString());
+}
+
 }  // namespace plot_editor_state_test

@@ -1,23 +1,30 @@
 // The plot editor's views on screen with a fixture plot: the corkboard's columns and a tapped
 // card, the outline's sections (with a chapter whose part is gone), the beat grid's POV columns,
-// the inspector's status rule, and the canvas — stored positions, a drag at half scale written
+// the inspector's status rule, the menus' danger entries, the view switcher's fade, and the canvas — stored positions, a drag at half scale written
 // when the canvas closes at once, zoom steps, fit and the floating panel beside a tapped card.
 #include "features/plot/plot_beat_grid.h"
 #include "features/plot/plot_canvas.h"
 #include "features/plot/plot_corkboard.h"
 #include "features/plot/plot_inspector.h"
+#include "features/plot/plot_menu.h"
+#include "features/plot/plot_view_switcher.h"
 #include "features/plot/plot_outline.h"
 #include "core/preferences/preference_store.h"
 
 #include "test_wait.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace plot_views_test {
 
@@ -124,6 +131,92 @@ TEST(PlotViewsTest, CorkboardShowsEveryChapterAndSelectsATappedCard) {
     board.setData(dataOf(fixture(), idOf(311)));
     EXPECT_TRUE(board.isSelected(idOf(311)));
     EXPECT_EQ(board.sceneCardRect(idOf(311)), card);
+}
+
+// Pixels of the row close to the danger colour (text glyph cores and the bin icon).
+int dangerPixels(const QImage& image, const QRect& row) {
+    const QColor danger = QColor::fromRgba(0xFF8A4A4A);
+    int n = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - danger.red()) < 24 && std::abs(c.green() - danger.green()) < 24 &&
+                std::abs(c.blue() - danger.blue()) < 24)
+                ++n;
+        }
+    return n;
+}
+
+TEST(PlotViewsTest, MenusDrawOnlyTheirDeleteEntriesInTheDangerColour) {
+    PlotCorkboard board;
+    QStringList ran;
+    PlotViewCommands commands;
+    commands.renameBook = [&](tessarine_client::PlotBook b) { ran << QStringLiteral("rename ") + QString::fromStdString(b.title); };
+    commands.deleteBook = [&](tessarine_client::PlotBook b) { ran << QStringLiteral("delete ") + QString::fromStdString(b.title); };
+    board.setCommands(commands);
+    board.setData(dataOf(fixture()));
+    board.resize(board.sizeHint());
+    board.show();
+    const QRect pill = board.dividerMenuRect(QStringLiteral("BOOK 1: One"));
+    ASSERT_FALSE(pill.isEmpty());
+    click(&board, pill.center());
+    PlotMenu* menu = nullptr;
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        menu = qobject_cast<PlotMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    QStringList texts;
+    QAction* remove = nullptr;
+    QAction* rename = nullptr;
+    for (QAction* a : menu->actions()) {
+        texts << a->text();
+        EXPECT_EQ(PlotMenu::isDanger(a), a->text() == QStringLiteral("Delete")) << a->text().toStdString();
+        EXPECT_GE(menu->actionGeometry(a).height(), PlotMenu::kEntryHeight);
+        if (a->text() == QStringLiteral("Delete")) remove = a;
+        if (a->text() == QStringLiteral("Rename")) rename = a;
+    }
+    EXPECT_EQ(texts, names({"New Chapter", "New Part", "Rename", "Delete"}));
+    ASSERT_TRUE(remove && rename);
+    EXPECT_EQ(menu->styleOptionOf(remove).palette.color(QPalette::Text), QColor::fromRgba(0xFF8A4A4A));
+    EXPECT_NE(menu->styleOptionOf(rename).palette.color(QPalette::Text), QColor::fromRgba(0xFF8A4A4A));
+    // As drawn: the Delete row carries the colour, the Rename row does not.
+    const QImage drawn = menu->grab().toImage();
+    EXPECT_GT(dangerPixels(drawn, menu->actionGeometry(remove)), 10);
+    EXPECT_EQ(dangerPixels(drawn, menu->actionGeometry(rename)), 0);
+    // A tap on an entry closes the menu and runs the command afterwards.
+    click(menu, menu->actionGeometry(remove).center());
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !ran.isEmpty(); }));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("delete One")});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST(PlotViewsTest, TheSwitcherFadesTheFillToTheChosenTabAndReportsEveryTap) {
+    PlotViewSwitcher switcher(QColor(0x63, 0x66, 0xF1));
+    QList<int> chosen;
+    switcher.onChoose = [&](int i) { chosen << i; };
+    switcher.setCurrent(0);
+    switcher.show();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return switcher.isVisible(); }));
+    EXPECT_EQ(switcher.tab(0)->fillAmount(), 1.0);  // set before it was shown: no fade
+    switcher.tab(2)->click();
+    EXPECT_EQ(chosen, QList<int>{2});
+    EXPECT_TRUE(switcher.tab(2)->isChecked());
+    EXPECT_FALSE(switcher.tab(0)->isChecked());
+    // Both fades run: one tab fills in while the other empties.
+    EXPECT_TRUE(switcher.tab(2)->isFading());
+    EXPECT_TRUE(switcher.tab(0)->isFading());
+    EXPECT_LT(switcher.tab(2)->fillAmount(), 1.0);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        return !switcher.tab(2)->isFading() && !switcher.tab(0)->isFading();
+    }));
+    EXPECT_EQ(switcher.tab(2)->fillAmount(), 1.0);
+    EXPECT_EQ(switcher.tab(0)->fillAmount(), 0.0);
+    // The current tab tapped again is reported and stays filled, without a fade.
+    switcher.tab(2)->click();
+    EXPECT_EQ(chosen, (QList<int>{2, 2}));
+    EXPECT_TRUE(switcher.tab(2)->isChecked());
+    EXPECT_FALSE(switcher.tab(2)->isFading());
+    EXPECT_EQ(switcher.tab(2)->fillAmount(), 1.0);
 }
 
 TEST(PlotViewsTest, OutlineGroupsScopesAndKeepsCollapsedSections) {
