@@ -33,11 +33,11 @@ bool isDragged(const TimelinePaintState& s, const TimelineResolvedEvent& e) {
     return s.dragRange && s.draggedEventId && *s.draggedEventId == e.event->id;
 }
 
-void drawText(QPainter& p, const QFont& font, const QColor& color, const QString& text, const QPointF& topLeft) {
-    p.setFont(font);
+void drawText(QPainter& p, TimelineTextMetrics& metrics, const QFont& font, const QColor& color, const QString& text,
+              const QPointF& topLeft) {
+    if (p.font() != font) p.setFont(font);
     p.setPen(color);
-    const QFontMetricsF fm(font);
-    p.drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), text);
+    p.drawStaticText(topLeft, metrics.prepared(font, text));
 }
 
 }  // namespace
@@ -47,6 +47,43 @@ TimelineTextMetrics::TimelineTextMetrics()
       axisMinorFont(pixelFont(10, QFont::Medium)),
       eventFont(pixelFont(11, QFont::Bold)) {
     eventLineHeight_ = QFontMetricsF(eventFont).height();
+    const QFont* fonts[3] = {&axisMajorFont, &axisMinorFont, &eventFont};
+    for (int i = 0; i < 3; ++i) {
+        const QFontMetricsF fm(*fonts[i]);
+        ascents_[i] = fm.ascent();
+        lineHeights_[i] = fm.height();
+    }
+}
+
+int TimelineTextMetrics::fontIndex(const QFont& font) const {
+    if (&font == &axisMajorFont) return 0;
+    if (&font == &axisMinorFont) return 1;
+    if (&font == &eventFont) return 2;
+    return -1;
+}
+
+const QStaticText& TimelineTextMetrics::prepared(const QFont& font, const QString& text) {
+    const int index = fontIndex(font);
+    Q_ASSERT(index >= 0);
+    auto& cache = preparedTexts_[std::max(index, 0)];
+    auto it = cache.find(text);
+    if (it == cache.end()) {
+        QStaticText st(text);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), font);
+        it = cache.insert(text, st);
+    }
+    return *it;
+}
+
+double TimelineTextMetrics::ascent(const QFont& font) const {
+    const int index = fontIndex(font);
+    return index >= 0 ? ascents_[index] : QFontMetricsF(font).ascent();
+}
+
+double TimelineTextMetrics::lineHeight(const QFont& font) const {
+    const int index = fontIndex(font);
+    return index >= 0 ? lineHeights_[index] : QFontMetricsF(font).height();
 }
 
 double TimelineTextMetrics::axisLabelWidth(const QString& text) {
@@ -130,8 +167,8 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
             if (!ind.showLabel) return;
             const QFont& font = major ? metrics.axisMajorFont : metrics.axisMinorFont;
             const QString text = metrics.elided(font, ind.label, 180);
-            const double w = QFontMetricsF(font).horizontalAdvance(text);
-            drawText(p, font, TessarineColors::inkBlack, text, QPointF(ind.x - w / 2, 46));
+            const double w = major ? QFontMetricsF(font).horizontalAdvance(text) : metrics.axisLabelWidth(text);
+            drawText(p, metrics, font, TessarineColors::inkBlack, text, QPointF(ind.x - w / 2, 46));
         };
         indicator(layout.startIndicator(), true);
         // Indicators are ascending: only those near the exposed span are visited.
@@ -151,11 +188,19 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
         // the corner radius, so cut-off corners never show, and a wide zoomed lane stays cheap.
         const double left = std::max(8.0, exposed.left() - 20), right = std::min(canvasSize.width() - 8, exposed.right() + 20);
         const QRectF background(left, laneTop, std::max(0.0, right - left), lane.height);
-        p.setPen(QPen(alpha(laneColor, 0.18), 0));
-        p.setBrush(alpha(laneColor, 0.075));
-        p.drawRoundedRect(background, 12, 12);
-        p.setBrush(Qt::NoBrush);
-        drawText(p, metrics.eventFont, laneColor, metrics.elided(metrics.eventFont, lane.name, 180),
+        if (left > 8 && right < canvasSize.width() - 8) {
+            // Both rounded ends lie outside: a plain band, much cheaper to fill than the path.
+            p.fillRect(background, alpha(laneColor, 0.075));
+            p.setPen(QPen(alpha(laneColor, 0.18), 0));
+            p.drawLine(background.topLeft(), background.topRight());
+            p.drawLine(background.bottomLeft(), background.bottomRight());
+        } else {
+            p.setPen(QPen(alpha(laneColor, 0.18), 0));
+            p.setBrush(alpha(laneColor, 0.075));
+            p.drawRoundedRect(background, 12, 12);
+            p.setBrush(Qt::NoBrush);
+        }
+        drawText(p, metrics, metrics.eventFont, laneColor, metrics.elided(metrics.eventFont, lane.name, 180),
                  QPointF(20, laneTop + 12));
         p.setPen(QPen(alpha(laneColor, 0.28), 1));
         const double guideLeft = std::max(g::kAxisInset, exposed.left() - 2);
@@ -175,7 +220,7 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
             if (!dragged && !e.hitRect.intersects(exposed)) continue;
             const QRectF marker = timelineDisplayRect(s, e);
             const QColor markerColor = dragged ? s.color : laneColor;
-            const QString title = QString::fromStdString(e.event->title);
+            const QString& title = e.title;
             auto adjacentTitle = [&](const std::optional<QRectF>& labelRect) {
                 const double maxWidth = std::clamp(axisWidth, 1.0, 180.0);
                 const QString text = metrics.elided(metrics.eventFont, title, maxWidth);
@@ -183,11 +228,10 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
                 if (labelRect && !dragged) {
                     place = *labelRect;
                 } else {
-                    const QSizeF size(QFontMetricsF(metrics.eventFont).horizontalAdvance(text),
-                                      QFontMetricsF(metrics.eventFont).height());
+                    const QSizeF size(metrics.eventTitleWidth(text), metrics.lineHeight(metrics.eventFont));
                     place = resolveTimelineAdjacentLabelRect(marker, size, axisRight);
                 }
-                drawText(p, metrics.eventFont, TessarineColors::ink, text, place.topLeft());
+                drawText(p, metrics, metrics.eventFont, TessarineColors::ink, text, place.topLeft());
             };
             if (e.hasStoredEnd) {
                 p.setPen(QPen(alpha(Qt::white, 0.72), 1.5));
@@ -198,9 +242,9 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
                 if (titleWidth + 12 > marker.width()) {
                     adjacentTitle(e.labelRect);
                 } else {
-                    const QFontMetricsF fm(metrics.eventFont);
-                    drawText(p, metrics.eventFont, timelineContrastingTextColor(markerColor), title,
-                             QPointF(marker.center().x() - titleWidth / 2, marker.center().y() - fm.height() / 2));
+                    drawText(p, metrics, metrics.eventFont, timelineContrastingTextColor(markerColor), title,
+                             QPointF(marker.center().x() - titleWidth / 2,
+                                     marker.center().y() - metrics.lineHeight(metrics.eventFont) / 2));
                 }
             } else {
                 const double r = marker.width() / 2;

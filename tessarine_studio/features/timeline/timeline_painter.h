@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPointF>
+#include <QStaticText>
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,12 @@ public:
     double eventTitleWidth(const QString& text);
     // The text cut with "…" to the width, in the font.
     QString elided(const QFont& font, const QString& text, double width) const;
+    // The text laid out once in one of the three fonts and kept: a frame shows the same titles
+    // and labels again, and shaping them anew cost more than drawing them.
+    const QStaticText& prepared(const QFont& font, const QString& text);
+    // Ascent and line height of one of the three fonts.
+    double ascent(const QFont& font) const;
+    double lineHeight(const QFont& font) const;
 
     QFont axisMajorFont;   // 12 px, 700
     QFont axisMinorFont;   // 10 px, 500
@@ -40,7 +47,11 @@ private:
     QHash<QString, double> axisWidths_;
     QHash<QString, QSizeF> eventSizes_;
     QHash<QString, double> titleWidths_;
+    QHash<QString, QStaticText> preparedTexts_[3];  // per font: major, minor, event
+    double ascents_[3] = {0, 0, 0};
+    double lineHeights_[3] = {0, 0, 0};
     double eventLineHeight_ = 0;
+    int fontIndex(const QFont& font) const;
 };
 
 struct TimelinePaintState {
