@@ -189,8 +189,9 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
         EXPECT_EQ(stored.connections.size(), 4u);
         EXPECT_EQ(serverBoard(boardId).name, "Suspects");
     }
-    container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
-    ASSERT_TRUE(waitUntil([&] { return editor() && !editor()->autoSaveBox()->isChecked(); }));
+    // Auto Save off, as the author unticks it.
+    editor()->autoSaveBox()->setChecked(false);
+    ASSERT_FALSE(container().read(researchBoardAutoSaveProvider));
     // Opening settles the cards to their measured size; once saved, selecting dirties nothing.
     for (int round = 0; round < 3 && (drainEvents(), editor()->isDirty()); ++round) await(editor()->saveBoard(false));
     shot("board_opened_in_tab");

@@ -637,7 +637,7 @@ QCoro::Task<void> TimelineEditor::deleteEvent(TimelineEvent event) {
     auto write = TimelineActions::deleteEvent(container_, projectId_, timeline_.id, event.id);
     auto apply = [this, id = event.id] {
         auto events = listOf(timeline_.events);
-        std::erase_if(events, [&](const TimelineEvent& e) { return e.id == id; });
+        for (auto it = events.begin(); it != events.end();) it = it->id == id ? events.erase(it) : std::next(it);
         timeline_.events = std::move(events);
     };
     co_await commit(std::move(write), QStringLiteral("deleting event"), true, std::move(apply));
@@ -693,7 +693,7 @@ QCoro::Task<void> TimelineEditor::deleteLane(TimelineLane lane) {
     auto write = TimelineActions::deleteLane(container_, projectId_, timeline_.id, lane.id);
     auto apply = [this, id = lane.id] {
         auto lanes = listOf(timeline_.lanes);
-        std::erase_if(lanes, [&](const TimelineLane& l) { return l.id == id; });
+        for (auto it = lanes.begin(); it != lanes.end();) it = it->id == id ? lanes.erase(it) : std::next(it);
         timeline_.lanes = std::move(lanes);
     };
     co_await commit(std::move(write), QStringLiteral("deleting lane"), false, std::move(apply));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tessarine_studio {
 
@@ -74,6 +75,52 @@ const QStaticText& TimelineTextMetrics::prepared(const QFont& font, const QStrin
         it = cache.insert(text, st);
     }
     return *it;
+}
+
+const QImage& TimelineTextMetrics::pointMarker(const QColor& fill, double radius, double deviceScale) {
+    const MarkerKey key{fill.rgba(), radius, deviceScale, 0};
+    auto it = markers_.find(key);
+    if (it != markers_.end()) return it->second;
+    if (markers_.size() > 2048) markers_.clear();  // zooming through many scales
+    const double extent = 2 * (radius + 2);  // the ring reaches one past the radius, plus a margin
+    const int pixels = std::max(1, int(std::ceil(extent * deviceScale)));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(deviceScale, deviceScale);
+        const QPointF centre(pixels / deviceScale / 2, pixels / deviceScale / 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(centre, radius, radius);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawEllipse(centre, radius, radius);
+    }
+    return markers_.emplace(key, std::move(image)).first->second;
+}
+
+const QImage* TimelineTextMetrics::barMarker(const QColor& fill, int devicePixelWidth, double height, double deviceScale) {
+    if (devicePixelWidth < 1 || devicePixelWidth > 512) return nullptr;  // long bars are few: drawn as shapes
+    const MarkerKey key{fill.rgba(), height, deviceScale, devicePixelWidth};
+    auto it = markers_.find(key);
+    if (it != markers_.end()) return &it->second;
+    if (markers_.size() > 2048) markers_.clear();
+    const int heightPixels = int(std::ceil(height * deviceScale));
+    const int pad = int(std::ceil(0.75 * deviceScale)) + 1;  // the border's outer half and its edge
+    QImage image(devicePixelWidth + 2 * pad, heightPixels + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(pad, pad);
+        p.scale(deviceScale, deviceScale);
+        p.setPen(QPen(alpha(Qt::white, 0.72), 1.5));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(0, 0, devicePixelWidth / deviceScale, height), 8, 8);
+    }
+    return &markers_.emplace(key, std::move(image)).first->second;
 }
 
 double TimelineTextMetrics::ascent(const QFont& font) const {
@@ -160,10 +207,14 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
         const QColor minorTick = alpha(TessarineColors::inkBlack, 0.35);
         auto indicator = [&](const TimelineAxisIndicator& ind, bool major) {
             if (ind.x + 90 < exposed.left() || ind.x - 90 > exposed.right()) return;
-            QPen tick(major ? s.color : minorTick, major ? 2.5 : 1.5);
-            p.setPen(tick);
+            const double penWidth = major ? 2.5 : 1.5;
             const double half = major ? 10 : 6;
-            p.drawLine(QPointF(ind.x, g::kAxisY - half), QPointF(ind.x, g::kAxisY + half));
+            if (ind.x + penWidth >= exposed.left() && ind.x - penWidth <= exposed.right()) {
+                // The tick as the rectangle its square-capped stroke covers: a rectangle fills
+                // far faster than a stroke is traced.
+                p.fillRect(QRectF(ind.x - penWidth / 2, g::kAxisY - half - penWidth / 2, penWidth, 2 * half + penWidth),
+                           major ? s.color : minorTick);
+            }
             if (!ind.showLabel) return;
             const QFont& font = major ? metrics.axisMajorFont : metrics.axisMinorFont;
             const QString text = metrics.elided(font, ind.label, 180);
@@ -178,6 +229,13 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
         for (auto it = first; it != list.end() && it->x - 90 <= exposed.right(); ++it) indicator(*it, false);
         if (!(layout.scale().end() == layout.scale().start())) indicator(layout.endIndicator(), true);
     }
+
+    // Points are drawn as images when the painter only scales and moves (always, in the view and
+    // in exports); the image is made at the device scale, so it is drawn pixel for pixel.
+    const QTransform device = p.deviceTransform();
+    const double spriteScale = device.type() <= QTransform::TxScale && device.m11() == device.m22() && device.m11() > 0
+                                   ? device.m11()
+                                   : 0;
 
     // ---- lanes ----
     for (const TimelineResolvedLane& lane : layout.lanes()) {
@@ -200,8 +258,9 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
             p.drawRoundedRect(background, 12, 12);
             p.setBrush(Qt::NoBrush);
         }
-        drawText(p, metrics, metrics.eventFont, laneColor, metrics.elided(metrics.eventFont, lane.name, 180),
-                 QPointF(20, laneTop + 12));
+        if (exposed.left() < 20 + 180)  // the lane's name sits at its left end
+            drawText(p, metrics, metrics.eventFont, laneColor, metrics.elided(metrics.eventFont, lane.name, 180),
+                     QPointF(20, laneTop + 12));
         p.setPen(QPen(alpha(laneColor, 0.28), 1));
         const double guideLeft = std::max(g::kAxisInset, exposed.left() - 2);
         const double guideRight = std::min(axisRight, exposed.right() + 2);
@@ -234,10 +293,22 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
                 drawText(p, metrics, metrics.eventFont, TessarineColors::ink, text, place.topLeft());
             };
             if (e.hasStoredEnd) {
-                p.setPen(QPen(alpha(Qt::white, 0.72), 1.5));
-                p.setBrush(markerColor);
-                p.drawRoundedRect(marker, 8, 8);
-                p.setBrush(Qt::NoBrush);
+                // As a kept picture of its width in whole device pixels when the painter only
+                // scales and moves; the bar's ends move by less than half a pixel.
+                const int barPixels = spriteScale > 0 ? int(std::lround(marker.width() * spriteScale)) : 0;
+                const QImage* sprite = barPixels > 0 ? metrics.barMarker(markerColor, barPixels, marker.height(), spriteScale) : nullptr;
+                if (sprite) {
+                    const double px = 1 / spriteScale;
+                    const double pad = (sprite->width() - barPixels) / 2 * px;
+                    const QRectF box(marker.center().x() - barPixels * px / 2 - pad, marker.top() - pad,
+                                     sprite->width() * px, sprite->height() * px);
+                    p.drawImage(box, *sprite);
+                } else {
+                    p.setPen(QPen(alpha(Qt::white, 0.72), 1.5));
+                    p.setBrush(markerColor);
+                    p.drawRoundedRect(marker, 8, 8);
+                    p.setBrush(Qt::NoBrush);
+                }
                 const double titleWidth = metrics.eventTitleWidth(title);
                 if (titleWidth + 12 > marker.width()) {
                     adjacentTitle(e.labelRect);
@@ -248,12 +319,18 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
                 }
             } else {
                 const double r = marker.width() / 2;
-                p.setPen(Qt::NoPen);
-                p.setBrush(markerColor);
-                p.drawEllipse(marker.center(), r, r);
-                p.setBrush(Qt::NoBrush);
-                p.setPen(QPen(Qt::white, 2));
-                p.drawEllipse(marker.center(), r, r);
+                if (spriteScale > 0) {
+                    const QImage& sprite = metrics.pointMarker(markerColor, r, spriteScale);
+                    const double extent = sprite.width() / spriteScale;  // drawn pixel for pixel
+                    p.drawImage(QRectF(marker.center() - QPointF(extent / 2, extent / 2), QSizeF(extent, extent)), sprite);
+                } else {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(markerColor);
+                    p.drawEllipse(marker.center(), r, r);
+                    p.setBrush(Qt::NoBrush);
+                    p.setPen(QPen(Qt::white, 2));
+                    p.drawEllipse(marker.center(), r, r);
+                }
                 adjacentTitle(e.labelRect);
             }
         }
