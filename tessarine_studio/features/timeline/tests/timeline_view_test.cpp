@@ -254,7 +254,7 @@ TEST_F(TimelineWidgetFixture, ThumbnailsCaptureTheWholeCanvasNotTheViewport) {
     auto view = makeView(numeric());
     view->resize(600, 300);
     tessarine_testing::drainEvents();
-    view->setSceneTransform(4.0, QPointF(-900, -200));  // the viewport shows a small part
+    view->setSceneTransform(1.0, QPointF(-700, 0));  // the viewport shows the right half
     const QSize canvas = ThumbnailService::captureSize(QPointer<QWidget>(view.get()));
     EXPECT_EQ(canvas.width(), int(std::ceil(view->canvasSize().width())));
     EXPECT_EQ(canvas.height(), int(std::ceil(view->canvasSize().height())));
