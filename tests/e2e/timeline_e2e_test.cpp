@@ -121,8 +121,8 @@ protected:
                 s.add(true);
             }),
             initialLoadProvider.overrideWith([loaded](Ref) -> QCoro::Task<std::optional<Project>> { co_return loaded; }),
-            timelineActionServicesProvider.overrideWith([](Ref) {
-                TimelineActionServices s;
+            recordWriteServicesProvider.overrideWith([](Ref) {
+                RecordWriteServices s;
                 s.markSelfSaved = [](ProviderContainer&, const UuidValue&) {};
                 s.enqueue = [](ProviderContainer& scope, OperationEntry e) {
                     scope.read(writeQueueProvider.notifier()).enqueue(std::move(e));

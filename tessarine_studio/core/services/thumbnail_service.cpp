@@ -36,11 +36,28 @@ double ThumbnailService::thumbnailPixelRatio(const QSize& logicalSize) {
     return std::clamp(400.0 / longer, 0.1, 3.0);
 }
 
+QSize ThumbnailService::captureSize(const BoundaryKey& boundary) {
+    QWidget* widget = boundary.data();
+    if (!widget) return QSize();
+    if (const auto* canvas = dynamic_cast<const ThumbnailCanvas*>(widget)) return canvas->thumbnailCanvasSize();
+    return widget->size();
+}
+
 std::optional<QByteArray> ThumbnailService::capturePng(const BoundaryKey& boundary, double pixelRatio) {
     QWidget* widget = boundary.data();
     if (!widget || !widget->isVisible()) return std::nullopt;
-    const QSize logical = widget->size();
+    const QSize logical = captureSize(boundary);
     if (logical.width() <= 0 || logical.height() <= 0) return std::nullopt;
+    if (auto* canvas = dynamic_cast<ThumbnailCanvas*>(widget)) {
+        const QImage drawing = canvas->renderThumbnailCanvas(pixelRatio);
+        if (drawing.isNull()) throw std::runtime_error("the canvas is too large to capture");
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!drawing.save(&buffer, "PNG")) throw std::runtime_error("PNG encoding failed");
+        if (png.isEmpty()) return std::nullopt;
+        return png;
+    }
 
     const QSize pixels(std::max(1, static_cast<int>(std::ceil(logical.width() * pixelRatio))),
                        std::max(1, static_cast<int>(std::ceil(logical.height() * pixelRatio))));
@@ -71,7 +88,7 @@ QCoro::Task<void> ThumbnailService::capture(QString itemId, BoundaryKey boundary
     // An attempt in progress blocks further unforced ones.
     lastAttempt_[itemId] = started;
     try {
-        const QSize size = boundary ? boundary->size() : QSize();
+        const QSize size = captureSize(boundary);
         const auto png = capturePng(boundary, thumbnailPixelRatio(size));
         if (!png) {
             lastAttempt_.erase(itemId);

@@ -2,6 +2,7 @@
 // Thumbnail service (core): small pictures of planning editors for their cards.
 
 #include <QByteArray>
+#include <QImage>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -13,6 +14,17 @@
 #include <unordered_map>
 
 namespace tessarine_studio {
+
+// A capture area that draws more than it shows (a canvas wider than its viewport): captures take
+// its whole drawing, not the widget's visible part.
+class ThumbnailCanvas {
+public:
+    virtual ~ThumbnailCanvas() = default;
+    // The drawing's size in logical pixels.
+    virtual QSize thumbnailCanvasSize() const = 0;
+    // The drawing at the pixel ratio; a null image when it cannot be made.
+    virtual QImage renderThumbnailCanvas(double pixelRatio) = 0;
+};
 
 // Renders the visible canvas of an open planning editor into a small PNG, uploads it as the
 // item's thumbnail and hands the stored path back. Unforced uploads of one item are limited to
@@ -39,8 +51,12 @@ public:
                               std::function<void(const QString&)> onUploaded, bool force = false);
 
     // The PNG of the boundary at the given pixel ratio; nothing when it cannot be rendered (gone,
-    // hidden or of zero size). Rendering and encoding errors reach the caller.
+    // hidden or of zero size). A ThumbnailCanvas gives its whole drawing. Rendering and encoding
+    // errors reach the caller.
     static std::optional<QByteArray> capturePng(const BoundaryKey& boundary, double pixelRatio);
+
+    // The logical size a capture of the boundary has.
+    static QSize captureSize(const BoundaryKey& boundary);
 
     // 400 / the longer side, clamped to 0.1 … 3.0.
     static double thumbnailPixelRatio(const QSize& logicalSize);

@@ -419,20 +419,42 @@ double BoardCanvasView::contentHeight(const CanvasElement& e) {
     return layoutCard(e, std::max(e.size.width(), kCardMinWidth) - 2 * kCardBorder, nullptr, *images_);
 }
 
+// A card's picture at a zoom step: its shadow, its rounded background with the resting border
+// and its content, baked together. At low zoom hundreds of cards show at once, and filling two
+// rounded shapes per card on every frame cost far more than drawing one small image.
+constexpr double kCardPad = 1;     // room for the border's antialiased edge
+constexpr double kShadowDrop = 4;  // the shadow lies this far below the card
+
+static void paintCardFrame(QPainter& p, const QRectF& r, const QPen& border) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 51));
+    p.drawRoundedRect(r.translated(0, kShadowDrop), 8, 8);
+    p.setBrush(QColor(0x2A, 0x2E, 0x50));  // the board behind, lightened: white at 10 % over it
+    p.setPen(border);
+    p.drawRoundedRect(r, 8, 8);
+}
+
+static QPen restingBorder() { return QPen(QColor(255, 255, 255, 26), 1); }
+
 const BoardCanvasView::Body& BoardCanvasView::body(const CanvasElement& e, double scale) {
     const double step = zoomStep(scale) * devicePixelRatioF();
     const double width = std::max(e.size.width(), kCardMinWidth);
     Body& b = bodies_[e.id];
     // Compared, not hashed: hashing the properties' JSON text on every frame cost more than the
     // painting it saved.
-    if (b.step == step && b.width == width && b.content == e.content && b.properties == e.properties) return b;
+    if (b.step == step && b.width == width && b.storedHeight == e.size.height() && b.content == e.content &&
+        b.properties == e.properties)
+        return b;
     b.content = e.content;
     b.properties = e.properties;
     b.width = width;
     b.step = step;
+    b.storedHeight = e.size.height();
     const double h = layoutCard(e, width, nullptr, *images_);
     b.height = h;
-    const QSize pixels(std::max(1, int(std::ceil(width * step))), std::max(1, int(std::ceil(h * step))));
+    const double cardHeight = std::max(e.size.height(), h);
+    const QSizeF area(width + 2 * kCardPad, cardHeight + kShadowDrop + 2 * kCardPad);
+    const QSize pixels(std::max(1, int(std::ceil(area.width() * step))), std::max(1, int(std::ceil(area.height() * step))));
     if (pixels.width() * double(pixels.height()) > 4096.0 * 4096.0) {
         b.image = QImage();
         return b;  // too large to cache at this zoom: painted directly
@@ -444,6 +466,8 @@ const BoardCanvasView::Body& BoardCanvasView::body(const CanvasElement& e, doubl
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.scale(step, step);
+        p.translate(kCardPad, kCardPad);
+        paintCardFrame(p, QRectF(0, 0, width, cardHeight), restingBorder());
         layoutCard(e, width, &p, *images_);
     }
     b.image = std::move(image);
@@ -596,15 +620,17 @@ void BoardCanvasView::paintCard(QPainter& p, const CanvasElement& e, double s) {
         p.scale(1.05, 1.05);
         p.translate(-r.center());
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 51));
-    p.drawRoundedRect(r.translated(0, 4), 8, 8);
-    p.setBrush(QColor(0x2A, 0x2E, 0x50));  // the board behind, lightened: white at 10 % over it
-    p.setPen(source ? QPen(QColor(0x21, 0x96, 0xF3), 2) : selected ? QPen(primary(), 2) : QPen(QColor(255, 255, 255, 26), 1));
-    p.drawRoundedRect(r, 8, 8);
     if (!b.image.isNull()) {
-        p.drawImage(QRectF(r.topLeft(), QSizeF(r.width(), b.height)), b.image, QRectF(b.image.rect()));
+        const QRectF area(r.topLeft() - QPointF(kCardPad, kCardPad),
+                          QSizeF(r.width() + 2 * kCardPad, r.height() + kShadowDrop + 2 * kCardPad));
+        p.drawImage(area, b.image, QRectF(b.image.rect()));
+        if (selected || source) {  // the state's border over the resting one
+            p.setBrush(Qt::NoBrush);
+            p.setPen(source ? QPen(QColor(0x21, 0x96, 0xF3), 2) : QPen(primary(), 2));
+            p.drawRoundedRect(r, 8, 8);
+        }
     } else {
+        paintCardFrame(p, r, source ? QPen(QColor(0x21, 0x96, 0xF3), 2) : selected ? QPen(primary(), 2) : restingBorder());
         p.translate(r.topLeft());
         layoutCard(e, r.width(), &p, *images_);
     }

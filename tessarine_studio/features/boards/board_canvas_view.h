@@ -89,7 +89,8 @@ private:
         tessarine_client::Json properties;
         double width = 0;
         double step = 0;
-        double height = 0;  // in scene units
+        double height = 0;        // the content's, in scene units
+        double storedHeight = 0;  // the element's own height, which can make the card taller
     };
     void onModelChanged();
     void onViewChanged();

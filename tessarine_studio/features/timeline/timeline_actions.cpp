@@ -16,9 +16,8 @@
 #include "protocol/client.h"
 #include "protocol/json.h"
 
-#include <QDebug>
-
-#include <chrono>
+#include <type_traits>
+#include <variant>
 
 namespace tessarine_studio {
 
@@ -32,31 +31,11 @@ using tessarine_client::TimelineEventWorldNodeLink;
 using tessarine_client::TimelineLane;
 using tessarine_client::UuidValue;
 
-const Provider<TimelineActionServices> timelineActionServicesProvider{
-    "timelineActionServicesProvider", [](Ref) {
-        TimelineActionServices s;
-        s.markSelfSaved = [](ProviderContainer& scope, const UuidValue& id) {
-            scope.read(liveReloadProvider.notifier()).markSelfSaved(id);
-        };
-        s.enqueue = [](ProviderContainer& scope, OperationEntry entry) {
-            scope.read(writeQueueProvider.notifier()).enqueue(std::move(entry));
-        };
-        s.nowMicroseconds = [] {
-            return std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        };
-        return s;
-    }};
-
 namespace {
 
-std::int64_t nowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+void markSelfSaved(ProviderContainer& scope, const UuidValue& timelineId) {
+    scope.read(recordWriteServicesProvider).markSelfSaved(scope, timelineId);
 }
-
-TimelineActionServices services(ProviderContainer& scope) { return scope.read(timelineActionServicesProvider); }
 
 bool online(ProviderContainer& scope) {
     const auto value = scope.read(connectivityProvider);
@@ -65,27 +44,46 @@ bool online(ProviderContainer& scope) {
 
 void refresh(ProviderContainer& scope, const UuidValue& projectId) { scope.invalidate(timelinesProvider(projectId)); }
 
-std::string entryId(ProviderContainer& scope, std::string_view name) {
-    return std::to_string(services(scope).nowMicroseconds()) + "_" + std::string(name);
-}
-
-void enqueue(ProviderContainer& scope, std::string_view id, std::string_view type, Json payload) {
-    OperationEntry entry;
-    entry.id = std::string(id);
-    entry.type = std::string(type);
-    entry.payload = std::move(payload);
-    entry.createdAt = nowMillis();
-    services(scope).enqueue(scope, std::move(entry));
-}
-
-void printError(const char* what, const std::exception_ptr& error) {
+// Awaits one online write: whatever its outcome the project's timelines reload, and a failure
+// reaches the caller, printed first as "Error <what> timeline" when `what` is given. The call is a
+// named task: GCC 12 can destroy a temporary in a co_await twice.
+template <typename R>
+QCoro::Task<R> writeOnline(ProviderContainer& scope, UuidValue projectId, const char* what, QCoro::Task<R> call) {
+    std::exception_ptr failure;
+    std::conditional_t<std::is_void_v<R>, std::monostate, R> result{};
     try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Error %1 timeline: %2").arg(QLatin1String(what), QString::fromUtf8(e.what()));
+        if constexpr (std::is_void_v<R>)
+            co_await std::move(call);
+        else
+            result = co_await std::move(call);
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("Error %1 timeline: unknown error").arg(QLatin1String(what));
+        failure = std::current_exception();
     }
+    if (failure && what) printRecordWriteError(std::string(what) + " timeline", failure);
+    refresh(scope, projectId);
+    if (failure) std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<R>) co_return result;
+}
+
+// An offline write of an event, with its scene and world-node links, in the queue's own form.
+void enqueueEventWrite(ProviderContainer& scope, std::string_view type, const TimelineEvent& event,
+                       const TimelineIds& sceneIds, const TimelineIds& worldNodeIds) {
+    const auto services = scope.read(recordWriteServicesProvider);
+    const std::int64_t now = services.nowMicroseconds();
+    services.enqueue(scope, OperationEntry::timelineEvent(std::to_string(now) + "_" + std::string(type), type, event,
+                                                          sceneIds, worldNodeIds, now / 1000));
+}
+
+QCoro::Task<void> updateTimelineOnServer(ProviderContainer& scope, Timeline t) {
+    const auto client = scope.read(clientProvider);
+    co_await client->timeline.updateTimeline(t);
+    AppEvent::fire(scope, std::make_shared<TimelineUpdatedEvent>(t));
+}
+
+QCoro::Task<void> deleteTimelineOnServer(ProviderContainer& scope, UuidValue timelineId, QString name) {
+    const auto client = scope.read(clientProvider);
+    co_await client->timeline.deleteTimeline(timelineId);
+    AppEvent::fire(scope, std::make_shared<TimelineDeletedEvent>(name));
 }
 
 // The cached list, decoded and normalised; none when nothing is cached.
@@ -227,7 +225,7 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
             failure = std::current_exception();
         }
         if (failure) {
-            printError("adding", failure);
+            printRecordWriteError("adding timeline", failure);
             // The part already on the server would be duplicated by a retry.
             if (createdId) {
                 try {
@@ -246,41 +244,30 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
     json["id"] = tempId;
     const Timeline local = normalizeTimelineForStudio(Timeline::fromJson(json));
     patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) { list.push_back(local); });
-    enqueue(scope, entryId(scope, "create_timeline"), OpType::createTimeline,
-            Json{{"tempId", tempId}, {"projectId", projectId.toString()}, {"timelineJson", tessarine_client::dumpJson(json)}});
+    enqueueRecordWrite(scope, "create_timeline", OpType::createTimeline,
+                       Json{{"tempId", tempId}, {"projectId", projectId.toString()}, {"timelineJson", tessarine_client::dumpJson(json)}});
     refresh(scope, projectId);
     co_return local;
 }
 
 QCoro::Task<void> TimelineActions::updateTimeline(ProviderContainer& scope, UuidValue projectId, Timeline timeline) {
     const Timeline t = normalizeTimelineForStudio(timeline);
-    services(scope).markSelfSaved(scope, t.id);
+    markSelfSaved(scope, t.id);
     if (online(scope)) {
-        std::exception_ptr failure;
-        try {
-            const auto client = scope.read(clientProvider);
-            co_await client->timeline.updateTimeline(t);
-            AppEvent::fire(scope, std::make_shared<TimelineUpdatedEvent>(t));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            printError("updating", failure);
-            refresh(scope, projectId);
-            std::rethrow_exception(failure);
-        }
-    } else {
-        patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
-            for (auto& existing : list)
-                if (existing.id == t.id) {
-                    existing = t;
-                    break;
-                }
-        });
-        enqueue(scope, entryId(scope, "update_timeline"), OpType::updateTimeline,
-                Json{{"id", t.id.toString()}, {"projectId", projectId.toString()},
-                     {"timelineJson", tessarine_client::dumpJson(t.toJson())}});
+        auto call = updateTimelineOnServer(scope, t);
+        co_await writeOnline(scope, projectId, "updating", std::move(call));
+        co_return;
     }
+    patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
+        for (auto& existing : list)
+            if (existing.id == t.id) {
+                existing = t;
+                break;
+            }
+    });
+    enqueueRecordWrite(scope, "update_timeline", OpType::updateTimeline,
+                       Json{{"id", t.id.toString()}, {"projectId", projectId.toString()},
+                            {"timelineJson", tessarine_client::dumpJson(t.toJson())}});
     refresh(scope, projectId);
 }
 
@@ -294,56 +281,26 @@ QCoro::Task<void> TimelineActions::deleteTimeline(ProviderContainer& scope, Uuid
                     name = QString::fromStdString(t.name);
                     break;
                 }
-        std::exception_ptr failure;
-        try {
-            const auto client = scope.read(clientProvider);
-            co_await client->timeline.deleteTimeline(timelineId);
-            AppEvent::fire(scope, std::make_shared<TimelineDeletedEvent>(name));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            printError("deleting", failure);
-            refresh(scope, projectId);
-            std::rethrow_exception(failure);
-        }
-    } else {
-        patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
-            std::erase_if(list, [&](const Timeline& t) { return t.id == timelineId; });
-        });
-        enqueue(scope, entryId(scope, "delete_timeline"), OpType::deleteTimeline,
-                Json{{"id", timelineId.toString()}, {"projectId", projectId.toString()}});
+        auto call = deleteTimelineOnServer(scope, timelineId, name);
+        co_await writeOnline(scope, projectId, "deleting", std::move(call));
+        co_return;
     }
+    patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
+        std::erase_if(list, [&](const Timeline& t) { return t.id == timelineId; });
+    });
+    enqueueRecordWrite(scope, "delete_timeline", OpType::deleteTimeline,
+                       Json{{"id", timelineId.toString()}, {"projectId", projectId.toString()}});
     refresh(scope, projectId);
 }
-
-namespace {
-
-// Runs the online call; on failure refreshes and rethrows.
-template <typename T>
-QCoro::Task<T> onlineCall(ProviderContainer& scope, UuidValue projectId, QCoro::Task<T> call) {
-    std::exception_ptr failure;
-    std::optional<T> result;
-    try {
-        result.emplace(co_await std::move(call));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    refresh(scope, projectId);
-    if (failure) std::rethrow_exception(failure);
-    co_return std::move(*result);
-}
-
-}  // namespace
 
 QCoro::Task<TimelineEvent> TimelineActions::addEvent(ProviderContainer& scope, UuidValue projectId, UuidValue timelineId,
                                                      TimelineEvent event, TimelineIds sceneIds, TimelineIds worldNodeIds) {
-    services(scope).markSelfSaved(scope, timelineId);
+    markSelfSaved(scope, timelineId);
     if (online(scope)) {
         const TimelineEvent sent = eventWithFreshId(event, timelineId);
         const auto client = scope.read(clientProvider);
         auto call = client->timeline.createTimelineEvent(sent, sceneIds, worldNodeIds);
-        co_return co_await onlineCall(scope, projectId, std::move(call));
+        co_return co_await writeOnline(scope, projectId, nullptr, std::move(call));
     }
     TimelineEvent base = event;
     base.id = UuidValue::random();
@@ -354,38 +311,34 @@ QCoro::Task<TimelineEvent> TimelineActions::addEvent(ProviderContainer& scope, U
         events.push_back(local);
         t.events = std::move(events);
     });
-    services(scope).enqueue(scope, OperationEntry::timelineEvent(entryId(scope, OpType::createTimelineEvent),
-                                                                 OpType::createTimelineEvent, local, sceneIds,
-                                                                 worldNodeIds, nowMillis()));
+    enqueueEventWrite(scope, OpType::createTimelineEvent, local, sceneIds, worldNodeIds);
     refresh(scope, projectId);
     co_return local;
 }
 
 QCoro::Task<TimelineEvent> TimelineActions::updateEvent(ProviderContainer& scope, UuidValue projectId, TimelineEvent event,
                                                         TimelineIds sceneIds, TimelineIds worldNodeIds) {
-    services(scope).markSelfSaved(scope, event.timelineId);
+    markSelfSaved(scope, event.timelineId);
     if (online(scope))
     {
         const auto client = scope.read(clientProvider);
         auto call = client->timeline.updateTimelineEvent(event, sceneIds, worldNodeIds);
-        co_return co_await onlineCall(scope, projectId, std::move(call));
+        co_return co_await writeOnline(scope, projectId, nullptr, std::move(call));
     }
     const TimelineEvent local = withRelationshipLinks(event, sceneIds, worldNodeIds);
     patchTimelineChildren(scope, projectId, event.timelineId, [&](Timeline& t) { t = replaceTimelineEvent(t, local); });
-    services(scope).enqueue(scope, OperationEntry::timelineEvent(entryId(scope, OpType::updateTimelineEvent),
-                                                                 OpType::updateTimelineEvent, local, sceneIds,
-                                                                 worldNodeIds, nowMillis()));
+    enqueueEventWrite(scope, OpType::updateTimelineEvent, local, sceneIds, worldNodeIds);
     refresh(scope, projectId);
     co_return local;
 }
 
 QCoro::Task<void> TimelineActions::deleteEvent(ProviderContainer& scope, UuidValue projectId, UuidValue timelineId,
                                                UuidValue eventId) {
-    services(scope).markSelfSaved(scope, timelineId);
+    markSelfSaved(scope, timelineId);
     if (online(scope)) {
         const auto client = scope.read(clientProvider);
         auto call = client->timeline.deleteTimelineEvent(eventId);
-        co_await onlineCall(scope, projectId, std::move(call));
+        co_await writeOnline(scope, projectId, nullptr, std::move(call));
         co_return;
     }
     patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
@@ -393,19 +346,19 @@ QCoro::Task<void> TimelineActions::deleteEvent(ProviderContainer& scope, UuidVal
         eraseById(events, eventId);
         t.events = std::move(events);
     });
-    enqueue(scope, entryId(scope, OpType::deleteTimelineEvent), OpType::deleteTimelineEvent, Json{{"id", eventId.toString()}});
+    enqueueRecordWrite(scope, OpType::deleteTimelineEvent, OpType::deleteTimelineEvent, Json{{"id", eventId.toString()}});
     refresh(scope, projectId);
 }
 
 QCoro::Task<TimelineLane> TimelineActions::addLane(ProviderContainer& scope, UuidValue projectId, UuidValue timelineId,
                                                    TimelineLane lane) {
-    services(scope).markSelfSaved(scope, timelineId);
+    markSelfSaved(scope, timelineId);
     if (online(scope)) {
         TimelineLane sent = lane;
         sent.timelineId = timelineId;
         const auto client = scope.read(clientProvider);
         auto call = client->timeline.createTimelineLane(sent);
-        co_return co_await onlineCall(scope, projectId, std::move(call));
+        co_return co_await writeOnline(scope, projectId, nullptr, std::move(call));
     }
     TimelineLane local = lane;
     local.id = UuidValue::random();
@@ -415,18 +368,18 @@ QCoro::Task<TimelineLane> TimelineActions::addLane(ProviderContainer& scope, Uui
         lanes.push_back(local);
         t.lanes = std::move(lanes);
     });
-    enqueue(scope, entryId(scope, OpType::createTimelineLane), OpType::createTimelineLane,
-            Json{{"laneJson", tessarine_client::dumpJson(local.toJson())}});
+    enqueueRecordWrite(scope, OpType::createTimelineLane, OpType::createTimelineLane,
+                       Json{{"laneJson", tessarine_client::dumpJson(local.toJson())}});
     refresh(scope, projectId);
     co_return local;
 }
 
 QCoro::Task<void> TimelineActions::updateLane(ProviderContainer& scope, UuidValue projectId, TimelineLane lane) {
-    services(scope).markSelfSaved(scope, lane.timelineId);
+    markSelfSaved(scope, lane.timelineId);
     if (online(scope)) {
         const auto client = scope.read(clientProvider);
         auto call = client->timeline.updateTimelineLane(lane);
-        co_await onlineCall(scope, projectId, std::move(call));
+        co_await writeOnline(scope, projectId, nullptr, std::move(call));
         co_return;
     }
     patchTimelineChildren(scope, projectId, lane.timelineId, [&](Timeline& t) {
@@ -438,18 +391,18 @@ QCoro::Task<void> TimelineActions::updateLane(ProviderContainer& scope, UuidValu
             }
         t.lanes = std::move(lanes);
     });
-    enqueue(scope, entryId(scope, OpType::updateTimelineLane), OpType::updateTimelineLane,
-            Json{{"laneJson", tessarine_client::dumpJson(lane.toJson())}});
+    enqueueRecordWrite(scope, OpType::updateTimelineLane, OpType::updateTimelineLane,
+                       Json{{"laneJson", tessarine_client::dumpJson(lane.toJson())}});
     refresh(scope, projectId);
 }
 
 QCoro::Task<void> TimelineActions::deleteLane(ProviderContainer& scope, UuidValue projectId, UuidValue timelineId,
                                               UuidValue laneId) {
-    services(scope).markSelfSaved(scope, timelineId);
+    markSelfSaved(scope, timelineId);
     if (online(scope)) {
         const auto client = scope.read(clientProvider);
         auto call = client->timeline.deleteTimelineLane(laneId);
-        co_await onlineCall(scope, projectId, std::move(call));
+        co_await writeOnline(scope, projectId, nullptr, std::move(call));
         co_return;
     }
     patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
@@ -457,7 +410,7 @@ QCoro::Task<void> TimelineActions::deleteLane(ProviderContainer& scope, UuidValu
         eraseById(lanes, laneId);
         t.lanes = std::move(lanes);
     });
-    enqueue(scope, entryId(scope, OpType::deleteTimelineLane), OpType::deleteTimelineLane, Json{{"id", laneId.toString()}});
+    enqueueRecordWrite(scope, OpType::deleteTimelineLane, OpType::deleteTimelineLane, Json{{"id", laneId.toString()}});
     refresh(scope, projectId);
 }
 

@@ -2,10 +2,10 @@
 
 // TimelineActions: the one way the studio changes timelines, their events and their lanes.
 // Online each operation calls the server; offline it patches the cached list and queues the
-// write. Either way it refreshes timelinesProvider(projectId) when it ends.
+// write. Either way it refreshes timelinesProvider(projectId) when it ends. What it takes from the
+// rest of the studio (self-save marks, the queue, the clock) comes from recordWriteServicesProvider.
 
-#include "core/local/operation_queue.h"
-#include "core/state/provider.h"
+#include "core/providers/record_write_services.h"
 
 #include "protocol/definitions/timeline_records.h"
 #include "protocol/uuid_value.h"
@@ -20,15 +20,6 @@
 namespace tessarine_studio {
 
 class ProviderContainer;
-
-// What the facade takes from the rest of the studio; tests give recording stand-ins.
-struct TimelineActionServices {
-    std::function<void(ProviderContainer&, const tessarine_client::UuidValue&)> markSelfSaved;
-    std::function<void(ProviderContainer&, OperationEntry)> enqueue;
-    std::function<std::int64_t()> nowMicroseconds;
-};
-// By default: the live-reload marks, the write queue and the system clock.
-extern const Provider<TimelineActionServices> timelineActionServicesProvider;
 
 using TimelineIds = std::vector<tessarine_client::UuidValue>;
 

@@ -10,6 +10,7 @@
 #include "features/timeline/timeline_validation.h"
 #include "features/timeline/timeline_view.h"
 
+#include "core/registry/workspace_commands.h"
 #include "core/services/thumbnail_service.h"
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace tessarine_studio {
 
@@ -409,8 +411,12 @@ QWidget* TimelineEditor::buildEventsSection() {
             for (const auto& link : *e.sceneLinks) {
                 if (!link.scene) continue;
                 auto* open = new QPushButton(QStringLiteral("\U0001F3AC Open scene: ") + QString::fromStdString(link.scene->title), card);
+                open->setObjectName(QStringLiteral("openSceneLink"));
                 open->setFlat(true);
+                open->setCursor(Qt::PointingHandCursor);
                 open->setStyleSheet(QStringLiteral("QPushButton { color: #6F8A7A; text-decoration: underline; font-size: 11px; font-weight: 600; text-align: left; border: none; }"));
+                const tessarine_client::Scene scene = *link.scene;
+                connect(open, &QPushButton::clicked, this, [this, scene] { openScene(scene); });
                 v->addWidget(open);
             }
         auto* description = new QLabel(QString::fromStdString(e.description), card);
@@ -526,9 +532,27 @@ QCoro::Task<void> TimelineEditor::saveSerially(std::function<Timeline()> snapsho
 
 // ---- commands ----
 
-QCoro::Task<void> TimelineEditor::addEvent(std::optional<UuidValue> laneId, std::optional<DateTime> prefillDate,
-                                           std::optional<double> prefillValue) {
+template <typename R, typename Apply>
+QCoro::Task<void> TimelineEditor::commit(QCoro::Task<R> write, QString what, bool thumbnail, Apply apply) {
     QPointer<TimelineEditor> self(this);
+    try {
+        if constexpr (std::is_void_v<R>) {
+            co_await std::move(write);
+            if (!self) co_return;
+            apply();
+        } else {
+            const R stored = co_await std::move(write);
+            if (!self) co_return;
+            apply(stored);
+        }
+        rebuild();
+        if (thumbnail) captureThumbnail();
+    } catch (...) {
+        if (self) reportError(std::current_exception(), what);
+    }
+}
+
+TimelineEventDialogInput TimelineEditor::eventDialogInput(const UuidValue& timelineId) const {
     TimelineEventDialogInput input;
     input.mode = timeline_.coordinateMode;
     for (const auto& l : listOf(timeline_.lanes)) input.lanes.push_back(l);
@@ -537,59 +561,48 @@ QCoro::Task<void> TimelineEditor::addEvent(std::optional<UuidValue> laneId, std:
     input.timelineStartValue = timeline_.startValue;
     input.timelineEndValue = timeline_.endValue;
     input.projectId = projectId_;
-    input.timelineId = timeline_.id;
+    input.timelineId = timelineId;
+    return input;
+}
+
+QCoro::Task<void> TimelineEditor::addEvent(std::optional<UuidValue> laneId, std::optional<DateTime> prefillDate,
+                                           std::optional<double> prefillValue) {
+    QPointer<TimelineEditor> self(this);
+    TimelineEventDialogInput input = eventDialogInput(timeline_.id);
     input.prefillDate = prefillDate;
     input.prefillValue = prefillValue;
     input.prefillLaneId = laneId;
     ProviderContainer& container = container_;
     const auto result = co_await EditTimelineEventDialog::show(this, container, std::move(input));
     if (!result || !self) co_return;
-    try {
-        const TimelineEvent stored = co_await TimelineActions::addEvent(container, projectId_, timeline_.id, result->event,
-                                                                        result->sceneIds, result->worldNodeIds);
-        if (!self) co_return;
+    auto write = TimelineActions::addEvent(container, projectId_, timeline_.id, result->event, result->sceneIds,
+                                           result->worldNodeIds);
+    auto apply = [this](const TimelineEvent& stored) {
         auto events = listOf(timeline_.events);
         events.push_back(stored);
         timeline_.events = std::move(events);
-        rebuild();
-        captureThumbnail();
-    } catch (...) {
-        if (self) reportError(std::current_exception(), QStringLiteral("adding event"));
-    }
+    };
+    co_await commit(std::move(write), QStringLiteral("adding event"), true, std::move(apply));
 }
 
 QCoro::Task<void> TimelineEditor::editEvent(TimelineEvent event) {
     QPointer<TimelineEditor> self(this);
-    TimelineEventDialogInput input;
-    input.mode = timeline_.coordinateMode;
-    for (const auto& l : listOf(timeline_.lanes)) input.lanes.push_back(l);
-    input.timelineStart = timeline_.startTimestamp;
-    input.timelineEnd = timeline_.endTimestamp;
-    input.timelineStartValue = timeline_.startValue;
-    input.timelineEndValue = timeline_.endValue;
-    input.projectId = projectId_;
-    input.timelineId = event.timelineId;
+    TimelineEventDialogInput input = eventDialogInput(event.timelineId);
     input.event = event;
     ProviderContainer& container = container_;
-    const UuidValue projectId = projectId_;
     const auto result = co_await EditTimelineEventDialog::show(this, container, std::move(input));
     if (!result || !self) co_return;
-    try {
-        const TimelineEvent stored =
-            co_await TimelineActions::updateEvent(container, projectId, result->event, result->sceneIds, result->worldNodeIds);
-        if (!self) co_return;
-        auto stamped = stored;
-        stamped.id = event.id;
-        timeline_ = replaceTimelineEvent(timeline_, stored.id == event.id ? stored : stamped);
-        rebuild();
-        captureThumbnail();
-    } catch (...) {
-        if (self) reportError(std::current_exception(), QStringLiteral("updating event"));
-    }
+    auto write = TimelineActions::updateEvent(container, projectId_, result->event, result->sceneIds, result->worldNodeIds);
+    // The card opened is the one replaced, whatever id the answer carries.
+    auto apply = [this, openedId = event.id](const TimelineEvent& stored) {
+        TimelineEvent stamped = stored;
+        stamped.id = openedId;
+        timeline_ = replaceTimelineEvent(timeline_, stamped);
+    };
+    co_await commit(std::move(write), QStringLiteral("updating event"), true, std::move(apply));
 }
 
 QCoro::Task<void> TimelineEditor::moveEvent(TimelineEvent event, TimelineCoordinate start) {
-    QPointer<TimelineEditor> self(this);
     TimelineEvent moved = event;
     if (!tessarine_studio::isNumeric(start)) {
         const DateTime s = timestampValue(start);
@@ -608,19 +621,9 @@ QCoro::Task<void> TimelineEditor::moveEvent(TimelineEvent event, TimelineCoordin
         if (event.startValue && event.endValue) moved.endValue = s + (*event.endValue - *event.startValue);
         else moved.endValue.reset();
     }
-    ProviderContainer& container = container_;
-    const std::vector<UuidValue> scenes = sceneIdsOf(event);
-    const std::vector<UuidValue> nodes = worldNodeIdsOf(event);
-    try {
-        const TimelineEvent stored =
-            co_await TimelineActions::updateEvent(container, projectId_, moved, scenes, nodes);
-        if (!self) co_return;
-        timeline_ = replaceTimelineEvent(timeline_, stored);
-        rebuild();
-        captureThumbnail();
-    } catch (...) {
-        if (self) reportError(std::current_exception(), QStringLiteral("moving event"));
-    }
+    auto write = TimelineActions::updateEvent(container_, projectId_, moved, sceneIdsOf(event), worldNodeIdsOf(event));
+    auto apply = [this](const TimelineEvent& stored) { timeline_ = replaceTimelineEvent(timeline_, stored); };
+    co_await commit(std::move(write), QStringLiteral("moving event"), true, std::move(apply));
 }
 
 QCoro::Task<void> TimelineEditor::deleteEvent(TimelineEvent event) {
@@ -631,21 +634,13 @@ QCoro::Task<void> TimelineEditor::deleteEvent(TimelineEvent event) {
     const QString deleteText = QStringLiteral("Delete");
     const bool confirmed = co_await ConfirmDeleteDialog::show(this, confirmTitle, confirmMessage, deleteText);
     if (!confirmed || !self) co_return;
-    ProviderContainer& container = container_;
-    try {
-        co_await TimelineActions::deleteEvent(container, projectId_, timeline_.id, event.id);
-        if (!self) co_return;
+    auto write = TimelineActions::deleteEvent(container_, projectId_, timeline_.id, event.id);
+    auto apply = [this, id = event.id] {
         auto events = listOf(timeline_.events);
-        for (auto it = events.begin(); it != events.end();) {
-            if (it->id == event.id) it = events.erase(it);
-            else ++it;
-        }
+        for (auto it = events.begin(); it != events.end();) it = it->id == id ? events.erase(it) : std::next(it);
         timeline_.events = std::move(events);
-        rebuild();
-        captureThumbnail();
-    } catch (...) {
-        if (self) reportError(std::current_exception(), QStringLiteral("deleting event"));
-    }
+    };
+    co_await commit(std::move(write), QStringLiteral("deleting event"), true, std::move(apply));
 }
 
 QCoro::Task<void> TimelineEditor::addLane() {
@@ -660,17 +655,13 @@ QCoro::Task<void> TimelineEditor::addLane() {
     lane.color = result->color.toStdString();
     lane.sortOrder = timeline_.lanes ? std::int64_t(timeline_.lanes->size()) : 0;
     lane.createdAt = DateTime::now().toUtc();
-    ProviderContainer& container = container_;
-    try {
-        const TimelineLane stored = co_await TimelineActions::addLane(container, projectId_, timeline_.id, lane);
-        if (!self) co_return;
+    auto write = TimelineActions::addLane(container_, projectId_, timeline_.id, lane);
+    auto apply = [this](const TimelineLane& stored) {
         auto lanes = listOf(timeline_.lanes);
         lanes.push_back(stored);
         timeline_.lanes = std::move(lanes);
-        rebuild();
-    } catch (...) {
-        if (self) reportError(std::current_exception(), QStringLiteral("adding lane"));
-    }
+    };
+    co_await commit(std::move(write), QStringLiteral("adding lane"), false, std::move(apply));
 }
 
 QCoro::Task<void> TimelineEditor::editLane(TimelineLane lane) {
@@ -681,18 +672,14 @@ QCoro::Task<void> TimelineEditor::editLane(TimelineLane lane) {
     if (!result || !self) co_return;
     lane.name = result->name.toStdString();
     lane.color = result->color.toStdString();
-    ProviderContainer& container = container_;
-    try {
-        co_await TimelineActions::updateLane(container, projectId_, lane);
-        if (!self) co_return;
+    auto write = TimelineActions::updateLane(container_, projectId_, lane);
+    auto apply = [this, lane] {
         auto lanes = listOf(timeline_.lanes);
         for (auto& l : lanes)
             if (l.id == lane.id) l = lane;
         timeline_.lanes = std::move(lanes);
-        rebuild();
-    } catch (...) {
-        if (self) reportError(std::current_exception(), QStringLiteral("updating lane"));
-    }
+    };
+    co_await commit(std::move(write), QStringLiteral("updating lane"), false, std::move(apply));
 }
 
 QCoro::Task<void> TimelineEditor::deleteLane(TimelineLane lane) {
@@ -703,20 +690,13 @@ QCoro::Task<void> TimelineEditor::deleteLane(TimelineLane lane) {
     const QString deleteText = QStringLiteral("Delete");
     const bool confirmed = co_await ConfirmDeleteDialog::show(this, confirmTitle, confirmMessage, deleteText);
     if (!confirmed || !self) co_return;
-    ProviderContainer& container = container_;
-    try {
-        co_await TimelineActions::deleteLane(container, projectId_, timeline_.id, lane.id);
-        if (!self) co_return;
+    auto write = TimelineActions::deleteLane(container_, projectId_, timeline_.id, lane.id);
+    auto apply = [this, id = lane.id] {
         auto lanes = listOf(timeline_.lanes);
-        for (auto it = lanes.begin(); it != lanes.end();) {
-            if (it->id == lane.id) it = lanes.erase(it);
-            else ++it;
-        }
+        for (auto it = lanes.begin(); it != lanes.end();) it = it->id == id ? lanes.erase(it) : std::next(it);
         timeline_.lanes = std::move(lanes);
-        rebuild();
-    } catch (...) {
-        if (self) reportError(std::current_exception(), QStringLiteral("deleting lane"));
-    }
+    };
+    co_await commit(std::move(write), QStringLiteral("deleting lane"), false, std::move(apply));
 }
 
 bool TimelineEditor::hasSameSettings(const Timeline& a, const Timeline& b) {
@@ -812,6 +792,12 @@ QCoro::Task<void> TimelineEditor::exportImage() {
         co_return;
     }
     showShellMessage(this, QStringLiteral("Exported \"%1\".").arg(QFileInfo(*path).fileName()));
+}
+
+void TimelineEditor::openScene(const tessarine_client::Scene& scene) {
+    if (const auto* open = registries(container_).command(commands::openWorkspaceTab))
+        (*open)(container_, QStringLiteral("scene"), QString::fromStdString(scene.id.toString()),
+                QString::fromStdString(scene.title));
 }
 
 // ---- tab content ----

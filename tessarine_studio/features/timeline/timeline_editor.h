@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace tessarine_studio {
 
 class TimelineView;
+struct TimelineEventDialogInput;
 
 // Saves of one timeline take turns, so the copy the server keeps last is the newest.
 class TimelineSaveTurnstile : public QObject {
@@ -74,6 +75,8 @@ public:
     QCoro::Task<bool> saveTimeline();
     QCoro::Task<void> deleteTimeline();
     QCoro::Task<void> exportImage();
+    // Opens the scene's tab in the workspace (kind "scene", its id and title).
+    void openScene(const tessarine_client::Scene& scene);
 
     // The formatted range of an event card: "start – end" or "start".
     QString formatEventRange(const tessarine_client::TimelineEvent& event) const;
@@ -85,6 +88,12 @@ private:
     void reportError(const std::exception_ptr& error, const QString& what);
     void captureThumbnail();
     QCoro::Task<void> saveSerially(std::function<tessarine_client::Timeline()> snapshot);
+    // Awaits a command's write; while the screen is open then applies its outcome to the copy,
+    // rebuilds and, when asked, refreshes the thumbnail. A failure shows "Error <what>: …".
+    template <typename R, typename Apply>
+    QCoro::Task<void> commit(QCoro::Task<R> write, QString what, bool thumbnail, Apply apply);
+    // The event dialog's input for an event of the timeline (lanes, bounds, ids).
+    TimelineEventDialogInput eventDialogInput(const tessarine_client::UuidValue& timelineId) const;
     QWidget* buildHeader();
     QWidget* buildLanesSection();
     QWidget* buildEventsSection();

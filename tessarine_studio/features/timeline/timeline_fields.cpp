@@ -5,9 +5,10 @@
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
 
+#include "ui/components/dialogs/tessarine_dialog.h"
+
 #include <QCalendarWidget>
-#include <QDialog>
-#include <QDialogButtonBox>
+#include <QTextCharFormat>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,46 +156,84 @@ void TimelineTextField::setMessage(const std::optional<QString>& message) {
 
 QString TimelineTextField::message() const { return message_->isVisible() || !message_->text().isEmpty() ? message_->text() : QString(); }
 
+namespace {
+
+// The studio's dialog frame around a picker, with Cancel and OK; true when OK closed it.
+QCoro::Task<bool> showPicker(QWidget* context, const QString& title, QWidget* picker, const QString& name) {
+    // Shared with the buttons, which may outlive this call until the dialog is deleted.
+    struct State {
+        QPointer<TessarineDialog> dialog;
+        bool accepted = false;
+    };
+    const auto state = std::make_shared<State>();
+    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [state] {
+        if (state->dialog) state->dialog->closeWith(std::nullopt);
+    }, false);
+    auto* ok = TessarineDialog::actionButton(QStringLiteral("OK"), [state] {
+        state->accepted = true;
+        if (state->dialog) state->dialog->closeWith(1);
+    });
+    ok->setObjectName(QStringLiteral("primaryButton"));
+    auto* dialog = new TessarineDialog(title, picker, QList<QWidget*>{cancel, TessarineDialog::actionGap(), ok}, 380);
+    dialog->setObjectName(name);
+    state->dialog = dialog;
+    const auto result = co_await showTessarineDialog(context, dialog);
+    co_return state->accepted && result.has_value();
+}
+
+// The calendar in the theme: the primary colour for the month bar and the chosen day.
+void applyCalendarTheme(QCalendarWidget* calendar) {
+    const QColor primary = currentTheme().colorScheme.primary;
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setStyleSheet(QStringLiteral(
+        "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; border-radius: 8px; }"
+        "QCalendarWidget QToolButton { color: white; font-weight: 600; background: transparent; padding: 4px 8px; }"
+        "QCalendarWidget QSpinBox { color: %2; }"
+        "QCalendarWidget QAbstractItemView { color: %2; background: white; selection-background-color: %1;"
+        " selection-color: white; outline: none; }"
+        "QCalendarWidget QAbstractItemView:disabled { color: %3; }")
+                                .arg(css(primary), css(TessarineColors::inkBlack), css(faded(TessarineColors::inkBlack, 0.3))));
+    QTextCharFormat weekend;
+    weekend.setForeground(TessarineColors::inkBlack);
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<QDate>> pickTimelineDate(QWidget* context, DateTime initial, DateTime first, DateTime last) {
-    auto* dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Choose a date"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
+    auto* calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("timelineCalendar"));
+    applyCalendarTheme(calendar);
     const auto f0 = timelineLocalFields(first), f1 = timelineLocalFields(last), fi = timelineLocalFields(initial);
     calendar->setDateRange(timelineQDateFor(f0.year, f0.month, f0.day), timelineQDateFor(f1.year, f1.month, f1.day));
     calendar->setSelectedDate(timelineQDateFor(fi.year, fi.month, fi.day));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(calendar);
-    column->addWidget(buttons);
-    QPointer<QCalendarWidget> guard(calendar);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (result != QDialog::Accepted || !guard) co_return std::nullopt;
-    co_return guard->selectedDate();
+    // Kept as it changes: the dialog, and the calendar with it, is deleted when it closes.
+    const auto chosen = std::make_shared<QDate>(calendar->selectedDate());
+    QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar,
+                     [chosen, calendar] { *chosen = calendar->selectedDate(); });
+    const bool accepted = co_await showPicker(context, QStringLiteral("Choose a date"), calendar, QStringLiteral("timelineDatePicker"));
+    if (!accepted || !chosen->isValid()) co_return std::nullopt;
+    co_return *chosen;
 }
 
 QCoro::Task<std::optional<QTime>> pickTimelineTime(QWidget* context, DateTime initial) {
-    auto* dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Choose a time"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* edit = new QTimeEdit(dialog);
+    auto* edit = new QTimeEdit;
+    edit->setObjectName(QStringLiteral("timelineTimeEdit"));
     const auto f = timelineLocalFields(initial);
     edit->setTime(QTime(f.hour, f.minute));
     edit->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(edit);
-    column->addWidget(buttons);
-    QPointer<QTimeEdit> guard(edit);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (result != QDialog::Accepted || !guard) co_return std::nullopt;
-    co_return guard->time();
+    edit->setStyleSheet(QStringLiteral("QTimeEdit { padding: 8px 12px; border-radius: 12px; border: 1px solid %1;"
+                                       " font-size: 16px; color: %2; background: rgba(255,255,255,204); }"
+                                       "QTimeEdit:focus { border: 2px solid %3; }")
+                            .arg(css(faded(TessarineColors::inkBlack, 0.12)), css(TessarineColors::inkBlack),
+                                 css(currentTheme().colorScheme.primary)));
+    const auto chosen = std::make_shared<QTime>(edit->time());
+    QObject::connect(edit, &QTimeEdit::timeChanged, edit, [chosen](QTime t) { *chosen = t; });
+    const bool accepted = co_await showPicker(context, QStringLiteral("Choose a time"), edit, QStringLiteral("timelineTimePicker"));
+    if (!accepted || !chosen->isValid()) co_return std::nullopt;
+    co_return *chosen;
 }
 
 }  // namespace tessarine_studio

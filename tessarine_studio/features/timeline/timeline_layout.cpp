@@ -276,7 +276,8 @@ std::shared_ptr<const TimelineResolvedLayout> TimelineResolvedLayout::resolve(
                 r.event = s.event;
                 r.hasStoredEnd = s.hasStoredEnd;
                 r.rowTop = top + g::kLaneHeader + g::kRowHeight * rows[i];
-                r.labelSize = measureEventLabel(QString::fromStdString(s.event->title));
+                r.title = QString::fromStdString(s.event->title);
+                r.labelSize = measureEventLabel(r.title);
                 r.start = std::move(s.start);
                 r.end = std::move(s.end);
                 place(r);

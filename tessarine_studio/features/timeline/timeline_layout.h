@@ -38,6 +38,7 @@ inline constexpr double kAxisY = 34;
 
 struct TimelineResolvedEvent {
     const tessarine_client::TimelineEvent* event = nullptr;  // owned by the layout's timeline
+    QString title;  // the event's title, converted once for painting
     TimelineCoordinate start;
     TimelineCoordinate end;  // the stored end, or the start
     bool hasStoredEnd = false;  // a range (a bar), else a point

@@ -10,8 +10,11 @@
 #include <QFont>
 #include <QHash>
 #include <QPointF>
+#include <QImage>
+#include <QStaticText>
 
 #include <memory>
+#include <unordered_map>
 #include <optional>
 
 class QPainter;
@@ -31,6 +34,20 @@ public:
     double eventTitleWidth(const QString& text);
     // The text cut with "…" to the width, in the font.
     QString elided(const QFont& font, const QString& text, double width) const;
+    // The text laid out once in one of the three fonts and kept: a frame shows the same titles
+    // and labels again, and shaping them anew cost more than drawing them.
+    const QStaticText& prepared(const QFont& font, const QString& text);
+    // A point marker (a filled disc of the radius with a 2-wide white ring) drawn at the device
+    // scale, kept per colour, radius and scale: drawing one small image is far cheaper than
+    // filling and stroking two antialiased ellipses for each of hundreds of points.
+    const QImage& pointMarker(const QColor& fill, double radius, double deviceScale);
+    // A range's bar (a rounded rectangle with a 1.5-wide white border) of the width in device
+    // pixels, kept alike; none when it is too wide to keep. The picture holds the bar with an equal
+    // margin on each side for the border's outer half.
+    const QImage* barMarker(const QColor& fill, int devicePixelWidth, double height, double deviceScale);
+    // Ascent and line height of one of the three fonts.
+    double ascent(const QFont& font) const;
+    double lineHeight(const QFont& font) const;
 
     QFont axisMajorFont;   // 12 px, 700
     QFont axisMinorFont;   // 10 px, 500
@@ -40,7 +57,24 @@ private:
     QHash<QString, double> axisWidths_;
     QHash<QString, QSizeF> eventSizes_;
     QHash<QString, double> titleWidths_;
+    QHash<QString, QStaticText> preparedTexts_[3];  // per font: major, minor, event
+    struct MarkerKey {
+        QRgb fill;
+        double radius;  // a point's radius, or a bar's height
+        double scale;
+        int barWidth = 0;  // device pixels; 0 for a point
+        bool operator==(const MarkerKey&) const = default;
+    };
+    struct MarkerKeyHash {
+        std::size_t operator()(const MarkerKey& k) const noexcept {
+            return std::hash<double>()(k.radius * 1e3 + k.scale) ^ (std::size_t(k.fill) << 1) ^ (std::size_t(k.barWidth) << 40);
+        }
+    };
+    std::unordered_map<MarkerKey, QImage, MarkerKeyHash> markers_;
+    double ascents_[3] = {0, 0, 0};
+    double lineHeights_[3] = {0, 0, 0};
     double eventLineHeight_ = 0;
+    int fontIndex(const QFont& font) const;
 };
 
 struct TimelinePaintState {

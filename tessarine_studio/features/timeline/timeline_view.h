@@ -7,12 +7,14 @@
 
 #include "features/timeline/timeline_painter.h"
 
+#include "core/services/thumbnail_service.h"
 #include "core/state/provider_container.h"
 #include "ui/components/pan_zoom_canvas.h"
 
 #include <QPointer>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +25,8 @@ class QAccessibleInterface;
 
 namespace tessarine_studio {
 
-class TimelineView : public PanZoomCanvas {
+// Thumbnails capture the whole canvas, not the part the viewport shows.
+class TimelineView : public PanZoomCanvas, public ThumbnailCanvas {
     Q_OBJECT
 public:
     using LaneTap = std::function<void(const TimelineCoordinate&, const std::optional<tessarine_client::UuidValue>&)>;
@@ -48,6 +51,10 @@ public:
 
     // The whole canvas as an image at the pixel ratio (not the viewport); null when too large.
     QImage renderCanvas(double pixelRatio);
+    QSize thumbnailCanvasSize() const override {
+        return QSize(int(std::ceil(sceneSize().width())), int(std::ceil(sceneSize().height())));
+    }
+    QImage renderThumbnailCanvas(double pixelRatio) override { return renderCanvas(pixelRatio); }
 
     // Hit tests in canvas coordinates.
     const TimelineResolvedLane* laneAt(const QPointF& canvasPoint) const;

@@ -3,7 +3,7 @@
 #include "core/events/board_events.h"
 #include "core/local/cache_keys.h"
 #include "core/providers/connectivity_provider.h"
-#include "core/providers/tests/studio_test_support.h"
+#include "core/providers/tests/record_write_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +17,8 @@ using tessarine_client::UuidValue;
 using testing::finish;
 using testing::finishVoid;
 
-class ResearchBoardDataTest : public testing::StudioFixture {
+class ResearchBoardDataTest : public testing::RecordWriteFixture {
 protected:
-    void startWith(std::optional<bool> online) {
-        auto* self = this;
-        start(true, true,
-              {connectivityProvider.overrideWith([online](Ref, StreamSink<bool> s) {
-                   if (online) s.add(*online);
-               }),
-               researchBoardActionServicesProvider.overrideWithValue(ResearchBoardActionServices{
-                   [self](ProviderContainer&, const UuidValue& id) { self->marked.push_back(id); },
-                   [self](ProviderContainer&, OperationEntry e) { self->queued.push_back(std::move(e)); },
-                   [] { return std::int64_t(1700000000000000); }})});
-        container().read(connectivityProvider);
-        tessarine_testing::drainEvents();
-    }
     std::vector<ResearchBoard> cached() {
         std::vector<ResearchBoard> out;
         if (const auto text = cache->get(CK::researchBoards(projectId)))
@@ -53,8 +40,6 @@ protected:
     }
 
     UuidValue projectId = UuidValue::random();
-    std::vector<UuidValue> marked;
-    std::vector<OperationEntry> queued;
 };
 
 TEST_F(ResearchBoardDataTest, UnknownConnectivityCreatesOnTheServer) {

@@ -5,7 +5,7 @@
 #include "core/events/timeline_events.h"
 #include "core/local/cache_keys.h"
 #include "core/providers/connectivity_provider.h"
-#include "core/providers/tests/studio_test_support.h"
+#include "core/providers/tests/record_write_fixture.h"
 
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
@@ -137,21 +137,8 @@ TEST(TimelineNormalizerTest, OlderSceneIdBecomesALinkOnlyWithoutLinks) {
 
 // ---- write facade ----
 
-class TimelineActionsTest : public testing::StudioFixture {
+class TimelineActionsTest : public testing::RecordWriteFixture {
 protected:
-    void startWith(std::optional<bool> online) {
-        auto* self = this;
-        start(true, true,
-              {connectivityProvider.overrideWith([online](Ref, StreamSink<bool> s) {
-                   if (online) s.add(*online);
-               }),
-               timelineActionServicesProvider.overrideWithValue(TimelineActionServices{
-                   [self](ProviderContainer&, const UuidValue& id) { self->marked.push_back(id); },
-                   [self](ProviderContainer&, OperationEntry e) { self->queued.push_back(std::move(e)); },
-                   [] { return std::int64_t(1700000000000000); }})});
-        container().read(connectivityProvider);
-        tessarine_testing::drainEvents();
-    }
     std::vector<Timeline> cached() {
         const auto text = cache->get(CK::timelines(projectId));
         std::vector<Timeline> out;
@@ -176,8 +163,6 @@ protected:
     }
 
     UuidValue projectId = UuidValue::random();
-    std::vector<UuidValue> marked;
-    std::vector<OperationEntry> queued;
 };
 
 TEST_F(TimelineActionsTest, OfflineAddTimelineQueuesItUnderATemporaryId) {

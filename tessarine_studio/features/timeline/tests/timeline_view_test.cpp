@@ -6,11 +6,22 @@
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
 #include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
+#include "core/registry/workspace_commands.h"
+#include "core/services/thumbnail_service.h"
+#include "features/timeline/timeline_editor.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "core/state/guarded.h"
+#include "features/timeline/timeline_fields.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include "test_wait.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QCalendarWidget>
+#include <QTimeEdit>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -237,6 +248,105 @@ TEST_F(TimelineWidgetFixture, PaintsLaneColoursAndExportsTheWholeCanvas) {
     const double x = 60 + view->layout()->axisWidth() * 0.11;
     const QColor bar = image.pixelColor(int(x * 2.5), int((82 + 40 + 26 + 6) * 2.5));
     EXPECT_EQ(bar.name(), QStringLiteral("#5b7fa6"));
+}
+
+TEST_F(TimelineWidgetFixture, ThumbnailsCaptureTheWholeCanvasNotTheViewport) {
+    auto view = makeView(numeric());
+    view->resize(600, 300);
+    tessarine_testing::drainEvents();
+    view->setSceneTransform(1.0, QPointF(-700, 0));  // the viewport shows the right half
+    const QSize canvas = ThumbnailService::captureSize(QPointer<QWidget>(view.get()));
+    EXPECT_EQ(canvas.width(), int(std::ceil(view->canvasSize().width())));
+    EXPECT_EQ(canvas.height(), int(std::ceil(view->canvasSize().height())));
+    EXPECT_GT(canvas.width(), view->width());
+    const double ratio = ThumbnailService::thumbnailPixelRatio(canvas);
+    const auto png = ThumbnailService::capturePng(QPointer<QWidget>(view.get()), ratio);
+    ASSERT_TRUE(png);
+    const QImage image = QImage::fromData(*png, "PNG");
+    EXPECT_EQ(image.size(), QSize(int(std::ceil(canvas.width() * ratio)), int(std::ceil(canvas.height() * ratio))));
+    EXPECT_EQ(std::max(image.width(), image.height()), 400);
+    // The bar from 10 to 20 lies far left of what the viewport shows, yet is in the picture.
+    const double x = (60 + view->layout()->axisWidth() * 0.11) * ratio, y = (82 + 40 + 26 + 6) * ratio;
+    EXPECT_EQ(image.pixelColor(int(x), int(y)).name(), QStringLiteral("#5b7fa6"));
+}
+
+TEST_F(TimelineWidgetFixture, ThemedDateAndTimePickers) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    struct Case {
+        bool date;
+        bool accept;
+    };
+    for (const Case& c : std::vector<Case>{{true, true}, {true, false}, {false, true}, {false, false}}) {
+        auto date = std::make_shared<std::optional<std::optional<QDate>>>();
+        auto time = std::make_shared<std::optional<std::optional<QTime>>>();
+        const DateTime initial = DateTime::local(-499, 3, 15, 9, 30);
+        if (c.date)
+            launch(QStringLiteral("test"), [](QWidget* w, DateTime at, std::shared_ptr<std::optional<std::optional<QDate>>> out) -> QCoro::Task<void> {
+                *out = co_await pickTimelineDate(w, at, timelineFirstDate(), timelineLastDate());
+            }(&window, initial, date));
+        else
+            launch(QStringLiteral("test"), [](QWidget* w, DateTime at, std::shared_ptr<std::optional<std::optional<QTime>>> out) -> QCoro::Task<void> {
+                *out = co_await pickTimelineTime(w, at);
+            }(&window, initial, time));
+        TessarineDialog* dialog = nullptr;
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+            for (auto* d : window.findChildren<TessarineDialog*>(c.date ? QStringLiteral("timelineDatePicker") : QStringLiteral("timelineTimePicker")))
+                if (!d->isClosed()) dialog = d;
+            return dialog != nullptr;
+        }));
+        EXPECT_EQ(dialog->title(), c.date ? QStringLiteral("Choose a date") : QStringLiteral("Choose a time"));
+        if (c.date) {
+            auto* calendar = dialog->findChild<QCalendarWidget*>(QStringLiteral("timelineCalendar"));
+            ASSERT_TRUE(calendar);
+            // The ISO year -499 is the calendar's 500 BC.
+            EXPECT_EQ(calendar->selectedDate(), timelineQDateFor(-499, 3, 15));
+            calendar->setSelectedDate(timelineQDateFor(-499, 3, 20));
+        } else {
+            auto* edit = dialog->findChild<QTimeEdit*>(QStringLiteral("timelineTimeEdit"));
+            ASSERT_TRUE(edit);
+            EXPECT_EQ(edit->time(), QTime(9, 30));
+            edit->setTime(QTime(18, 5));
+        }
+        if (c.accept) dialog->findChild<QAbstractButton*>(QStringLiteral("primaryButton"))->click();
+        else dialog->closeWith(std::nullopt);
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return c.date ? date->has_value() : time->has_value(); }));
+        if (c.date) EXPECT_EQ(**date, c.accept ? std::optional(timelineQDateFor(-499, 3, 20)) : std::nullopt);
+        else EXPECT_EQ(**time, c.accept ? std::optional(QTime(18, 5)) : std::nullopt);
+    }
+}
+
+TEST_F(TimelineWidgetFixture, OpenSceneLinksOpenTheScenesTab) {
+    auto opened = std::make_shared<std::vector<QStringList>>();
+    auto regs = std::make_shared<Registries>();
+    regs->addCommand(commands::openWorkspaceTab, QStringLiteral("test"),
+                     std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+                         [opened](ProviderContainer&, const QString& kind, const QString& id, const QString& title) {
+                             opened->push_back({kind, id, title});
+                         }));
+    ProviderContainer scope({preferenceStoreProvider.overrideWithValue(&prefs),
+                             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(regs))});
+    Timeline t = numeric();
+    tessarine_client::Scene scene;
+    scene.title = "Landfall";
+    tessarine_client::TimelineEventSceneLink withScene;
+    withScene.eventId = eventId;
+    withScene.sceneId = scene.id;
+    withScene.scene = scene;
+    tessarine_client::TimelineEventSceneLink bare;  // no scene record: shows nothing
+    bare.eventId = eventId;
+    bare.sceneId = UuidValue::random();
+    (*t.events)[0].sceneLinks = RecordList<tessarine_client::TimelineEventSceneLink>{bare, withScene};
+    TimelineEditor editor(scope, UuidValue::random(), t, [] {}, QStringLiteral("timeline:x"));
+    editor.resize(1200, 900);
+    editor.show();
+    const auto links = editor.findChildren<QPushButton*>(QStringLiteral("openSceneLink"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_TRUE(links[0]->text().endsWith(QStringLiteral("Open scene: Landfall")));
+    links[0]->click();
+    ASSERT_EQ(opened->size(), 1u);
+    EXPECT_EQ((*opened)[0], (QStringList{QStringLiteral("scene"), QString::fromStdString(scene.id.toString()), QStringLiteral("Landfall")}));
 }
 
 TEST_F(TimelineWidgetFixture, BadRecordsDoNotReachThePainter) {
