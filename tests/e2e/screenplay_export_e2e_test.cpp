@@ -11,6 +11,7 @@
 
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
+#include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
 #include "core/session/app_session.h"
@@ -20,6 +21,8 @@
 #include "features/screenplay/screenplay_workspace.h"
 #include "features/screenplay/script_editor.h"
 #include "features/screenplay/script_page_view.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
 #include "ui/components/creative_progress_card.h"
@@ -42,6 +45,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -126,6 +130,9 @@ protected:
         EXPECT_TRUE(main);
         if (!main) return nullptr;
         click(main->rail()->entryFor(TessarineSection::workspace));
+        // Tabs belong to the current project: open it once the workspace has loaded it.
+        const QString projectText = QString::fromStdString(project.id.toString()).toLower();
+        EXPECT_TRUE(waitForServer([&] { return container().read(workspaceControllerProvider)->projectId() == projectText; }));
         const auto* open = registries(container()).command(commands::openWorkspaceTab);
         EXPECT_TRUE(open);
         if (!open) return nullptr;

@@ -481,9 +481,9 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     const int tabsBeforeFdx = static_cast<int>(tabs().tabs().size());
     files->answer(writeFile(QStringLiteral("Attic.fdx"), fdx));
     startScreen()->button(QStringLiteral("import-fdx-screenplay"))->click();
-    TessarineDialog* review = dialogTitled(QStringLiteral("Import FDX"));
-    ASSERT_TRUE(review);
-    auto* fdxDialog = review->findChild<FdxImportDialog*>();
+    TessarineDialog* fdxFrame = dialogTitled(QStringLiteral("Import FDX"));
+    ASSERT_TRUE(fdxFrame);
+    auto* fdxDialog = fdxFrame->findChild<FdxImportDialog*>();
     ASSERT_TRUE(fdxDialog);
     EXPECT_FALSE(fdxDialog->canImport());
     shot(QStringLiteral("12a_fdx_review.png"));
