@@ -212,8 +212,11 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
     }
     QKeyEvent save(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
     QCoreApplication::sendEvent(field, &save);
-    ASSERT_TRUE(waitForServer([&] { return card->wordText() != wordsBefore; }));
-    EXPECT_TRUE(card->wordText().endsWith(u" / 20000 words"_s)) << card->wordText().toStdString();
+    // Once the last save is in, the card counts what the statistics bar counts.
+    ASSERT_TRUE(waitForServer([&] {
+        const QString words = ws->goalsPanel()->statistics()->metricTexts().back();  // "30 Words"
+        return card->wordText() == words.section(u' ', 0, 0) + u" / 20000 words"_s && card->wordText() != wordsBefore;
+    }));
     saveShot(*studio, u"03_goals_panel"_s);
 
     // ---- Final Draft: gated by the warnings, then the file reads as XML ----
@@ -258,6 +261,9 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
         EXPECT_TRUE(text->output.contains(u"MARA"_s));
         EXPECT_TRUE(text->output.contains(u"by Mara Quill"_s));
     }
+
+    // The pages as a reader sees them, beside the screenshots.
+    runTool(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, pdfPath, screenshotPath(u"08_pdf_page"_s).chopped(4)});
 
     // ---- Word: Base64 through the save, the archive reads ----
     dialog = openExport(ws);

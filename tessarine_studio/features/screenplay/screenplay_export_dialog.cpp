@@ -260,6 +260,14 @@ void ScreenplayExportDialog::refresh() {
     export_->setEnabled(!running_ && canExport());
     retry_->setVisible(error_.has_value());
     retry_->setEnabled(!running_);
+
+    // The lines above come and go: the card is sized and centred again over its host.
+    if (frame_ && frame_->isVisible())
+        if (QWidget* host = frame_->parentWidget()) {
+            frame_->layoutFor(host->size());
+            frame_->move((host->width() - frame_->width()) / 2, (host->height() - frame_->height()) / 2);
+            host->update();
+        }
 }
 
 void ScreenplayExportDialog::startExport() {

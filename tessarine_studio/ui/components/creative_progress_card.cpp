@@ -148,8 +148,10 @@ void CreativeProgressCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The two texts side by side while they fit, one under the other when narrow.
     const int needed = unit_->sizeHint().width() + words_->sizeHint().width() + texts_->spacing();
-    const int available = texts_->geometry().width();
-    const auto direction = available > 0 && needed > available ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    // What the row leaves between the icon and the pencil.
+    const QMargins m = layout()->contentsMargins();
+    const int available = width() - m.left() - m.right() - 20 - edit_->sizeHint().width() - 2 * layout()->spacing();
+    const auto direction = needed > available ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (texts_->direction() != direction) texts_->setDirection(direction);
 }
 

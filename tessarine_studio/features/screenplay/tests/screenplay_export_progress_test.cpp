@@ -206,7 +206,7 @@ TEST(ScreenplayExportDialog, EachFormatHandsItsContentToTheSave) {
          [](const QString& c) {
              const auto bytes = QByteArray::fromBase64Encoding(c.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
              ASSERT_TRUE(bytes);
-             EXPECT_TRUE(bytes->startsWith("PK"));
+             EXPECT_TRUE(bytes.decoded.startsWith("PK"));
          },
          false},
         {u"pdf"_s, [](const QString& c) { EXPECT_EQ(c, u"JVBERi0="_s); }, true},
