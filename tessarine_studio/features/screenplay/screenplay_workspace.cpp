@@ -185,7 +185,13 @@ void ScreenplayWorkspace::render(ConsumerRef& ref) {
 }
 
 void ScreenplayWorkspace::showLoaded(const ScreenplayDocument& document) {
-    document_ = document;
+    // A rebuild for another reason (progress, seasons, bible) brings the same server copy again:
+    // the blocks this tab saved since stay what review and snapshots refer to.
+    const QString key = screenplayControllerKey(document);
+    if (!document_ || key != documentKey_) {
+        document_ = document;
+        documentKey_ = key;
+    }
     if (!loaded_) buildLoadedView();
     adoptController(document);
     pages_->setCurrentWidget(loaded_);
