@@ -139,6 +139,7 @@ void CreativeProgressCard::setSnapshot(const CreativeProgressSnapshot& snapshot)
     snapshot_ = snapshot;
     unit_->setText(creativeProgressUnitText(snapshot_));
     words_->setText(creativeProgressWordText(snapshot_));
+    placeTexts();
 }
 
 QString CreativeProgressCard::unitText() const { return unit_->text(); }
@@ -146,6 +147,10 @@ QString CreativeProgressCard::wordText() const { return words_->text(); }
 
 void CreativeProgressCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeTexts();
+}
+
+void CreativeProgressCard::placeTexts() {
     // The two texts side by side while they fit, one under the other when narrow.
     const int needed = unit_->sizeHint().width() + words_->sizeHint().width() + texts_->spacing();
     // What the row leaves between the icon and the pencil.

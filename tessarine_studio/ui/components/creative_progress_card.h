@@ -58,6 +58,7 @@ protected:
 
 private:
     QCoro::Task<void> editTargets();
+    void placeTexts();
 
     tessarine_client::CreativeProgressSnapshot snapshot_;
     SaveTargets onSave_;
