@@ -6,7 +6,7 @@
 #include "tessarine_server.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <sys/stat.h>
 
@@ -25,7 +25,10 @@ int fail(const std::string& message, int code = 1) {
 int main(int argc, char** argv) {
     // Before SQLite makes its files (the databases and their -wal and -shm): the owner's alone.
     ::umask(077);
-    QCoreApplication app(argc, argv);
+    // A GUI application without a screen: painting script PDFs needs fonts, and the server never
+    // shows a window whatever the environment asks for.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessarine-server"));
 
     QCommandLineParser parser;

@@ -2,7 +2,10 @@
 // page count and the check) and one keystroke in a dialogue element (the field's edit, the
 // controller, the element's new layout, the page count, the check, and painting the visible
 // page). The anchor in the same run is QTextDocument laying out the same text at the same width.
+// With the beats panel open, a keystroke also rebuilds the panel from the changed script; that
+// rebuild and its paint are measured against one 60 Hz frame (16.7 ms).
 
+#include "features/screenplay/screenplay_beat_board.h"
 #include "features/screenplay/script_editor.h"
 #include "features/screenplay/script_page_view.h"
 
@@ -17,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 using namespace tessarine_export;
@@ -114,6 +119,59 @@ void BM_Keystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Keystroke)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// The workspace's path with the beats panel open: the keystroke changes the script, then the
+// panel is rebuilt from the controller's document and painted.
+void BM_KeystrokeWithBeatsOpen(benchmark::State& state) {
+    ScriptEditorController controller(script());
+    ScriptEditor editor(controller);
+    editor.resize(1100, 900);
+    editor.show();
+    ScreenplayBeatBoard beats;
+    beats.resize(320, 900);
+    beats.show();
+    beats.setDocument(controller.document(), std::nullopt);
+    QCoreApplication::processEvents();
+    const auto& blocks = controller.document().blocks();
+    QString id;
+    for (qsizetype i = blocks.size() / 2; i < blocks.size(); ++i)
+        if (blocks[i].type() == T::sceneHeading) {
+            id = blocks[i].id();
+            break;
+        }
+    editor.focusElement(id);
+    QTextEdit* field = editor.page()->field();
+    QTextCursor cursor = field->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    field->setTextCursor(cursor);
+    double worst = 0;
+    for (auto _ : state) {
+        field->insertPlainText(QStringLiteral("A"));
+        const auto start = std::chrono::steady_clock::now();
+        beats.setDocument(controller.document(), controller.focusedBlockId());
+        beats.repaint();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["scenes"] = static_cast<double>(std::count_if(blocks.begin(), blocks.end(), [](const ScriptBlock& b) {
+        return b.type() == T::sceneHeading;
+    }));
+    state.counters["worst_rebuild_ms"] = worst;
+    state.counters["frame_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(BM_KeystrokeWithBeatsOpen)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The beats panel's rebuild and paint alone, for the same changed script.
+void BM_BeatsRebuild(benchmark::State& state) {
+    ScreenplayBeatBoard beats;
+    beats.resize(320, 900);
+    beats.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        beats.setDocument(script(), std::nullopt);
+        beats.repaint();
+    }
+}
+BENCHMARK(BM_BeatsRebuild)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

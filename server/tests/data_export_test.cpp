@@ -73,8 +73,9 @@ TEST_F(ExportMethodsTest, AScriptExportsAsFinalDraft) {
     const std::string fdx = call(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "fdx"}});
     EXPECT_NE(fdx.find("<FinalDraft"), std::string::npos);
     EXPECT_NE(fdx.find("Who keeps the light &lt;now&gt;?"), std::string::npos);
-    // Script PDFs need a painting application, which this console server is not.
-    EXPECT_EQ(status(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "pdf"}}), 400);
+    // Script PDFs are painted, which needs the server's GUI application; this test's console one
+    // answers that it cannot (the PDF itself is checked against the real server end to end).
+    EXPECT_EQ(status(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "pdf"}}), 503);
     EXPECT_EQ(status(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "rtf"}}), 400);
     EXPECT_EQ(status(bob, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "fdx"}}), 403);
 }

@@ -254,5 +254,40 @@ TEST_F(ScreenplayMethodsTest, ImportFdxAppliesResolutionsByBlockId) {
               400);
 }
 
+TEST_F(ScreenplayMethodsTest, ProgressCountsWordsAndPagesAgainstStoredTargets) {
+    const Json doc = document();
+    save(doc.at("id"), Json::array({block(id1, "sceneHeading", "INT. HALL - DAY"), block(id2, "action", "Rain falls on the roof.")}));
+    const auto progress = [&](const Session& who) {
+        return call(who, "creativeProgress", "getCreativeProgress", {{"documentType", "screenplay"}, {"documentId", doc.at("id")}});
+    };
+    Json snapshot = progress(alice);
+    expectDecodes(snapshot, "CreativeProgressSnapshot");
+    const auto wordsBefore = snapshot.at("wordCount").get<std::int64_t>();
+    EXPECT_GE(wordsBefore, 5);
+    EXPECT_EQ(snapshot.at("unitCount"), 1);
+    EXPECT_TRUE(snapshot.at("wordTarget").is_null());
+    EXPECT_EQ(snapshot.at("unitKind"), "pages");
+
+    const Json targets = {{"documentType", "screenplay"}, {"documentId", doc.at("id")}, {"wordTarget", 20000},
+                          {"unitTarget", 110}, {"unitKind", "pages"}};
+    snapshot = call(alice, "creativeProgress", "updateCreativeProgressTargets", targets);
+    EXPECT_EQ(snapshot.at("wordTarget"), 20000);
+    EXPECT_EQ(snapshot.at("unitTarget"), 110);
+    // Changed once more, with one target cleared: still one record of targets.
+    Json cleared = targets;
+    cleared["wordTarget"] = nullptr;
+    call(alice, "creativeProgress", "updateCreativeProgressTargets", cleared);
+    snapshot = progress(alice);
+    EXPECT_TRUE(snapshot.at("wordTarget").is_null());
+    EXPECT_EQ(snapshot.at("unitTarget"), 110);
+    // The counts follow the script.
+    save(doc.at("id"), Json::array({block(id1, "sceneHeading", "INT. HALL - DAY")}), nullptr);
+    EXPECT_LT(progress(alice).at("wordCount").get<std::int64_t>(), wordsBefore);
+
+    EXPECT_EQ(status(bob, "creativeProgress", "getCreativeProgress", {{"documentType", "screenplay"}, {"documentId", doc.at("id")}}), 403);
+    EXPECT_EQ(status(bob, "creativeProgress", "updateCreativeProgressTargets", targets), 403);
+    EXPECT_EQ(status(alice, "creativeProgress", "getCreativeProgress", {{"documentType", "comicBook"}, {"documentId", doc.at("id")}}), 400);
+}
+
 }  // namespace
 }  // namespace tessarine_server::testing

@@ -7,12 +7,12 @@
 // Screenshots of the start screen, the eight panels and the collapsed rail land in the build
 // folder's screenshots/.
 
+#include "fake_file_dialogs.h"
 #include "local_server.h"
 #include "test_wait.h"
 
 #include "features/screenplay/register_screenplay.h"
 #include "features/screenplay/screenplay_beat_board.h"
-#include "features/screenplay/screenplay_file_picker.h"
 #include "features/screenplay/screenplay_project_start.h"
 #include "features/screenplay/screenplay_rail.h"
 #include "features/screenplay/screenplay_review_panel.h"
@@ -21,6 +21,8 @@
 #include "features/screenplay/script_editor.h"
 #include "features/screenplay/script_element_panel.h"
 #include "features/screenplay/script_page_view.h"
+#include "features/import/fdx_import_dialog.h"
+#include "features/import/register_import.h"
 #include "features/workspace/register_workspace.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_section.h"
@@ -109,8 +111,8 @@ protected:
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<QWidget> window;
     WorkspaceSection* section = nullptr;
-    QString nextOpen;  // the file the picker answers next; empty cancels
-    QString nextSave;
+    std::shared_ptr<tessarine_testing::FakeFileDialogs> files = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    std::unique_ptr<ScopedFileDialogs> scopedFiles;
 
     void SetUp() override {
         const std::string email = "screen@example.com";
@@ -127,13 +129,13 @@ protected:
         auto context = std::make_shared<AppContext>();
         context->currentAuthor = std::make_shared<const AuthorProfile>(profile);
         setAppContext(context);
-        setScreenplayFilePickerAnswers({[this](const QString&, const QStringList&) { return std::exchange(nextOpen, {}); },
-                                        [this](const QString&, const QString&) { return std::exchange(nextSave, {}); }});
+        scopedFiles = std::make_unique<ScopedFileDialogs>(files);
 
         prefs = std::make_unique<PreferenceStore>(dataDir.filePath(QStringLiteral("prefs.ini")));
         QDir().mkpath(dataDir.filePath(QStringLiteral("cache")));
         registerWorkspace(*registries);
         registerScreenplay(*registries);
+        registerImport(*registries);
         const AuthorProfile me = profile;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clientProvider.overrideWithValue(client),
@@ -155,7 +157,7 @@ protected:
     void TearDown() override {
         window.reset();
         container.reset();
-        setScreenplayFilePickerAnswers({});
+        scopedFiles.reset();
         setAppContext(nullptr);
     }
 
@@ -208,7 +210,7 @@ protected:
     // Runs an import from the start screen and answers the new document's tab.
     ScreenplayWorkspace* importFromStart(const QString& key, const QString& path) {
         const int before = static_cast<int>(tabs().tabs().size());
-        nextOpen = path;
+        files->answer(path);
         startScreen()->button(key)->click();
         if (!waitForServer([&] { return static_cast<int>(tabs().tabs().size()) > before; })) return nullptr;
         const auto tab = tabs().activeTab();
@@ -475,17 +477,34 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
 <Paragraph Type="Action"><Text>Dust.</Text></Paragraph>
 <Paragraph Type="Lyric Sheet"><Text>La la la</Text></Paragraph>
 </Content></FinalDraft>)";
-    ScreenplayWorkspace* finalDraft = importFromStart(QStringLiteral("import-fdx-screenplay"), writeFile(QStringLiteral("Attic.fdx"), fdx));
-    ASSERT_TRUE(finalDraft);
-    ASSERT_EQ(typesOf(finalDraft).size(), 3u);
-    EXPECT_EQ(typesOf(finalDraft)[0], "sceneHeading");
-    EXPECT_EQ(typesOf(finalDraft)[1], "action");
+    // The review dialog of the import feature asks for the unknown style's type first.
+    const int tabsBeforeFdx = static_cast<int>(tabs().tabs().size());
+    files->answer(writeFile(QStringLiteral("Attic.fdx"), fdx));
+    startScreen()->button(QStringLiteral("import-fdx-screenplay"))->click();
+    TessarineDialog* fdxFrame = dialogTitled(QStringLiteral("Import FDX"));
+    ASSERT_TRUE(fdxFrame);
+    auto* fdxDialog = fdxFrame->findChild<FdxImportDialog*>();
+    ASSERT_TRUE(fdxDialog);
+    EXPECT_FALSE(fdxDialog->canImport());
+    shot(QStringLiteral("12a_fdx_review.png"));
+    QComboBox* resolver = fdxDialog->resolver(0);
+    ASSERT_TRUE(resolver);
+    resolver->setCurrentIndex(resolver->findData(QStringLiteral("songLyric")));
+    ASSERT_TRUE(fdxDialog->canImport());
+    fdxDialog->importButton()->click();
+    ASSERT_TRUE(waitForServer([&] { return static_cast<int>(tabs().tabs().size()) > tabsBeforeFdx; }));
+    ScreenplayWorkspace* finalDraft = nullptr;
+    const auto fdxTab = tabs().activeTab();
+    ASSERT_TRUE(waitForServer([&] {
+        return (finalDraft = workspaceOf(UuidValue::parse(fdxTab->targetId().toStdString()))) != nullptr;
+    }));
+    EXPECT_EQ(typesOf(finalDraft), (std::vector<std::string>{"sceneHeading", "action", "songLyric"}));
 
     // A Fountain file that is not UTF-8 opens nothing and says so.
     tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     const int tabCount = static_cast<int>(tabs().tabs().size());
-    nextOpen = writeFile(QStringLiteral("Old.fountain"), QByteArray("INT. CAF\xC9 - DAY\n"));
+    files->answer(writeFile(QStringLiteral("Old.fountain"), QByteArray("INT. CAF\xC9 - DAY\n")));
     startScreen()->button(QStringLiteral("import-fountain-screenplay"))->click();
     ASSERT_TRUE(waitUntil([&] { return !startScreen()->messageText().isEmpty(); }));
     EXPECT_TRUE(startScreen()->messageText().contains(QStringLiteral("not UTF-8")));
@@ -496,7 +515,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(episodeDocId), (*episodeTask)->name));
     ASSERT_TRUE(waitForServer([&] { return (ep = workspaceOf(episodeDocId)) != nullptr; }));
     const QString exported = dataDir.filePath(QStringLiteral("export.docx"));
-    nextSave = exported;
+    files->answer(exported);
     const QByteArray docx = tessarine_export::DocxScreenplayCodec::encode(ep->controller()->document(), QStringLiteral("The Signal"));
     bool written = false;
     launch(QStringLiteral("test"), [](QPointer<ScreenplayWorkspace> w, QString content, bool* written) -> QCoro::Task<void> {

@@ -3,12 +3,14 @@
 // are written together and announced as their document, so that an open script reloads once.
 
 #include "data/data_service_impl.h"
+#include "data/screenplay_pdf.h"
 
 #include "protocol/uuid_value.h"
 #include "screenplay/fdx_codec.h"
 #include "screenplay/screenplay_paginator.h"
 #include "screenplay/screenplay_revision_token.h"
 #include "screenplay/script_document.h"
+#include "screenplay/script_validation.h"
 
 #include <QString>
 
@@ -228,6 +230,14 @@ void DataServiceImpl::registerScreenplay() {
         const QString title = qText(document.body, "title");
         const std::string format = c.text("format");
         if (format == "fdx") return tessarine_export::FdxCodec::encodeWithWarnings(script, title).xml.toStdString();
+        if (format == "pdf") {
+            if (!canDrawScreenplayPdf()) throw ApiError(503, "This server cannot draw PDF files.");
+            std::optional<QString> stored;
+            if (const auto it = document.body.find("titlePageJson"); it != document.body.end() && it->is_string())
+                stored = QString::fromStdString(it->get<std::string>());
+            const auto page = tessarine_export::ScreenplayTitlePageData::fromJson(stored);
+            return drawScreenplayPdf(script, title, page).toBase64().toStdString();
+        }
         throw ApiError(400, "Unknown export format: " + format);
     });
     add("screenplay", "updateTitlePage", [this, presentDocument](Call& c) {
@@ -335,6 +345,57 @@ void DataServiceImpl::registerScreenplay() {
             return update(existing, std::move(body), c.session).body;
         }
         return create("ScreenplayBibleEntry", std::move(body), c.session).body;
+    });
+
+    // Progress of a screenplay against its targets: the words of the script and its pages as
+    // the paginator counts them. Comic and picture book progress is not kept by this server.
+    auto screenplayOf = [this](Call& c) {
+        if (c.text("documentType") != "screenplay")
+            throw ApiError(400, "Progress of " + c.text("documentType") + " documents is not kept here.");
+        return load(c.text("documentId"), "ScreenplayDocument", c.session);
+    };
+    auto targetsOf = [this](const std::string& documentId) -> std::optional<StoredRecord> {
+        for (auto& r : store_.listBy("CreativeProgress", "documentId", documentId)) return r;
+        return std::nullopt;
+    };
+    auto snapshotOf = [blocksOf, targetsOf](const StoredRecord& document) {
+        const std::string profile = document.body.value("profile", std::string("screen"));
+        const auto script = scriptOfBlocks(profile, blocksOf(document.id));
+        const auto statistics = tessarine_export::calculateScreenplayStatistics(script);
+        Json snapshot = {{"__className__", "CreativeProgressSnapshot"},
+                         {"documentType", "screenplay"},
+                         {"documentId", document.id},
+                         {"wordCount", statistics.wordCount},
+                         {"wordTarget", nullptr},
+                         {"unitCount", static_cast<std::int64_t>(tessarine_export::ScreenplayPaginator::paginate(script).size())},
+                         {"unitTarget", nullptr},
+                         {"unitKind", "pages"}};
+        if (const auto targets = targetsOf(document.id)) {
+            for (const char* key : {"wordTarget", "unitTarget", "unitKind"})
+                if (const auto it = targets->body.find(key); it != targets->body.end()) snapshot[key] = *it;
+        }
+        return snapshot;
+    };
+    add("creativeProgress", "getCreativeProgress", [screenplayOf, snapshotOf](Call& c) { return snapshotOf(screenplayOf(c)); });
+    add("creativeProgress", "updateCreativeProgressTargets", [this, screenplayOf, snapshotOf, targetsOf](Call& c) {
+        const auto document = screenplayOf(c);
+        const auto wholeOrNull = [&](const char* key) -> Json {
+            if (c.isNull(key)) return nullptr;
+            return c.integer(key);
+        };
+        const std::string unitKind = c.text("unitKind");
+        if (unitKind != "pages" && unitKind != "panels") throw ApiError(400, "Unknown unit kind: " + unitKind);
+        Json body = {{"projectId", document.body.value("projectId", std::string())},
+                     {"documentType", "screenplay"},
+                     {"documentId", document.id},
+                     {"wordTarget", wholeOrNull("wordTarget")},
+                     {"unitTarget", wholeOrNull("unitTarget")},
+                     {"unitKind", unitKind}};
+        if (const auto existing = targetsOf(document.id))
+            update(*existing, std::move(body), c.session);
+        else
+            create("CreativeProgress", std::move(body), c.session);
+        return snapshotOf(document);
     });
 }
 

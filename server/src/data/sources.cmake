@@ -31,6 +31,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/record_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema_catalog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_pdf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/team_task_methods.cpp
   ${_schema_out}
 )

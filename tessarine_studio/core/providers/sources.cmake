@@ -7,6 +7,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/current_author.cpp
   ${CMAKE_CURRENT_LIST_DIR}/author_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_formats_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/creative_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_providers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fetch_retry_delay_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/impersonation_provider.cpp

@@ -3,7 +3,9 @@
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
+#include "core/registry/screenplay_commands.h"
 #include "features/import/docx_import_dialog.h"
+#include "features/import/fdx_import_dialog.h"
 #include "features/import/markdown_import_dialog.h"
 #include "features/import/scrivener_import_dialog.h"
 
@@ -25,6 +27,13 @@ void registerImport(Registries& registries) {
                     launch(QStringLiteral("ScrivenerImportDialog"), ScrivenerImportDialog::show(context, scope));
                     return;
                 }
+            }));
+    registries.addCommand(
+        commands::showFdxImportDialog, QStringLiteral("import"),
+        std::function<QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>>(QWidget*, commands::FdxImportFunction,
+                                                                                       QString)>(
+            [](QWidget* context, commands::FdxImportFunction onImport, QString xml) {
+                return FdxImportDialog::show(context, std::move(onImport), std::move(xml));
             }));
 }
 

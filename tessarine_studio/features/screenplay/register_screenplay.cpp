@@ -5,6 +5,7 @@
 #include "features/screenplay/screenplay_project_start.h"
 #include "features/screenplay/screenplay_provider.h"
 #include "features/screenplay/screenplay_workspace.h"
+#include "core/registry/screenplay_commands.h"
 #include "core/registry/workspace_tree_hooks.h"
 
 #include <QLabel>
@@ -143,6 +144,12 @@ void registerScreenplay(Registries& registries) {
     registries.addTabKind(QStringLiteral("screenplayProject"), QStringLiteral("screenplay"), buildScreenplayProjectTab);
     registries.addTabKind(QStringLiteral("screenplayDocument"), QStringLiteral("screenplay"), buildScreenplayDocumentTab);
     registerScreenplayTreeHooks(registries);
+    registries.addCommand(commands::showNewScreenplay, QStringLiteral("screenplay"),
+                          std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
+                              [](QWidget* context, ProviderContainer& scope, UuidValue projectId) -> QCoro::Task<void> {
+                                  auto dialog = NewScreenplayDialog::show(context, scope, projectId);
+                                  co_await std::move(dialog);
+                              }));
     // A change elsewhere drops what this client holds of it; this client's own saves were marked
     // and never arrive here.
     static const int handles[] = {

@@ -9,6 +9,7 @@
 #include "core/local/cache_store_provider.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/creative_progress.h"
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
@@ -121,6 +122,9 @@ QCoro::Task<ScreenplayDocument> saveOnline(ProviderContainer& scope, Blocks bloc
         ScreenplayDocument saved = co_await client->screenplay.saveBlocks(documentId, blocks, now, token);
         cacheDocument(scope, saved);
         if (const auto season = seasonOf(scope, saved)) scope.invalidate(seasonBoardProvider(OptionalId(*season)));
+        // The page and word counts changed with the script.
+        scope.invalidate(creativeProgressProvider(
+            CreativeProgressTarget{tessarine_client::CreativeDocumentType::screenplay, documentId}));
         co_return saved;
     } catch (...) {
         failure = std::current_exception();

@@ -4,9 +4,10 @@
 #include "features/screenplay/screenplay_studio_model.h"
 
 #include "core/registry/registries.h"
+#include "core/registry/screenplay_commands.h"
 #include "core/registry/workspace_commands.h"
 #include "core/state/guarded.h"
-#include "features/screenplay/screenplay_file_picker.h"
+#include "ui/components/file_dialogs.h"
 
 #include "screenplay/docx_screenplay_codec.h"
 #include "screenplay/fountain_codec.h"
@@ -98,7 +99,7 @@ QCoro::Task<std::optional<ScreenplayDocument>> runScreenplayImport(QWidget* cont
                                                                   std::function<void(QString)> showMessage) {
     QPointer<QWidget> guard(context);
     const ScreenplayImportFormat& format = screenplayImportFormat(kind);
-    const QString path = pickScreenplayFile(context, format.pickerTitle, format.extensions);
+    const QString path = fileDialogs().openFile(context, format.pickerTitle, format.extensions);
     if (path.isEmpty() || !guard) co_return std::nullopt;
     const QFileInfo info(path);
     const QString fileName = info.fileName();
@@ -122,13 +123,24 @@ QCoro::Task<std::optional<ScreenplayDocument>> runScreenplayImport(QWidget* cont
             showMessage(QStringLiteral("\"%1\" is not UTF-8 text, so it was not imported.").arg(fileName));
             co_return std::nullopt;
         }
-        // The server builds the script; paragraphs of a style it does not know keep its default type.
+        // The import feature's review dialog settles the unknown styles; the server builds the script.
+        const auto* review = registries(container).command(commands::showFdxImportDialog);
+        if (!review) {
+            showMessage(QStringLiteral("Final Draft import is not available."));
+            co_return std::nullopt;
+        }
+        ProviderContainer* scope = &container;
+        commands::FdxImportFunction onImport = [scope, projectId](QString xml, std::map<std::string, std::string> resolutions) {
+            return ScreenplayActions::importFdx(*scope, projectId, std::move(resolutions), xml.toStdString());
+        };
         try {
-            auto task = ScreenplayActions::importFdx(container, projectId, {}, text->toStdString());
+            auto task = (*review)(context, onImport, *text);
             created = co_await std::move(task);
         } catch (...) {
             failure = std::current_exception();
         }
+        // Cancelled, or the dialog showed its own failure.
+        if (!failure && !created) co_return std::nullopt;
     } else {
         auto decoded = decodeScreenplayFile(kind, fileName, bytes);
         if (const QString* message = std::get_if<QString>(&decoded)) {

@@ -422,17 +422,31 @@ QStringList ScreenplayStatisticsBar::metricTexts() const {
 ScreenplayGoalsPanel::ScreenplayGoalsPanel(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
-    // Creative progress targets arrive with the progress feature; until then the panel holds
-    // the script's own figures.
-    auto* placeholder = new QLabel(QStringLiteral("Progress targets are not available yet."));
-    placeholder->setObjectName(QStringLiteral("screenplay-creative-progress-placeholder"));
-    placeholder->setWordWrap(true);
-    placeholder->setContentsMargins(12, 4, 12, 4);
-    column->addWidget(placeholder);
+    holder_ = new QWidget;
+    holder_->setObjectName(QStringLiteral("screenplay-creative-progress"));
+    auto* holderLayout = new QVBoxLayout(holder_);
+    holderLayout->setContentsMargins(12, 4, 12, 4);
+    holder_->hide();
+    column->addWidget(holder_);
     column->addSpacing(8);
     statistics_ = new ScreenplayStatisticsBar;
     column->addWidget(statistics_);
     column->addStretch(1);
+}
+
+void ScreenplayGoalsPanel::setProgress(const std::optional<tessarine_client::CreativeProgressSnapshot>& progress,
+                                       CreativeProgressCard::SaveTargets onEditTargets) {
+    if (!progress) {
+        holder_->hide();
+        return;
+    }
+    if (!card_) {
+        card_ = new CreativeProgressCard(*progress, std::move(onEditTargets));
+        holder_->layout()->addWidget(card_);
+    } else {
+        card_->setSnapshot(*progress);
+    }
+    holder_->show();
 }
 
 void ScreenplayGoalsPanel::setDocument(const ScriptDocument& document) { statistics_->setDocument(document); }

@@ -4,6 +4,8 @@
 // between the editor and the rail, and a thin strip that collapses both. Also the panels that
 // belong to no other file: the Document panel, the goals panel and the statistics bar.
 
+#include "ui/components/creative_progress_card.h"
+
 #include "screenplay/script_document.h"
 
 #include <QWidget>
@@ -125,15 +127,22 @@ private:
     std::vector<QLabel*> metrics_;
 };
 
-// The goals panel: the creative progress card, once there is one, and the statistics bar.
+// The goals panel: the creative progress card once the snapshot has loaded, and the statistics
+// bar.
 class ScreenplayGoalsPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ScreenplayGoalsPanel(QWidget* parent = nullptr);
     void setDocument(const tessarine_export::ScriptDocument& document);
+    // None while the snapshot loads or failed: the card is left out.
+    void setProgress(const std::optional<tessarine_client::CreativeProgressSnapshot>& progress,
+                     CreativeProgressCard::SaveTargets onEditTargets);
     ScreenplayStatisticsBar* statistics() const { return statistics_; }
+    CreativeProgressCard* progressCard() const { return card_; }
 
 private:
+    QWidget* holder_ = nullptr;
+    CreativeProgressCard* card_ = nullptr;
     ScreenplayStatisticsBar* statistics_ = nullptr;
 };
 

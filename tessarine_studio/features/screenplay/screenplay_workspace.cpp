@@ -4,6 +4,7 @@
 #include "features/screenplay/screenplay_beat_board.h"
 #include "features/screenplay/screenplay_blocks.h"
 #include "features/screenplay/screenplay_dialogs.h"
+#include "features/screenplay/screenplay_export_dialog.h"
 #include "features/screenplay/screenplay_provider.h"
 #include "features/screenplay/screenplay_rail.h"
 #include "features/screenplay/screenplay_review_panel.h"
@@ -13,10 +14,11 @@
 #include "features/screenplay/script_element_panel.h"
 #include "features/screenplay/script_page_view.h"
 
+#include "core/providers/creative_progress.h"
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
-#include "features/screenplay/screenplay_file_picker.h"
+#include "ui/components/file_dialogs.h"
 #include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
 
@@ -137,6 +139,23 @@ void ScreenplayWorkspace::render(ConsumerRef& ref) {
 
     showLoaded(document);
 
+    // The document's progress card; it stays out while the snapshot loads or failed.
+    const CreativeProgressTarget target{tessarine_client::CreativeDocumentType::screenplay, document.id};
+    const auto progress = ref.watch(creativeProgressProvider(target));
+    std::optional<tessarine_client::CreativeProgressSnapshot> snapshot;
+    if (const auto* value = progress.valueOrNull()) snapshot = *value;
+    ProviderContainer* scope = &container_;
+    CreativeProgressCard::SaveTargets onEditTargets = [scope, target](std::optional<std::int64_t> wordTarget,
+                                                                      std::optional<std::int64_t> unitTarget,
+                                                                      tessarine_client::CreativeUnitKind unitKind) {
+        return [](ProviderContainer* scope, CreativeProgressTarget target, std::optional<std::int64_t> wordTarget,
+                  std::optional<std::int64_t> unitTarget, tessarine_client::CreativeUnitKind unitKind) -> QCoro::Task<void> {
+            auto update = CreativeProgressActions::updateTargets(*scope, target, unitKind, unitTarget, wordTarget);
+            co_await std::move(update);
+        }(scope, target, wordTarget, unitTarget, unitKind);
+    };
+    goals_->setProgress(snapshot, onEditTargets);
+
     QStringList characters, locations;
     if (const auto* entries = bible.valueOrNull()) {
         for (const auto& e : *entries) {
@@ -166,7 +185,13 @@ void ScreenplayWorkspace::render(ConsumerRef& ref) {
 }
 
 void ScreenplayWorkspace::showLoaded(const ScreenplayDocument& document) {
-    document_ = document;
+    // A rebuild for another reason (progress, seasons, bible) brings the same server copy again:
+    // the blocks this tab saved since stay what review and snapshots refer to.
+    const QString key = screenplayControllerKey(document);
+    if (!document_ || key != documentKey_) {
+        document_ = document;
+        documentKey_ = key;
+    }
     if (!loaded_) buildLoadedView();
     adoptController(document);
     pages_->setCurrentWidget(loaded_);
@@ -569,8 +594,8 @@ QCoro::Task<void> ScreenplayWorkspace::saveExport(QString content, QString forma
     QString base = QStringLiteral("screenplay");
     const auto current = container_.read(screenplayDocumentProvider(OptionalId(documentId_)));
     if (const auto* value = current.valueOrNull(); value && *value) base = QString::fromStdString((*value)->title);
-    const QString path = pickScreenplaySavePath(this, QStringLiteral("Save screenplay export"), base + QLatin1Char('.') + format,
-                                                QStringList{format});
+    const QString path = fileDialogs().savePath(this, QStringLiteral("Save screenplay export"),
+                                                base + QLatin1Char('.') + format, QStringList{format});
     if (path.isEmpty()) co_return;
     const auto bytes = screenplayExportBytes(content, format);
     if (!bytes) throw std::runtime_error("The exported file arrived damaged.");
@@ -580,8 +605,16 @@ QCoro::Task<void> ScreenplayWorkspace::saveExport(QString content, QString forma
 }
 
 void ScreenplayWorkspace::openExport() {
-    // The export dialog comes with the export screens; until then the tab says so.
-    showMessage(QStringLiteral("Screenplay export is not available yet."));
+    // The document as last loaded: the export is of what the server holds.
+    if (!document_) return;
+    QPointer<ScreenplayWorkspace> self(this);
+    ScreenplayExportDialog::SaveFunction onSave = [self](QString content, QString format) -> QCoro::Task<void> {
+        if (!self) throw std::runtime_error("The screenplay tab was closed.");
+        return self->saveExport(std::move(content), std::move(format));
+    };
+    launch(QStringLiteral("ScreenplayWorkspace"),
+           ScreenplayExportDialog::show(this, documentId_, std::make_shared<EndpointScreenplayExporter>(container_), *document_,
+                                        onSave));
 }
 
 // ---- the tab ----------------------------------------------------------------------------------------------

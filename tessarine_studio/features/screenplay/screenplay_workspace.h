@@ -122,6 +122,7 @@ private:
     std::unique_ptr<tessarine_export::ScriptEditorController> controller_;
     QString controllerKey_;
     std::optional<tessarine_client::ScreenplayDocument> document_;
+    QString documentKey_;  // the identity of the server copy document_ came from
     std::optional<tessarine_client::ScreenplayEpisode> episode_;
     std::optional<tessarine_client::DateTime> lastSavedAt_;
     std::unordered_map<QString, tessarine_client::DateTime> createdAt_;

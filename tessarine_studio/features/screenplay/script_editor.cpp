@@ -32,7 +32,11 @@ namespace {
 
 const QString kOwner = QStringLiteral("ScriptEditor");
 
-QColor toolbarColor() { return QColor(0x3A, 0x40, 0x4A); }
+// The toolbar sits on the editor's background, not on the page: its icons and text take the
+// theme's light role on a dark background and its ink on a light one.
+QColor toolbarColor() {
+    return TessarineColors::editorBackground.lightnessF() < 0.5 ? TessarineColors::mist : TessarineColors::ink;
+}
 
 QToolButton* toolButton(QWidget* parent, const QString& icon, const QString& tip, std::function<void()> action) {
     auto* button = new QToolButton(parent);
@@ -78,6 +82,7 @@ ScriptEditor::ScriptEditor(ScriptEditorController& controller, QWidget* parent)
     pageIcon_ = icon;
     pageCount_ = new QLabel(toolbar_);
     pageCount_->setObjectName(QStringLiteral("script-page-count"));
+    pageCount_->setStyleSheet(QStringLiteral("color: %1;").arg(toolbarColor().name()));
     row->addWidget(icon);
     row->addWidget(pageCount_);
     row->addStretch(1);

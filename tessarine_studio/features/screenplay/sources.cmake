@@ -16,7 +16,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_series_panels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_review_panel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/screenplay_file_picker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_export_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_imports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_project_start.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_workspace.cpp
@@ -29,4 +29,5 @@ list(APPEND APP_TEST_SOURCES
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/script_editor_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_studio_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_export_progress_test.cpp
 )

@@ -11,6 +11,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/book_cover_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pan_zoom_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/creative_progress_card.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_action_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/tessarine_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_host.cpp
