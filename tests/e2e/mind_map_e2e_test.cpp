@@ -194,6 +194,9 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
         const TreeNode* row = tree()->findNode(idOf(*mapId));
         return row && row->parent && row->parent->key == QStringLiteral("cat:mindMaps") && row->data->label == QStringLiteral("Heist");
     }));
+    // In sight: the Mind Maps row is opened to show its first map, which is selected.
+    ASSERT_TRUE(waitUntil([&] { return !tree()->rowRect(*tree()->findNode(idOf(*mapId))).isEmpty(); }));
+    EXPECT_EQ(tree()->selectedId(), idOf(*mapId));
     auto surface = [&] { return editor->canvas()->surface(); };
     ASSERT_TRUE(waitUntil([&] { return surface()->isVisible() && surface()->width() > 0; }));
     // Opened to show the whole map.
