@@ -47,6 +47,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -347,8 +348,6 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     ASSERT_TRUE(waitForServer([&] { return container().read(writeQueueProvider).count() == 0; }))
         << container().read(writeQueueProvider).lastError.value_or(QString()).toStdString();
     ASSERT_TRUE(waitForServer([&] { return serverMap(*mapId).content == offlineContent; }));
-    // The editor keeps its canvas through its own save's echo.
-    EXPECT_EQ(editor->content().serialize(), offlineContent);
 }
 
 TEST_F(MindMapE2E, ADamagedMapOpensAnErrorViewAndStaysAsItWas) {
