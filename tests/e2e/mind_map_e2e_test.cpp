@@ -1,45 +1,51 @@
-// Mind maps against a local server: "Heist" from the Plot Outline pattern in the New Mind Map
-// dialog, a child typed under "Act I" by keys, a drag taken back with Ctrl+Z, find, autosave,
-// PNG and Mermaid export through the save dialog, an offline edit queued and replayed after the
-// server comes back, and a damaged map that opens an error view and is left as it was. The
-// editor is opened as the workspace opens it, in a window.
+// Mind maps in the whole studio against a local server, as an author works: the project tree's
+// Mind Maps menu, "New Mind Map", "Heist" from the Plot Outline pattern; the tab opens and the
+// tree shows the map's row; a child typed under "Act I" by keys, a drag taken back with Ctrl+Z,
+// find, autosave, PNG and Mermaid export through the save dialog, an offline edit queued and
+// replayed after the server comes back, and a damaged map that opens an error view and is left
+// as it was. Screenshots land in the build folder.
 
-#include "local_server.h"
-#include "test_wait.h"
+#include "studio_harness.h"
 #include "fake_file_dialogs.h"
 
 #include "features/mind_map/mind_map_actions.h"
 #include "features/mind_map/mind_map_canvas_view.h"
-#include "features/mind_map/mind_map_dialogs.h"
 #include "features/mind_map/mind_map_editor.h"
+#include "features/mind_map/mind_map_painter.h"
+#include "features/world/world_builder_provider.h"
+#include "features/workspace/tree/workspace_tree.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_section.h"
 
-#include "core/local/cache_store.h"
-#include "core/local/cache_store_provider.h"
-#include "core/local/operation_queue.h"
 #include "core/preferences/display_preferences.h"
-#include "core/preferences/preference_store.h"
-#include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/core_providers.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
-#include "core/state/guarded.h"
+#include "core/session/app_session.h"
+#include "shell/app/app_bootstrap.h"
+#include "shell/main_screen/main_content_frame.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/project_record.h"
+#include "protocol/definitions/world_building_records.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -53,27 +59,12 @@ using tessarine_client::MindMap;
 using tessarine_client::Project;
 using tessarine_client::UuidValue;
 using tessarine_testing::await;
-using tessarine_testing::LocalServer;
+using tessarine_testing::click;
+using tessarine_testing::saveShot;
+using tessarine_testing::waitForServer;
+using tessarine_testing::waitUntil;
 
-QString screenshotPath(const QString& name) {
-    const QByteArray env = qgetenv("TESSARINE_SCREENSHOT_DIR");
-    QDir dir;
-    if (!env.isEmpty()) {
-        dir = QDir(QString::fromLocal8Bit(env));
-    } else {
-        dir = QDir(QCoreApplication::applicationDirPath());
-        dir.cdUp();
-        dir.mkpath(QStringLiteral("screenshots/") + QCoreApplication::applicationName());
-        dir.cd(QStringLiteral("screenshots/") + QCoreApplication::applicationName());
-    }
-    dir.mkpath(QStringLiteral("."));
-    return dir.filePath(name);
-}
-
-void screenshot(QWidget* widget, const QString& name) {
-    tessarine_testing::drainEvents();
-    EXPECT_TRUE(widget->window()->grab().save(screenshotPath(name))) << name.toStdString();
-}
+QString idOf(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
 const char* const kExpectedMermaid =
     "mindmap\n"
@@ -93,60 +84,62 @@ const char* const kExpectedMermaid =
 class MindMapE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        author = std::make_shared<tessarine_testing::SignedInClient>(server.address());
-        await(server.registerAccount(author->client, email, password));
-        author->signIn(email, password);
-        const auto profile = *await(author->client.author.getAuthorProfile(author->session->currentSession()->authUserId));
-        project = await(author->client.projects.createProject(
-            tessarine_client::NewProjectRequest{.authorProfile = profile, .name = "Capers"}));
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
-        store = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
-        auto* sink = &connectivity;
-        const Project loaded = project;
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            cacheStoreProvider.overrideWithValue(store),
-            clientProvider.overrideWithValue(std::shared_ptr<tessarine_client::Client>(author, &author->client)),
-            preferenceStoreProvider.overrideWithValue(&prefs),
-            connectivityProvider.overrideWith([sink](Ref, StreamSink<bool> s) {
-                sink->emplace(s);
-                s.add(true);
-            }),
-            initialLoadProvider.overrideWith([loaded](Ref) -> QCoro::Task<std::optional<Project>> { co_return loaded; }),
-        });
-        container->read(connectivityProvider);
-        container->read(autoSaveDelayProvider.notifier()).syncFromProfile(1);
-        window.resize(1400, 900);
-        window.show();
+        studio = machine.startStudio(QSize(1400, 900));
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
+        // A current project to plan in.
+        profile = await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        ASSERT_TRUE(profile);
+        project = await(client().projects.createProject(tessarine_client::NewProjectRequest{.authorProfile = *profile, .name = "Capers"}));
+        await(client().projects.setAuthorCurrentProject(*profile, project.id));
+        container().invalidate(authorProfileProvider);
+        container().invalidate(initialLoadProvider);
+        ASSERT_TRUE(waitForServer([&] {
+            const auto v = container().read(initialLoadProvider);
+            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value();
+        }));
+        container().read(autoSaveDelayProvider.notifier()).syncFromProfile(1);
+        container().read(mindMapAutoSaveProvider.notifier()).setEnabled(true);
+        RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
+        ASSERT_TRUE(entry);
+        click(entry);
+        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == TessarineSection::workspace && tree() && tree()->isReady(); }));
     }
-    void TearDown() override {
-        delete content;
-        container.reset();
+    void TearDown() override { studio.reset(); }
+
+    MainScreen* main() { return tessarine_testing::mainScreenOf(*studio); }
+    ProviderContainer& container() { return tessarine_testing::containerOf(*studio); }
+    tessarine_client::Client& client() { return tessarine_testing::clientOf(*studio); }
+    WorkspaceSection* workspace() {
+        return dynamic_cast<WorkspaceSection*>(main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
     }
-    void setOnline(bool online) {
-        connectivity->add(online);
-        tessarine_testing::drainEvents();
+    WorkspaceTree* tree() { return workspace() ? workspace()->projectTree() : nullptr; }
+
+    // Chooses an entry of a tree row's menu, as a right click and a click on the entry do.
+    void chooseFromMenu(const TreeNode* row, const QString& label) {
+        ASSERT_TRUE(row);
+        std::unique_ptr<QMenu> menu(tree()->buildContextMenu(*row));
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == label) {
+                action->trigger();
+                return;
+            }
+        FAIL() << "no menu entry " << label.toStdString();
+    }
+
+    // The visible editor of the map, once its tab shows it.
+    MindMapEditor* editorOf(const UuidValue& id) {
+        for (auto* e : studio->findChildren<MindMapEditor*>())
+            if (e->isVisible() && e->map().id == id) return e;
+        return nullptr;
     }
     MindMap serverMap(const UuidValue& id) {
-        for (const auto& m : await(author->client.mindMap.getMindMapsForProject(project.id)))
+        for (const auto& m : await(client().mindMap.getMindMapsForProject(project.id)))
             if (m.id == id) return m;
         ADD_FAILURE() << "no such mind map";
         return {};
     }
-    MindMapEditor* openEditor(const UuidValue& id) {
-        delete content;
-        content = makeMindMapTabContent(*container, project.id, id, QStringLiteral("mindMap:") + QString::fromStdString(id.toString()))
-                      .widget;
-        content->setParent(&window);
-        content->resize(window.size());
-        content->show();
-        MindMapEditor* editor = nullptr;
-        tessarine_testing::waitForServer([&] {
-            editor = window.findChild<MindMapEditor*>();
-            return editor != nullptr;
-        });
-        return editor;
-    }
-    QString idOf(MindMapEditor* editor, const QString& text) {
+    QString nodeId(MindMapEditor* editor, const QString& text) {
         for (const auto& n : editor->content().nodes)
             if (n.text == text) return n.id;
         ADD_FAILURE() << "no node " << text.toStdString();
@@ -155,64 +148,69 @@ protected:
     QPoint centreOf(MindMapEditor* editor, const QString& id) {
         return editor->canvas()->nodeRectInView(id).center().toPoint();
     }
+    // Every node's box lies inside the canvas as it is shown.
+    bool allNodesInView(MindMapEditor* editor) {
+        const QRect shown = editor->canvas()->surface()->rect();
+        for (const auto& n : editor->content().nodes)
+            if (!shown.contains(editor->canvas()->nodeRectInView(n.id).toAlignedRect())) return false;
+        return true;
+    }
 
-    LocalServer server;
+    tessarine_testing::StudioMachine machine;
     const std::string email = "mindmaps@example.com";
     const std::string password = "a long enough password";
-    std::shared_ptr<tessarine_testing::SignedInClient> author;
+    std::unique_ptr<AppBootstrap> studio;
+    std::optional<tessarine_client::AuthorProfile> profile;
     Project project;
-    QTemporaryDir dir;
-    std::shared_ptr<CacheStore> store;
-    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
-    std::optional<StreamSink<bool>> connectivity;
-    std::unique_ptr<ProviderContainer> container;
-    QWidget window;
-    QWidget* content = nullptr;
 };
 
 TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
-    // "Heist" from Plot Outline in the New Mind Map dialog.
-    auto created = std::make_shared<std::optional<MindMap>>();
-    auto done = std::make_shared<bool>(false);
-    launch(QStringLiteral("test"), [](QWidget* context, ProviderContainer& c, UuidValue projectId,
-                                      std::shared_ptr<std::optional<MindMap>> out, std::shared_ptr<bool> finished) -> QCoro::Task<void> {
-        *out = co_await showNewMindMapDialog(context, c, projectId);
-        *finished = true;
-    }(&window, *container, project.id, created, done));
-    QLineEdit* name = nullptr;
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
-        name = window.findChild<QLineEdit*>(QStringLiteral("mindMapNameField"));
-        return name && name->isVisible();
-    }));
-    QTest::keyClicks(name, QStringLiteral("Heist"));
-    auto* plotOutline = window.findChild<QAbstractButton*>(QStringLiteral("pattern_plot_outline"));
-    ASSERT_NE(plotOutline, nullptr);
-    plotOutline->click();
-    screenshot(&window, QStringLiteral("mind_map_new_dialog.png"));
+    // The tree's Mind Maps menu: "New Mind Map", "Heist" from Plot Outline.
+    const TreeNode* mindMaps = tree()->findKey(QStringLiteral("cat:mindMaps"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(mindMaps, QStringLiteral("New Mind Map")));
+    TessarineDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("New Mind Map"))); }));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("mindMapNameField"));
+    ASSERT_TRUE(name);
+    tessarine_testing::typeInto(name, QStringLiteral("Heist"));
+    auto* plotOutline = dialog->findChild<QAbstractButton*>(QStringLiteral("pattern_plot_outline"));
+    ASSERT_TRUE(plotOutline);
+    click(plotOutline);
+    saveShot(*studio, QStringLiteral("mind_map_new_dialog"));
     QTest::keyClick(name, Qt::Key_Return);
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return *done; }));
-    ASSERT_TRUE(created->has_value());
-    const UuidValue mapId = (*created)->id;
-    EXPECT_EQ(MindMapContent::deserialize(serverMap(mapId).content.value_or(std::string())).nodes.size(), 11u);
 
-    // The tab opens with eleven nodes.
-    container->read(mindMapAutoSaveProvider.notifier()).setEnabled(true);
-    MindMapEditor* editor = openEditor(mapId);
-    ASSERT_NE(editor, nullptr);
-    ASSERT_NE(editor->canvas(), nullptr);
+    // The tab opens with eleven nodes, and the tree shows the map under Mind Maps.
+    std::optional<UuidValue> mapId;
+    ASSERT_TRUE(waitForServer([&] {
+        for (const auto& m : await(client().mindMap.getMindMapsForProject(project.id)))
+            if (m.name == "Heist") mapId = m.id;
+        return mapId && editorOf(*mapId);
+    }));
+    MindMapEditor* editor = editorOf(*mapId);
+    ASSERT_TRUE(editor->canvas());
     EXPECT_EQ(editor->content().nodes.size(), 11u);
+    EXPECT_EQ(MindMapContent::deserialize(serverMap(*mapId).content.value_or(std::string())).nodes.size(), 11u);
+    EXPECT_TRUE(workspace()->controller().isTabOpen(QStringLiteral("mindMap:") + idOf(*mapId)));
+    ASSERT_TRUE(waitForServer([&] {
+        const TreeNode* row = tree()->findNode(idOf(*mapId));
+        return row && row->parent && row->parent->key == QStringLiteral("cat:mindMaps") && row->data->label == QStringLiteral("Heist");
+    }));
+    // In sight: the Mind Maps row is opened to show its first map, which is selected.
+    ASSERT_TRUE(waitUntil([&] { return !tree()->rowRect(*tree()->findNode(idOf(*mapId))).isEmpty(); }));
+    EXPECT_EQ(tree()->selectedId(), idOf(*mapId));
     auto surface = [&] { return editor->canvas()->surface(); };
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return surface()->isVisible() && surface()->width() > 0; }));
-    editor->canvas()->model().fitToView();
-    tessarine_testing::drainEvents();
+    ASSERT_TRUE(waitUntil([&] { return surface()->isVisible() && surface()->width() > 0; }));
+    // Opened to show the whole map.
+    ASSERT_TRUE(waitUntil([&] { return allNodesInView(editor); }));
+    saveShot(*studio, QStringLiteral("mind_map_opened"));
 
     // Select "Act I", Tab, type "Vault", Enter.
-    const QString actOne = idOf(editor, QStringLiteral("Act I"));
+    const QString actOne = nodeId(editor, QStringLiteral("Act I"));
     QTest::mouseClick(surface(), Qt::LeftButton, {}, centreOf(editor, actOne));
     EXPECT_EQ(editor->canvas()->model().selectedNodeId(), actOne);
     QTest::keyClick(surface(), Qt::Key_Tab);
     QLineEdit* field = editor->canvas()->nodeEditor();
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return field->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return field->isVisible(); }));
     QTest::keyClicks(field, QStringLiteral("Vault"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_EQ(editor->content().nodes.size(), 12u);
@@ -220,7 +218,7 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     EXPECT_EQ(editor->content().links.back().fromNodeId, actOne);
 
     // Drag "Setup", then Ctrl+Z puts it back.
-    const QString setup = idOf(editor, QStringLiteral("Setup"));
+    const QString setup = nodeId(editor, QStringLiteral("Setup"));
     const QPointF before = editor->content().node(setup)->position;
     const QPoint grab = centreOf(editor, setup);
     QTest::mousePress(surface(), Qt::LeftButton, {}, grab);
@@ -234,7 +232,7 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     QTest::keyClick(surface(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor->content().node(setup)->position, before);
     EXPECT_EQ(editor->content().nodes.size(), 12u);
-    screenshot(&window, QStringLiteral("mind_map_heist.png"));
+    saveShot(*studio, QStringLiteral("mind_map_heist"));
 
     // Find "vau": one match, selected.
     QTest::keyClick(surface(), Qt::Key_F, Qt::ControlModifier);
@@ -242,18 +240,19 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     QTest::keyClicks(editor->canvas()->findField(), QStringLiteral("vau"));
     EXPECT_EQ(editor->canvas()->findCounter()->text(), QStringLiteral("1/1"));
     EXPECT_EQ(editor->canvas()->model().selectedNodeId(), editor->content().nodes.back().id);
-    screenshot(&window, QStringLiteral("mind_map_find.png"));
+    saveShot(*studio, QStringLiteral("mind_map_find"));
 
     // After the autosave delay the server holds twelve nodes, read back as the editor holds them.
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return serverMap(mapId).nodeCount == 12; }));
-    const MindMap stored = serverMap(mapId);
+    ASSERT_TRUE(waitForServer([&] { return serverMap(*mapId).nodeCount == 12; }));
+    const MindMap stored = serverMap(*mapId);
     EXPECT_EQ(MindMapContent::deserialize(*stored.content).serialize(), editor->content().serialize());
-    EXPECT_FALSE(editor->hasUnsavedChanges());
+    ASSERT_TRUE(waitUntil([&] { return !editor->hasUnsavedChanges(); }));
+    EXPECT_TRUE(editor->lastSavedLabel()->text().startsWith(QStringLiteral("Last saved: ")));
 
     // PNG at twice the canvas's size, through the save dialog.
     auto dialogs = std::make_shared<tessarine_testing::FakeFileDialogs>();
     ScopedFileDialogs installed(dialogs);
-    const QString pngPath = dir.filePath(QStringLiteral("heist.png"));
+    const QString pngPath = machine.dir.filePath(QStringLiteral("heist.png"));
     dialogs->answer(pngPath);
     await(editor->exportAsPng());
     ASSERT_EQ(dialogs->requests.size(), 1);
@@ -271,41 +270,84 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
 
     // The Mermaid text.
-    const QString mmdPath = dir.filePath(QStringLiteral("heist.mmd"));
+    const QString mmdPath = machine.dir.filePath(QStringLiteral("heist.mmd"));
     dialogs->answer(mmdPath);
     await(editor->exportAsMermaid());
     QFile mmd(mmdPath);
     ASSERT_TRUE(mmd.open(QIODevice::ReadOnly));
     EXPECT_EQ(mmd.readAll().toStdString(), std::string(kExpectedMermaid));
     // An export that cannot be written says why and writes nothing.
-    dialogs->answer(dir.filePath(QStringLiteral("no/such/folder/heist.mmd")));
+    dialogs->answer(machine.dir.filePath(QStringLiteral("no/such/folder/heist.mmd")));
     QString said;
     const auto connection = QObject::connect(editor, &MindMapEditor::message, [&](const QString& text) { said = text; });
     await(editor->exportAsMermaid());
     QObject::disconnect(connection);
     EXPECT_TRUE(said.startsWith(QStringLiteral("Error exporting mind map:"))) << said.toStdString();
 
+    // "Vault" linked to the character Mara through the picker; its badge opens her world tab
+    // with her type.
+    tessarine_client::WorldNode mara;
+    mara.projectId = project.id;
+    mara.name = "Mara";
+    mara.type = tessarine_client::WorldNodeType::character;
+    mara.createdAt = DateTime::now();
+    mara = await(client().world.createNode(mara));
+    container().invalidate(worldNodesProvider(project.id));
+    ASSERT_TRUE(waitForServer([&] { return tree()->findNode(idOf(mara.id)) != nullptr; }));
+    const QString vaultId = editor->content().nodes.back().id;
+    QTest::keyClick(surface(), Qt::Key_Escape);
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, centreOf(editor, vaultId));
+    ASSERT_EQ(editor->canvas()->model().selectedNodeId(), vaultId);
+    ASSERT_TRUE(editor->canvas()->button(QStringLiteral("link_entity")));
+    click(editor->canvas()->button(QStringLiteral("link_entity")));
+    TessarineDialog* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Link to Project Entity"))); }));
+    auto* entities = picker->findChild<QListWidget*>(QStringLiteral("entityList"));
+    ASSERT_TRUE(entities);
+    const auto found = entities->findItems(QStringLiteral("Mara"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    saveShot(*studio, QStringLiteral("mind_map_entity_picker"));
+    Q_EMIT entities->itemClicked(found.front());
+    ASSERT_TRUE(waitUntil([&] { return editor->content().node(vaultId)->entityId.has_value(); }));
+    EXPECT_EQ(editor->content().node(vaultId)->worldNodeType, std::optional<QString>(QStringLiteral("character")));
+    {
+        auto& model = editor->canvas()->model();
+        const QRectF badge = mindMapEntityBadgeRect(mindMapNodeViewBox(*editor->content().node(vaultId), model.measure()));
+        const QPointF at = badge.center() * model.scale() + model.translation();
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, at.toPoint());
+    }
+    const QString maraTab = QStringLiteral("worldNode:") + idOf(mara.id);
+    ASSERT_TRUE(waitUntil([&] { return workspace()->controller().tab(maraTab) != nullptr; }));
+    EXPECT_EQ(workspace()->controller().tab(maraTab)->worldNodeType(), std::optional<QString>(QStringLiteral("character")));
+    EXPECT_EQ(workspace()->controller().tab(maraTab)->title(), QStringLiteral("Mara"));
+    saveShot(*studio, QStringLiteral("mind_map_world_tab"));
+    // Back to the map; the link is saved before the cable is pulled.
+    workspace()->controller().openTab(WorkspaceTab(WorkspaceTabKind::mindMap, idOf(*mapId), QStringLiteral("Heist")));
+    ASSERT_TRUE(waitUntil([&] { return editor->isVisible(); }));
+    ASSERT_TRUE(waitForServer([&] {
+        return !editor->hasUnsavedChanges() && serverMap(*mapId).content == std::optional<std::string>(editor->content().serialize());
+    }));
+
     // Offline, with the server gone: one more edit queues one update; back online it replays.
-    server.kill();
-    setOnline(false);
+    machine.server.kill();
+    machine.network->report(QStringLiteral("none"));
+    ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
     const QString vault = editor->content().nodes.back().id;
-    editor->canvas()->model().tapNode(vault);
-    surface()->setFocus();
+    QTest::keyClick(surface(), Qt::Key_Escape);
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, centreOf(editor, vault));
+    ASSERT_EQ(editor->canvas()->model().selectedNodeId(), vault);
     QTest::keyClick(surface(), Qt::Key_Right, Qt::ShiftModifier);
     const std::string offlineContent = editor->content().serialize();
-    await(editor->flushPendingSaves());
-    const auto queued = container->read(writeQueueProvider);
-    ASSERT_EQ(queued.count(), 1u);
+    ASSERT_TRUE(waitForServer([&] { return container().read(writeQueueProvider).count() == 1u; }));
+    const auto queued = container().read(writeQueueProvider);
     EXPECT_EQ(queued.pending[0]->type, "updateMindMap");
-    EXPECT_EQ(queued.pending[0]->payload["id"], mapId.toString());
-    server.restart();
-    setOnline(true);
-    await(container->read(writeQueueProvider.notifier()).flush());
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
-        const auto state = container->read(writeQueueProvider);
-        return state.count() == 0 && !state.syncing;
-    }));
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return serverMap(mapId).content == offlineContent; }));
+    EXPECT_EQ(queued.pending[0]->payload["id"], mapId->toString());
+    ASSERT_TRUE(waitUntil([&] { return !editor->hasUnsavedChanges(); }));
+    machine.server.restart();
+    machine.network->report(QStringLiteral("wifi"));
+    ASSERT_TRUE(waitForServer([&] { return container().read(writeQueueProvider).count() == 0; }))
+        << container().read(writeQueueProvider).lastError.value_or(QString()).toStdString();
+    ASSERT_TRUE(waitForServer([&] { return serverMap(*mapId).content == offlineContent; }));
 }
 
 TEST_F(MindMapE2E, ADamagedMapOpensAnErrorViewAndStaysAsItWas) {
@@ -314,23 +356,42 @@ TEST_F(MindMapE2E, ADamagedMapOpensAnErrorViewAndStaysAsItWas) {
     map.name = "Torn";
     map.content = std::string("{}");
     map.createdAt = DateTime::now().toUtc();
-    MindMap stored = await(author->client.mindMap.createMindMap(map));
+    MindMap stored = await(client().mindMap.createMindMap(map));
     const std::string damaged = R"({"nodes":[{"id":"a","text":"Vault","x":"far"}],"links":[)";
     stored.content = damaged;
-    stored = await(author->client.mindMap.updateMindMap(stored));
+    stored = await(client().mindMap.updateMindMap(stored));
     ASSERT_EQ(serverMap(stored.id).content, damaged);
 
-    container->read(mindMapAutoSaveProvider.notifier()).setEnabled(true);
-    MindMapEditor* editor = openEditor(stored.id);
-    ASSERT_NE(editor, nullptr);
-    ASSERT_NE(editor->errorView(), nullptr);
-    EXPECT_TRUE(tessarine_testing::waitUntil([&] { return editor->errorView()->isVisible(); }));
-    screenshot(&window, QStringLiteral("mind_map_damaged.png"));
+    // Opened from its row in the tree.
+    container().invalidate(mindMapsProvider(std::optional<UuidValue>(project.id)));
+    ASSERT_TRUE(waitForServer([&] { return tree()->findNode(idOf(stored.id)) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(tree()->findNode(idOf(stored.id)), QStringLiteral("Open")));
+    MindMapEditor* editor = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (editor = editorOf(stored.id)) != nullptr; }));
+    ASSERT_TRUE(editor->errorView());
+    EXPECT_TRUE(waitUntil([&] { return editor->errorView()->isVisible(); }));
+    EXPECT_TRUE(editor->errorView()->text().contains(QStringLiteral("damaged")));
+    saveShot(*studio, QStringLiteral("mind_map_damaged"));
     // Past the autosave delay, a manual save and a flush: nothing is written over it.
     QTest::qWait(1500);
     await(editor->saveMindMap(true));
     await(editor->flushPendingSaves());
     EXPECT_EQ(serverMap(stored.id).content, damaged);
+
+    // Deleted from its toolbar after the question: the map is gone and its tab closes.
+    QAbstractButton* remove = nullptr;
+    for (auto* b : editor->findChildren<QAbstractButton*>())
+        if (b->toolTip() == QStringLiteral("Delete mind map")) remove = b;
+    ASSERT_TRUE(remove);
+    click(remove);
+    TessarineDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Delete Mind Map"))); }));
+    saveShot(*studio, QStringLiteral("mind_map_delete_question"));
+    click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    const QString tab = QStringLiteral("mindMap:") + idOf(stored.id);
+    ASSERT_TRUE(waitForServer([&] { return !workspace()->controller().isTabOpen(tab); }));
+    EXPECT_TRUE(await(client().mindMap.getMindMapsForProject(project.id)).empty());
+    ASSERT_TRUE(waitForServer([&] { return tree()->findNode(idOf(stored.id)) == nullptr; }));
 }
 
 }  // namespace

@@ -548,6 +548,18 @@ void MindMapCanvasModel::centerViewport() {
     setTransform(1.0, c - kMindMapCentre);
 }
 
+void MindMapCanvasModel::openingView() {
+    if (viewSize_.isEmpty()) return;
+    centerViewport();
+    const QRectF shown(QPointF(0, 0), viewSize_);
+    const MindMapIdSet& hidden = hiddenIds();
+    for (const auto& n : content_->nodes) {
+        if (hidden.contains(n.id)) continue;
+        const QRectF box = nodeBox(n);
+        if (!shown.contains(QRectF(box.topLeft() * scale_ + translation_, box.size() * scale_))) return fitToView();
+    }
+}
+
 void MindMapCanvasModel::zoomBy(double factor) {
     if (viewSize_.isEmpty()) return;
     const double s2 = clampScale(factor * scale_);

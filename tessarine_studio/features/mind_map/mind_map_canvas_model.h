@@ -165,6 +165,9 @@ public:
     void setTransform(double scale, QPointF translation);
     QPointF toScene(QPointF viewPoint) const { return (viewPoint - translation_) / scale_; }
     void centerViewport();
+    // The view a map opens in: centred at scale 1, or, when a shown node would lie outside that
+    // view, the whole map fitted, so the author never opens a map and sees only part of it.
+    void openingView();
     void zoomBy(double factor);
     void fitToView();
     void centerOnNode(const QString& id);

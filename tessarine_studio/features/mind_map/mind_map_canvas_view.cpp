@@ -104,14 +104,16 @@ void MindMapSurface::paintScene(QPainter& painter, const QRectF& exposed) {
 void MindMapSurface::resizeEvent(QResizeEvent* event) {
     PanZoomCanvas::resizeEvent(event);
     view_.model_.setViewSize(size());
-    if (!view_.centered_ && !size().isEmpty()) {
-        view_.centered_ = true;
-        view_.model_.centerViewport();
-    }
     view_.syncOverlays();
 }
 
 bool MindMapSurface::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !view_.centered_ && !size().isEmpty()) {
+        // Placed once, before the first frame: by then the tab has its laid-out size.
+        view_.centered_ = true;
+        view_.model_.setViewSize(size());
+        view_.model_.openingView();
+    }
     if (event->type() != QEvent::ToolTip) return PanZoomCanvas::event(event);
     // The painted badges explain themselves.
     auto* help = static_cast<QHelpEvent*>(event);

@@ -2,6 +2,7 @@
 
 #include "features/mind_map/mind_map_actions.h"
 #include "features/mind_map/mind_map_patterns.h"
+#include "features/mind_map/mind_map_save_chain.h"
 
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/dialog_action_button.h"
@@ -245,7 +246,11 @@ QCoro::Task<std::optional<bool>> showRenameMindMapDialog(QWidget* context, Provi
                   DialogActionButton* cancel, QLineEdit* field, std::shared_ptr<std::optional<MindMap>> saved,
                   std::shared_ptr<bool> busy) -> QCoro::Task<void> {
                    try {
-                       co_await MindMapActions::updateMindMap(container, renamed);
+                       // In line with the map's saves, so one in flight cannot put the old name back.
+                       auto chain = MindMapSaveChain::forMap(QString::fromStdString(renamed.id.toString()));
+                       const std::string name = renamed.name;
+                       auto change = MindMapRecordChange([name](MindMap& m) { m.name = name; });
+                       co_await chain->change(container, renamed, change);
                        if (!guard) co_return;
                        *saved = renamed;
                        guard->closeWith(1);

@@ -13,10 +13,10 @@
 #include "core/registry/workspace_commands.h"
 #include "core/services/thumbnail_service.h"
 #include "core/state/guarded.h"
-#include "core/state/signal_wait.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/file_dialogs.h"
 #include "ui/components/material_icon.h"
+#include "ui/components/record_tab_content.h"
 #include "ui/components/shell_message.h"
 
 #include "protocol/date_time.h"
@@ -32,8 +32,6 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include <map>
-#include <stdexcept>
 
 namespace tessarine_studio {
 
@@ -44,7 +42,6 @@ namespace {
 
 const QColor kSoftInk(0x66, 0x6B, 0x88);
 const QColor kDanger(0x8A, 0x4A, 0x4A);
-constexpr std::size_t kKeptOutcomes = 64;
 
 std::string textOf(const MindMap& m) { return m.content.value_or(std::string()); }
 
@@ -53,88 +50,7 @@ std::optional<QDateTime> timeOf(const MindMap& m) {
     return QDateTime::fromMSecsSinceEpoch(m.updatedAt->toUtc().microsecondsSinceEpoch() / 1000);
 }
 
-template <typename M>
-void keepRecent(M& outcomes) {
-    while (outcomes.size() > kKeptOutcomes) outcomes.erase(outcomes.begin());
-}
-
 }  // namespace
-
-// ---- the save chain ----
-
-std::shared_ptr<MindMapSaveChain> MindMapSaveChain::forMap(const QString& mapId) {
-    static QHash<QString, std::weak_ptr<MindMapSaveChain>> chains;
-    auto chain = chains.value(mapId).lock();
-    if (!chain) {
-        chain = std::make_shared<MindMapSaveChain>();
-        chains.insert(mapId, chain);
-    }
-    return chain;
-}
-
-QCoro::Task<MindMap> MindMapSaveChain::save(ProviderContainer& container, MindMap record) {
-    const quint64 seq = ++issued_;
-    pending_ = std::move(record);  // a record still waiting is replaced: this one is newer
-    pendingSeq_ = seq;
-    // The records live here, not in the editor: what was queued goes out even when it closes.
-    std::shared_ptr<MindMapSaveChain> self = shared_from_this();
-    if (!running_) {
-        running_ = true;
-        launch(QStringLiteral("MindMapSaveChain"), run(self, &container));
-    }
-    while (done_ < seq) co_await SignalOrTimeout(self.get(), &MindMapSaveChain::progressed);
-    // The save that covered this number is the first at or after it.
-    const auto failed = failures_.lower_bound(seq);
-    const auto saved = results_.lower_bound(seq);
-    if (failed != failures_.end() && (saved == results_.end() || failed->first < saved->first))
-        throw std::runtime_error(failed->second.toStdString());
-    if (saved == results_.end()) throw std::runtime_error("The save was not completed.");
-    co_return saved->second;
-}
-
-QCoro::Task<void> MindMapSaveChain::saveThumbnail(ProviderContainer& container, MindMap lastSaved, std::string path) {
-    std::shared_ptr<MindMapSaveChain> self = shared_from_this();
-    if (pending_) {
-        // Rides along with the save already waiting.
-        pending_->thumbnailPath = path;
-        const quint64 seq = pendingSeq_;
-        while (done_ < seq) co_await SignalOrTimeout(self.get(), &MindMapSaveChain::progressed);
-        co_return;
-    }
-    MindMap record = lastSent_ ? *lastSent_ : std::move(lastSaved);
-    record.thumbnailPath = std::move(path);
-    try {
-        co_await save(container, std::move(record));
-    } catch (...) {
-        // A thumbnail is not worth a message.
-    }
-}
-
-QCoro::Task<void> MindMapSaveChain::idle() {
-    std::shared_ptr<MindMapSaveChain> self = shared_from_this();
-    while (busy()) co_await SignalOrTimeout(self.get(), &MindMapSaveChain::progressed);
-}
-
-QCoro::Task<void> MindMapSaveChain::run(std::shared_ptr<MindMapSaveChain> self, ProviderContainer* container) {
-    while (self->pending_) {
-        MindMap record = std::move(*self->pending_);
-        const quint64 seq = self->pendingSeq_;
-        self->pending_.reset();
-        try {
-            MindMap saved = co_await MindMapActions::updateMindMap(*container, record);
-            self->results_[seq] = std::move(saved);
-            self->lastSent_ = std::move(record);
-            keepRecent(self->results_);
-        } catch (...) {
-            self->failures_[seq] = errorText(std::current_exception());
-            keepRecent(self->failures_);
-        }
-        self->done_ = seq;
-        Q_EMIT self->progressed();
-    }
-    self->running_ = false;
-    Q_EMIT self->progressed();
-}
 
 // ---- the editor ----
 
@@ -267,6 +183,7 @@ void MindMapEditor::load(const MindMap& map) {
     autosaveTimer_->stop();
     map_ = map;
     chain_ = MindMapSaveChain::forMap(QString::fromStdString(map_.id.toString()));
+    followChain();
     lastText_ = textOf(map);
     unreadable_.reset();
     try {
@@ -280,6 +197,15 @@ void MindMapEditor::load(const MindMap& map) {
     ++version_;
     buildCanvas();
     refreshBar();
+}
+
+void MindMapEditor::followChain() {
+    disconnect(chainChanges_);
+    // A rename or move from the tree or the dialog: later saves carry it, and the bar shows it.
+    chainChanges_ = connect(chain_.get(), &MindMapSaveChain::changed, this, [this](const MindMapRecordChange& change) {
+        change(map_);
+        refreshBar();
+    });
 }
 
 void MindMapEditor::buildCanvas() {
@@ -553,87 +479,28 @@ void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
         return;
     }
     const QString title = node.entityTitle.value_or(QStringLiteral("Untitled"));
-    if (const auto* open = registries(container_).command(commands::openWorkspaceTab))
+    const Registries& table = registries(container_);
+    if (*kind == QStringLiteral("worldNode") && node.worldNodeType) {
+        if (const auto* open = table.command(commands::openWorldNodeTab)) {
+            (*open)(container_, node.entityId->toLower(), title, *node.worldNodeType);
+            return;
+        }
+    }
+    if (const auto* open = table.command(commands::openWorkspaceTab))
         (*open)(container_, *kind, node.entityId->toLower(), title);
 }
 
 // ---- the tab ----
 
-namespace {
-
-class MindMapEditorHandle final : public TabEditorHandle {
-public:
-    explicit MindMapEditorHandle(QWidget* content) : content_(content) {}
-    bool hasUnsavedChanges() const override {
-        const auto* e = editor();
-        return e && e->hasUnsavedChanges();
-    }
-    QCoro::Task<void> flush() override {
-        if (auto* e = editor()) co_await e->flushPendingSaves();
-    }
-
-private:
-    MindMapEditor* editor() const { return content_ ? content_->findChild<MindMapEditor*>() : nullptr; }
-    QPointer<QWidget> content_;
-};
-
-class MindMapTabContent final : public QWidget {
-public:
-    MindMapTabContent(ProviderContainer& container, UuidValue projectId, UuidValue mapId, QString tabId)
-        : container_(container), projectId_(projectId), mapId_(mapId), tabId_(std::move(tabId)), column_(new QVBoxLayout(this)) {
-        column_->setContentsMargins(0, 0, 0, 0);
-        const auto provider = mindMapsProvider(std::optional<UuidValue>(projectId_));
-        show(container_.read(provider));
-        subscription_ = container_.listen(provider, [this](const auto*, const AsyncValue<std::vector<MindMap>>& v) { show(v); });
-    }
-    QPointer<MindMapEditor> editor;
-
-private:
-    void show(const AsyncValue<std::vector<MindMap>>& value) {
-        const auto* list = value.valueOrNull();
-        if (!list) {
-            if (!editor) setMessage(QStringLiteral("Loading\u2026"));
-            return;
-        }
-        const auto it = std::find_if(list->begin(), list->end(), [&](const MindMap& m) { return m.id == mapId_; });
-        if (it == list->end()) {
-            if (editor && editor->hasUnsavedChanges()) return;  // never drop unsaved work
-            delete editor;
-            setMessage(QStringLiteral("Mind map not found"));
-            return;
-        }
-        if (message_) message_->hide();
-        if (editor) return editor->setMap(*it);
-        QPointer<MindMapTabContent> self(this);
-        editor = new MindMapEditor(container_, *it, [self] {
-            if (self && self->editor) self->editor->deleteLater();
-        }, tabId_, this);
-        column_->addWidget(editor);
-    }
-    void setMessage(const QString& text) {
-        if (!message_) {
-            message_ = new QLabel(this);
-            message_->setAlignment(Qt::AlignCenter);
-            column_->addWidget(message_);
-        }
-        message_->setText(text);
-        message_->show();
-    }
-
-    ProviderContainer& container_;
-    UuidValue projectId_;
-    UuidValue mapId_;
-    QString tabId_;
-    QVBoxLayout* column_;
-    QLabel* message_ = nullptr;
-    ProviderSubscription subscription_;
-};
-
-}  // namespace
-
 TabContent makeMindMapTabContent(ProviderContainer& container, UuidValue projectId, UuidValue mapId, QString tabId) {
-    auto* content = new MindMapTabContent(container, projectId, mapId, std::move(tabId));
-    return TabContent{content, std::make_shared<MindMapEditorHandle>(content)};
+    RecordTabEditor<MindMap, MindMapEditor> spec;
+    spec.notFound = QStringLiteral("Mind map not found");
+    spec.make = [&container, tabId](const MindMap& map, std::function<void()> onDeleted, QWidget* parent) {
+        return new MindMapEditor(container, map, std::move(onDeleted), tabId, parent);
+    };
+    spec.reload = [](MindMapEditor& editor, const MindMap& map) { editor.setMap(map); };
+    return makeRecordTabContent<MindMap, MindMapEditor>(container, mindMapsProvider(std::optional<UuidValue>(projectId)), mapId,
+                                                        std::move(tabId), std::move(spec));
 }
 
 }  // namespace tessarine_studio

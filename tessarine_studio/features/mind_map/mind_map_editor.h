@@ -6,6 +6,7 @@
 // saved over.
 
 #include "features/mind_map/mind_map_canvas_view.h"
+#include "features/mind_map/mind_map_save_chain.h"
 
 #include "core/registry/tab_content.h"
 #include "core/state/provider_container.h"
@@ -18,7 +19,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,40 +29,6 @@ class QTimer;
 class QToolButton;
 
 namespace tessarine_studio {
-
-// The saves of one map, one at a time: a record that falls due while one is sent waits and goes
-// next, and a newer record replaces a waiting one, so the server keeps the newest last. It holds
-// the records themselves, so a chained save still goes out when its editor is gone. Every
-// editor of the same map shares the one chain.
-class MindMapSaveChain : public QObject, public std::enable_shared_from_this<MindMapSaveChain> {
-    Q_OBJECT
-public:
-    static std::shared_ptr<MindMapSaveChain> forMap(const QString& mapId);
-
-    // Completes when this record, or a newer one that replaced it while waiting, has been
-    // saved; that save's error is thrown.
-    QCoro::Task<tessarine_client::MindMap> save(ProviderContainer& container, tessarine_client::MindMap record);
-    // Sends the thumbnail's path with the content last saved (or waiting): never unsaved work.
-    QCoro::Task<void> saveThumbnail(ProviderContainer& container, tessarine_client::MindMap lastSaved, std::string path);
-    bool busy() const { return running_ || pending_.has_value(); }
-    // Completes when nothing is sent or waiting.
-    QCoro::Task<void> idle();
-
-Q_SIGNALS:
-    void progressed();
-
-private:
-    QCoro::Task<void> run(std::shared_ptr<MindMapSaveChain> self, ProviderContainer* container);
-
-    std::optional<tessarine_client::MindMap> pending_;
-    std::optional<tessarine_client::MindMap> lastSent_;
-    quint64 issued_ = 0;     // numbers given to queued records
-    quint64 pendingSeq_ = 0; // the number of the waiting record
-    quint64 done_ = 0;       // every number up to this one has ended
-    std::map<quint64, QString> failures_;  // the ended numbers that failed, by the save that covered them
-    std::map<quint64, tessarine_client::MindMap> results_;
-    bool running_ = false;
-};
 
 class MindMapEditor : public QWidget {
     Q_OBJECT
@@ -104,6 +70,7 @@ Q_SIGNALS:
 
 private:
     void load(const tessarine_client::MindMap& map);
+    void followChain();
     void buildCanvas();
     void onCanvasChanged();
     void startAutosaveTimer();
@@ -127,6 +94,7 @@ private:
     int version_ = 0;
     std::optional<QDateTime> lastSaved_;
     std::shared_ptr<MindMapSaveChain> chain_;
+    QMetaObject::Connection chainChanges_;
 
     QTimer* autosaveTimer_;
     QLabel* nameLabel_ = nullptr;

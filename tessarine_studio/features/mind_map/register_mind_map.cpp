@@ -3,6 +3,7 @@
 #include "features/mind_map/mind_map_actions.h"
 #include "features/mind_map/mind_map_dialogs.h"
 #include "features/mind_map/mind_map_editor.h"
+#include "features/mind_map/mind_map_save_chain.h"
 
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
@@ -71,8 +72,12 @@ void registerMindMapTreeHooks(Registries& registries) {
     });
     add(H::moveMindMap, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
         auto map = co_await mapOf(c, r);
-        map.folderId = r.folderId.isEmpty() ? std::nullopt : std::optional<UuidValue>(UuidValue::parse(r.folderId.toStdString()));
-        co_await MindMapActions::updateMindMap(c, std::move(map));
+        const std::optional<UuidValue> folder =
+            r.folderId.isEmpty() ? std::nullopt : std::optional<UuidValue>(UuidValue::parse(r.folderId.toStdString()));
+        // In line with the map's saves: an open editor's save neither undoes the move nor is undone by it.
+        auto chain = MindMapSaveChain::forMap(lowerId(map.id));
+        auto change = MindMapRecordChange([folder](MindMap& m) { m.folderId = folder; });
+        co_await chain->change(c, std::move(map), change);
         co_return std::nullopt;
     });
 }

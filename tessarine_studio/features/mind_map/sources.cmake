@@ -8,6 +8,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_canvas_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_canvas_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mind_map_save_chain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_mind_map.cpp

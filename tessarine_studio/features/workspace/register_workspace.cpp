@@ -27,6 +27,13 @@ void registerWorkspace(Registries& registries) {
                 if (!parsedKind) return;
                 container.read(workspaceControllerProvider)->openTab(WorkspaceTab(*parsedKind, targetId.toLower(), title));
             }));
+    registries.addCommand(commands::openWorldNodeTab, QStringLiteral("workspace"),
+                          std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+                              [](ProviderContainer& container, const QString& targetId, const QString& title, const QString& type) {
+                                  const auto known = isWorldNodeTypeName(type) ? std::optional<QString>(type) : std::nullopt;
+                                  container.read(workspaceControllerProvider)
+                                      ->openTab(WorkspaceTab(WorkspaceTabKind::worldNode, targetId.toLower(), title, known));
+                              }));
     registries.addCommand(commands::closeWorkspaceTab, QStringLiteral("workspace"),
                           std::function<void(ProviderContainer&, const QString&)>([](ProviderContainer& container, const QString& tabId) {
                               const auto controller = container.read(workspaceControllerProvider);

@@ -314,6 +314,32 @@ TEST(MindMapCanvasModel, ViewportZoomAndFit) {
     EXPECT_EQ(f.model.translation(), QPointF(500, 400) - 2.0 * QPointF(1050, 1020));
 }
 
+TEST(MindMapCanvasModel, AMapOpensCentredWhenItFitsAndFittedWhenItDoesNot) {
+    Fixture f;
+    f.model.openingView();  // no size yet: nothing
+    EXPECT_EQ(f.model.scale(), 1.0);
+    EXPECT_EQ(f.model.translation(), QPointF());
+    f.model.setViewSize({1000, 800});
+    // Every node inside the centred view: the centred view at scale 1.
+    f.content.nodes = {node("r", "Root", {2450, 2480}), node("k", "Kid", {2800, 2700})};
+    f.content.links = {link("r", "k")};
+    f.model.openingView();
+    EXPECT_EQ(f.model.scale(), 1.0);
+    EXPECT_EQ(f.model.translation(), QPointF(500, 400) - QPointF(2500, 2500));
+    // A node beyond the right edge: fitted (union 2450..3600 × 2480..2740 plus 160).
+    f.content.nodes[1].position = QPointF(3500, 2700);
+    f.model.openingView();
+    const double s = std::min(1000.0 / (1150 + 160), 800.0 / (260 + 160));
+    EXPECT_DOUBLE_EQ(f.model.scale(), s);
+    EXPECT_EQ(f.model.translation(), QPointF(500, 400) - s * QPointF(3025, 2610));
+    // Hidden under a collapsed root, the far node does not count.
+    f.content.nodes[0].collapsed = true;
+    f.model.toggleCollapse(QStringLiteral("r"));
+    f.model.toggleCollapse(QStringLiteral("r"));
+    f.model.openingView();
+    EXPECT_EQ(f.model.scale(), 1.0);
+}
+
 TEST(MindMapCanvasModel, FindMatchesTrimmedQueriesAndRevealsCollapsedBranches) {
     Fixture f;
     f.content.nodes = {node("r", "Story", {2500, 2500}, true), node("a", "Plot twist", {2700, 2500}), node("b", "Cast", {2700, 2600}),

@@ -1,6 +1,7 @@
 // The mind-map editor against a canned server: damaged content is never saved over, reloads
 // compare what the content reads as, saves of one map go one at a time with the newest last,
-// rename names the record only after its save, and keys typed into a node edit its text.
+// rename names the record only after its save and goes in line with the saves, a badge opens
+// its record (a world node with its type), and keys typed into a node edit its text.
 
 #include "features/mind_map/mind_map_actions.h"
 #include "features/mind_map/mind_map_dialogs.h"
@@ -191,6 +192,53 @@ TEST_F(MindMapEditorTest, RenameNamesTheRecordOnlyAfterItsSaveSucceeded) {
     EXPECT_EQ(record.name, "Vault job");
 }
 
+TEST_F(MindMapEditorTest, ARenameGoesInLineWithTheSavesSoNoOlderSavePutsTheOldNameBack) {
+    server.onJson("mindMap.updateMindMap", map("x").toJson());
+    startOnline();
+    const MindMap record = map(twoNodes());
+    MindMapEditor editor(container(), record, {}, QStringLiteral("mindMap:x"));
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    auto& model = editor.canvas()->model();
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::gold);
+    auto first = editor.saveMindMap(false);  // in flight under the old name
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::red);
+    auto second = editor.saveMindMap(false);  // waiting, under the old name
+    // The tree renames the map meanwhile, from the list's copy.
+    MindMap listCopy = record;
+    auto renamed = showRenameMindMapDialog(&host, container(), listCopy);
+    TessarineDialog* dialog = nullptr;
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        for (auto* t : host.findChildren<TessarineDialog*>())
+            if (t->isVisible()) dialog = t;
+        return dialog != nullptr;
+    }));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("mindMapNameField"));
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("Vault job"));
+    Q_EMIT field->returnPressed();
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::teal);
+    auto third = editor.saveMindMap(false);  // made with the old name while the rename waits
+    tessarine_testing::waitForTask(std::move(first));
+    tessarine_testing::waitForTask(std::move(second));
+    tessarine_testing::waitForTask(std::move(third));
+    const auto result = tessarine_testing::waitForTask(std::move(renamed));
+    ASSERT_TRUE(result && *result);
+    EXPECT_EQ(listCopy.name, "Vault job");
+    const auto saved = savedRecords();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0]["name"], "Heist");
+    EXPECT_EQ(saved[1]["name"], "Vault job");
+    EXPECT_EQ(MindMapContent::deserialize(saved[1]["content"].get<std::string>()).nodes[0].color, MindMapNodeColor::teal);
+    // The open editor took the name: the bar shows it and its next save carries it.
+    EXPECT_EQ(editor.map().name, "Vault job");
+    EXPECT_EQ(editor.nameLabel()->text(), QStringLiteral("Vault job"));
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::sage);
+    tessarine_testing::waitForTask(editor.saveMindMap(false));
+    EXPECT_EQ(savedRecords().back()["name"], "Vault job");
+}
+
 TEST_F(MindMapEditorTest, KeysTypedIntoANodeEditItsText) {
     server.onJson("mindMap.updateMindMap", map("x").toJson());
     startOnline();
@@ -229,6 +277,11 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
                           [recorded](ProviderContainer&, const QString& kind, const QString& id, const QString& title) {
                               recorded->push_back({kind, id, title});
                           }));
+    table->addCommand(commands::openWorldNodeTab, QStringLiteral("test"),
+                      std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+                          [recorded](ProviderContainer&, const QString& id, const QString& title, const QString& type) {
+                              recorded->push_back({QStringLiteral("worldNode:") + type, id, title});
+                          }));
     start(true, true, {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
                        registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(table))});
     MindMapEditor editor(container(), map(twoNodes()), {}, QStringLiteral("mindMap:x"));
@@ -248,6 +301,18 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
     }
     ASSERT_EQ(recorded->size(), 1u);
     EXPECT_EQ(recorded->front(), (QStringList{QStringLiteral("note"), id.toLower(), QStringLiteral("Untitled")}));
+    // A world node opens with its type; one stored without a type opens as a plain world node.
+    MindMapNode character;
+    character.entityKind = QStringLiteral("worldNode");
+    character.entityId = id;
+    character.entityTitle = QStringLiteral("Mara");
+    character.worldNodeType = QStringLiteral("character");
+    editor.openLinkedEntity(character);
+    character.worldNodeType.reset();
+    editor.openLinkedEntity(character);
+    ASSERT_EQ(recorded->size(), 3u);
+    EXPECT_EQ((*recorded)[1], (QStringList{QStringLiteral("worldNode:character"), id.toLower(), QStringLiteral("Mara")}));
+    EXPECT_EQ((*recorded)[2], (QStringList{QStringLiteral("worldNode"), id.toLower(), QStringLiteral("Mara")}));
 }
 
 }  // namespace mind_map_editor_test

@@ -318,7 +318,9 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
                 reportError(QStringLiteral("WorkspaceTree"), std::current_exception());
             }
         }
-        if (self) controller_.openTab(WorkspaceTab(kind, item->id, item->name));
+        if (!self) co_return;
+        revealWhenShown(item->id);
+        controller_.openTab(WorkspaceTab(kind, item->id, item->name));
     };
     switch (cat) {
     case WSPlanningCat::mindMaps: co_await created(H::newMindMap, WorkspaceTabKind::mindMap, WSKind::mindMap); break;
@@ -336,6 +338,7 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
                 auto moving = self->moveItemToFolder(WSKind::plot, idText(plot.id), folderId);
                 co_await std::move(moving);
             }
+            if (self) revealWhenShown(idText(plot.id));
             if (self) controller_.openTab(WorkspaceTab(WorkspaceTabKind::plot, idText(plot.id), QString::fromStdString(plot.name)));
         } catch (...) {
             failure = std::current_exception();
@@ -365,6 +368,7 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
         std::exception_ptr failure;
         try {
             const tc::Timeline saved = co_await TimelineActions::addTimeline(c, projectId, t);
+            if (self) revealWhenShown(idText(saved.id));
             if (self) controller_.openTab(WorkspaceTab(WorkspaceTabKind::timeline, idText(saved.id), QString::fromStdString(saved.name)));
         } catch (...) {
             failure = std::current_exception();

@@ -247,6 +247,7 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
         showRoot(WSSection::books, buildBooksRoot(books));
         showRoot(WSSection::world, buildWorldRoot(worldNodes_));
         showRoot(WSSection::planning, buildPlanningRoot(planning));
+        revealPending();
         for (WSSection s : kWSSections) setSectionFrameTitle(panes_[int(s)].strip, panes_[int(s)].bar, sectionTitle(s));
     });
 }
@@ -473,6 +474,23 @@ std::vector<const TreeNode*> WorkspaceTree::visibleRows() const {
     std::map<WSSection, const TreeNode*> roots;
     for (WSSection s : kWSSections) roots[s] = sectionRoot(s);
     return visibleNodes(roots, collapsed_, [this](const TreeNode& n) { return isExpanded(n); });
+}
+
+void WorkspaceTree::revealWhenShown(const QString& id) {
+    revealId_ = id;
+    revealPending();
+}
+
+void WorkspaceTree::revealPending() {
+    if (revealId_.isEmpty()) return;
+    const TreeNode* node = findNode(revealId_);
+    if (!node || !node->data) return;
+    revealId_.clear();
+    // A new category's first item would otherwise sit under a closed row, out of sight.
+    for (const TreeNode* p = node->parent; p && p->data; p = p->parent) expandedKeys_.insert(p->key);
+    if (project_) expansion_.save(TreeExpansionService::kWorkspaceScope, idText(project_->id), expandedKeys_);
+    applyExpansion(sectionOf(node->data->kind));
+    select(*node);
 }
 
 void WorkspaceTree::select(const TreeNode& node) {

@@ -1,0 +1,134 @@
+#pragma once
+
+// The content of a tab that edits one record of a project's list (a mind map, a research
+// board): a loading text until the list has a value, the "not found" text when the list does
+// not hold the record, otherwise the editor, which is handed every reloaded copy. An editor
+// with unsaved work is never dropped, not even when its record leaves the list. When the editor
+// says its record was deleted, the tab closes.
+
+#include "core/registry/registries.h"
+#include "core/registry/tab_content.h"
+#include "core/registry/workspace_commands.h"
+#include "core/state/provider_container.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tessarine_studio {
+
+// Editor: a QWidget with hasUnsavedChanges() and flushPendingSaves(); Record: with an id.
+template <typename Record, typename Editor>
+struct RecordTabEditor {
+    QString notFound;  // "Mind map not found"
+    // A new editor of the record; onDeleted is to be called once the record is deleted.
+    std::function<Editor*(const Record&, std::function<void()> onDeleted, QWidget* parent)> make;
+    // Hands a reloaded copy of the record to the editor.
+    std::function<void(Editor&, const Record&)> reload;
+};
+
+namespace record_tab_detail {
+
+template <typename Record, typename Editor, typename ListProvider>
+class Content final : public QWidget {
+public:
+    Content(ProviderContainer& container, ListProvider provider, decltype(std::declval<Record>().id) recordId, QString tabId,
+            RecordTabEditor<Record, Editor> spec)
+        : container_(container), recordId_(std::move(recordId)), tabId_(std::move(tabId)), spec_(std::move(spec)),
+          column_(new QVBoxLayout(this)) {
+        column_->setContentsMargins(0, 0, 0, 0);
+        show(container_.read(provider));
+        subscription_ = container_.listen(provider, [this](const auto*, const auto& v) { show(v); });
+    }
+    Editor* editor() const { return editor_; }
+
+private:
+    template <typename Value>
+    void show(const Value& value) {
+        const auto* list = value.valueOrNull();
+        if (!list) {
+            if (!editor_) setMessage(QStringLiteral("Loading\u2026"));
+            return;
+        }
+        const auto it = std::find_if(list->begin(), list->end(), [&](const Record& r) { return r.id == recordId_; });
+        if (it == list->end()) {
+            if (editor_ && editor_->hasUnsavedChanges()) return;  // never drop unsaved work
+            delete editor_;
+            setMessage(spec_.notFound);
+            return;
+        }
+        if (message_) message_->hide();
+        if (editor_) return spec_.reload(*editor_, *it);
+        QPointer<Content> self(this);
+        editor_ = spec_.make(*it, [self] { if (self) self->closeTab(); }, this);
+        column_->addWidget(editor_);
+    }
+    void closeTab() {
+        if (editor_) editor_->hide();
+        // Once the editor's own call has returned: closing the tab deletes the editor.
+        QPointer<Content> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (!self) return;
+            if (const auto* close = registries(self->container_).command(commands::closeWorkspaceTab))
+                (*close)(self->container_, self->tabId_);
+            else if (self->editor_)
+                self->editor_->deleteLater();
+        }, Qt::QueuedConnection);
+    }
+    void setMessage(const QString& text) {
+        if (!message_) {
+            message_ = new QLabel(this);
+            message_->setAlignment(Qt::AlignCenter);
+            column_->addWidget(message_);
+        }
+        message_->setText(text);
+        message_->show();
+    }
+
+    ProviderContainer& container_;
+    decltype(std::declval<Record>().id) recordId_;
+    QString tabId_;
+    RecordTabEditor<Record, Editor> spec_;
+    QVBoxLayout* column_;
+    QPointer<Editor> editor_;
+    QLabel* message_ = nullptr;
+    ProviderSubscription subscription_;
+};
+
+template <typename Editor>
+class Handle final : public TabEditorHandle {
+public:
+    explicit Handle(std::function<Editor*()> editor) : editor_(std::move(editor)) {}
+    bool hasUnsavedChanges() const override {
+        const Editor* e = editor_();
+        return e && e->hasUnsavedChanges();
+    }
+    QCoro::Task<void> flush() override {
+        if (Editor* e = editor_()) co_await e->flushPendingSaves();
+    }
+
+private:
+    std::function<Editor*()> editor_;
+};
+
+}  // namespace record_tab_detail
+
+// The tab's content and its handle for the workspace; `provider` is the project's list.
+template <typename Record, typename Editor, typename ListProvider>
+TabContent makeRecordTabContent(ProviderContainer& container, ListProvider provider, decltype(std::declval<Record>().id) recordId, QString tabId,
+                                RecordTabEditor<Record, Editor> spec) {
+    using Content = record_tab_detail::Content<Record, Editor, ListProvider>;
+    auto* content = new Content(container, std::move(provider), std::move(recordId), std::move(tabId), std::move(spec));
+    QPointer<Content> guard(content);
+    auto editor = std::function<Editor*()>([guard]() -> Editor* { return guard ? guard->editor() : nullptr; });
+    return TabContent{content, std::make_shared<record_tab_detail::Handle<Editor>>(std::move(editor))};
+}
+
+}  // namespace tessarine_studio
