@@ -94,12 +94,14 @@ void registerWorldTreeHooks(Registries& registries) {
         co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
     });
     addHook(registries, H::renameWorldFolder, [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        tc::WorldNode node = co_await worldNode(c, r);
+        auto finding = worldNode(c, r);
+        tc::WorldNode node = co_await std::move(finding);
         co_await RenameWorldFolderDialog::show(r.context, c, node);
         co_return std::nullopt;
     });
     addHook(registries, H::deleteWorldNode, [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        tc::WorldNode node = co_await worldNode(c, r);
+        auto finding = worldNode(c, r);
+        tc::WorldNode node = co_await std::move(finding);
         auto deleting = WorldBuilderActions::deleteNode(c, std::move(node));
         if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
         co_return std::nullopt;
@@ -117,18 +119,21 @@ void registerWorldTreeHooks(Registries& registries) {
         co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
     });
     addHook(registries, H::renameNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        tc::Note n = co_await note(c, r);
+        auto finding = note(c, r);
+        tc::Note n = co_await std::move(finding);
         co_await RenameNoteDialog::show(r.context, c, n);
         co_return std::nullopt;
     });
     addHook(registries, H::deleteNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        tc::Note n = co_await note(c, r);
+        auto finding = note(c, r);
+        tc::Note n = co_await std::move(finding);
         auto deleting = NoteActions::deleteNote(c, std::move(n));
         co_await std::move(deleting);
         co_return std::nullopt;
     });
     addHook(registries, H::moveNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        tc::Note n = co_await note(c, r);
+        auto finding = note(c, r);
+        tc::Note n = co_await std::move(finding);
         n.folderId = optionalId(r.folderId);
         auto moving = NoteActions::updateNote(c, std::move(n));
         co_await std::move(moving);
@@ -144,18 +149,21 @@ void registerWorldTreeHooks(Registries& registries) {
         co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
     });
     addHook(registries, H::renamePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        tc::PlanningFolder f = co_await folder(c, r);
+        auto finding = folder(c, r);
+        tc::PlanningFolder f = co_await std::move(finding);
         co_await RenamePlanningFolderDialog::show(r.context, c, f);
         co_return std::nullopt;
     });
     addHook(registries, H::deletePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        tc::PlanningFolder f = co_await folder(c, r);
+        auto finding = folder(c, r);
+        tc::PlanningFolder f = co_await std::move(finding);
         auto deleting = PlanningFolderActions::deleteFolder(c, std::move(f));
         if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
         co_return std::nullopt;
     });
     addHook(registries, H::movePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        tc::PlanningFolder f = co_await folder(c, r);
+        auto finding = folder(c, r);
+        tc::PlanningFolder f = co_await std::move(finding);
         f.parentId = optionalId(r.parentId);
         auto moving = PlanningFolderActions::updateFolder(c, std::move(f));
         co_await std::move(moving);
