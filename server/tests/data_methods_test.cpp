@@ -231,7 +231,10 @@ TEST_F(MethodsTest, EveryMethodAnswersPlainArgumentsWithoutFailingInside) {
             }
         } catch (const ApiError& e) {
             // A record named by a random id may be missing, and nobody administers this server.
-            if (e.status() != 404 && e.status() != 403) failures.push_back(name + ": " + std::to_string(e.status()) + " " + e.what());
+            // Progress is kept for screenplays only, and the first document type is a picture book.
+            const bool refusedKind = m.endpoint == "creativeProgress" && e.status() == 400;
+            if (e.status() != 404 && e.status() != 403 && !refusedKind)
+                failures.push_back(name + ": " + std::to_string(e.status()) + " " + e.what());
         } catch (const std::exception& e) {
             failures.push_back(name + ": " + e.what());
         }
