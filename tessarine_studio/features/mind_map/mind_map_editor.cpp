@@ -493,14 +493,14 @@ void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
 // ---- the tab ----
 
 TabContent makeMindMapTabContent(ProviderContainer& container, UuidValue projectId, UuidValue mapId, QString tabId) {
-    RecordTabEditor<MindMap, MindMapEditor> spec;
-    spec.notFound = QStringLiteral("Mind map not found");
-    spec.make = [&container, tabId](const MindMap& map, std::function<void()> onDeleted, QWidget* parent) {
+    RecordTabEditor<MindMap, MindMapEditor> editorKind;
+    editorKind.notFound = QStringLiteral("Mind map not found");
+    editorKind.make = [&container, tabId](const MindMap& map, std::function<void()> onDeleted, QWidget* parent) {
         return new MindMapEditor(container, map, std::move(onDeleted), tabId, parent);
     };
-    spec.reload = [](MindMapEditor& editor, const MindMap& map) { editor.setMap(map); };
+    editorKind.reload = [](MindMapEditor& editor, const MindMap& map) { editor.setMap(map); };
     return makeRecordTabContent<MindMap, MindMapEditor>(container, mindMapsProvider(std::optional<UuidValue>(projectId)), mapId,
-                                                        std::move(tabId), std::move(spec));
+                                                        std::move(tabId), std::move(editorKind));
 }
 
 }  // namespace tessarine_studio

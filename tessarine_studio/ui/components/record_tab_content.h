@@ -40,8 +40,8 @@ template <typename Record, typename Editor, typename ListProvider>
 class Content final : public QWidget {
 public:
     Content(ProviderContainer& container, ListProvider provider, decltype(std::declval<Record>().id) recordId, QString tabId,
-            RecordTabEditor<Record, Editor> spec)
-        : container_(container), recordId_(std::move(recordId)), tabId_(std::move(tabId)), spec_(std::move(spec)),
+            RecordTabEditor<Record, Editor> editorKind)
+        : container_(container), recordId_(std::move(recordId)), tabId_(std::move(tabId)), editorKind_(std::move(editorKind)),
           column_(new QVBoxLayout(this)) {
         column_->setContentsMargins(0, 0, 0, 0);
         show(container_.read(provider));
@@ -61,13 +61,13 @@ private:
         if (it == list->end()) {
             if (editor_ && editor_->hasUnsavedChanges()) return;  // never drop unsaved work
             delete editor_;
-            setMessage(spec_.notFound);
+            setMessage(editorKind_.notFound);
             return;
         }
         if (message_) message_->hide();
-        if (editor_) return spec_.reload(*editor_, *it);
+        if (editor_) return editorKind_.reload(*editor_, *it);
         QPointer<Content> self(this);
-        editor_ = spec_.make(*it, [self] { if (self) self->closeTab(); }, this);
+        editor_ = editorKind_.make(*it, [self] { if (self) self->closeTab(); }, this);
         column_->addWidget(editor_);
     }
     void closeTab() {
@@ -95,7 +95,7 @@ private:
     ProviderContainer& container_;
     decltype(std::declval<Record>().id) recordId_;
     QString tabId_;
-    RecordTabEditor<Record, Editor> spec_;
+    RecordTabEditor<Record, Editor> editorKind_;
     QVBoxLayout* column_;
     QPointer<Editor> editor_;
     QLabel* message_ = nullptr;
@@ -123,9 +123,9 @@ private:
 // The tab's content and its handle for the workspace; `provider` is the project's list.
 template <typename Record, typename Editor, typename ListProvider>
 TabContent makeRecordTabContent(ProviderContainer& container, ListProvider provider, decltype(std::declval<Record>().id) recordId, QString tabId,
-                                RecordTabEditor<Record, Editor> spec) {
+                                RecordTabEditor<Record, Editor> editorKind) {
     using Content = record_tab_detail::Content<Record, Editor, ListProvider>;
-    auto* content = new Content(container, std::move(provider), std::move(recordId), std::move(tabId), std::move(spec));
+    auto* content = new Content(container, std::move(provider), std::move(recordId), std::move(tabId), std::move(editorKind));
     QPointer<Content> guard(content);
     auto editor = std::function<Editor*()>([guard]() -> Editor* { return guard ? guard->editor() : nullptr; });
     return TabContent{content, std::make_shared<record_tab_detail::Handle<Editor>>(std::move(editor))};
