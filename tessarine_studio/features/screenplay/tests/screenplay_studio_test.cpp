@@ -495,7 +495,7 @@ TEST_F(ScreenplayWorkspaceTest, FlushSavesAtOnceAndANewerVersionWaitsForIt) {
     document.blocks->back().text = "Theirs.";
     serve(document);
     reload();
-    EXPECT_TRUE(workspace->holdsNewerServerVersion());
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return workspace->holdsNewerServerVersion(); }));
     EXPECT_EQ(workspace->controller()->document().blocks().back().text(), QStringLiteral("Typed just now"));
     // Closing the tab flushes at once rather than dropping the last keystrokes.
     auto done = tessarine_studio::testing::finishVoid(workspace->flush());
