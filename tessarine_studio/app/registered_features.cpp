@@ -2,6 +2,7 @@
 
 #include "core/registry/registries.h"
 #include "features/boards/register_boards.h"
+#include "features/collaboration/register_collaboration.h"
 #include "features/export/register_export.h"
 #include "features/import/register_import.h"
 #include "features/plot/register_plot.h"
@@ -33,10 +34,11 @@ void registerFeatures(Registries& registries) {
     registerWorld(registries);
     registerExport(registries);
     registerImport(registries);
+    registerCollaboration(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
-         {TessarineSection::dashboard, TessarineSection::collaboration, TessarineSection::social,
+         {TessarineSection::dashboard, TessarineSection::social,
           TessarineSection::quests, TessarineSection::tools,
           TessarineSection::settings, TessarineSection::activityLog})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));

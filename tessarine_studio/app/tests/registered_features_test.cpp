@@ -16,7 +16,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("section:TessarineSection.projects"), QStringLiteral("projects_home")},
     {QStringLiteral("section:TessarineSection.workspace"), QStringLiteral("workspace")},
     {QStringLiteral("section:TessarineSection.tasks"), QStringLiteral("tasks")},
-    {QStringLiteral("section:TessarineSection.collaboration"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.collaboration"), QStringLiteral("collaboration")},
     {QStringLiteral("section:TessarineSection.social"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("placeholder")},

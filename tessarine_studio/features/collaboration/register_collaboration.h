@@ -1,0 +1,10 @@
+#pragma once
+
+namespace tessarine_studio {
+
+class Registries;
+
+// The collaboration section's screen.
+void registerCollaboration(Registries& registries);
+
+}  // namespace tessarine_studio
