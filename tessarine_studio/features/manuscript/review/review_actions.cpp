@@ -2,6 +2,7 @@
 
 #include "core/events/app_events.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/core_providers.h"
 #include "core/session/auth_invalidation.h"
 #include "core/providers/current_author.h"
 #include "core/state/provider_container.h"
@@ -95,20 +96,22 @@ const FutureProviderFamily<std::vector<tc::BookCollaborator>, OptionalId> collab
 
 const FutureProvider<std::vector<tc::Book>> mySharedBooksProvider{
     "mySharedBooksProvider", [](Ref ref) -> QCoro::Task<std::vector<tc::Book>> {
+        // Follows the profile: empty while it loads or has failed, and read again once it is there.
+        const auto profile = ref.watch(authorProfileProvider);
+        if (!profile.valueOrNull()) co_return {};
+        const auto id = profile.valueOrNull()->id;
         const auto client = clientOf(ref);
-        const auto* author = currentAuthor();
-        if (!author) co_return {};
-        const auto id = author->id;
         auto list = co_await client->collaborator.getMyBooksWithCollaborators(id);
         co_return std::vector<tc::Book>(list.begin(), list.end());
     }, {kUserDataTag}};
 
 const FutureProvider<std::vector<tc::BookCollaborator>> sharedWithMeProvider{
     "sharedWithMeProvider", [](Ref ref) -> QCoro::Task<std::vector<tc::BookCollaborator>> {
+        // Follows the profile: empty while it loads or has failed, and read again once it is there.
+        const auto profile = ref.watch(authorProfileProvider);
+        if (!profile.valueOrNull()) co_return {};
+        const auto id = profile.valueOrNull()->id;
         const auto client = clientOf(ref);
-        const auto* author = currentAuthor();
-        if (!author) co_return {};
-        const auto id = author->id;
         auto list = co_await client->collaborator.getSharedWithMe(id);
         co_return std::vector<tc::BookCollaborator>(list.begin(), list.end());
     }, {kUserDataTag}};
