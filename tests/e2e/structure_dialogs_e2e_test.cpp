@@ -34,6 +34,7 @@
 #include "shell/sign_in/email_sign_in_view.h"
 #include "shell/sign_in/sign_in_screen.h"
 #include "shell/startup/startup_widgets.h"
+#include "ui/components/book_cover_image.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/file_dialogs.h"
 #include "ui/components/shell_message.h"
@@ -565,8 +566,14 @@ TEST_F(StructureDialogsE2E, EditBookSavesAPngCover) {
     QFile original(png);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original.readAll());
-    // The details follow the save: the row shows the book with its cover.
-    ASSERT_TRUE(waitUntil([&] { return details->isVisible() && details->findChild<QWidget*>(QStringLiteral("bookRow")); }));
+    // The details follow the save: the row shows the book with its cover, fetched from the server.
+    BookCoverImage* tile = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        QWidget* shown = details->isVisible() ? details->findChild<QWidget*>(QStringLiteral("bookRow")) : nullptr;
+        tile = shown ? shown->findChild<BookCoverImage*>() : nullptr;
+        return tile && !tile->isLoading() && !tile->showsDefaultCover();
+    }));
+    EXPECT_EQ(tile->picture().pixelColor(60, 90), QColor(0x2e, 0x6f, 0x8e));
     shot("project_details_after_cover");
     details->closeWith(std::nullopt);
 }

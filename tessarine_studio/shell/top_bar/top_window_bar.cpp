@@ -236,6 +236,22 @@ void ProjectSelector::render(ConsumerRef& ref) {
         }
     }
     const std::optional<QString> shown = selectedId_ ? selectedId_ : currentId;
+    // A project made current elsewhere (another window, another device) is missing from a list
+    // loaded before: show it from the current project meanwhile, and fetch the list once more.
+    if (currentId && !findProject(*currentId)) {
+        const auto loaded = ref.watch(initialLoadProvider);
+        const auto* current = loaded.valueOrNull();
+        if (current && *current && QString::fromStdString((*current)->id.toString()) == *currentId) {
+            own.push_back(**current);
+            if (refreshedFor_ != *currentId) {
+                refreshedFor_ = *currentId;
+                QPointer<ProjectSelector> self(this);
+                QTimer::singleShot(0, this, [self] {
+                    if (self) self->container_.invalidate(projectListProvider);
+                });
+            }
+        }
+    }
 
     filling_ = true;
     clear();

@@ -158,5 +158,26 @@ TEST_F(TopBarFixture, SelectorShowsGroupsAndReportsFailures) {
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return selector->shownProjectId() == QString::fromStdString(own[1].id.toString()); }));
 }
 
+// A project made current through the client, after the list was loaded, still shows its name.
+TEST_F(TopBarFixture, SelectorShowsACurrentProjectTheListDoesNotHaveYet) {
+    const tessarine_client::Project harbour = project("Harbour Tales");
+    Profile profile;
+    profile.currentProjectId = harbour.id;
+    env.projects = {project("Dune")};
+    env.currentProject = harbour;
+    env.profile = AsyncValue<Profile>::data(profile);
+    AppSessionScope session(profile);
+    ProviderContainer container(env.overrides());
+    QWidget window;
+    window.resize(1200, 600);
+    auto* bar = new TopWindowBar(container, &window);
+    window.show();
+    ProjectSelector* selector = bar->projectSelector();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return selector->count() == 2; }));
+    EXPECT_EQ(selector->itemText(0), QStringLiteral("Dune"));
+    EXPECT_EQ(selector->currentText(), QStringLiteral("Harbour Tales"));
+    EXPECT_EQ(selector->shownProjectId(), QString::fromStdString(harbour.id.toString()));
+}
+
 }  // namespace
 }  // namespace tessarine_studio
