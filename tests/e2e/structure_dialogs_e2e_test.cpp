@@ -96,17 +96,6 @@ void replaceText(QLineEdit* field, const QString& text) {
     typeInto(field, text);
 }
 
-// Keys with their text, as typing in the rich editor sends them.
-void typeKeys(QWidget* to, const QString& text) {
-    to->setFocus();
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(to, &release);
-    }
-}
-
 class StructureDialogsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -442,7 +431,7 @@ TEST_F(StructureDialogsE2E, MatterPageSceneDeleteAndProjectDialogs) {
     typeInto(fieldOf(d), QStringLiteral("For Maren"));
     auto* pageEditor = d->findChild<QWidget*>(QStringLiteral("pageEditor"));
     ASSERT_TRUE(pageEditor);
-    typeKeys(pageEditor, QStringLiteral("To the tides"));
+    tessarine_testing::sendKeys(pageEditor, QStringLiteral("To the tides"));
     shot("new_front_matter_page");
     submit(d);
     auto pages = await(client().frontMatter.getPagesForBook(book.id));
@@ -457,7 +446,7 @@ TEST_F(StructureDialogsE2E, MatterPageSceneDeleteAndProjectDialogs) {
     ASSERT_TRUE(d);
     pageEditor = d->findChild<QWidget*>(QStringLiteral("pageEditor"));
     ASSERT_TRUE(pageEditor);
-    typeKeys(pageEditor, QStringLiteral(" and ebbs"));
+    tessarine_testing::sendKeys(pageEditor, QStringLiteral(" and ebbs"));
     shot("edit_front_matter_page");
     submit(d);
     pages = await(client().frontMatter.getPagesForBook(book.id));
@@ -570,7 +559,8 @@ TEST_F(StructureDialogsE2E, EditBookSavesAPngCover) {
     BookCoverImage* tile = nullptr;
     ASSERT_TRUE(waitForServer([&] {
         QWidget* shown = details->isVisible() ? details->findChild<QWidget*>(QStringLiteral("bookRow")) : nullptr;
-        tile = shown ? shown->findChild<BookCoverImage*>() : nullptr;
+        // The picture has no meta-object of its own: found by name, as the row names it.
+        tile = shown ? static_cast<BookCoverImage*>(shown->findChild<QWidget*>(QStringLiteral("bookCover"))) : nullptr;
         return tile && !tile->isLoading() && !tile->showsDefaultCover();
     }));
     EXPECT_EQ(tile->picture().pixelColor(60, 90), QColor(0x2e, 0x6f, 0x8e));

@@ -418,11 +418,14 @@ TEST_F(WorldE2E, NotesAndPlanningFoldersFromTheTreeOnlineAndOffline) {
         return filed && filed->folderId == harbour->id && treeShows(idTextOf(filed->id));
     }));
     const UuidValue filedId = serverNote("Filed")->id;
-    // Its row is shown where it was filed: both folders opened, the row selected.
+    // Its row is shown where it was filed: both folders opened, the row selected and in sight.
     ASSERT_TRUE(waitUntil([&] {
         const TreeNode* n = tree()->findNode(idTextOf(filedId));
-        return n && n->parent && n->parent->data && n->parent->data->id == idTextOf(harbour->id) &&
-               tree()->isExpanded(*n->parent) && tree()->selectedId() == idTextOf(filedId);
+        if (!n || !n->parent || !n->parent->data || n->parent->data->id != idTextOf(harbour->id)) return false;
+        QWidget* view = tree()->sectionView(WSSection::planning)->viewport();
+        const QRect inView(view->mapTo(tree(), QPoint(0, 0)), view->size());
+        return tree()->isExpanded(*n->parent) && tree()->selectedId() == idTextOf(filedId) &&
+               inView.contains(tree()->rowRect(*n));
     }));
     shot("world_tree_filed_note");
 

@@ -523,7 +523,8 @@ TEST_F(DialogsTest, TheBooksTilesShowTheSavedCoverPicture) {
     QList<QWidget*> rows;
     ASSERT_TRUE(tessarine_testing::waitUntil(
         [&] { return (rows = d.booksColumn->findChildren<QWidget*>(QStringLiteral("bookRow"))).size() == 1; }));
-    auto* tile = rows[0]->findChild<BookCoverImage*>();
+    // The picture has no meta-object of its own: found by name, as the row names it.
+    auto* tile = static_cast<BookCoverImage*>(rows[0]->findChild<QWidget*>(QStringLiteral("bookCover")));
     ASSERT_TRUE(tile);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !tile->isLoading(); }));
     EXPECT_FALSE(tile->showsDefaultCover());
@@ -531,7 +532,7 @@ TEST_F(DialogsTest, TheBooksTilesShowTheSavedCoverPicture) {
     EXPECT_EQ(tile->picture().pixelColor(30, 45), QColor(0x20, 0x80, 0x40));
 
     EditBookDialog edit = EditBookDialog::create(container(), book, false, {});
-    auto* front = edit.front->findChild<BookCoverImage*>();
+    auto* front = static_cast<BookCoverImage*>(edit.front->findChild<QWidget*>(QStringLiteral("coverPicture")));
     ASSERT_TRUE(front);
     EXPECT_FALSE(front->showsDefaultCover());
     EXPECT_EQ(front->picture().pixelColor(30, 45), QColor(0x20, 0x80, 0x40));

@@ -495,6 +495,14 @@ void WorkspaceTree::revealPending() {
     if (project_) expansion_.save(TreeExpansionService::kWorkspaceScope, idText(project_->id), expandedKeys_);
     applyExpansion(sectionOf(node->data->kind));
     select(*node);
+    // Once its folders have opened, the row is scrolled into sight.
+    QPointer<WorkspaceTree> self(this);
+    QTimer::singleShot(0, this, [self, key = node->key] {
+        const TreeNode* row = self ? self->findKey(key) : nullptr;
+        if (!row || !row->data) return;
+        Pane& pane = self->panes_[int(sectionOf(row->data->kind))];
+        if (pane.model) pane.view->scrollTo(pane.model->indexOf(row));
+    });
 }
 
 void WorkspaceTree::select(const TreeNode& node) {

@@ -213,8 +213,8 @@ TEST_F(WorkspaceTreeTest, DropFilesANoteAndOtherCategoriesRefuseIt) {
 TEST_F(WorkspaceTreeTest, NewNoteFromAFolderIsFiledThereAndItsIdStaysIntact) {
     const TreeNode& drafts = node("Drafts");
     QString folderId = drafts.data->id;  // shares the row's text
+    const QString keep = folderId;       // a second owner: a count one short frees nothing
     const auto owners = [&] { return folderId.data_ptr().d_ptr()->ref_.loadRelaxed(); };
-    const int before = owners();
     TreeMenuEntry create;
     for (const TreeMenuEntry& e : menuEntriesFor(*drafts.data, nullptr))
         if (e.label == Q("New Note")) create = e;
@@ -223,8 +223,11 @@ TEST_F(WorkspaceTreeTest, NewNoteFromAFolderIsFiledThereAndItsIdStaysIntact) {
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !moves.empty() && tree->runningCommands() == 0; }));
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0], uidText("Fresh") + QLatin1Char('>') + uidText("Drafts"));
-    EXPECT_EQ(owners(), before) << "the folder id was released more often than it was copied";
-    EXPECT_EQ(folderId, uidText("Drafts"));
+    // With the tree gone, only the test's two copies hold the text.
+    delete tree;
+    tree = nullptr;
+    EXPECT_EQ(owners(), 2) << "the folder id was released more often than it was copied";
+    EXPECT_EQ(keep, uidText("Drafts"));
 }
 
 TEST_F(WorkspaceTreeTest, MenusOfferTheirEntriesAndAMissingHookSaysSo) {
