@@ -20,6 +20,12 @@ CASES = [
     ('co_await list[index];', False),
     ('// co_await run([book] { });\n', False),
     ('co_await fetch(items[0], [&ref = state] { return ref; });', False),
+    ('co_await create(cat, node.kind == Kind::folder ? node.id : QString());', True),
+    ('co_await create(flag ? QString(a) : b, 1);', True),
+    ('co_await pick(this, start ? start_ : end_, first());', False),
+    ('co_await call(entry == A::folder ? H::newFolder : H::newNode, r);', False),
+    ('const QString folder = isFolder ? node.id : QString();\nco_await create(cat, folder);', False),
+    ('co_await show(parent, QStringLiteral("Done? ") + name);', False),
 ]
 
 failures = 0

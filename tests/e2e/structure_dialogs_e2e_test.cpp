@@ -34,6 +34,7 @@
 #include "shell/sign_in/email_sign_in_view.h"
 #include "shell/sign_in/sign_in_screen.h"
 #include "shell/startup/startup_widgets.h"
+#include "ui/components/book_cover_image.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/file_dialogs.h"
 #include "ui/components/shell_message.h"
@@ -93,17 +94,6 @@ void replaceText(QLineEdit* field, const QString& text) {
     field->selectAll();
     field->del();
     typeInto(field, text);
-}
-
-// Keys with their text, as typing in the rich editor sends them.
-void typeKeys(QWidget* to, const QString& text) {
-    to->setFocus();
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(to, &release);
-    }
 }
 
 class StructureDialogsE2E : public ::testing::Test {
@@ -441,7 +431,7 @@ TEST_F(StructureDialogsE2E, MatterPageSceneDeleteAndProjectDialogs) {
     typeInto(fieldOf(d), QStringLiteral("For Maren"));
     auto* pageEditor = d->findChild<QWidget*>(QStringLiteral("pageEditor"));
     ASSERT_TRUE(pageEditor);
-    typeKeys(pageEditor, QStringLiteral("To the tides"));
+    tessarine_testing::sendKeys(pageEditor, QStringLiteral("To the tides"));
     shot("new_front_matter_page");
     submit(d);
     auto pages = await(client().frontMatter.getPagesForBook(book.id));
@@ -456,7 +446,7 @@ TEST_F(StructureDialogsE2E, MatterPageSceneDeleteAndProjectDialogs) {
     ASSERT_TRUE(d);
     pageEditor = d->findChild<QWidget*>(QStringLiteral("pageEditor"));
     ASSERT_TRUE(pageEditor);
-    typeKeys(pageEditor, QStringLiteral(" and ebbs"));
+    tessarine_testing::sendKeys(pageEditor, QStringLiteral(" and ebbs"));
     shot("edit_front_matter_page");
     submit(d);
     pages = await(client().frontMatter.getPagesForBook(book.id));
@@ -565,8 +555,15 @@ TEST_F(StructureDialogsE2E, EditBookSavesAPngCover) {
     QFile original(png);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original.readAll());
-    // The details follow the save: the row shows the book with its cover.
-    ASSERT_TRUE(waitUntil([&] { return details->isVisible() && details->findChild<QWidget*>(QStringLiteral("bookRow")); }));
+    // The details follow the save: the row shows the book with its cover, fetched from the server.
+    BookCoverImage* tile = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        QWidget* shown = details->isVisible() ? details->findChild<QWidget*>(QStringLiteral("bookRow")) : nullptr;
+        // The picture has no meta-object of its own: found by name, as the row names it.
+        tile = shown ? static_cast<BookCoverImage*>(shown->findChild<QWidget*>(QStringLiteral("bookCover"))) : nullptr;
+        return tile && !tile->isLoading() && !tile->showsDefaultCover();
+    }));
+    EXPECT_EQ(tile->picture().pixelColor(60, 90), QColor(0x2e, 0x6f, 0x8e));
     shot("project_details_after_cover");
     details->closeWith(std::nullopt);
 }

@@ -6,8 +6,11 @@
 #include "core/providers/client_provider.h"
 #include "core/registry/registries.h"
 #include "core/session/app_session.h"
+#include "features/workspace/workspace_section.h"
 #include "shell/app/app_root.h"
+#include "shell/main_screen/main_content_frame.h"
 #include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
 #include "shell/sign_in/email_sign_in_view.h"
 #include "shell/sign_in/sign_in_screen.h"
 #include "shell/startup/startup_widgets.h"
@@ -88,6 +91,23 @@ QAbstractButton* buttonLabelled(QWidget* parent, const QString& label) {
     for (auto* b : parent->findChildren<QAbstractButton*>())
         if (b->text() == label && b->isVisible()) return b;
     return nullptr;
+}
+
+void goToSection(tessarine_studio::AppBootstrap& studio, tessarine_studio::TessarineSection section) {
+    tessarine_studio::MainScreen* main = mainScreenOf(studio);
+    ASSERT_TRUE(main);
+    tessarine_studio::RailItem* entry = main->rail()->entryFor(section);
+    ASSERT_TRUE(entry);
+    click(entry);
+    ASSERT_TRUE(waitForServer([&] { return main->currentSection() == section; }));
+}
+
+tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& studio) {
+    using namespace tessarine_studio;
+    MainScreen* main = mainScreenOf(studio);
+    if (!main) return nullptr;
+    auto* section = dynamic_cast<WorkspaceSection*>(main->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
+    return section ? section->projectTree() : nullptr;
 }
 
 bool hasXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }

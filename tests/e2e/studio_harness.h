@@ -9,11 +9,13 @@
 #include "local_server.h"
 #include "widget_driving.h"
 
+#include "core/navigation/tessarine_section.h"
 #include "core/preferences/preference_store.h"
 #include "core/providers/connectivity_provider.h"
 #include "shell/app/app_bootstrap.h"
 
 #include "protocol/session_store.h"
+#include "protocol/uuid_value.h"
 
 #include <QPoint>
 #include <QSize>
@@ -31,6 +33,7 @@ namespace tessarine_studio {
 class MainScreen;
 class ProviderContainer;
 class TessarineDialog;
+class WorkspaceTree;
 }  // namespace tessarine_studio
 
 namespace tessarine_client {
@@ -79,6 +82,15 @@ void signUpThroughForm(tessarine_studio::AppBootstrap& studio, const LocalServer
 
 tessarine_studio::ProviderContainer& containerOf(tessarine_studio::AppBootstrap& studio);
 tessarine_client::Client& clientOf(tessarine_studio::AppBootstrap& studio);
+
+// A record's id as the studio writes it in tab ids and tree rows (lower case).
+inline QString idTextOf(const tessarine_client::UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+
+// Clicks the section's rail entry and waits until the section shows. Use with
+// ASSERT_NO_FATAL_FAILURE.
+void goToSection(tessarine_studio::AppBootstrap& studio, tessarine_studio::TessarineSection section);
+// The workspace section's project tree, or null while that section has not been built.
+tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& studio);
 
 // The open dialog of the title, or null.
 tessarine_studio::TessarineDialog* openDialogTitled(QWidget* window, const QString& title);

@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -36,6 +38,27 @@ inline void typeInto(QLineEdit* field, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(field, &press);
     }
+}
+
+// Keys with their text, pressed and released, as typing in the rich editor sends them.
+inline void sendKeys(QWidget* to, const QString& text) {
+    to->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(to, &release);
+    }
+}
+
+// A menu's entry by its label, looked for in its submenus too; null when there is none.
+inline QAction* menuEntryLabelled(QMenu* menu, const QString& label) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == label) return action;
+        if (action->menu())
+            if (QAction* inner = menuEntryLabelled(action->menu(), label)) return inner;
+    }
+    return nullptr;
 }
 
 // A click at the centre of a widget that must exist and be enabled.

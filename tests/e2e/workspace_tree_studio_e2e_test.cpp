@@ -10,6 +10,7 @@
 #include "core/providers/project_providers.h"
 #include "core/session/app_session.h"
 #include "features/workspace/tree/tree_model.h"
+#include "features/workspace/tree/tree_row_delegate.h"
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_section.h"
 #include "shell/main_screen/main_content_frame.h"
@@ -19,9 +20,11 @@
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
 #include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 #include "protocol/definitions/project_record.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWindow>
@@ -34,12 +37,11 @@ using namespace tessarine_studio;
 using namespace tessarine_client;
 using tessarine_testing::await;
 using tessarine_testing::click;
+using tessarine_testing::idTextOf;
 using tessarine_testing::mainScreenOf;
 using tessarine_testing::saveShot;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
-
-QString idOf(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
 class WorkspaceTreeStudioE2E : public ::testing::Test {
 protected:
@@ -55,11 +57,7 @@ protected:
     AuthorProfile profile() {
         return *await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
     }
-    WorkspaceTree* tree() {
-        auto* section = dynamic_cast<WorkspaceSection*>(
-            main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
-        return section ? section->projectTree() : nullptr;
-    }
+    WorkspaceTree* tree() { return tessarine_testing::projectTreeOf(*studio); }
     SectionTreeView* planning() { return tree()->sectionView(WSSection::planning); }
     WorkspaceTreeModel* planningModel() { return qobject_cast<WorkspaceTreeModel*>(planning()->model()); }
 
@@ -70,7 +68,7 @@ protected:
         const QRect r = planning()->visualRect(planningModel()->indexOf(row));
         return planning()->viewport()->rect().contains(r) ? r : QRect();
     }
-    const TreeNode* noteRow(const UuidValue& id) { return tree()->findNode(idOf(id)); }
+    const TreeNode* noteRow(const UuidValue& id) { return tree()->findNode(idTextOf(id)); }
     // The row settled where the pointer will find it: laid out, in sight, no expansion drawing.
     bool settled(const TreeNode* row) {
         if (!row || planning()->isAnimating()) return false;
@@ -114,14 +112,34 @@ TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled
         n.createdAt = DateTime::now();
         notes.push_back(await(client().note.createNote(n)));
     }
+    // A book with a cover stored on the server.
+    QImage cover(40, 60, QImage::Format_RGB32);
+    cover.fill(QColor(0x8e, 0x6d, 0xad));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && cover.save(&buffer, "PNG"));
+    Book book = await(client().projects.createBook(NewBookRequest{.project = project, .title = "The Estuary"}));
+    book.frontCoverPath = await(client().fileUpload.uploadCover(png, "estuary.png"));
+    ASSERT_TRUE(await(client().projects.updateBook(book)));
     container().invalidate(initialLoadProvider);
     container().invalidate(projectListProvider);
     container().invalidate(projectFullListProvider);
 
-    RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
-    ASSERT_TRUE(entry);
-    click(entry);
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
     ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady() && noteRow(notes[0].id) && noteRow(ideas.id); }));
+
+    // The book's row shows its cover, loaded from the server that stored it.
+    auto* rows = dynamic_cast<TreeRowDelegate*>(tree()->sectionView(WSSection::books)->itemDelegate());
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(waitForServer([&] {
+        const TreeNode* n = tree()->findNode(idTextOf(book.id));
+        return n && n->data && rows->picture(*n->data) == TreeRowDelegate::Picture::loaded;
+    })) << [&] {
+        const TreeNode* n = tree()->findNode(idTextOf(book.id));
+        const auto url = n && n->data ? rowPictureUrl(*n->data) : std::nullopt;
+        return url ? url->toString().toStdString() : std::string("no address");
+    }();
+    saveShot(*studio, QStringLiteral("tree_book_cover"));
 
     // The books and world sections folded away, as an author makes room for the planning rows.
     tree()->toggleSection(WSSection::books);
@@ -172,7 +190,7 @@ TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled
     ASSERT_TRUE(waitForServer([&] { return serverFolderOf(notes[0].id) == std::optional(ideas.id); }));
     ASSERT_TRUE(waitForServer([&] {
         const TreeNode* n = noteRow(notes[0].id);
-        return n && n->parent && n->parent->key == idOf(ideas.id);
+        return n && n->parent && n->parent->key == idTextOf(ideas.id);
     }));
     EXPECT_EQ(serverFolderOf(notes[1].id), std::nullopt);
     const TreeNode* folder = noteRow(ideas.id);

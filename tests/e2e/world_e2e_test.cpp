@@ -33,7 +33,6 @@
 #include "features/workspace/workspace_tab.h"
 #include "features/world/note_editor.h"
 #include "features/world/note_editor_state.h"
-#include "features/world/note_provider.h"
 #include "features/world/tag_editor.h"
 #include "features/world/template_dialogs.h"
 #include "features/world/world_node_editor.h"
@@ -42,6 +41,7 @@
 #include "shell/main_screen/main_content_frame.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
+#include "shell/top_bar/top_window_bar.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/markdown/markdown_note.h"
 #include "ui/components/shell_message.h"
@@ -78,40 +78,19 @@ using tessarine_client::WorldNodeType;
 using tessarine_testing::await;
 using tessarine_testing::buttonLabelled;
 using tessarine_testing::click;
+using tessarine_testing::idTextOf;
+using tessarine_testing::menuEntryLabelled;
 using tessarine_testing::openDialogTitled;
+using tessarine_testing::sendKeys;
 using tessarine_testing::typeInto;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
 
-QString idOf(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
-
-// Keys with their text, as typing in the rich editor sends them.
-void typeKeys(QWidget* to, const QString& text) {
-    to->setFocus();
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(to, &release);
-    }
-}
-
-// The caret at the end of a rich editor's text, then typed keys.
 void typeAtEnd(rich_text_editor::RichEditor* editor, const QString& text) {
     ASSERT_TRUE(editor);
     const int end = static_cast<int>(editor->controller().document().toPlainText().size()) - 1;
     editor->controller().updateSelection(rich_text_editor::TextSelection::collapsed(end));
-    typeKeys(editor, text);
-}
-
-// A menu's entry by its label, looked for in its submenus too.
-QAction* entryLabelled(QMenu* menu, const QString& label) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == label) return action;
-        if (action->menu())
-            if (QAction* inner = entryLabelled(action->menu(), label)) return inner;
-    }
-    return nullptr;
+    sendKeys(editor, text);
 }
 
 class WorldE2E : public ::testing::Test {
@@ -146,18 +125,13 @@ protected:
             const auto v = container().read(initialLoadProvider);
             return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value();
         }));
+        // The top bar names it, though its project list was loaded before the project existed.
+        ProjectSelector* selector = main()->topBar()->projectSelector();
+        ASSERT_TRUE(waitForServer([&] { return selector->currentText() == QStringLiteral("Saga"); }))
+            << selector->currentText().toStdString();
     }
-    void goTo(TessarineSection section) {
-        RailItem* entry = main()->rail()->entryFor(section);
-        ASSERT_TRUE(entry);
-        click(entry);
-        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == section; }));
-    }
-    WorkspaceTree* tree() {
-        auto* section = dynamic_cast<WorkspaceSection*>(
-            main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
-        return section ? section->projectTree() : nullptr;
-    }
+    void goTo(TessarineSection section) { ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, section)); }
+    WorkspaceTree* tree() { return tessarine_testing::projectTreeOf(*studio); }
     bool treeShows(const QString& id) { return tree() && tree()->isReady() && tree()->findNode(id); }
 
     // Chooses an entry of a row's menu (or of a section's "+" menu when there is no row), as a
@@ -172,7 +146,7 @@ protected:
         ASSERT_TRUE(waitForServer([&] { return row(idOrKey) != nullptr; })) << idOrKey.toStdString();
         std::unique_ptr<QMenu> menu(tree()->buildContextMenu(*row(idOrKey)));
         ASSERT_TRUE(menu);
-        QAction* action = entryLabelled(menu.get(), label);
+        QAction* action = menuEntryLabelled(menu.get(), label);
         ASSERT_TRUE(action) << "no menu entry " << label.toStdString();
         action->trigger();
     }
@@ -184,7 +158,7 @@ protected:
                 if (m->isVisible()) menu = m;
             return menu != nullptr;
         }));
-        QAction* action = entryLabelled(menu, label);
+        QAction* action = menuEntryLabelled(menu, label);
         ASSERT_TRUE(action) << "no menu entry " << label.toStdString();
         action->trigger();
         menu->close();
@@ -265,7 +239,7 @@ TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {
     std::optional<WorldNode> cast;
     ASSERT_TRUE(waitForServer([&] { return (cast = serverNode("Cast")).has_value(); }));
     EXPECT_EQ(cast->type, WorldNodeType::folder);
-    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(cast->id), QStringLiteral("Add Character")));
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idTextOf(cast->id), QStringLiteral("Add Character")));
     ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Node"), QStringLiteral("Mara"), QStringLiteral("Create")));
     std::optional<WorldNode> mara;
     ASSERT_TRUE(waitForServer([&] { return (mara = serverNode("Mara")).has_value(); }));
@@ -273,7 +247,7 @@ TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {
     EXPECT_EQ(mara->parentId, cast->id);
 
     // Her tab from her row.
-    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(mara->id), QStringLiteral("Open")));
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idTextOf(mara->id), QStringLiteral("Open")));
     WorldNodeEditor* editor = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (editor = shown<WorldNodeEditor>()) && editor->state().node(); }));
     const QString tabId = QStringLiteral("worldNode:") + QString::fromStdString(mara->id.toString());
@@ -427,7 +401,7 @@ TEST_F(WorldE2E, NotesAndPlanningFoldersFromTheTreeOnlineAndOffline) {
     ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Folder"), QStringLiteral("Act One"), QStringLiteral("Create Folder")));
     ASSERT_TRUE(waitForServer([&] { return serverFolders().size() == 1; }));
     const PlanningFolder act = serverFolders().front();
-    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(act.id), QStringLiteral("Add Folder")));
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idTextOf(act.id), QStringLiteral("Add Folder")));
     ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Folder"), QStringLiteral("Harbour"), QStringLiteral("Create Folder")));
     std::optional<PlanningFolder> harbour;
     ASSERT_TRUE(waitForServer([&] {
@@ -436,30 +410,35 @@ TEST_F(WorldE2E, NotesAndPlanningFoldersFromTheTreeOnlineAndOffline) {
         return harbour.has_value();
     }));
     EXPECT_EQ(harbour->parentId, act.id);
-    // Filed through the notes facade: a note made from a folder's menu in the tree is filed by a
-    // second write, a path that still corrupts memory; it is being tracked down.
-    Note filedNote;
-    filedNote.projectId = project.id;
-    filedNote.folderId = harbour->id;
-    filedNote.name = "Filed";
-    filedNote.createdAt = tessarine_client::DateTime::now().toUtc();
-    (void)tessarine_testing::waitForTask(NoteActions::createNote(container(), filedNote));
+    // A note made from the subfolder's menu is created, then filed there.
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idTextOf(harbour->id), QStringLiteral("New Note")));
+    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Note"), QStringLiteral("Filed"), QStringLiteral("Create")));
     ASSERT_TRUE(waitForServer([&] {
         const auto filed = serverNote("Filed");
-        return filed && filed->folderId == harbour->id && treeShows(idOf(filed->id));
+        return filed && filed->folderId == harbour->id && treeShows(idTextOf(filed->id));
     }));
     const UuidValue filedId = serverNote("Filed")->id;
+    // Its row is shown where it was filed: both folders opened, the row selected and in sight.
+    ASSERT_TRUE(waitUntil([&] {
+        const TreeNode* n = tree()->findNode(idTextOf(filedId));
+        if (!n || !n->parent || !n->parent->data || n->parent->data->id != idTextOf(harbour->id)) return false;
+        QWidget* view = tree()->sectionView(WSSection::planning)->viewport();
+        const QRect inView(view->mapTo(tree(), QPoint(0, 0)), view->size());
+        return tree()->isExpanded(*n->parent) && tree()->selectedId() == idTextOf(filedId) &&
+               inView.contains(tree()->rowRect(*n));
+    }));
+    shot("world_tree_filed_note");
 
     // Offline, the top folder goes: the tree and the caches lose all three, one entry waits.
     machine.server.kill();
     machine.network->report(QStringLiteral("none"));
     ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
-    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(act.id), QStringLiteral("Delete")));
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idTextOf(act.id), QStringLiteral("Delete")));
     TessarineDialog* confirm = waitForDialog(QStringLiteral("Delete Folder"));
     ASSERT_TRUE(confirm);
     ASSERT_NO_FATAL_FAILURE(submit(confirm, QStringLiteral("Delete")));
     ASSERT_TRUE(waitForServer([&] {
-        return !treeShows(idOf(act.id)) && !treeShows(idOf(harbour->id)) && !treeShows(idOf(filedId));
+        return !treeShows(idTextOf(act.id)) && !treeShows(idTextOf(harbour->id)) && !treeShows(idTextOf(filedId));
     }));
     auto& store = *container().read(cacheStoreProvider);
     const auto cachedFolders = tessarine_client::parseJson(store.get(CK::planningFolders(project.id)).value_or("[]"));
@@ -480,7 +459,7 @@ TEST_F(WorldE2E, NotesAndPlanningFoldersFromTheTreeOnlineAndOffline) {
     EXPECT_EQ(left[0].name, "Harbour research");
 
     // A rename that fails with the server stopped (the network still up) keeps the old name.
-    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idOf(note->id), QStringLiteral("Rename")));
+    ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idTextOf(note->id), QStringLiteral("Rename")));
     TessarineDialog* rename = waitForDialog(QStringLiteral("Rename Note"));
     ASSERT_TRUE(rename);
     auto* field = rename->findChild<QLineEdit*>();
@@ -496,7 +475,7 @@ TEST_F(WorldE2E, NotesAndPlanningFoldersFromTheTreeOnlineAndOffline) {
     EXPECT_FALSE(rename->isClosed()) << "the dialog stays open for another try";
     click(buttonLabelled(rename, QStringLiteral("Cancel")));
     tessarine_testing::drainEvents();
-    const TreeNode* noteRow = tree()->findNode(idOf(note->id));
+    const TreeNode* noteRow = tree()->findNode(idTextOf(note->id));
     ASSERT_TRUE(noteRow && noteRow->data);
     EXPECT_EQ(noteRow->data->label, QStringLiteral("Harbour research"));
     machine.server.restart();

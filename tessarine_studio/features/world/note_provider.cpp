@@ -57,6 +57,8 @@ QCoro::Task<Note> NoteActions::createNote(ProviderContainer& c, Note note) {
             world_queue::logFailure("Error creating note:", std::current_exception());
             throw;
         }
+        // Its creation comes back on the stream while its new tab is open: not news from elsewhere.
+        c.read(worldSelfSaveMarkProvider)(c, created.id);
         refreshNotes(c, projectId);
         co_return created;
     }

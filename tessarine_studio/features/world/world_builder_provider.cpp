@@ -185,6 +185,8 @@ QCoro::Task<WorldNode> WorldBuilderActions::createNode(ProviderContainer& c, Wor
             world_queue::logFailure("Error creating world node:", std::current_exception());
             throw;
         }
+        // Its creation comes back on the stream while its new tab is open: not news from elsewhere.
+        c.read(worldSelfSaveMarkProvider)(c, created.id);
         invalidateWorldNodeCache(c, projectId);
         AppEvent::fire(c, std::make_shared<WorldNodeCreatedEvent>(created));
         co_return std::move(created);

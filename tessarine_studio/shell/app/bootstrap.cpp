@@ -2,6 +2,8 @@
 
 #include "core/session/app_session.h"
 #include "core/providers/connectivity_provider.h"
+#include "ui/components/book_cover_image.h"
+#include "ui/utils/image_url.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
@@ -162,6 +164,9 @@ QCoro::Task<BootstrapResult> Bootstrapper::run() {
 
     auto context = std::make_shared<AppContext>();
     setAppClient(client);
+    // Uploaded pictures are stored by this server under names relative to its own address.
+    setImageServerBase(apiUrl_);
+    BookCoverImage::setUrlResolver(&BookCoverImage::imageServerUrl);
     setAppContext(context);
     if (!started_) {
         started_ = true;

@@ -235,6 +235,26 @@ void ProjectSelector::render(ConsumerRef& ref) {
             if (p->currentProjectId) currentId = QString::fromStdString(p->currentProjectId->toString());
         }
     }
+    // The project the studio has open, as the server last named it, is fresher than the profile's
+    // copy; one made current elsewhere (another window, another device) may be missing from a
+    // list loaded before: it is shown from the open project meanwhile, and the list fetched again.
+    {
+        const auto loaded = ref.watch(initialLoadProvider);
+        const auto* current = loaded.isLoading() ? nullptr : loaded.valueOrNull();
+        if (current && *current) {
+            currentId = QString::fromStdString((*current)->id.toString());
+            if (!findProject(*currentId)) {
+                own.push_back(**current);
+                if (refreshedFor_ != *currentId) {
+                    refreshedFor_ = *currentId;
+                    QPointer<ProjectSelector> self(this);
+                    QTimer::singleShot(0, this, [self] {
+                        if (self) self->container_.invalidate(projectListProvider);
+                    });
+                }
+            }
+        }
+    }
     const std::optional<QString> shown = selectedId_ ? selectedId_ : currentId;
 
     filling_ = true;

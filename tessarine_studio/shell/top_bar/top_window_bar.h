@@ -85,6 +85,7 @@ private:
     std::vector<tessarine_client::Project> ownShown_;
     std::vector<tessarine_client::Project> teamShown_;
     std::optional<QString> selectedId_;
+    QString refreshedFor_;  // the current project the list was last fetched again for
     const void* profileIdentity_ = nullptr;
     std::any profileHold_;  // keeps the profile behind profileIdentity_ alive
     WidgetBinding* binding_ = nullptr;

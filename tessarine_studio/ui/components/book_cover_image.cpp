@@ -2,6 +2,7 @@
 
 #include "ui/components/app_assets.h"
 #include "ui/theme/tessarine_colors.h"
+#include "ui/utils/image_url.h"
 
 #include <QCache>
 #include <QFile>
@@ -72,6 +73,14 @@ QByteArray defaultCoverBytes() {
 
 void BookCoverImage::setUrlResolver(UrlResolver resolver) {
     resolverSlot() = resolver ? std::move(resolver) : UrlResolver(basicResolve);
+}
+
+std::optional<QUrl> BookCoverImage::imageServerUrl(const QString& storedPath) {
+    if (storedPath.isEmpty()) return std::nullopt;
+    if (QFileInfo(storedPath).isAbsolute()) return QUrl::fromLocalFile(storedPath);
+    const std::optional<QString> address = coverImageUrl(storedPath);
+    if (!address) return std::nullopt;
+    return QUrl(*address);
 }
 
 void BookCoverImage::setImageLoader(ImageLoader loader) {

@@ -50,6 +50,9 @@ public:
 
     // Process-wide: start-up installs the image-address rule and may replace the loader.
     static void setUrlResolver(UrlResolver resolver);
+    // The studio's rule, which start-up installs: local files as they are, any other stored
+    // name through coverImageUrl (the image server).
+    static std::optional<QUrl> imageServerUrl(const QString& storedPath);
     static void setImageLoader(ImageLoader loader);
     // The built-in loader: local files directly, http(s) through the network, with a small
     // in-memory cache of decoded pictures.

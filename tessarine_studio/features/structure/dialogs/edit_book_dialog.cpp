@@ -51,6 +51,7 @@ CoverTile::CoverTile(const QString& label, std::optional<QString> path, QWidget*
     auto* caption = new QLabel(label, this);
     column->addWidget(caption);
     picture_ = new BookCoverImage(path_, BookCoverSide::front, this);
+    picture_->setObjectName(QStringLiteral("coverPicture"));
     picture_->setFixedSize(90, 124);
     column->addWidget(picture_);
     overlay_ = new QLabel(picture_);

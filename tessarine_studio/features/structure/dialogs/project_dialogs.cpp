@@ -113,6 +113,7 @@ public:
         auto* cover = new BookCoverImage(
             book.frontCoverPath ? std::optional(QString::fromStdString(*book.frontCoverPath)) : std::nullopt,
             BookCoverSide::front, this);
+        cover->setObjectName(QStringLiteral("bookCover"));
         cover->setFixedSize(52, 72);
         row->addWidget(cover, 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;

@@ -13,7 +13,9 @@
 #include "features/structure/dialogs/edit_book_dialog.h"
 #include "features/structure/dialogs/project_dialogs.h"
 #include "features/structure/dialogs/rename_dialogs.h"
+#include "ui/components/book_cover_image.h"
 #include "ui/components/shell_message.h"
+#include "ui/utils/image_url.h"
 
 #include "controller/rich_controller.h"
 #include "document/document.h"
@@ -29,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <functional>
 
@@ -489,6 +493,50 @@ TEST_F(DialogsTest, ProjectDetailsShowTheCountsAndTheBooksAsTheyLoad) {
     bool chipShown = false;
     for (QLabel* l : rows[0]->findChildren<QLabel*>()) chipShown |= l->text() == QStringLiteral("80k words target");
     EXPECT_TRUE(chipShown);
+}
+
+// A saved cover is a name relative to the server that stores it; the details' book tile and
+// Edit Book's tile show that picture, not the placeholder.
+TEST_F(DialogsTest, TheBooksTilesShowTheSavedCoverPicture) {
+    QTemporaryDir served;
+    ASSERT_TRUE(QDir(served.path()).mkpath(QStringLiteral("files")));
+    const QString stored = QStringLiteral("files/7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    QImage picture(60, 90, QImage::Format_ARGB32);
+    picture.fill(QColor(0x20, 0x80, 0x40));
+    ASSERT_TRUE(picture.save(served.filePath(stored), "PNG"));
+    // As start-up does for the server it talks to.
+    setImageServerBase(QUrl::fromLocalFile(served.path()).toString());
+    BookCoverImage::setUrlResolver(&BookCoverImage::imageServerUrl);
+    struct Restore {
+        ~Restore() {
+            setImageServerBase(QString());
+            BookCoverImage::setUrlResolver(nullptr);
+        }
+    } restore;
+
+    tessarine_client::Book book = storedBook("Fantasy", "Draft");
+    book.frontCoverPath = stored.toStdString();
+    server.onJson("projects.getBooksForProject", jsonList(std::vector<tessarine_client::Book>{book}));
+    startOnline();
+    ProjectDetailsDialog d = ProjectDetailsDialog::create(container(), project(), ProjectDetailsArgs{});
+    host(d.dialog);
+    QList<QWidget*> rows;
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return (rows = d.booksColumn->findChildren<QWidget*>(QStringLiteral("bookRow"))).size() == 1; }));
+    // The picture has no meta-object of its own: found by name, as the row names it.
+    auto* tile = static_cast<BookCoverImage*>(rows[0]->findChild<QWidget*>(QStringLiteral("bookCover")));
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !tile->isLoading(); }));
+    EXPECT_FALSE(tile->showsDefaultCover());
+    EXPECT_EQ(tile->picture().size(), QSize(60, 90));
+    EXPECT_EQ(tile->picture().pixelColor(30, 45), QColor(0x20, 0x80, 0x40));
+
+    EditBookDialog edit = EditBookDialog::create(container(), book, false, {});
+    auto* front = static_cast<BookCoverImage*>(edit.front->findChild<QWidget*>(QStringLiteral("coverPicture")));
+    ASSERT_TRUE(front);
+    EXPECT_FALSE(front->showsDefaultCover());
+    EXPECT_EQ(front->picture().pixelColor(30, 45), QColor(0x20, 0x80, 0x40));
+    delete edit.dialog;
 }
 
 TEST_F(DialogsTest, ACustomPageReadsPlainTextContentAndSavesTheTypesLabelForABlankTitle) {

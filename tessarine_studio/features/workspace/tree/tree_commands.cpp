@@ -309,6 +309,7 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
         auto making = callHook(make, r);
         const auto item = co_await std::move(making);
         if (!item || !self) co_return;
+        QString filedIn = folderId;
         if (!folderId.isEmpty()) {
             // A failed move leaves the item at the top level; it is there all the same.
             try {
@@ -316,10 +317,11 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
                 co_await std::move(moving);
             } catch (...) {
                 reportError(QStringLiteral("WorkspaceTree"), std::current_exception());
+                filedIn.clear();
             }
         }
         if (!self) co_return;
-        revealWhenShown(item->id);
+        revealWhenShown(item->id, filedIn);
         controller_.openTab(WorkspaceTab(kind, item->id, item->name));
     };
     switch (cat) {
@@ -338,7 +340,7 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
                 auto moving = self->moveItemToFolder(WSKind::plot, idText(plot.id), folderId);
                 co_await std::move(moving);
             }
-            if (self) revealWhenShown(idText(plot.id));
+            if (self) revealWhenShown(idText(plot.id), folderId);
             if (self) controller_.openTab(WorkspaceTab(WorkspaceTabKind::plot, idText(plot.id), QString::fromStdString(plot.name)));
         } catch (...) {
             failure = std::current_exception();
@@ -368,7 +370,7 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
         std::exception_ptr failure;
         try {
             const tc::Timeline saved = co_await TimelineActions::addTimeline(c, projectId, t);
-            if (self) revealWhenShown(idText(saved.id));
+            if (self) revealWhenShown(idText(saved.id), folderId);
             if (self) controller_.openTab(WorkspaceTab(WorkspaceTabKind::timeline, idText(saved.id), QString::fromStdString(saved.name)));
         } catch (...) {
             failure = std::current_exception();
@@ -611,8 +613,12 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
         break;
     }
     case A::createPlanningItem:
-        if (node.planningCat)
-            co_await createPlanningItem(*node.planningCat, node.kind == WSKind::planningFolder ? node.id : QString());
+        if (node.planningCat) {
+            // Named first: a value made by a conditional inside the co_await would be released
+            // twice, and the folder's id with it.
+            const QString folderId = node.kind == WSKind::planningFolder ? node.id : QString();
+            co_await createPlanningItem(*node.planningCat, folderId);
+        }
         break;
     case A::renamePlanningFolder: co_await callHook(H::renamePlanningFolder, r); break;
     case A::deletePlanningFolder: {

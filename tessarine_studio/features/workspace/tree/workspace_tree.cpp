@@ -476,8 +476,9 @@ std::vector<const TreeNode*> WorkspaceTree::visibleRows() const {
     return visibleNodes(roots, collapsed_, [this](const TreeNode& n) { return isExpanded(n); });
 }
 
-void WorkspaceTree::revealWhenShown(const QString& id) {
+void WorkspaceTree::revealWhenShown(const QString& id, const QString& folderId) {
     revealId_ = id;
+    revealFolder_ = folderId;
     revealPending();
 }
 
@@ -485,12 +486,23 @@ void WorkspaceTree::revealPending() {
     if (revealId_.isEmpty()) return;
     const TreeNode* node = findNode(revealId_);
     if (!node || !node->data) return;
+    // An item filed after its creation first shows at the top level: wait for it in its folder.
+    if (!revealFolder_.isEmpty() && !(node->parent && node->parent->data && node->parent->data->id == revealFolder_)) return;
     revealId_.clear();
+    revealFolder_.clear();
     // A new category's first item would otherwise sit under a closed row, out of sight.
     for (const TreeNode* p = node->parent; p && p->data; p = p->parent) expandedKeys_.insert(p->key);
     if (project_) expansion_.save(TreeExpansionService::kWorkspaceScope, idText(project_->id), expandedKeys_);
     applyExpansion(sectionOf(node->data->kind));
     select(*node);
+    // Once its folders have opened, the row is scrolled into sight.
+    QPointer<WorkspaceTree> self(this);
+    QTimer::singleShot(0, this, [self, key = node->key] {
+        const TreeNode* row = self ? self->findKey(key) : nullptr;
+        if (!row || !row->data) return;
+        Pane& pane = self->panes_[int(sectionOf(row->data->kind))];
+        if (pane.model) pane.view->scrollTo(pane.model->indexOf(row));
+    });
 }
 
 void WorkspaceTree::select(const TreeNode& node) {

@@ -151,8 +151,9 @@ private:
     WorkspaceTreeRequest request(const WSNode* node) const;
     void closeTabsUnder(const WSNode& node, std::vector<QString>& close, std::vector<QString>& reload) const;
     void message(const QString& text);
-    // A created item's row is shown, its category and folders opened, once its list has it.
-    void revealWhenShown(const QString& id);
+    // A created item's row is shown, its category and folders opened, once its list has it (in
+    // the folder, when one is given).
+    void revealWhenShown(const QString& id, const QString& folderId = QString());
     void revealPending();
 
     ProviderContainer& container_;
@@ -178,6 +179,7 @@ private:
     bool ready_ = false;
     int running_ = 0;
     QString revealId_;
+    QString revealFolder_;
     // The project as last rendered, and the lists the commands read without waiting.
     std::optional<tessarine_client::Project> project_;
     std::vector<tessarine_client::PlanningFolder> folders_;

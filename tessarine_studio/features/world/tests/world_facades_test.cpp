@@ -242,6 +242,17 @@ TEST_F(WorldFacadesTest, NoConnectivityValueYetTakesTheOnlineRoad) {
     EXPECT_EQ(events, std::vector<std::string>{"Created world node \"Server copy\""});
 }
 
+// A record created online is marked as this client's own, under the id the server gave it, so its
+// echo on the stream does not reload the tab that opens for it.
+TEST_F(WorldFacadesTest, OnlineCreationsMarkTheServersIdAsTheirOwn) {
+    begin(true);
+    server.onJson("world.createNode", node(20, "Server copy").toJson());
+    server.onJson("note.createNote", note(21, "Server note").toJson());
+    done(WorldBuilderActions::createNode(container(), node(10, "Olm")));
+    done(NoteActions::createNote(container(), note(11, "Ideas")));
+    EXPECT_EQ(marks, (std::vector<UuidValue>{idOf(20), idOf(21)}));
+}
+
 TEST_F(WorldFacadesTest, OnlineFailuresReachTheCallerAndQueueNothing) {
     begin(true);
     for (auto& r : {finish(WorldBuilderActions::updateNode(container(), node(1, "A"))).error,

@@ -163,6 +163,7 @@ struct ShellTestEnv {
     WarmingState warming;
     std::shared_ptr<int> streamBuilds = std::make_shared<int>(0);
     std::shared_ptr<int> projectLoads = std::make_shared<int>(0);  // builds of initialLoadProvider
+    std::optional<tessarine_client::Project> currentProject;        // what initialLoadProvider gives
     std::shared_ptr<FakeWriteQueue::Calls> queueCalls = std::make_shared<FakeWriteQueue::Calls>();
 
     std::vector<Override> overrides() {
@@ -172,6 +173,7 @@ struct ShellTestEnv {
         const auto calls = queueCalls;
         const auto profileNow = profile;
         const auto loads = projectLoads;
+        const auto current = currentProject;
         return {
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             connectivitySourceProvider.overrideWithValue(connectivity),
@@ -190,9 +192,9 @@ struct ShellTestEnv {
             projectFullListProvider.overrideWithValue(projects),
             pinnedProjectsProvider.overrideWithValue(pinned),
             teamSharedProjectsProvider.overrideWithValue(teamProjects),
-            initialLoadProvider.overrideWith([loads](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
+            initialLoadProvider.overrideWith([loads, current](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
                 ++*loads;
-                co_return std::nullopt;
+                co_return current;
             }),
             appVersionProvider.overrideWithValue(appVersion),
             cacheWarmingProvider.overrideWith([builds, warmingNow] { return std::make_unique<IdleWarming>(builds, warmingNow); }),

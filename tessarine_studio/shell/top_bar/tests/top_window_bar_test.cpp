@@ -21,6 +21,13 @@ struct TopBarFixture : ::testing::Test {
     QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(12, 0, 0));
     void SetUp() override { TopWindowBarState::setClock([this] { return now; }); }
     void TearDown() override { TopWindowBarState::setClock({}); }
+    // The bar in a shown window as wide as the studio's.
+    static TopWindowBar* showBar(ProviderContainer& container, QWidget& window) {
+        window.resize(1200, 600);
+        auto* bar = new TopWindowBar(container, &window);
+        window.show();
+        return bar;
+    }
 };
 
 TEST_F(TopBarFixture, SaveAgeMovesOnWithTheTimerAndPushedValues) {
@@ -138,9 +145,7 @@ TEST_F(TopBarFixture, SelectorShowsGroupsAndReportsFailures) {
     AppSessionScope session(profile);
     ProviderContainer container(env.overrides());
     QWidget window;
-    window.resize(1200, 600);
-    auto* bar = new TopWindowBar(container, &window);
-    window.show();
+    TopWindowBar* bar = showBar(container, window);
     drainEvents();
     ProjectSelector* selector = bar->projectSelector();
     ASSERT_EQ(selector->count(), 5);
@@ -156,6 +161,42 @@ TEST_F(TopBarFixture, SelectorShowsGroupsAndReportsFailures) {
     ASSERT_EQ(activated.size(), 1u);
     EXPECT_NE(activated[0].find(team[0].id.toString()), std::string::npos);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return selector->shownProjectId() == QString::fromStdString(own[1].id.toString()); }));
+}
+
+// A project made current through the client, after the list or the profile was loaded, still
+// shows its name: the open project names it.
+TEST_F(TopBarFixture, SelectorShowsTheOpenProjectThoughTheListOrProfileLagBehind) {
+    const tessarine_client::Project dune = project("Dune");
+    const tessarine_client::Project harbour = project("Harbour Tales");
+    struct Case {
+        const char* name;
+        std::vector<tessarine_client::Project> list;
+        std::optional<tessarine_client::UuidValue> profileCurrent;
+        std::vector<QString> items;
+    };
+    const Case cases[] = {
+        {"list without it", {dune}, harbour.id, {QStringLiteral("Dune"), QStringLiteral("Harbour Tales")}},
+        {"profile without it", {dune, harbour}, std::nullopt, {QStringLiteral("Dune"), QStringLiteral("Harbour Tales")}},
+        {"profile naming another", {dune, harbour}, dune.id, {QStringLiteral("Dune"), QStringLiteral("Harbour Tales")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Profile profile;
+        profile.currentProjectId = c.profileCurrent;
+        env.projects = c.list;
+        env.currentProject = harbour;
+        env.profile = AsyncValue<Profile>::data(profile);
+        AppSessionScope session(profile);
+        ProviderContainer container(env.overrides());
+        QWidget window;
+        ProjectSelector* selector = showBar(container, window)->projectSelector();
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return selector->currentText() == QStringLiteral("Harbour Tales"); }))
+            << selector->currentText().toStdString();
+        std::vector<QString> items;
+        for (int i = 0; i < selector->count(); ++i) items.push_back(selector->itemText(i));
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(selector->shownProjectId(), QString::fromStdString(harbour.id.toString()));
+    }
 }
 
 }  // namespace

@@ -67,6 +67,12 @@ protected:
                                        moves.push_back(r.id + QLatin1Char('>') + r.folderId);
                                        co_return std::nullopt;
                                    }));
+        // A new note is made at the top level; the tree then files it.
+        registries->addCommand(WorkspaceTreeHooks::newNote, Q("test"),
+                               std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>(
+                                   [](ProviderContainer&, WorkspaceTreeRequest) -> QCoro::Task<std::optional<WorkspaceTreeResult>> {
+                                       co_return WorkspaceTreeResult{uidText("Fresh"), Q("Fresh")};
+                                   }));
         using C = tc::PlanningCategory;
         addList(*registries, WorkspaceTreeLists::worldNodes,
                 {worldNode("Places", tc::WorldNodeType::folder), worldNode("Mara", tc::WorldNodeType::character)});
@@ -200,6 +206,28 @@ TEST_F(WorkspaceTreeTest, DropFilesANoteAndOtherCategoriesRefuseIt) {
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !moves.empty(); }));
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0], uidText("Idea") + QLatin1Char('>') + uidText("Drafts"));
+}
+
+// A note made from a folder's menu is created, then filed in that folder. The folder's id is
+// handed on unharmed: a copy of it made inside the awaited call was once released twice.
+TEST_F(WorkspaceTreeTest, NewNoteFromAFolderIsFiledThereAndItsIdStaysIntact) {
+    const TreeNode& drafts = node("Drafts");
+    QString folderId = drafts.data->id;  // shares the row's text
+    const QString keep = folderId;       // a second owner: a count one short frees nothing
+    const auto owners = [&] { return folderId.data_ptr().d_ptr()->ref_.loadRelaxed(); };
+    TreeMenuEntry create;
+    for (const TreeMenuEntry& e : menuEntriesFor(*drafts.data, nullptr))
+        if (e.label == Q("New Note")) create = e;
+    ASSERT_EQ(create.action, TreeAction::createPlanningItem);
+    tree->runAction(create, &drafts);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !moves.empty() && tree->runningCommands() == 0; }));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0], uidText("Fresh") + QLatin1Char('>') + uidText("Drafts"));
+    // With the tree gone, only the test's two copies hold the text.
+    delete tree;
+    tree = nullptr;
+    EXPECT_EQ(owners(), 2) << "the folder id was released more often than it was copied";
+    EXPECT_EQ(keep, uidText("Drafts"));
 }
 
 TEST_F(WorkspaceTreeTest, MenusOfferTheirEntriesAndAMissingHookSaysSo) {
