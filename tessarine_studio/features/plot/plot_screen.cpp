@@ -110,6 +110,43 @@ QCoro::Task<void> thenRefresh(QCoro::Task<void> task, QPointer<PlottingEditor> e
 
 }  // namespace
 
+// The plot's name: whole where the header has room, elided at its end only where it has not.
+class PlotNameLabel final : public QWidget {
+public:
+    explicit PlotNameLabel(QWidget* parent) : QWidget(parent) {
+        QFont f = font();
+        f.setPixelSize(24);
+        f.setWeight(QFont::ExtraBold);
+        setFont(f);
+        // As wide as the name at most; narrower only when the header has no more room.
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    void setName(const QString& name) {
+        if (name == name_) return;
+        name_ = name;
+        setToolTip(name);
+        setAccessibleName(name);
+        updateGeometry();
+        update();
+    }
+    const QString& name() const { return name_; }
+    QString shownText() const { return fontMetrics().elidedText(name_, Qt::ElideRight, width()); }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(name_) + 2, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("Www\u2026")), fontMetrics().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QColor(0x1d, 0x1f, 0x33));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    }
+
+private:
+    QString name_;
+};
+
 QString plottingViewName(PlottingView view) {
     switch (view) {
     case PlottingView::corkboard: return QStringLiteral("corkboard");
@@ -168,26 +205,27 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
 
     // Header.
     auto* header = new QWidget(this);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(24, 16, 24, 12);
-    auto* titles = new QVBoxLayout;
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    // The name has the header's whole width on a line of its own; the description shares the
+    // next line with the buttons.
+    auto* headerColumn = new QVBoxLayout;
+    headerColumn->setSpacing(6);
     auto* nameRow = new QHBoxLayout;
-    name_ = new QLabel(header);
-    name_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 800; color: #1d1f33;"));
-    name_->setMinimumWidth(60);
+    name_ = new PlotNameLabel(header);
+    name_->setObjectName(QStringLiteral("plotName"));
     auto* badge = new QLabel(QStringLiteral("PLOT"), header);
     badge->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:4px; padding:2px 6px; font-size:10px; font-weight:800;")
                              .arg(rgba(accent, 0.12), accent.name()));
-    nameRow->addWidget(name_);
-    nameRow->addWidget(badge);
+    nameRow->addWidget(name_, 0);
+    nameRow->addWidget(badge, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
-    titles->addLayout(nameRow);
+    headerColumn->addLayout(nameRow);
     description_ = new QLabel(header);
     description_->setWordWrap(true);
     description_->setStyleSheet(QStringLiteral("color: #6b6e8a;"));
     description_->setMaximumHeight(description_->fontMetrics().lineSpacing() * 2 + 4);
-    titles->addWidget(description_);
-    headerRow->addLayout(titles, 1);
+    headerRow->addWidget(description_, 1);
     auto addButton = [&](const QString& text, std::function<void()> action) {
         auto* b = headerButtonOf(text, header);
         connect(b, &QPushButton::clicked, this, [action] { runGuarded(QStringLiteral("PlottingEditor"), action); });
@@ -210,6 +248,9 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     menu->addDangerEntry(QStringLiteral("Delete"), [this] { run(deletePlot()); });
     plotMenu_->setMenu(menu);
     headerRow->addWidget(plotMenu_);
+    headerColumn->addLayout(headerRow);
+    headerColumn->setContentsMargins(24, 16, 24, 12);
+    header->setLayout(headerColumn);
     column->addWidget(header);
 
     // Toolbar: template selector on the left, view switcher on the right.
@@ -421,8 +462,7 @@ void PlottingEditor::rebuild() {
     const Plot& plot = state_->plot();
     const PlotLists lists = PlotLists::of(plot);
     const auto& all = lists.allChapters();
-    name_->setText(name_->fontMetrics().elidedText(text(plot.name), Qt::ElideRight, std::max(200, width() - 700)));
-    name_->setToolTip(text(plot.name));
+    name_->setName(text(plot.name));
     description_->setText(plot.description && !plot.description->empty() ? text(plot.description)
                                                                          : QStringLiteral("Structure your narrative beat by beat."));
     newScene_->setEnabled(!all.empty());
@@ -525,7 +565,9 @@ QPushButton* PlottingEditor::headerButton(const QString& label) const {
 
 QWidget* PlottingEditor::contentArea() const { return content_; }
 
-QString PlottingEditor::titleText() const { return name_->toolTip(); }
+QString PlottingEditor::titleText() const { return name_->name(); }
+
+QString PlottingEditor::shownTitleText() const { return name_->shownText(); }
 
 void PlottingEditor::loadView() {
     PreferenceStore* prefs = preferences();

@@ -32,6 +32,7 @@ class PlotBeatGrid;
 class PlotCanvas;
 class PlotCorkboard;
 class PlotEditorState;
+class PlotNameLabel;
 class PlotOutline;
 class PlotSceneDetails;
 class PlotViewSwitcher;
@@ -79,6 +80,8 @@ public:
     QToolButton* plotMenuButton() const { return plotMenu_; }
     QPushButton* headerButton(const QString& text) const;
     QString titleText() const;
+    // The name as the header shows it now: all of it, or elided where the header has no room.
+    QString shownTitleText() const;
     QStringList statisticsTexts() const;
 
 private:
@@ -105,7 +108,7 @@ private:
     ProviderSubscription subscription_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
-    QLabel* name_ = nullptr;
+    PlotNameLabel* name_ = nullptr;
     QLabel* description_ = nullptr;
     QPushButton* newScene_ = nullptr;
     QPushButton* copyToBook_ = nullptr;
