@@ -310,7 +310,9 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
     shot("board_after_replay");
     EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
 
-    // A change from another device is reloaded into the open board, with its message.
+    // A change from another device is reloaded into the open board, with its message. Notices
+    // within 5 seconds of this client's own write of the board count as its echo: real time passes.
+    runFor(std::chrono::milliseconds(5500));
     ResearchBoard elsewhere = serverBoard(boardId);
     auto changed = ResearchBoardContent::deserialize(expected);
     changed.elements.pop_back();

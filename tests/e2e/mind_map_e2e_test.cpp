@@ -340,6 +340,8 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     // author's own writes so far (the new map, the autosaves) reloaded nothing.
     EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
     {
+        // Notices within 5 seconds of this client's own write of the map count as its echo.
+        tessarine_testing::runFor(std::chrono::milliseconds(5500));
         MindMap elsewhere = serverMap(*mapId);
         auto changed = MindMapContent::deserialize(*elsewhere.content);
         changed.nodes.back().text = QStringLiteral("Vault (moved)");

@@ -205,8 +205,15 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
 
     // Header.
     auto* header = new QWidget(this);
-    auto* headerRow = new QHBoxLayout;
-    headerRow->setContentsMargins(0, 0, 0, 0);
+    header_ = header;
+    header->installEventFilter(this);
+    // The description and the buttons share a line where the description keeps room beside them;
+    // in a narrow editor (the inspector open) the buttons go on a line below it.
+    headerLine_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    headerLine_->setContentsMargins(0, 0, 0, 0);
+    headerButtons_ = new QHBoxLayout;
+    headerButtons_->setContentsMargins(0, 0, 0, 0);
+    auto* headerRow = headerButtons_;
     // The name has the header's whole width on a line of its own; the description shares the
     // next line with the buttons.
     auto* headerColumn = new QVBoxLayout;
@@ -225,7 +232,8 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     description_->setWordWrap(true);
     description_->setStyleSheet(QStringLiteral("color: #6b6e8a;"));
     description_->setMaximumHeight(description_->fontMetrics().lineSpacing() * 2 + 4);
-    headerRow->addWidget(description_, 1);
+    headerLine_->addWidget(description_, 1);
+    headerLine_->addLayout(headerButtons_, 0);
     auto addButton = [&](const QString& text, std::function<void()> action) {
         auto* b = headerButtonOf(text, header);
         connect(b, &QPushButton::clicked, this, [action] { runGuarded(QStringLiteral("PlottingEditor"), action); });
@@ -248,7 +256,7 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     menu->addDangerEntry(QStringLiteral("Delete"), [this] { run(deletePlot()); });
     plotMenu_->setMenu(menu);
     headerRow->addWidget(plotMenu_);
-    headerColumn->addLayout(headerRow);
+    headerColumn->addLayout(headerLine_);
     headerColumn->setContentsMargins(24, 16, 24, 12);
     header->setLayout(headerColumn);
     column->addWidget(header);
@@ -568,6 +576,26 @@ QWidget* PlottingEditor::contentArea() const { return content_; }
 QString PlottingEditor::titleText() const { return name_->name(); }
 
 QString PlottingEditor::shownTitleText() const { return name_->shownText(); }
+
+bool PlottingEditor::eventFilter(QObject* watched, QEvent* event) {
+    // The header narrows when the inspector opens beside it, without the editor resizing.
+    if (watched == header_ && event->type() == QEvent::Resize) placeHeaderButtons();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlottingEditor::placeHeaderButtons() {
+    if (!header_ || !headerLine_ || !headerButtons_) return;
+    runGuarded(QStringLiteral("PlottingEditor"), [&] {
+        constexpr int kDescriptionRoom = 320;
+        constexpr int kMargins = 48;
+        const bool oneLine = header_->width() - kMargins - headerButtons_->sizeHint().width() >= kDescriptionRoom;
+        const auto direction = oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (headerLine_->direction() != direction) {
+            headerLine_->setDirection(direction);
+            headerButtons_->setAlignment(oneLine ? Qt::Alignment() : Qt::AlignLeft);
+        }
+    });
+}
 
 void PlottingEditor::loadView() {
     PreferenceStore* prefs = preferences();

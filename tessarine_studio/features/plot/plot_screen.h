@@ -24,6 +24,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QBoxLayout;
 class QHBoxLayout;
 
 namespace tessarine_studio {
@@ -84,8 +85,12 @@ public:
     QString shownTitleText() const;
     QStringList statisticsTexts() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
+    void placeHeaderButtons();
     void buildViews();
     void refreshStatistics(const plot_views::PlotLists& lists);
     void refreshToolbar();
@@ -109,6 +114,9 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     PlotNameLabel* name_ = nullptr;
+    QWidget* header_ = nullptr;
+    QBoxLayout* headerLine_ = nullptr;
+    QHBoxLayout* headerButtons_ = nullptr;
     QLabel* description_ = nullptr;
     QPushButton* newScene_ = nullptr;
     QPushButton* copyToBook_ = nullptr;

@@ -834,6 +834,8 @@ private:
             if (!editor_) setMessage(QStringLiteral("Loading\u2026"));
             return;
         }
+        // A list being read again still carries its previous value, which the editor has had.
+        if (editor_ && value.isLoading()) return;
         const auto it = std::find_if(list->begin(), list->end(), [&](const Timeline& t) { return t.id == timelineId_; });
         if (it == list->end()) {
             delete editor_;

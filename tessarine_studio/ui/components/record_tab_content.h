@@ -87,6 +87,8 @@ private:
             if (!editor_) setMessage(QStringLiteral("Loading\u2026"));
             return;
         }
+        // A list being read again still carries its previous value, which the editor has had.
+        if (editor_ && value.isLoading()) return;
         if (editor_ && queued_.held()) return;  // older than what the editor shows
         const auto it = std::find_if(list->begin(), list->end(), [&](const Record& r) { return r.id == recordId_; });
         if (it == list->end()) {
