@@ -7,6 +7,7 @@
 #include "test_wait.h"
 
 #include "features/manuscript/document_editor.h"
+#include "features/manuscript/review/review_actions.h"
 #include "features/manuscript/register_manuscript.h"
 #include "features/workspace/docking/dock_area.h"
 #include "features/workspace/register_workspace.h"
@@ -29,6 +30,7 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 
@@ -400,10 +402,36 @@ TEST_F(WritingRailE2E, TagChangesWhileTheServerIsDownSayWhyAndKeepWhatWasThere) 
     tool(Qt::Key_A);
     ASSERT_TRUE(waitUntil([&] { return panel<TagsPanel>() != nullptr; }));
     TagsPanel* tags = panel<TagsPanel>();
-    // "Motif" linked to the scene while the server is up.
+    // "Motif" linked to the scene while the server is up. The link comes back on the live stream
+    // and drops the scene's tags once more; the server goes only after that reload has landed, or
+    // the reload would fail and show its error in place of the list. The stream is known to be
+    // open first (a probe write has come back on it), so the link's echo cannot go missing.
+    auto echoes = std::make_shared<int>(0);
+    auto probes = std::make_shared<int>(0);
+    const int handle = registerProjectUpdateHandler(
+        "sceneTagLink", ProjectUpdateHandler{[echoes](ProviderContainer&, const UuidValue&) { ++*echoes; }, {}});
+    const int probeHandle = registerProjectUpdateHandler(
+        "worldNode", ProjectUpdateHandler{[probes](ProviderContainer&, const UuidValue&) { ++*probes; }, {}});
+    ASSERT_TRUE(waitForServer([&] {
+        const int before = *probes;
+        WorldNode probe;
+        probe.projectId = project.id;
+        probe.name = "Probe";
+        probe.type = WorldNodeType::location;
+        probe.createdAt = DateTime::now();
+        await(client->world.createNode(probe));
+        return waitUntil([&] { return *probes > before; }, std::chrono::seconds(2));
+    })) << "the live stream never delivered";
+    unregisterProjectUpdateHandler(probeHandle);
     ASSERT_TRUE(waitForServer([&] { return buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("projectTag")); }));
     buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("projectTag"))->click();
-    ASSERT_TRUE(waitForServer([&] { return buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("linkedTag")); }));
+    ASSERT_TRUE(waitForServer([&] { return *echoes > 0; }));
+    unregisterProjectUpdateHandler(handle);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto linked = container->read(sceneTagsProvider(OptionalId(harbourScenes[0].id)));
+        return !linked.isLoading() && linked.hasValue() &&
+               buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("linkedTag"));
+    }));
     server.kill();
 
     // Adding: the error, and the name back in the field.
@@ -414,11 +442,17 @@ TEST_F(WritingRailE2E, TagChangesWhileTheServerIsDownSayWhyAndKeepWhatWasThere) 
     EXPECT_EQ(tags->nameField()->text(), QStringLiteral("Act I"));
 
     // Removing: the error, and the tag still linked.
-    buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("linkedTag"))->click();
+    // The panel may have drawn its lists again (the current project reloads after the link): new
+    // chips become visible once the event loop has shown them.
+    QPushButton* linkedMotif = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        linkedMotif = buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("linkedTag"));
+        return linkedMotif != nullptr;
+    })) << "the failed add dropped the linked tags";
+    linkedMotif->click();
     ASSERT_TRUE(waitForServer([&] { return tags->errorText().startsWith(QStringLiteral("Could not remove tag: ")); }))
         << tags->errorText().toStdString();
-    tessarine_testing::drainEvents();
-    EXPECT_TRUE(buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("linkedTag")));
+    EXPECT_TRUE(waitUntil([&] { return buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("linkedTag")); }));
     shoot(QStringLiteral("tag_removal_offline.png"));
 }
 

@@ -279,6 +279,24 @@ void DataServiceImpl::requireWrite(const StoredRecord& record, const Session& se
     if (role < needed) throw ApiError(403, "Forbidden");
 }
 
+void DataServiceImpl::addressInvitee(Json& invitation, const std::string& identifier) const {
+    const auto trimmed = QString::fromStdString(identifier).trimmed();
+    if (trimmed.isEmpty()) throw ApiError(400, "Enter an email or pen name");
+    if (trimmed.contains(QLatin1Char('@'))) {
+        // Known and unknown addresses are answered alike: the invitation waits for whoever
+        // signs in with that address, so the answer tells nothing about who has an account.
+        invitation["inviteEmail"] = trimmed.toLower().toStdString();
+        return;
+    }
+    const std::string penName = trimmed.toStdString();
+    for (const auto& profile : store_.listByClass("AuthorProfile"))
+        if (profile.body.value("penName", std::string()) == penName) {
+            invitation["profileId"] = profile.id;
+            return;
+        }
+    throw ApiError(404, "Nobody goes by \"" + penName + "\"");
+}
+
 Json DataServiceImpl::publicProfile(const Json& profile, const Session& viewer) const {
     if (!profile.is_object() || profile.value("id", std::string()) == viewer.authorId) return profile;
     Json out = Json::object();

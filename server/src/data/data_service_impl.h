@@ -76,6 +76,9 @@ public:
     Role roleOn(const std::string& bookId, const Session& session) const;
     // 403 unless the caller may write (or remove) this record in the call under way.
     void requireWrite(const StoredRecord& record, const Session& session, bool removing = false) const;
+    // Addresses an invitation to `identifier`: an e-mail address waits as "inviteEmail", a pen
+    // name becomes the author's "profileId" (404 when nobody goes by it, 400 when blank).
+    void addressInvitee(Json& invitation, const std::string& identifier) const;
     // Another author's profile as others see it: no sign-in id, no settings.
     Json publicProfile(const Json& profile, const Session& viewer) const;
     // The record, or none when missing; 403 when it is not the caller's.

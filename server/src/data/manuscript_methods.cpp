@@ -657,20 +657,8 @@ void DataServiceImpl::registerManuscript() {
     });
     add("collaborator", "inviteCollaborator", [this, ownedBook, presentCollaborator](Call& c) {
         auto book = ownedBook(c.text("bookId"), c.session);
-        const auto identifier = QString::fromStdString(c.text("identifier")).trimmed();
-        if (identifier.isEmpty()) throw ApiError(400, "Enter an email or pen name");
         Json body = {{"bookId", book.id}, {"role", c.arg("role")}, {"invitedAt", now()}};
-        if (identifier.contains(QLatin1Char('@'))) {
-            // Known and unknown addresses are answered alike: the invitation waits for whoever
-            // signs in with that address, so the answer tells nothing about who has an account.
-            body["inviteEmail"] = identifier.toLower().toStdString();
-        } else {
-            for (const auto& profile : store_.listByClass("AuthorProfile"))
-                if (profile.body.value("penName", std::string()) == identifier.toStdString())
-                    body["profileId"] = profile.id;
-            if (!body.contains("profileId"))
-                throw ApiError(404, "Nobody goes by \"" + identifier.toStdString() + "\"");
-        }
+        addressInvitee(body, c.text("identifier"));
         return presentCollaborator(create("BookCollaborator", std::move(body), c.session), c.session);
     });
     add("collaborator", "updateRole", [this, ownedBook, presentCollaborator](Call& c) {

@@ -74,20 +74,8 @@ void DataServiceImpl::registerTeamTasks() {
     };
     add("team", "inviteMember", [this, managedTeam](Call& c) {
         const StoredRecord team = managedTeam(c.text("teamId"), c.session);
-        const auto identifier = QString::fromStdString(c.text("identifier")).trimmed();
-        if (identifier.isEmpty()) throw ApiError(400, "Enter an email or pen name");
         Json body = {{"teamId", team.id}, {"role", c.arg("role")}, {"invitedAt", now()}};
-        if (identifier.contains(QLatin1Char('@'))) {
-            // Known and unknown addresses are answered alike: the invitation waits for whoever
-            // signs in with that address, so the answer tells nothing about who has an account.
-            body["inviteEmail"] = identifier.toLower().toStdString();
-        } else {
-            for (const auto& profile : store_.listByClass("AuthorProfile"))
-                if (profile.body.value("penName", std::string()) == identifier.toStdString())
-                    body["profileId"] = profile.id;
-            if (!body.contains("profileId"))
-                throw ApiError(404, "Nobody goes by \"" + identifier.toStdString() + "\"");
-        }
+        addressInvitee(body, c.text("identifier"));
         // The invitation is the team owner's record, whoever of its admins sent it.
         const std::string id = tessarine_client::UuidValue::random().toString();
         body["id"] = id;
