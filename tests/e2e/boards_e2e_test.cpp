@@ -374,13 +374,23 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     ASSERT_TRUE(tessarine_testing::waitForServer([&] { return serverContent(boardId).elements.size() == canvas()->model().content().elements.size(); }));
 
     // Offline edits wait in the queue and replay. The fake connection leaves the server reachable,
-    // so the list may reload meanwhile: the editor's canvas is looked up afresh afterwards.
+    // so the list may be read again meanwhile.
     setOnline(false);
     canvas()->addShape(QStringLiteral("arrow"), QPointF(1200, 600));
     const std::string expected = canvas()->model().content().serialize();
     await(editor->flushPendingSaves());
     EXPECT_GE(container->read(writeQueueProvider).count(), 1u);
     EXPECT_NE(serverContent(boardId).serialize(), expected);
+    // The list read again while the write waits (the server holds the older board): the open
+    // board keeps what the author made.
+    const auto boards = researchBoardsProvider(std::optional<UuidValue>(project.id));
+    container->invalidate(boards);
+    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
+        const auto list = container->read(boards);
+        return !list.isLoading() && list.valueOrNull() != nullptr;
+    }));
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(editor->canvas()->model().content().serialize(), expected);
     setOnline(true);
     await(container->read(writeQueueProvider.notifier()).flush());
     ASSERT_TRUE(tessarine_testing::waitForServer([&] {

@@ -3,7 +3,9 @@
 // tree's "New Research Board", opened in its tab; a note put down from the board's menu at zoom 2
 // where the pointer was, a link typed into it that the card previews, a picture pasted from the
 // X clipboard, a manual save; then the network pulled, a shape added and flushed to the queue,
-// and the network back, after which the server holds the board as the author left it.
+// and the network back, after which the server and the open board hold it as the author left it.
+// None of the author's own writes reloads the tab; a change from another device does, with its
+// message.
 // Screenshots land in the build folder.
 
 #include "studio_harness.h"
@@ -16,6 +18,7 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
+#include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/app_session.h"
@@ -167,6 +170,11 @@ protected:
 TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
     ASSERT_NO_FATAL_FAILURE(seedProject());
     ASSERT_NO_FATAL_FAILURE(goToWorkspace());
+    // Every reload the live updates cause; the author's own writes must cause none.
+    std::vector<LiveReloadEvent> reloads;
+    auto reloadWatch = container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
+        if (next.event) reloads.push_back(*next.event);
+    });
 
     // "New Research Board" from the category's menu: "Suspects" from Investigation.
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(tree()->findKey(QStringLiteral("cat:researchBoards")), QStringLiteral("New Research Board")));
@@ -294,9 +302,28 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
         return state.count() == 0 && !state.syncing;
     }, std::chrono::seconds(60)));
     EXPECT_EQ(serverContent(boardId), expected);
-    // The open board is not checked here: when the list is read again before the queue replays,
-    // the editor can keep the older copy (the server is right); that fault is still open.
+    // The open board shows what the author made offline, also once the list is read again.
+    ASSERT_TRUE(waitForServer([&] {
+        return !container().read(researchBoardsProvider(std::optional<UuidValue>(project.id))).isLoading() &&
+               canvas() && canvas()->model().content().serialize() == expected;
+    }));
     shot("board_after_replay");
+    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
+
+    // A change from another device is reloaded into the open board, with its message. Notices
+    // within 5 seconds of this client's own write of the board count as its echo: real time passes.
+    runFor(std::chrono::milliseconds(5500));
+    ResearchBoard elsewhere = serverBoard(boardId);
+    auto changed = ResearchBoardContent::deserialize(expected);
+    changed.elements.pop_back();
+    elsewhere.content = changed.serialize();
+    await(client().researchBoard.updateResearchBoard(elsewhere));
+    ASSERT_TRUE(waitForServer([&] { return canvas() && canvas()->model().content().serialize() == *elsewhere.content; }));
+    ASSERT_EQ(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0].label, QStringLiteral("Research board"));
+    EXPECT_FALSE(reloads[0].needsConfirm);
+    EXPECT_EQ(currentShellMessage(studio.get()), QStringLiteral("Research board updated elsewhere \u2014 reloaded."));
+    shot("board_changed_elsewhere");
 }
 
 }  // namespace boards_studio_e2e

@@ -1,9 +1,10 @@
 // Mind maps in the whole studio against a local server, as an author works: the project tree's
 // Mind Maps menu, "New Mind Map", "Heist" from the Plot Outline pattern; the tab opens and the
 // tree shows the map's row; a child typed under "Act I" by keys, a drag taken back with Ctrl+Z,
-// find, autosave, PNG and Mermaid export through the save dialog, an offline edit queued and
-// replayed after the server comes back, and a damaged map that opens an error view and is left
-// as it was. Screenshots land in the build folder.
+// find, autosave, PNG and Mermaid export through the save dialog, a change from another device
+// reloaded with its message (the author's own writes reload nothing), an offline edit queued and
+// replayed after the server comes back and still shown by the open map, and a damaged map that
+// opens an error view and is left as it was. Screenshots land in the build folder.
 
 #include "studio_harness.h"
 #include "fake_file_dialogs.h"
@@ -20,6 +21,7 @@
 #include "core/preferences/display_preferences.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/app_session.h"
@@ -28,6 +30,7 @@
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/shell_message.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
@@ -165,6 +168,11 @@ protected:
 };
 
 TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
+    // Every reload the live updates cause; the author's own writes (the new map too) cause none.
+    std::vector<LiveReloadEvent> reloads;
+    auto reloadWatch = container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
+        if (next.event) reloads.push_back(*next.event);
+    });
     // The tree's Mind Maps menu: "New Mind Map", "Heist" from Plot Outline.
     const TreeNode* mindMaps = tree()->findKey(QStringLiteral("cat:mindMaps"));
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(mindMaps, QStringLiteral("New Mind Map")));
@@ -328,6 +336,29 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
         return !editor->hasUnsavedChanges() && serverMap(*mapId).content == std::optional<std::string>(editor->content().serialize());
     }));
 
+    // A change from another device is reloaded into the open map, with its message; the
+    // author's own writes so far (the new map, the autosaves) reloaded nothing.
+    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
+    {
+        // Notices within 5 seconds of this client's own write of the map count as its echo.
+        tessarine_testing::runFor(std::chrono::milliseconds(5500));
+        MindMap elsewhere = serverMap(*mapId);
+        auto changed = MindMapContent::deserialize(*elsewhere.content);
+        changed.nodes.back().text = QStringLiteral("Vault (moved)");
+        elsewhere.content = changed.serialize();
+        await(client().mindMap.updateMindMap(elsewhere));
+        ASSERT_TRUE(waitForServer([&] {
+            MindMapEditor* open = editorOf(*mapId);
+            return open && open->content().serialize() == *elsewhere.content;
+        }));
+        ASSERT_EQ(reloads.size(), 1u);
+        EXPECT_EQ(reloads[0].label, QStringLiteral("Mind map"));
+        EXPECT_EQ(currentShellMessage(studio.get()), QStringLiteral("Mind map updated elsewhere \u2014 reloaded."));
+        saveShot(*studio, QStringLiteral("mind_map_changed_elsewhere"));
+        reloads.clear();
+        editor = editorOf(*mapId);  // the tab was built again
+    }
+
     // Offline, with the server gone: one more edit queues one update; back online it replays.
     machine.server.kill();
     machine.network->report(QStringLiteral("none"));
@@ -348,6 +379,15 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     ASSERT_TRUE(waitForServer([&] { return container().read(writeQueueProvider).count() == 0; }))
         << container().read(writeQueueProvider).lastError.value_or(QString()).toStdString();
     ASSERT_TRUE(waitForServer([&] { return serverMap(*mapId).content == offlineContent; }));
+    // The open map shows the offline edit, also once the list is read again after the replay.
+    ASSERT_TRUE(waitForServer([&] {
+        MindMapEditor* open = editorOf(*mapId);
+        return !container().read(mindMapsProvider(std::optional<UuidValue>(project.id))).isLoading() && open &&
+               open->content().serialize() == offlineContent && !open->hasUnsavedChanges();
+    }));
+    saveShot(*studio, QStringLiteral("mind_map_after_replay"));
+    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
+
 }
 
 TEST_F(MindMapE2E, ADamagedMapOpensAnErrorViewAndStaysAsItWas) {

@@ -2,7 +2,9 @@
 // signed up through the form, the plot opened as a workspace tab, every command reached through
 // the editor's own buttons, menus and panels (header buttons, the corkboard's book, part and
 // chapter menus and add tiles, the outline's book and part menus, the scene inspector) and
-// answered in its dialog. After each write the server holds the change. Every menu draws its
+// answered in its dialog. After each write the server holds the change, and the echoes of the
+// author's own writes never build the tab again; with the inspector open the header shows the
+// plot's whole name. Every menu draws its
 // Delete entry, and only that one, in the danger colour; screenshots of the menus, the dialogs
 // and the board land in the build's screenshot folder.
 
@@ -10,6 +12,7 @@
 #include "test_wait.h"
 
 #include "core/providers/core_providers.h"
+#include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
@@ -125,8 +128,7 @@ protected:
         ASSERT_TRUE(waitForServer([&] { return current() != nullptr; }));
     }
 
-    // The plot's editor on screen now. The echo of a creation or deletion reloads the tab (only
-    // updates are marked as this client's own), so the editor is looked up afresh each time.
+    // The plot's editor on screen now.
     PlottingEditor* current() {
         for (auto* e : studio->findChildren<PlottingEditor*>())
             if (e->isVisible() && e->state().plot().id == plot.id) return e;
@@ -278,10 +280,15 @@ protected:
     WorkspaceSection* section = nullptr;
 };
 
-// Off until the plot tab stops rebuilding its editor on the echo of the author's own writes: under
-// load a rebuild can land between finding a menu and tapping it, and the tap is lost.
-TEST_F(PlotMenusE2E, DISABLED_EveryStructureCommandThroughTheEditorsMenus) {
+// The echoes of the author's own writes rebuild nothing: one editor serves the whole walk, and no
+// live reload is published.
+TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     ASSERT_TRUE(waitUntil([&] { return ed()->emptyState()->isVisible(); }));
+    const QPointer<PlottingEditor> first = ed();
+    std::vector<LiveReloadEvent> reloads;
+    auto reloadWatch = container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
+        if (next.event) reloads.push_back(*next.event);
+    });
 
     // 1. New Book (header).
     header(QStringLiteral("New Book"));
@@ -454,6 +461,8 @@ TEST_F(PlotMenusE2E, DISABLED_EveryStructureCommandThroughTheEditorsMenus) {
     Q_EMIT status->activated(revised);
     ASSERT_TRUE(serverHas([](const Plot& p) { return sceneTitled(p, "A letter arrives")->status == "revised"; }));
     saveShot(*studio, QStringLiteral("corkboard_with_inspector"));
+    // With the inspector open in a 1600-pixel studio the header still shows the whole name.
+    EXPECT_EQ(ed()->shownTitleText(), QStringLiteral("The Long Voyage"));
 
     // 14. Delete the scene from the inspector: asked first.
     click(buttonLabelled(ed()->inspector(), QStringLiteral("Delete scene")));
@@ -527,6 +536,8 @@ TEST_F(PlotMenusE2E, DISABLED_EveryStructureCommandThroughTheEditorsMenus) {
         click(buttonLabelled(d, QStringLiteral("Rename")));
     }
     ASSERT_TRUE(serverHas([](const Plot& p) { return p.name == "The Short Voyage"; }));
+    EXPECT_EQ(current(), first.data()) << "the plot tab was built again";
+    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write: " << reloads.front().label.toStdString();
 }
 
 }  // namespace plot_menus_e2e

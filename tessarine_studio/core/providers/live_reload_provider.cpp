@@ -209,15 +209,22 @@ void LiveReloadNotifier::markSelfSaved(const UuidValue& entityId) {
     std::erase_if(selfSaved_, [now](const auto& mark) { return now - mark.second > kSelfSaveWindowMicros; });
 }
 
+bool LiveReloadNotifier::isSelfSaved(const UuidValue& entityId) const {
+    const auto mark = selfSaved_.find(entityId);
+    return mark != selfSaved_.end() && clock_->nowMicros() - mark->second <= kSelfSaveWindowMicros;
+}
+
 QCoro::Task<void> LiveReloadNotifier::onUpdate(ProjectEntityUpdate update) {
     const std::weak_ptr<int> alive = alive_;
-    const auto mark = selfSaved_.find(update.entityId);
-    if (mark != selfSaved_.end() && clock_->nowMicros() - mark->second <= kSelfSaveWindowMicros) co_return;
+    if (isSelfSaved(update.entityId)) co_return;
 
     ProviderContainer& container = ref().container();
     invalidateProvidersForProjectUpdate(container, update);
     co_await awaitFreshDataForProjectUpdate(container, update);
     if (alive.expired()) co_return;
+    // A creation's echo can outrun the answer that names the new record: the writer marks it
+    // once it has the answer, which is usually before the fresh data arrived.
+    if (isSelfSaved(update.entityId)) co_return;
 
     const QString label = liveReloadLabelFor(update.entityType);
     for (const QString& tabId : openTabsFor(update)) {

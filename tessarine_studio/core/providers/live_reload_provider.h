@@ -52,6 +52,8 @@ public:
 
     // This client is saving the entity now; its echo on the stream is ignored for 5 seconds.
     void markSelfSaved(const tessarine_client::UuidValue& entityId);
+    // Whether the entity was marked within the last 5 seconds.
+    bool isSelfSaved(const tessarine_client::UuidValue& entityId) const;
     // After a scene was saved from `ownTabId`: brings the scene's other open tabs up to date.
     QCoro::Task<void> reloadSiblingScene(tessarine_client::UuidValue sceneId, QString ownTabId);
     // Reloads one tab at once (the author chose "Reload").

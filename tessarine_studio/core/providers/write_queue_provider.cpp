@@ -8,11 +8,13 @@
 #include "core/providers/current_author.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/state/guarded.h"
 
 #include "protocol/definitions/author_profile.h"
 #include "protocol/endpoint_call_exception.h"
+#include "protocol/json.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -59,7 +61,7 @@ WriteQueueState WriteQueueState::copyWith(SharedEntries nextPending, std::option
     return next;
 }
 
-const Provider<WriteQueueServices> writeQueueServicesProvider{"writeQueueServicesProvider", [](Ref) {
+const Provider<WriteQueueServices> writeQueueServicesProvider{"writeQueueServicesProvider", [](Ref ref) {
     WriteQueueServices services;
     services.authorId = []() -> std::optional<UuidValue> {
         if (const AuthorProfile* profile = currentAuthor()) return profile->id;
@@ -70,8 +72,56 @@ const Provider<WriteQueueServices> writeQueueServicesProvider{"writeQueueService
     services.schedule = [](std::chrono::milliseconds delay, std::function<void()> retry) {
         QTimer::singleShot(delay, std::move(retry));
     };
+    services.markSelfSaved = [&container = ref.container()](const UuidValue& id) {
+        container.read(liveReloadProvider.notifier()).markSelfSaved(id);
+    };
     return services;
 }};
+
+std::vector<UuidValue> recordsAnnouncedFor(const OperationEntry& entry) {
+    static constexpr const char* kKeys[] = {"id", "sceneId", "timelineId", "plotId", "threadId", "documentId"};
+    static constexpr const char* kOwners[] = {"timelineId", "plotId"};
+    std::vector<UuidValue> out;
+    const auto add = [&out](const Json& value) {
+        if (!value.is_string()) return;
+        try {
+            const UuidValue id = UuidValue::parse(value.get<std::string>());
+            if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+        } catch (const std::exception&) {
+            // Not a record id (a temporary id the replay has not learnt yet, or no id at all).
+        }
+    };
+    if (!entry.payload.is_object()) return out;
+    for (const char* key : kKeys)
+        if (const auto found = entry.payload.find(key); found != entry.payload.end()) add(*found);
+    // A lane or an event travels as its record's text, which names the timeline it is announced as.
+    for (auto it = entry.payload.begin(); it != entry.payload.end(); ++it) {
+        if (!it.key().ends_with("Json") || !it->is_string()) continue;
+        try {
+            const Json record = parseJson(it->get<std::string>());
+            if (!record.is_object()) continue;
+            for (const char* key : kOwners)
+                if (const auto found = record.find(key); found != record.end()) add(*found);
+        } catch (const std::exception&) {
+        }
+    }
+    return out;
+}
+
+bool holdsWritesOf(const WriteQueueState& state, const UuidValue& recordId) {
+    for (const SharedEntry& entry : state.pending) {
+        if (!entry || !entry->payload.is_object()) continue;
+        if (const auto temp = entry->payload.find("tempId"); temp != entry->payload.end() && temp->is_string()) {
+            try {
+                if (UuidValue::parse(temp->get<std::string>()) == recordId) return true;
+            } catch (const std::exception&) {
+            }
+        }
+        for (const UuidValue& id : recordsAnnouncedFor(*entry))
+            if (id == recordId) return true;
+    }
+    return false;
+}
 
 std::chrono::milliseconds writeQueueRetryDelay(int attempt) {
     std::chrono::milliseconds delay{5000};
@@ -219,6 +269,8 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
         try {
             context.client = ref().read(clientProvider).get();
             const OperationEntry entry = translator.apply(*stored);
+            if (services.markSelfSaved)
+                for (const UuidValue& id : recordsAnnouncedFor(entry)) services.markSelfSaved(id);
             const DispatchResult result = co_await dispatchOperation(context, entry);
             if (alive.expired()) co_return;
 
@@ -228,6 +280,13 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
                     wordCountChanged = true;
             }
             const IdPairs& learnt = result.createdIds;
+            if (services.markSelfSaved)
+                for (const auto& created : learnt) {
+                    try {
+                        services.markSelfSaved(UuidValue::parse(created.second));
+                    } catch (const std::exception&) {
+                    }
+                }
             if (!learnt.empty()) {
                 ids.insert(ids.end(), learnt.begin(), learnt.end());
                 translator.add(learnt);

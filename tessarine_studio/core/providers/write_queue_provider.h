@@ -60,7 +60,17 @@ struct WriteQueueServices {
     std::function<std::int64_t()> nowMicroseconds;
     // Runs `retry` once after `delay` (a timer by default); tests run it when they choose.
     std::function<void(std::chrono::milliseconds delay, std::function<void()> retry)> schedule;
+    // Marks a record this client is writing, so that the server's notice of the replayed write
+    // is not taken for a change made elsewhere. May be empty.
+    std::function<void(const tessarine_client::UuidValue&)> markSelfSaved;
 };
+
+// The records whose change notices a replayed entry causes: the one it writes and the one the
+// server announces it as (a timeline's event as the timeline, a plot's scene as the plot).
+std::vector<tessarine_client::UuidValue> recordsAnnouncedFor(const OperationEntry& entry);
+// Whether the queue still holds a write of the record (created offline under that id, written,
+// or announced as it): until the replay has sent them, the server's copy is older than ours.
+bool holdsWritesOf(const WriteQueueState& state, const tessarine_client::UuidValue& recordId);
 
 // The wait before replay retry `attempt` (0 for the first) after a replay stopped because the
 // server gave no answer: 5 seconds, doubling up to 60.

@@ -87,6 +87,8 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::createResearchBoard(ProviderCon
         try {
             const auto client = scope.read(clientProvider);
             created = co_await client->researchBoard.createResearchBoard(board);
+            // Its tab opens now; the server's notice of the new board is this client's own.
+            scope.read(researchBoardActionServicesProvider).markSelfSaved(scope, created.id);
             AppEvent::fire(scope, std::make_shared<ResearchBoardCreatedEvent>(created));
         } catch (...) {
             failure = std::current_exception();
@@ -147,6 +149,7 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::updateResearchBoard(ProviderCon
 
 QCoro::Task<void> ResearchBoardActions::deleteResearchBoard(ProviderContainer& scope, ResearchBoard board) {
     const UuidValue projectId = board.projectId;
+    scope.read(researchBoardActionServicesProvider).markSelfSaved(scope, board.id);
     if (online(scope)) {
         std::exception_ptr failure;
         try {

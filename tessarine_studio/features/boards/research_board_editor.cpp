@@ -13,6 +13,7 @@
 #include "core/state/signal_wait.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/material_icon.h"
+#include "ui/components/record_tab_content.h"
 #include "ui/components/shell_message.h"
 
 #include "protocol/client.h"
@@ -512,81 +513,15 @@ QCoro::Task<void> ResearchBoardEditor::dropFiles(QList<QUrl> urls, std::vector<Q
 
 // ---- the tab ----
 
-namespace {
-
-class BoardEditorHandle final : public TabEditorHandle {
-public:
-    explicit BoardEditorHandle(QWidget* content) : content_(content) {}
-    bool hasUnsavedChanges() const override {
-        const auto* e = editor();
-        return e && e->hasUnsavedChanges();
-    }
-    QCoro::Task<void> flush() override {
-        if (auto* e = editor()) co_await e->flushPendingSaves();
-    }
-
-private:
-    ResearchBoardEditor* editor() const { return content_ ? content_->findChild<ResearchBoardEditor*>() : nullptr; }
-    QPointer<QWidget> content_;
-};
-
-class BoardTabContent final : public QWidget {
-public:
-    BoardTabContent(ProviderContainer& container, UuidValue projectId, UuidValue boardId, QString tabId)
-        : container_(container), projectId_(projectId), boardId_(boardId), tabId_(std::move(tabId)), column_(new QVBoxLayout(this)) {
-        column_->setContentsMargins(0, 0, 0, 0);
-        const auto provider = researchBoardsProvider(std::optional<UuidValue>(projectId_));
-        show(container_.read(provider));
-        subscription_ = container_.listen(provider, [this](const auto*, const AsyncValue<std::vector<ResearchBoard>>& v) { show(v); });
-    }
-    QPointer<ResearchBoardEditor> editor;
-
-private:
-    void show(const AsyncValue<std::vector<ResearchBoard>>& value) {
-        const auto* list = value.valueOrNull();
-        if (!list) {
-            if (!editor) setMessage(QStringLiteral("Loading\u2026"));
-            return;
-        }
-        const auto it = std::find_if(list->begin(), list->end(), [&](const ResearchBoard& b) { return b.id == boardId_; });
-        if (it == list->end()) {
-            if (editor && editor->hasUnsavedChanges()) return;  // never drop unsaved work
-            delete editor;
-            setMessage(QStringLiteral("Research board not found"));
-            return;
-        }
-        if (message_) message_->hide();
-        if (editor) return editor->setBoard(*it);
-        QPointer<BoardTabContent> self(this);
-        editor = new ResearchBoardEditor(container_, *it, [self] {
-            if (self && self->editor) self->editor->deleteLater();
-        }, tabId_, this);
-        column_->addWidget(editor);
-    }
-    void setMessage(const QString& text) {
-        if (!message_) {
-            message_ = new QLabel(this);
-            message_->setAlignment(Qt::AlignCenter);
-            column_->addWidget(message_);
-        }
-        message_->setText(text);
-        message_->show();
-    }
-
-    ProviderContainer& container_;
-    UuidValue projectId_;
-    UuidValue boardId_;
-    QString tabId_;
-    QVBoxLayout* column_;
-    QLabel* message_ = nullptr;
-    ProviderSubscription subscription_;
-};
-
-}  // namespace
-
 TabContent makeResearchBoardTabContent(ProviderContainer& container, UuidValue projectId, UuidValue boardId, QString tabId) {
-    auto* content = new BoardTabContent(container, projectId, boardId, std::move(tabId));
-    return TabContent{content, std::make_shared<BoardEditorHandle>(content)};
+    RecordTabEditor<ResearchBoard, ResearchBoardEditor> editorKind;
+    editorKind.notFound = QStringLiteral("Research board not found");
+    editorKind.make = [&container, tabId](const ResearchBoard& board, std::function<void()> onDeleted, QWidget* parent) {
+        return new ResearchBoardEditor(container, board, std::move(onDeleted), tabId, parent);
+    };
+    editorKind.reload = [](ResearchBoardEditor& editor, const ResearchBoard& board) { editor.setBoard(board); };
+    return makeRecordTabContent<ResearchBoard, ResearchBoardEditor>(
+        container, researchBoardsProvider(std::optional<UuidValue>(projectId)), boardId, std::move(tabId), std::move(editorKind));
 }
 
 }  // namespace tessarine_studio

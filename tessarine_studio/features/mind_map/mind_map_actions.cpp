@@ -65,6 +65,8 @@ QCoro::Task<MindMap> MindMapActions::createMindMap(ProviderContainer& scope, Min
         const auto client = scope.read(clientProvider);
         const MindMap created = co_await onServer<MindMap>(
             "creating mind map", [&]() -> QCoro::Task<MindMap> { co_return co_await client->mindMap.createMindMap(map); });
+        // Its tab opens now; the server's notice of the new map is this client's own.
+        scope.read(recordWriteServicesProvider).markSelfSaved(scope, created.id);
         AppEvent::fire(scope, std::make_shared<MindMapCreatedEvent>(created));
         refresh(scope, projectId);
         co_return created;
@@ -103,6 +105,7 @@ QCoro::Task<MindMap> MindMapActions::updateMindMap(ProviderContainer& scope, Min
 
 QCoro::Task<void> MindMapActions::deleteMindMap(ProviderContainer& scope, MindMap map) {
     const UuidValue projectId = map.projectId;
+    scope.read(recordWriteServicesProvider).markSelfSaved(scope, map.id);
     if (online(scope)) {
         const auto client = scope.read(clientProvider);
         co_await onServer<bool>("deleting mind map", [&]() -> QCoro::Task<bool> {

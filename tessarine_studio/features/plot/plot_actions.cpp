@@ -139,10 +139,15 @@ void invalidateBoth(ProviderContainer& c, const UuidValue& projectId, const Uuid
     c.invalidate(plotProvider(plotId));
 }
 
+void markSelfSaved(ProviderContainer& c, const UuidValue& plotId) { c.read(plotSelfSaveMarkProvider)(c, plotId); }
+
 // An online write: whatever its outcome the plot's two providers reload, and a failure reaches the
 // caller. `call` must be a named local: GCC 12 can destroy a temporary in a co_await twice.
+// The server announces every write of a book, part, chapter or scene as one of the plot, so the
+// plot is marked as this client's own: an open plot tab is not rebuilt on the echo.
 template <typename R, typename Call>
 QCoro::Task<R> writeOnline(ProviderContainer& c, UuidValue projectId, UuidValue plotId, Call call) {
+    markSelfSaved(c, plotId);
     std::exception_ptr failure;
     std::conditional_t<std::is_void_v<R>, std::monostate, R> result{};
     try {
@@ -157,8 +162,6 @@ QCoro::Task<R> writeOnline(ProviderContainer& c, UuidValue projectId, UuidValue 
     if (failure) std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<R>) co_return result;
 }
-
-void markSelfSaved(ProviderContainer& c, const UuidValue& plotId) { c.read(plotSelfSaveMarkProvider)(c, plotId); }
 
 void fire(ProviderContainer& c, AppEventPtr event) { AppEvent::fire(c, event); }
 
@@ -209,6 +212,7 @@ QCoro::Task<Plot> PlotActions::createPlot(ProviderContainer& c, NewPlotRequest r
         Plot created;
         try {
             created = co_await c.read(clientProvider)->plot.createPlotFromRequest(request);
+            markSelfSaved(c, created.id);  // its tab may open before the notice of it arrives
             fire(c, std::make_shared<PlotCreatedEvent>(created));
         } catch (...) {
             failure = std::current_exception();
@@ -301,6 +305,7 @@ QCoro::Task<void> PlotActions::deletePlot(ProviderContainer& c, UuidValue projec
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     lines()[plotId.toString()].lastSaved.reset();
+    markSelfSaved(c, plotId);
     if (online(c)) {
         const Json plot = loadedPlot(c, projectId, plotId);
         const std::string name = plot.is_object() ? plot.value("name", std::string()) : std::string();

@@ -110,6 +110,43 @@ QCoro::Task<void> thenRefresh(QCoro::Task<void> task, QPointer<PlottingEditor> e
 
 }  // namespace
 
+// The plot's name: whole where the header has room, elided at its end only where it has not.
+class PlotNameLabel final : public QWidget {
+public:
+    explicit PlotNameLabel(QWidget* parent) : QWidget(parent) {
+        QFont f = font();
+        f.setPixelSize(24);
+        f.setWeight(QFont::ExtraBold);
+        setFont(f);
+        // As wide as the name at most; narrower only when the header has no more room.
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    void setName(const QString& name) {
+        if (name == name_) return;
+        name_ = name;
+        setToolTip(name);
+        setAccessibleName(name);
+        updateGeometry();
+        update();
+    }
+    const QString& name() const { return name_; }
+    QString shownText() const { return fontMetrics().elidedText(name_, Qt::ElideRight, width()); }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(name_) + 2, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("Www\u2026")), fontMetrics().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QColor(0x1d, 0x1f, 0x33));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    }
+
+private:
+    QString name_;
+};
+
 QString plottingViewName(PlottingView view) {
     switch (view) {
     case PlottingView::corkboard: return QStringLiteral("corkboard");
@@ -168,26 +205,35 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
 
     // Header.
     auto* header = new QWidget(this);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(24, 16, 24, 12);
-    auto* titles = new QVBoxLayout;
+    header_ = header;
+    header->installEventFilter(this);
+    // The description and the buttons share a line where the description keeps room beside them;
+    // in a narrow editor (the inspector open) the buttons go on a line below it.
+    headerLine_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    headerLine_->setContentsMargins(0, 0, 0, 0);
+    headerButtons_ = new QHBoxLayout;
+    headerButtons_->setContentsMargins(0, 0, 0, 0);
+    auto* headerRow = headerButtons_;
+    // The name has the header's whole width on a line of its own; the description shares the
+    // next line with the buttons.
+    auto* headerColumn = new QVBoxLayout;
+    headerColumn->setSpacing(6);
     auto* nameRow = new QHBoxLayout;
-    name_ = new QLabel(header);
-    name_->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 800; color: #1d1f33;"));
-    name_->setMinimumWidth(60);
+    name_ = new PlotNameLabel(header);
+    name_->setObjectName(QStringLiteral("plotName"));
     auto* badge = new QLabel(QStringLiteral("PLOT"), header);
     badge->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:4px; padding:2px 6px; font-size:10px; font-weight:800;")
                              .arg(rgba(accent, 0.12), accent.name()));
-    nameRow->addWidget(name_);
-    nameRow->addWidget(badge);
+    nameRow->addWidget(name_, 0);
+    nameRow->addWidget(badge, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
-    titles->addLayout(nameRow);
+    headerColumn->addLayout(nameRow);
     description_ = new QLabel(header);
     description_->setWordWrap(true);
     description_->setStyleSheet(QStringLiteral("color: #6b6e8a;"));
     description_->setMaximumHeight(description_->fontMetrics().lineSpacing() * 2 + 4);
-    titles->addWidget(description_);
-    headerRow->addLayout(titles, 1);
+    headerLine_->addWidget(description_, 1);
+    headerLine_->addLayout(headerButtons_, 0);
     auto addButton = [&](const QString& text, std::function<void()> action) {
         auto* b = headerButtonOf(text, header);
         connect(b, &QPushButton::clicked, this, [action] { runGuarded(QStringLiteral("PlottingEditor"), action); });
@@ -210,6 +256,9 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     menu->addDangerEntry(QStringLiteral("Delete"), [this] { run(deletePlot()); });
     plotMenu_->setMenu(menu);
     headerRow->addWidget(plotMenu_);
+    headerColumn->addLayout(headerLine_);
+    headerColumn->setContentsMargins(24, 16, 24, 12);
+    header->setLayout(headerColumn);
     column->addWidget(header);
 
     // Toolbar: template selector on the left, view switcher on the right.
@@ -421,8 +470,7 @@ void PlottingEditor::rebuild() {
     const Plot& plot = state_->plot();
     const PlotLists lists = PlotLists::of(plot);
     const auto& all = lists.allChapters();
-    name_->setText(name_->fontMetrics().elidedText(text(plot.name), Qt::ElideRight, std::max(200, width() - 700)));
-    name_->setToolTip(text(plot.name));
+    name_->setName(text(plot.name));
     description_->setText(plot.description && !plot.description->empty() ? text(plot.description)
                                                                          : QStringLiteral("Structure your narrative beat by beat."));
     newScene_->setEnabled(!all.empty());
@@ -525,7 +573,29 @@ QPushButton* PlottingEditor::headerButton(const QString& label) const {
 
 QWidget* PlottingEditor::contentArea() const { return content_; }
 
-QString PlottingEditor::titleText() const { return name_->toolTip(); }
+QString PlottingEditor::titleText() const { return name_->name(); }
+
+QString PlottingEditor::shownTitleText() const { return name_->shownText(); }
+
+bool PlottingEditor::eventFilter(QObject* watched, QEvent* event) {
+    // The header narrows when the inspector opens beside it, without the editor resizing.
+    if (watched == header_ && event->type() == QEvent::Resize) placeHeaderButtons();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlottingEditor::placeHeaderButtons() {
+    if (!header_ || !headerLine_ || !headerButtons_) return;
+    runGuarded(QStringLiteral("PlottingEditor"), [&] {
+        constexpr int kDescriptionRoom = 320;
+        constexpr int kMargins = 48;
+        const bool oneLine = header_->width() - kMargins - headerButtons_->sizeHint().width() >= kDescriptionRoom;
+        const auto direction = oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (headerLine_->direction() != direction) {
+            headerLine_->setDirection(direction);
+            headerButtons_->setAlignment(oneLine ? Qt::Alignment() : Qt::AlignLeft);
+        }
+    });
+}
 
 void PlottingEditor::loadView() {
     PreferenceStore* prefs = preferences();

@@ -24,6 +24,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QBoxLayout;
 class QHBoxLayout;
 
 namespace tessarine_studio {
@@ -32,6 +33,7 @@ class PlotBeatGrid;
 class PlotCanvas;
 class PlotCorkboard;
 class PlotEditorState;
+class PlotNameLabel;
 class PlotOutline;
 class PlotSceneDetails;
 class PlotViewSwitcher;
@@ -79,10 +81,16 @@ public:
     QToolButton* plotMenuButton() const { return plotMenu_; }
     QPushButton* headerButton(const QString& text) const;
     QString titleText() const;
+    // The name as the header shows it now: all of it, or elided where the header has no room.
+    QString shownTitleText() const;
     QStringList statisticsTexts() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
+    void placeHeaderButtons();
     void buildViews();
     void refreshStatistics(const plot_views::PlotLists& lists);
     void refreshToolbar();
@@ -105,7 +113,10 @@ private:
     ProviderSubscription subscription_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
-    QLabel* name_ = nullptr;
+    PlotNameLabel* name_ = nullptr;
+    QWidget* header_ = nullptr;
+    QBoxLayout* headerLine_ = nullptr;
+    QHBoxLayout* headerButtons_ = nullptr;
     QLabel* description_ = nullptr;
     QPushButton* newScene_ = nullptr;
     QPushButton* copyToBook_ = nullptr;

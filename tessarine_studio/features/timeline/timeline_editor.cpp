@@ -1,5 +1,7 @@
 #include "features/timeline/timeline_editor.h"
 
+#include "core/providers/write_queue_provider.h"
+
 #include "core/state/signal_wait.h"
 #include "features/timeline/timeline_actions.h"
 #include "features/timeline/timeline_colors.h"
@@ -814,6 +816,15 @@ public:
         show(container_.read(timelinesProvider(projectId_)));
         subscription_ = container_.listen(timelinesProvider(projectId_),
                                           [this](const auto*, const AsyncValue<std::vector<Timeline>>& v) { show(v); });
+        // The list served the cached copy while timeline writes were queued: once the replay has
+        // sent them, it is read from the server again.
+        queued_ = holdsTimelineWrites(container_.read(writeQueueProvider));
+        queueSubscription_ = container_.listen(writeQueueProvider, [this](const auto*, const WriteQueueState& next) {
+            const bool held = holdsTimelineWrites(next);
+            const bool sent = queued_ && !held;
+            queued_ = held;
+            if (sent) container_.invalidate(timelinesProvider(projectId_));
+        });
     }
 
 private:
@@ -823,6 +834,8 @@ private:
             if (!editor_) setMessage(QStringLiteral("Loading\u2026"));
             return;
         }
+        // A list being read again still carries its previous value, which the editor has had.
+        if (editor_ && value.isLoading()) return;
         const auto it = std::find_if(list->begin(), list->end(), [&](const Timeline& t) { return t.id == timelineId_; });
         if (it == list->end()) {
             delete editor_;
@@ -857,6 +870,8 @@ private:
     QPointer<TimelineEditor> editor_;
     QLabel* message_ = nullptr;
     ProviderSubscription subscription_;
+    bool queued_ = false;
+    ProviderSubscription queueSubscription_;
 };
 
 }  // namespace

@@ -11,9 +11,14 @@
 #include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/project_providers.h"
+#include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
 
 #include "protocol/client.h"
+#include "protocol/json.h"
+
+#include <algorithm>
+#include <set>
 
 namespace tessarine_studio {
 
@@ -21,10 +26,42 @@ using tessarine_client::Json;
 using tessarine_client::Timeline;
 using tessarine_client::UuidValue;
 
+bool holdsTimelineWrites(const WriteQueueState& queue) {
+    static const std::set<std::string> kTypes{OpType::createTimeline,      OpType::updateTimeline,      OpType::deleteTimeline,
+                                              OpType::createTimelineEvent, OpType::updateTimelineEvent, OpType::deleteTimelineEvent,
+                                              OpType::createTimelineLane,  OpType::updateTimelineLane,  OpType::deleteTimelineLane};
+    return std::any_of(queue.pending.begin(), queue.pending.end(), [](const SharedEntry& e) { return e && kTypes.contains(e->type); });
+}
+
+namespace {
+
+// The cached list, or nothing when there is none or it cannot be read.
+std::optional<std::vector<Timeline>> cachedTimelines(CacheStore& store, const UuidValue& projectId) {
+    const auto text = store.get(CK::timelines(projectId));
+    if (!text) return std::nullopt;
+    try {
+        const Json array = tessarine_client::parseJson(*text);
+        if (!array.is_array()) return std::nullopt;
+        std::vector<Timeline> out;
+        out.reserve(array.size());
+        for (const Json& j : array) out.push_back(normalizeTimelineForStudio(Timeline::fromJson(j)));
+        return out;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 const FutureProviderFamily<std::vector<Timeline>, UuidValue> timelinesProvider{
     "timelinesProvider",
     [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<Timeline>> {
         const auto store = ref.read(cacheStoreProvider);
+        // While timeline writes wait in the offline queue, the cached lists carry them and the
+        // server's do not yet (it is often reachable again before the replay): the cache is
+        // served, and the list is read from the server once the replay has sent them.
+        if (holdsTimelineWrites(ref.read(writeQueueProvider)))
+            if (auto cached = cachedTimelines(*store, projectId)) co_return std::move(*cached);
         const auto client = ref.read(clientProvider);
         std::function<QCoro::Task<std::vector<Timeline>>()> fetch = [client, projectId]() -> QCoro::Task<std::vector<Timeline>> {
             const auto list = co_await client->timeline.getTimelinesForProject(projectId);

@@ -14,8 +14,13 @@
 namespace tessarine_studio {
 
 // The project's timelines in the server's order, normalised; cached under "timelines_<id>".
+// While the offline queue holds timeline writes, the cached list (which carries them) is served.
 extern const FutureProviderFamily<std::vector<tessarine_client::Timeline>, tessarine_client::UuidValue>
     timelinesProvider;
+
+struct WriteQueueState;
+// Whether the offline queue holds a write of a timeline, its lanes or its events.
+bool holdsTimelineWrites(const WriteQueueState& queue);
 
 struct SceneTimelineEvent {
     tessarine_client::TimelineEvent event;

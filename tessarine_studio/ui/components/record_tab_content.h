@@ -5,10 +5,15 @@
 // not hold the record, otherwise the editor, which is handed every reloaded copy. An editor
 // with unsaved work is never dropped, not even when its record leaves the list. When the editor
 // says its record was deleted, the tab closes.
+//
+// While the offline queue holds writes of the record, a copy read from the server predates them
+// (the list is often read again before the replay, when the connection returns): the editor keeps
+// what it shows. Once the replay has sent them, the list is read again.
 
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
 #include "core/registry/workspace_commands.h"
+#include "core/providers/write_queue_provider.h"
 #include "core/state/provider_container.h"
 
 #include <QLabel>
@@ -34,6 +39,30 @@ struct RecordTabEditor {
     std::function<void(Editor&, const Record&)> reload;
 };
 
+// Answers whether the offline queue holds writes of one record, and runs `onSent` when the
+// replay has sent the last of them.
+class QueuedWritesWatch {
+public:
+    QueuedWritesWatch(ProviderContainer& container, tessarine_client::UuidValue recordId, std::function<void()> onSent)
+        : container_(container), recordId_(std::move(recordId)), onSent_(std::move(onSent)) {
+        held_ = holdsWritesOf(container_.read(writeQueueProvider), recordId_);
+        subscription_ = container_.listen(writeQueueProvider, [this](const auto*, const WriteQueueState& next) {
+            const bool held = holdsWritesOf(next, recordId_);
+            const bool sent = held_ && !held;
+            held_ = held;
+            if (sent && onSent_) onSent_();
+        });
+    }
+    bool held() const { return holdsWritesOf(container_.read(writeQueueProvider), recordId_); }
+
+private:
+    ProviderContainer& container_;
+    tessarine_client::UuidValue recordId_;
+    std::function<void()> onSent_;
+    bool held_ = false;
+    ProviderSubscription subscription_;
+};
+
 namespace record_tab_detail {
 
 template <typename Record, typename Editor, typename ListProvider>
@@ -42,7 +71,8 @@ public:
     Content(ProviderContainer& container, ListProvider provider, decltype(std::declval<Record>().id) recordId, QString tabId,
             RecordTabEditor<Record, Editor> editorKind)
         : container_(container), recordId_(std::move(recordId)), tabId_(std::move(tabId)), editorKind_(std::move(editorKind)),
-          column_(new QVBoxLayout(this)) {
+          column_(new QVBoxLayout(this)),
+          queued_(container_, recordId_, [this, provider] { container_.invalidate(provider); }) {
         column_->setContentsMargins(0, 0, 0, 0);
         show(container_.read(provider));
         subscription_ = container_.listen(provider, [this](const auto*, const auto& v) { show(v); });
@@ -57,6 +87,9 @@ private:
             if (!editor_) setMessage(QStringLiteral("Loading\u2026"));
             return;
         }
+        // A list being read again still carries its previous value, which the editor has had.
+        if (editor_ && value.isLoading()) return;
+        if (editor_ && queued_.held()) return;  // older than what the editor shows
         const auto it = std::find_if(list->begin(), list->end(), [&](const Record& r) { return r.id == recordId_; });
         if (it == list->end()) {
             if (editor_ && editor_->hasUnsavedChanges()) return;  // never drop unsaved work
@@ -99,6 +132,7 @@ private:
     QVBoxLayout* column_;
     QPointer<Editor> editor_;
     QLabel* message_ = nullptr;
+    QueuedWritesWatch queued_;
     ProviderSubscription subscription_;
 };
 

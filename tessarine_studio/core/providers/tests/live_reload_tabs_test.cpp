@@ -251,6 +251,33 @@ TEST_F(LiveReloadTabsTest, SiblingSceneReloadSkipsTheSavingTab) {
     }
 }
 
+// A creation's echo can arrive before the answer that names the record; the writer marks it on
+// the answer, while the echo still waits for fresh data. That tab is not reloaded.
+TEST_F(LiveReloadTabsTest, AnEntityMarkedWhileItsFreshDataLoadsReloadsNoTab) {
+    LiveReloadNotifier* notifier = nullptr;
+    ProjectUpdateHandler handler;
+    handler.awaitFresh = [&notifier](ProviderContainer&, UuidValue id, std::optional<UuidValue>) -> QCoro::Task<void> {
+        if (notifier) notifier->markSelfSaved(id);
+        co_return;
+    };
+    const int handle = registerProjectUpdateHandler("mindMap", handler);
+    data->current = projectWithScene(kProjectA);
+    workspace->open = {tabOf("mindMap", kOther), tabOf("mindMap", kScene)};
+    start();
+    notifier = &startNotifier();
+    const std::string list = "mindMaps:" + kProjectA.toString();
+    const int before = data->builds[list];
+    push("mindMap", kOther);
+    notifier = nullptr;
+    push("mindMap", kScene);  // not marked: reloaded as a change from elsewhere
+    unregisterProjectUpdateHandler(handle);
+
+    EXPECT_GT(data->builds[list], before);  // the list was still read again
+    EXPECT_THAT(workspace->bumps, ElementsAre(tabOf("mindMap", kScene)));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (LiveReloadEvent{tabOf("mindMap", kScene), "Mind map"_q, false}));
+}
+
 TEST_F(LiveReloadTabsTest, ReloadTabBumpsTheTab) {
     start();
     startNotifier().reloadTab(tabOf("note", kOther));

@@ -138,6 +138,7 @@ protected:
         s.authorId = [] { return std::optional(UuidValue::parse(kAuthor)); };
         s.now = [] { return DateTime::utc(2026, 1, 1); };
         s.nowMicroseconds = [this] { return ++micros; };
+        s.markSelfSaved = [this](const UuidValue& id) { marked.push_back(id.toString()); };
         if (captureRetries)
             s.schedule = [this](std::chrono::milliseconds delay, std::function<void()> retry) {
                 delays.push_back(delay);
@@ -166,6 +167,7 @@ protected:
     bool captureRetries = false;
     std::vector<std::chrono::milliseconds> delays;
     std::vector<std::function<void()>> retries;
+    std::vector<std::string> marked;  // records marked as this client's own writes, in order
 };
 
 TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
@@ -193,6 +195,47 @@ TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
     EXPECT_FALSE(store->get("op_queue_ids"));
     container->read(authorWordGoalHistoryProvider);
     EXPECT_GT(goalBuilds, goalBuildsBefore);
+    // The created scene is marked once the server named it, its save before it is sent: their
+    // notices are this client's own.
+    EXPECT_EQ(marked, (std::vector<std::string>{kServer, kServer}));
+}
+
+TEST(WriteQueueAnnouncedRecords, AQueueHoldsWritesOfTheRecordsItNamesOrCreates) {
+    const std::string timeline = "1d1d1d1d-0000-4000-8000-000000000001";
+    WriteQueueState state;
+    state.pending = {std::make_shared<const OperationEntry>(op("1_a", OpType::createResearchBoard, {{"tempId", kTemp}})),
+                     std::make_shared<const OperationEntry>(op("2_b", OpType::updateResearchBoard, {{"id", kScene}})),
+                     std::make_shared<const OperationEntry>(op("3_c", OpType::saveSceneContent, {{"timelineId", timeline}}))};
+    EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(kTemp)));
+    EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(kScene)));
+    EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(timeline)));
+    EXPECT_FALSE(holdsWritesOf(state, UuidValue::parse(kChapter)));
+    EXPECT_FALSE(holdsWritesOf(WriteQueueState{}, UuidValue::parse(kScene)));
+}
+
+TEST(WriteQueueAnnouncedRecords, TheWrittenRecordAndTheOneItIsAnnouncedAs) {
+    const std::string timeline = "1d1d1d1d-0000-4000-8000-000000000001";
+    const std::string plot = "2d2d2d2d-0000-4000-8000-000000000002";
+    struct Case {
+        const char* name;
+        Json payload;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases{
+        {"a board's update", {{"id", kScene}, {"projectId", kChapter}, {"boardJson", "{}"}}, {kScene}},
+        {"a timeline's event", {{"id", kServer}, {"timelineId", timeline}}, {kServer, timeline}},
+        {"a plot's new scene", {{"tempId", kTemp}, {"plotChapterId", kChapter}, {"plotId", plot}}, {plot}},
+        {"a scene's save", {{"sceneId", kScene}, {"content", "x"}}, {kScene}},
+        {"an event as its text", {{"tempId", kTemp}, {"eventJson", dumpJson(Json{{"id", kTemp}, {"timelineId", timeline}})}}, {timeline}},
+        {"a text that does not read", {{"laneJson", "{broken"}}, {}},
+        {"an id still temporary or no id", {{"id", "not-an-id"}, {"projectId", kChapter}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> ids;
+        for (const UuidValue& id : recordsAnnouncedFor(op("1_x", OpType::saveSceneContent, c.payload))) ids.push_back(id.toString());
+        EXPECT_EQ(ids, c.ids);
+    }
 }
 
 TEST_F(WriteQueueTest, ServerIdsSurviveAReplayThatStopsHalfWay) {

@@ -53,6 +53,7 @@ TEST_F(ResearchBoardDataTest, UnknownConnectivityCreatesOnTheServer) {
     EXPECT_EQ(result.value->id, answer.id);
     EXPECT_EQ(server.calls("researchBoard.createResearchBoard").size(), 1u);
     EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Created research board \"Suspects\"")});
+    EXPECT_EQ(marked, std::vector<UuidValue>{answer.id}) << "the server's id: its notice is this client's own";
     EXPECT_TRUE(queued.empty());
 }
 
@@ -113,8 +114,10 @@ TEST_F(ResearchBoardDataTest, OnlineDeleteLogsTheNameAndFailuresPassOn) {
     startWith(true);
     std::vector<QString> texts;
     auto sub = appEventBus.listen([&](const AppEventPtr& e) { texts.push_back(e->toString()); });
-    ASSERT_FALSE(finishVoid(ResearchBoardActions::deleteResearchBoard(container(), board("Old wall"))).error);
+    const ResearchBoard old = board("Old wall");
+    ASSERT_FALSE(finishVoid(ResearchBoardActions::deleteResearchBoard(container(), old)).error);
     EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Deleted research board \"Old wall\"")});
+    EXPECT_EQ(marked, std::vector<UuidValue>{old.id}) << "its notice is this client's own";
     EXPECT_TRUE(finish(ResearchBoardActions::updateResearchBoard(container(), board("B"))).error);
     EXPECT_TRUE(queued.empty());
 }

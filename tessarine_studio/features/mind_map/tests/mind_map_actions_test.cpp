@@ -80,7 +80,9 @@ TEST_F(MindMapActionsTest, OnlineWritesReachTheServerAndLogTheirLines) {
     ASSERT_FALSE(finishVoid(MindMapActions::deleteMindMap(container(), answer)).error);
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("Created mind map \"Heist\""), QStringLiteral("Saved mind map \"Heist\""),
                                            QStringLiteral("Deleted mind map \"Heist\"")}));
-    EXPECT_EQ(marked, std::vector<UuidValue>{answer.id});
+    // The created map (named by the server's answer), the saved one and the deleted one: the
+    // server's notices of all three are this client's own.
+    EXPECT_EQ(marked, (std::vector<UuidValue>{answer.id, answer.id, answer.id}));
     EXPECT_TRUE(queued.empty());
 }
 

@@ -8,6 +8,8 @@
 #include "features/mind_map/mind_map_editor.h"
 
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/providers/write_queue_provider.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
 #include "core/providers/tests/studio_test_support.h"
@@ -117,6 +119,59 @@ TEST_F(MindMapEditorTest, AReloadThatReadsTheSameKeepsTheCanvasAndItsHistory) {
     EXPECT_TRUE(editor.canvas()->model().canUndo());  // the history survived the save and the reload
     editor.canvas()->model().undo();
     EXPECT_EQ(editor.content().nodes[0].color, MindMapNodeColor::primary);
+}
+
+// The connection returns and the list is read before the queue replays: the server's copy is
+// older than the offline edit, and the open map keeps what the author made. Once the replay has
+// sent it, the list is read again and the canvas (with its history) stays.
+TEST_F(MindMapEditorTest, AServerCopyReadBeforeTheReplayDoesNotUndoAnOfflineEdit) {
+    MindMap stored = map(twoNodes());
+    stored.id = UuidValue::random();
+    server.onJson("mindMap.getMindMapsForProject", testing::jsonList(std::vector<MindMap>{stored}));
+    std::optional<StreamSink<bool>> network;
+    start(true, true, {connectivityProvider.overrideWith([&network](Ref, StreamSink<bool> s) {
+        network.emplace(s);
+        s.add(false);
+    })});
+    container().read(connectivityProvider);
+    tessarine_testing::drainEvents();
+    container().read(mindMapAutoSaveProvider.notifier()).setEnabled(false);
+
+    TabContent tab = makeMindMapTabContent(container(), projectId, stored.id, QStringLiteral("mindMap:x"));
+    std::unique_ptr<QWidget> content(tab.widget);
+    MindMapEditor* editor = nullptr;
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return (editor = content->findChild<MindMapEditor*>()) != nullptr; }));
+    editor->canvas()->model().updateNodeColor(QStringLiteral("a"), MindMapNodeColor::gold);
+    tessarine_testing::waitForTask(editor->saveMindMap(false));
+    const std::string offline = editor->content().serialize();
+    ASSERT_EQ(container().read(writeQueueProvider).count(), 1u);
+
+    // Read again while the update still waits: the server (reachable again) answers the old map.
+    const int version = editor->contentVersion();
+    container().invalidate(mindMapsProvider);
+    ASSERT_TRUE(tessarine_testing::waitForTask(container().read(mindMapsProvider(std::optional<UuidValue>(projectId)).future()))
+                    .front()
+                    .content == stored.content);
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(editor->content().serialize(), offline);
+    EXPECT_EQ(editor->contentVersion(), version);
+
+    // Online: the replay stores the edit; the list read after it holds it, and nothing reloads.
+    MindMap replayed = stored;
+    replayed.content = offline;
+    server.onJson("mindMap.updateMindMap", replayed.toJson());
+    server.onJson("mindMap.getMindMapsForProject", testing::jsonList(std::vector<MindMap>{replayed}));
+    const auto listReads = server.calls("mindMap.getMindMapsForProject").size();
+    network->add(true);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        return container().read(writeQueueProvider).count() == 0 && server.calls("mindMap.getMindMapsForProject").size() > listReads &&
+               !container().read(mindMapsProvider(std::optional<UuidValue>(projectId))).isLoading();
+    }));
+    tessarine_testing::drainEvents();
+    ASSERT_EQ(server.calls("mindMap.updateMindMap").size(), 1u);
+    EXPECT_EQ(editor->content().serialize(), offline);
+    EXPECT_EQ(editor->contentVersion(), version);
+    EXPECT_TRUE(editor->canvas()->model().canUndo());
 }
 
 TEST_F(MindMapEditorTest, SavesOfOneMapGoOneAtATimeWithTheNewestLastEvenAfterTheEditorCloses) {

@@ -348,7 +348,8 @@ TEST_F(PlotActionsTest, OnlineWritesFireOnSuccessAndInvalidateAlways) {
 
     done(PlotActions::createChapter(c, kProject, NewPlotChapterRequest{.plotId = kPlot, .title = "Asked"}));
     doneVoid(PlotActions::deleteScene(c, kProject, kPlot, kBookScene));
-    doneVoid(PlotActions::deletePlot(c, kProject, UuidValue::random()));
+    const UuidValue gone = UuidValue::random();
+    doneVoid(PlotActions::deletePlot(c, kProject, gone));
     EXPECT_EQ(events, (std::vector<std::string>{"Created plot chapter \"Quote \" kept\"",
                                                 "Deleted plot scene \"Getaway\"", "Deleted plot \"\""}));
 
@@ -363,7 +364,9 @@ TEST_F(PlotActionsTest, OnlineWritesFireOnSuccessAndInvalidateAlways) {
         return static_cast<int>(server.calls("plot.getPlotsForProject").size()) > fetchesBefore;
     }));
     EXPECT_TRUE(queued().empty()) << "a failed online call queues nothing";
-    EXPECT_EQ(marks, std::vector<UuidValue>{kPlot});
+    // Every write marks the plot the server announces it as (creations and deletions too), so an
+    // open plot tab takes the echo of this client's writes for its own.
+    EXPECT_EQ(marks, (std::vector<UuidValue>{kPlot, kPlot, gone, kPlot}));
 }
 
 // A save queued behind a rename builds its record from the renamed plot.
