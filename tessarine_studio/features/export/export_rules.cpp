@@ -6,7 +6,7 @@
 namespace tessarine_studio::export_screens {
 
 using namespace tessarine_client;
-using tessarine_export::FormatSpec;
+using tessarine_export::BookFormatSettings;
 
 QString targetLabel(PublishingTarget target) {
     switch (target) {
@@ -89,8 +89,8 @@ QString projectFileStem(const QString& name) {
 
 QString saveDialogTitle(const QString& extension) { return QStringLiteral("Save ") + extension.toUpper(); }
 
-FormatSpec withPrintBookLayout(const FormatSpec& spec) {
-    FormatSpec::Changes c;
+BookFormatSettings withPrintBookLayout(const BookFormatSettings& spec) {
+    BookFormatSettings::Changes c;
     c.mirrorMargins = true;
     c.marginInsidePt = 90.0;
     c.marginOutsidePt = 54.0;

@@ -3,7 +3,7 @@
 // The choices the export dialogs offer and how they turn into file names and formats: pure rules
 // the dialogs and their tests share.
 
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include "protocol/records_fwd.h"
 #include "protocol/record_enums.h"
@@ -48,7 +48,7 @@ QString saveDialogTitle(const QString& extension);
 
 // The print-book layout: mirrored gutter margins, running headers, outer page numbers and roman
 // front matter numbers over the theme's other choices.
-tessarine_export::FormatSpec withPrintBookLayout(const tessarine_export::FormatSpec& spec);
+tessarine_export::BookFormatSettings withPrintBookLayout(const tessarine_export::BookFormatSettings& spec);
 
 // The title a matter page is listed under: its own, or its type's.
 QString matterPageTitle(const tessarine_client::FrontMatterPage& page);

@@ -41,7 +41,7 @@
 namespace tessarine_studio::export_screens {
 
 using namespace tessarine_client;
-using tessarine_export::FormatSpec;
+using tessarine_export::BookFormatSettings;
 using tessarine_export::TrimSize;
 
 namespace {
@@ -581,16 +581,16 @@ std::string ProseExportDialog::serverAddress() const {
     return client ? client->serverAddress() : std::string();
 }
 
-FormatSpec ProseExportDialog::exportSpec() const {
-    FormatSpec::Changes changes;
+BookFormatSettings ProseExportDialog::exportFormat() const {
+    BookFormatSettings::Changes changes;
     changes.lineHeight = targetLineHeight(target_);
     if (kind_ != ProseExportKind::epub) changes.trimSize = trim_;
-    FormatSpec spec = tessarine_export::resolveThemeSpec(themeKey_, formats_).copyWith(changes);
+    BookFormatSettings spec = tessarine_export::resolveThemeSpec(themeKey_, formats_).copyWith(changes);
     if (kind_ == ProseExportKind::pdf && printLayout_) spec = withPrintBookLayout(spec);
     return spec;
 }
 
-QCoro::Task<std::optional<QByteArray>> ProseExportDialog::downloadOrnament(const FormatSpec& spec) {
+QCoro::Task<std::optional<QByteArray>> ProseExportDialog::downloadOrnament(const BookFormatSettings& spec) {
     if (spec.sceneBreakStyle != tessarine_export::SceneBreakStyle::custom) co_return std::nullopt;
     const auto address = storedImageAddress(spec.sceneBreakCustomImagePath, serverAddress());
     if (!address) co_return std::nullopt;
@@ -662,7 +662,7 @@ QCoro::Task<void> ProseExportDialog::runExport() {
         std::vector<FrontMatterPage> chosen;
         for (const auto& p : pages_)
             if (enabledIds_.contains(p.id.toString())) chosen.push_back(p);
-        const FormatSpec spec = exportSpec();
+        const BookFormatSettings spec = exportFormat();
         auto ornament = co_await downloadOrnament(spec);
         if (!self) co_return;
 

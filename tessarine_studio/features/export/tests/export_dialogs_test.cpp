@@ -253,14 +253,14 @@ TEST_F(ExportDialogsTest, EveryTargetSetsItsLineHeightAndThePdfOutputFollowsTheT
     startWith(projectWith({book("Dune", {draft("First", true)})}));
     auto* dialog = open(ProseExportKind::pdf);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !dialog->isLoadingPages(); }));
-    EXPECT_EQ(dialog->exportSpec().lineHeight, 2.0);
+    EXPECT_EQ(dialog->exportFormat().lineHeight, 2.0);
     EXPECT_EQ(dialog->outputBox()->count(), 4);
     dialog->digitalCoverCheck()->setChecked(true);
     dialog->pickTarget(PublishingTarget::print);
     EXPECT_EQ(dialog->output(), PdfOutput::interior);
     EXPECT_FALSE(dialog->includeDigitalCover());
     EXPECT_EQ(dialog->outputBox()->count(), 3);
-    EXPECT_EQ(dialog->exportSpec().lineHeight, 1.25);
+    EXPECT_EQ(dialog->exportFormat().lineHeight, 1.25);
     dialog->pickTarget(PublishingTarget::submission);
     EXPECT_EQ(dialog->output(), PdfOutput::interior);
     dialog->pickOutput(PdfOutput::package);
@@ -268,7 +268,7 @@ TEST_F(ExportDialogsTest, EveryTargetSetsItsLineHeightAndThePdfOutputFollowsTheT
     dialog->pickTarget(PublishingTarget::selfPublishing);
     dialog->pickTrimSize(tessarine_export::TrimSize::s6x9);
     dialog->printLayoutCheck()->setChecked(true);
-    const auto spec = dialog->exportSpec();
+    const auto spec = dialog->exportFormat();
     EXPECT_EQ(spec.lineHeight, 1.15);
     EXPECT_EQ(spec.trimSize, tessarine_export::TrimSize::s6x9);
     EXPECT_TRUE(spec.mirrorMargins);

@@ -18,7 +18,7 @@ namespace {
 
 using namespace tessarine_studio;
 using namespace tessarine_studio::export_screens;
-using tessarine_export::FormatSpec;
+using tessarine_export::BookFormatSettings;
 
 TEST(ExportRules, TargetsInOrderWithTheirLabelsAndLineHeights) {
     struct Case {
@@ -105,11 +105,11 @@ TEST(ExportRules, StemsDropForbiddenCharactersAndFallBack) {
 }
 
 TEST(ExportRules, PrintBookLayoutChangesOnlyItsFields) {
-    FormatSpec theme;
+    BookFormatSettings theme;
     theme.baseFontSizePt = 11.0;
     theme.marginTopPt = 50.0;
     theme.trimSize = tessarine_export::TrimSize::s6x9;
-    const FormatSpec out = withPrintBookLayout(theme);
+    const BookFormatSettings out = withPrintBookLayout(theme);
     EXPECT_TRUE(out.mirrorMargins);
     EXPECT_DOUBLE_EQ(out.marginInsidePt, 90.0);
     EXPECT_DOUBLE_EQ(out.marginOutsidePt, 54.0);
