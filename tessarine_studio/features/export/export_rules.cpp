@@ -1,5 +1,7 @@
 #include "features/export/export_rules.h"
 
+#include "cover/prose_print_export.h"
+
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
@@ -55,6 +57,17 @@ QString outputFileName(PdfOutput output, const QString& stem) {
 
 QString outputExtension(PdfOutput output) {
     return output == PdfOutput::package ? QStringLiteral("zip") : QStringLiteral("pdf");
+}
+
+std::optional<tessarine_export::cover::ProsePrintTarget> printTargetFor(PdfOutput output) {
+    using tessarine_export::cover::ProsePrintTarget;
+    switch (output) {
+    case PdfOutput::standard: return std::nullopt;
+    case PdfOutput::interior: return ProsePrintTarget::interiorPdf;
+    case PdfOutput::cover: return ProsePrintTarget::coverPdf;
+    case PdfOutput::package: return ProsePrintTarget::completePackage;
+    }
+    return std::nullopt;
 }
 
 PdfOutput outputAfterTargetChange(PdfOutput output, PublishingTarget newTarget) {

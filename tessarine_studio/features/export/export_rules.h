@@ -13,6 +13,10 @@
 #include <array>
 #include <optional>
 
+namespace tessarine_export::cover {
+enum class ProsePrintTarget;
+}
+
 namespace tessarine_studio::export_screens {
 
 enum class PublishingTarget { submission, print, selfPublishing };
@@ -31,6 +35,8 @@ std::vector<PdfOutput> outputsFor(PublishingTarget target);
 // "<stem>.pdf", "<stem>-interior.pdf", "<stem>-cover.pdf", "<stem>-print-package.zip".
 QString outputFileName(PdfOutput output, const QString& stem);
 QString outputExtension(PdfOutput output);
+// What the print service renders for a print output; none for the manuscript.
+std::optional<tessarine_export::cover::ProsePrintTarget> printTargetFor(PdfOutput output);
 
 // The output after the target changed: leaving submissions turns the manuscript into the
 // interior; coming back changes nothing.

@@ -3,7 +3,9 @@
 # generators read through.
 # Assigning a format to a book goes through the manuscript structure's project actions.
 tessarine_studio_feature(export DEPENDS structure)
-target_link_libraries(tessarine_feature_export PUBLIC tessarine_export)
+# The print preview shows the interior and the cover wrap with Qt's PDF view.
+find_package(Qt6 REQUIRED COMPONENTS PdfWidgets)
+target_link_libraries(tessarine_feature_export PUBLIC tessarine_export Qt6::PdfWidgets)
 if(TESSARINE_BUILD_TESTS)
   # The feature's own program: its tests build without reshuffling the studio's shared programs.
   tessarine_add_test(NAME tessarine_export_screens_tests LABEL ui WIDGETS

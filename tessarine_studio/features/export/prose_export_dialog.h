@@ -7,6 +7,7 @@
 
 #include "features/export/export_rules.h"
 
+#include "cover/cover_render.h"
 #include "format/book_format_settings.h"
 #include "protocol/definitions/book_format.h"
 #include "protocol/definitions/books_and_book_matter.h"
@@ -167,6 +168,9 @@ private:
     void finishExport();
     void showMessage(const QString& text);
     QCoro::Task<void> loadPages(tessarine_client::Book book, int pick);
+    // The pictures the print cover uses, each with its bytes or none when its download failed.
+    QCoro::Task<std::vector<tessarine_export::cover::PrintCoverAsset>> downloadCoverAssets(
+        const tessarine_client::Book& book, const tessarine_export::cover::CoverComposition& composition);
     QCoro::Task<std::optional<QByteArray>> downloadOrnament(const tessarine_export::BookFormatSettings& spec);
     std::string serverAddress() const;
 };
