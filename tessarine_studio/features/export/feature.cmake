@@ -5,6 +5,8 @@
 tessarine_studio_feature(export DEPENDS structure)
 # The print preview shows the interior and the cover wrap with Qt's PDF view.
 find_package(Qt6 REQUIRED COMPONENTS PdfWidgets)
+# Seen by the end-to-end programs too, which look inside the preview.
+set_target_properties(Qt6::Pdf Qt6::PdfWidgets PROPERTIES IMPORTED_GLOBAL TRUE)
 target_link_libraries(tessarine_feature_export PUBLIC tessarine_export Qt6::PdfWidgets)
 if(TESSARINE_BUILD_TESTS)
   # The feature's own program: its tests build without reshuffling the studio's shared programs.

@@ -70,6 +70,7 @@ ProsePrintPreviewDialog::ProsePrintPreviewDialog(const ProsePrintOutput& output,
                                    DialogActionButton::Kind::primary, bar);
     save_->setObjectName(QStringLiteral("saveButton"));
     save_->setIcon(materialIcon(QStringLiteral("download"), 18, save_->labelColor()));
+    save_->setIconSize(QSize(18, 18));
     barRow->addWidget(close_);
     barRow->addWidget(title, 1);
     barRow->addWidget(save_);
