@@ -5,9 +5,12 @@
 tessarine_studio_feature(export DEPENDS structure)
 # The print preview shows the interior and the cover wrap with Qt's PDF view.
 find_package(Qt6 REQUIRED COMPONENTS PdfWidgets)
-# Seen by the end-to-end programs too, which look inside the preview.
+# Every program that links App, in whatever folder, must find it by name.
 set_target_properties(Qt6::Pdf Qt6::PdfWidgets PROPERTIES IMPORTED_GLOBAL TRUE)
 target_link_libraries(tessarine_feature_export PUBLIC tessarine_export Qt6::PdfWidgets)
+# App takes the features' objects whole and links only what it names; it is defined after the
+# features, so the PDF view is added to it once this folder has been read.
+cmake_language(DEFER CALL target_link_libraries App PUBLIC Qt6::PdfWidgets)
 if(TESSARINE_BUILD_TESTS)
   # The feature's own program: its tests build without reshuffling the studio's shared programs.
   tessarine_add_test(NAME tessarine_export_screens_tests LABEL ui WIDGETS
@@ -15,7 +18,7 @@ if(TESSARINE_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/book_formats_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/export_dialogs_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/format_screens_test.cpp
-    LIBS App Qt6::PdfWidgets)
+    LIBS App)
   # The canned server is the protocol client's loopback peer ("tessarine_client/tests/…").
   target_include_directories(tessarine_export_screens_tests PRIVATE ${PROJECT_SOURCE_DIR}
                              ${PROJECT_SOURCE_DIR}/tests/support)
