@@ -84,7 +84,7 @@ BookExportInput makeBook(int chapters, int scenesPerChapter, int wordsPerScene) 
         page.content = sceneDelta(rng, 60);
         in.frontMatterPages.push_back(page);
     }
-    in.format = FormatPresets::fantasy().spec;
+    in.format = FormatPresets::fantasy().format;
     return in;
 }
 

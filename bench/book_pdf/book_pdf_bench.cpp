@@ -1,7 +1,7 @@
 // The prose PDF of a print book: a 300-page 6 × 9 novel (about 75,000 words, drop caps,
 // footnotes) and a 1,000,000-word one. With BOOK_PDF_DUMP=<file> it also writes the 300-page
 // book's chapters as JSON, so compare.py can give LibreOffice the same text.
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 #include "pdf/font_bytes_loader.h"
 #include "prose_pdf/pdf_generator.h"
 
@@ -92,8 +92,8 @@ BenchBook makeBook(int totalWords, int chapterCount) {
     return b;
 }
 
-FormatSpec printSixByNine() {
-    FormatSpec f;
+BookFormatSettings printSixByNine() {
+    BookFormatSettings f;
     f.trimSize = TrimSize::s6x9;
     f.mirrorMargins = true;
     f.marginInsidePt = 90;
@@ -114,7 +114,7 @@ const RootBundleFontLoader& fonts() {
 
 void run(benchmark::State& state, int words, int chapters) {
     const BenchBook book = makeBook(words, chapters);
-    const FormatSpec format = printSixByNine();
+    const BookFormatSettings format = printSixByNine();
     PdfGenerator::Options options;
     options.fonts = &fonts();
     int pages = 0;

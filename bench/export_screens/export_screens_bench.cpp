@@ -12,7 +12,7 @@
 #include "core/state/provider_container.h"
 
 #include "epub/epub_generator.h"
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
@@ -27,7 +27,7 @@
 
 using namespace tessarine_client;
 using tessarine_export::EpubGenerator;
-using tessarine_export::FormatSpec;
+using tessarine_export::BookFormatSettings;
 
 namespace {
 
@@ -89,7 +89,7 @@ void BM_Preview_150kWords_BuildAndShow(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const QString html = QString::fromStdString(EpubGenerator::previewHtml(d.book, d.chapters, FormatSpec{}, d.contents));
+        const QString html = QString::fromStdString(EpubGenerator::previewHtml(d.book, d.chapters, BookFormatSettings{}, d.contents));
         showAndPaint(view, html);
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
         view.viewport()->repaint();
@@ -101,7 +101,7 @@ void BM_Preview_150kWords_BuildAndShow(benchmark::State& state) {
 
 void BM_Anchor_QTextBrowser_150kWords(benchmark::State& state) {
     const auto& d = bigDraft();
-    const QString html = QString::fromStdString(EpubGenerator::previewHtml(d.book, d.chapters, FormatSpec{}, d.contents));
+    const QString html = QString::fromStdString(EpubGenerator::previewHtml(d.book, d.chapters, BookFormatSettings{}, d.contents));
     QTextBrowser view;
     view.resize(393, 852);
     view.show();
@@ -149,7 +149,7 @@ void BM_FormatStep_RebuildAndRepaint(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         lineHeight = lineHeight >= 2.0 ? 1.0 : lineHeight + 0.01;
-        FormatSpec format;
+        BookFormatSettings format;
         format.lineHeight = lineHeight;
         showAndPaint(view, QString::fromStdString(EpubGenerator::previewHtml(s.book, s.chapters, format, s.contents)));
         lastStepMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
@@ -160,7 +160,7 @@ void BM_FormatStep_RebuildAndRepaint(benchmark::State& state) {
 
 void BM_Anchor_QTextBrowser_Sample(benchmark::State& state) {
     const Sample s = sample();
-    const QString html = QString::fromStdString(EpubGenerator::previewHtml(s.book, s.chapters, FormatSpec{}, s.contents));
+    const QString html = QString::fromStdString(EpubGenerator::previewHtml(s.book, s.chapters, BookFormatSettings{}, s.contents));
     QTextBrowser view;
     view.resize(700, 900);
     view.show();

@@ -28,6 +28,7 @@
 #include "features/export/import_export_section.h"
 #include "features/export/project_export_dialog.h"
 #include "features/export/prose_export_dialog.h"
+#include "features/export/prose_print_preview.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
 #include "ui/components/dialogs/dialog_action_button.h"
@@ -40,6 +41,7 @@
 #include "protocol/definitions/book_format.h"
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/definitions/illustration_assets_and_generation_history.h"
 #include "protocol/definitions/project_record.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -94,6 +103,70 @@ QByteArray pngCover() {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// Front artwork at 300 dpi for a 6 x 9 inch book: night sea, a lighthouse and its beam.
+QByteArray pngArtwork() {
+    QImage image(1800, 2700, QImage::Format_RGB32);
+    image.fill(QColor(0x12, 0x23, 0x3d));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRect(0, 1900, 1800, 800), QColor(0x1d, 0x4e, 0x6b));
+    p.setBrush(QColor(0xf2, 0xd0, 0x6b));
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(QPolygon({QPoint(900, 1150), QPoint(0, 900), QPoint(0, 1400)}));
+    p.setBrush(QColor(0xe8, 0xe4, 0xda));
+    p.drawRect(820, 1150, 160, 800);
+    p.setBrush(QColor(0xf2, 0xd0, 0x6b));
+    p.drawEllipse(QPoint(900, 1120), 90, 90);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The stored cover: the artwork over the whole front with the title on it, a blurb on the back and
+// the title along a spine made for 240 pages.
+std::string printCoverJson(const std::string& artworkId) {
+    const auto text = [](const char* id, const char* surface, double x, double y, double w, double h, const char* words,
+                         double size, bool bold) {
+        return nlohmann::ordered_json{{"id", id}, {"type", "text"}, {"surface", surface}, {"sortOrder", 0}, {"x", x},
+                                      {"y", y}, {"width", w}, {"height", h}, {"rotationDegrees", 0.0}, {"opacity", 1.0},
+                                      {"locked", false}, {"text", words}, {"fontKey", "ebGaramond"}, {"fontSizePt", size},
+                                      {"lineHeight", 1.2}, {"letterSpacingPt", 0.0}, {"bold", bold}, {"italic", false},
+                                      {"color", "#F5EFE0"}, {"alignment", "center"}};
+    };
+    auto spine = text("0f000000-0000-4000-8000-000000000003", "spine", 0.1, 0.1, 0.8, 0.8, "THE TIDE KEEPER · ADA QUILL",
+                      12, true);
+    spine["rotationDegrees"] = 90.0;
+    return nlohmann::ordered_json{
+        {"version", 2},
+        {"paperPreset", "kdpCream"},
+        {"bleedPt", 9.0},
+        {"safeMarginPt", 18.0},
+        {"surfaces", {{"front", {{"background", "#12233D"}, {"assetId", artworkId}}},
+                      {"back", {{"background", "#12233D"}}},
+                      {"spine", {{"background", "#0B1626"}}}}},
+        {"elements", nlohmann::ordered_json::array(
+                         {text("0f000000-0000-4000-8000-000000000001", "front", 0.1, 0.08, 0.8, 0.2, "The Tide Keeper", 36, true),
+                          text("0f000000-0000-4000-8000-000000000002", "back", 0.1, 0.2, 0.8, 0.3,
+                               "A keeper, a storm,\nand one light left burning.", 16, false),
+                          spine})},
+        {"showBarcodeGuide", true},
+        {"prosePagination", {{"mode", "manual"}, {"manualPageCount", 240}}}}
+        .dump();
+}
+
+// Whether a PDF view shows its pages yet: the cover's night blue or the interior's black text.
+bool showsPages(QPdfView* view) {
+    if (view->document()->status() != QPdfDocument::Status::Ready) return false;
+    const QImage shot = view->viewport()->grab().toImage();
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            if (qGray(shot.pixel(x, y)) < 60) return true;
+    return false;
 }
 
 class ExportE2E : public ::testing::Test {
@@ -356,6 +429,154 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
     EXPECT_GT(section()->exportFlow()->rowsAt(section()->exportFlow()->geometry().width()), 1);
     EXPECT_EQ(section()->cards().size(), 7);
     saveShot(*studio, QStringLiteral("section_narrow"));
+}
+
+TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
+    ASSERT_NO_FATAL_FAILURE(seedBook());
+    using namespace tessarine_client;
+    const auto artwork = await(client().fileUpload.uploadPictureBookIllustration(pngArtwork(), "harbour.png", project.id));
+    book = book.copyWith({.isbn = std::string("978-1-4028-9462-6"), .printCoverJson = printCoverJson(artwork.id.toString())});
+    await(client().projects.updateBook(book));
+    container().invalidate(initialLoadProvider);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto v = container().read(initialLoadProvider);
+        return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() && (*v.valueOrNull())->books &&
+               !(*v.valueOrNull())->books->empty() && (*v.valueOrNull())->books->front().printCoverJson;
+    }));
+    ASSERT_NO_FATAL_FAILURE(goToSection());
+
+    const auto choose = [](QComboBox* box, const QString& text) {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    };
+    const auto waitForPreview = [&] {
+        ProsePrintPreviewDialog* preview = nullptr;
+        EXPECT_TRUE(waitForServer([&] {
+            preview = studio->findChild<ProsePrintPreviewDialog*>();
+            return preview && preview->isVisible();
+        }, std::chrono::seconds(120)));
+        return preview;
+    };
+
+    // The complete package, 6 x 9 inches, for print.
+    auto* pdf = openCard(QStringLiteral("PDF"), "pdfExportDialog");
+    ASSERT_TRUE(pdf);
+    ASSERT_NO_FATAL_FAILURE(choose(pdf->targetBox(), QStringLiteral("Print")));
+    ASSERT_NO_FATAL_FAILURE(choose(pdf->outputBox(), QStringLiteral("Complete print package")));
+    ASSERT_NO_FATAL_FAILURE(choose(pdf->trimBox(), QStringLiteral("6\" \u00D7 9\"")));
+    EXPECT_EQ(pdf->exportButton()->text(), QStringLiteral("Export package"));
+    saveShot(*studio, QStringLiteral("pdf_print_package_settings"));
+    click(pdf->exportButton());
+    auto* preview = waitForPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->tabs()->currentIndex(), 0);
+    EXPECT_EQ(preview->saveButton()->text(), QStringLiteral("Save package"));
+    ASSERT_TRUE(waitUntil([&] { return showsPages(preview->interiorPreview()->view()); }));
+    saveShot(*studio, QStringLiteral("print_preview_interior"));
+    QTabBar* bar = preview->tabs()->tabBar();
+    // A press and release on the second tab, as the pointer gives them.
+    const QPointF at = QRectF(bar->tabRect(1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &release);
+    ASSERT_EQ(preview->tabs()->currentIndex(), 1);
+    ASSERT_TRUE(waitUntil([&] { return showsPages(preview->coverPreview()->view()); }));
+    saveShot(*studio, QStringLiteral("print_preview_cover"));
+
+    // Back to the settings: every choice kept, nothing saved.
+    const int requestsBefore = static_cast<int>(dialogs->requests.size());
+    click(preview->closeButton());
+    ASSERT_TRUE(waitUntil([&] { return !pdf->isExporting(); }));
+    EXPECT_EQ(pdf->output(), PdfOutput::package);
+    EXPECT_EQ(pdf->trimSize(), tessarine_export::TrimSize::s6x9);
+    EXPECT_EQ(static_cast<int>(dialogs->requests.size()), requestsBefore);
+
+    const QString zipPath = out.filePath(QStringLiteral("print.zip"));
+    dialogs->answer(zipPath);
+    click(pdf->exportButton());
+    preview = waitForPreview();
+    ASSERT_TRUE(preview);
+    click(preview->saveButton());
+    ASSERT_TRUE(waitForServer([&] { return QFile::exists(zipPath) && !studio->findChild<ProsePrintPreviewDialog*>(); }));
+    EXPECT_EQ(dialogs->requests.last().title, QStringLiteral("Save ZIP"));
+    EXPECT_EQ(dialogs->requests.last().suggestedName, QStringLiteral("The Tide & Keeper-print-package.zip"));
+    ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Exported \"The Tide & Keeper-print-package.zip\" successfully."); }))
+        << message().toStdString();
+    EXPECT_TRUE(events.contains(QStringLiteral("Exported \"The <Tide> & \"Keeper\"\" (Second) as PDF"))) << events.join(QLatin1Char('\n')).toStdString();
+
+    // The package: the interior, the wrap and the report of the cover checks.
+    const QString unpacked = out.filePath(QStringLiteral("print"));
+    const auto unzip = runTool(QStringLiteral("unzip"), {QStringLiteral("-o"), zipPath, QStringLiteral("-d"), unpacked});
+    if (!unzip) GTEST_SKIP() << "unzip is not installed";
+    ASSERT_EQ(unzip->exitCode, 0) << unzip->output.toStdString();
+    const QStringList entries = QDir(unpacked).entryList(QDir::Files, QDir::Name);
+    std::cout << "print package: " << entries.join(QStringLiteral(", ")).toStdString() << "\n";
+    ASSERT_EQ(entries.size(), 3) << entries.join(QLatin1Char(' ')).toStdString();
+    QString interiorPdf, coverPdf;
+    for (const QString& e : entries) {
+        if (e.endsWith(QStringLiteral("-interior.pdf"))) interiorPdf = QDir(unpacked).filePath(e);
+        if (e.endsWith(QStringLiteral("-cover.pdf"))) coverPdf = QDir(unpacked).filePath(e);
+    }
+    ASSERT_FALSE(interiorPdf.isEmpty());
+    ASSERT_FALSE(coverPdf.isEmpty());
+    QFile reportFile(QDir(unpacked).filePath(QStringLiteral("preflight.json")));
+    ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly));
+    const auto report = nlohmann::ordered_json::parse(reportFile.readAll().toStdString());
+    std::cout << "preflight.json:\n" << report.dump(2) << "\n";
+    EXPECT_EQ(report["bookId"], book.id.toString());
+    EXPECT_EQ(report["draftId"], draftId.toString());
+    EXPECT_EQ(report["pageCountMode"], "manual");
+    EXPECT_EQ(report["coverPageCount"], 240);
+    EXPECT_EQ(report["manualMismatch"], true);
+    for (const auto& issue : report["issues"]) EXPECT_EQ(issue["severity"], "warning") << issue.dump();
+
+    const auto check = [&](const QString& path) {
+        if (const auto q = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path})) {
+            EXPECT_EQ(q->exitCode, 0) << q->output.toStdString();
+        }
+        const auto info = runTool(QStringLiteral("pdfinfo"), {path});
+        return info ? info->output : QString();
+    };
+    const QString interiorInfo = check(interiorPdf);
+    if (!interiorInfo.isEmpty()) {
+        EXPECT_TRUE(interiorInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+432 x 648 pts")))) << interiorInfo.toStdString();
+        EXPECT_TRUE(interiorInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(report["automaticPageCount"].get<int>()))))
+            << interiorInfo.toStdString();
+    }
+    const QString coverInfo = check(coverPdf);
+    if (!coverInfo.isEmpty()) {
+        // Two 432 pt panels, 9 pt of bleed each side and 240 cream pages of 0.18 pt: 925.2 x 666.
+        EXPECT_TRUE(coverInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+925.2 x 666 pts")))) << coverInfo.toStdString();
+        EXPECT_TRUE(coverInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << coverInfo.toStdString();
+    }
+    if (const auto text = runTool(QStringLiteral("pdftotext"), {coverPdf, QStringLiteral("-")})) {
+        EXPECT_TRUE(text->output.contains(QStringLiteral("The Tide Keeper"))) << text->output.toStdString();
+        EXPECT_TRUE(text->output.contains(QStringLiteral("one light left burning"))) << text->output.toStdString();
+    }
+
+    // The cover alone: the preview opens on its tab and the wrap is saved.
+    auto* coverDialog = openCard(QStringLiteral("PDF"), "pdfExportDialog");
+    ASSERT_TRUE(coverDialog);
+    ASSERT_NO_FATAL_FAILURE(choose(coverDialog->targetBox(), QStringLiteral("Print")));
+    ASSERT_NO_FATAL_FAILURE(choose(coverDialog->outputBox(), QStringLiteral("Print cover PDF")));
+    ASSERT_NO_FATAL_FAILURE(choose(coverDialog->trimBox(), QStringLiteral("6\" \u00D7 9\"")));
+    const QString coverPath = out.filePath(QStringLiteral("cover.pdf"));
+    dialogs->answer(coverPath);
+    click(coverDialog->exportButton());
+    preview = waitForPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->tabs()->currentIndex(), 1);
+    EXPECT_EQ(preview->saveButton()->text(), QStringLiteral("Save PDF"));
+    click(preview->saveButton());
+    ASSERT_TRUE(waitForServer([&] { return QFile::exists(coverPath); }));
+    EXPECT_EQ(dialogs->requests.last().suggestedName, QStringLiteral("The Tide & Keeper-cover.pdf"));
+    const QString savedInfo = check(coverPath);
+    if (!savedInfo.isEmpty()) {
+        EXPECT_TRUE(savedInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+925.2 x 666 pts")))) << savedInfo.toStdString();
+    }
 }
 
 TEST_F(ExportE2E, AServerStoppingMidExportSavesNothing) {

@@ -150,14 +150,14 @@ BookExportInput readBookFile(const Json& root) {
         page.isEnabled = !p.contains("isEnabled") || !p["isEnabled"].is_boolean() || p["isEnabled"].get<bool>();
         if (page.isEnabled) in.frontMatterPages.push_back(page);
     }
-    in.format = FormatPresets::byKey(str(root, "preset", "classicFiction")).spec;
+    in.format = FormatPresets::byKey(str(root, "preset", "classicFiction")).format;
     if (const auto it = root.find("format"); it != root.end() && !it->is_null()) {
         requireObject(*it, "\"format\"");
         Json f = *it;
         if (!f.contains("authorId")) f["authorId"] = UuidValue::random().toString();
         if (!f.contains("name")) f["name"] = "Format";
         try {
-            in.format = FormatSpec::fromBookFormat(BookFormat::fromJson(f));
+            in.format = BookFormatSettings::fromBookFormat(BookFormat::fromJson(f));
         } catch (const std::exception& e) {
             throw BookFileError(std::string("\"format\" is not a book format: ") + e.what());
         }

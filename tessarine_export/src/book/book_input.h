@@ -2,7 +2,7 @@
 
 // What the book generators read: one draft of a book with its matter pages and scene texts.
 
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
@@ -25,7 +25,7 @@ struct BookExportInput {
     std::vector<tessarine_client::BookPart> parts;
     std::vector<tessarine_client::FrontMatterPage> frontMatterPages;  // front and back together
     SceneContents sceneContents;
-    FormatSpec format;
+    BookFormatSettings format;
     std::optional<QByteArray> sceneBreakImage;
 };
 

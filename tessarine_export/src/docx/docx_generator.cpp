@@ -379,7 +379,7 @@ void DocxGenerator::_writeDelta(std::string& buffer, const std::optional<std::st
 }
 
 QByteArray DocxGenerator::generate(const BookExportInput& in) {
-    const FormatSpec& f = in.format;
+    const BookFormatSettings& f = in.format;
     const std::string font(f.bodyFont->docxFontName);
     const int body = lineSpacing(f.lineHeight);
     const TrimSizeInfo& page = trimSizeInfo(f.trimSize);

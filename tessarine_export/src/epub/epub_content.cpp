@@ -124,7 +124,7 @@ std::string EpubGenerator::_deltaToHtml(std::string_view deltaJson, std::vector<
     return out;
 }
 
-std::string EpubGenerator::_sceneBreakHtml(const FormatSpec& format, const std::string* ornamentPath) {
+std::string EpubGenerator::_sceneBreakHtml(const BookFormatSettings& format, const std::string* ornamentPath) {
     if (format.sceneBreakStyle == SceneBreakStyle::custom && ornamentPath) {
         return "<p class=\"scene-break\"><img src=\"" + _esc(*ornamentPath) + "\" alt=\"* * *\"/></p>";
     }
@@ -173,7 +173,7 @@ namespace {
 
 // The scenes of one chapter as body pieces, with the chapter's notes section last.
 std::vector<std::string> chapterPieces(const tessarine_client::Chapter& chapter, const SceneContents& contents,
-                                       const FormatSpec& format, const std::string* ornamentPath) {
+                                       const BookFormatSettings& format, const std::string* ornamentPath) {
     std::vector<std::string> pieces;
     const std::string sceneBreak = EpubGenerator::_sceneBreakHtml(format, ornamentPath);
     std::vector<std::string> footnotes;
@@ -194,7 +194,7 @@ std::vector<std::string> chapterPieces(const tessarine_client::Chapter& chapter,
 }  // namespace
 
 std::string EpubGenerator::_chapterXhtml(const tessarine_client::Chapter& chapter, const std::string& title,
-                                         const SceneContents& contents, const FormatSpec& format,
+                                         const SceneContents& contents, const BookFormatSettings& format,
                                          const std::string* ornamentPath) {
     const std::string t = _esc(title);
     std::string s;
@@ -214,7 +214,7 @@ std::string EpubGenerator::_chapterXhtml(const tessarine_client::Chapter& chapte
 
 std::string EpubGenerator::previewHtml(const tessarine_client::Book& book,
                                        const std::vector<tessarine_client::Chapter>& chapters,
-                                       const FormatSpec& format, const SceneContents& contents,
+                                       const BookFormatSettings& format, const SceneContents& contents,
                                        const std::vector<tessarine_client::FrontMatterPage>& frontMatterPages,
                                        const std::vector<tessarine_client::BookPart>& parts) {
     const BookMatterPageSections matter = splitBookMatterPages(frontMatterPages);

@@ -32,7 +32,7 @@ struct EpubGenerator {
     static QByteArray generate(const EpubInput& input);
 
     static std::string previewHtml(const tessarine_client::Book& book,
-                                   const std::vector<tessarine_client::Chapter>& chapters, const FormatSpec& format,
+                                   const std::vector<tessarine_client::Chapter>& chapters, const BookFormatSettings& format,
                                    const SceneContents& sceneContents,
                                    const std::vector<tessarine_client::FrontMatterPage>& frontMatterPages = {},
                                    const std::vector<tessarine_client::BookPart>& parts = {});
@@ -43,11 +43,11 @@ struct EpubGenerator {
     static std::string _deltaToHtml(const std::optional<std::string>* deltaJson,
                                     std::vector<std::string>* footnotes = nullptr);
     static std::string _deltaToHtml(std::string_view deltaJson, std::vector<std::string>* footnotes = nullptr);
-    static std::string _sceneBreakHtml(const FormatSpec& format, const std::string* ornamentPath);
+    static std::string _sceneBreakHtml(const BookFormatSettings& format, const std::string* ornamentPath);
     static std::string _applyRunIn(const std::string& html, int words);
     static std::string _footnotesSection(const std::vector<std::string>& footnotes);
     static std::string _chapterXhtml(const tessarine_client::Chapter& chapter, const std::string& title,
-                                     const SceneContents& sceneContents, const FormatSpec& format,
+                                     const SceneContents& sceneContents, const BookFormatSettings& format,
                                      const std::string* ornamentPath);
 };
 

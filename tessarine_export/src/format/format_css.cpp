@@ -25,7 +25,7 @@ std::string cssNumber(double value) {
     return s;
 }
 
-std::string _dropCapCss(const FormatSpec& f) {
+std::string _dropCapCss(const BookFormatSettings& f) {
     const BookFont& font = f.dropCapFont ? *f.dropCapFont : *f.headingFont;
     const std::string n = std::to_string(f.dropCapLines);
     char size[64];
@@ -49,7 +49,7 @@ std::string _dropCapCss(const FormatSpec& f) {
     return s;
 }
 
-std::string formatCss(const FormatSpec& f) {
+std::string formatCss(const BookFormatSettings& f) {
     const std::string heading = family(*f.headingFont);
     std::string s;
     s.reserve(2048);

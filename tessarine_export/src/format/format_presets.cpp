@@ -7,7 +7,7 @@ namespace tessarine_export {
 namespace {
 
 std::vector<FormatPreset> buildPresets() {
-    const FormatSpec base;
+    const BookFormatSettings base;
     const BookFont* sans = &FontLibrary::liberationSans();
     const BookFont* mono = &FontLibrary::liberationMono();
     std::vector<FormatPreset> all;

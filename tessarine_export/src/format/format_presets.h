@@ -2,7 +2,7 @@
 
 // The built-in formatting presets and the rule that picks one from a book's genre.
 
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include <optional>
 #include <string_view>
@@ -14,7 +14,7 @@ struct FormatPreset {
     std::string_view key;
     std::string_view label;
     std::string_view description;
-    FormatSpec spec;
+    BookFormatSettings format;
 };
 
 struct FormatPresets {

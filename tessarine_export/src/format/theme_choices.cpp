@@ -18,11 +18,11 @@ std::vector<ThemeChoice> themeChoices(const std::vector<BookFormat>& formats) {
     return out;
 }
 
-FormatSpec resolveThemeSpec(std::string_view id, const std::vector<BookFormat>& formats) {
+BookFormatSettings resolveThemeSpec(std::string_view id, const std::vector<BookFormat>& formats) {
     for (const BookFormat& format : formats) {
-        if (format.id.toString() == id) return FormatSpec::fromBookFormat(format);
+        if (format.id.toString() == id) return BookFormatSettings::fromBookFormat(format);
     }
-    return FormatPresets::byKey(id).spec;
+    return FormatPresets::byKey(id).format;
 }
 
 std::string defaultThemeKey(const tessarine_client::Book& book, const std::vector<BookFormat>& formats) {

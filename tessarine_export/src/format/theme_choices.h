@@ -2,7 +2,7 @@
 
 // One list of formatting themes: the built-in presets, then the author's saved formats.
 
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include <string>
 #include <string_view>
@@ -24,7 +24,7 @@ struct ThemeChoice {
 };
 
 std::vector<ThemeChoice> themeChoices(const std::vector<tessarine_client::BookFormat>& formats);
-FormatSpec resolveThemeSpec(std::string_view id, const std::vector<tessarine_client::BookFormat>& formats);
+BookFormatSettings resolveThemeSpec(std::string_view id, const std::vector<tessarine_client::BookFormat>& formats);
 std::string defaultThemeKey(const tessarine_client::Book& book,
                             const std::vector<tessarine_client::BookFormat>& formats);
 

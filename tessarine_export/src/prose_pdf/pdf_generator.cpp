@@ -1,6 +1,6 @@
 #include "prose_pdf/pdf_generator.h"
 
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 #include "pdf/font_bytes_loader.h"
 #include "book/book_matter_pages.h"
 
@@ -48,7 +48,7 @@ TextStyle style(const PdfFacePtr& face, double size) {
 
 ProsePdfResult PdfGenerator::generateResult(const std::optional<QString>& authorName,
                                             const tessarine_client::Book& book, const std::vector<Chapter>& chapters,
-                                            const FormatSpec& format,
+                                            const BookFormatSettings& format,
                                             const std::vector<tessarine_client::FrontMatterPage>& matterPages,
                                             bool includeCover, const std::vector<BookPart>& parts,
                                             const std::optional<QByteArray>& sceneBreakImage,

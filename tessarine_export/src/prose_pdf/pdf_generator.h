@@ -1,6 +1,6 @@
 #pragma once
 
-// Typesets a prose book as a PDF under a FormatSpec. Pure work that returns a value: callers run
+// Typesets a prose book as a PDF under a BookFormatSettings. Pure work that returns a value: callers run
 // it off the user-interface thread.
 
 #include "book/book_input.h"
@@ -18,7 +18,7 @@
 
 namespace tessarine_export {
 
-struct FormatSpec;
+struct BookFormatSettings;
 class FontBytesLoader;
 
 struct ProsePdfResult {
@@ -45,7 +45,7 @@ public:
     static ProsePdfResult generateResult(const std::optional<QString>& authorName,
                                          const tessarine_client::Book& book,
                                          const std::vector<tessarine_client::Chapter>& chapters,
-                                         const FormatSpec& format,
+                                         const BookFormatSettings& format,
                                          const std::vector<tessarine_client::FrontMatterPage>& matterPages,
                                          bool includeCover, const std::vector<tessarine_client::BookPart>& parts,
                                          const std::optional<QByteArray>& sceneBreakImage,

@@ -162,7 +162,7 @@ TEST(DocxPackageTest, MinimalBookHasNoNotesPartAndNoTrailingBreak) {
 
 TEST(DocxPackageTest, RichBookNumbersNotesThroughTheBookAndBreaksOncePerPart) {
     BookExportInput in = richBook();
-    in.format = FormatPresets::fantasy().spec.copyWith({.sceneBreakStyle = SceneBreakStyle::custom});
+    in.format = FormatPresets::fantasy().format.copyWith({.sceneBreakStyle = SceneBreakStyle::custom});
     in.sceneBreakImage = imageBytes(400, 100, "PNG");
     const Docx d = build(in);
     if (tool("python3").isEmpty()) GTEST_SKIP() << "python3 is not installed";
@@ -188,7 +188,7 @@ TEST(DocxPackageTest, RichBookNumbersNotesThroughTheBookAndBreaksOncePerPart) {
 
 TEST(DocxPackageTest, PartsAreWellFormedAndOfficeOpensTheFile) {
     BookExportInput in = richBook();
-    in.format = FormatPresets::fantasy().spec;
+    in.format = FormatPresets::fantasy().format;
     const QByteArray bytes = DocxGenerator::generate(in);
     const auto parts = zipEntries(bytes);
     if (parts.empty()) GTEST_SKIP() << "python3 is not installed";

@@ -141,7 +141,7 @@ TEST(EpubContentTest, ChapterPageWithDropCapRunInAndBreaks) {
     Chapter c = chapter("T & t", 1);
     addScene(in, c, para("Once upon a time there"));
     addScene(in, c, R"J([{"insert":"b","attributes":{"footnote":"n"}},{"insert":"\n"}])J");
-    FormatSpec f = FormatPresets::fantasy().spec.copyWith({.firstLineSmallCapsWords = 2});
+    BookFormatSettings f = FormatPresets::fantasy().format.copyWith({.firstLineSmallCapsWords = 2});
     const std::string page = EpubGenerator::_chapterXhtml(c, c.title, in.sceneContents, f, nullptr);
     EXPECT_EQ(page,
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
@@ -167,10 +167,10 @@ TEST(EpubContentTest, FormatCssGoldenFiles) {
         const QString path = QStringLiteral(BOOK_TEST_DATA "/css/") + QLatin1String(key) + QStringLiteral(".css");
         // BOOK_WRITE_GOLDEN=1 rewrites the files after a deliberate change of the style sheet.
         if (qEnvironmentVariableIsSet("BOOK_WRITE_GOLDEN"))
-            writeFile(path, QByteArray::fromStdString(formatCss(FormatPresets::byKey(key).spec)));
+            writeFile(path, QByteArray::fromStdString(formatCss(FormatPresets::byKey(key).format)));
         const std::string expected = readFile(path);
         ASSERT_FALSE(expected.empty()) << key;
-        EXPECT_EQ(formatCss(FormatPresets::byKey(key).spec), expected) << key;
+        EXPECT_EQ(formatCss(FormatPresets::byKey(key).format), expected) << key;
     }
     EXPECT_EQ(cssNumber(12), "12.0");
     EXPECT_EQ(cssNumber(11.25), "11.25");
@@ -180,7 +180,7 @@ TEST(EpubContentTest, FormatCssGoldenFiles) {
 TEST(EpubContentTest, PreviewIsOneDocument) {
     BookExportInput in = richBook();
     const std::string html =
-        EpubGenerator::previewHtml(in.book, in.chapters, FormatPresets::romance().spec, in.sceneContents,
+        EpubGenerator::previewHtml(in.book, in.chapters, FormatPresets::romance().format, in.sceneContents,
                                    in.frontMatterPages, in.parts);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
     EXPECT_NE(html.find("<p class=\"front-title\">A &lt;subtitle&gt;</p>"), std::string::npos);
@@ -215,7 +215,7 @@ TEST(EpubPackageTest, EmptyBookHasTheMinimalPackage) {
 
 TEST(EpubPackageTest, RichBookEntriesNavAndPackage) {
     EpubInput in = epubOf(richBook());
-    in.format = FormatPresets::fantasy().spec.copyWith({.sceneBreakStyle = SceneBreakStyle::custom});
+    in.format = FormatPresets::fantasy().format.copyWith({.sceneBreakStyle = SceneBreakStyle::custom});
     in.sceneBreakImage = imageBytes(40, 10, "PNG");
     const QByteArray epub = EpubGenerator::generate(in);
     if (tool("python3").isEmpty()) GTEST_SKIP() << "python3 is not installed";
@@ -308,7 +308,7 @@ TEST(EpubPackageTest, FixturesPassEpubcheck) {
         EpubInput input;
     };
     EpubInput custom = epubOf(richBook(), imageBytes(30, 45, "JPEG"), std::string("image/jpeg"));
-    custom.format = FormatPresets::fantasy().spec.copyWith({.sceneBreakStyle = SceneBreakStyle::custom});
+    custom.format = FormatPresets::fantasy().format.copyWith({.sceneBreakStyle = SceneBreakStyle::custom});
     custom.sceneBreakImage = imageBytes(40, 10, "BMP");
     // Blank book title too: the package still needs one.
     BookExportInput blank = richBook();
@@ -340,7 +340,7 @@ TEST(EpubContentTest, PreviewAndAChapterInABrowser) {
         QDir().mkpath(QFileInfo(path).path());
         ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(bytes))) << name;
     }
-    const std::string html = EpubGenerator::previewHtml(in.book, in.chapters, FormatPresets::romance().spec,
+    const std::string html = EpubGenerator::previewHtml(in.book, in.chapters, FormatPresets::romance().format,
                                                         in.sceneContents, in.frontMatterPages, in.parts);
     ASSERT_TRUE(writeFile(unpacked.filePath(QStringLiteral("preview.html")), QByteArray::fromStdString(html)));
 

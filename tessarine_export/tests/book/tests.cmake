@@ -2,7 +2,7 @@
 # the project archive.
 tessarine_add_test(NAME tessarine_book_export_tests LABEL unit UNITY
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/format_spec_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/book_format_settings_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zip_xml_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/delta_convert_test.cpp

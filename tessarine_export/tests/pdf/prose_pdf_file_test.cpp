@@ -1,5 +1,5 @@
 // The book PDF as a reader's tools see it: qpdf, pdfinfo, pdffonts, pdftotext and pdftoppm.
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 #include "pdf_tools.h"
 #include "prose_pdf/pdf_generator.h"
 #include "prose_pdf/prose_print_package_generator.h"
@@ -44,7 +44,7 @@ struct FullBook {
     std::vector<BookPart> parts;
     std::vector<FrontMatterPage> matter;
     SceneContents contents;
-    FormatSpec format;
+    BookFormatSettings format;
     ProsePdfResult result;
     QList<PlacedText> placed;
 };

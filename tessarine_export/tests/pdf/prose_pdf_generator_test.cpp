@@ -1,4 +1,4 @@
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 #include "pdf/font_bytes_loader.h"
 #include "pdf_tools.h"
 #include "prose_pdf/pdf_generator.h"
@@ -105,7 +105,7 @@ struct Generated {
     QString head(int index) const { return page(index).isEmpty() ? QString() : page(index).first().text; }
 };
 
-Generated generate(const Fixture& f, const FormatSpec& format, const char* author = "Ann Author",
+Generated generate(const Fixture& f, const BookFormatSettings& format, const char* author = "Ann Author",
                    const Book& book = makeBook("The Book"), bool includeCover = false,
                    std::optional<QByteArray> cover = std::nullopt, std::optional<QByteArray> breakImage = std::nullopt,
                    const FontBytesLoader* fonts = nullptr) {
@@ -129,7 +129,7 @@ QByteArray pngBytes(int w, int h) {
     return bytes;
 }
 
-FormatSpec printLayout(FormatSpec f = FormatSpec()) {
+BookFormatSettings printLayout(BookFormatSettings f = BookFormatSettings()) {
     f.mirrorMargins = true;
     f.marginInsidePt = 90;
     f.marginOutsidePt = 54;
@@ -153,7 +153,7 @@ QString writeFile(const QString& path, const QByteArray& bytes) {
 TEST(ProsePdfGenerator, AMinimalBookHasATitlePageAndAChapterPage) {
     Fixture f;
     f.chapter("Only", {std::nullopt});
-    const Generated plain = generate(f, FormatSpec());
+    const Generated plain = generate(f, BookFormatSettings());
     EXPECT_EQ(plain.result.pageCount, 2);
     EXPECT_TRUE(plain.result.bytes.startsWith("%PDF-"));
     EXPECT_EQ(plain.head(0), QStringLiteral("The Book"));
@@ -162,12 +162,12 @@ TEST(ProsePdfGenerator, AMinimalBookHasATitlePageAndAChapterPage) {
     // Letter with the fixed 72-pt margins.
     EXPECT_NEAR(plain.page(1).first().rectPt.top(), 72, 0.01);
 
-    const Generated withCover = generate(f, FormatSpec(), "Ann Author", makeBook("The Book"), true, pngBytes(60, 90));
+    const Generated withCover = generate(f, BookFormatSettings(), "Ann Author", makeBook("The Book"), true, pngBytes(60, 90));
     EXPECT_EQ(withCover.result.pageCount, 3);
     EXPECT_TRUE(withCover.page(0).isEmpty());
-    const Generated askedWithoutImage = generate(f, FormatSpec(), "Ann Author", makeBook("The Book"), true);
+    const Generated askedWithoutImage = generate(f, BookFormatSettings(), "Ann Author", makeBook("The Book"), true);
     EXPECT_EQ(askedWithoutImage.result.pageCount, 2);
-    const Generated coverNotAsked = generate(f, FormatSpec(), "Ann Author", makeBook("The Book"), false, pngBytes(6, 9));
+    const Generated coverNotAsked = generate(f, BookFormatSettings(), "Ann Author", makeBook("The Book"), false, pngBytes(6, 9));
     EXPECT_EQ(coverNotAsked.result.pageCount, 2);
 
     if (!hasTool(QStringLiteral("qpdf")) || !hasTool(QStringLiteral("pdfinfo"))) GTEST_SKIP() << "qpdf and pdfinfo are needed";
@@ -185,7 +185,7 @@ TEST(ProsePdfGenerator, AnUndecodableCoverFailsWithItsMessage) {
     Fixture f;
     f.chapter("Only", {std::nullopt});
     try {
-        generate(f, FormatSpec(), "A", makeBook("T"), true, QByteArray("\x89PNG\r\n\x1a\nbroken", 16));
+        generate(f, BookFormatSettings(), "A", makeBook("T"), true, QByteArray("\x89PNG\r\n\x1a\nbroken", 16));
         FAIL() << "a broken cover was accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "The cover image cannot be read.");
@@ -205,7 +205,7 @@ TEST(ProsePdfGenerator, AMissingFontFailsNamingTheFile) {
     } failing;
     Fixture f;
     f.chapter("Only", {para(QStringLiteral("Text"))});
-    FormatSpec spec;
+    BookFormatSettings spec;
     spec.bodyFont = &FontLibrary::byKey("lora");
     try {
         generate(f, spec, "A", makeBook("T"), false, std::nullopt, std::nullopt, &failing);
@@ -224,7 +224,7 @@ TEST(ProsePdfGenerator, PageNumbersByPageIndex) {
     f.chapter("One", {para(QStringLiteral("Text"))});
     f.matterPage(BookMatterPlacement::back, 0, para(QStringLiteral("About")));
 
-    FormatSpec roman;
+    BookFormatSettings roman;
     roman.frontMatterRomanNumerals = true;
     const Generated r = generate(f, roman);
     ASSERT_EQ(r.result.pageCount, 5);
@@ -234,13 +234,13 @@ TEST(ProsePdfGenerator, PageNumbersByPageIndex) {
     EXPECT_EQ(r.footer(4), QStringLiteral("2"));
     EXPECT_EQ(r.page(0).size(), 2);  // the title page shows no number
 
-    const Generated shared = generate(f, FormatSpec());
+    const Generated shared = generate(f, BookFormatSettings());
     EXPECT_EQ(shared.footer(1), QStringLiteral("1"));
     EXPECT_EQ(shared.footer(2), QStringLiteral("2"));
     EXPECT_EQ(shared.footer(3), QStringLiteral("3"));
     EXPECT_EQ(shared.footer(4), QStringLiteral("4"));
 
-    FormatSpec off;
+    BookFormatSettings off;
     off.pageNumbersEnabled = false;
     const Generated none = generate(f, off);
     EXPECT_EQ(none.footer(3), QStringLiteral("Text"));
@@ -252,7 +252,7 @@ TEST(ProsePdfGenerator, APartPageCountsButShowsNoNumber) {
     const UuidValue part = f.part("Part Two", "The middle");
     f.chapter("Two", {para(QStringLiteral("Second"))}, part);
     f.chapter("Three", {para(QStringLiteral("Third"))}, nextId());  // names no part: no page
-    const Generated g = generate(f, FormatSpec());
+    const Generated g = generate(f, BookFormatSettings());
     ASSERT_EQ(g.result.pageCount, 5);
     EXPECT_EQ(g.footer(1), QStringLiteral("1"));
     ASSERT_EQ(g.page(2).size(), 2);
@@ -270,7 +270,7 @@ TEST(ProsePdfGenerator, RunningHeadersAndOuterNumbers) {
     f.matterPage(BookMatterPlacement::front, 2, para(QStringLiteral("c")));
     // Starts on page 5 and runs over three pages.
     f.chapter("Long chapter", {para(words(700))});
-    FormatSpec spec;
+    BookFormatSettings spec;
     spec.runningHeaderEnabled = true;
     spec.pageNumberPosition = PageNumberPosition::footerOuter;
     const Generated g = generate(f, spec);
@@ -297,14 +297,14 @@ TEST(ProsePdfGenerator, RunningHeadersAndOuterNumbers) {
 TEST(ProsePdfGenerator, MarginsAreFixedUnlessMirroredAndTheGutterStaysInside) {
     Fixture f;
     f.chapter("One", {para(words(900))});
-    FormatSpec spec;
+    BookFormatSettings spec;
     spec.marginTopPt = 36;
     spec.marginInsidePt = 10;
     const Generated fixed = generate(f, spec);
     EXPECT_NEAR(fixed.page(1).first().rectPt.top(), 72, 0.01);
     EXPECT_NEAR(fixed.page(1)[2].rectPt.left(), 72, 0.01);
 
-    FormatSpec print = printLayout();
+    BookFormatSettings print = printLayout();
     print.runningHeaderEnabled = false;
     print.pageNumbersEnabled = false;
     const Generated mirrored = generate(f, print);
@@ -318,7 +318,7 @@ TEST(ProsePdfGenerator, MarginsAreFixedUnlessMirroredAndTheGutterStaysInside) {
     }
     // Same line width on both sides: the text breaks into as many lines with the sides swapped.
     EXPECT_EQ(mirrored.placed.size(), generate(f, [&] {
-                                          FormatSpec s = print;
+                                          BookFormatSettings s = print;
                                           s.marginInsidePt = 54;
                                           s.marginOutsidePt = 90;
                                           return s;
@@ -334,7 +334,7 @@ TEST(ProsePdfGenerator, FootnotesFormTheChaptersNotes) {
                // Fails part-way: its note is not kept.
                R"([{"insert":"third","attributes":{"footnote":"Lost note"}},{"insert":"\n","attributes":{"header":"x"}}])"});
     f.matterPage(BookMatterPlacement::front, 0, R"([{"insert":"m","attributes":{"footnote":"matter"}},{"insert":"\n"}])");
-    const Generated g = generate(f, FormatSpec());
+    const Generated g = generate(f, BookFormatSettings());
     QStringList texts;
     for (const PlacedText& t : g.placed) texts << t.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("Notes")));
@@ -350,7 +350,7 @@ TEST(ProsePdfGenerator, DropCapOnlyFromAFirstSceneWithText) {
     Fixture f;
     f.chapter("Capped", {para(QStringLiteral("Once there was"))});
     f.chapter("Empty first", {std::nullopt, para(QStringLiteral("Later text"))});
-    FormatSpec spec;
+    BookFormatSettings spec;
     spec.dropCapEnabled = true;
     const Generated g = generate(f, spec);
     const QList<PlacedText> capped = g.page(1);
@@ -368,7 +368,7 @@ TEST(ProsePdfGenerator, RunsOnAWorkerThread) {
     std::string error;
     std::thread worker([&] {
         try {
-            result = generate(f, FormatSpec()).result;
+            result = generate(f, BookFormatSettings()).result;
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -399,7 +399,7 @@ TEST(ProsePdfGenerator, EveryOrnamentHasAGlyphInTheBodyFaceOrItsFallbacks) {
 TEST(ProsePdfGenerator, ACustomBreakImageReplacesTheTextUnlessItCannotBeRead) {
     Fixture f;
     f.chapter("Breaks", {para(QStringLiteral("one")), para(QStringLiteral("two"))});
-    FormatSpec spec;
+    BookFormatSettings spec;
     spec.sceneBreakStyle = SceneBreakStyle::custom;
     spec.sceneBreakGlyph = "~ ~ ~";
     const auto breakShown = [](const Generated& g) {
@@ -417,7 +417,7 @@ TEST(ProsePdfGenerator, ACustomBreakImageReplacesTheTextUnlessItCannotBeRead) {
 
 TEST(ProsePdfGenerator, AFaceIsChosenByItsFileSoNothingIsSynthesised) {
     // Benne has one file for all four faces: its bold is its regular, never an emboldened copy.
-    FormatSpec spec;
+    BookFormatSettings spec;
     spec.bodyFont = &FontLibrary::byKey("benne");
     Fixture f;
     f.chapter("Plain", {R"([{"insert":"strong","attributes":{"bold":true}},{"insert":"\n"}])"});
@@ -434,7 +434,7 @@ TEST(ProsePdfGenerator, TheBaseSizeAndLineHeightSetTheLineSpacing) {
     Fixture f;
     f.chapter("Sized", {para(words(300))});
     const auto lineStep = [&](double size, double lineHeight) {
-        FormatSpec spec;
+        BookFormatSettings spec;
         spec.baseFontSizePt = size;
         spec.lineHeight = lineHeight;
         const QList<PlacedText> lines = generate(f, spec).page(1);

@@ -1,8 +1,8 @@
 #pragma once
 
-// A book layout as a new saved book format: the reverse of FormatSpec::fromBookFormat.
+// A book layout as a new saved book format: the reverse of BookFormatSettings::fromBookFormat.
 
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include "protocol/definitions/book_format.h"
 
@@ -12,7 +12,7 @@
 namespace tessarine_studio {
 
 // A new record (fresh id) of the author, not public, used nowhere yet, created and updated now.
-tessarine_client::BookFormat bookFormatFromSpec(const tessarine_export::FormatSpec& format,
+tessarine_client::BookFormat bookFormatFromSpec(const tessarine_export::BookFormatSettings& format,
                                                 const tessarine_client::UuidValue& authorId, const std::string& name,
                                                 const std::optional<std::string>& genrePreset = std::nullopt);
 

@@ -1,12 +1,14 @@
 #include "features/export/export_rules.h"
 
+#include "cover/prose_print_export.h"
+
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
 namespace tessarine_studio::export_screens {
 
 using namespace tessarine_client;
-using tessarine_export::FormatSpec;
+using tessarine_export::BookFormatSettings;
 
 QString targetLabel(PublishingTarget target) {
     switch (target) {
@@ -57,6 +59,17 @@ QString outputExtension(PdfOutput output) {
     return output == PdfOutput::package ? QStringLiteral("zip") : QStringLiteral("pdf");
 }
 
+std::optional<tessarine_export::cover::ProsePrintTarget> printTargetFor(PdfOutput output) {
+    using tessarine_export::cover::ProsePrintTarget;
+    switch (output) {
+    case PdfOutput::standard: return std::nullopt;
+    case PdfOutput::interior: return ProsePrintTarget::interiorPdf;
+    case PdfOutput::cover: return ProsePrintTarget::coverPdf;
+    case PdfOutput::package: return ProsePrintTarget::completePackage;
+    }
+    return std::nullopt;
+}
+
 PdfOutput outputAfterTargetChange(PdfOutput output, PublishingTarget newTarget) {
     if (newTarget != PublishingTarget::submission && output == PdfOutput::standard) return PdfOutput::interior;
     return output;
@@ -89,8 +102,8 @@ QString projectFileStem(const QString& name) {
 
 QString saveDialogTitle(const QString& extension) { return QStringLiteral("Save ") + extension.toUpper(); }
 
-FormatSpec withPrintBookLayout(const FormatSpec& spec) {
-    FormatSpec::Changes c;
+BookFormatSettings withPrintBookLayout(const BookFormatSettings& spec) {
+    BookFormatSettings::Changes c;
     c.mirrorMargins = true;
     c.marginInsidePt = 90.0;
     c.marginOutsidePt = 54.0;

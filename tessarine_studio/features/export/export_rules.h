@@ -3,7 +3,7 @@
 // The choices the export dialogs offer and how they turn into file names and formats: pure rules
 // the dialogs and their tests share.
 
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include "protocol/records_fwd.h"
 #include "protocol/record_enums.h"
@@ -12,6 +12,10 @@
 
 #include <array>
 #include <optional>
+
+namespace tessarine_export::cover {
+enum class ProsePrintTarget;
+}
 
 namespace tessarine_studio::export_screens {
 
@@ -31,6 +35,8 @@ std::vector<PdfOutput> outputsFor(PublishingTarget target);
 // "<stem>.pdf", "<stem>-interior.pdf", "<stem>-cover.pdf", "<stem>-print-package.zip".
 QString outputFileName(PdfOutput output, const QString& stem);
 QString outputExtension(PdfOutput output);
+// What the print service renders for a print output; none for the manuscript.
+std::optional<tessarine_export::cover::ProsePrintTarget> printTargetFor(PdfOutput output);
 
 // The output after the target changed: leaving submissions turns the manuscript into the
 // interior; coming back changes nothing.
@@ -48,7 +54,7 @@ QString saveDialogTitle(const QString& extension);
 
 // The print-book layout: mirrored gutter margins, running headers, outer page numbers and roman
 // front matter numbers over the theme's other choices.
-tessarine_export::FormatSpec withPrintBookLayout(const tessarine_export::FormatSpec& spec);
+tessarine_export::BookFormatSettings withPrintBookLayout(const tessarine_export::BookFormatSettings& spec);
 
 // The title a matter page is listed under: its own, or its type's.
 QString matterPageTitle(const tessarine_client::FrontMatterPage& page);

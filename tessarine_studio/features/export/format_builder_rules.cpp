@@ -2,7 +2,7 @@
 
 #include "epub/epub_generator.h"
 #include "format/font_library.h"
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include "protocol/definitions/author_profile.h"
 #include "protocol/json.h"
@@ -106,7 +106,7 @@ const FormatSample& formatSample() {
 std::string formatPreviewHtml(const BookFormat& format) {
     const FormatSample& s = formatSample();
     return tessarine_export::EpubGenerator::previewHtml(s.book, s.chapters,
-                                                        tessarine_export::FormatSpec::fromBookFormat(format), s.contents);
+                                                        tessarine_export::BookFormatSettings::fromBookFormat(format), s.contents);
 }
 
 }  // namespace tessarine_studio::export_screens

@@ -14,7 +14,7 @@
 
 #include "format/font_library.h"
 #include "format/format_presets.h"
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include "protocol/definitions/author_profile.h"
 
@@ -72,7 +72,7 @@ FormatBuilderScreen::FormatBuilderScreen(ProviderContainer& container, std::opti
     const auto authorId =
         profile ? profile->id : tessarine_client::UuidValue::fromQUuid(QUuid());
     // A copy, so the list's record stays as it was until a save.
-    f_ = existing ? *existing : bookFormatFromSpec(tessarine_export::FormatSpec{}, authorId, std::string());
+    f_ = existing ? *existing : bookFormatFromSpec(tessarine_export::BookFormatSettings{}, authorId, std::string());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -344,7 +344,7 @@ QWidget* FormatBuilderScreen::row(const char* field) const {
 void FormatBuilderScreen::pickPreset(const std::string& key) {
     const auto& preset = tessarine_export::FormatPresets::byKey(key);
     // Every option comes from the preset; only the typed name and the author stay.
-    f_ = bookFormatFromSpec(preset.spec, f_.authorId, nameField_->text().toStdString(), std::string(preset.key));
+    f_ = bookFormatFromSpec(preset.format, f_.authorId, nameField_->text().toStdString(), std::string(preset.key));
     refresh();
 }
 

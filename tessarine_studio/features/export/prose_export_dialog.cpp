@@ -1,4 +1,5 @@
 #include "features/export/prose_export_dialog.h"
+#include "features/export/prose_print_preview.h"
 
 #include "features/export/export_events.h"
 #include "features/export/export_io.h"
@@ -24,6 +25,7 @@
 
 #include "protocol/client.h"
 #include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/illustration_assets_and_generation_history.h"
 #include "protocol/definitions/project_record.h"
 
 #include <QCheckBox>
@@ -41,7 +43,7 @@
 namespace tessarine_studio::export_screens {
 
 using namespace tessarine_client;
-using tessarine_export::FormatSpec;
+using tessarine_export::BookFormatSettings;
 using tessarine_export::TrimSize;
 
 namespace {
@@ -581,16 +583,16 @@ std::string ProseExportDialog::serverAddress() const {
     return client ? client->serverAddress() : std::string();
 }
 
-FormatSpec ProseExportDialog::exportSpec() const {
-    FormatSpec::Changes changes;
+BookFormatSettings ProseExportDialog::exportFormat() const {
+    BookFormatSettings::Changes changes;
     changes.lineHeight = targetLineHeight(target_);
     if (kind_ != ProseExportKind::epub) changes.trimSize = trim_;
-    FormatSpec spec = tessarine_export::resolveThemeSpec(themeKey_, formats_).copyWith(changes);
+    BookFormatSettings spec = tessarine_export::resolveThemeSpec(themeKey_, formats_).copyWith(changes);
     if (kind_ == ProseExportKind::pdf && printLayout_) spec = withPrintBookLayout(spec);
     return spec;
 }
 
-QCoro::Task<std::optional<QByteArray>> ProseExportDialog::downloadOrnament(const FormatSpec& spec) {
+QCoro::Task<std::optional<QByteArray>> ProseExportDialog::downloadOrnament(const BookFormatSettings& spec) {
     if (spec.sceneBreakStyle != tessarine_export::SceneBreakStyle::custom) co_return std::nullopt;
     const auto address = storedImageAddress(spec.sceneBreakCustomImagePath, serverAddress());
     if (!address) co_return std::nullopt;
@@ -602,6 +604,33 @@ QCoro::Task<std::optional<QByteArray>> ProseExportDialog::downloadOrnament(const
     } catch (...) {
         co_return std::nullopt;
     }
+}
+
+QCoro::Task<std::vector<tessarine_export::cover::PrintCoverAsset>> ProseExportDialog::downloadCoverAssets(
+    const Book& book, const tessarine_export::cover::CoverComposition& composition) {
+    std::vector<tessarine_export::cover::PrintCoverAsset> result;
+    const std::vector<std::string> ids = composition.assetIds();
+    // A cover without pictures asks the server for nothing.
+    if (ids.empty()) co_return result;
+    const QPointer<ProseExportDialog> self(this);
+    const auto client = container_.read(clientProvider);
+    const std::string server = serverAddress();
+    const auto listed = co_await client->pictureBook.getAssetsForProject(book.projectId);
+    for (const auto& asset : listed) {
+        const std::string id = asset.id.toString();
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) continue;
+        std::optional<QByteArray> bytes;
+        // A path the server stored is read from that server; a web address as it stands.
+        if (const auto address = storedImageAddress(asset.storagePath, server)) {
+            try {
+                bytes = (co_await httpGet(*address)).bytes;
+            } catch (...) {
+                // Without bytes the cover's checks name the missing picture.
+            }
+        }
+        result.push_back({id, asset.altText, std::move(bytes)});
+    }
+    co_return result;
 }
 
 QCoro::Task<void> ProseExportDialog::runExport() {
@@ -662,7 +691,7 @@ QCoro::Task<void> ProseExportDialog::runExport() {
         std::vector<FrontMatterPage> chosen;
         for (const auto& p : pages_)
             if (enabledIds_.contains(p.id.toString())) chosen.push_back(p);
-        const FormatSpec spec = exportSpec();
+        const BookFormatSettings spec = exportFormat();
         auto ornament = co_await downloadOrnament(spec);
         if (!self) co_return;
 
@@ -727,11 +756,36 @@ QCoro::Task<void> ProseExportDialog::runExport() {
             fileName = outputFileName(PdfOutput::standard, stem);
             extension = outputExtension(PdfOutput::standard);
         } else {
-            const QString stored = QString::fromStdString(book.printCoverJson.value_or(std::string())).trimmed();
-            if (stored.isEmpty())
+            namespace cover = tessarine_export::cover;
+            const auto composition = cover::ProseCoverService::decodeComposition(book.printCoverJson);
+            if (!composition)
                 throw stateError(QStringLiteral("Design a print cover for this book before exporting print files."));
-            // Print files come from the cover composer's print service, which this studio lacks yet.
-            throw stateError(QStringLiteral("Print files need the cover composer, which is not available yet."));
+            setProgress(QStringLiteral("Loading cover artwork…"));
+            const std::vector<cover::PrintCoverAsset> assets = co_await downloadCoverAssets(book, *composition);
+            if (!self) co_return;
+            setProgress(QStringLiteral("Generating interior and cover…"));
+            cover::ProseInteriorInput interior;
+            static_cast<tessarine_export::BookExportInput&>(interior) = input;
+            interior.draft = draft;
+            const cover::ProsePrintTarget target = *printTargetFor(output_);
+            const cover::CoverComposition design = *composition;
+            auto work = std::function<cover::ProsePrintOutput()>([assets, design, interior, target] {
+                const RootBundleFontLoader fonts;
+                return cover::ProsePrintExportService::standard(fonts).generate(assets, design, interior, target);
+            });
+            const cover::ProsePrintOutput output = co_await inBackground<cover::ProsePrintOutput>(work);
+            if (!self) co_return;
+            const std::optional<bool> answer = co_await ProsePrintPreviewDialog::show(this, output, target);
+            if (!self) co_return;
+            if (answer != std::optional<bool>(true)) {
+                finishExport();
+                co_return;
+            }
+            bytes = target == cover::ProsePrintTarget::completePackage ? output.package.value_or(QByteArray())
+                    : target == cover::ProsePrintTarget::coverPdf      ? output.coverPdf
+                                                                       : output.interior.bytes;
+            fileName = outputFileName(output_, stem);
+            extension = outputExtension(output_);
         }
         if (!self) co_return;
         const auto saved = saveExportBytes(this, bytes, extension, fileName);

@@ -7,7 +7,8 @@
 
 #include "features/export/export_rules.h"
 
-#include "format/format_spec.h"
+#include "cover/cover_render.h"
+#include "format/book_format_settings.h"
 #include "protocol/definitions/book_format.h"
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
@@ -112,7 +113,7 @@ public:
     QCoro::Task<void> runExport();
 
     // The theme's spec with the target's line height and this dialog's page size and layout.
-    tessarine_export::FormatSpec exportSpec() const;
+    tessarine_export::BookFormatSettings exportFormat() const;
 
 private:
     ProviderContainer& container_;
@@ -167,7 +168,10 @@ private:
     void finishExport();
     void showMessage(const QString& text);
     QCoro::Task<void> loadPages(tessarine_client::Book book, int pick);
-    QCoro::Task<std::optional<QByteArray>> downloadOrnament(const tessarine_export::FormatSpec& spec);
+    // The pictures the print cover uses, each with its bytes or none when its download failed.
+    QCoro::Task<std::vector<tessarine_export::cover::PrintCoverAsset>> downloadCoverAssets(
+        const tessarine_client::Book& book, const tessarine_export::cover::CoverComposition& composition);
+    QCoro::Task<std::optional<QByteArray>> downloadOrnament(const tessarine_export::BookFormatSettings& spec);
     std::string serverAddress() const;
 };
 

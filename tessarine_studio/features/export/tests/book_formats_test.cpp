@@ -19,13 +19,13 @@ namespace {
 using namespace tessarine_studio;
 using namespace tessarine_studio::testing;
 using tessarine_client::BookFormat;
-using tessarine_export::FormatSpec;
+using tessarine_export::BookFormatSettings;
 using tessarine_client::UuidValue;
 
 const UuidValue kAuthor = UuidValue::parse("a0000000-0000-4000-8000-0000000000aa");
 
-TEST(BookFormatFromSpec, FillsEveryFieldFromTheSpec) {
-    FormatSpec spec;
+TEST(BookFormatFromSpec, FillsEveryFieldFromTheFormat) {
+    BookFormatSettings spec;
     spec.bodyFont = &tessarine_export::FontLibrary::byKey("ebGaramond");
     spec.baseFontSizePt = 11.5;
     spec.lineHeight = 1.35;
@@ -58,8 +58,8 @@ TEST(BookFormatFromSpec, FillsEveryFieldFromTheSpec) {
 }
 
 TEST(BookFormatFromSpec, TwoCallsDifferOnlyInIdAndTimes) {
-    const BookFormat a = bookFormatFromSpec(FormatSpec{}, kAuthor, "");
-    const BookFormat b = bookFormatFromSpec(FormatSpec{}, kAuthor, "");
+    const BookFormat a = bookFormatFromSpec(BookFormatSettings{}, kAuthor, "");
+    const BookFormat b = bookFormatFromSpec(BookFormatSettings{}, kAuthor, "");
     EXPECT_NE(a.id, b.id);
     auto strip = [](BookFormat f) {
         auto json = f.toJson();
@@ -73,18 +73,18 @@ TEST(BookFormatFromSpec, TwoCallsDifferOnlyInIdAndTimes) {
 
 TEST(BookFormatFromSpec, RoundTripsEveryPresetAndEveryTrimSize) {
     for (const auto& preset : tessarine_export::FormatPresets::all()) {
-        EXPECT_EQ(FormatSpec::fromBookFormat(bookFormatFromSpec(preset.spec, kAuthor, "x")), preset.spec) << std::string(preset.key);
+        EXPECT_EQ(BookFormatSettings::fromBookFormat(bookFormatFromSpec(preset.format, kAuthor, "x")), preset.format) << std::string(preset.key);
     }
     for (auto size : tessarine_export::kAllTrimSizes) {
-        FormatSpec spec;
+        BookFormatSettings spec;
         spec.trimSize = size;
-        EXPECT_EQ(FormatSpec::fromBookFormat(bookFormatFromSpec(spec, kAuthor, "x")).trimSize, size);
+        EXPECT_EQ(BookFormatSettings::fromBookFormat(bookFormatFromSpec(spec, kAuthor, "x")).trimSize, size);
     }
     // What comes back changed: drop-cap lines limited to 2..4, an empty glyph as "* * *".
-    FormatSpec odd;
+    BookFormatSettings odd;
     odd.dropCapLines = 7;
     odd.sceneBreakGlyph = "";
-    const FormatSpec back = FormatSpec::fromBookFormat(bookFormatFromSpec(odd, kAuthor, "x"));
+    const BookFormatSettings back = BookFormatSettings::fromBookFormat(bookFormatFromSpec(odd, kAuthor, "x"));
     EXPECT_EQ(back.dropCapLines, 4);
     EXPECT_EQ(back.sceneBreakGlyph, "* * *");
 }
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(BookFormatsTest, WritesWithoutAnAuthorFailAndSendNothing) {
     start();
-    EXPECT_EQ(finish(notifier().save(bookFormatFromSpec(FormatSpec{}, kAuthor, "x"))).message(), "Not signed in.");
+    EXPECT_EQ(finish(notifier().save(bookFormatFromSpec(BookFormatSettings{}, kAuthor, "x"))).message(), "Not signed in.");
     EXPECT_EQ(finish(notifier().saveCopy(kAuthor)).message(), "Not signed in.");
     EXPECT_EQ(finishVoid(notifier().remove(kAuthor)).message(), "Not signed in.");
     EXPECT_TRUE(server.peer.requests().empty());
@@ -110,7 +110,7 @@ TEST_F(BookFormatsTest, WritesWithoutAnAuthorFailAndSendNothing) {
 TEST_F(BookFormatsTest, ASaveReloadsTheListAndAFailedOneKeepsIt) {
     start();
     signIn();
-    const BookFormat mine = bookFormatFromSpec(FormatSpec{}, kAuthor, "Mine");
+    const BookFormat mine = bookFormatFromSpec(BookFormatSettings{}, kAuthor, "Mine");
     server.onJson("bookFormat.listMyFormats", jsonList(std::vector<BookFormat>{mine}));
     server.onJson("bookFormat.saveFormat", mine.toJson());
     const auto saved = finish(notifier().save(mine));

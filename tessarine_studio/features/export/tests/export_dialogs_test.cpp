@@ -11,6 +11,7 @@
 #include "features/export/flow_layout.h"
 #include "features/export/project_export_dialog.h"
 #include "features/export/prose_export_dialog.h"
+#include "features/export/prose_print_preview.h"
 
 #include "core/events/app_event.h"
 #include "core/providers/book_formats_provider.h"
@@ -29,7 +30,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPdfDocument>
+#include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -253,14 +257,14 @@ TEST_F(ExportDialogsTest, EveryTargetSetsItsLineHeightAndThePdfOutputFollowsTheT
     startWith(projectWith({book("Dune", {draft("First", true)})}));
     auto* dialog = open(ProseExportKind::pdf);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !dialog->isLoadingPages(); }));
-    EXPECT_EQ(dialog->exportSpec().lineHeight, 2.0);
+    EXPECT_EQ(dialog->exportFormat().lineHeight, 2.0);
     EXPECT_EQ(dialog->outputBox()->count(), 4);
     dialog->digitalCoverCheck()->setChecked(true);
     dialog->pickTarget(PublishingTarget::print);
     EXPECT_EQ(dialog->output(), PdfOutput::interior);
     EXPECT_FALSE(dialog->includeDigitalCover());
     EXPECT_EQ(dialog->outputBox()->count(), 3);
-    EXPECT_EQ(dialog->exportSpec().lineHeight, 1.25);
+    EXPECT_EQ(dialog->exportFormat().lineHeight, 1.25);
     dialog->pickTarget(PublishingTarget::submission);
     EXPECT_EQ(dialog->output(), PdfOutput::interior);
     dialog->pickOutput(PdfOutput::package);
@@ -268,7 +272,7 @@ TEST_F(ExportDialogsTest, EveryTargetSetsItsLineHeightAndThePdfOutputFollowsTheT
     dialog->pickTarget(PublishingTarget::selfPublishing);
     dialog->pickTrimSize(tessarine_export::TrimSize::s6x9);
     dialog->printLayoutCheck()->setChecked(true);
-    const auto spec = dialog->exportSpec();
+    const auto spec = dialog->exportFormat();
     EXPECT_EQ(spec.lineHeight, 1.15);
     EXPECT_EQ(spec.trimSize, tessarine_export::TrimSize::s6x9);
     EXPECT_TRUE(spec.mirrorMargins);
@@ -359,6 +363,184 @@ TEST_F(ExportDialogsTest, PrintFilesWithoutAPrintCoverFailAfterTheContentLoaded)
                              "Export failed: Bad state: Design a print cover for this book before exporting print files."));
     EXPECT_EQ(server.calls("projects.getSceneContent").size(), 2u);
     EXPECT_TRUE(dialogs->requests.isEmpty());
+}
+
+// A stored cover: a title on the front, a line on the back and, when given, a picture over the
+// whole front.
+std::string printCover(std::optional<std::string> frontPicture = std::nullopt) {
+    const auto text = [](const char* id, const char* surface, const char* words) {
+        return nlohmann::ordered_json{{"id", id}, {"type", "text"}, {"surface", surface}, {"sortOrder", 0},
+                                      {"x", 0.1}, {"y", 0.1}, {"width", 0.8}, {"height", 0.3}, {"text", words},
+                                      {"fontKey", "liberationSerif"}, {"fontSizePt", 24.0}, {"lineHeight", 1.2},
+                                      {"color", "#FFFFFF"}, {"alignment", "center"}};
+    };
+    nlohmann::ordered_json front{{"background", "#203040"}};
+    if (frontPicture) front["assetId"] = *frontPicture;
+    return nlohmann::ordered_json{{"version", 2},
+                                  {"surfaces", {{"front", front}, {"back", {{"background", "#203040"}}},
+                                                {"spine", {{"background", "#203040"}}}}},
+                                  {"elements", nlohmann::ordered_json::array(
+                                                   {text("0c000000-0000-4000-8000-000000000001", "front", "Dune"),
+                                                    text("0c000000-0000-4000-8000-000000000002", "back", "Sand")})}}
+        .dump();
+}
+
+// Waits for the print preview the running export opens.
+ProsePrintPreviewDialog* waitForPreview(QWidget* window) {
+    ProsePrintPreviewDialog* preview = nullptr;
+    const bool shown = tessarine_testing::waitUntil([&] {
+        preview = window->findChild<ProsePrintPreviewDialog*>();
+        return preview && preview->isVisible();
+    });
+    return shown ? preview : nullptr;
+}
+
+TEST_F(ExportDialogsTest, ACoverOutputOpensThePreviewOnItsCoverTabAndClosingItKeepsTheSettings) {
+    serveDraft({});
+    Book b = book("Dune", {draft("First", true)});
+    b.printCoverJson = printCover();
+    startWith(projectWith({b}));
+    auto* dialog = open(ProseExportKind::pdf);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !dialog->isLoadingPages(); }));
+    dialog->pickTarget(PublishingTarget::print);
+    dialog->pickOutput(PdfOutput::cover);
+    dialog->pickTrimSize(tessarine_export::TrimSize::s6x9);
+    auto task = dialog->runExport();
+    auto* preview = waitForPreview(window.get());
+    ASSERT_TRUE(preview);
+    // A cover without pictures asks the server for none.
+    EXPECT_TRUE(server.calls("pictureBook.getAssetsForProject").empty());
+    EXPECT_TRUE(dialog->isExporting());
+    EXPECT_EQ(preview->tabs()->count(), 2);
+    EXPECT_EQ(preview->tabs()->tabText(0), QStringLiteral("Interior PDF"));
+    EXPECT_EQ(preview->tabs()->tabText(1), QStringLiteral("Cover PDF"));
+    EXPECT_EQ(preview->tabs()->currentIndex(), 1);
+    EXPECT_EQ(preview->saveButton()->text(), QStringLiteral("Save PDF"));
+    EXPECT_EQ(preview->closeButton()->toolTip(), QStringLiteral("Back to export settings"));
+    EXPECT_EQ(preview->interiorPreview()->fileName(), QStringLiteral("interior.pdf"));
+    EXPECT_EQ(preview->coverPreview()->fileName(), QStringLiteral("cover.pdf"));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return preview->coverPreview()->document()->pageCount() == 1; }));
+    // The wrap of a 6 x 9 inch book: two panels, the bleed and a spine.
+    EXPECT_GT(preview->coverPreview()->document()->pagePointSize(0).width(), 2 * 432 + 18);
+    EXPECT_GE(preview->interiorPreview()->document()->pageCount(), 1);
+    EXPECT_DOUBLE_EQ(preview->interiorPreview()->document()->pagePointSize(0).width(), 432);
+
+    preview->closeButton()->click();
+    auto done = finishVoid(std::move(task));
+    ASSERT_FALSE(done.error) << done.message();
+    EXPECT_FALSE(dialog->isExporting());
+    EXPECT_EQ(dialog->output(), PdfOutput::cover);
+    EXPECT_EQ(dialog->trimSize(), tessarine_export::TrimSize::s6x9);
+    EXPECT_TRUE(dialogs->requests.isEmpty());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(message(), QString());
+
+    // Saving from the preview writes the cover.
+    const QString path = out.filePath(QStringLiteral("Dune-cover.pdf"));
+    dialogs->answer(path);
+    task = dialog->runExport();
+    preview = waitForPreview(window.get());
+    ASSERT_TRUE(preview);
+    preview->saveButton()->click();
+    done = finishVoid(std::move(task));
+    ASSERT_FALSE(done.error) << done.message();
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("Save PDF"));
+    EXPECT_EQ(dialogs->requests[0].suggestedName, QStringLiteral("Dune-cover.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+    EXPECT_EQ(message(), QStringLiteral("Exported \"Dune-cover.pdf\" successfully."));
+    ASSERT_EQ(events.size(), 1u);
+}
+
+TEST_F(ExportDialogsTest, APackageIsSavedAsAZipFromThePreview) {
+    serveDraft({});
+    Book b = book("Dune", {draft("First", true)});
+    b.printCoverJson = printCover();
+    startWith(projectWith({b}));
+    auto* dialog = open(ProseExportKind::pdf);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !dialog->isLoadingPages(); }));
+    dialog->pickTarget(PublishingTarget::selfPublishing);
+    dialog->pickOutput(PdfOutput::package);
+    EXPECT_EQ(dialog->exportButton()->text(), QStringLiteral("Export package"));
+    const QString path = out.filePath(QStringLiteral("Dune-print-package.zip"));
+    dialogs->answer(path);
+    auto task = dialog->runExport();
+    auto* preview = waitForPreview(window.get());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->tabs()->currentIndex(), 0);
+    EXPECT_EQ(preview->saveButton()->text(), QStringLiteral("Save package"));
+    preview->saveButton()->click();
+    auto done = finishVoid(std::move(task));
+    ASSERT_FALSE(done.error) << done.message();
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("Save ZIP"));
+    EXPECT_EQ(dialogs->requests[0].extensions, QStringList{QStringLiteral("zip")});
+    EXPECT_EQ(dialogs->requests[0].suggestedName, QStringLiteral("Dune-print-package.zip"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray zip = file.readAll();
+    EXPECT_TRUE(zip.startsWith("PK"));
+    for (const char* name : {"Dune-interior.pdf", "Dune-cover.pdf", "preflight.json"}) EXPECT_TRUE(zip.contains(name)) << name;
+    EXPECT_EQ(message(), QStringLiteral("Exported \"Dune-print-package.zip\" successfully."));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->toString(), QStringLiteral("Exported \"Dune\" (First) as PDF"));
+}
+
+TEST_F(ExportDialogsTest, ACoverPictureThatCannotBeDownloadedBlocksThePrintFiles) {
+    const Json chapters = tessarine_client::parseJson(draftChaptersJson());
+    const std::string picture = "0d000000-0000-4000-8000-000000000001";
+    int assetRequests = 0;
+    server.peer.setHandler([&, chapters](const tessarine_client::testing::PeerRequest& r)
+                               -> std::optional<tessarine_client::testing::PeerResponse> {
+        if (r.path.starts_with("/files/")) return tessarine_client::testing::PeerResponse{404, "gone", "text/plain"};
+        const std::string method = tessarine_client::parseJson(r.body).value("method", std::string());
+        if (method == "getPagesForBook") return tessarine_client::testing::PeerResponse{200, "[]"};
+        if (method == "getChaptersAndScenesForDraft") return tessarine_client::testing::PeerResponse{200, tessarine_client::dumpJson(chapters)};
+        if (method == "getSceneContent") return tessarine_client::testing::PeerResponse{200, R"("[{\"insert\":\"Dunes.\\n\"}]")"};
+        if (method == "getAssetsForProject") {
+            ++assetRequests;
+            // One asset the cover uses, one it does not.
+            return tessarine_client::testing::PeerResponse{200, R"([
+                {"id":")" + picture + R"(","projectId":"0e000000-0000-4000-8000-000000000001","storagePath":"files/)" + picture + R"(",
+                 "originalFileName":"sea.png","mimeType":"image/png","byteSize":3,"pixelWidth":0,"pixelHeight":0,"createdAt":"2026-01-01T00:00:00.000Z"},
+                {"id":"0d000000-0000-4000-8000-000000000002","projectId":"0e000000-0000-4000-8000-000000000001","storagePath":"files/x",
+                 "originalFileName":"other.png","mimeType":"image/png","byteSize":3,"pixelWidth":0,"pixelHeight":0,"createdAt":"2026-01-01T00:00:00.000Z"}])"};
+        }
+        return tessarine_client::testing::PeerResponse{500, "{}"};
+    });
+    Book b = book("Dune", {draft("First", true)});
+    b.printCoverJson = printCover(picture);
+    startWith(projectWith({b}));
+    auto* dialog = open(ProseExportKind::pdf);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !dialog->isLoadingPages(); }));
+    dialog->pickTarget(PublishingTarget::print);
+    auto done = finishVoid(dialog->runExport());
+    ASSERT_FALSE(done.error) << done.message();
+    EXPECT_EQ(assetRequests, 1);
+    // Every finding of the run, warnings included, one per line.
+    EXPECT_EQ(message(), QStringLiteral("Export failed: Most paperback printers require at least 24 interior pages.\n"
+                                        "Cover artwork is unavailable.\n"
+                                        "Full-surface artwork crosses the safe-area boundary.\n"
+                                        "The barcode guide is enabled, but the publication has no ISBN."))
+        << message().toStdString();
+    EXPECT_FALSE(window->findChild<ProsePrintPreviewDialog*>());
+    EXPECT_TRUE(dialogs->requests.isEmpty());
+    EXPECT_FALSE(dialog->isExporting());
+}
+
+TEST_F(ExportDialogsTest, AStoredCoverThatIsNoJsonObjectFailsWithItsReason) {
+    serveDraft({});
+    Book b = book("Dune", {draft("First", true)});
+    b.printCoverJson = "[1, 2]";
+    startWith(projectWith({b}));
+    auto* dialog = open(ProseExportKind::pdf);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !dialog->isLoadingPages(); }));
+    dialog->pickTarget(PublishingTarget::print);
+    auto done = finishVoid(dialog->runExport());
+    ASSERT_FALSE(done.error) << done.message();
+    EXPECT_EQ(message(), QStringLiteral("Export failed: The stored print cover is not a JSON object."));
 }
 
 TEST_F(ExportDialogsTest, AManuscriptPdfIsWritten) {

@@ -3,6 +3,7 @@
 #include "features/export/export_events.h"
 #include "features/export/export_rules.h"
 #include "features/export/root_bundle_font_loader.h"
+#include "cover/prose_print_export.h"
 
 #include "ui/components/app_assets.h"
 
@@ -18,7 +19,9 @@ namespace {
 
 using namespace tessarine_studio;
 using namespace tessarine_studio::export_screens;
-using tessarine_export::FormatSpec;
+using tessarine_export::BookFormatSettings;
+
+using tessarine_export::cover::ProsePrintTarget;
 
 TEST(ExportRules, TargetsInOrderWithTheirLabelsAndLineHeights) {
     struct Case {
@@ -43,12 +46,15 @@ TEST(ExportRules, OutputsNamesAndExtensions) {
         const char* label;
         const char* file;
         const char* extension;
+        std::optional<ProsePrintTarget> target;
     };
-    const Case cases[] = {{PdfOutput::standard, "Manuscript PDF", "Dune.pdf", "pdf"},
-                          {PdfOutput::interior, "Interior PDF", "Dune-interior.pdf", "pdf"},
-                          {PdfOutput::cover, "Print cover PDF", "Dune-cover.pdf", "pdf"},
-                          {PdfOutput::package, "Complete print package", "Dune-print-package.zip", "zip"}};
+    const Case cases[] = {{PdfOutput::standard, "Manuscript PDF", "Dune.pdf", "pdf", std::nullopt},
+                          {PdfOutput::interior, "Interior PDF", "Dune-interior.pdf", "pdf", ProsePrintTarget::interiorPdf},
+                          {PdfOutput::cover, "Print cover PDF", "Dune-cover.pdf", "pdf", ProsePrintTarget::coverPdf},
+                          {PdfOutput::package, "Complete print package", "Dune-print-package.zip", "zip",
+                           ProsePrintTarget::completePackage}};
     for (const auto& c : cases) {
+        EXPECT_EQ(printTargetFor(c.output), c.target);
         EXPECT_EQ(outputLabel(c.output), QString::fromUtf8(c.label));
         EXPECT_EQ(outputFileName(c.output, QStringLiteral("Dune")), QString::fromUtf8(c.file));
         EXPECT_EQ(outputExtension(c.output), QString::fromUtf8(c.extension));
@@ -105,11 +111,11 @@ TEST(ExportRules, StemsDropForbiddenCharactersAndFallBack) {
 }
 
 TEST(ExportRules, PrintBookLayoutChangesOnlyItsFields) {
-    FormatSpec theme;
+    BookFormatSettings theme;
     theme.baseFontSizePt = 11.0;
     theme.marginTopPt = 50.0;
     theme.trimSize = tessarine_export::TrimSize::s6x9;
-    const FormatSpec out = withPrintBookLayout(theme);
+    const BookFormatSettings out = withPrintBookLayout(theme);
     EXPECT_TRUE(out.mirrorMargins);
     EXPECT_DOUBLE_EQ(out.marginInsidePt, 90.0);
     EXPECT_DOUBLE_EQ(out.marginOutsidePt, 54.0);

@@ -17,7 +17,7 @@
 #include "ui/components/shell_message.h"
 
 #include "format/format_presets.h"
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/project_record.h"
@@ -40,7 +40,7 @@ using tessarine_client::AuthorProfile;
 using tessarine_client::Book;
 using tessarine_client::BookFormat;
 using tessarine_client::UuidValue;
-using tessarine_export::FormatSpec;
+using tessarine_export::BookFormatSettings;
 
 const UuidValue kAuthor = UuidValue::parse("a0000000-0000-4000-8000-0000000000bb");
 
@@ -122,7 +122,7 @@ TEST(FormatBuilderRules, TheSampleIsOneChapterOfTwoScenes) {
     ASSERT_EQ(s.chapters.size(), 1u);
     ASSERT_TRUE(s.chapters[0].scenes);
     EXPECT_EQ(s.chapters[0].scenes->size(), 2u);
-    const QString html = QString::fromStdString(formatPreviewHtml(bookFormatFromSpec(FormatSpec{}, kAuthor, "")));
+    const QString html = QString::fromStdString(formatPreviewHtml(bookFormatFromSpec(BookFormatSettings{}, kAuthor, "")));
     for (const char* text : {"The Sample", "A Formatting Preview", "Chapter One", "Morning came slowly", "Later, when the rain"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
 }
@@ -152,7 +152,7 @@ protected:
         return screen;
     }
     BookFormat saved(const char* name) {
-        BookFormat f = bookFormatFromSpec(tessarine_export::FormatPresets::fantasy().spec, kAuthor, name);
+        BookFormat f = bookFormatFromSpec(tessarine_export::FormatPresets::fantasy().format, kAuthor, name);
         return f;
     }
     std::vector<Json> sent(const std::string& route) {
@@ -169,7 +169,7 @@ TEST_F(FormatScreensTest, ANewFormatStartsFromTheDefaultsAndAPresetReplacesAllBu
     signIn();
     auto* screen = builder();
     EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("New Format"));
-    EXPECT_EQ(FormatSpec::fromBookFormat(screen->working()), tessarine_export::FormatPresets::classicFiction().spec);
+    EXPECT_EQ(BookFormatSettings::fromBookFormat(screen->working()), tessarine_export::FormatPresets::classicFiction().format);
     EXPECT_FALSE(screen->working().genrePreset);
     EXPECT_FALSE(screen->working().isPublic);
     EXPECT_EQ(screen->working().authorId, kAuthor);
@@ -191,7 +191,7 @@ TEST_F(FormatScreensTest, ANewFormatStartsFromTheDefaultsAndAPresetReplacesAllBu
     EXPECT_FALSE(screen->working().isPublic);
     EXPECT_FALSE(screen->findChild<QCheckBox*>(QStringLiteral("isPublic"))->isChecked());
     EXPECT_NE(screen->working().id, firstId);
-    EXPECT_EQ(FormatSpec::fromBookFormat(screen->working()), tessarine_export::FormatPresets::thriller().spec);
+    EXPECT_EQ(BookFormatSettings::fromBookFormat(screen->working()), tessarine_export::FormatPresets::thriller().format);
     // The controls follow the preset.
     EXPECT_EQ(screen->dropdown("bodyFontKey")->currentData().toString(),
               QString::fromStdString(screen->working().bodyFontKey));

@@ -12,6 +12,9 @@
 
 namespace tessarine_studio {
 
+// Between a leading icon and the label.
+constexpr int kActionIconGap = 8;
+
 namespace {
 constexpr QRgb kDestructiveBackground = 0xFF8A4A4A;
 constexpr int kLabelSize = 14;
@@ -66,7 +69,9 @@ QSize DialogActionButton::sizeHint() const {
     const int labelWidth = showsSpinner() ? std::max(kSpinnerSize, fm.horizontalAdvance(text()))
                                           : fm.horizontalAdvance(text());
     const int labelHeight = std::max(fm.height(), kSpinnerSize);
-    return {labelWidth + 2 * kHorizontalPadding, labelHeight + 2 * kVerticalPadding};
+    // An icon, when set, leads the label.
+    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + kActionIconGap;
+    return {labelWidth + iconWidth + 2 * kHorizontalPadding, labelHeight + 2 * kVerticalPadding};
 }
 
 void DialogActionButton::paintEvent(QPaintEvent*) {
@@ -97,7 +102,16 @@ void DialogActionButton::paintEvent(QPaintEvent*) {
     if (!isEnabled() && !loading_) label = withOpacity(label, 0.38);
     p.setPen(label);
     p.setFont(labelFont());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    if (icon().isNull()) {
+        p.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    const QSize glyph = iconSize();
+    const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(text());
+    const int left = (width() - glyph.width() - kActionIconGap - textWidth) / 2;
+    icon().paint(&p, QRect(QPoint(left, (height() - glyph.height()) / 2), glyph));
+    p.drawText(QRect(left + glyph.width() + kActionIconGap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               text());
 }
 
 void DialogActionButton::changeEvent(QEvent* event) {

@@ -1,5 +1,5 @@
 #include "format/format_presets.h"
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 #include "format/theme_choices.h"
 #include "protocol/definitions/book_format.h"
 #include "protocol/definitions/books_and_book_matter.h"
@@ -19,8 +19,8 @@ BookFormat savedFormat() {
 
 }  // namespace
 
-TEST(FormatSpecTest, DefaultsMatchTheClassicSpecification) {
-    const FormatSpec s;
+TEST(BookFormatSettingsTest, DefaultsMatchTheClassicTheme) {
+    const BookFormatSettings s;
     EXPECT_EQ(s.bodyFont->key, "liberationSerif");
     EXPECT_EQ(s.headingFont->key, "liberationSerif");
     EXPECT_EQ(s.baseFontSizePt, 12.0);
@@ -34,11 +34,11 @@ TEST(FormatSpecTest, DefaultsMatchTheClassicSpecification) {
     EXPECT_EQ(s.trimSize, TrimSize::letter);
     EXPECT_EQ(s.marginInsidePt, 72.0);
     EXPECT_TRUE(s.pageNumbersEnabled);
-    EXPECT_EQ(FormatPresets::classicFiction().spec, s);
-    EXPECT_EQ(defaultFormatSpec(), s);
+    EXPECT_EQ(FormatPresets::classicFiction().format, s);
+    EXPECT_EQ(defaultBookFormatSettings(), s);
 }
 
-TEST(FormatSpecTest, EnumerationsKeepTheirOrderAndTextForms) {
+TEST(BookFormatSettingsTest, EnumerationsKeepTheirOrderAndTextForms) {
     EXPECT_EQ(static_cast<int>(HeadingAlign::left), 0);
     EXPECT_EQ(static_cast<int>(TrimSize::a4), 4);
     EXPECT_EQ(toString(TrimSize::a4), "TrimSize.a4");
@@ -47,7 +47,7 @@ TEST(FormatSpecTest, EnumerationsKeepTheirOrderAndTextForms) {
     EXPECT_EQ(name(ChapterHeadingStyle::smallCaps), "smallCaps");
 }
 
-TEST(FormatSpecTest, TrimSizesCarryTheirDimensionsAndLabels) {
+TEST(BookFormatSettingsTest, TrimSizesCarryTheirDimensionsAndLabels) {
     struct Row {
         TrimSize size;
         const char* stored;
@@ -73,7 +73,7 @@ TEST(FormatSpecTest, TrimSizesCarryTheirDimensionsAndLabels) {
     EXPECT_EQ(a4.marginLeftPt + a4.marginTopPt + a4.marginRightPt + a4.marginBottomPt, 0.0);
 }
 
-TEST(FormatSpecTest, FromBookFormatConvertsEveryOption) {
+TEST(BookFormatSettingsTest, FromBookFormatConvertsEveryOption) {
     BookFormat f = savedFormat();
     f.bodyFontKey = "lora";
     f.headingFontKey = "nope";
@@ -104,7 +104,7 @@ TEST(FormatSpecTest, FromBookFormatConvertsEveryOption) {
     f.pageNumberPosition = "footerOuter";
     f.frontMatterRomanNumerals = true;
     f.backgroundImagePath = "bg.png";
-    const FormatSpec s = FormatSpec::fromBookFormat(f);
+    const BookFormatSettings s = BookFormatSettings::fromBookFormat(f);
     EXPECT_EQ(s.bodyFont->key, "lora");
     EXPECT_EQ(s.headingFont->key, "liberationSerif");
     EXPECT_EQ(s.baseFontSizePt, 11.5);
@@ -135,59 +135,59 @@ TEST(FormatSpecTest, FromBookFormatConvertsEveryOption) {
     EXPECT_EQ(s.sceneBreakText(), "\u2767");
 }
 
-TEST(FormatSpecTest, FromBookFormatFallsBackOnUnknownTexts) {
+TEST(BookFormatSettingsTest, FromBookFormatFallsBackOnUnknownTexts) {
     struct Row {
         const char* what;
         void (*edit)(BookFormat&);
-        bool (*check)(const FormatSpec&);
+        bool (*check)(const BookFormatSettings&);
     };
     const Row rows[] = {
         {"dropCapLines 1 gives 2", [](BookFormat& f) { f.dropCapLines = 1; },
-         [](const FormatSpec& s) { return s.dropCapLines == 2; }},
+         [](const BookFormatSettings& s) { return s.dropCapLines == 2; }},
         {"dropCapLines 9 gives 4", [](BookFormat& f) { f.dropCapLines = 9; },
-         [](const FormatSpec& s) { return s.dropCapLines == 4; }},
+         [](const BookFormatSettings& s) { return s.dropCapLines == 4; }},
         {"dropCapLines 3 stays", [](BookFormat& f) { f.dropCapLines = 3; },
-         [](const FormatSpec& s) { return s.dropCapLines == 3; }},
+         [](const BookFormatSettings& s) { return s.dropCapLines == 3; }},
         {"Uppercase with a capital gives plain", [](BookFormat& f) { f.chapterHeadingStyle = "Uppercase"; },
-         [](const FormatSpec& s) { return s.chapterHeadingStyle == ChapterHeadingStyle::plain; }},
+         [](const BookFormatSettings& s) { return s.chapterHeadingStyle == ChapterHeadingStyle::plain; }},
         {"A4 with a capital gives letter", [](BookFormat& f) { f.trimSize = "A4"; },
-         [](const FormatSpec& s) { return s.trimSize == TrimSize::letter; }},
+         [](const BookFormatSettings& s) { return s.trimSize == TrimSize::letter; }},
         {"empty trim size gives letter", [](BookFormat& f) { f.trimSize = ""; },
-         [](const FormatSpec& s) { return s.trimSize == TrimSize::letter; }},
+         [](const BookFormatSettings& s) { return s.trimSize == TrimSize::letter; }},
         {"5.5x8.5", [](BookFormat& f) { f.trimSize = "5.5x8.5"; },
-         [](const FormatSpec& s) { return s.trimSize == TrimSize::s55x85; }},
+         [](const BookFormatSettings& s) { return s.trimSize == TrimSize::s55x85; }},
         {"empty glyph gives asterisks", [](BookFormat& f) { f.sceneBreakGlyph = ""; },
-         [](const FormatSpec& s) { return s.sceneBreakGlyph == "* * *"; }},
+         [](const BookFormatSettings& s) { return s.sceneBreakGlyph == "* * *"; }},
         {"absent glyph gives asterisks", [](BookFormat& f) { f.sceneBreakGlyph.reset(); },
-         [](const FormatSpec& s) { return s.sceneBreakGlyph == "* * *"; }},
+         [](const BookFormatSettings& s) { return s.sceneBreakGlyph == "* * *"; }},
         {"a single space stays", [](BookFormat& f) { f.sceneBreakGlyph = " "; },
-         [](const FormatSpec& s) { return s.sceneBreakGlyph == " "; }},
+         [](const BookFormatSettings& s) { return s.sceneBreakGlyph == " "; }},
         {"no drop-cap font key", [](BookFormat& f) { f.dropCapFontKey.reset(); },
-         [](const FormatSpec& s) { return s.dropCapFont == nullptr; }},
+         [](const BookFormatSettings& s) { return s.dropCapFont == nullptr; }},
         {"unknown drop-cap font key", [](BookFormat& f) { f.dropCapFontKey = "zzz"; },
-         [](const FormatSpec& s) { return s.dropCapFont && s.dropCapFont->key == "liberationSerif"; }},
+         [](const BookFormatSettings& s) { return s.dropCapFont && s.dropCapFont->key == "liberationSerif"; }},
         {"text align other than left", [](BookFormat& f) { f.textAlign = "Left"; },
-         [](const FormatSpec& s) { return s.textAlign == FormatTextAlign::justify; }},
+         [](const BookFormatSettings& s) { return s.textAlign == FormatTextAlign::justify; }},
         {"page number position", [](BookFormat& f) { f.pageNumberPosition = "outer"; },
-         [](const FormatSpec& s) { return s.pageNumberPosition == PageNumberPosition::footerCenter; }},
+         [](const BookFormatSettings& s) { return s.pageNumberPosition == PageNumberPosition::footerCenter; }},
         {"heading align", [](BookFormat& f) { f.chapterHeadingAlign = "justify"; },
-         [](const FormatSpec& s) { return s.chapterHeadingAlign == HeadingAlign::center; }},
+         [](const BookFormatSettings& s) { return s.chapterHeadingAlign == HeadingAlign::center; }},
         {"break style", [](BookFormat& f) { f.sceneBreakStyle = "Custom"; },
-         [](const FormatSpec& s) { return s.sceneBreakStyle == SceneBreakStyle::glyph; }},
+         [](const BookFormatSettings& s) { return s.sceneBreakStyle == SceneBreakStyle::glyph; }},
         {"running header", [](BookFormat& f) { f.runningHeaderContent = "x"; },
-         [](const FormatSpec& s) { return s.runningHeaderContent == RunningHeaderContent::authorTitle; }},
+         [](const BookFormatSettings& s) { return s.runningHeaderContent == RunningHeaderContent::authorTitle; }},
         {"number format", [](BookFormat& f) { f.chapterNumberFormat = "words"; },
-         [](const FormatSpec& s) { return s.chapterNumberFormat == ChapterNumberFormat::numeric; }},
+         [](const BookFormatSettings& s) { return s.chapterNumberFormat == ChapterNumberFormat::numeric; }},
     };
     for (const Row& r : rows) {
         BookFormat f = savedFormat();
         r.edit(f);
-        EXPECT_TRUE(r.check(FormatSpec::fromBookFormat(f))) << r.what;
+        EXPECT_TRUE(r.check(BookFormatSettings::fromBookFormat(f))) << r.what;
     }
 }
 
-TEST(FormatSpecTest, SceneBreakTextFollowsTheStyle) {
-    FormatSpec s;
+TEST(BookFormatSettingsTest, SceneBreakTextFollowsTheStyle) {
+    BookFormatSettings s;
     EXPECT_EQ(s.sceneBreakText(), "* * *");
     s.sceneBreakStyle = SceneBreakStyle::ornament;
     EXPECT_EQ(s.sceneBreakText(), "* * *");
@@ -200,27 +200,27 @@ TEST(FormatSpecTest, SceneBreakTextFollowsTheStyle) {
     EXPECT_EQ(s.sceneBreakText(), "~");
 }
 
-TEST(FormatSpecTest, CopyWithChangesOnlyWhatIsGiven) {
-    const FormatSpec base;
-    const FormatSpec taller = base.copyWith({.lineHeight = 2.0});
-    FormatSpec expected = base;
+TEST(BookFormatSettingsTest, CopyWithChangesOnlyWhatIsGiven) {
+    const BookFormatSettings base;
+    const BookFormatSettings taller = base.copyWith({.lineHeight = 2.0});
+    BookFormatSettings expected = base;
     expected.lineHeight = 2.0;
     EXPECT_EQ(taller, expected);
-    const FormatSpec bigger = base.copyWith({.baseFontSizePt = 14});
+    const BookFormatSettings bigger = base.copyWith({.baseFontSizePt = 14});
     expected = base;
     expected.baseFontSizePt = 14;
     EXPECT_EQ(bigger, expected);
     EXPECT_EQ(base.copyWith(), base);
     EXPECT_EQ(base.copyWith({}), base);
 
-    FormatSpec withKey = base;
+    BookFormatSettings withKey = base;
     withKey.sceneBreakOrnamentKey = "star";
     withKey.dropCapFont = &FontLibrary::byKey("lora");
     // Not given keeps the value: a copy cannot clear these.
     EXPECT_EQ(withKey.copyWith({.dropCapFont = nullptr}).dropCapFont->key, "lora");
     EXPECT_EQ(withKey.copyWith({}).sceneBreakOrnamentKey, "star");
 
-    const FormatSpec print = base.copyWith({.marginTopPt = 72, .marginBottomPt = 72, .marginInsidePt = 90,
+    const BookFormatSettings print = base.copyWith({.marginTopPt = 72, .marginBottomPt = 72, .marginInsidePt = 90,
                                             .marginOutsidePt = 54, .mirrorMargins = true,
                                             .runningHeaderEnabled = true,
                                             .runningHeaderContent = RunningHeaderContent::authorTitle,
@@ -260,31 +260,31 @@ TEST(FormatPresetsTest, PresetsDifferFromTheDefaultOnlyWhereListed) {
     EXPECT_EQ(all[7].key, "manuscript");
     EXPECT_EQ(FormatPresets::modern().description, "Helvetica-like, uppercase chapter titles \u2014 clean.");
 
-    FormatSpec fantasy;
+    BookFormatSettings fantasy;
     fantasy.chapterHeadingStyle = ChapterHeadingStyle::smallCaps;
     fantasy.chapterNumberFormat = ChapterNumberFormat::word;
     fantasy.dropCapEnabled = true;
     fantasy.firstLineSmallCapsWords = 3;
     fantasy.sceneBreakStyle = SceneBreakStyle::ornament;
     fantasy.sceneBreakOrnamentKey = "flourishDash";
-    EXPECT_EQ(FormatPresets::fantasy().spec, fantasy);
-    EXPECT_EQ(FormatPresets::fantasy().spec.sceneBreakText(), "\u2014 \u00B7 \u2014");
+    EXPECT_EQ(FormatPresets::fantasy().format, fantasy);
+    EXPECT_EQ(FormatPresets::fantasy().format.sceneBreakText(), "\u2014 \u00B7 \u2014");
 
-    FormatSpec manuscript;
+    BookFormatSettings manuscript;
     manuscript.bodyFont = manuscript.headingFont = &FontLibrary::liberationMono();
     manuscript.lineHeight = 2.0;
     manuscript.textAlign = FormatTextAlign::left;
     manuscript.sceneBreakGlyph = "#";
-    EXPECT_EQ(FormatPresets::manuscript().spec, manuscript);
+    EXPECT_EQ(FormatPresets::manuscript().format, manuscript);
 
-    const FormatSpec& thriller = FormatPresets::thriller().spec;
+    const BookFormatSettings& thriller = FormatPresets::thriller().format;
     EXPECT_EQ(thriller.bodyFont->key, "liberationSerif");
     EXPECT_EQ(thriller.headingFont->key, "liberationSans");
     EXPECT_EQ(thriller.sceneBreakGlyph, "\u2014");
-    EXPECT_EQ(FormatPresets::romance().spec.dropCapLines, 2);
-    EXPECT_EQ(FormatPresets::romance().spec.sceneBreakText(), "\u2022 \u2022 \u2022");
+    EXPECT_EQ(FormatPresets::romance().format.dropCapLines, 2);
+    EXPECT_EQ(FormatPresets::romance().format.sceneBreakText(), "\u2022 \u2022 \u2022");
     EXPECT_EQ(FormatPresets::byKey("Modern").key, "classicFiction");
-    EXPECT_EQ(FormatPresets::byKey("nonfiction").spec.chapterHeadingAlign, HeadingAlign::left);
+    EXPECT_EQ(FormatPresets::byKey("nonfiction").format.chapterHeadingAlign, HeadingAlign::left);
 }
 
 TEST(FormatPresetsTest, GenreRule) {
@@ -322,9 +322,9 @@ TEST(ThemeChoicesTest, PresetsFirstThenSavedFormats) {
     EXPECT_EQ(choices.back(), (ThemeChoice{saved.id.toString(), "Mine", true}));
 
     EXPECT_EQ(resolveThemeSpec(saved.id.toString(), {saved}).lineHeight, 1.75);
-    EXPECT_EQ(resolveThemeSpec(saved.id.toString(), {}), FormatPresets::classicFiction().spec);
-    EXPECT_EQ(resolveThemeSpec("manuscript", {saved}), FormatPresets::manuscript().spec);
-    EXPECT_EQ(resolveThemeSpec("whatever", {saved}), FormatPresets::classicFiction().spec);
+    EXPECT_EQ(resolveThemeSpec(saved.id.toString(), {}), FormatPresets::classicFiction().format);
+    EXPECT_EQ(resolveThemeSpec("manuscript", {saved}), FormatPresets::manuscript().format);
+    EXPECT_EQ(resolveThemeSpec("whatever", {saved}), FormatPresets::classicFiction().format);
 }
 
 TEST(ThemeChoicesTest, DefaultThemeKey) {

@@ -63,7 +63,7 @@ PageFormat pageFormat(TrimSize size);
 inline constexpr TrimSize kAllTrimSizes[] = {TrimSize::s5x8, TrimSize::s55x85, TrimSize::s6x9, TrimSize::letter,
                                              TrimSize::a4};
 
-struct FormatSpec {
+struct BookFormatSettings {
     const BookFont* bodyFont = &FontLibrary::liberationSerif();
     const BookFont* headingFont = &FontLibrary::liberationSerif();
     double baseFontSizePt = 12.0;
@@ -131,21 +131,21 @@ struct FormatSpec {
         std::optional<std::string> backgroundImagePath;
     };
 
-    FormatSpec copyWith() const { return *this; }
-    FormatSpec copyWith(const Changes& changes) const;
+    BookFormatSettings copyWith() const { return *this; }
+    BookFormatSettings copyWith(const Changes& changes) const;
 
-    static FormatSpec fromBookFormat(const tessarine_client::BookFormat& format);
+    static BookFormatSettings fromBookFormat(const tessarine_client::BookFormat& format);
 
     // The text drawn as a scene break wherever no custom image is drawn.
     std::string sceneBreakText() const;
 
-    friend bool operator==(const FormatSpec&, const FormatSpec&) = default;
+    friend bool operator==(const BookFormatSettings&, const BookFormatSettings&) = default;
 
     static PageNumberPosition _pageNumPos(std::string_view text);
     static FormatTextAlign _align(std::string_view text);
 };
 
 // The default book format (also the "Classic (serif)" preset).
-const FormatSpec& defaultFormatSpec();
+const BookFormatSettings& defaultBookFormatSettings();
 
 }  // namespace tessarine_export

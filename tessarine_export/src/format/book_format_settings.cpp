@@ -1,4 +1,4 @@
-#include "format/format_spec.h"
+#include "format/book_format_settings.h"
 
 #include "protocol/definitions/book_format.h"
 
@@ -103,8 +103,8 @@ PageFormat pageFormat(TrimSize size) {
     return PageFormat{info.widthPt, info.heightPt, 0, 0, 0, 0};
 }
 
-FormatSpec FormatSpec::copyWith(const Changes& c) const {
-    FormatSpec s = *this;
+BookFormatSettings BookFormatSettings::copyWith(const Changes& c) const {
+    BookFormatSettings s = *this;
     takeGiven(s.bodyFont, c.bodyFont);
     takeGiven(s.headingFont, c.headingFont);
     takeGiven(s.baseFontSizePt, c.baseFontSizePt);
@@ -139,16 +139,16 @@ FormatSpec FormatSpec::copyWith(const Changes& c) const {
     return s;
 }
 
-PageNumberPosition FormatSpec::_pageNumPos(std::string_view text) {
+PageNumberPosition BookFormatSettings::_pageNumPos(std::string_view text) {
     return text == "footerOuter" ? PageNumberPosition::footerOuter : PageNumberPosition::footerCenter;
 }
 
-FormatTextAlign FormatSpec::_align(std::string_view text) {
+FormatTextAlign BookFormatSettings::_align(std::string_view text) {
     return text == "left" ? FormatTextAlign::left : FormatTextAlign::justify;
 }
 
-FormatSpec FormatSpec::fromBookFormat(const tessarine_client::BookFormat& f) {
-    FormatSpec s;
+BookFormatSettings BookFormatSettings::fromBookFormat(const tessarine_client::BookFormat& f) {
+    BookFormatSettings s;
     s.bodyFont = &FontLibrary::byKey(f.bodyFontKey);
     s.headingFont = &FontLibrary::byKey(f.headingFontKey);
     s.baseFontSizePt = f.baseFontSizePt;
@@ -202,7 +202,7 @@ FormatSpec FormatSpec::fromBookFormat(const tessarine_client::BookFormat& f) {
     return s;
 }
 
-std::string FormatSpec::sceneBreakText() const {
+std::string BookFormatSettings::sceneBreakText() const {
     if (sceneBreakStyle == SceneBreakStyle::ornament) {
         if (!sceneBreakOrnamentKey) return "* * *";
         return std::string(SceneBreakOrnaments::byKey(*sceneBreakOrnamentKey).glyph);
@@ -210,8 +210,8 @@ std::string FormatSpec::sceneBreakText() const {
     return sceneBreakGlyph;
 }
 
-const FormatSpec& defaultFormatSpec() {
-    static const FormatSpec spec;
+const BookFormatSettings& defaultBookFormatSettings() {
+    static const BookFormatSettings spec;
     return spec;
 }
 
