@@ -1,17 +1,18 @@
-// The screenplay studio in the workspace against a real local server: the project's start tab,
-// "New screenplay" opening its tab, a scene typed and saved once 500 ms after the last key, beat
-// status, inspector and outline writing the script, a review comment that keeps its block across
-// saves, a snapshot and the title page, an edit saved by closing its tab at once, a season with
-// an episode on the season board, a bible character offered in the editor, the four imports (and
-// a Fountain file that is not UTF-8 refused), and a DOCX export through the save callback.
-// Screenshots of the start screen, the eight panels and the collapsed rail land in the build
-// folder's screenshots/.
+// The screenplay studio in the whole studio against a real local server, from the sign-up form
+// on: a Screenplay project made with "New Project", the project's start tab, "New screenplay"
+// opening its tab, a scene typed and saved once 500 ms after the last key, beat status, inspector
+// and outline writing the script, a review comment that keeps its block across saves, a snapshot
+// and the title page, an edit saved by closing its tab at once, a season with an episode on the
+// season board, a bible character offered in the editor, the four imports (and a Fountain file
+// that is not UTF-8 refused), and a DOCX export through the save callback. Screenshots of the
+// start screen, the eight panels and the collapsed rail land in the build folder's screenshots/.
 
 #include "fake_file_dialogs.h"
-#include "local_server.h"
+#include "studio_harness.h"
 #include "test_wait.h"
 
-#include "features/screenplay/register_screenplay.h"
+#include "features/import/fdx_import_dialog.h"
+#include "features/projects_home/projects_home_screen.h"
 #include "features/screenplay/screenplay_beat_board.h"
 #include "features/screenplay/screenplay_project_start.h"
 #include "features/screenplay/screenplay_rail.h"
@@ -21,24 +22,17 @@
 #include "features/screenplay/script_editor.h"
 #include "features/screenplay/script_element_panel.h"
 #include "features/screenplay/script_page_view.h"
-#include "features/import/fdx_import_dialog.h"
-#include "features/import/register_import.h"
-#include "features/workspace/register_workspace.h"
 #include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
 #include "features/workspace/workspace_section.h"
 
-#include "core/local/cache_store.h"
-#include "core/local/cache_store_provider.h"
-#include "core/preferences/display_preferences.h"
-#include "core/preferences/preference_store.h"
-#include "core/providers/client_provider.h"
-#include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
-#include "core/providers/fetch_retry_delay_provider.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_tree_hooks.h"
-#include "core/state/guarded.h"
 #include "core/session/app_session.h"
+#include "core/state/guarded.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 
 #include "protocol/auth_session.h"
@@ -46,15 +40,12 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/creative_progress_review_and_revision_records.h"
 #include "protocol/definitions/project_record.h"
-#include "protocol/json.h"
 
 #include "screenplay/docx_screenplay_codec.h"
 #include "screenplay/fdx_codec.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,29 +54,20 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace screenplay_studio_e2e {
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tessarine_client;
 using namespace tessarine_studio;
 using tessarine_export::ScriptElementType;
 using tessarine_testing::await;
-using tessarine_testing::LocalServer;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
-using Author = tessarine_testing::SignedInClient;
-
-QString shotPath(const QString& name) {
-    const QString folder = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
 
 void key(QWidget* target, int code, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, code, mods, text);
@@ -100,82 +82,90 @@ void type(QWidget* target, const QString& text) {
 
 class ScreenplayStudioE2E : public ::testing::Test {
 protected:
-    LocalServer server;
-    std::shared_ptr<Author> author;
-    std::shared_ptr<Client> client;
+    tessarine_testing::StudioMachine machine;
+    std::unique_ptr<AppBootstrap> studio;
+    Client* client = nullptr;
     AuthorProfile profile;
     Project project;
     QTemporaryDir dataDir;
-    std::unique_ptr<PreferenceStore> prefs;
-    std::shared_ptr<Registries> registries = std::make_shared<Registries>();
-    std::unique_ptr<ProviderContainer> container;
-    std::unique_ptr<QWidget> window;
-    WorkspaceSection* section = nullptr;
     std::shared_ptr<tessarine_testing::FakeFileDialogs> files = std::make_shared<tessarine_testing::FakeFileDialogs>();
     std::unique_ptr<ScopedFileDialogs> scopedFiles;
 
     void SetUp() override {
-        const std::string email = "screen@example.com";
-        const std::string password = "a long enough password";
-        author = std::make_shared<Author>(server.address());
-        await(server.registerAccount(author->client, email, password));
-        author->signIn(email, password);
-        client = std::shared_ptr<Client>(author, &author->client);
-        profile = *await(client->author.getAuthorProfile(author->session->currentSession()->authUserId));
-        project = await(client->projects.createProject(
-            NewProjectRequest{.authorProfile = profile, .name = "Harbour Lights", .type = ProjectType::screenplay}));
-        await(client->projects.setAuthorCurrentProject(profile, project.id));
-        profile = *await(client->author.getAuthorProfile(author->session->currentSession()->authUserId));
-        auto context = std::make_shared<AppContext>();
-        context->currentAuthor = std::make_shared<const AuthorProfile>(profile);
-        setAppContext(context);
         scopedFiles = std::make_unique<ScopedFileDialogs>(files);
-
-        prefs = std::make_unique<PreferenceStore>(dataDir.filePath(QStringLiteral("prefs.ini")));
-        QDir().mkpath(dataDir.filePath(QStringLiteral("cache")));
-        registerWorkspace(*registries);
-        registerScreenplay(*registries);
-        registerImport(*registries);
-        const AuthorProfile me = profile;
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clientProvider.overrideWithValue(client),
-            cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")))),
-            preferenceStoreProvider.overrideWithValue(prefs.get()),
-            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
-            connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
-            authorProfileProvider.overrideWith([me](Ref) -> QCoro::Task<AuthorProfile> { co_return me; }),
-        });
-        window = std::make_unique<QWidget>();
-        window->resize(1440, 900);
-        section = new WorkspaceSection(*container, window.get());
-        section->setGeometry(window->rect());
-        window->show();
-        ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
+        studio = machine.startStudio(QSize(1440, 900));
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, "screen@example.com",
+                                                                     "a long enough password"));
+        client = &tessarine_testing::clientOf(*studio);
+        profile = *await(client->author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
     }
 
     void TearDown() override {
-        window.reset();
-        container.reset();
+        studio.reset();
         scopedFiles.reset();
-        setAppContext(nullptr);
+    }
+
+    ProviderContainer& container() { return tessarine_testing::containerOf(*studio); }
+    MainScreen* main() { return tessarine_testing::mainScreenOf(*studio); }
+
+    void goTo(TessarineSection section) {
+        ASSERT_TRUE(main());
+        tessarine_testing::click(main()->rail()->entryFor(section));
+        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == section; }));
+    }
+
+    // "New Project" on the Projects home, filled in as the author would, with the type Screenplay;
+    // the project becomes the current one and the workspace opens on it.
+    void createScreenplayProject(const QString& name) {
+        ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
+        ProjectsHomeScreen* home = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto* h : studio->findChildren<ProjectsHomeScreen*>())
+                if (h->isVisible()) home = h;
+            return home != nullptr;
+        }));
+        auto* create = home->findChild<QAbstractButton*>(QStringLiteral("newProjectButton"));
+        ASSERT_TRUE(create);
+        tessarine_testing::click(create);
+        TessarineDialog* dialog = dialogTitled(QStringLiteral("New Project"));
+        ASSERT_TRUE(dialog);
+        auto* nameField = dialog->findChild<QWidget*>(QStringLiteral("nameField"));
+        ASSERT_TRUE(nameField);
+        nameField->findChild<QLineEdit*>(QStringLiteral("field"))->setText(name);
+        auto* projectType = dialog->findChild<QWidget*>(QStringLiteral("projectType"));
+        ASSERT_TRUE(projectType);
+        QComboBox* typeCombo = projectType->findChild<QComboBox*>();
+        ASSERT_TRUE(typeCombo);
+        typeCombo->setCurrentIndex(typeCombo->findText(QStringLiteral("Screenplay")));
+        ASSERT_EQ(typeCombo->currentText(), QStringLiteral("Screenplay"));
+        tessarine_testing::click(dialog->findChild<QAbstractButton*>(QStringLiteral("primaryButton")));
+        ASSERT_TRUE(waitForServer([&] { return home->cardNames().contains(name); }))
+            << home->cardNames().join(u", ").toStdString();
+        std::optional<Project> made;
+        for (auto& p : await(client->projects.getProjectsForAuthor(profile)))
+            if (p.name == name.toStdString()) made = p;
+        ASSERT_TRUE(made);
+        ASSERT_EQ(made->type, ProjectType::screenplay);
+        project = *made;
+        ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::workspace));
+        ASSERT_TRUE(waitForServer([&] { return tabs().projectId() == idText(project.id); }));
     }
 
     void shot(const QString& name) {
         tessarine_testing::runFor(std::chrono::milliseconds(300));  // animations end
-        EXPECT_TRUE(window->grab().save(shotPath(name))) << name.toStdString();
+        tessarine_testing::saveShot(*studio, name);
     }
 
-    WorkspaceController& tabs() { return section->controller(); }
+    WorkspaceController& tabs() { return *container().read(workspaceControllerProvider); }
     QString idText(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
     ScreenplayProjectStart* startScreen() {
-        for (auto* s : window->findChildren<ScreenplayProjectStart*>())
+        for (auto* s : studio->findChildren<ScreenplayProjectStart*>())
             if (s->isVisible()) return s;
         return nullptr;
     }
     ScreenplayWorkspace* workspaceOf(const UuidValue& documentId) {
-        for (auto* w : window->findChildren<ScreenplayWorkspace*>())
+        for (auto* w : studio->findChildren<ScreenplayWorkspace*>())
             if (w->documentId() == documentId && w->controller() && w->isVisible()) return w;
         return nullptr;
     }
@@ -183,7 +173,7 @@ protected:
     TessarineDialog* dialogTitled(const QString& title) {
         TessarineDialog* found = nullptr;
         waitUntil([&] {
-            for (auto* d : window->findChildren<TessarineDialog*>())
+            for (auto* d : studio->findChildren<TessarineDialog*>())
                 if (d->title() == title && !d->isClosed() && d->isVisible()) found = d;
             return found != nullptr;
         });
@@ -227,6 +217,7 @@ protected:
 };
 
 TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport) {
+    ASSERT_NO_FATAL_FAILURE(createScreenplayProject(QStringLiteral("Harbour Lights")));
     // ---- the start tab and "New screenplay" ----
     tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
@@ -386,10 +377,11 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     RecordList<ScreenplaySeason> seasons;
     ASSERT_TRUE(waitForServer([&] { return !(seasons = await(client->screenplay.listSeasons(project.id))).empty(); }));
     // The project tree's "New Episode" runs the episode dialog through the screenplay hook.
-    const auto* hook = registries->command(WorkspaceTreeHooks::newEpisode);
+    const auto* hook = registries(container()).command(WorkspaceTreeHooks::newEpisode);
     ASSERT_TRUE(hook);
     WorkspaceTreeRequest request;
-    request.context = section;
+    request.context = studio->findChild<WorkspaceSection*>();
+    ASSERT_TRUE(request.context);
     request.projectId = idText(project.id);
     request.id = idText(seasons.front().id);
     auto episodeTask = std::make_shared<std::optional<WorkspaceTreeResult>>();
@@ -400,7 +392,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
         auto task = (*hook)(*c, r);
         *out = co_await std::move(task);
         *running = false;
-    }(container.get(), hook, request, episodeTask, running));
+    }(&container(), hook, request, episodeTask, running));
     TessarineDialog* episode = dialogTitled(QStringLiteral("New Episode"));
     ASSERT_TRUE(episode);
     episode->findChild<QLineEdit*>(QStringLiteral("episode-code"))->setText(QStringLiteral("101"));
@@ -530,4 +522,4 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString() << zip.readAllStandardOutput().toStdString();
 }
 
-}  // namespace
+}  // namespace screenplay_studio_e2e
