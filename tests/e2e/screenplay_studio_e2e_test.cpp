@@ -120,8 +120,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
         ProjectsHomeScreen* home = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            for (auto* h : studio->findChildren<ProjectsHomeScreen*>())
-                if (h->isVisible()) home = h;
+            // The screen has no meta-object of its own: found by its C++ type.
+            for (auto* w : studio->findChildren<QWidget*>())
+                if (auto* h = dynamic_cast<ProjectsHomeScreen*>(w); h && h->isVisible()) home = h;
             return home != nullptr;
         }));
         auto* create = home->findChild<QAbstractButton*>(QStringLiteral("newProjectButton"));

@@ -555,5 +555,31 @@ TEST_F(ScriptEditorTest, FocusingAFarElementGlidesUntilItSitsAQuarterDown) {
     EXPECT_NEAR(box.top(), viewHeight * 0.25, 2.0);
 }
 
+// A page given its script before it is shown lays it out at the width it is shown with: the
+// same as a page shown first, and its field holds the focused element's text all along.
+TEST_F(ScriptEditorTest, AHiddenPageLaysOutAtTheWidthItIsShownWith) {
+    ScriptBlocks blocks;
+    for (int i = 0; i < 30; ++i)
+        blocks.append(ScriptBlock(QStringLiteral("b%1").arg(i), i % 3 == 0 ? T::character : T::dialogue,
+                                  QStringLiteral("Words enough to wrap a narrow column more than once, line %1.").arg(i)));
+    const ScriptDocument document(ScriptFormatProfile::screen, blocks);
+
+    ScriptPageView late;
+    late.setDocument(document, QStringLiteral("b4"));
+    EXPECT_EQ(late.field()->toPlainText(), blocks[4].text());
+    late.resize(900, 700);
+    late.show();
+    ScriptPageView early;
+    early.resize(900, 700);
+    early.show();
+    early.setDocument(document, QStringLiteral("b4"));
+    tessarine_testing::drainEvents();
+
+    EXPECT_EQ(late.contentHeight(), early.contentHeight());
+    for (int i : {0, 4, 29}) EXPECT_EQ(late.elementRect(i), early.elementRect(i)) << i;
+    EXPECT_EQ(late.field()->geometry(), early.field()->geometry());
+    EXPECT_EQ(late.elementAt(late.elementRect(7).center()), 7);
+}
+
 }  // namespace
 }  // namespace tessarine_studio
