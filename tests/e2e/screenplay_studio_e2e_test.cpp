@@ -297,6 +297,8 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     const QString quayId = ws->controller()->focusedBlockId().value();
     rail->railButton(ScreenplayToolbarPanel::outline)->click();
     ASSERT_TRUE(waitUntil([&] { return ws->outline()->rowCount() == 2; }));
+    // Going from element to element in the inspector leaves the studio's window its size.
+    EXPECT_EQ(studio->size(), QSize(1440, 900));
     shot(QStringLiteral("04_panel_outline.png"));
     ws->outline()->onMoveScene(quayId, 0);
     ASSERT_TRUE(waitForServer([&] {
@@ -429,6 +431,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     shot(QStringLiteral("10_bible_chip.png"));
     ep->toolbar()->toggle()->click();
     shot(QStringLiteral("11_rail_collapsed.png"));
+    EXPECT_EQ(studio->size(), QSize(1440, 900));
     ep->toolbar()->toggle()->click();
 
     // ---- imports from the start screen ----

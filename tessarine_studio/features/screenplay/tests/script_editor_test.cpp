@@ -331,10 +331,14 @@ TEST(ScriptInspectorTest, StoresTrimmedValuesKeepsOtherKeysAndTheFieldKeepsItsSp
     EXPECT_FALSE(last.contains("synopsis"));
     EXPECT_EQ(block.metadata(), last);
 
-    // Another element: fresh fields, nothing carried over.
+    // Another element: fresh fields, nothing carried over, and the panel asks for no more room
+    // than one element's fields (the old ones leave its layout at once).
+    const int oneElement = inspector.minimumSizeHint().height();
     inspector.setBlock(ScriptBlock(QStringLiteral("e2"), T::sceneHeading, QStringLiteral("INT.")));
+    EXPECT_EQ(inspector.minimumSizeHint().height(), oneElement);
     tessarine_testing::drainEvents();
     EXPECT_EQ(inspector.field(QStringLiteral("timing"))->editor()->toPlainText(), QString());
+    EXPECT_EQ(inspector.minimumSizeHint().height(), oneElement);
 }
 
 TEST(ScriptOutlineTest, NumbersSceneOpenersAndMovesThem) {
