@@ -163,7 +163,7 @@ TEST(ScreenplayStudioModel, BeatsFollowSceneOpeningElements) {
 // Kept page counts answer as a fresh count does, through edits that change a scene's length,
 // move an element between scenes and remove a scene.
 TEST(ScreenplayStudioModel, KeptPageCountsFollowEveryChange) {
-    const QString longText = QString(u"words "_s).repeated(400);
+    const QString longText = QString(u"words "_s).repeated(1200);
     ScriptBlocks blocks{element(u"h1"_s, ScriptElementType::sceneHeading, u"INT. ONE"_s),
                         element(u"a1"_s, ScriptElementType::action, u"Short."_s),
                         element(u"h2"_s, ScriptElementType::sceneHeading, u"INT. TWO"_s),
