@@ -27,6 +27,7 @@
 #include "features/workspace/workspace_section.h"
 
 #include "core/providers/core_providers.h"
+#include "core/providers/write_queue_provider.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_tree_hooks.h"
 #include "core/session/app_session.h"
@@ -158,6 +159,29 @@ protected:
     }
 
     WorkspaceController& tabs() { return *container().read(workspaceControllerProvider); }
+
+    // The project's start tab, then "New screenplay" with the title: its tab opens on the new
+    // document, which the server holds.
+    ScreenplayWorkspace* newScreenplay(const QString& typedTitle, const QString& title, UuidValue& id) {
+        tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+        if (!waitUntil([&] { return startScreen() != nullptr; })) return nullptr;
+        shot(QStringLiteral("01_start_screen.png"));
+        startScreen()->button(QStringLiteral("start-new-screenplay"))->click();
+        TessarineDialog* create = dialogTitled(QStringLiteral("New Screenplay"));
+        if (!create) return nullptr;
+        create->findChild<QLineEdit*>(QStringLiteral("screenplay-title"))->setText(typedTitle);
+        actionOf(create, QStringLiteral("Create"))->click();
+        if (!waitForServer([&] { return tabs().activeTab() && tabs().activeTab()->kind() == WorkspaceTabKind::screenplayDocument; }))
+            return nullptr;
+        EXPECT_EQ(tabs().activeTab()->title(), title);
+        id = UuidValue::parse(tabs().activeTab()->targetId().toStdString());
+        ScreenplayWorkspace* ws = nullptr;
+        if (!waitForServer([&] { return (ws = workspaceOf(id)) != nullptr; })) return nullptr;
+        EXPECT_EQ(serverDocument(id).title, title.toStdString());
+        return ws;
+    }
+
+    WriteQueueState queue() { return container().read(writeQueueProvider); }
     QString idText(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
     ScreenplayProjectStart* startScreen() {
@@ -220,20 +244,9 @@ protected:
 TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport) {
     ASSERT_NO_FATAL_FAILURE(createScreenplayProject(QStringLiteral("Harbour Lights")));
     // ---- the start tab and "New screenplay" ----
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
-    ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
-    shot(QStringLiteral("01_start_screen.png"));
-    startScreen()->button(QStringLiteral("start-new-screenplay"))->click();
-    TessarineDialog* create = dialogTitled(QStringLiteral("New Screenplay"));
-    ASSERT_TRUE(create);
-    create->findChild<QLineEdit*>(QStringLiteral("screenplay-title"))->setText(QStringLiteral("  Pilot "));
-    actionOf(create, QStringLiteral("Create"))->click();
-    ASSERT_TRUE(waitForServer([&] { return tabs().activeTab() && tabs().activeTab()->kind() == WorkspaceTabKind::screenplayDocument; }));
-    EXPECT_EQ(tabs().activeTab()->title(), QStringLiteral("Pilot"));
-    const UuidValue pilotId = UuidValue::parse(tabs().activeTab()->targetId().toStdString());
-    ScreenplayWorkspace* ws = nullptr;
-    ASSERT_TRUE(waitForServer([&] { return (ws = workspaceOf(pilotId)) != nullptr; }));
-    EXPECT_EQ(serverDocument(pilotId).title, "Pilot");
+    UuidValue pilotId;
+    ScreenplayWorkspace* ws = newScreenplay(QStringLiteral("  Pilot "), QStringLiteral("Pilot"), pilotId);
+    ASSERT_TRUE(ws);
 
     // ---- typing: one save 500 ms after the last key ----
     int saves = 0;
@@ -524,6 +537,95 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     zip.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-t"), exported});
     ASSERT_TRUE(zip.waitForFinished(30000));
     EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString() << zip.readAllStandardOutput().toStdString();
+}
+
+// In the script's tab: a scene typed with Enter, Tab and Ctrl+Enter and saved with Ctrl+S lands
+// on the server in order under the ids the editor shows. With the server down, an edit saved
+// with Ctrl+S waits as one queued entry; another device changes the script meanwhile; when the
+// server is back the studio asks which version to keep, and each answer does what it says.
+TEST_F(ScreenplayStudioE2E, AnOfflineSaveThatMeetsAChangeElsewhereOffersBothVersions) {
+    ASSERT_NO_FATAL_FAILURE(createScreenplayProject(QStringLiteral("Harbour Lights")));
+    UuidValue id;
+    ScreenplayWorkspace* ws = newScreenplay(QStringLiteral("Pilot"), QStringLiteral("Pilot"), id);
+    ASSERT_TRUE(ws);
+    ScriptEditor* editor = ws->editor();
+    editor->insertElement(ScriptElementType::sceneHeading);
+    QWidget* field = editor->page()->field();
+    type(field, QStringLiteral("INT. LIGHTHOUSE - NIGHT"));
+    key(field, Qt::Key_Return, Qt::ControlModifier);  // an action follows a heading
+    type(field, QStringLiteral("Rain hammers the glass."));
+    key(field, Qt::Key_Return, Qt::ControlModifier);
+    key(field, Qt::Key_Tab);  // action -> character
+    type(field, QStringLiteral("MARA"));
+    key(field, Qt::Key_Return, Qt::ControlModifier);  // dialogue follows a cue
+    type(field, QStringLiteral("Is anyone out there?"));
+    key(field, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    type(field, QStringLiteral("Anyone at all?"));
+    key(field, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitForServer([&] { return serverBlocks(id).size() == 4u && !ws->isSavePending(); }));
+    EXPECT_EQ(serverBlocks(id), (std::vector<std::pair<std::string, std::string>>{
+                                    {"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
+                                    {"action", "Rain hammers the glass."},
+                                    {"character", "MARA"},
+                                    {"dialogue", "Is anyone out there?\nAnyone at all?"}}));
+    std::vector<QString> serverIds;
+    const ScreenplayDocument stored = serverDocument(id);
+    for (const auto& b : *stored.blocks) serverIds.push_back(idText(b.id));
+    std::vector<QString> editorIds;
+    for (const auto& b : ws->controller()->document().blocks()) editorIds.push_back(b.id().toLower());
+    EXPECT_EQ(serverIds, editorIds);
+    shot(QStringLiteral("13_typed_scene.png"));
+
+    // Another device, signed in as the same author, changes the last line.
+    const auto changeElsewhere = [&](const std::string& text) {
+        tessarine_testing::SignedInClient other(machine.server.address());
+        other.signIn("screen@example.com", "a long enough password");
+        ScreenplayDocument d = await(other.client.screenplay.getDocument(id));
+        auto blocks = *d.blocks;
+        blocks.back().text = text;
+        await(other.client.screenplay.saveBlocks(id, blocks, DateTime::now(), std::nullopt));
+    };
+    struct Round {
+        QString typed;
+        QString answer;
+        std::string serverEnds;  // the last line on the server once the answer has run
+    };
+    const Round rounds[] = {
+        {QStringLiteral(" Hello?"), QStringLiteral("Keep my offline changes"), "Is anyone out there?\nAnyone at all? Hello?"},
+        {QStringLiteral(" Again?"), QStringLiteral("Use server version"), "Nobody answers."},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.answer.toStdString());
+        machine.server.kill();
+        machine.network->report(QStringLiteral("none"));
+        ws = workspaceOf(id);
+        ASSERT_TRUE(ws);
+        field = ws->editor()->page()->field();
+        ws->selectElement(ws->controller()->document().blocks().back().id());
+        key(field, Qt::Key_End, Qt::ControlModifier);
+        type(field, round.typed);
+        key(field, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(waitForServer([&] { return queue().count() == 1u && !ws->isSavePending(); }));
+        tessarine_testing::runFor(std::chrono::milliseconds(700));  // no second entry from the typing pause
+        EXPECT_EQ(queue().count(), 1u);
+
+        ASSERT_NO_THROW(machine.server.restart());
+        changeElsewhere("Nobody answers.");
+        machine.network->report(QStringLiteral("wifi"));
+        TessarineDialog* conflict = dialogTitled(QStringLiteral("Sync Conflict"));
+        ASSERT_TRUE(conflict);
+        if (&round == &rounds[0]) shot(QStringLiteral("14_sync_conflict.png"));
+        QAbstractButton* answer = actionOf(conflict, round.answer);
+        ASSERT_TRUE(answer);
+        answer->click();
+        ASSERT_TRUE(waitForServer([&] { return queue().count() == 0u && !queue().syncing && !queue().pendingConflict; }));
+        EXPECT_EQ(serverBlocks(id).back().second, round.serverEnds);
+        // The tab shows the version kept.
+        ASSERT_TRUE(waitForServer([&] {
+            ScreenplayWorkspace* now = workspaceOf(id);
+            return now && now->controller()->document().blocks().back().text().toStdString() == round.serverEnds;
+        })) << round.answer.toStdString();
+    }
 }
 
 }  // namespace screenplay_studio_e2e
