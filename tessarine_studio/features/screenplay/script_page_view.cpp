@@ -211,7 +211,8 @@ void ScriptPageView::layOutChips(Item& item) const {
         qreal x = 0;
         qreal y = 0;
         for (const QString& chip : item.chips) {
-            const qreal w = std::min(metrics.horizontalAdvance(chip) + 2 * kChipPadding, std::max<qreal>(item.width, 1));
+            // Whole pixels and a hair of room: the painter elides in whole pixels.
+            const qreal w = std::min(std::ceil(metrics.horizontalAdvance(chip)) + 2 * kChipPadding + 2, std::max<qreal>(item.width, 1));
             if (x > 0 && x + w > item.width) {
                 x = 0;
                 y += kChipHeight + kChipGap;
@@ -540,13 +541,14 @@ void ScriptPageView::paintEvent(QPaintEvent* event) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(chips);
         for (int chip = 0; chip < static_cast<int>(item.chips.size()); ++chip) {
-            const QRectF r = QRectF(chipRect(index, chip)).adjusted(0.5, 0.5, -0.5, -0.5);
+            const QRect box = chipRect(index, chip);
+            const QRectF r = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
             painter.setPen(QColor(0xC8, 0xCC, 0xD8));
             painter.setBrush(QColor(0xF4, 0xF5, 0xFA));
             painter.drawRoundedRect(r, 8, 8);
             painter.setPen(QColor(0x26, 0x2A, 0x3C));
             painter.drawText(r.adjusted(kChipPadding, 0, -kChipPadding, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             QFontMetrics(chips).elidedText(item.chips[chip], Qt::ElideRight, int(r.width() - 2 * kChipPadding)));
+                             QFontMetrics(chips).elidedText(item.chips[chip], Qt::ElideRight, box.width() - int(2 * kChipPadding)));
         }
         painter.restore();
     }

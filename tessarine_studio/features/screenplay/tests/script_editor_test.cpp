@@ -442,6 +442,11 @@ TEST_F(ScriptEditorTest, ChipsUnderCuesAndHeadingsReplaceTheTextWhenPressed) {
     ASSERT_FALSE(chip.isEmpty());
     EXPECT_TRUE(page->elementRect(1).contains(chip)) << "the chips stand inside their element, under its text";
     EXPECT_FALSE(page->elementRect(2).intersects(chip));
+    // The chip has room for the whole name beside its padding: it is not cut short.
+    QFont chipFont = page->font();
+    chipFont.setPointSizeF(9.5);
+    EXPECT_GE(page->chipRect(0, 0).width() - 20, QFontMetrics(chipFont).horizontalAdvance(u"INT. LIGHTHOUSE - NIGHT"_s));
+    EXPECT_EQ(QFontMetrics(chipFont).elidedText(u"Mara"_s, Qt::ElideRight, chip.width() - 20), u"Mara"_s);
 
     const int before = changes;
     clickAt(page->viewport(), chip.center());
