@@ -13,6 +13,7 @@
 
 #include "features/import/fdx_import_dialog.h"
 #include "features/projects_home/projects_home_screen.h"
+#include "features/screenplay/screenplay_actions.h"
 #include "features/screenplay/screenplay_beat_board.h"
 #include "features/screenplay/screenplay_project_start.h"
 #include "features/screenplay/screenplay_rail.h"
@@ -46,10 +47,12 @@
 #include "screenplay/fdx_codec.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -182,6 +185,23 @@ protected:
     }
 
     WriteQueueState queue() { return container().read(writeQueueProvider); }
+
+    // Every title the visible project tree lists, its folded rows included.
+    QStringList treeTitles() {
+        QStringList titles;
+        for (auto* view : studio->findChildren<QAbstractItemView*>()) {
+            if (!view->isVisible() || !view->model()) continue;
+            std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+                for (int r = 0; r < view->model()->rowCount(parent); ++r) {
+                    const QModelIndex index = view->model()->index(r, 0, parent);
+                    titles << index.data(Qt::DisplayRole).toString();
+                    walk(index);
+                }
+            };
+            walk(QModelIndex());
+        }
+        return titles;
+    }
     QString idText(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
     ScreenplayProjectStart* startScreen() {
@@ -626,6 +646,69 @@ TEST_F(ScreenplayStudioE2E, AnOfflineSaveThatMeetsAChangeElsewhereOffersBothVers
             return now && now->controller()->document().blocks().back().text().toStdString() == round.serverEnds;
         })) << round.answer.toStdString();
     }
+}
+
+// A stage play in its tab, the Check dialog listing a speech without a cue, and the toolbar
+// folded to its narrow form when the studio's window is narrow.
+TEST_F(ScreenplayStudioE2E, AStageScriptItsCheckAndTheNarrowToolbar) {
+    ASSERT_NO_FATAL_FAILURE(createScreenplayProject(QStringLiteral("Harbour Lights")));
+    // A stage play arrives as the server keeps it; the profile travels with the document.
+    const std::string xml = R"(<?xml version="1.0"?><FinalDraft DocumentType="Script"><Content>
+<Paragraph Type="Act"><Text>ACT ONE</Text></Paragraph>
+<Paragraph Type="Scene Heading"><Text>A BARE STAGE</Text></Paragraph>
+<Paragraph Type="Stage Direction"><Text>Lights rise slowly on an empty chair.</Text></Paragraph>
+<Paragraph Type="Character"><Text>ELENA</Text></Paragraph>
+<Paragraph Type="Dialogue"><Text>I waited here all winter.</Text></Paragraph>
+<Paragraph Type="Lyrics"><Text>Snow on the sill, snow on the stair</Text></Paragraph>
+</Content></FinalDraft>)";
+    const ScreenplayDocument play = await(ScreenplayActions::importFdx(container(), project.id, {}, xml));
+    // The project tree lists the imported script, under the name the server gives an import.
+    ASSERT_TRUE(waitForServer([&] { return treeTitles().contains(QString::fromStdString(play.title)); }))
+        << treeTitles().join(u" | ").toStdString();
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(play.id), QString::fromStdString(play.title)));
+    ScreenplayWorkspace* ws = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (ws = workspaceOf(play.id)) != nullptr; }));
+    ASSERT_EQ(ws->controller()->document().profile(), tessarine_export::ScriptFormatProfile::stage);
+    ScriptEditor* editor = ws->editor();
+    const auto& blocks = ws->controller()->document().blocks();
+    ASSERT_GE(blocks.size(), 3);
+    editor->focusElement(blocks[2].id());
+    shot(QStringLiteral("15_stage_script.png"));
+
+    // A speech straight after the act, with no cue in force: the check lists it.
+    editor->focusElement(blocks[0].id());
+    editor->insertElement(ScriptElementType::dialogue);
+    type(editor->page()->field(), QStringLiteral("Who is there?"));
+    QAbstractButton* check = nullptr;
+    for (auto* b : editor->findChildren<QAbstractButton*>())
+        if (b->toolTip() == QStringLiteral("Check script") && b->isVisible()) check = b;
+    ASSERT_TRUE(check);
+    tessarine_testing::click(check);
+    TessarineDialog* findings = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* d : studio->findChildren<TessarineDialog*>())
+            if (d->isVisible() && !d->isClosed() && d->title().contains(QStringLiteral("script finding"))) findings = d;
+        return findings != nullptr;
+    }));
+    QStringList rows;
+    if (auto* list = findings->findChild<QListWidget*>())
+        for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    EXPECT_TRUE(rows.join(u'\n').contains(QStringLiteral("\"Who is there?\" has no preceding character cue.")))
+        << rows.join(u" | ").toStdString();
+    shot(QStringLiteral("16_check_dialog.png"));
+    QAbstractButton* close = actionOf(findings, QStringLiteral("Close"));
+    ASSERT_TRUE(close);
+    const QPointer<TessarineDialog> closing(findings);
+    close->click();
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull() || closing->isClosed() || !closing->isVisible(); }));
+
+    // A narrow window leaves the editor too little room for every tool: the toolbar folds.
+    EXPECT_FALSE(editor->toolbarIsNarrow());
+    studio->resize(1000, 900);
+    ASSERT_TRUE(waitUntil([&] { return editor->toolbarIsNarrow(); }));
+    shot(QStringLiteral("17_narrow_toolbar.png"));
+    studio->resize(1440, 900);
+    ASSERT_TRUE(waitUntil([&] { return !editor->toolbarIsNarrow(); }));
 }
 
 }  // namespace screenplay_studio_e2e

@@ -223,7 +223,10 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::importFdx(ProviderContainer& 
     tessarine_client::StringMap map;
     for (auto& [key, value] : resolutions) map[key] = value;
     ScreenplayDocument created = co_await client->screenplay.importFdx(projectId, xml, map, utcNow(scope));
+    services(scope).markSelfSaved(scope, created.id);
     scope.invalidate(screenplayDocumentProvider(OptionalId(created.id)));
+    // As for a script made from nothing: the project tree lists the new one.
+    refreshProjectLists(scope, projectId);
     co_return created;
 }
 

@@ -222,8 +222,8 @@ TEST_F(ScreenplayActionsTest, ImportFountainCreatesThenSavesAndAnEmptyScriptSave
     EXPECT_EQ(server.calls("screenplay.createDocument").size(), 2u);
 }
 
-// The echo of this client's own creations and title-page saves must not reload the tab that the
-// author has just opened: each write marks its document as this client's.
+// The echo of this client's own creations, imports and title-page saves must not reload the tab
+// that the author has just opened: each write marks its document as this client's.
 TEST_F(ScreenplayActionsTest, CreationsAndTitlePageSavesMarkTheirDocumentAsOwn) {
     startWith(true);
     ScreenplayDocument created = serverDocument("Pilot", {});
@@ -239,6 +239,10 @@ TEST_F(ScreenplayActionsTest, CreationsAndTitlePageSavesMarkTheirDocumentAsOwn) 
     EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
     marked.clear();
     ASSERT_FALSE(finish(ScreenplayActions::saveTitlePage(container(), documentId, std::string(R"({"title":"PILOT"})"))).error);
+    EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
+    marked.clear();
+    server.onJson("screenplay.importFdx", created.toJson());
+    ASSERT_FALSE(finish(ScreenplayActions::importFdx(container(), projectId, {}, "<FinalDraft/>")).error);
     EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
 }
 
