@@ -1,17 +1,19 @@
-// The screenplay studio in the workspace against a real local server: the project's start tab,
-// "New screenplay" opening its tab, a scene typed and saved once 500 ms after the last key, beat
-// status, inspector and outline writing the script, a review comment that keeps its block across
-// saves, a snapshot and the title page, an edit saved by closing its tab at once, a season with
-// an episode on the season board, a bible character offered in the editor, the four imports (and
-// a Fountain file that is not UTF-8 refused), and a DOCX export through the save callback.
-// Screenshots of the start screen, the eight panels and the collapsed rail land in the build
-// folder's screenshots/.
+// The screenplay studio in the whole studio against a real local server, from the sign-up form
+// on: a Screenplay project made with "New Project", the project's start tab, "New screenplay"
+// opening its tab, a scene typed and saved once 500 ms after the last key, beat status, inspector
+// and outline writing the script, a review comment that keeps its block across saves, a snapshot
+// and the title page, an edit saved by closing its tab at once, a season with an episode on the
+// season board, a bible character offered in the editor, the four imports (and a Fountain file
+// that is not UTF-8 refused), and a DOCX export through the save callback. Screenshots of the
+// start screen, the eight panels and the collapsed rail land in the build folder's screenshots/.
 
 #include "fake_file_dialogs.h"
-#include "local_server.h"
+#include "studio_harness.h"
 #include "test_wait.h"
 
-#include "features/screenplay/register_screenplay.h"
+#include "features/import/fdx_import_dialog.h"
+#include "features/projects_home/projects_home_screen.h"
+#include "features/screenplay/screenplay_actions.h"
 #include "features/screenplay/screenplay_beat_board.h"
 #include "features/screenplay/screenplay_project_start.h"
 #include "features/screenplay/screenplay_rail.h"
@@ -21,24 +23,18 @@
 #include "features/screenplay/script_editor.h"
 #include "features/screenplay/script_element_panel.h"
 #include "features/screenplay/script_page_view.h"
-#include "features/import/fdx_import_dialog.h"
-#include "features/import/register_import.h"
-#include "features/workspace/register_workspace.h"
 #include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
 #include "features/workspace/workspace_section.h"
 
-#include "core/local/cache_store.h"
-#include "core/local/cache_store_provider.h"
-#include "core/preferences/display_preferences.h"
-#include "core/preferences/preference_store.h"
-#include "core/providers/client_provider.h"
-#include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
-#include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/write_queue_provider.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_tree_hooks.h"
-#include "core/state/guarded.h"
 #include "core/session/app_session.h"
+#include "core/state/guarded.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 
 #include "protocol/auth_session.h"
@@ -46,46 +42,36 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/creative_progress_review_and_revision_records.h"
 #include "protocol/definitions/project_record.h"
-#include "protocol/json.h"
 
 #include "screenplay/docx_screenplay_codec.h"
 #include "screenplay/fdx_codec.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace screenplay_studio_e2e {
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tessarine_client;
 using namespace tessarine_studio;
 using tessarine_export::ScriptElementType;
 using tessarine_testing::await;
-using tessarine_testing::LocalServer;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
-using Author = tessarine_testing::SignedInClient;
-
-QString shotPath(const QString& name) {
-    const QString folder = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
 
 void key(QWidget* target, int code, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, code, mods, text);
@@ -100,82 +86,131 @@ void type(QWidget* target, const QString& text) {
 
 class ScreenplayStudioE2E : public ::testing::Test {
 protected:
-    LocalServer server;
-    std::shared_ptr<Author> author;
-    std::shared_ptr<Client> client;
+    tessarine_testing::StudioMachine machine;
+    std::unique_ptr<AppBootstrap> studio;
+    Client* client = nullptr;
     AuthorProfile profile;
     Project project;
     QTemporaryDir dataDir;
-    std::unique_ptr<PreferenceStore> prefs;
-    std::shared_ptr<Registries> registries = std::make_shared<Registries>();
-    std::unique_ptr<ProviderContainer> container;
-    std::unique_ptr<QWidget> window;
-    WorkspaceSection* section = nullptr;
     std::shared_ptr<tessarine_testing::FakeFileDialogs> files = std::make_shared<tessarine_testing::FakeFileDialogs>();
     std::unique_ptr<ScopedFileDialogs> scopedFiles;
 
     void SetUp() override {
-        const std::string email = "screen@example.com";
-        const std::string password = "a long enough password";
-        author = std::make_shared<Author>(server.address());
-        await(server.registerAccount(author->client, email, password));
-        author->signIn(email, password);
-        client = std::shared_ptr<Client>(author, &author->client);
-        profile = *await(client->author.getAuthorProfile(author->session->currentSession()->authUserId));
-        project = await(client->projects.createProject(
-            NewProjectRequest{.authorProfile = profile, .name = "Harbour Lights", .type = ProjectType::screenplay}));
-        await(client->projects.setAuthorCurrentProject(profile, project.id));
-        profile = *await(client->author.getAuthorProfile(author->session->currentSession()->authUserId));
-        auto context = std::make_shared<AppContext>();
-        context->currentAuthor = std::make_shared<const AuthorProfile>(profile);
-        setAppContext(context);
         scopedFiles = std::make_unique<ScopedFileDialogs>(files);
-
-        prefs = std::make_unique<PreferenceStore>(dataDir.filePath(QStringLiteral("prefs.ini")));
-        QDir().mkpath(dataDir.filePath(QStringLiteral("cache")));
-        registerWorkspace(*registries);
-        registerScreenplay(*registries);
-        registerImport(*registries);
-        const AuthorProfile me = profile;
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clientProvider.overrideWithValue(client),
-            cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")))),
-            preferenceStoreProvider.overrideWithValue(prefs.get()),
-            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
-            connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
-            authorProfileProvider.overrideWith([me](Ref) -> QCoro::Task<AuthorProfile> { co_return me; }),
-        });
-        window = std::make_unique<QWidget>();
-        window->resize(1440, 900);
-        section = new WorkspaceSection(*container, window.get());
-        section->setGeometry(window->rect());
-        window->show();
-        ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
+        studio = machine.startStudio(QSize(1440, 900));
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, "screen@example.com",
+                                                                     "a long enough password"));
+        client = &tessarine_testing::clientOf(*studio);
+        profile = *await(client->author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
     }
 
     void TearDown() override {
-        window.reset();
-        container.reset();
+        studio.reset();
         scopedFiles.reset();
-        setAppContext(nullptr);
+    }
+
+    ProviderContainer& container() { return tessarine_testing::containerOf(*studio); }
+    MainScreen* main() { return tessarine_testing::mainScreenOf(*studio); }
+
+    void goTo(TessarineSection section) {
+        ASSERT_TRUE(main());
+        tessarine_testing::click(main()->rail()->entryFor(section));
+        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == section; }));
+    }
+
+    // "New Project" on the Projects home, filled in as the author would, with the type Screenplay;
+    // the project becomes the current one and the workspace opens on it.
+    void createScreenplayProject(const QString& name) {
+        ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
+        ProjectsHomeScreen* home = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            // The screen has no meta-object of its own: found by its C++ type.
+            for (auto* w : studio->findChildren<QWidget*>())
+                if (auto* h = dynamic_cast<ProjectsHomeScreen*>(w); h && h->isVisible()) home = h;
+            return home != nullptr;
+        }));
+        auto* create = home->findChild<QAbstractButton*>(QStringLiteral("newProjectButton"));
+        ASSERT_TRUE(create);
+        tessarine_testing::click(create);
+        TessarineDialog* dialog = dialogTitled(QStringLiteral("New Project"));
+        ASSERT_TRUE(dialog);
+        auto* nameField = dialog->findChild<QWidget*>(QStringLiteral("nameField"));
+        ASSERT_TRUE(nameField);
+        nameField->findChild<QLineEdit*>(QStringLiteral("field"))->setText(name);
+        auto* projectType = dialog->findChild<QWidget*>(QStringLiteral("projectType"));
+        ASSERT_TRUE(projectType);
+        QComboBox* typeCombo = projectType->findChild<QComboBox*>();
+        ASSERT_TRUE(typeCombo);
+        typeCombo->setCurrentIndex(typeCombo->findText(QStringLiteral("Screenplay")));
+        ASSERT_EQ(typeCombo->currentText(), QStringLiteral("Screenplay"));
+        tessarine_testing::click(dialog->findChild<QAbstractButton*>(QStringLiteral("primaryButton")));
+        ASSERT_TRUE(waitForServer([&] { return home->cardNames().contains(name); }))
+            << home->cardNames().join(u", ").toStdString();
+        std::optional<Project> made;
+        for (auto& p : await(client->projects.getProjectsForAuthor(profile)))
+            if (p.name == name.toStdString()) made = p;
+        ASSERT_TRUE(made);
+        ASSERT_EQ(made->type, ProjectType::screenplay);
+        project = *made;
+        ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::workspace));
+        ASSERT_TRUE(waitForServer([&] { return tabs().projectId() == idText(project.id); }));
     }
 
     void shot(const QString& name) {
         tessarine_testing::runFor(std::chrono::milliseconds(300));  // animations end
-        EXPECT_TRUE(window->grab().save(shotPath(name))) << name.toStdString();
+        tessarine_testing::saveShot(*studio, name);
     }
 
-    WorkspaceController& tabs() { return section->controller(); }
+    WorkspaceController& tabs() { return *container().read(workspaceControllerProvider); }
+
+    // The project's start tab, then "New screenplay" with the title: its tab opens on the new
+    // document, which the server holds.
+    ScreenplayWorkspace* newScreenplay(const QString& typedTitle, const QString& title, UuidValue& id) {
+        tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+        if (!waitUntil([&] { return startScreen() != nullptr; })) return nullptr;
+        shot(QStringLiteral("01_start_screen.png"));
+        startScreen()->button(QStringLiteral("start-new-screenplay"))->click();
+        TessarineDialog* create = dialogTitled(QStringLiteral("New Screenplay"));
+        if (!create) return nullptr;
+        create->findChild<QLineEdit*>(QStringLiteral("screenplay-title"))->setText(typedTitle);
+        actionOf(create, QStringLiteral("Create"))->click();
+        if (!waitForServer([&] { return tabs().activeTab() && tabs().activeTab()->kind() == WorkspaceTabKind::screenplayDocument; }))
+            return nullptr;
+        EXPECT_EQ(tabs().activeTab()->title(), title);
+        id = UuidValue::parse(tabs().activeTab()->targetId().toStdString());
+        ScreenplayWorkspace* ws = nullptr;
+        if (!waitForServer([&] { return (ws = workspaceOf(id)) != nullptr; })) return nullptr;
+        EXPECT_EQ(serverDocument(id).title, title.toStdString());
+        return ws;
+    }
+
+    WriteQueueState queue() { return container().read(writeQueueProvider); }
+
+    // Every title the visible project tree lists, its folded rows included.
+    QStringList treeTitles() {
+        QStringList titles;
+        for (auto* view : studio->findChildren<QAbstractItemView*>()) {
+            if (!view->isVisible() || !view->model()) continue;
+            std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+                for (int r = 0; r < view->model()->rowCount(parent); ++r) {
+                    const QModelIndex index = view->model()->index(r, 0, parent);
+                    titles << index.data(Qt::DisplayRole).toString();
+                    walk(index);
+                }
+            };
+            walk(QModelIndex());
+        }
+        return titles;
+    }
     QString idText(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
     ScreenplayProjectStart* startScreen() {
-        for (auto* s : window->findChildren<ScreenplayProjectStart*>())
+        for (auto* s : studio->findChildren<ScreenplayProjectStart*>())
             if (s->isVisible()) return s;
         return nullptr;
     }
     ScreenplayWorkspace* workspaceOf(const UuidValue& documentId) {
-        for (auto* w : window->findChildren<ScreenplayWorkspace*>())
+        for (auto* w : studio->findChildren<ScreenplayWorkspace*>())
             if (w->documentId() == documentId && w->controller() && w->isVisible()) return w;
         return nullptr;
     }
@@ -183,7 +218,7 @@ protected:
     TessarineDialog* dialogTitled(const QString& title) {
         TessarineDialog* found = nullptr;
         waitUntil([&] {
-            for (auto* d : window->findChildren<TessarineDialog*>())
+            for (auto* d : studio->findChildren<TessarineDialog*>())
                 if (d->title() == title && !d->isClosed() && d->isVisible()) found = d;
             return found != nullptr;
         });
@@ -227,21 +262,11 @@ protected:
 };
 
 TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport) {
+    ASSERT_NO_FATAL_FAILURE(createScreenplayProject(QStringLiteral("Harbour Lights")));
     // ---- the start tab and "New screenplay" ----
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
-    ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
-    shot(QStringLiteral("01_start_screen.png"));
-    startScreen()->button(QStringLiteral("start-new-screenplay"))->click();
-    TessarineDialog* create = dialogTitled(QStringLiteral("New Screenplay"));
-    ASSERT_TRUE(create);
-    create->findChild<QLineEdit*>(QStringLiteral("screenplay-title"))->setText(QStringLiteral("  Pilot "));
-    actionOf(create, QStringLiteral("Create"))->click();
-    ASSERT_TRUE(waitForServer([&] { return tabs().activeTab() && tabs().activeTab()->kind() == WorkspaceTabKind::screenplayDocument; }));
-    EXPECT_EQ(tabs().activeTab()->title(), QStringLiteral("Pilot"));
-    const UuidValue pilotId = UuidValue::parse(tabs().activeTab()->targetId().toStdString());
-    ScreenplayWorkspace* ws = nullptr;
-    ASSERT_TRUE(waitForServer([&] { return (ws = workspaceOf(pilotId)) != nullptr; }));
-    EXPECT_EQ(serverDocument(pilotId).title, "Pilot");
+    UuidValue pilotId;
+    ScreenplayWorkspace* ws = newScreenplay(QStringLiteral("  Pilot "), QStringLiteral("Pilot"), pilotId);
+    ASSERT_TRUE(ws);
 
     // ---- typing: one save 500 ms after the last key ----
     int saves = 0;
@@ -305,6 +330,8 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     const QString quayId = ws->controller()->focusedBlockId().value();
     rail->railButton(ScreenplayToolbarPanel::outline)->click();
     ASSERT_TRUE(waitUntil([&] { return ws->outline()->rowCount() == 2; }));
+    // Going from element to element in the inspector leaves the studio's window its size.
+    EXPECT_EQ(studio->size(), QSize(1440, 900));
     shot(QStringLiteral("04_panel_outline.png"));
     ws->outline()->onMoveScene(quayId, 0);
     ASSERT_TRUE(waitForServer([&] {
@@ -386,10 +413,11 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     RecordList<ScreenplaySeason> seasons;
     ASSERT_TRUE(waitForServer([&] { return !(seasons = await(client->screenplay.listSeasons(project.id))).empty(); }));
     // The project tree's "New Episode" runs the episode dialog through the screenplay hook.
-    const auto* hook = registries->command(WorkspaceTreeHooks::newEpisode);
+    const auto* hook = registries(container()).command(WorkspaceTreeHooks::newEpisode);
     ASSERT_TRUE(hook);
     WorkspaceTreeRequest request;
-    request.context = section;
+    request.context = studio->findChild<WorkspaceSection*>();
+    ASSERT_TRUE(request.context);
     request.projectId = idText(project.id);
     request.id = idText(seasons.front().id);
     auto episodeTask = std::make_shared<std::optional<WorkspaceTreeResult>>();
@@ -400,7 +428,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
         auto task = (*hook)(*c, r);
         *out = co_await std::move(task);
         *running = false;
-    }(container.get(), hook, request, episodeTask, running));
+    }(&container(), hook, request, episodeTask, running));
     TessarineDialog* episode = dialogTitled(QStringLiteral("New Episode"));
     ASSERT_TRUE(episode);
     episode->findChild<QLineEdit*>(QStringLiteral("episode-code"))->setText(QStringLiteral("101"));
@@ -436,6 +464,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     shot(QStringLiteral("10_bible_chip.png"));
     ep->toolbar()->toggle()->click();
     shot(QStringLiteral("11_rail_collapsed.png"));
+    EXPECT_EQ(studio->size(), QSize(1440, 900));
     ep->toolbar()->toggle()->click();
 
     // ---- imports from the start screen ----
@@ -530,4 +559,156 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString() << zip.readAllStandardOutput().toStdString();
 }
 
-}  // namespace
+// In the script's tab: a scene typed with Enter, Tab and Ctrl+Enter and saved with Ctrl+S lands
+// on the server in order under the ids the editor shows. With the server down, an edit saved
+// with Ctrl+S waits as one queued entry; another device changes the script meanwhile; when the
+// server is back the studio asks which version to keep, and each answer does what it says.
+TEST_F(ScreenplayStudioE2E, AnOfflineSaveThatMeetsAChangeElsewhereOffersBothVersions) {
+    ASSERT_NO_FATAL_FAILURE(createScreenplayProject(QStringLiteral("Harbour Lights")));
+    UuidValue id;
+    ScreenplayWorkspace* ws = newScreenplay(QStringLiteral("Pilot"), QStringLiteral("Pilot"), id);
+    ASSERT_TRUE(ws);
+    ScriptEditor* editor = ws->editor();
+    editor->insertElement(ScriptElementType::sceneHeading);
+    QWidget* field = editor->page()->field();
+    type(field, QStringLiteral("INT. LIGHTHOUSE - NIGHT"));
+    key(field, Qt::Key_Return, Qt::ControlModifier);  // an action follows a heading
+    type(field, QStringLiteral("Rain hammers the glass."));
+    key(field, Qt::Key_Return, Qt::ControlModifier);
+    key(field, Qt::Key_Tab);  // action -> character
+    type(field, QStringLiteral("MARA"));
+    key(field, Qt::Key_Return, Qt::ControlModifier);  // dialogue follows a cue
+    type(field, QStringLiteral("Is anyone out there?"));
+    key(field, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    type(field, QStringLiteral("Anyone at all?"));
+    key(field, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitForServer([&] { return serverBlocks(id).size() == 4u && !ws->isSavePending(); }));
+    EXPECT_EQ(serverBlocks(id), (std::vector<std::pair<std::string, std::string>>{
+                                    {"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
+                                    {"action", "Rain hammers the glass."},
+                                    {"character", "MARA"},
+                                    {"dialogue", "Is anyone out there?\nAnyone at all?"}}));
+    std::vector<QString> serverIds;
+    const ScreenplayDocument stored = serverDocument(id);
+    for (const auto& b : *stored.blocks) serverIds.push_back(idText(b.id));
+    std::vector<QString> editorIds;
+    for (const auto& b : ws->controller()->document().blocks()) editorIds.push_back(b.id().toLower());
+    EXPECT_EQ(serverIds, editorIds);
+    shot(QStringLiteral("13_typed_scene.png"));
+
+    // Another device, signed in as the same author, changes the last line.
+    const auto changeElsewhere = [&](const std::string& text) {
+        tessarine_testing::SignedInClient other(machine.server.address());
+        other.signIn("screen@example.com", "a long enough password");
+        ScreenplayDocument d = await(other.client.screenplay.getDocument(id));
+        auto blocks = *d.blocks;
+        blocks.back().text = text;
+        await(other.client.screenplay.saveBlocks(id, blocks, DateTime::now(), std::nullopt));
+    };
+    struct Round {
+        QString typed;
+        QString answer;
+        std::string serverEnds;  // the last line on the server once the answer has run
+    };
+    const Round rounds[] = {
+        {QStringLiteral(" Hello?"), QStringLiteral("Keep my offline changes"), "Is anyone out there?\nAnyone at all? Hello?"},
+        {QStringLiteral(" Again?"), QStringLiteral("Use server version"), "Nobody answers."},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.answer.toStdString());
+        machine.server.kill();
+        machine.network->report(QStringLiteral("none"));
+        ws = workspaceOf(id);
+        ASSERT_TRUE(ws);
+        field = ws->editor()->page()->field();
+        ws->selectElement(ws->controller()->document().blocks().back().id());
+        key(field, Qt::Key_End, Qt::ControlModifier);
+        type(field, round.typed);
+        key(field, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(waitForServer([&] { return queue().count() == 1u && !ws->isSavePending(); }));
+        tessarine_testing::runFor(std::chrono::milliseconds(700));  // no second entry from the typing pause
+        EXPECT_EQ(queue().count(), 1u);
+
+        ASSERT_NO_THROW(machine.server.restart());
+        changeElsewhere("Nobody answers.");
+        machine.network->report(QStringLiteral("wifi"));
+        TessarineDialog* conflict = dialogTitled(QStringLiteral("Sync Conflict"));
+        ASSERT_TRUE(conflict);
+        if (&round == &rounds[0]) shot(QStringLiteral("14_sync_conflict.png"));
+        QAbstractButton* answer = actionOf(conflict, round.answer);
+        ASSERT_TRUE(answer);
+        answer->click();
+        ASSERT_TRUE(waitForServer([&] { return queue().count() == 0u && !queue().syncing && !queue().pendingConflict; }));
+        EXPECT_EQ(serverBlocks(id).back().second, round.serverEnds);
+        // The tab shows the version kept.
+        ASSERT_TRUE(waitForServer([&] {
+            ScreenplayWorkspace* now = workspaceOf(id);
+            return now && now->controller()->document().blocks().back().text().toStdString() == round.serverEnds;
+        })) << round.answer.toStdString();
+    }
+}
+
+// A stage play in its tab, the Check dialog listing a speech without a cue, and the toolbar
+// folded to its narrow form when the studio's window is narrow.
+TEST_F(ScreenplayStudioE2E, AStageScriptItsCheckAndTheNarrowToolbar) {
+    ASSERT_NO_FATAL_FAILURE(createScreenplayProject(QStringLiteral("Harbour Lights")));
+    // A stage play arrives as the server keeps it; the profile travels with the document.
+    const std::string xml = R"(<?xml version="1.0"?><FinalDraft DocumentType="Script"><Content>
+<Paragraph Type="Act"><Text>ACT ONE</Text></Paragraph>
+<Paragraph Type="Scene Heading"><Text>A BARE STAGE</Text></Paragraph>
+<Paragraph Type="Stage Direction"><Text>Lights rise slowly on an empty chair.</Text></Paragraph>
+<Paragraph Type="Character"><Text>ELENA</Text></Paragraph>
+<Paragraph Type="Dialogue"><Text>I waited here all winter.</Text></Paragraph>
+<Paragraph Type="Lyrics"><Text>Snow on the sill, snow on the stair</Text></Paragraph>
+</Content></FinalDraft>)";
+    const ScreenplayDocument play = await(ScreenplayActions::importFdx(container(), project.id, {}, xml));
+    // The project tree lists the imported script, under the name the server gives an import.
+    ASSERT_TRUE(waitForServer([&] { return treeTitles().contains(QString::fromStdString(play.title)); }))
+        << treeTitles().join(u" | ").toStdString();
+    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(play.id), QString::fromStdString(play.title)));
+    ScreenplayWorkspace* ws = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (ws = workspaceOf(play.id)) != nullptr; }));
+    ASSERT_EQ(ws->controller()->document().profile(), tessarine_export::ScriptFormatProfile::stage);
+    ScriptEditor* editor = ws->editor();
+    const auto& blocks = ws->controller()->document().blocks();
+    ASSERT_GE(blocks.size(), 3);
+    editor->focusElement(blocks[2].id());
+    shot(QStringLiteral("15_stage_script.png"));
+
+    // A speech straight after the act, with no cue in force: the check lists it.
+    editor->focusElement(blocks[0].id());
+    editor->insertElement(ScriptElementType::dialogue);
+    type(editor->page()->field(), QStringLiteral("Who is there?"));
+    QAbstractButton* check = nullptr;
+    for (auto* b : editor->findChildren<QAbstractButton*>())
+        if (b->toolTip() == QStringLiteral("Check script") && b->isVisible()) check = b;
+    ASSERT_TRUE(check);
+    tessarine_testing::click(check);
+    TessarineDialog* findings = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* d : studio->findChildren<TessarineDialog*>())
+            if (d->isVisible() && !d->isClosed() && d->title().contains(QStringLiteral("script finding"))) findings = d;
+        return findings != nullptr;
+    }));
+    QStringList rows;
+    if (auto* list = findings->findChild<QListWidget*>())
+        for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    EXPECT_TRUE(rows.join(u'\n').contains(QStringLiteral("\"Who is there?\" has no preceding character cue.")))
+        << rows.join(u" | ").toStdString();
+    shot(QStringLiteral("16_check_dialog.png"));
+    QAbstractButton* close = actionOf(findings, QStringLiteral("Close"));
+    ASSERT_TRUE(close);
+    const QPointer<TessarineDialog> closing(findings);
+    close->click();
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull() || closing->isClosed() || !closing->isVisible(); }));
+
+    // A narrow window leaves the editor too little room for every tool: the toolbar folds.
+    EXPECT_FALSE(editor->toolbarIsNarrow());
+    studio->resize(1000, 900);
+    ASSERT_TRUE(waitUntil([&] { return editor->toolbarIsNarrow(); }));
+    shot(QStringLiteral("17_narrow_toolbar.png"));
+    studio->resize(1440, 900);
+    ASSERT_TRUE(waitUntil([&] { return !editor->toolbarIsNarrow(); }));
+}
+
+}  // namespace screenplay_studio_e2e

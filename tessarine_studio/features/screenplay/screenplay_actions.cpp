@@ -179,6 +179,9 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::createDocument(ProviderContai
                                                                   std::string title) {
     const auto client = scope.read(clientProvider);
     ScreenplayDocument created = co_await client->screenplay.createDocument(projectId, title, utcNow(scope));
+    // The creation comes back on the update stream once the new tab may be open: it is this
+    // client's own and must not reload that tab.
+    services(scope).markSelfSaved(scope, created.id);
     scope.invalidate(screenplayDocumentProvider(OptionalId(created.id)));
     refreshProjectLists(scope, projectId);
     co_return created;
@@ -220,7 +223,10 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::importFdx(ProviderContainer& 
     tessarine_client::StringMap map;
     for (auto& [key, value] : resolutions) map[key] = value;
     ScreenplayDocument created = co_await client->screenplay.importFdx(projectId, xml, map, utcNow(scope));
+    services(scope).markSelfSaved(scope, created.id);
     scope.invalidate(screenplayDocumentProvider(OptionalId(created.id)));
+    // As for a script made from nothing: the project tree lists the new one.
+    refreshProjectLists(scope, projectId);
     co_return created;
 }
 
@@ -260,6 +266,7 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::createEpisodeDocument(Provide
     const auto client = scope.read(clientProvider);
     ScreenplayDocument created =
         co_await client->screenplay.createEpisodeDocument(seasonId, code, title, sortOrder, utcNow(scope));
+    services(scope).markSelfSaved(scope, created.id);
     scope.invalidate(screenplayDocumentProvider(OptionalId(created.id)));
     refreshProjectLists(scope, projectId);
     co_return created;
@@ -291,6 +298,7 @@ QCoro::Task<ScreenplayEpisode> ScreenplayActions::moveEpisode(ProviderContainer&
 QCoro::Task<ScreenplayDocument> ScreenplayActions::saveTitlePage(ProviderContainer& scope, UuidValue documentId,
                                                                  std::optional<std::string> titlePageJson) {
     const auto client = scope.read(clientProvider);
+    services(scope).markSelfSaved(scope, documentId);
     // The server clears the title page for an empty text.
     ScreenplayDocument saved =
         co_await client->screenplay.updateTitlePage(documentId, titlePageJson.value_or(std::string()), utcNow(scope));

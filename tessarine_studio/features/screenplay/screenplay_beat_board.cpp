@@ -20,18 +20,127 @@ namespace {
 
 QString beatHex(const QColor& c) { return c.name(QColor::HexArgb); }
 
-// A card that reports a click anywhere outside its buttons.
-class BeatBoardCard : public QFrame {
+QColor beatAccent() { return TessarineColors::info; }
+
+QString pagesText(int pages) {
+    return pages == 1 ? QStringLiteral("1 page") : QString::number(pages) + QStringLiteral(" pages");
+}
+
+}  // namespace
+
+// One scene's card. It keeps the beat it shows and changes only the parts that differ from it.
+class ScreenplayBeatCard : public QFrame {
 public:
     std::function<void()> onTap;
+    std::function<void()> onEdit;
+    std::function<void(ScreenplayBeatStatus)> onStatus;
+
+    ScreenplayBeatCard() {
+        setObjectName(QStringLiteral("beat-card"));
+        auto* cardColumn = new QVBoxLayout(this);
+        cardColumn->setContentsMargins(8, 6, 4, 6);
+        cardColumn->setSpacing(2);
+        auto* top = new QHBoxLayout;
+        title_ = new QLabel;
+        QFont semi = title_->font();
+        semi.setWeight(QFont::DemiBold);
+        title_->setFont(semi);
+        top->addWidget(title_, 1);
+        auto* edit = new QToolButton;
+        edit->setObjectName(QStringLiteral("beat-edit"));
+        edit->setToolTip(QStringLiteral("Edit beat details"));
+        edit->setAutoRaise(true);
+        edit->setIcon(materialIcon(QStringLiteral("edit"), 16, TessarineColors::mist));
+        connect(edit, &QToolButton::clicked, this, [this] {
+            if (onEdit) onEdit();
+        });
+        top->addWidget(edit);
+        auto* move = new QToolButton;
+        move->setObjectName(QStringLiteral("beat-status"));
+        move->setToolTip(QStringLiteral("Change beat status"));
+        move->setAutoRaise(true);
+        move->setPopupMode(QToolButton::InstantPopup);
+        move->setIcon(materialIcon(QStringLiteral("more_horiz"), 16, TessarineColors::mist));
+        auto* menu = new QMenu(move);
+        for (const ScreenplayBeatStatus s : kScreenplayBeatStatuses)
+            menu->addAction(screenplayBeatStatusLabel(s), this, [this, s] {
+                if (onStatus) onStatus(s);
+            });
+        move->setMenu(menu);
+        top->addWidget(move);
+        cardColumn->addLayout(top);
+        pages_ = new QLabel;
+        QFont small = pages_->font();
+        small.setPointSize(11);
+        pages_->setFont(small);
+        pages_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140);"));
+        cardColumn->addWidget(pages_);
+    }
+
+    const ScreenplayBeat& beat() const { return beat_; }
+
+    void present(const ScreenplayBeat& beat, bool selected) {
+        if (!presented_ || selected != selected_) {
+            QColor tint = beatAccent();
+            tint.setAlphaF(0.16f);
+            setStyleSheet(QStringLiteral("#beat-card { background: %1; border-radius: 8px; }")
+                              .arg(selected ? beatHex(tint) : QStringLiteral("rgba(255,255,255,18)")));
+            setProperty("selected", selected);
+            selected_ = selected;
+        }
+        if (!presented_ || beat.title != beat_.title) {
+            title_->setText(title_->fontMetrics().elidedText(beat.title, Qt::ElideRight, 170));
+            title_->setToolTip(beat.title);
+        }
+        if (!presented_ || beat.pageCount != beat_.pageCount) pages_->setText(pagesText(beat.pageCount));
+        if (!presented_ || beat.beatTag != beat_.beatTag) {
+            if (beat.beatTag && !tag_) {
+                tag_ = new QLabel;
+                QFont t = tag_->font();
+                t.setPointSize(12);
+                tag_->setFont(t);
+                tag_->setStyleSheet(QStringLiteral("color: %1;").arg(beatHex(beatAccent())));
+                static_cast<QVBoxLayout*>(layout())->insertWidget(2, tag_);
+            }
+            if (tag_) {
+                tag_->setText(beat.beatTag.value_or(QString()));
+                tag_->setVisible(beat.beatTag.has_value());
+            }
+        }
+        if (!presented_ || beat.summary != beat_.summary) {
+            if (beat.summary && !summary_) {
+                summary_ = new QLabel;
+                QFont t = summary_->font();
+                t.setPointSize(12);
+                summary_->setFont(t);
+                summary_->setWordWrap(true);
+                summary_->setMaximumHeight(summary_->fontMetrics().lineSpacing() * 2 + 2);
+                summary_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140);"));
+                layout()->addWidget(summary_);
+            }
+            if (summary_) {
+                summary_->setText(beat.summary.value_or(QString()));
+                summary_->setVisible(beat.summary.has_value());
+            }
+        }
+        beat_ = beat;
+        presented_ = true;
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap) onTap();
     }
-};
 
-}  // namespace
+private:
+    ScreenplayBeat beat_;
+    bool selected_ = false;
+    bool presented_ = false;
+    QLabel* title_ = nullptr;
+    QLabel* pages_ = nullptr;
+    QLabel* tag_ = nullptr;
+    QLabel* summary_ = nullptr;
+};
 
 ScreenplayBeatBoard::ScreenplayBeatBoard(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("screenplayBeatBoard"));
@@ -89,6 +198,30 @@ ScreenplayBeatBoard::ScreenplayBeatBoard(QWidget* parent) : QWidget(parent) {
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     bodyLayout_->setSpacing(10);
+    // The four columns stand for the panel's life; only their cards come and go.
+    for (const ScreenplayBeatStatus status : kScreenplayBeatStatuses) {
+        Column& c = columnBoxes_[status];
+        auto* box = new QFrame;
+        box->setObjectName(QStringLiteral("beat-column-") + screenplayBeatStatusMetadataText(status));
+        box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid rgba(255,255,255,50); border-radius: 10px; }")
+                               .arg(box->objectName()));
+        c.box = box;
+        c.layout = new QVBoxLayout(box);
+        c.layout->setContentsMargins(8, 8, 8, 8);
+        c.layout->setSpacing(6);
+        auto* header = new QHBoxLayout;
+        auto* label = new QLabel(screenplayBeatStatusLabel(status));
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        header->addWidget(label, 1);
+        c.count = new QLabel(QStringLiteral("0"));
+        c.count->setStyleSheet(QStringLiteral("color: %1;").arg(beatHex(beatAccent())));
+        header->addWidget(c.count);
+        c.layout->addLayout(header);
+        bodyLayout_->addWidget(box);
+    }
+    bodyLayout_->addStretch(1);
     scroll->setWidget(body_);
     column->addWidget(scroll, 1);
     empty_ = new QLabel(QStringLiteral("Add scene headings to start outlining the story."));
@@ -139,131 +272,73 @@ QWidget* ScreenplayBeatBoard::card(const QString& blockId) const {
 }
 bool ScreenplayBeatBoard::showsEmptyText() const { return !empty_->isHidden(); }
 
+ScreenplayBeatCard* ScreenplayBeatBoard::makeCard(const QString& blockId) {
+    auto* card = new ScreenplayBeatCard;
+    card->onTap = [this, blockId] {
+        if (onSelect) onSelect(blockId);
+    };
+    card->onEdit = [this, card] {
+        // A copy: the host may change the script, and so this card, while it runs.
+        const ScreenplayBeat beat = card->beat();
+        if (onEditDetails) onEditDetails(beat);
+    };
+    card->onStatus = [this, blockId](ScreenplayBeatStatus s) {
+        if (onStatusChanged) onStatusChanged(blockId, s);
+    };
+    return card;
+}
+
 void ScreenplayBeatBoard::rebuild() {
-    const auto beats = filterScreenplayBeats(buildScreenplayBeats(document_),
+    const auto beats = filterScreenplayBeats(buildScreenplayBeats(document_, &pageCounts_),
                                              ScreenplayBeatFilter{statusFilter_, tagFilter_, unplannedOnly_});
     count_->setText(QString::number(beats.size()) + QStringLiteral(" scenes"));
     tagMenu_->setText(tagFilter_.value_or(QStringLiteral("All tags")));
     statusMenu_->setText(statusFilter_ ? screenplayBeatStatusLabel(*statusFilter_) : QStringLiteral("All statuses"));
 
-    setUpdatesEnabled(false);
-    while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    columns_.clear();
-    cards_.clear();
     empty_->setVisible(beats.empty());
     body_->parentWidget()->parentWidget()->setVisible(!beats.empty());
-    if (!beats.empty()) {
-        QColor accent = TessarineColors::info;
-        QColor tint = accent;
-        tint.setAlphaF(0.16f);
-        for (const ScreenplayBeatStatus status : kScreenplayBeatStatuses) {
-            auto* box = new QFrame;
-            box->setObjectName(QStringLiteral("beat-column-") + screenplayBeatStatusMetadataText(status));
-            box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid rgba(255,255,255,50); border-radius: 10px; }")
-                                   .arg(box->objectName()));
-            auto* col = new QVBoxLayout(box);
-            col->setContentsMargins(8, 8, 8, 8);
-            col->setSpacing(6);
-            auto* header = new QHBoxLayout;
-            auto* label = new QLabel(screenplayBeatStatusLabel(status));
-            QFont bold = label->font();
-            bold.setBold(true);
-            label->setFont(bold);
-            header->addWidget(label, 1);
-            int n = 0;
-            for (const auto& b : beats) n += b.status == status ? 1 : 0;
-            auto* count = new QLabel(QString::number(n));
-            count->setStyleSheet(QStringLiteral("color: %1;").arg(beatHex(accent)));
-            header->addWidget(count);
-            col->addLayout(header);
-            QStringList titles;
-            for (const ScreenplayBeat& beat : beats) {
-                if (beat.status != status) continue;
-                titles << beat.title;
-                auto* card = new BeatBoardCard;
-                card->setObjectName(QStringLiteral("beat-card"));
-                const bool selected = selectedId_ && *selectedId_ == beat.blockId;
-                card->setStyleSheet(QStringLiteral("#beat-card { background: %1; border-radius: 8px; }")
-                                        .arg(selected ? beatHex(tint) : QStringLiteral("rgba(255,255,255,18)")));
-                card->setProperty("selected", selected);
-                auto* cardColumn = new QVBoxLayout(card);
-                cardColumn->setContentsMargins(8, 6, 4, 6);
-                cardColumn->setSpacing(2);
-                auto* top = new QHBoxLayout;
-                auto* title = new QLabel;
-                QFont semi = title->font();
-                semi.setWeight(QFont::DemiBold);
-                title->setFont(semi);
-                title->setText(title->fontMetrics().elidedText(beat.title, Qt::ElideRight, 170));
-                title->setToolTip(beat.title);
-                top->addWidget(title, 1);
-                auto* edit = new QToolButton;
-                edit->setObjectName(QStringLiteral("beat-edit"));
-                edit->setToolTip(QStringLiteral("Edit beat details"));
-                edit->setAutoRaise(true);
-                edit->setIcon(materialIcon(QStringLiteral("edit"), 16, TessarineColors::mist));
-                const ScreenplayBeat copy = beat;
-                connect(edit, &QToolButton::clicked, this, [this, copy] {
-                    if (onEditDetails) onEditDetails(copy);
-                });
-                top->addWidget(edit);
-                auto* move = new QToolButton;
-                move->setObjectName(QStringLiteral("beat-status"));
-                move->setToolTip(QStringLiteral("Change beat status"));
-                move->setAutoRaise(true);
-                move->setPopupMode(QToolButton::InstantPopup);
-                move->setIcon(materialIcon(QStringLiteral("more_horiz"), 16, TessarineColors::mist));
-                auto* menu = new QMenu(move);
-                for (const ScreenplayBeatStatus s : kScreenplayBeatStatuses) {
-                    const QString id = beat.blockId;
-                    menu->addAction(screenplayBeatStatusLabel(s), this, [this, id, s] {
-                        if (onStatusChanged) onStatusChanged(id, s);
-                    });
-                }
-                move->setMenu(menu);
-                top->addWidget(move);
-                cardColumn->addLayout(top);
-                auto* pages = new QLabel(beat.pageCount == 1 ? QStringLiteral("1 page")
-                                                             : QString::number(beat.pageCount) + QStringLiteral(" pages"));
-                QFont small = pages->font();
-                small.setPointSize(11);
-                pages->setFont(small);
-                pages->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140);"));
-                cardColumn->addWidget(pages);
-                if (beat.beatTag) {
-                    auto* tag = new QLabel(*beat.beatTag);
-                    QFont t = tag->font();
-                    t.setPointSize(12);
-                    tag->setFont(t);
-                    tag->setStyleSheet(QStringLiteral("color: %1;").arg(beatHex(accent)));
-                    cardColumn->addWidget(tag);
-                }
-                if (beat.summary) {
-                    auto* summary = new QLabel(*beat.summary);
-                    QFont t = summary->font();
-                    t.setPointSize(12);
-                    summary->setFont(t);
-                    summary->setWordWrap(true);
-                    summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
-                    summary->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140);"));
-                    cardColumn->addWidget(summary);
-                }
-                const QString id = beat.blockId;
-                card->onTap = [this, id] {
-                    if (onSelect) onSelect(id);
-                };
-                col->addWidget(card);
-                cards_[beat.blockId] = card;
-            }
-            columns_[status] = titles;
-            bodyLayout_->addWidget(box);
+
+    // Cards are matched by the scene's element id; a card keeps its widgets while its scene
+    // stays in the script and repaints only what changed in its beat.
+    std::map<QString, ScreenplayBeatCard*> previous;
+    previous.swap(cards_);
+    columns_.clear();
+    std::map<ScreenplayBeatStatus, std::vector<ScreenplayBeatCard*>> wanted;
+    std::vector<ScreenplayBeatCard*> made;
+    for (const ScreenplayBeat& beat : beats) {
+        ScreenplayBeatCard* card = nullptr;
+        if (const auto it = previous.find(beat.blockId); it != previous.end()) {
+            card = it->second;
+            previous.erase(it);
+        } else {
+            card = makeCard(beat.blockId);
+            made.push_back(card);
         }
-        bodyLayout_->addStretch(1);
+        card->present(beat, selectedId_ && *selectedId_ == beat.blockId);
+        wanted[beat.status].push_back(card);
+        columns_[beat.status] << beat.title;
+        cards_[beat.blockId] = card;
     }
-    setUpdatesEnabled(true);
+    // Columns whose cards or order changed are laid out again: every card leaves first, so a
+    // card moving between columns is never in two layouts.
+    std::vector<ScreenplayBeatStatus> changed;
+    for (auto& [status, column] : columnBoxes_) {
+        const auto& want = wanted[status];
+        if (column.cards == want) continue;
+        changed.push_back(status);
+        for (ScreenplayBeatCard* card : column.cards) column.layout->removeWidget(card);
+    }
+    for (const auto& [id, card] : previous) {
+        card->hide();
+        card->deleteLater();  // its own menu may be the one running now
+    }
+    for (const ScreenplayBeatStatus status : changed) {
+        Column& column = columnBoxes_[status];
+        column.cards = wanted[status];
+        for (ScreenplayBeatCard* card : column.cards) column.layout->addWidget(card);
+    }
+    for (ScreenplayBeatCard* card : made) card->show();
+    for (auto& [status, column] : columnBoxes_) column.count->setText(QString::number(column.cards.size()));
 }
 
 }  // namespace tessarine_studio

@@ -1,20 +1,26 @@
 #pragma once
 
 // The beats panel: one card per scene in four status columns, with filters. It derives the
-// beats from the script it is given and hands every edit to its host.
+// beats from the script it is given and hands every edit to its host. Cards are kept by the
+// scene's element id and only those whose beat changed are touched, so a keystroke in a long
+// script costs one card, not two hundred.
 
 #include "features/screenplay/screenplay_studio_model.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
 namespace tessarine_studio {
+
+class ScreenplayBeatCard;
 
 class ScreenplayBeatBoard : public QWidget {
     Q_OBJECT
@@ -41,7 +47,15 @@ public:
     bool showsEmptyText() const;
 
 private:
+    struct Column {
+        QWidget* box = nullptr;
+        QVBoxLayout* layout = nullptr;
+        QLabel* count = nullptr;
+        std::vector<ScreenplayBeatCard*> cards;  // in the order shown
+    };
+
     void rebuild();
+    ScreenplayBeatCard* makeCard(const QString& blockId);
 
     tessarine_export::ScriptDocument document_;
     std::optional<QString> selectedId_;
@@ -55,8 +69,10 @@ private:
     QWidget* body_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
     QLabel* empty_ = nullptr;
+    std::map<ScreenplayBeatStatus, Column> columnBoxes_;
     std::map<ScreenplayBeatStatus, QStringList> columns_;
-    std::map<QString, QWidget*> cards_;
+    std::map<QString, ScreenplayBeatCard*> cards_;
+    ScreenplayBeatPageCounts pageCounts_;
 };
 
 }  // namespace tessarine_studio

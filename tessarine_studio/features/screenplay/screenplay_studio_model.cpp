@@ -135,7 +135,12 @@ std::optional<QString> optionalText(const nlohmann::ordered_json* value) {
     return trimmed;
 }
 
-ScreenplayBeat beatForSpan(const ScriptDocument& document, qsizetype start, qsizetype end) {
+int spanPages(const ScriptDocument& document, qsizetype start, qsizetype end) {
+    const ScriptDocument span = document.copyWithBlocks(document.blocks().mid(start, end - start));
+    return std::max(1, static_cast<int>(ScreenplayPaginator::paginate(span).size()));
+}
+
+ScreenplayBeat beatForSpan(const ScriptDocument& document, qsizetype start, qsizetype end, ScreenplayBeatPageCounts* counts) {
     const ScriptBlock& opening = document.blocks()[start];
     ScreenplayBeat beat;
     beat.blockId = opening.id();
@@ -144,14 +149,38 @@ ScreenplayBeat beatForSpan(const ScriptDocument& document, qsizetype start, qsiz
     beat.beatTag = optionalText(metadataValue(opening, "beatTag"));
     beat.summary = optionalText(metadataValue(opening, "summary"));
     beat.status = screenplayBeatStatusOf(metadataValue(opening, "status"));
-    const ScriptDocument span = document.copyWithBlocks(document.blocks().mid(start, end - start));
-    beat.pageCount = std::max(1, static_cast<int>(ScreenplayPaginator::paginate(span).size()));
+    beat.pageCount = counts ? counts->pagesOf(document, start, end) : spanPages(document, start, end);
     return beat;
 }
 
 }  // namespace
 
-std::vector<ScreenplayBeat> buildScreenplayBeats(const ScriptDocument& document) {
+int ScreenplayBeatPageCounts::pagesOf(const ScriptDocument& document, qsizetype start, qsizetype end) {
+    const auto& blocks = document.blocks();
+    Entry& entry = byOpening_[blocks[start].id()];
+    entry.used = true;
+    // Elements are shared between versions of a script, so an unchanged scene compares by pointer.
+    bool same = entry.span.size() == end - start;
+    for (qsizetype i = 0; same && i < end - start; ++i) same = entry.span[i] == blocks[start + i];
+    if (!same) {
+        entry.span = blocks.mid(start, end - start);
+        entry.pages = spanPages(document, start, end);
+    }
+    return entry.pages;
+}
+
+void ScreenplayBeatPageCounts::dropUnused() {
+    for (auto it = byOpening_.begin(); it != byOpening_.end();) {
+        if (!it->second.used) {
+            it = byOpening_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
+}
+
+std::vector<ScreenplayBeat> buildScreenplayBeats(const ScriptDocument& document, ScreenplayBeatPageCounts* counts) {
     std::vector<qsizetype> starts;
     const auto& blocks = document.blocks();
     for (qsizetype i = 0; i < blocks.size(); ++i)
@@ -159,7 +188,8 @@ std::vector<ScreenplayBeat> buildScreenplayBeats(const ScriptDocument& document)
     std::vector<ScreenplayBeat> beats;
     beats.reserve(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k)
-        beats.push_back(beatForSpan(document, starts[k], k + 1 < starts.size() ? starts[k + 1] : blocks.size()));
+        beats.push_back(beatForSpan(document, starts[k], k + 1 < starts.size() ? starts[k + 1] : blocks.size(), counts));
+    if (counts) counts->dropUnused();
     return beats;
 }
 

@@ -75,8 +75,26 @@ struct ScreenplayBeatFilter {
     bool unplannedOnly = false;
 };
 
+// The page counts of scenes already counted, kept by the scene's opening element: a scene whose
+// elements are the same ones is not paginated again, so a keystroke counts one scene.
+class ScreenplayBeatPageCounts {
+public:
+    int pagesOf(const tessarine_export::ScriptDocument& document, qsizetype start, qsizetype end);
+    // Forgets the scenes not asked for since the last call.
+    void dropUnused();
+
+private:
+    struct Entry {
+        tessarine_export::ScriptBlocks span;
+        int pages = 1;
+        bool used = false;
+    };
+    std::unordered_map<QString, Entry> byOpening_;
+};
+
 // One beat per scene-opening element, in script order; elements before the first belong to none.
-std::vector<ScreenplayBeat> buildScreenplayBeats(const tessarine_export::ScriptDocument& document);
+std::vector<ScreenplayBeat> buildScreenplayBeats(const tessarine_export::ScriptDocument& document,
+                                                 ScreenplayBeatPageCounts* counts = nullptr);
 std::vector<ScreenplayBeat> filterScreenplayBeats(const std::vector<ScreenplayBeat>& beats,
                                                   const ScreenplayBeatFilter& filter);
 // Distinct tags, sorted by character codes.

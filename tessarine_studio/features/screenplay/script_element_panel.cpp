@@ -86,7 +86,13 @@ void ScriptInspector::setBlock(const std::optional<ScriptBlock>& block) {
         for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setValue(metadataText(*block, fields()[i].key));
         return;
     }
-    for (MetadataField* f : fields_) f->deleteLater();
+    // The old fields leave the layout now: left in it until they are deleted, they would double
+    // the panel's minimum height and push the studio's window taller.
+    for (MetadataField* f : fields_) {
+        column_->removeWidget(f);
+        f->hide();
+        f->deleteLater();
+    }
     fields_.clear();
     if (!block) return;
     int at = 2;  // after the type and its gap

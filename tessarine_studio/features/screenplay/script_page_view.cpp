@@ -61,13 +61,20 @@ QFont chipFont(const QFont& base) {
 
 QFont ScriptPageView::scriptFont(bool uppercase) {
     // Courier's metrics: Liberation Mono (Debian's fonts-liberation2) before whatever else
-    // answers to the name here.
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("Courier New"), QStringLiteral("Courier")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(12);
-    if (uppercase) font.setCapitalization(QFont::AllUppercase);
-    return font;
+    // answers to the name here. Built once: every element's layout asks for it.
+    static const QFont plain = [] {
+        QFont font;
+        font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("Courier New"), QStringLiteral("Courier")});
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPointSizeF(12);
+        return font;
+    }();
+    static const QFont upper = [] {
+        QFont font = plain;
+        font.setCapitalization(QFont::AllUppercase);
+        return font;
+    }();
+    return uppercase ? upper : plain;
 }
 
 qreal ScriptPageView::lineHeight() {
@@ -204,7 +211,8 @@ void ScriptPageView::layOutChips(Item& item) const {
         qreal x = 0;
         qreal y = 0;
         for (const QString& chip : item.chips) {
-            const qreal w = std::min(metrics.horizontalAdvance(chip) + 2 * kChipPadding, std::max<qreal>(item.width, 1));
+            // Whole pixels and a hair of room: the painter elides in whole pixels.
+            const qreal w = std::min(std::ceil(metrics.horizontalAdvance(chip)) + 2 * kChipPadding + 2, std::max<qreal>(item.width, 1));
             if (x > 0 && x + w > item.width) {
                 x = 0;
                 y += kChipHeight + kChipGap;
@@ -224,8 +232,9 @@ qreal ScriptPageView::labelOffset(int index) const {
 void ScriptPageView::setElementText(int index, const ScriptBlock& block) {
     if (index < 0 || index >= elementCount()) return;
     Item& item = items_[static_cast<std::size_t>(index)];
-    const qreal before = item.height;
     item.block = block;
+    if (layoutPending_) return;
+    const qreal before = item.height;
     layOut(item, pageWidth());
     if (item.height != before) {
         updateTops();
@@ -240,6 +249,7 @@ void ScriptPageView::setElementText(int index, const ScriptBlock& block) {
 void ScriptPageView::setShowElementLabels(bool show) {
     if (showLabels_ == show) return;
     showLabels_ = show;
+    if (layoutPending_) return;
     updateTops();
     updateScrollRange();
     placeField();
@@ -251,6 +261,7 @@ void ScriptPageView::setNames(QStringList characterNames, QStringList locationNa
     locationNames_ = std::move(locationNames);
     for (Item& item : items_)
         if (item.text) layOutChips(item);
+    if (layoutPending_) return;
     updateTops();
     updateScrollRange();
     placeField();
@@ -259,11 +270,13 @@ void ScriptPageView::setNames(QStringList characterNames, QStringList locationNa
 
 QStringList ScriptPageView::chipsOf(int index) const {
     if (index < 0 || index >= elementCount()) return {};
+    ensureLaidOut();
     return items_[static_cast<std::size_t>(index)].chips;
 }
 
 QRect ScriptPageView::chipRect(int index, int chip) const {
     if (index < 0 || index >= elementCount()) return {};
+    ensureLaidOut();
     const Item& item = items_[static_cast<std::size_t>(index)];
     if (chip < 0 || chip >= static_cast<int>(item.chipBoxes.size())) return {};
     const QRect box = elementRect(index);
@@ -280,6 +293,8 @@ void ScriptPageView::setDocument(const ScriptDocument& document, std::optional<Q
     std::unordered_map<QString, Item*> previous;
     previous.reserve(items_.size());
     for (Item& item : items_) previous.emplace(item.block.id(), &item);
+    // A hidden page has no final width: its elements are laid out when it is shown or asked.
+    const bool now = isVisible() && !layoutPending_;
     const qreal width = pageWidth();
     for (const ScriptBlock& block : blocks) {
         const ScriptElementLayout layout = layoutOf(*rules_, block.type());
@@ -298,7 +313,7 @@ void ScriptPageView::setDocument(const ScriptDocument& document, std::optional<Q
             }
             previous.erase(it);
         }
-        layOut(item, width);
+        if (now) layOut(item, width);
         next.push_back(std::move(item));
     }
     items_ = std::move(next);
@@ -307,10 +322,24 @@ void ScriptPageView::setDocument(const ScriptDocument& document, std::optional<Q
     if (focusedId_)
         for (std::size_t i = 0; i < items_.size(); ++i)
             if (items_[i].block.id() == *focusedId_) focusedIndex_ = static_cast<int>(i);
+    if (!now) {
+        layoutPending_ = true;
+        syncField();
+        return;
+    }
     updateTops();
     updateScrollRange();
     placeField();
     viewport()->update();
+}
+
+void ScriptPageView::ensureLaidOut() const {
+    if (layoutPending_) const_cast<ScriptPageView*>(this)->relayoutAll();
+}
+
+qreal ScriptPageView::contentHeight() const {
+    ensureLaidOut();
+    return tops_.empty() ? 0 : tops_.back();
 }
 
 void ScriptPageView::updateTops() {
@@ -332,6 +361,7 @@ void ScriptPageView::updateScrollRange() {
 
 QRect ScriptPageView::elementRect(int index) const {
     if (index < 0 || index >= elementCount()) return {};
+    ensureLaidOut();
     const Item& item = items_[static_cast<std::size_t>(index)];
     const qreal indent = item.layout.indentInches * kUnitsPerInch;
     const qreal x = pageLeft() + indent;
@@ -340,6 +370,7 @@ QRect ScriptPageView::elementRect(int index) const {
 }
 
 int ScriptPageView::elementAt(QPoint pos) const {
+    ensureLaidOut();
     const qreal y = pos.y() + verticalScrollBar()->value();
     if (items_.empty() || y < 0 || y >= contentHeight()) return -1;
     const auto it = std::upper_bound(tops_.begin(), tops_.end(), y);
@@ -347,6 +378,7 @@ int ScriptPageView::elementAt(QPoint pos) const {
 }
 
 int ScriptPageView::scrollTargetFor(int index) const {
+    ensureLaidOut();
     const qreal target = tops_[static_cast<std::size_t>(index)] - viewport()->height() * 0.25;
     return std::clamp(static_cast<int>(target), 0, verticalScrollBar()->maximum());
 }
@@ -373,6 +405,10 @@ void ScriptPageView::scrollToElement(int index) {
 }
 
 void ScriptPageView::placeField() {
+    if (layoutPending_) {
+        syncField();
+        return;
+    }
     if (focusedIndex_ < 0) {
         field_->hide();
         labelRow_->hide();
@@ -389,6 +425,18 @@ void ScriptPageView::placeField() {
         labelRow_->hide();
     }
     field_->setGeometry(QRectF(box.left(), box.top() + label + kGapAbove, box.width(), item.textHeight).toAlignedRect());
+    syncField();
+}
+
+// The field takes the focused element's text, font and alignment; where it stands waits for
+// the layout.
+void ScriptPageView::syncField() {
+    if (focusedIndex_ < 0) {
+        field_->hide();
+        labelRow_->hide();
+        return;
+    }
+    const Item& item = items_[static_cast<std::size_t>(focusedIndex_)];
     syncing_ = true;
     const QFont font = scriptFont(item.layout.uppercase);
     if (field_->font() != font) field_->setFont(font);
@@ -413,6 +461,7 @@ void ScriptPageView::placeField() {
 }
 
 void ScriptPageView::relayoutAll() {
+    layoutPending_ = false;
     const qreal width = pageWidth();
     for (Item& item : items_) layOut(item, width);
     updateTops();
@@ -422,15 +471,25 @@ void ScriptPageView::relayoutAll() {
 
 void ScriptPageView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    relayoutAll();
+    // Sizes a hidden page passes through on its way to the screen are not laid out.
+    if (isVisible())
+        relayoutAll();
+    else
+        layoutPending_ = true;
+}
+
+void ScriptPageView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    ensureLaidOut();
 }
 
 void ScriptPageView::scrollContentsBy(int, int) {
-    placeField();
+    if (!layoutPending_) placeField();
     viewport()->update();
 }
 
 void ScriptPageView::mousePressEvent(QMouseEvent* event) {
+    ensureLaidOut();
     const QPoint at = event->position().toPoint();
     const int index = elementAt(at);
     if (index >= 0 && event->button() == Qt::LeftButton) {
@@ -448,6 +507,7 @@ void ScriptPageView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ScriptPageView::paintEvent(QPaintEvent* event) {
+    ensureLaidOut();
     QPainter painter(viewport());
     painter.fillRect(event->rect(), Qt::white);
     if (items_.empty()) {
@@ -481,13 +541,14 @@ void ScriptPageView::paintEvent(QPaintEvent* event) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(chips);
         for (int chip = 0; chip < static_cast<int>(item.chips.size()); ++chip) {
-            const QRectF r = QRectF(chipRect(index, chip)).adjusted(0.5, 0.5, -0.5, -0.5);
+            const QRect box = chipRect(index, chip);
+            const QRectF r = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
             painter.setPen(QColor(0xC8, 0xCC, 0xD8));
             painter.setBrush(QColor(0xF4, 0xF5, 0xFA));
             painter.drawRoundedRect(r, 8, 8);
             painter.setPen(QColor(0x26, 0x2A, 0x3C));
             painter.drawText(r.adjusted(kChipPadding, 0, -kChipPadding, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             QFontMetrics(chips).elidedText(item.chips[chip], Qt::ElideRight, int(r.width() - 2 * kChipPadding)));
+                             QFontMetrics(chips).elidedText(item.chips[chip], Qt::ElideRight, box.width() - int(2 * kChipPadding)));
         }
         painter.restore();
     }

@@ -5,6 +5,8 @@
 // when their text, type or the page width changes, so a keystroke costs one element's layout.
 // Under a character cue or a scene heading the names it may be completed to stand as chips; the
 // focused element may carry its type's label and a menu to change the type above its text.
+// A page that is not shown lays nothing out until it is shown or asked where something stands:
+// a new page has no width yet, and laying out at a placeholder width costs more than the real one.
 
 #include "screenplay/script_document.h"
 #include "screenplay/script_profile.h"
@@ -70,7 +72,7 @@ public:
     // Where that glide ends.
     int scrollTargetFor(int index) const;
     int elementCount() const { return static_cast<int>(items_.size()); }
-    qreal contentHeight() const { return tops_.empty() ? 0 : tops_.back(); }
+    qreal contentHeight() const;
 
     // 12-point Courier (Liberation Mono on Debian); upper case only in how it is drawn.
     static QFont scriptFont(bool uppercase);
@@ -88,6 +90,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -111,8 +114,11 @@ private:
     void layOutChips(Item& item) const;
     qreal labelOffset(int index) const;
     void relayoutAll();
+    // Lays out what a hidden page put off; the const readers call it before they answer.
+    void ensureLaidOut() const;
     void updateTops();
     void placeField();
+    void syncField();
     void updateScrollRange();
 
     std::vector<Item> items_;
@@ -122,6 +128,7 @@ private:
     QTextEdit* field_ = nullptr;
     QPropertyAnimation* scrollAnimation_ = nullptr;
     bool syncing_ = false;
+    bool layoutPending_ = false;
     QString fieldText_;  // the text the field last showed or reported
     const tessarine_export::ScriptProfileRules* rules_ = nullptr;
     bool showLabels_ = true;

@@ -222,6 +222,30 @@ TEST_F(ScreenplayActionsTest, ImportFountainCreatesThenSavesAndAnEmptyScriptSave
     EXPECT_EQ(server.calls("screenplay.createDocument").size(), 2u);
 }
 
+// The echo of this client's own creations, imports and title-page saves must not reload the tab
+// that the author has just opened: each write marks its document as this client's.
+TEST_F(ScreenplayActionsTest, CreationsAndTitlePageSavesMarkTheirDocumentAsOwn) {
+    startWith(true);
+    ScreenplayDocument created = serverDocument("Pilot", {});
+    created.blocks.reset();
+    server.onJson("screenplay.createDocument", created.toJson());
+    server.onJson("screenplay.createEpisodeDocument", created.toJson());
+    server.onJson("screenplay.updateTitlePage", created.toJson());
+
+    ASSERT_FALSE(finish(ScreenplayActions::createDocument(container(), projectId, "Pilot")).error);
+    EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
+    marked.clear();
+    ASSERT_FALSE(finish(ScreenplayActions::createEpisodeDocument(container(), "101", projectId, UuidValue::random(), 0, "Pilot")).error);
+    EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
+    marked.clear();
+    ASSERT_FALSE(finish(ScreenplayActions::saveTitlePage(container(), documentId, std::string(R"({"title":"PILOT"})"))).error);
+    EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
+    marked.clear();
+    server.onJson("screenplay.importFdx", created.toJson());
+    ASSERT_FALSE(finish(ScreenplayActions::importFdx(container(), projectId, {}, "<FinalDraft/>")).error);
+    EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
+}
+
 TEST_F(ScreenplayActionsTest, DocumentProviderServesTheCacheOnlyWhileASaveIsQueued) {
     startWith(true);
     server.onJson("screenplay.getDocument", serverDocument("Server", {"Theirs."}).toJson());

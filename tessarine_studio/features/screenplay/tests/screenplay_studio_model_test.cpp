@@ -160,6 +160,37 @@ TEST(ScreenplayStudioModel, BeatsFollowSceneOpeningElements) {
     EXPECT_TRUE(buildScreenplayBeats(ScriptDocument(ScriptFormatProfile::screen, {element(u"a"_s, ScriptElementType::action, u"x"_s)})).empty());
 }
 
+// Kept page counts answer as a fresh count does, through edits that change a scene's length,
+// move an element between scenes and remove a scene.
+TEST(ScreenplayStudioModel, KeptPageCountsFollowEveryChange) {
+    const QString longText = QString(u"words "_s).repeated(1200);
+    ScriptBlocks blocks{element(u"h1"_s, ScriptElementType::sceneHeading, u"INT. ONE"_s),
+                        element(u"a1"_s, ScriptElementType::action, u"Short."_s),
+                        element(u"h2"_s, ScriptElementType::sceneHeading, u"INT. TWO"_s),
+                        element(u"a2"_s, ScriptElementType::action, longText)};
+    ScreenplayBeatPageCounts counts;
+    const auto pagesOf = [](const std::vector<ScreenplayBeat>& beats) {
+        std::vector<std::pair<QString, int>> out;
+        for (const auto& b : beats) out.emplace_back(b.blockId, b.pageCount);
+        return out;
+    };
+    const auto check = [&](const ScriptBlocks& list) {
+        const ScriptDocument doc(ScriptFormatProfile::screen, list);
+        EXPECT_EQ(pagesOf(buildScreenplayBeats(doc, &counts)), pagesOf(buildScreenplayBeats(doc)));
+        return pagesOf(buildScreenplayBeats(doc, &counts));
+    };
+    auto first = check(blocks);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].second, 1);
+    EXPECT_GT(first[1].second, 1);
+    blocks[1] = element(u"a1"_s, ScriptElementType::action, longText);  // the first scene grows
+    EXPECT_GT(check(blocks)[0].second, 1);
+    blocks.move(3, 1);  // the long action moves into the first scene
+    check(blocks);
+    blocks.remove(0, 1);  // the first heading goes; its elements lead the script
+    EXPECT_EQ(check(blocks).size(), 1u);
+}
+
 TEST(ScreenplayStudioModel, TagsAreDistinctInCodeOrder) {
     ScriptBlocks blocks;
     int i = 0;

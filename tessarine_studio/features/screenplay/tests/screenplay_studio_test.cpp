@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -326,6 +327,73 @@ TEST(ScreenplayBoards, BeatBoardColumnsFiltersAndCallbacks) {
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->first, QStringLiteral("b"));
     EXPECT_EQ(moved->second, ScreenplayBeatStatus::finalised);
+}
+
+// A change to one scene touches that scene's card only: the other cards stay the same widgets,
+// a new status moves the card itself, and a scene that is gone takes its card with it.
+TEST(ScreenplayBoards, BeatBoardKeepsCardWidgetsAcrossChanges) {
+    ScreenplayBeatBoard board;
+    board.resize(320, 900);
+    board.show();
+    auto heading = [](const QString& id, const QString& text, nlohmann::ordered_json meta = nlohmann::ordered_json::object()) {
+        return ScriptBlock(id, ScriptElementType::sceneHeading, text, makeScriptMetadata(std::move(meta)));
+    };
+    ScriptBlocks blocks{heading(u"a"_s, u"INT. ONE"_s), ScriptBlock(u"a1"_s, ScriptElementType::action, u"Rain."_s),
+                        heading(u"b"_s, u"INT. TWO"_s), heading(u"c"_s, u"INT. THREE"_s)};
+    board.setDocument(ScriptDocument(ScriptFormatProfile::screen, blocks), std::nullopt);
+    QWidget* const a = board.card(u"a"_s);
+    QWidget* const b = board.card(u"b"_s);
+    QWidget* const c = board.card(u"c"_s);
+    ASSERT_TRUE(a && b && c);
+    const QString bPages = b->findChildren<QLabel*>().at(1)->text();
+
+    // Typing in the second scene's heading.
+    blocks[2] = heading(u"b"_s, u"INT. TWO - NIGHT"_s);
+    board.setDocument(ScriptDocument(ScriptFormatProfile::screen, blocks), u"b"_s);
+    EXPECT_EQ(board.card(u"a"_s), a);
+    EXPECT_EQ(board.card(u"b"_s), b);
+    EXPECT_EQ(board.card(u"c"_s), c);
+    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::outline), (QStringList{u"INT. ONE"_s, u"INT. TWO - NIGHT"_s, u"INT. THREE"_s}));
+    EXPECT_EQ(b->findChildren<QLabel*>().front()->text(), u"INT. TWO - NIGHT"_s);
+    EXPECT_EQ(b->findChildren<QLabel*>().at(1)->text(), bPages);
+    EXPECT_TRUE(b->property("selected").toBool());
+    EXPECT_FALSE(a->property("selected").toBool());
+
+    // A new status, a tag and a summary: the same card, now in the Final column, shows them.
+    blocks[2] = heading(u"b"_s, u"INT. TWO - NIGHT"_s, {{"status", "final"}, {"beatTag", "Midpoint"}, {"summary", "They meet."}});
+    board.setDocument(ScriptDocument(ScriptFormatProfile::screen, blocks), u"b"_s);
+    EXPECT_EQ(board.card(u"b"_s), b);
+    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::finalised), QStringList{u"INT. TWO - NIGHT"_s});
+    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::outline), (QStringList{u"INT. ONE"_s, u"INT. THREE"_s}));
+    EXPECT_EQ(b->parentWidget()->objectName(), u"beat-column-final"_s);
+    QStringList shown;
+    for (auto* label : b->findChildren<QLabel*>())
+        if (!label->isHidden()) shown << label->text();
+    EXPECT_TRUE(shown.contains(u"Midpoint"_s)) << shown.join(u" | ").toStdString();
+    EXPECT_TRUE(shown.contains(u"They meet."_s)) << shown.join(u" | ").toStdString();
+    // The status menu still reports the card's own scene.
+    std::optional<std::pair<QString, ScreenplayBeatStatus>> moved;
+    board.onStatusChanged = [&](const QString& id, ScreenplayBeatStatus s) { moved = {id, s}; };
+    b->findChild<QToolButton*>(QStringLiteral("beat-status"))->menu()->actions().front()->trigger();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->first, u"b"_s);
+    EXPECT_EQ(moved->second, ScreenplayBeatStatus::outline);
+
+    // The tag and summary cleared: hidden again. The first scene removed: its card goes, the rest stay.
+    blocks[2] = heading(u"b"_s, u"INT. TWO - NIGHT"_s);
+    blocks.removeFirst();
+    blocks.removeFirst();
+    QPointer<QWidget> gone(a);
+    board.setDocument(ScriptDocument(ScriptFormatProfile::screen, blocks), std::nullopt);
+    EXPECT_EQ(board.card(u"a"_s), nullptr);
+    EXPECT_EQ(board.card(u"b"_s), b);
+    EXPECT_EQ(board.card(u"c"_s), c);
+    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::outline), (QStringList{u"INT. TWO - NIGHT"_s, u"INT. THREE"_s}));
+    shown.clear();
+    for (auto* label : b->findChildren<QLabel*>())
+        if (!label->isHidden()) shown << label->text();
+    EXPECT_EQ(shown, (QStringList{u"INT. TWO - NIGHT"_s, bPages}));
+    EXPECT_TRUE(tessarine_testing::waitUntil([&] { return gone.isNull(); }));
 }
 
 TEST(ScreenplayBoards, SeasonBoardCardsByEpisodeId) {

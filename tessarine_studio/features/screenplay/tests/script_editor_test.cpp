@@ -331,10 +331,14 @@ TEST(ScriptInspectorTest, StoresTrimmedValuesKeepsOtherKeysAndTheFieldKeepsItsSp
     EXPECT_FALSE(last.contains("synopsis"));
     EXPECT_EQ(block.metadata(), last);
 
-    // Another element: fresh fields, nothing carried over.
+    // Another element: fresh fields, nothing carried over, and the panel asks for no more room
+    // than one element's fields (the old ones leave its layout at once).
+    const int oneElement = inspector.minimumSizeHint().height();
     inspector.setBlock(ScriptBlock(QStringLiteral("e2"), T::sceneHeading, QStringLiteral("INT.")));
+    EXPECT_EQ(inspector.minimumSizeHint().height(), oneElement);
     tessarine_testing::drainEvents();
     EXPECT_EQ(inspector.field(QStringLiteral("timing"))->editor()->toPlainText(), QString());
+    EXPECT_EQ(inspector.minimumSizeHint().height(), oneElement);
 }
 
 TEST(ScriptOutlineTest, NumbersSceneOpenersAndMovesThem) {
@@ -438,6 +442,11 @@ TEST_F(ScriptEditorTest, ChipsUnderCuesAndHeadingsReplaceTheTextWhenPressed) {
     ASSERT_FALSE(chip.isEmpty());
     EXPECT_TRUE(page->elementRect(1).contains(chip)) << "the chips stand inside their element, under its text";
     EXPECT_FALSE(page->elementRect(2).intersects(chip));
+    // The chip has room for the whole name beside its padding: it is not cut short.
+    QFont chipFont = page->font();
+    chipFont.setPointSizeF(9.5);
+    EXPECT_GE(page->chipRect(0, 0).width() - 20, QFontMetrics(chipFont).horizontalAdvance(u"INT. LIGHTHOUSE - NIGHT"_s));
+    EXPECT_EQ(QFontMetrics(chipFont).elidedText(u"Mara"_s, Qt::ElideRight, chip.width() - 20), u"Mara"_s);
 
     const int before = changes;
     clickAt(page->viewport(), chip.center());
@@ -553,6 +562,32 @@ TEST_F(ScriptEditorTest, FocusingAFarElementGlidesUntilItSitsAQuarterDown) {
     const QRect box = editor->page()->elementRect(80);
     const int viewHeight = editor->page()->viewport()->height();
     EXPECT_NEAR(box.top(), viewHeight * 0.25, 2.0);
+}
+
+// A page given its script before it is shown lays it out at the width it is shown with: the
+// same as a page shown first, and its field holds the focused element's text all along.
+TEST_F(ScriptEditorTest, AHiddenPageLaysOutAtTheWidthItIsShownWith) {
+    ScriptBlocks blocks;
+    for (int i = 0; i < 30; ++i)
+        blocks.append(ScriptBlock(QStringLiteral("b%1").arg(i), i % 3 == 0 ? T::character : T::dialogue,
+                                  QStringLiteral("Words enough to wrap a narrow column more than once, line %1.").arg(i)));
+    const ScriptDocument document(ScriptFormatProfile::screen, blocks);
+
+    ScriptPageView late;
+    late.setDocument(document, QStringLiteral("b4"));
+    EXPECT_EQ(late.field()->toPlainText(), blocks[4].text());
+    late.resize(900, 700);
+    late.show();
+    ScriptPageView early;
+    early.resize(900, 700);
+    early.show();
+    early.setDocument(document, QStringLiteral("b4"));
+    tessarine_testing::drainEvents();
+
+    EXPECT_EQ(late.contentHeight(), early.contentHeight());
+    for (int i : {0, 4, 29}) EXPECT_EQ(late.elementRect(i), early.elementRect(i)) << i;
+    EXPECT_EQ(late.field()->geometry(), early.field()->geometry());
+    EXPECT_EQ(late.elementAt(late.elementRect(7).center()), 7);
 }
 
 }  // namespace
