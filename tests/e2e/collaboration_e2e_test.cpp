@@ -50,10 +50,11 @@ protected:
     ProviderContainer& container() { return *studio->container(); }
     tessarine_client::Client& client() { return *container().read(clientProvider); }
 
+    // By its C++ type: not every widget here declares its own meta-object.
     template <typename T>
     T* visible() {
-        for (T* w : studio->findChildren<T*>())
-            if (w->isVisible()) return w;
+        for (QWidget* w : studio->findChildren<QWidget*>())
+            if (auto* t = dynamic_cast<T*>(w); t && t->isVisible()) return t;
         return nullptr;
     }
     CollaborationSection* section() { return visible<CollaborationSection>(); }
@@ -97,6 +98,7 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     const std::string text = "The boats came in at dusk.";
     await(owner.client.projects.saveSceneContent(scene->id, R"([{"insert":")" + text + R"(\n"}])", 6, 0,
                                                  static_cast<std::int64_t>(text.size())));
+    ASSERT_TRUE(await(owner.client.projects.setDraftActive(draft.id)));
     await(owner.client.collaborator.inviteCollaborator(book.id, *me->penName, BookCollaboratorRole::editor));
 
     // The invitation waits in "Shared with Me" once the author refreshes.
@@ -125,9 +127,15 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     EXPECT_EQ(sharedView()->collaboration().bookId, book.id);
     EXPECT_TRUE(sharedView()->flags().trackChanges);
     EXPECT_FALSE(sharedView()->flags().readOnly);
-    sharedView()->expandDraft(draft.id);
-    auto fullChapter = chapter;
-    sharedView()->selectScene(*scene, fullChapter);
+    // The binder opens the book's active draft; the author picks the scene from it.
+    const auto sceneRow = [&]() -> QPushButton* {
+        for (auto* row : sharedView()->findChildren<QPushButton*>(QStringLiteral("sharedSceneRow")))
+            if (row->isVisible() && row->text() == QStringLiteral("The pier")) return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitForServer([&] { return sharedView() && sceneRow() != nullptr; }));
+    saveShot(*main(), QStringLiteral("collaboration_shared_binder.png"));
+    click(sceneRow());
     ASSERT_TRUE(waitForServer([&] {
         auto* editor = sharedView() ? sharedView()->editor() : nullptr;
         return editor && editor->state().isLoaded(scene->id);
