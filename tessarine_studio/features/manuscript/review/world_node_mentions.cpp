@@ -3,6 +3,7 @@
 #include "delta/json.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -125,12 +126,18 @@ std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& te
         }
     }
 
+    // Ranges and their nodes by index first: thousands of mentions can each gather hundreds of
+    // nodes, and growing string lists one id at a time is what made the scan slow.
+    struct Claim {
+        int start;
+        int end;
+        std::vector<int> nodes;
+    };
     std::vector<bool> claimed(std::size_t(limit), false);
-    std::vector<WorldNodeMentionMatch> matches;
+    std::vector<Claim> claims;
     // Matches never overlap, so one per start is enough to find a range again.
     std::vector<int> matchAt(std::size_t(limit), -1);
     for (std::size_t i : order) {
-        const QString id = nodes[i].id;
         for (int t : nodeTerms[i]) {
             if (!searched[t]) {
                 found[t] = searchTerm(text, terms[t]);
@@ -139,21 +146,44 @@ std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& te
             for (const Occurrence& o : found[t]) {
                 if (o.end > limit) continue;
                 const int known = matchAt[o.start];
-                if (known >= 0 && matches[known].length == o.end - o.start) {
-                    QStringList& ids = matches[known].nodeIds;
-                    if (!ids.contains(id)) ids.append(id);
+                if (known >= 0 && claims[known].end == o.end) {
+                    // Nodes are taken one at a time, so a node already on this range is its last.
+                    std::vector<int>& on = claims[known].nodes;
+                    if (on.back() != int(i)) on.push_back(int(i));
                     continue;
                 }
                 if (std::any_of(claimed.begin() + o.start, claimed.begin() + o.end, [](bool c) { return c; }))
                     continue;
                 std::fill(claimed.begin() + o.start, claimed.begin() + o.end, true);
-                matchAt[o.start] = int(matches.size());
-                matches.push_back({o.start, o.end - o.start, {id}, text.mid(o.start, o.end - o.start)});
+                matchAt[o.start] = int(claims.size());
+                claims.push_back({o.start, o.end, {int(i)}});
             }
         }
     }
-    std::stable_sort(matches.begin(), matches.end(),
-                     [](const WorldNodeMentionMatch& a, const WorldNodeMentionMatch& b) { return a.offset < b.offset; });
+    // Two nodes under one id (never, from a real project) still give the id once.
+    QSet<QString> distinctIds;
+    for (const MentionNode& n : nodes) distinctIds.insert(n.id);
+    const bool idsRepeat = std::size_t(distinctIds.size()) != nodes.size();
+    // By offset: the starts are distinct, so walking them gives the order without a sort.
+    std::vector<WorldNodeMentionMatch> matches;
+    matches.reserve(claims.size());
+    // Most mentions stand for one node: they share that node's list rather than each allocating one.
+    std::vector<QStringList> alone(nodes.size());
+    for (int s = 0; s < limit; ++s) {
+        if (matchAt[s] < 0) continue;
+        const Claim& c = claims[matchAt[s]];
+        QStringList ids;
+        if (c.nodes.size() == 1) {
+            QStringList& shared = alone[std::size_t(c.nodes.front())];
+            if (shared.isEmpty()) shared.append(nodes[std::size_t(c.nodes.front())].id);
+            ids = shared;
+        } else {
+            ids.reserve(qsizetype(c.nodes.size()));
+            for (int n : c.nodes)
+                if (!idsRepeat || !ids.contains(nodes[std::size_t(n)].id)) ids.append(nodes[std::size_t(n)].id);
+        }
+        matches.push_back({c.start, c.end - c.start, std::move(ids), text.mid(c.start, c.end - c.start)});
+    }
     return matches;
 }
 
