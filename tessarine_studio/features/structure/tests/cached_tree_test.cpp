@@ -106,7 +106,8 @@ TEST(CachedTreeTest, TextPatchMatchesTheDecodedPatch) {
         ASSERT_TRUE(patched);
         Json decoded = parseJson(c.text);
         patchFieldInTree(decoded, c.id, c.field, c.value);
-        if (c.text != escaped) EXPECT_EQ(*patched, tessarine_client::dumpJson(decoded));
+        // Text the writer would write the same way comes out byte for byte as the writer's.
+        if (tessarine_client::dumpJson(parseJson(c.text)) == c.text) EXPECT_EQ(*patched, tessarine_client::dumpJson(decoded));
         EXPECT_EQ(parseJson(*patched), decoded);
     }
     EXPECT_EQ(patchFieldInText(compact, "nowhere", "title", "X"), compact);
