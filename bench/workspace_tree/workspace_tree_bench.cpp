@@ -153,6 +153,8 @@ void showAndPaint(QTreeView& view) {
 }
 
 void BM_Build(benchmark::State& state) {
+    // The records are made once, before the clock runs: the first step must not time them.
+    benchmark::DoNotOptimize(&data());
     for (auto _ : state) {
         QTreeView view;
         view.setUniformRowHeights(true);

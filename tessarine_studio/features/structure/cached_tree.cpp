@@ -9,6 +9,10 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 namespace tessarine_studio {
@@ -20,6 +24,330 @@ bool hasId(const Json& node, const std::string& id) {
     const auto it = node.find("id");
     return it != node.end() && it->is_string() && it->get_ref<const std::string&>() == id;
 }
+
+// Walks JSON text as parseJson reads it, accepting and refusing the same texts, without building
+// any value. In each object it notes where the "id" and `field` members stand; an object whose
+// "id" is the wanted text gets an edit of its `field` member. Decoding a 5 MB tree to change one
+// title costs several times the scan.
+class FieldPatcher {
+public:
+    FieldPatcher(std::string_view text, const std::string& id, const std::string& field, std::string valueText)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), text_(text), id_(id),
+          field_(field), valueText_(std::move(valueText)) {}
+
+    std::optional<std::string> run() {
+        if (text_.size() >= 3 && static_cast<unsigned char>(text_[0]) == 0xEF) return std::nullopt;
+        skipSpace();
+        if (p_ == end_ || *p_ != '{') return std::nullopt;
+        for (;;) {
+            skipSpace();
+            if (!value()) return std::nullopt;
+            bool done = !opened_;
+            while (done) {
+                if (frames_.empty()) {
+                    skipSpace();
+                    if (p_ != end_) return std::nullopt;
+                    return result();
+                }
+                Frame& top = frames_.back();
+                if (top.object && !noteMember(top)) return std::nullopt;
+                skipSpace();
+                if (p_ == end_) return std::nullopt;
+                const char c = *p_++;
+                if (c == (top.object ? '}' : ']')) {
+                    if (top.object) close(top, static_cast<std::size_t>(p_ - 1 - begin_));
+                    frames_.pop_back();
+                    continue;
+                }
+                if (c != ',') return std::nullopt;
+                if (top.object && !key(top)) return std::nullopt;
+                done = false;
+            }
+        }
+    }
+
+private:
+    enum class Key { other, id, field };
+    struct Frame {
+        bool object = false;
+        Key key = Key::other;           // the member whose value is being read
+        std::size_t valueBegin = 0;
+        bool idSeen = false;
+        bool idMatches = false;
+        bool fieldSeen = false;
+        std::size_t fieldBegin = 0;
+        std::size_t fieldEnd = 0;
+    };
+    struct Edit {
+        std::size_t begin;
+        std::size_t end;
+        std::string text;
+    };
+
+    static constexpr std::size_t kMaxNesting = 512;  // as parseJson
+
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    // One value; a container with members is opened (opened_ set, its first key read).
+    bool value() {
+        opened_ = false;
+        if (p_ == end_) return false;
+        switch (*p_) {
+        case '{':
+        case '[': {
+            const bool object = *p_++ == '{';
+            skipSpace();
+            if (p_ != end_ && *p_ == (object ? '}' : ']')) {
+                ++p_;
+                return true;
+            }
+            if (frames_.size() >= kMaxNesting) return false;
+            frames_.push_back(Frame{});
+            frames_.back().object = object;
+            opened_ = true;
+            if (!object) return true;
+            return key(frames_.back());
+        }
+        case '"': return string(nullptr);
+        case 't': return literal("true");
+        case 'f': return literal("false");
+        case 'n': return literal("null");
+        default: return number();
+        }
+    }
+
+    // `"key" :` and the start of its value.
+    bool key(Frame& frame) {
+        skipSpace();
+        if (p_ == end_ || *p_ != '"') return false;
+        std::string name;
+        if (!string(&name)) return false;
+        skipSpace();
+        if (p_ == end_ || *p_ != ':') return false;
+        ++p_;
+        skipSpace();
+        frame.key = name == "id" ? Key::id : name == field_ ? Key::field : Key::other;
+        frame.valueBegin = static_cast<std::size_t>(p_ - begin_);
+        return true;
+    }
+
+    // The member whose value ended at p_. A repeated "id" or field is left to the full parse,
+    // which keeps the first place and the last value.
+    bool noteMember(Frame& frame) {
+        const auto end = static_cast<std::size_t>(p_ - begin_);
+        if (frame.key == Key::id) {
+            if (frame.idSeen) return false;
+            frame.idSeen = true;
+            if (text_[frame.valueBegin] == '"') {
+                const char* saved = p_;
+                p_ = begin_ + frame.valueBegin;
+                std::string decoded;
+                string(&decoded);
+                p_ = saved;
+                frame.idMatches = decoded == id_;
+            }
+        }
+        // "id" may itself be the field: both notes apply, as node[field] = value would.
+        if (frame.key == Key::field || (frame.key == Key::id && field_ == "id")) {
+            if (frame.fieldSeen) return false;
+            frame.fieldSeen = true;
+            frame.fieldBegin = frame.valueBegin;
+            frame.fieldEnd = end;
+        }
+        frame.key = Key::other;
+        return true;
+    }
+
+    void close(const Frame& frame, std::size_t closing) {
+        if (!frame.idMatches) return;
+        if (frame.fieldSeen) edits_.push_back({frame.fieldBegin, frame.fieldEnd, valueText_});
+        else edits_.push_back({closing, closing, "," + tessarine_client::dumpJson(Json(field_)) + ":" + valueText_});
+    }
+
+    std::optional<std::string> result() {
+        // An edit inside a member that another edit replaces is gone with it, as in the tree.
+        std::sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+        std::string out;
+        out.reserve(text_.size() + 64);
+        std::size_t at = 0;
+        for (const Edit& e : edits_) {
+            if (e.begin < at) continue;
+            out.append(text_.substr(at, e.begin - at));
+            out += e.text;
+            at = e.end;
+        }
+        out.append(text_.substr(at));
+        return out;
+    }
+
+    bool literal(const char* word) {
+        const std::size_t n = std::strlen(word);
+        if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+        p_ += n;
+        return true;
+    }
+
+    bool digits() {
+        if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+        while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        return true;
+    }
+
+    // The grammar and range parseJson accepts: a number too large for 64 bits is read as a real
+    // one, which must be finite.
+    bool number() {
+        const char* start = p_;
+        const bool negative = p_ != end_ && *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+        if (*p_ == '0') ++p_;
+        else digits();
+        bool real = false;
+        if (p_ != end_ && *p_ == '.') {
+            real = true;
+            ++p_;
+            if (!digits()) return false;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            real = true;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (!digits()) return false;
+        }
+        if (!real) {
+            if (negative) {
+                std::int64_t v = 0;
+                if (std::from_chars(start, p_, v).ec == std::errc()) return true;
+            } else {
+                std::uint64_t v = 0;
+                if (std::from_chars(start, p_, v).ec == std::errc()) return true;
+            }
+        }
+        double d = 0;
+        if (std::from_chars(start, p_, d).ec != std::errc()) d = std::strtod(std::string(start, p_).c_str(), nullptr);
+        return std::isfinite(d);
+    }
+
+    bool hex4(std::uint32_t& v) {
+        if (end_ - p_ < 4) return false;
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *p_++;
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= static_cast<std::uint32_t>(c - 'A' + 10);
+            else return false;
+        }
+        return true;
+    }
+
+    std::size_t utf8Length() const {
+        const auto* u = reinterpret_cast<const unsigned char*>(p_);
+        const std::size_t left = static_cast<std::size_t>(end_ - p_);
+        auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+            return i < left && u[i] >= lo && u[i] <= hi;
+        };
+        const unsigned char c = u[0];
+        if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+        if (c == 0xE0) return cont(1, 0xA0, 0xBF) && cont(2) ? 3 : 0;
+        if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+        if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+        if (c == 0xF0) return cont(1, 0x90, 0xBF) && cont(2) && cont(3) ? 4 : 0;
+        if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+        if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+        return 0;
+    }
+
+    static void appendUtf8(std::string& s, std::uint32_t cp) {
+        if (cp < 0x80) {
+            s += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            s += static_cast<char>(0xF0 | (cp >> 18));
+            s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // A string at p_, checked as parseJson checks it; decoded into `out` when one is given.
+    bool string(std::string* out) {
+        ++p_;
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_) {
+                const auto c = static_cast<unsigned char>(*p_);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+                ++p_;
+            }
+            if (out) out->append(run, p_);
+            if (p_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                const std::size_t n = utf8Length();
+                if (n == 0) return false;
+                if (out) out->append(p_, n);
+                p_ += n;
+                continue;
+            }
+            ++p_;
+            if (p_ == end_) return false;
+            char decoded = 0;
+            switch (*p_++) {
+            case '"': decoded = '"'; break;
+            case '\\': decoded = '\\'; break;
+            case '/': decoded = '/'; break;
+            case 'b': decoded = '\b'; break;
+            case 'f': decoded = '\f'; break;
+            case 'n': decoded = '\n'; break;
+            case 'r': decoded = '\r'; break;
+            case 't': decoded = '\t'; break;
+            case 'u': {
+                std::uint32_t cp = 0;
+                if (!hex4(cp)) return false;
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
+                    p_ += 2;
+                    std::uint32_t low = 0;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    return false;
+                }
+                if (out) appendUtf8(*out, cp);
+                continue;
+            }
+            default: return false;
+            }
+            if (out) *out += decoded;
+        }
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::string_view text_;
+    const std::string& id_;
+    const std::string& field_;
+    std::string valueText_;
+    std::vector<Frame> frames_;
+    std::vector<Edit> edits_;
+    bool opened_ = false;
+};
 
 }  // namespace
 
@@ -107,23 +435,59 @@ bool reorderPartsInTree(Json& node, const std::vector<std::string>& orderedIds) 
     return false;
 }
 
-void patchCachedTree(ProviderContainer& scope, const std::function<void(Json&)>& change) {
+namespace {
+
+// The author's cached tree: its store, key and text; nothing without an author or a tree.
+struct CachedTreeText {
+    std::shared_ptr<CacheStore> store;
+    std::string key;
+    std::string text;
+};
+
+std::optional<CachedTreeText> cachedTreeText(ProviderContainer& scope) {
     const WriteQueueServices services = scope.read(writeQueueServicesProvider);
     const auto author = services.authorId ? services.authorId() : std::nullopt;
-    if (!author) return;
-    const auto store = scope.read(cacheStoreProvider);
-    const std::string key = CK::currentProject(*author);
-    const auto text = store->get(key);
-    if (!text) return;
+    if (!author) return std::nullopt;
+    auto store = scope.read(cacheStoreProvider);
+    std::string key = CK::currentProject(*author);
+    auto text = store->get(key);
+    if (!text) return std::nullopt;
+    return CachedTreeText{std::move(store), std::move(key), std::move(*text)};
+}
+
+void patchDecoded(const CachedTreeText& cached, const std::function<void(Json&)>& change) {
     try {
-        Json tree = tessarine_client::parseJson(*text);
+        Json tree = tessarine_client::parseJson(cached.text);
         if (!tree.is_object()) return;
         change(tree);
-        store->put(key, tessarine_client::dumpJson(tree));
+        cached.store->put(cached.key, tessarine_client::dumpJson(tree));
     } catch (const std::exception& e) {
         // The queued write still brings the server up to date; the tree is left as it was.
         qWarning().noquote() << QStringLiteral("Cached project tree not patched: ") + QString::fromUtf8(e.what());
     }
+}
+
+}  // namespace
+
+std::optional<std::string> patchFieldInText(std::string_view text, const std::string& id, const std::string& field,
+                                            const Json& value) {
+    if (value.is_structured() || value.is_binary()) return std::nullopt;
+    return FieldPatcher(text, id, field, tessarine_client::dumpJson(value)).run();
+}
+
+void patchCachedTree(ProviderContainer& scope, const std::function<void(Json&)>& change) {
+    if (const auto cached = cachedTreeText(scope)) patchDecoded(*cached, change);
+}
+
+void patchFieldInCachedTree(ProviderContainer& scope, const std::string& id, const std::string& field,
+                            const Json& value) {
+    const auto cached = cachedTreeText(scope);
+    if (!cached) return;
+    if (const auto patched = patchFieldInText(cached->text, id, field, value)) {
+        if (*patched != cached->text) cached->store->put(cached->key, *patched);
+        return;
+    }
+    patchDecoded(*cached, [&](Json& tree) { patchFieldInTree(tree, id, field, value); });
 }
 
 }  // namespace tessarine_studio

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessarine_studio {
@@ -28,8 +29,20 @@ void patchFieldInTree(Json& node, const std::string& id, const std::string& fiel
 // they were. True when a list was reordered.
 bool reorderPartsInTree(Json& node, const std::vector<std::string>& orderedIds);
 
+// patchFieldInTree straight on the JSON text of an object, for a scalar `value`: the text with
+// only the matching members changed (the same text as parsing, patching and writing it gives,
+// when the text was written compactly). Nothing when the text is not one valid JSON object, or
+// holds what the scan leaves to the full parse (a byte order mark, a repeated "id" or `field`
+// key in one object), or `value` is a list or an object.
+std::optional<std::string> patchFieldInText(std::string_view text, const std::string& id, const std::string& field,
+                                            const Json& value);
+
 // Applies `change` to the signed-in author's cached project tree and writes it back. Nothing
 // happens without an author or a cached tree; a tree that cannot be read is left untouched.
 void patchCachedTree(ProviderContainer& scope, const std::function<void(Json&)>& change);
+// The same for patchFieldInTree, without decoding a large tree when the text allows: a rename
+// offline rewrites the text around one member.
+void patchFieldInCachedTree(ProviderContainer& scope, const std::string& id, const std::string& field,
+                            const Json& value);
 
 }  // namespace tessarine_studio

@@ -225,7 +225,7 @@ QCoro::Task<void> ProjectActions::updateBook(ProviderContainer& scope, Book book
 
 QCoro::Task<void> ProjectActions::renameBook(ProviderContainer& scope, UuidValue bookId, std::string title) {
     if (!isOnline(scope)) {
-        patchCachedTree(scope, [&](Json& tree) { patchFieldInTree(tree, bookId.toString(), "title", title); });
+        patchFieldInCachedTree(scope, bookId.toString(), "title", title);
         enqueue(scope, entryNamedAfter(scope, bookId, OpType::renameBook, Json{{"id", bookId.toString()}, {"name", title}}));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -343,7 +343,7 @@ QCoro::Task<Draft> ProjectActions::createDraft(ProviderContainer& scope, NewDraf
 
 QCoro::Task<void> ProjectActions::renameDraft(ProviderContainer& scope, UuidValue draftId, std::string name) {
     if (!isOnline(scope)) {
-        patchCachedTree(scope, [&](Json& tree) { patchFieldInTree(tree, draftId.toString(), "name", name); });
+        patchFieldInCachedTree(scope, draftId.toString(), "name", name);
         enqueue(scope, entryNamedAfter(scope, draftId, OpType::renameDraft, Json{{"id", draftId.toString()}, {"name", name}}));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -443,7 +443,7 @@ QCoro::Task<void> ProjectActions::createPart(ProviderContainer& scope, UuidValue
 QCoro::Task<void> ProjectActions::renamePart(ProviderContainer& scope, UuidValue partId, std::string title,
                                              std::optional<std::string> subtitle) {
     if (!isOnline(scope)) {
-        patchCachedTree(scope, [&](Json& tree) { patchFieldInTree(tree, partId.toString(), "title", title); });
+        patchFieldInCachedTree(scope, partId.toString(), "title", title);
         enqueue(scope, entryNamedAfter(scope, partId, OpType::renamePart,
                                        Json{{"id", partId.toString()}, {"title", title}, {"subtitle", textOrNull(subtitle)}}));
         scope.invalidate(initialLoadProvider);
@@ -482,7 +482,7 @@ QCoro::Task<void> ProjectActions::moveChapterToPart(ProviderContainer& scope, Uu
                                                     std::optional<UuidValue> partId) {
     if (!isOnline(scope)) {
         const Json part = partId ? Json(partId->toString()) : Json();
-        patchCachedTree(scope, [&](Json& tree) { patchFieldInTree(tree, chapterId.toString(), "partId", part); });
+        patchFieldInCachedTree(scope, chapterId.toString(), "partId", part);
         enqueue(scope, entryNamedAfter(scope, chapterId, OpType::assignChapterToPart,
                                        Json{{"chapterId", chapterId.toString()}, {"partId", part}}));
         scope.invalidate(initialLoadProvider);
@@ -549,7 +549,7 @@ QCoro::Task<void> ProjectActions::createChapterInPart(ProviderContainer& scope, 
 
 QCoro::Task<void> ProjectActions::renameChapter(ProviderContainer& scope, UuidValue chapterId, std::string title) {
     if (!isOnline(scope)) {
-        patchCachedTree(scope, [&](Json& tree) { patchFieldInTree(tree, chapterId.toString(), "title", title); });
+        patchFieldInCachedTree(scope, chapterId.toString(), "title", title);
         enqueue(scope, entryNamedAfter(scope, chapterId, OpType::renameChapter,
                                        Json{{"id", chapterId.toString()}, {"name", title}}));
         scope.invalidate(initialLoadProvider);
@@ -625,7 +625,7 @@ QCoro::Task<std::optional<Scene>> ProjectActions::createScene(ProviderContainer&
 
 QCoro::Task<void> ProjectActions::renameScene(ProviderContainer& scope, UuidValue sceneId, std::string title) {
     if (!isOnline(scope)) {
-        patchCachedTree(scope, [&](Json& tree) { patchFieldInTree(tree, sceneId.toString(), "title", title); });
+        patchFieldInCachedTree(scope, sceneId.toString(), "title", title);
         enqueue(scope, entryNamedAfter(scope, sceneId, OpType::renameScene,
                                        Json{{"id", sceneId.toString()}, {"name", title}}));
         scope.invalidate(initialLoadProvider);

@@ -74,6 +74,69 @@ TEST(CachedTreeTest, PatchSetsTheFieldOnEveryMatchAddingItWhenMissing) {
     EXPECT_TRUE(t["books"][0]["drafts"][0]["chapters"][0]["partId"].is_null());
 }
 
+// The text patch gives what decoding, patching and writing the tree gives, on compact text.
+TEST(CachedTreeTest, TextPatchMatchesTheDecodedPatch) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* id;
+        const char* field;
+        Json value;
+    };
+    const std::string compact = tessarine_client::dumpJson(tree());
+    // "x" sits inside the title of "y", which the patch of "y" replaces; the root matches too.
+    const std::string nested = R"({"id":"y","title":{"id":"x","title":"in"},"more":[{"id":"x"}]})";
+    const std::string escaped = R"({"list":[{"\u0069d":"\u0073\/1","title":"S","note":"a\"b\\c\n\u00e9\ud83d\ude00"}]})";
+    const std::vector<Case> cases{
+        {"scene", compact, "s1", "title", "Renamed ✨ עברית"},
+        {"every match, added when missing", compact, "c1", "title", "Uno"},
+        {"null part", compact, "c1", "partId", Json()},
+        {"root", compact, "p1", "name", "Arrakis"},
+        {"number", compact, "A", "sortOrder", 7},
+        {"no match", compact, "nowhere", "title", "X"},
+        {"the id itself", compact, "s1", "id", "s9"},
+        {"nested replaced", nested, "y", "title", "out"},
+        {"nested kept", nested, "x", "title", "out"},
+        {"escapes", escaped, "s/1", "title", "T \"q\""},
+        {"empty objects and lists", R"({"id":"r","a":{},"b":[],"c":[{}],"d":-0.5e+3})", "r", "title", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto patched = patchFieldInText(c.text, c.id, c.field, c.value);
+        ASSERT_TRUE(patched);
+        Json decoded = parseJson(c.text);
+        patchFieldInTree(decoded, c.id, c.field, c.value);
+        // Text the writer would write the same way comes out byte for byte as the writer's.
+        if (tessarine_client::dumpJson(parseJson(c.text)) == c.text) EXPECT_EQ(*patched, tessarine_client::dumpJson(decoded));
+        EXPECT_EQ(parseJson(*patched), decoded);
+    }
+    EXPECT_EQ(patchFieldInText(compact, "nowhere", "title", "X"), compact);
+}
+
+TEST(CachedTreeTest, TextPatchKeepsTheLayoutOfAnyValidText) {
+    const std::string spaced = "{ \"id\" : \"r\" ,\n \"title\" : \"Old\" , \"items\" : [ { \"id\" : \"r\" } ] }\n";
+    const auto patched = patchFieldInText(spaced, "r", "title", "New");
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(*patched, "{ \"id\" : \"r\" ,\n \"title\" : \"New\" , \"items\" : [ { \"id\" : \"r\" ,\"title\":\"New\"} ] }\n");
+}
+
+// What the full parse refuses, the scan refuses; what it reads its own way is left to it.
+TEST(CachedTreeTest, TextPatchLeavesToTheFullParseWhatItDoesNotTake) {
+    for (const char* text : {"", "{not json", "[1, 2]", "\"text\"", "{\"id\":\"r\"} x", "{\"id\":\"r\"",
+                             "{\"id\":\"r\",}", "{\"id\":\"r\" \"a\":1}", "{\"a\":[1,]}", "{\"a\":01}", "{\"a\":1.}",
+                             "{\"a\":1e999}", "{\"a\":tru}", "{\"a\":\"\x01\"}", "{\"a\":\"\xff\"}",
+                             "{\"a\":\"\\ud800\"}", "{\"a\":\"\\x\"}", "\xEF\xBB\xBF{\"id\":\"r\"}",
+                             "{\"id\":\"r\",\"id\":\"r\"}", "{\"id\":\"r\",\"title\":1,\"title\":2}"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(patchFieldInText(text, "r", "title", "X"));
+    }
+    std::string deep(600, '[');
+    deep = "{\"a\":" + deep + std::string(600, ']') + "}";
+    EXPECT_FALSE(patchFieldInText(deep, "r", "title", "X"));
+    EXPECT_FALSE(patchFieldInText("{\"id\":\"r\"}", "r", "title", Json::array()));
+    EXPECT_FALSE(patchFieldInText("{\"id\":\"r\"}", "r", "title", Json::object()));
+}
+
 TEST(CachedTreeTest, ReorderNumbersByPositionSkipsUnknownIdsAndKeepsTheRest) {
     Json t = tree();
     EXPECT_TRUE(reorderPartsInTree(t, {"B", "X", "A"}));

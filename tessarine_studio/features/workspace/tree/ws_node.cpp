@@ -170,7 +170,7 @@ void addChapter(TreeNode* parent, const tc::Chapter& chapter, const QString& dra
         s.kind = WSKind::scene;
         s.id = idText(scene.id);
         s.label = text(scene.title);
-        const auto live = words.find(s.id);
+        const auto live = words.empty() ? words.end() : words.find(s.id);
         s.isEmpty = (live != words.end() ? live->second : scene.wordCount) == 0;
         QString key = s.id;  // not s.id beside std::move(s): the order of the two is unspecified
         node->add(std::move(key), std::move(s));
@@ -336,22 +336,28 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
 
 TreeRoot buildWorldRoot(const std::vector<tc::WorldNode>& nodes) {
     TreeRoot root = makeRoot();
-    std::vector<const tc::WorldNode*> sorted;
+    // Folders first, then by lower-case name; each key is made once, not per comparison.
+    struct Sorted {
+        const tc::WorldNode* node;
+        bool folder;
+        QString name;
+    };
+    std::vector<Sorted> sorted;
     sorted.reserve(nodes.size());
     std::unordered_set<QString> known;
+    known.reserve(nodes.size());
     for (const auto& n : nodes) {
-        sorted.push_back(&n);
+        sorted.push_back({&n, n.type == tc::WorldNodeType::folder, text(n.name).toLower()});
         known.insert(idText(n.id));
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const tc::WorldNode* a, const tc::WorldNode* b) {
-        const bool fa = a->type == tc::WorldNodeType::folder;
-        const bool fb = b->type == tc::WorldNodeType::folder;
-        if (fa != fb) return fa;
-        return text(a->name).toLower() < text(b->name).toLower();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+        if (a.folder != b.folder) return a.folder;
+        return a.name < b.name;
     });
     // Children listed per parent, each list already in display order.
     std::unordered_map<QString, std::vector<const tc::WorldNode*>> byParent;
-    for (const tc::WorldNode* n : sorted) {
+    for (const Sorted& s : sorted) {
+        const tc::WorldNode* n = s.node;
         const QString parent = idText(n->parentId);
         if (!parent.isEmpty() && !known.count(parent)) continue;  // orphan: left out with its subtree
         byParent[parent].push_back(n);
@@ -396,6 +402,19 @@ void normalise(std::vector<PlanningItem>& out, const std::vector<R>& records, WS
     }
 }
 
+// A stable sort by lower-case name, each key made once rather than on every comparison.
+template <typename T, typename Name>
+void sortByLowerName(std::vector<T>& list, Name name) {
+    std::vector<std::pair<QString, std::size_t>> keys;
+    keys.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) keys.emplace_back(name(list[i]).toLower(), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<T> out;
+    out.reserve(list.size());
+    for (const auto& k : keys) out.push_back(std::move(list[k.second]));
+    list = std::move(out);
+}
+
 }  // namespace
 
 TreeRoot buildPlanningRoot(const PlanningInputs& in) {
@@ -418,11 +437,8 @@ TreeRoot buildPlanningRoot(const PlanningInputs& in) {
         case WSPlanningCat::plots: normalise(items, in.plots, WSKind::plot); break;
         case WSPlanningCat::notes: normalise(items, in.notes, WSKind::note); break;
         }
-        std::stable_sort(folders.begin(), folders.end(), [](auto* a, auto* b) {
-            return text(a->name).toLower() < text(b->name).toLower();
-        });
-        std::stable_sort(items.begin(), items.end(),
-                         [](const PlanningItem& a, const PlanningItem& b) { return a.name.toLower() < b.name.toLower(); });
+        sortByLowerName(folders, [](const tc::PlanningFolder* f) { return text(f->name); });
+        sortByLowerName(items, [](const PlanningItem& item) { return item.name; });
         std::unordered_set<QString> folderIds;
         for (auto* f : folders) folderIds.insert(idText(f->id));
         std::unordered_map<QString, std::vector<const tc::PlanningFolder*>> folderGroups;
