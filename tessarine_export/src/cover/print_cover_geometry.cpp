@@ -185,7 +185,7 @@ LegacyPrintCover LegacyPrintCover::validated() const {
     backCrop.validated();
     if (!std::isfinite(bleedPt) || !std::isfinite(safeMarginPt) || !std::isfinite(spineFontSizePt) || bleedPt < 0 ||
         safeMarginPt < 0 || spineFontSizePt <= 0)
-        throw CoverArgumentError("spec", "Invalid cover measurements.",
+        throw CoverArgumentError("measurements", "Invalid cover measurements.",
                                  "bleed " + numberText(bleedPt) + ", safe margin " + numberText(safeMarginPt) +
                                      ", spine font size " + numberText(spineFontSizePt));
     if (paperPreset == PrintCoverPaperPreset::custom &&

@@ -211,8 +211,8 @@ std::string BookFormatSettings::sceneBreakText() const {
 }
 
 const BookFormatSettings& defaultBookFormatSettings() {
-    static const BookFormatSettings spec;
-    return spec;
+    static const BookFormatSettings defaults;
+    return defaults;
 }
 
 }  // namespace tessarine_export

@@ -154,7 +154,7 @@ TEST(PrintCoverGeometry, RefusesBadInputs) {
         {"negative pages", [&] { PrintCoverGeometry::calculate(-1, ltr, plain, 432, 648); }, "<geometry>"},
         {"zero trim width", [&] { PrintCoverGeometry::calculate(10, ltr, plain, 0, 648); }, "<geometry>"},
         {"infinite trim height", [&] { PrintCoverGeometry::calculate(10, ltr, plain, 432, INFINITY); }, "<geometry>"},
-        {"negative bleed first", [&] { PrintCoverGeometry::calculate(-1, ltr, negativeBleed, 0, 648); }, "spec"},
+        {"negative bleed first", [&] { PrintCoverGeometry::calculate(-1, ltr, negativeBleed, 0, 648); }, "measurements"},
         {"custom without caliper", [&] { PrintCoverGeometry::calculate(10, ltr, customWithout, 432, 648); },
          "customCaliperPtPerPage"},
         {"standard preset ignores a bad caliper", [&] { PrintCoverGeometry::calculate(10, ltr, whiteWithNegativeCaliper, 432, 648); },

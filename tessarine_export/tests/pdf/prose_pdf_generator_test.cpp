@@ -205,16 +205,16 @@ TEST(ProsePdfGenerator, AMissingFontFailsNamingTheFile) {
     } failing;
     Fixture f;
     f.chapter("Only", {para(QStringLiteral("Text"))});
-    BookFormatSettings spec;
-    spec.bodyFont = &FontLibrary::byKey("lora");
+    BookFormatSettings settings;
+    settings.bodyFont = &FontLibrary::byKey("lora");
     try {
-        generate(f, spec, "A", makeBook("T"), false, std::nullopt, std::nullopt, &failing);
+        generate(f, settings, "A", makeBook("T"), false, std::nullopt, std::nullopt, &failing);
         FAIL() << "a missing font was not reported";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Lora-BoldItalic.ttf"), std::string::npos) << e.what();
     }
     // Nothing was cached for the file: the packaged loader now succeeds.
-    EXPECT_EQ(generate(f, spec).result.pageCount, 2);
+    EXPECT_EQ(generate(f, settings).result.pageCount, 2);
 }
 
 TEST(ProsePdfGenerator, PageNumbersByPageIndex) {
@@ -270,10 +270,10 @@ TEST(ProsePdfGenerator, RunningHeadersAndOuterNumbers) {
     f.matterPage(BookMatterPlacement::front, 2, para(QStringLiteral("c")));
     // Starts on page 5 and runs over three pages.
     f.chapter("Long chapter", {para(words(700))});
-    BookFormatSettings spec;
-    spec.runningHeaderEnabled = true;
-    spec.pageNumberPosition = PageNumberPosition::footerOuter;
-    const Generated g = generate(f, spec);
+    BookFormatSettings settings;
+    settings.runningHeaderEnabled = true;
+    settings.pageNumberPosition = PageNumberPosition::footerOuter;
+    const Generated g = generate(f, settings);
     ASSERT_EQ(g.result.pageCount, 7);
     EXPECT_EQ(g.head(4), QStringLiteral("Long chapter"));
     EXPECT_EQ(g.head(5), QStringLiteral("Ann Author"));
@@ -284,23 +284,23 @@ TEST(ProsePdfGenerator, RunningHeadersAndOuterNumbers) {
     EXPECT_NEAR(g.page(6).last().rectPt.right(), right, 0.5);
     EXPECT_NEAR(g.page(4).last().rectPt.right(), right, 0.5);
 
-    spec.runningHeaderContent = RunningHeaderContent::chapter;
-    spec.chapterHeadingStyle = ChapterHeadingStyle::smallCaps;
-    const Generated c = generate(f, spec, nullptr);
+    settings.runningHeaderContent = RunningHeaderContent::chapter;
+    settings.chapterHeadingStyle = ChapterHeadingStyle::smallCaps;
+    const Generated c = generate(f, settings, nullptr);
     EXPECT_EQ(c.head(4), QStringLiteral("LONG CHAPTER"));
     EXPECT_EQ(c.head(5), QStringLiteral("Long chapter"));
-    spec.runningHeaderContent = RunningHeaderContent::authorTitle;
-    const Generated noAuthor = generate(f, spec, nullptr);
+    settings.runningHeaderContent = RunningHeaderContent::authorTitle;
+    const Generated noAuthor = generate(f, settings, nullptr);
     EXPECT_EQ(noAuthor.head(5), QStringLiteral("The Book"));
 }
 
 TEST(ProsePdfGenerator, MarginsAreFixedUnlessMirroredAndTheGutterStaysInside) {
     Fixture f;
     f.chapter("One", {para(words(900))});
-    BookFormatSettings spec;
-    spec.marginTopPt = 36;
-    spec.marginInsidePt = 10;
-    const Generated fixed = generate(f, spec);
+    BookFormatSettings settings;
+    settings.marginTopPt = 36;
+    settings.marginInsidePt = 10;
+    const Generated fixed = generate(f, settings);
     EXPECT_NEAR(fixed.page(1).first().rectPt.top(), 72, 0.01);
     EXPECT_NEAR(fixed.page(1)[2].rectPt.left(), 72, 0.01);
 
@@ -350,9 +350,9 @@ TEST(ProsePdfGenerator, DropCapOnlyFromAFirstSceneWithText) {
     Fixture f;
     f.chapter("Capped", {para(QStringLiteral("Once there was"))});
     f.chapter("Empty first", {std::nullopt, para(QStringLiteral("Later text"))});
-    BookFormatSettings spec;
-    spec.dropCapEnabled = true;
-    const Generated g = generate(f, spec);
+    BookFormatSettings settings;
+    settings.dropCapEnabled = true;
+    const Generated g = generate(f, settings);
     const QList<PlacedText> capped = g.page(1);
     EXPECT_EQ(capped[1].text, QStringLiteral("O"));
     EXPECT_NEAR(capped[1].rectPt.height(), 63.43 * 1.15, 4);
@@ -399,29 +399,29 @@ TEST(ProsePdfGenerator, EveryOrnamentHasAGlyphInTheBodyFaceOrItsFallbacks) {
 TEST(ProsePdfGenerator, ACustomBreakImageReplacesTheTextUnlessItCannotBeRead) {
     Fixture f;
     f.chapter("Breaks", {para(QStringLiteral("one")), para(QStringLiteral("two"))});
-    BookFormatSettings spec;
-    spec.sceneBreakStyle = SceneBreakStyle::custom;
-    spec.sceneBreakGlyph = "~ ~ ~";
+    BookFormatSettings settings;
+    settings.sceneBreakStyle = SceneBreakStyle::custom;
+    settings.sceneBreakGlyph = "~ ~ ~";
     const auto breakShown = [](const Generated& g) {
         return std::any_of(g.placed.begin(), g.placed.end(), [](const PlacedText& t) { return t.text == QStringLiteral("~ ~ ~"); });
     };
-    const Generated image = generate(f, spec, "A", makeBook("T"), false, std::nullopt, pngBytes(300, 40));
+    const Generated image = generate(f, settings, "A", makeBook("T"), false, std::nullopt, pngBytes(300, 40));
     EXPECT_FALSE(breakShown(image));
     const QList<PlacedText> lines = image.page(1);
     ASSERT_EQ(lines.size(), 4);  // heading, two scenes, page number
     // The image's box (1.6 × 12 high) and the two 14-pt gaps lie between the scenes.
     EXPECT_NEAR(lines[2].rectPt.top() - lines[1].rectPt.bottom(), 6 + 14 + 19.2 + 14, 0.01);
-    EXPECT_TRUE(breakShown(generate(f, spec, "A", makeBook("T"), false, std::nullopt, QByteArray("not an image"))));
-    EXPECT_TRUE(breakShown(generate(f, spec)));
+    EXPECT_TRUE(breakShown(generate(f, settings, "A", makeBook("T"), false, std::nullopt, QByteArray("not an image"))));
+    EXPECT_TRUE(breakShown(generate(f, settings)));
 }
 
 TEST(ProsePdfGenerator, AFaceIsChosenByItsFileSoNothingIsSynthesised) {
     // Benne has one file for all four faces: its bold is its regular, never an emboldened copy.
-    BookFormatSettings spec;
-    spec.bodyFont = &FontLibrary::byKey("benne");
+    BookFormatSettings settings;
+    settings.bodyFont = &FontLibrary::byKey("benne");
     Fixture f;
     f.chapter("Plain", {R"([{"insert":"strong","attributes":{"bold":true}},{"insert":"\n"}])"});
-    const Generated g = generate(f, spec);
+    const Generated g = generate(f, settings);
     EXPECT_EQ(g.head(1), QStringLiteral("Plain"));
     const PdfFacePtr benne = loadPdfFace(QStringLiteral("Benne-Regular.ttf"), RootBundleFontLoader());
     EXPECT_EQ(benne->weight, QFont::Normal);
@@ -434,10 +434,10 @@ TEST(ProsePdfGenerator, TheBaseSizeAndLineHeightSetTheLineSpacing) {
     Fixture f;
     f.chapter("Sized", {para(words(300))});
     const auto lineStep = [&](double size, double lineHeight) {
-        BookFormatSettings spec;
-        spec.baseFontSizePt = size;
-        spec.lineHeight = lineHeight;
-        const QList<PlacedText> lines = generate(f, spec).page(1);
+        BookFormatSettings settings;
+        settings.baseFontSizePt = size;
+        settings.lineHeight = lineHeight;
+        const QList<PlacedText> lines = generate(f, settings).page(1);
         return lines[2].rectPt.top() - lines[1].rectPt.top();
     };
     // Liberation Serif's line (ascent and descent) is 1.107 em, within two tenths of a point: each
