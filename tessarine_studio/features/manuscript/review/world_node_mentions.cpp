@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <unordered_map>
 
@@ -169,6 +170,7 @@ std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& te
     matches.reserve(claims.size());
     // Most mentions stand for one node: they share that node's list rather than each allocating one.
     std::vector<QStringList> alone(nodes.size());
+    std::map<std::vector<int>, QStringList> together;
     for (int s = 0; s < limit; ++s) {
         if (matchAt[s] < 0) continue;
         const Claim& c = claims[matchAt[s]];
@@ -178,9 +180,15 @@ std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& te
             if (shared.isEmpty()) shared.append(nodes[std::size_t(c.nodes.front())].id);
             ids = shared;
         } else {
-            ids.reserve(qsizetype(c.nodes.size()));
-            for (int n : c.nodes)
-                if (!idsRepeat || !ids.contains(nodes[std::size_t(n)].id)) ids.append(nodes[std::size_t(n)].id);
+            // A tag shared by hundreds of nodes gives every one of its mentions the same long list:
+            // build it once and share it.
+            QStringList& shared = together[c.nodes];
+            if (shared.isEmpty()) {
+                shared.reserve(qsizetype(c.nodes.size()));
+                for (int n : c.nodes)
+                    if (!idsRepeat || !shared.contains(nodes[std::size_t(n)].id)) shared.append(nodes[std::size_t(n)].id);
+            }
+            ids = shared;
         }
         matches.push_back({c.start, c.end - c.start, std::move(ids), text.mid(c.start, c.end - c.start)});
     }
