@@ -6,12 +6,11 @@
 #include "core/providers/write_queue_provider.h"
 #include "core/state/provider.h"
 
+#include "protocol/json_scan.h"
+
 #include <QtDebug>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -189,152 +188,14 @@ private:
         return true;
     }
 
-    bool digits() {
-        if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
-        while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-        return true;
-    }
-
-    // The grammar and range parseJson accepts: a number too large for 64 bits is read as a real
-    // one, which must be finite.
     bool number() {
-        const char* start = p_;
-        const bool negative = p_ != end_ && *p_ == '-';
-        if (negative) ++p_;
-        if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
-        if (*p_ == '0') ++p_;
-        else digits();
-        bool real = false;
-        if (p_ != end_ && *p_ == '.') {
-            real = true;
-            ++p_;
-            if (!digits()) return false;
-        }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            real = true;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (!digits()) return false;
-        }
-        if (!real) {
-            if (negative) {
-                std::int64_t v = 0;
-                if (std::from_chars(start, p_, v).ec == std::errc()) return true;
-            } else {
-                std::uint64_t v = 0;
-                if (std::from_chars(start, p_, v).ec == std::errc()) return true;
-            }
-        }
-        double d = 0;
-        if (std::from_chars(start, p_, d).ec != std::errc()) d = std::strtod(std::string(start, p_).c_str(), nullptr);
-        return std::isfinite(d);
-    }
-
-    bool hex4(std::uint32_t& v) {
-        if (end_ - p_ < 4) return false;
-        v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = *p_++;
-            v <<= 4;
-            if (c >= '0' && c <= '9') v |= static_cast<std::uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= static_cast<std::uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= static_cast<std::uint32_t>(c - 'A' + 10);
-            else return false;
-        }
-        return true;
-    }
-
-    std::size_t utf8Length() const {
-        const auto* u = reinterpret_cast<const unsigned char*>(p_);
-        const std::size_t left = static_cast<std::size_t>(end_ - p_);
-        auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-            return i < left && u[i] >= lo && u[i] <= hi;
-        };
-        const unsigned char c = u[0];
-        if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-        if (c == 0xE0) return cont(1, 0xA0, 0xBF) && cont(2) ? 3 : 0;
-        if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-        if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-        if (c == 0xF0) return cont(1, 0x90, 0xBF) && cont(2) && cont(3) ? 4 : 0;
-        if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-        if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-        return 0;
-    }
-
-    static void appendUtf8(std::string& s, std::uint32_t cp) {
-        if (cp < 0x80) {
-            s += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            s += static_cast<char>(0xC0 | (cp >> 6));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            s += static_cast<char>(0xE0 | (cp >> 12));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            s += static_cast<char>(0xF0 | (cp >> 18));
-            s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        tessarine_client::json_scan::Number n;
+        return tessarine_client::json_scan::scanNumber(p_, end_, n) == tessarine_client::json_scan::Fault::none;
     }
 
     // A string at p_, checked as parseJson checks it; decoded into `out` when one is given.
     bool string(std::string* out) {
-        ++p_;
-        for (;;) {
-            const char* run = p_;
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++p_;
-            }
-            if (out) out->append(run, p_);
-            if (p_ == end_) return false;
-            const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                ++p_;
-                return true;
-            }
-            if (c < 0x20) return false;
-            if (c >= 0x80) {
-                const std::size_t n = utf8Length();
-                if (n == 0) return false;
-                if (out) out->append(p_, n);
-                p_ += n;
-                continue;
-            }
-            ++p_;
-            if (p_ == end_) return false;
-            char decoded = 0;
-            switch (*p_++) {
-            case '"': decoded = '"'; break;
-            case '\\': decoded = '\\'; break;
-            case '/': decoded = '/'; break;
-            case 'b': decoded = '\b'; break;
-            case 'f': decoded = '\f'; break;
-            case 'n': decoded = '\n'; break;
-            case 'r': decoded = '\r'; break;
-            case 't': decoded = '\t'; break;
-            case 'u': {
-                std::uint32_t cp = 0;
-                if (!hex4(cp)) return false;
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
-                    p_ += 2;
-                    std::uint32_t low = 0;
-                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                    return false;
-                }
-                if (out) appendUtf8(*out, cp);
-                continue;
-            }
-            default: return false;
-            }
-            if (out) *out += decoded;
-        }
+        return tessarine_client::json_scan::scanString(p_, end_, out) == tessarine_client::json_scan::Fault::none;
     }
 
     const char* begin_;
