@@ -653,14 +653,9 @@ TEST_F(ScreenplayStudioE2E, AnOfflineSaveThatMeetsAChangeElsewhereOffersBothVers
 TEST_F(ScreenplayStudioE2E, AStageScriptItsCheckAndTheNarrowToolbar) {
     ASSERT_NO_FATAL_FAILURE(createScreenplayProject(QStringLiteral("Harbour Lights")));
     // A stage play arrives as the server keeps it; the profile travels with the document.
-    const std::string xml = R"(<?xml version="1.0"?><FinalDraft DocumentType="Script"><Content>
-<Paragraph Type="Act"><Text>ACT ONE</Text></Paragraph>
-<Paragraph Type="Scene Heading"><Text>A BARE STAGE</Text></Paragraph>
-<Paragraph Type="Stage Direction"><Text>Lights rise slowly on an empty chair.</Text></Paragraph>
-<Paragraph Type="Character"><Text>ELENA</Text></Paragraph>
-<Paragraph Type="Dialogue"><Text>I waited here all winter.</Text></Paragraph>
-<Paragraph Type="Lyrics"><Text>Snow on the sill, snow on the stair</Text></Paragraph>
-</Content></FinalDraft>)";
+    QFile stagePlay(QDir::cleanPath(QStringLiteral(TESSARINE_TEST_DATA "/../e2e/data/stage_play.fdx")));
+    ASSERT_TRUE(stagePlay.open(QIODevice::ReadOnly));
+    const std::string xml = stagePlay.readAll().toStdString();
     const ScreenplayDocument play = await(ScreenplayActions::importFdx(container(), project.id, {}, xml));
     // The project tree lists the imported script, under the name the server gives an import.
     ASSERT_TRUE(waitForServer([&] { return treeTitles().contains(QString::fromStdString(play.title)); }))
