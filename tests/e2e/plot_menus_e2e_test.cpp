@@ -546,13 +546,12 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
 }
 
 // Offline (the network reports none, the server stays up and must hear nothing) the author makes
-// a part in a book, a chapter in that book moved into the part, a scene in it, and deletes another
-// of the book's chapters, all through the editor's menus. Back online the queue replays: the
+// a part in a book, a chapter in that book moved into the part, a scene in it and its act label,
+// deletes another of the book's chapters and makes a second book, all through the editor's menus;
+// the editor shows each write at once and keeps the ones before it. Back online the queue replays: the
 // server has that tree with real ids, and neither it, the editor nor any cache file keeps a
 // temporary id.
-// Disabled until the editor shows a part made offline: the part is queued and the cache written,
-// but the open editor keeps the plot it had.
-TEST_F(PlotMenusE2E, DISABLED_OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
+TEST_F(PlotMenusE2E, OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
     ASSERT_TRUE(waitUntil([&] { return ed()->emptyState()->isVisible(); }));
     const QStringList bookEntries{QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"),
                                   QStringLiteral("Delete")};
@@ -618,27 +617,55 @@ TEST_F(PlotMenusE2E, DISABLED_OfflineStructureWritesThroughTheMenusReplayWithRea
     answer(QStringLiteral("New Scene"), QStringLiteral("Lightning"), QStringLiteral("Create"));
     ASSERT_TRUE(editorHas([](const Plot& p) { return sceneTitled(p, "Lightning").has_value(); }));
 
-    // 5. The book's other chapter deleted (its menu), asked first.
+    // 5. Its act label through the picker.
+    tapBoard(waitForBoardRect([&] { return board()->chapterMenuRect(stormId); }));
+    choose(openedMenu({QStringLiteral("Rename"), QStringLiteral("Set act label"), QStringLiteral("Move to part\u2026"),
+                       QStringLiteral("Delete")}),
+           QStringLiteral("Set act label"));
+    {
+        TessarineDialog* d = dialog(QStringLiteral("Set Act Label"));
+        ASSERT_TRUE(d);
+        click(buttonLabelled(d, QStringLiteral("Act II")));
+        click(buttonLabelled(d, QStringLiteral("Save")));
+    }
+    ASSERT_TRUE(editorHas([](const Plot& p) {
+        const auto c = chapterTitled(p, "Storm");
+        return c && c->actLabel == std::optional<std::string>("Act II") && c->scenes && c->scenes->size() == 1;
+    }));
+
+    // 6. The book's other chapter deleted (its menu), asked first.
     tapBoard(waitForBoardRect([&] { return board()->chapterMenuRect(idOf(doomed.id)); }));
     choose(openedMenu({QStringLiteral("Rename"), QStringLiteral("Set act label"), QStringLiteral("Move to part\u2026"),
                        QStringLiteral("Delete")}),
            QStringLiteral("Delete"));
     confirm(QStringLiteral("Delete Chapter"));
     ASSERT_TRUE(editorHas([](const Plot& p) { return !chapterTitled(p, "Doomed"); }));
+
+    // 7. A second book (the header).
+    header(QStringLiteral("New Book"));
+    answer(QStringLiteral("New Book"), QStringLiteral("The Lighthouse"), QStringLiteral("Create"));
+    ASSERT_TRUE(editorHas([](const Plot& p) { return bookTitled(p, "The Lighthouse").has_value(); }));
+    ASSERT_TRUE(editorHas([](const Plot& p) {
+        // Everything before it still shown.
+        return partTitled(p, "Night Watch") && sceneTitled(p, "Lightning") && chapterTitled(p, "Storm") &&
+               chapterTitled(p, "Storm")->actLabel == std::optional<std::string>("Act II");
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !board()->dividerMenuRect(QStringLiteral("BOOK 1: The Lighthouse")).isEmpty(); }));
     saveShot(*studio, QStringLiteral("offline_corkboard"));
 
-    // All of it waits in the queue, three records under temporary ids; the server heard nothing.
+    // All of it waits in the queue, four records under temporary ids; the server heard nothing.
     std::vector<std::string> temporaryIds;
     const auto pending = container().read(writeQueueProvider).pending;
-    EXPECT_EQ(pending.size(), 5u);
+    EXPECT_EQ(pending.size(), 7u);
     for (const auto& entry : pending)
         if (entry->payload.contains("tempId")) temporaryIds.push_back(entry->payload["tempId"].get<std::string>());
-    ASSERT_EQ(temporaryIds.size(), 3u);
+    ASSERT_EQ(temporaryIds.size(), 4u);
     {
         const Plot before = stored();
         EXPECT_TRUE(chapterTitled(before, "Doomed"));
         EXPECT_FALSE(chapterTitled(before, "Storm"));
         EXPECT_FALSE(partTitled(before, "Night Watch"));
+        EXPECT_FALSE(bookTitled(before, "The Lighthouse"));
     }
 
     // Back online: the queue replays.
@@ -654,8 +681,9 @@ TEST_F(PlotMenusE2E, DISABLED_OfflineStructureWritesThroughTheMenusReplayWithRea
         const auto storm = chapterTitled(p, "Storm");
         const auto lightning = sceneTitled(p, "Lightning");
         return book && part && storm && lightning && part->plotBookId == book->id && storm->plotBookId == book->id &&
-               storm->plotPartId == part->id && storm->scenes && storm->scenes->size() == 1 &&
-               (*storm->scenes)[0].id == lightning->id && !chapterTitled(p, "Doomed");
+               storm->plotPartId == part->id && storm->actLabel == std::optional<std::string>("Act II") && storm->scenes &&
+               storm->scenes->size() == 1 && (*storm->scenes)[0].id == lightning->id && !chapterTitled(p, "Doomed") &&
+               bookTitled(p, "The Lighthouse");
     };
     ASSERT_TRUE(serverHas(hasTree));
     const Plot after = stored();

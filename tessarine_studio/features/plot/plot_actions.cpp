@@ -262,16 +262,17 @@ QCoro::Task<Plot> PlotActions::updatePlot(ProviderContainer& c, UuidValue projec
         co_return saved;
     }
     CacheStore& store = cacheOf(c);
-    plot_cache::patchPlotList(store, projectId.toString(), ListChange::update(plot.toJson()));
     const std::string key = CK::plot(plot.id);
+    bool ownCopy = false;  // a cached copy of the plot that the change can patch
     if (const auto old = store.get(key)) {
         try {
-            (void)tessarine_client::parseJson(*old);
+            ownCopy = tessarine_client::parseJson(*old).is_object();
         } catch (const std::exception&) {
             store.moveAside(key);  // the whole plot replaces it; keep what could not be read
         }
     }
-    store.put(key, jsonText(plot));
+    mutate(c, projectId, plot.id, plot_cache::plotFieldsChange(plot.toJson()));
+    if (!ownCopy) store.put(key, jsonText(plot));
     lines()[plot.id.toString()].lastSaved = plot;
     enqueue(c, plot_queue::entry(OpType::updatePlot, "_update_plot",
                                  payload({{"id", plot.id.toString()}, {"projectId", projectId.toString()},

@@ -198,6 +198,27 @@ PlotChange setChapterPart(std::string chapterId, std::optional<std::string> part
     };
 }
 
+PlotChange plotFieldsChange(Json record) {
+    return [record = std::move(record)](Json& plot) {
+        static constexpr const char* kTree[] = {"books", "parts", "chapters"};
+        const auto isTree = [](const std::string& key) {
+            return std::any_of(std::begin(kTree), std::end(kTree), [&](const char* t) { return key == t; });
+        };
+        Json next = Json::object();
+        for (const auto& [key, value] : record.items()) {
+            if (!isTree(key)) {
+                next[key] = value;
+                continue;
+            }
+            if (const auto kept = plot.is_object() ? plot.find(key) : plot.end(); kept != plot.end()) next[key] = *kept;
+        }
+        if (plot.is_object())
+            for (const char* key : kTree)
+                if (!next.contains(key) && plot.contains(key)) next[key] = plot[key];
+        plot = std::move(next);
+    };
+}
+
 PlotChange removeBook(std::string bookId) {
     return [bookId = std::move(bookId)](Json& plot) {
         applyListChange(listAt(plot, "books"), ListChange::remove(bookId));

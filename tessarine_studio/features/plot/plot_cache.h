@@ -59,6 +59,10 @@ PlotChange partListChange(ListChange change);
 PlotChange clearPartFromChapters(std::string partId);
 // The chapter's part becomes the given one; none removes it.
 PlotChange setChapterPart(std::string chapterId, std::optional<std::string> partId);
+// A save of the plot itself: its own fields become the record's, while its books, parts and
+// chapters stay as cached. They have writes of their own, and a record built on an older copy
+// (a save queued behind them) must not take back what they wrote.
+PlotChange plotFieldsChange(Json record);
 // A book's deletion: the book with its chapters, and the parts that belong to it.
 PlotChange removeBook(std::string bookId);
 

@@ -72,6 +72,27 @@ TEST(PlotCacheTest, AssigningNoPartRemovesTheKey) {
     EXPECT_FALSE(plot["chapters"][0].contains("plotPartId"));
 }
 
+// A save of the plot itself, built on an older copy: its own fields win (a field it no longer has
+// is cleared), the books, parts and chapters stay as the cache holds them.
+TEST(PlotCacheTest, APlotSaveTakesItsOwnFieldsAndKeepsTheTree) {
+    Json plot = fixturePlot();
+    plot["description"] = "old";
+    const Json record = parseJson(R"({"id":"plot","name":"Renamed","thumbnailPath":"t.png",
+        "chapters":[],"books":[{"id":"b9","title":"Stale"}]})");
+    plotFieldsChange(record)(plot);
+    EXPECT_EQ(plot["name"], "Renamed");
+    EXPECT_EQ(plot["thumbnailPath"], "t.png");
+    EXPECT_FALSE(plot.contains("description"));
+    EXPECT_EQ(plot["chapters"], fixturePlot()["chapters"]);
+    EXPECT_EQ(plot["books"], fixturePlot()["books"]);
+    EXPECT_EQ(plot["parts"], fixturePlot()["parts"]) << "kept though the record has no parts";
+
+    // A cached copy without a tree gets none from the record.
+    Json bare = parseJson(R"({"id":"plot","name":"Bare"})");
+    plotFieldsChange(record)(bare);
+    EXPECT_EQ(bare, parseJson(R"({"id":"plot","name":"Renamed","thumbnailPath":"t.png"})"));
+}
+
 TEST(PlotCacheTest, ListChangesOnAbsentLists) {
     Json list;  // null: counts as empty
     EXPECT_TRUE(applyListChange(list, ListChange::add({{"id", "a"}})));
