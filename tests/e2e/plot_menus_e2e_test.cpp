@@ -650,7 +650,7 @@ TEST_F(PlotMenusE2E, OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
         return partTitled(p, "Night Watch") && sceneTitled(p, "Lightning") && chapterTitled(p, "Storm") &&
                chapterTitled(p, "Storm")->actLabel == std::optional<std::string>("Act II");
     }));
-    ASSERT_TRUE(waitUntil([&] { return !board()->dividerMenuRect(QStringLiteral("BOOK 1: The Lighthouse")).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !board()->dividerMenuRect(QStringLiteral("BOOK 2: The Lighthouse")).isEmpty(); }));
     saveShot(*studio, QStringLiteral("offline_corkboard"));
 
     // All of it waits in the queue, four records under temporary ids; the server heard nothing.
@@ -683,7 +683,10 @@ TEST_F(PlotMenusE2E, OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
         return book && part && storm && lightning && part->plotBookId == book->id && storm->plotBookId == book->id &&
                storm->plotPartId == part->id && storm->actLabel == std::optional<std::string>("Act II") && storm->scenes &&
                storm->scenes->size() == 1 && (*storm->scenes)[0].id == lightning->id && !chapterTitled(p, "Doomed") &&
-               bookTitled(p, "The Lighthouse");
+               bookTitled(p, "The Lighthouse") &&
+               // Numbered as the server numbers them; the replayed act label keeps the numbers.
+               storm->chapterNumber == 2 && storm->sortOrder == 1 && lightning->sceneNumber == 1 &&
+               bookTitled(p, "The Lighthouse")->bookNumber == 2;
     };
     ASSERT_TRUE(serverHas(hasTree));
     const Plot after = stored();

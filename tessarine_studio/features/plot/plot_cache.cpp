@@ -259,6 +259,32 @@ std::string sceneTitle(const Json& plot, const std::string& sceneId) {
     return title;
 }
 
+std::int64_t chapterCount(const Json& plot, const std::optional<std::string>& plotBookId) {
+    if (!plot.is_object()) return 0;
+    auto sizeOf = [](const Json& owner) -> std::int64_t {
+        const auto it = owner.find("chapters");
+        return it != owner.end() && it->is_array() ? static_cast<std::int64_t>(it->size()) : 0;
+    };
+    if (!plotBookId) return sizeOf(plot);
+    const auto books = plot.find("books");
+    if (books == plot.end() || !books->is_array()) return 0;
+    for (const Json& book : *books)
+        if (hasId(book, *plotBookId)) return sizeOf(book);
+    return 0;
+}
+
+std::int64_t sceneCount(const Json& plot, const std::string& chapterId) {
+    std::int64_t count = 0;
+    if (!plot.is_object()) return count;
+    forEachChapter(plot, [&](const Json& chapter) {
+        if (!hasId(chapter, chapterId)) return false;
+        const auto scenes = chapter.find("scenes");
+        if (scenes != chapter.end() && scenes->is_array()) count = static_cast<std::int64_t>(scenes->size());
+        return true;
+    });
+    return count;
+}
+
 std::optional<std::string> chapterOfScene(const Json& plot, const std::string& sceneId) {
     std::optional<std::string> found;
     forEachChapter(plot, [&](const Json& chapter) {

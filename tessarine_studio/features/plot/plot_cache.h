@@ -8,6 +8,7 @@
 
 #include "protocol/json.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,6 +70,10 @@ PlotChange removeBook(std::string bookId);
 // Where a chapter, scene or book sits in a plot: the chapter's or scene's title ("" when absent).
 std::string chapterTitle(const Json& plot, const std::string& chapterId);
 std::string sceneTitle(const Json& plot, const std::string& sceneId);
+// How many chapters a book holds (none: the plot's own chapters), and how many scenes a chapter
+// holds wherever it sits; 0 for what the plot does not have.
+std::int64_t chapterCount(const Json& plot, const std::optional<std::string>& plotBookId);
+std::int64_t sceneCount(const Json& plot, const std::string& chapterId);
 // The chapter that holds the scene: own chapters first, then the books' in order.
 std::optional<std::string> chapterOfScene(const Json& plot, const std::string& sceneId);
 

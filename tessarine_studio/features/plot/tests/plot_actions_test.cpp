@@ -247,7 +247,9 @@ TEST_F(PlotActionsTest, OfflineChapterAndSceneWritesPatchBothCopies) {
 
     const PlotChapter inBook = done(PlotActions::createChapter(
         c, kProject, NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Added", .actLabel = "Act I"}));
-    EXPECT_EQ(inBook.chapterNumber, 0);
+    // Numbered after the book's chapter, as the server numbers it: a replayed update carries it.
+    EXPECT_EQ(inBook.chapterNumber, 2);
+    EXPECT_EQ(inBook.sortOrder, 1);
     EXPECT_FALSE(inBook.actLabel) << "the act label travels only in the request";
     for (const Json& plot : {cachedList(), cachedPlot()}) {
         ASSERT_EQ(plot["books"][0]["chapters"].size(), 2u);
@@ -257,6 +259,8 @@ TEST_F(PlotActionsTest, OfflineChapterAndSceneWritesPatchBothCopies) {
     const PlotScene added = done(PlotActions::createScene(
         c, kProject, kPlot, NewPlotSceneRequest{.plotChapterId = kBookChapter, .title = "Line\nbreak \"q\""}));
     EXPECT_EQ(added.status, "draft");
+    EXPECT_EQ(added.sceneNumber, 2);
+    EXPECT_EQ(added.sortOrder, 1);
     EXPECT_EQ(cachedPlot()["books"][0]["chapters"][0]["scenes"][1]["title"], "Line\nbreak \"q\"");
 
     // A chapter of a plot book is updated and deleted where it sits.
@@ -287,11 +291,13 @@ TEST_F(PlotActionsTest, OfflineBookAndPartWrites) {
     auto& c = container();
 
     const PlotBook book = done(PlotBookActions::createBook(c, kProject, NewPlotBookRequest{.plotId = kPlot, .title = "Two"}));
-    EXPECT_EQ(book.bookNumber, 1) << "no number asked: book 1";
+    EXPECT_EQ(book.bookNumber, 2) << "no number asked: the one after the plot's books";
+    EXPECT_EQ(book.sortOrder, 1);
     EXPECT_EQ(cachedPlot()["books"].size(), 2u);
 
     // A part made offline, then a book chapter assigned to it, then the part deleted.
     const PlotPart part = done(PlotPartActions::createPart(c, kProject, NewPlotPartRequest{.plotId = kPlot, .title = "P"}));
+    EXPECT_EQ(part.sortOrder, 2) << "after the plot's two parts";
     doneVoid(PlotPartActions::assignChapterToPart(c, kProject, kPlot, kBookChapter, part.id));
     EXPECT_EQ(cachedList()["books"][0]["chapters"][0]["plotPartId"], part.id.toString());
     doneVoid(PlotPartActions::deletePart(c, kProject, kPlot, part.id));
