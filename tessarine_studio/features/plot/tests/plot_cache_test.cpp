@@ -110,6 +110,16 @@ TEST(PlotCacheTest, LookupsWalkOwnChaptersThenBooks) {
     EXPECT_EQ(sceneTitle(plot, "none"), "");
     EXPECT_EQ(chapterOfScene(plot, "s2"), std::optional<std::string>("c2"));
     EXPECT_EQ(chapterOfScene(plot, "none"), std::nullopt);
+    // The counts a record made offline is numbered after.
+    Json more = fixturePlot();
+    more["books"][0]["chapters"].push_back({{"id", "c3"}});
+    more["books"][0]["chapters"][0]["scenes"].push_back({{"id", "s3"}});
+    EXPECT_EQ(chapterCount(more, std::nullopt), 1);
+    EXPECT_EQ(chapterCount(more, std::string("b1")), 2);
+    EXPECT_EQ(chapterCount(more, std::string("nope")), 0);
+    EXPECT_EQ(sceneCount(more, "c2"), 2);
+    EXPECT_EQ(sceneCount(more, "c3"), 0);
+    EXPECT_EQ(sceneCount(more, "nope"), 0);
 }
 
 class PlotCacheStoreTest : public ::testing::Test {
