@@ -19,6 +19,7 @@
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
 #include "core/session/app_session.h"
+#include "features/plot/edit_scene_dialog.h"
 #include "features/plot/plot_corkboard.h"
 #include "features/plot/plot_editor_state.h"
 #include "features/plot/plot_inspector.h"
@@ -37,6 +38,8 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/plot_records.h"
 #include "protocol/definitions/project_record.h"
+#include "protocol/definitions/world_building_records.h"
+#include "protocol/date_time.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,6 +49,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -431,7 +435,15 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     }
     ASSERT_TRUE(serverHas([&](const Plot& p) { return chapterTitled(p, "Cast off")->plotPartId == part.id; }));
 
-    // 12. Edit the scene from the inspector: target and goal.
+    // 12. Edit the scene from the inspector: POV (a character of the project's world), target and goal.
+    {
+        WorldNode ann;
+        ann.projectId = project.id;
+        ann.name = "Ann";
+        ann.type = WorldNodeType::character;
+        ann.createdAt = DateTime::now();
+        await(client().world.createNode(ann));
+    }
     const PlotScene letter = *sceneTitled(stored(), "A letter arrives");
     tapBoard(waitForBoardRect([&] { return board()->sceneCardRect(idOf(letter.id)); }));
     ASSERT_TRUE(waitUntil([&] { return ed()->inspector()->isVisible(); }));
@@ -440,6 +452,20 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
         const QString title = QStringLiteral("Edit Scene %1").arg(letter.sceneNumber);
         TessarineDialog* d = dialog(title);
         ASSERT_TRUE(d);
+        WorldNodePicker* pov = nullptr;
+        for (auto* w : d->findChildren<QWidget*>())
+            if (auto* picker = dynamic_cast<WorldNodePicker*>(w); picker && !pov) pov = picker;  // the first: POV
+        ASSERT_TRUE(pov);
+        pov->toggle();
+        QListWidgetItem* annItem = nullptr;
+        ASSERT_TRUE(waitForServer([&] {
+            const auto found = pov->list()->findItems(QStringLiteral("Ann"), Qt::MatchExactly);
+            annItem = found.isEmpty() ? nullptr : found.front();
+            return annItem && pov->list()->isVisible();
+        }));
+        pov->list()->scrollToItem(annItem);
+        tap(pov->list()->viewport(), pov->list()->visualItemRect(annItem).center());
+        ASSERT_TRUE(waitUntil([&] { return pov->value() == std::optional<QString>(QStringLiteral("Ann")); }));
         QLineEdit* target = nullptr;
         for (auto* f : d->findChildren<QLineEdit*>())
             if (f->accessibleName() == QStringLiteral("Target Word Count")) target = f;
@@ -450,11 +476,13 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
             if (f->placeholderText() == QStringLiteral("What does the character want?")) goal = f;
         ASSERT_TRUE(goal);
         goal->setPlainText(QStringLiteral("To leave home"));
+        saveShot(*d, QStringLiteral("dialog_edit_scene"));
         click(buttonLabelled(d, QStringLiteral("Save")));
     }
     ASSERT_TRUE(serverHas([&](const Plot& p) {
         const auto s = sceneTitled(p, "A letter arrives");
-        return s && s->targetWordCount == std::optional<std::int64_t>(2500) && s->goal == std::optional<std::string>("To leave home");
+        return s && s->targetWordCount == std::optional<std::int64_t>(2500) && s->goal == std::optional<std::string>("To leave home") &&
+               s->povCharacter == std::optional<std::string>("Ann");
     }));
 
     // 13. Its status from the inspector's drop-down.
