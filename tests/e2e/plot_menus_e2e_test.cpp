@@ -19,6 +19,7 @@
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
 #include "core/session/app_session.h"
+#include "features/plot/edit_scene_dialog.h"
 #include "features/plot/plot_corkboard.h"
 #include "features/plot/plot_editor_state.h"
 #include "features/plot/plot_inspector.h"
@@ -37,6 +38,8 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/plot_records.h"
 #include "protocol/definitions/project_record.h"
+#include "protocol/definitions/world_building_records.h"
+#include "protocol/date_time.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,6 +49,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -431,7 +435,15 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     }
     ASSERT_TRUE(serverHas([&](const Plot& p) { return chapterTitled(p, "Cast off")->plotPartId == part.id; }));
 
-    // 12. Edit the scene from the inspector: target and goal.
+    // 12. Edit the scene from the inspector: POV (a character of the project's world), target and goal.
+    {
+        WorldNode ann;
+        ann.projectId = project.id;
+        ann.name = "Ann";
+        ann.type = WorldNodeType::character;
+        ann.createdAt = DateTime::now();
+        await(client().world.createNode(ann));
+    }
     const PlotScene letter = *sceneTitled(stored(), "A letter arrives");
     tapBoard(waitForBoardRect([&] { return board()->sceneCardRect(idOf(letter.id)); }));
     ASSERT_TRUE(waitUntil([&] { return ed()->inspector()->isVisible(); }));
@@ -440,6 +452,20 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
         const QString title = QStringLiteral("Edit Scene %1").arg(letter.sceneNumber);
         TessarineDialog* d = dialog(title);
         ASSERT_TRUE(d);
+        WorldNodePicker* pov = nullptr;
+        for (auto* w : d->findChildren<QWidget*>())
+            if (auto* picker = dynamic_cast<WorldNodePicker*>(w); picker && !pov) pov = picker;  // the first: POV
+        ASSERT_TRUE(pov);
+        pov->toggle();
+        QListWidgetItem* annItem = nullptr;
+        ASSERT_TRUE(waitForServer([&] {
+            const auto found = pov->list()->findItems(QStringLiteral("Ann"), Qt::MatchExactly);
+            annItem = found.isEmpty() ? nullptr : found.front();
+            return annItem && pov->list()->isVisible();
+        }));
+        pov->list()->scrollToItem(annItem);
+        tap(pov->list()->viewport(), pov->list()->visualItemRect(annItem).center());
+        ASSERT_TRUE(waitUntil([&] { return pov->value() == std::optional<QString>(QStringLiteral("Ann")); }));
         QLineEdit* target = nullptr;
         for (auto* f : d->findChildren<QLineEdit*>())
             if (f->accessibleName() == QStringLiteral("Target Word Count")) target = f;
@@ -450,11 +476,13 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
             if (f->placeholderText() == QStringLiteral("What does the character want?")) goal = f;
         ASSERT_TRUE(goal);
         goal->setPlainText(QStringLiteral("To leave home"));
+        saveShot(*d, QStringLiteral("dialog_edit_scene"));
         click(buttonLabelled(d, QStringLiteral("Save")));
     }
     ASSERT_TRUE(serverHas([&](const Plot& p) {
         const auto s = sceneTitled(p, "A letter arrives");
-        return s && s->targetWordCount == std::optional<std::int64_t>(2500) && s->goal == std::optional<std::string>("To leave home");
+        return s && s->targetWordCount == std::optional<std::int64_t>(2500) && s->goal == std::optional<std::string>("To leave home") &&
+               s->povCharacter == std::optional<std::string>("Ann");
     }));
 
     // 13. Its status from the inspector's drop-down.
@@ -546,13 +574,12 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
 }
 
 // Offline (the network reports none, the server stays up and must hear nothing) the author makes
-// a part in a book, a chapter in that book moved into the part, a scene in it, and deletes another
-// of the book's chapters, all through the editor's menus. Back online the queue replays: the
+// a part in a book, a chapter in that book moved into the part, a scene in it and its act label,
+// deletes another of the book's chapters and makes a second book, all through the editor's menus;
+// the editor shows each write at once and keeps the ones before it. Back online the queue replays: the
 // server has that tree with real ids, and neither it, the editor nor any cache file keeps a
 // temporary id.
-// Disabled until the editor shows a part made offline: the part is queued and the cache written,
-// but the open editor keeps the plot it had.
-TEST_F(PlotMenusE2E, DISABLED_OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
+TEST_F(PlotMenusE2E, OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
     ASSERT_TRUE(waitUntil([&] { return ed()->emptyState()->isVisible(); }));
     const QStringList bookEntries{QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"),
                                   QStringLiteral("Delete")};
@@ -618,27 +645,55 @@ TEST_F(PlotMenusE2E, DISABLED_OfflineStructureWritesThroughTheMenusReplayWithRea
     answer(QStringLiteral("New Scene"), QStringLiteral("Lightning"), QStringLiteral("Create"));
     ASSERT_TRUE(editorHas([](const Plot& p) { return sceneTitled(p, "Lightning").has_value(); }));
 
-    // 5. The book's other chapter deleted (its menu), asked first.
+    // 5. Its act label through the picker.
+    tapBoard(waitForBoardRect([&] { return board()->chapterMenuRect(stormId); }));
+    choose(openedMenu({QStringLiteral("Rename"), QStringLiteral("Set act label"), QStringLiteral("Move to part\u2026"),
+                       QStringLiteral("Delete")}),
+           QStringLiteral("Set act label"));
+    {
+        TessarineDialog* d = dialog(QStringLiteral("Set Act Label"));
+        ASSERT_TRUE(d);
+        click(buttonLabelled(d, QStringLiteral("Act II")));
+        click(buttonLabelled(d, QStringLiteral("Save")));
+    }
+    ASSERT_TRUE(editorHas([](const Plot& p) {
+        const auto c = chapterTitled(p, "Storm");
+        return c && c->actLabel == std::optional<std::string>("Act II") && c->scenes && c->scenes->size() == 1;
+    }));
+
+    // 6. The book's other chapter deleted (its menu), asked first.
     tapBoard(waitForBoardRect([&] { return board()->chapterMenuRect(idOf(doomed.id)); }));
     choose(openedMenu({QStringLiteral("Rename"), QStringLiteral("Set act label"), QStringLiteral("Move to part\u2026"),
                        QStringLiteral("Delete")}),
            QStringLiteral("Delete"));
     confirm(QStringLiteral("Delete Chapter"));
     ASSERT_TRUE(editorHas([](const Plot& p) { return !chapterTitled(p, "Doomed"); }));
+
+    // 7. A second book (the header).
+    header(QStringLiteral("New Book"));
+    answer(QStringLiteral("New Book"), QStringLiteral("The Lighthouse"), QStringLiteral("Create"));
+    ASSERT_TRUE(editorHas([](const Plot& p) { return bookTitled(p, "The Lighthouse").has_value(); }));
+    ASSERT_TRUE(editorHas([](const Plot& p) {
+        // Everything before it still shown.
+        return partTitled(p, "Night Watch") && sceneTitled(p, "Lightning") && chapterTitled(p, "Storm") &&
+               chapterTitled(p, "Storm")->actLabel == std::optional<std::string>("Act II");
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !board()->dividerMenuRect(QStringLiteral("BOOK 2: The Lighthouse")).isEmpty(); }));
     saveShot(*studio, QStringLiteral("offline_corkboard"));
 
-    // All of it waits in the queue, three records under temporary ids; the server heard nothing.
+    // All of it waits in the queue, four records under temporary ids; the server heard nothing.
     std::vector<std::string> temporaryIds;
     const auto pending = container().read(writeQueueProvider).pending;
-    EXPECT_EQ(pending.size(), 5u);
+    EXPECT_EQ(pending.size(), 7u);
     for (const auto& entry : pending)
         if (entry->payload.contains("tempId")) temporaryIds.push_back(entry->payload["tempId"].get<std::string>());
-    ASSERT_EQ(temporaryIds.size(), 3u);
+    ASSERT_EQ(temporaryIds.size(), 4u);
     {
         const Plot before = stored();
         EXPECT_TRUE(chapterTitled(before, "Doomed"));
         EXPECT_FALSE(chapterTitled(before, "Storm"));
         EXPECT_FALSE(partTitled(before, "Night Watch"));
+        EXPECT_FALSE(bookTitled(before, "The Lighthouse"));
     }
 
     // Back online: the queue replays.
@@ -654,8 +709,12 @@ TEST_F(PlotMenusE2E, DISABLED_OfflineStructureWritesThroughTheMenusReplayWithRea
         const auto storm = chapterTitled(p, "Storm");
         const auto lightning = sceneTitled(p, "Lightning");
         return book && part && storm && lightning && part->plotBookId == book->id && storm->plotBookId == book->id &&
-               storm->plotPartId == part->id && storm->scenes && storm->scenes->size() == 1 &&
-               (*storm->scenes)[0].id == lightning->id && !chapterTitled(p, "Doomed");
+               storm->plotPartId == part->id && storm->actLabel == std::optional<std::string>("Act II") && storm->scenes &&
+               storm->scenes->size() == 1 && (*storm->scenes)[0].id == lightning->id && !chapterTitled(p, "Doomed") &&
+               bookTitled(p, "The Lighthouse") &&
+               // Numbered as the server numbers them; the replayed act label keeps the numbers.
+               storm->chapterNumber == 2 && storm->sortOrder == 1 && lightning->sceneNumber == 1 &&
+               bookTitled(p, "The Lighthouse")->bookNumber == 2;
     };
     ASSERT_TRUE(serverHas(hasTree));
     const Plot after = stored();

@@ -191,6 +191,23 @@ Json loadedPlot(ProviderContainer& c, const UuidValue& projectId, const UuidValu
     return Json();
 }
 
+// The plot as this device stores it: its own cached copy, else the one in the loaded list.
+Json storedPlot(ProviderContainer& c, const UuidValue& projectId, const UuidValue& plotId) {
+    if (const auto text = cacheOf(c).get(CK::plot(plotId))) {
+        try {
+            Json plot = tessarine_client::parseJson(*text);
+            if (plot.is_object()) return plot;
+        } catch (const std::exception&) {
+        }
+    }
+    return loadedPlot(c, projectId, plotId);
+}
+
+std::int64_t countOf(const Json& owner, const char* key) {
+    const auto it = owner.is_object() ? owner.find(key) : owner.end();
+    return it != owner.end() && it->is_array() ? static_cast<std::int64_t>(it->size()) : 0;
+}
+
 void logFailure(const char* what, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -262,16 +279,17 @@ QCoro::Task<Plot> PlotActions::updatePlot(ProviderContainer& c, UuidValue projec
         co_return saved;
     }
     CacheStore& store = cacheOf(c);
-    plot_cache::patchPlotList(store, projectId.toString(), ListChange::update(plot.toJson()));
     const std::string key = CK::plot(plot.id);
+    bool ownCopy = false;  // a cached copy of the plot that the change can patch
     if (const auto old = store.get(key)) {
         try {
-            (void)tessarine_client::parseJson(*old);
+            ownCopy = tessarine_client::parseJson(*old).is_object();
         } catch (const std::exception&) {
             store.moveAside(key);  // the whole plot replaces it; keep what could not be read
         }
     }
-    store.put(key, jsonText(plot));
+    mutate(c, projectId, plot.id, plot_cache::plotFieldsChange(plot.toJson()));
+    if (!ownCopy) store.put(key, jsonText(plot));
     lines()[plot.id.toString()].lastSaved = plot;
     enqueue(c, plot_queue::entry(OpType::updatePlot, "_update_plot",
                                  payload({{"id", plot.id.toString()}, {"projectId", projectId.toString()},
@@ -351,11 +369,14 @@ QCoro::Task<PlotChapter> PlotActions::createChapter(ProviderContainer& c, UuidVa
     chapter.plotBookId = request.plotBookId;
     chapter.plotPartId = request.plotPartId;
     chapter.title = request.title;
-    chapter.chapterNumber = 0;
-    chapter.sortOrder = 0;
-    chapter.createdAt = DateTime::now();
     std::optional<std::string> book;
     if (request.plotBookId) book = request.plotBookId->toString();
+    // Numbered after its siblings, as the server numbers it: a replayed update of the chapter
+    // carries these numbers, and placeholders would reorder it there.
+    const std::int64_t siblings = plot_cache::chapterCount(storedPlot(c, projectId, plotId), book);
+    chapter.chapterNumber = siblings + 1;
+    chapter.sortOrder = siblings;
+    chapter.createdAt = DateTime::now();
     mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::add(chapter.toJson()), book));
     enqueue(c, plot_queue::entry(OpType::createPlotChapter, "_create_plot_chapter",
                                  payload({{"tempId", tempId}, {"plotId", plotId.toString()},
@@ -426,8 +447,9 @@ QCoro::Task<PlotScene> PlotActions::createScene(ProviderContainer& c, UuidValue 
     scene.plotChapterId = request.plotChapterId;
     scene.title = request.title;
     scene.status = "draft";
-    scene.sceneNumber = 0;
-    scene.sortOrder = 0;
+    const std::int64_t siblings = plot_cache::sceneCount(storedPlot(c, projectId, plotId), request.plotChapterId.toString());
+    scene.sceneNumber = siblings + 1;
+    scene.sortOrder = siblings;
     scene.createdAt = DateTime::now();
     mutate(c, projectId, plotId,
            plot_cache::sceneChange(request.plotChapterId.toString(), ListChange::add(scene.toJson())));
@@ -502,8 +524,9 @@ QCoro::Task<PlotBook> PlotBookActions::createBook(ProviderContainer& c, UuidValu
     book.id = UuidValue::parse(tempId);
     book.plotId = plotId;
     book.title = request.title;
-    book.bookNumber = request.bookNumber.value_or(1);
-    book.sortOrder = 0;
+    const std::int64_t siblings = countOf(storedPlot(c, projectId, plotId), "books");
+    book.bookNumber = request.bookNumber.value_or(siblings + 1);
+    book.sortOrder = siblings;
     book.createdAt = DateTime::now();
     mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::add(book.toJson())));
     enqueue(c, plot_queue::entry(OpType::createPlotBook, "_create_plot_book",
@@ -570,7 +593,7 @@ QCoro::Task<PlotPart> PlotPartActions::createPart(ProviderContainer& c, UuidValu
     part.plotBookId = request.plotBookId;
     part.title = request.title;
     part.subtitle = request.subtitle;
-    part.sortOrder = 0;
+    part.sortOrder = countOf(storedPlot(c, projectId, plotId), "parts");
     part.createdAt = DateTime::now();
     mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::add(part.toJson())));
     enqueue(c, plot_queue::entry(OpType::createPlotPart, "_create_plot_part",

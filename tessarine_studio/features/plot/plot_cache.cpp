@@ -198,6 +198,27 @@ PlotChange setChapterPart(std::string chapterId, std::optional<std::string> part
     };
 }
 
+PlotChange plotFieldsChange(Json record) {
+    return [record = std::move(record)](Json& plot) {
+        static constexpr const char* kTree[] = {"books", "parts", "chapters"};
+        const auto isTree = [](const std::string& key) {
+            return std::any_of(std::begin(kTree), std::end(kTree), [&](const char* t) { return key == t; });
+        };
+        Json next = Json::object();
+        for (const auto& [key, value] : record.items()) {
+            if (!isTree(key)) {
+                next[key] = value;
+                continue;
+            }
+            if (const auto kept = plot.is_object() ? plot.find(key) : plot.end(); kept != plot.end()) next[key] = *kept;
+        }
+        if (plot.is_object())
+            for (const char* key : kTree)
+                if (!next.contains(key) && plot.contains(key)) next[key] = plot[key];
+        plot = std::move(next);
+    };
+}
+
 PlotChange removeBook(std::string bookId) {
     return [bookId = std::move(bookId)](Json& plot) {
         applyListChange(listAt(plot, "books"), ListChange::remove(bookId));
@@ -236,6 +257,32 @@ std::string sceneTitle(const Json& plot, const std::string& sceneId) {
         return false;
     });
     return title;
+}
+
+std::int64_t chapterCount(const Json& plot, const std::optional<std::string>& plotBookId) {
+    if (!plot.is_object()) return 0;
+    auto sizeOf = [](const Json& owner) -> std::int64_t {
+        const auto it = owner.find("chapters");
+        return it != owner.end() && it->is_array() ? static_cast<std::int64_t>(it->size()) : 0;
+    };
+    if (!plotBookId) return sizeOf(plot);
+    const auto books = plot.find("books");
+    if (books == plot.end() || !books->is_array()) return 0;
+    for (const Json& book : *books)
+        if (hasId(book, *plotBookId)) return sizeOf(book);
+    return 0;
+}
+
+std::int64_t sceneCount(const Json& plot, const std::string& chapterId) {
+    std::int64_t count = 0;
+    if (!plot.is_object()) return count;
+    forEachChapter(plot, [&](const Json& chapter) {
+        if (!hasId(chapter, chapterId)) return false;
+        const auto scenes = chapter.find("scenes");
+        if (scenes != chapter.end() && scenes->is_array()) count = static_cast<std::int64_t>(scenes->size());
+        return true;
+    });
+    return count;
 }
 
 std::optional<std::string> chapterOfScene(const Json& plot, const std::string& sceneId) {

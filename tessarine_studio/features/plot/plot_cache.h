@@ -8,6 +8,7 @@
 
 #include "protocol/json.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,12 +60,20 @@ PlotChange partListChange(ListChange change);
 PlotChange clearPartFromChapters(std::string partId);
 // The chapter's part becomes the given one; none removes it.
 PlotChange setChapterPart(std::string chapterId, std::optional<std::string> partId);
+// A save of the plot itself: its own fields become the record's, while its books, parts and
+// chapters stay as cached. They have writes of their own, and a record built on an older copy
+// (a save queued behind them) must not take back what they wrote.
+PlotChange plotFieldsChange(Json record);
 // A book's deletion: the book with its chapters, and the parts that belong to it.
 PlotChange removeBook(std::string bookId);
 
 // Where a chapter, scene or book sits in a plot: the chapter's or scene's title ("" when absent).
 std::string chapterTitle(const Json& plot, const std::string& chapterId);
 std::string sceneTitle(const Json& plot, const std::string& sceneId);
+// How many chapters a book holds (none: the plot's own chapters), and how many scenes a chapter
+// holds wherever it sits; 0 for what the plot does not have.
+std::int64_t chapterCount(const Json& plot, const std::optional<std::string>& plotBookId);
+std::int64_t sceneCount(const Json& plot, const std::string& chapterId);
 // The chapter that holds the scene: own chapters first, then the books' in order.
 std::optional<std::string> chapterOfScene(const Json& plot, const std::string& sceneId);
 

@@ -27,6 +27,12 @@ extern const FutureProviderFamily<std::vector<tessarine_client::Plot>, tessarine
 using PlotSelfSaveMark = std::function<void(ProviderContainer&, const tessarine_client::UuidValue& plotId)>;
 extern const Provider<PlotSelfSaveMark> plotSelfSaveMarkProvider;
 
+struct WriteQueueState;
+// Whether the offline queue holds a plot write of the project (of any of its plots). While it
+// does, the project's plot list is read from the cache; one plot is while the queue holds writes
+// of that plot.
+bool holdsPlotWritesOfProject(const WriteQueueState& queue, const tessarine_client::UuidValue& projectId);
+
 // Drops the plot providers after a change of the plot made elsewhere (the live-update handler).
 void invalidatePlotProvidersForUpdate(ProviderContainer& container, const tessarine_client::UuidValue& plotId);
 

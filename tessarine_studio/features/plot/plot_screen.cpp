@@ -19,6 +19,7 @@
 #include "core/registry/workspace_commands.h"
 #include "core/services/thumbnail_service.h"
 #include "core/state/guarded.h"
+#include "ui/components/record_tab_content.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
 
@@ -706,7 +707,10 @@ private:
 class PlotTabContent final : public QWidget {
 public:
     PlotTabContent(ProviderContainer& container, UuidValue plotId, QString tabId)
-        : container_(container), plotId_(plotId), tabId_(std::move(tabId)), column_(new QVBoxLayout(this)) {
+        : container_(container), plotId_(plotId), tabId_(std::move(tabId)), column_(new QVBoxLayout(this)),
+          // Offline writes of the plot are read from the cache until the replay has sent them;
+          // then the server's copy, with its ids, is read.
+          queued_(container_, plotId_, [this] { invalidatePlotProvidersForUpdate(container_, plotId_); }) {
         column_->setContentsMargins(0, 0, 0, 0);
         message_ = new QLabel(this);
         message_->setAlignment(Qt::AlignCenter);
@@ -757,6 +761,7 @@ private:
     QVBoxLayout* column_;
     QLabel* message_ = nullptr;
     QPointer<PlottingEditor> editor_;
+    QueuedWritesWatch queued_;
     ProviderSubscription projectSub_;
     ProviderSubscription plotSub_;
 };

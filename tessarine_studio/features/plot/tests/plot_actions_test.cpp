@@ -247,7 +247,9 @@ TEST_F(PlotActionsTest, OfflineChapterAndSceneWritesPatchBothCopies) {
 
     const PlotChapter inBook = done(PlotActions::createChapter(
         c, kProject, NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Added", .actLabel = "Act I"}));
-    EXPECT_EQ(inBook.chapterNumber, 0);
+    // Numbered after the book's chapter, as the server numbers it: a replayed update carries it.
+    EXPECT_EQ(inBook.chapterNumber, 2);
+    EXPECT_EQ(inBook.sortOrder, 1);
     EXPECT_FALSE(inBook.actLabel) << "the act label travels only in the request";
     for (const Json& plot : {cachedList(), cachedPlot()}) {
         ASSERT_EQ(plot["books"][0]["chapters"].size(), 2u);
@@ -257,6 +259,8 @@ TEST_F(PlotActionsTest, OfflineChapterAndSceneWritesPatchBothCopies) {
     const PlotScene added = done(PlotActions::createScene(
         c, kProject, kPlot, NewPlotSceneRequest{.plotChapterId = kBookChapter, .title = "Line\nbreak \"q\""}));
     EXPECT_EQ(added.status, "draft");
+    EXPECT_EQ(added.sceneNumber, 2);
+    EXPECT_EQ(added.sortOrder, 1);
     EXPECT_EQ(cachedPlot()["books"][0]["chapters"][0]["scenes"][1]["title"], "Line\nbreak \"q\"");
 
     // A chapter of a plot book is updated and deleted where it sits.
@@ -287,11 +291,13 @@ TEST_F(PlotActionsTest, OfflineBookAndPartWrites) {
     auto& c = container();
 
     const PlotBook book = done(PlotBookActions::createBook(c, kProject, NewPlotBookRequest{.plotId = kPlot, .title = "Two"}));
-    EXPECT_EQ(book.bookNumber, 1) << "no number asked: book 1";
+    EXPECT_EQ(book.bookNumber, 2) << "no number asked: the one after the plot's books";
+    EXPECT_EQ(book.sortOrder, 1);
     EXPECT_EQ(cachedPlot()["books"].size(), 2u);
 
     // A part made offline, then a book chapter assigned to it, then the part deleted.
     const PlotPart part = done(PlotPartActions::createPart(c, kProject, NewPlotPartRequest{.plotId = kPlot, .title = "P"}));
+    EXPECT_EQ(part.sortOrder, 2) << "after the plot's two parts";
     doneVoid(PlotPartActions::assignChapterToPart(c, kProject, kPlot, kBookChapter, part.id));
     EXPECT_EQ(cachedList()["books"][0]["chapters"][0]["plotPartId"], part.id.toString());
     doneVoid(PlotPartActions::deletePart(c, kProject, kPlot, part.id));
@@ -387,6 +393,151 @@ TEST_F(PlotActionsTest, AQueuedSaveKeepsAnEarlierRename) {
     EXPECT_EQ(saved->name, "Renamed");
     EXPECT_EQ(cachedPlot()["name"], "Renamed");
     EXPECT_EQ(cachedPlot()["thumbnailPath"], "thumb.png");
+}
+
+// A save of the plot queued behind offline structure writes (the thumbnail path, built on the
+// copy the last save left) changes the plot's own fields and leaves its tree as the writes made it.
+TEST_F(PlotActionsTest, AQueuedPlotSaveKeepsTheStructureWrittenBeforeIt) {
+    begin(false);
+    cacheBothCopies();
+    auto& c = container();
+    Plot renamed = fixturePlot();
+    renamed.name = "Renamed";
+    done(PlotActions::updatePlot(c, kProject, renamed));
+    const PlotPart part =
+        done(PlotPartActions::createPart(c, kProject, NewPlotPartRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Night Watch"}));
+    const PlotChapter chapter =
+        done(PlotActions::createChapter(c, kProject, NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Storm"}));
+    doneVoid(PlotPartActions::assignChapterToPart(c, kProject, kPlot, chapter.id, part.id));
+    doneVoid(PlotActions::deleteChapter(c, kProject, kPlot, kOwnChapter));
+    const auto saved = done(PlotActions::updatePlotWith(c, kProject, kPlot, [](Plot p) {
+        p.thumbnailPath = std::string("thumb.png");
+        return p;
+    }));
+    ASSERT_TRUE(saved);
+    for (const Json& plot : {cachedList(), cachedPlot()}) {
+        EXPECT_EQ(plot["name"], "Renamed");
+        EXPECT_EQ(plot["thumbnailPath"], "thumb.png");
+        ASSERT_EQ(plot["parts"].size(), 3u);
+        EXPECT_EQ(plot["parts"][2]["title"], "Night Watch");
+        ASSERT_EQ(plot["books"][0]["chapters"].size(), 2u);
+        EXPECT_EQ(plot["books"][0]["chapters"][1]["plotPartId"], part.id.toString());
+        EXPECT_TRUE(plot["chapters"].empty()) << "the deleted chapter stays deleted";
+    }
+}
+
+// Offline, while the server still answers (the network reported gone, or back before the
+// replay), a plot is read from the cached copies the queued writes patched: the server's copies
+// predate them. With nothing queued the server is read as always.
+TEST_F(PlotActionsTest, QueuedWritesAreReadFromTheCacheWhileTheServerStillAnswers) {
+    begin(false);
+    cacheBothCopies();
+    server.onJson("plot.getPlot", fixturePlot().toJson());
+    server.onJson("plot.getPlotsForProject", Json::array({fixturePlot().toJson()}));
+    auto& c = container();
+    auto watchPlot = c.listen(plotProvider(kPlot), [](const auto*, const auto&) {});
+    auto watchList = c.listen(plotsProvider(kProject), [](const auto*, const auto&) {});
+    // Both read anew and settled; the plot as each provider gives it.
+    auto settled = [&] {
+        Plot one;
+        Plot listed;
+        const bool ok = tessarine_testing::waitUntil([&] {
+            c.flush();
+            const auto plot = c.read(plotProvider(kPlot));
+            const auto list = c.read(plotsProvider(kProject));
+            if (plot.isLoading() || list.isLoading() || !plot.valueOrNull() || !*plot.valueOrNull() || !list.valueOrNull())
+                return false;
+            one = **plot.valueOrNull();
+            for (const Plot& p : *list.valueOrNull())
+                if (p.id == kPlot) listed = p;
+            return true;
+        });
+        EXPECT_TRUE(ok) << "the providers never settled";
+        return std::pair{one, listed};
+    };
+    settled();
+    ASSERT_EQ(server.calls("plot.getPlot").size(), 1u) << "nothing queued: the server is read";
+    ASSERT_EQ(server.calls("plot.getPlotsForProject").size(), 1u);
+
+    auto chapters = [](const Plot& p) {
+        std::vector<PlotChapter> out;
+        if (p.chapters) out.insert(out.end(), p.chapters->begin(), p.chapters->end());
+        if (p.books)
+            for (const auto& b : *p.books)
+                if (b.chapters) out.insert(out.end(), b.chapters->begin(), b.chapters->end());
+        return out;
+    };
+    auto chapterTitled = [&](const Plot& p, const std::string& title) -> std::optional<PlotChapter> {
+        for (const auto& ch : chapters(p))
+            if (ch.title == title) return ch;
+        return std::nullopt;
+    };
+    std::optional<UuidValue> partId;
+    struct Case {
+        const char* write;
+        std::function<void()> run;
+        std::function<bool(const Plot&)> shows;
+    };
+    const std::vector<Case> cases = {
+        {"a part in a book",
+         [&] {
+             partId = done(PlotPartActions::createPart(
+                               c, kProject, NewPlotPartRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Night Watch"}))
+                          .id;
+         },
+         [&](const Plot& p) {
+             return p.parts && std::any_of(p.parts->begin(), p.parts->end(),
+                                           [&](const PlotPart& x) { return x.title == "Night Watch" && x.plotBookId == kBook; });
+         }},
+        {"a chapter in a book",
+         [&] { done(PlotActions::createChapter(c, kProject, NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Storm"})); },
+         [&](const Plot& p) { return chapterTitled(p, "Storm") && chapterTitled(p, "Storm")->plotBookId == kBook; }},
+        {"the chapter moved into the new part",
+         [&] {
+             const auto storm = chapterTitled(c.read(plotProvider(kPlot)).valueOrNull()->value(), "Storm");
+             ASSERT_TRUE(storm);
+             doneVoid(PlotPartActions::assignChapterToPart(c, kProject, kPlot, storm->id, partId));
+         },
+         [&](const Plot& p) { return chapterTitled(p, "Storm") && chapterTitled(p, "Storm")->plotPartId == partId; }},
+        {"an act label",
+         [&] {
+             PlotChapter own = (*fixturePlot().chapters)[0];
+             own.actLabel = "Act IIA";
+             done(PlotActions::updateChapter(c, kProject, kPlot, own));
+         },
+         [&](const Plot& p) { return chapterTitled(p, "Own") && chapterTitled(p, "Own")->actLabel == std::optional<std::string>("Act IIA"); }},
+        {"a scene",
+         [&] { done(PlotActions::createScene(c, kProject, kPlot, NewPlotSceneRequest{.plotChapterId = kOwnChapter, .title = "Lightning"})); },
+         [&](const Plot& p) {
+             const auto ch = chapterTitled(p, "Own");
+             return ch && ch->scenes && ch->scenes->size() == 2 && (*ch->scenes)[1].title == "Lightning";
+         }},
+        {"a book",
+         [&] { done(PlotBookActions::createBook(c, kProject, NewPlotBookRequest{.plotId = kPlot, .title = "Two"})); },
+         [&](const Plot& p) { return p.books && p.books->size() == 2 && (*p.books)[1].title == "Two"; }},
+        {"a book's chapter deleted",
+         [&] { doneVoid(PlotActions::deleteChapter(c, kProject, kPlot, kBookChapter)); },
+         [&](const Plot& p) { return !chapterTitled(p, "In \"book\""); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.write);
+        k.run();
+        const auto [one, listed] = settled();
+        EXPECT_TRUE(k.shows(one)) << "the plot";
+        EXPECT_TRUE(k.shows(listed)) << "the project's list";
+        EXPECT_TRUE(k.shows(Plot::fromJson(cachedPlot()))) << "the cached plot";
+        EXPECT_TRUE(k.shows(Plot::fromJson(cachedList()))) << "the cached list";
+    }
+    // Every write is still there at the end: none was taken back by a later read.
+    const auto [one, listed] = settled();
+    for (const Case& k : cases) EXPECT_TRUE(k.shows(one)) << k.write;
+    EXPECT_EQ(server.calls("plot.getPlot").size(), 1u) << "the server's older copy was not read";
+    EXPECT_EQ(server.calls("plot.getPlotsForProject").size(), 1u);
+
+    // Another project's plot writes leave its list to the server.
+    const auto queue = c.read(writeQueueProvider);
+    EXPECT_TRUE(holdsPlotWritesOfProject(queue, kProject));
+    EXPECT_FALSE(holdsPlotWritesOfProject(queue, UuidValue::random()));
 }
 
 TEST(PlotEventsTest, Texts) {

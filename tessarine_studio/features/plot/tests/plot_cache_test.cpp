@@ -72,6 +72,27 @@ TEST(PlotCacheTest, AssigningNoPartRemovesTheKey) {
     EXPECT_FALSE(plot["chapters"][0].contains("plotPartId"));
 }
 
+// A save of the plot itself, built on an older copy: its own fields win (a field it no longer has
+// is cleared), the books, parts and chapters stay as the cache holds them.
+TEST(PlotCacheTest, APlotSaveTakesItsOwnFieldsAndKeepsTheTree) {
+    Json plot = fixturePlot();
+    plot["description"] = "old";
+    const Json record = parseJson(R"({"id":"plot","name":"Renamed","thumbnailPath":"t.png",
+        "chapters":[],"books":[{"id":"b9","title":"Stale"}]})");
+    plotFieldsChange(record)(plot);
+    EXPECT_EQ(plot["name"], "Renamed");
+    EXPECT_EQ(plot["thumbnailPath"], "t.png");
+    EXPECT_FALSE(plot.contains("description"));
+    EXPECT_EQ(plot["chapters"], fixturePlot()["chapters"]);
+    EXPECT_EQ(plot["books"], fixturePlot()["books"]);
+    EXPECT_EQ(plot["parts"], fixturePlot()["parts"]) << "kept though the record has no parts";
+
+    // A cached copy without a tree gets none from the record.
+    Json bare = parseJson(R"({"id":"plot","name":"Bare"})");
+    plotFieldsChange(record)(bare);
+    EXPECT_EQ(bare, parseJson(R"({"id":"plot","name":"Renamed","thumbnailPath":"t.png"})"));
+}
+
 TEST(PlotCacheTest, ListChangesOnAbsentLists) {
     Json list;  // null: counts as empty
     EXPECT_TRUE(applyListChange(list, ListChange::add({{"id", "a"}})));
@@ -89,6 +110,16 @@ TEST(PlotCacheTest, LookupsWalkOwnChaptersThenBooks) {
     EXPECT_EQ(sceneTitle(plot, "none"), "");
     EXPECT_EQ(chapterOfScene(plot, "s2"), std::optional<std::string>("c2"));
     EXPECT_EQ(chapterOfScene(plot, "none"), std::nullopt);
+    // The counts a record made offline is numbered after.
+    Json more = fixturePlot();
+    more["books"][0]["chapters"].push_back({{"id", "c3"}});
+    more["books"][0]["chapters"][0]["scenes"].push_back({{"id", "s3"}});
+    EXPECT_EQ(chapterCount(more, std::nullopt), 1);
+    EXPECT_EQ(chapterCount(more, std::string("b1")), 2);
+    EXPECT_EQ(chapterCount(more, std::string("nope")), 0);
+    EXPECT_EQ(sceneCount(more, "c2"), 2);
+    EXPECT_EQ(sceneCount(more, "c3"), 0);
+    EXPECT_EQ(sceneCount(more, "nope"), 0);
 }
 
 class PlotCacheStoreTest : public ::testing::Test {
