@@ -24,6 +24,7 @@
 #include "core/providers/write_queue_provider.h"
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/shell_message.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
@@ -294,6 +295,16 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     if (!pngcheck.isEmpty()) {
         EXPECT_EQ(QProcess::execute(pngcheck, {QStringLiteral("-q"), png}), 0);
     }
+    EXPECT_EQ(currentShellMessage(&window), QStringLiteral("Exported \"export.png\"."));
+    // A place that cannot be written: the message says so, and nothing is left behind.
+    const QString unwritable = dir.filePath(QStringLiteral("missing/export.png"));
+    TimelineEditor::savePathPicker() = [unwritable](QWidget*, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return unwritable;
+    };
+    await(editor->exportImage());
+    EXPECT_TRUE(currentShellMessage(&window).startsWith(QStringLiteral("Error exporting image: ")))
+        << currentShellMessage(&window).toStdString();
+    EXPECT_FALSE(QFile::exists(unwritable));
 
     // An event in "Politics", then the lane goes: the event stays, in "Main".
     const auto& politics = view->layout()->lanes()[1];

@@ -5,7 +5,7 @@
 // with the real pointer. Then the network pulled: an event added from the line, "Coup" deleted
 // from its card, "Politics" deleted from its chip; the network back, after which the server and
 // the open editor agree. None of the author's own writes, replayed ones included, is taken for a
-// change made elsewhere. Screenshots land in the build folder.
+// change made elsewhere; a rename from another device is. Screenshots land in the build folder.
 
 #include "studio_harness.h"
 
@@ -366,9 +366,26 @@ TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
                editor()->laneChipNames() == std::vector<QString>{QStringLiteral("Ana")};
     }));
     shot("timeline_studio_after_replay");
-    // The echoes of the replayed writes (the deletions too) arrive within the live stream's time.
-    runFor(std::chrono::milliseconds(1500));
     EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
+
+    // A change from another device reloads the open editor, with its message. The stream brings the
+    // notices in order, so the echoes of the replayed writes have come before it and reloaded
+    // nothing. Notices within 5 seconds of this client's own write of the timeline count as its
+    // echo: real time passes.
+    runFor(std::chrono::milliseconds(5500));
+    Timeline elsewhere = serverTimelines()[0];
+    elsewhere.name = "Ages of Ana";
+    elsewhere.events.reset();
+    elsewhere.lanes.reset();
+    await(client().timeline.updateTimeline(elsewhere));
+    ASSERT_TRUE(waitForServer([&] { return !reloads.empty() && editor() && editor()->timeline().name == "Ages of Ana"; }));
+    drainEvents();
+    ASSERT_EQ(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0].label, QStringLiteral("Timeline"));
+    EXPECT_FALSE(reloads[0].needsConfirm);
+    EXPECT_EQ(currentShellMessage(studio.get()), QStringLiteral("Timeline updated elsewhere \u2014 reloaded."));
+    EXPECT_EQ(cardTitles(), (std::vector<QString>{QStringLiteral("Exile"), QStringLiteral("Rise")}));
+    shot("timeline_studio_changed_elsewhere");
 }
 
 }  // namespace timeline_studio_e2e
