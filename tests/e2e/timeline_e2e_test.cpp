@@ -1,7 +1,7 @@
 // The timeline planner against a local server: a numeric timeline made in the New Timeline dialog,
 // lanes and events added through the editor's dialogs, a long-press drag, zoom, a rename, a PNG
-// export and a lane deletion; then the same editor offline (a fake connectivity source) and back
-// online; and a timestamp timeline reaching back to the year -499 across a server restart.
+// export and a lane deletion; then the same editor offline (a fake connectivity source, the server
+// still reachable: the editor keeps showing the offline work) and back online; and a timestamp timeline reaching back to the year -499 across a server restart.
 // The editor is opened directly in a window: the workspace's tab builder registers it elsewhere.
 
 #include "local_server.h"
@@ -24,6 +24,7 @@
 #include "core/providers/write_queue_provider.h"
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/shell_message.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
@@ -294,6 +295,16 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     if (!pngcheck.isEmpty()) {
         EXPECT_EQ(QProcess::execute(pngcheck, {QStringLiteral("-q"), png}), 0);
     }
+    EXPECT_EQ(currentShellMessage(&window), QStringLiteral("Exported \"export.png\"."));
+    // A place that cannot be written: the message says so, and nothing is left behind.
+    const QString unwritable = dir.filePath(QStringLiteral("missing/export.png"));
+    TimelineEditor::savePathPicker() = [unwritable](QWidget*, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return unwritable;
+    };
+    await(editor->exportImage());
+    EXPECT_TRUE(currentShellMessage(&window).startsWith(QStringLiteral("Error exporting image: ")))
+        << currentShellMessage(&window).toStdString();
+    EXPECT_FALSE(QFile::exists(unwritable));
 
     // An event in "Politics", then the lane goes: the event stays, in "Main".
     const auto& politics = view->layout()->lanes()[1];
@@ -339,6 +350,17 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     await(TimelineActions::addLane(*container, project.id, stored.id, lane));
     EXPECT_EQ(serverTimelines()[0].events->size(), 2u);
     EXPECT_EQ(container->read(writeQueueProvider).count(), 4u);
+    // The editor shows the offline work, though the server (still reachable) holds the older list.
+    const auto offlineTitles = [&] {
+        auto titles = editor->eventCardTitles();
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    };
+    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
+        return !container->read(timelinesProvider(project.id)).isLoading() &&
+               offlineTitles() == std::vector<QString>{QStringLiteral("Exile"), QStringLiteral("Rise")};
+    })) << offlineTitles().size();
+    screenshot(&window, QStringLiteral("timeline_numeric_offline.png"));
 
     // Back online: the queue replays and the server agrees.
     setOnline(true);
@@ -360,9 +382,12 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
         }
     ASSERT_EQ(after.lanes->size(), 2u);
     EXPECT_EQ((*after.lanes)[1].name, "Flashbacks");
-    // As the offline banner does once queued writes are sent: the list is read again.
-    container->invalidate(timelinesProvider(project.id));
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return editor->eventCardTitles().size() == 2; }));
+    // The tab reads the list again once the queued writes are sent: the server's ids now.
+    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
+        const auto* list = container->read(timelinesProvider(project.id)).valueOrNull();
+        return list && !list->empty() && (*list)[0].lanes->size() == 2 && (*list)[0].lanes->at(1).id == after.lanes->at(1).id &&
+               offlineTitles() == std::vector<QString>{QStringLiteral("Exile"), QStringLiteral("Rise")};
+    }));
     screenshot(&window, QStringLiteral("timeline_numeric_after_sync.png"));
 }
 

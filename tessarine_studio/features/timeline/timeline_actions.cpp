@@ -200,10 +200,15 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
         std::optional<UuidValue> createdId;
         std::exception_ptr failure;
         Timeline created;
+        // The server keeps the timeline's own id and announces the creation, and then each lane and
+        // event, as a change of that timeline: marked, so that the tab just opened on it is not
+        // reloaded as if it had been changed elsewhere.
+        markSelfSaved(scope, t.id);
         try {
             Timeline answer = co_await client->timeline.createTimeline(t);
             created = normalizeTimelineForStudio(answer);
             createdId = created.id;
+            if (created.id != t.id) markSelfSaved(scope, created.id);
             if (t.lanes)
                 for (const TimelineLane& lane : *t.lanes) {
                     TimelineLane sent = lane;
@@ -346,7 +351,10 @@ QCoro::Task<void> TimelineActions::deleteEvent(ProviderContainer& scope, UuidVal
         eraseById(events, eventId);
         t.events = std::move(events);
     });
-    enqueueRecordWrite(scope, OpType::deleteTimelineEvent, OpType::deleteTimelineEvent, Json{{"id", eventId.toString()}});
+    // The server announces the deletion as the timeline's change: with the timeline's id beside
+    // the event's, the replay knows the echo for its own.
+    enqueueRecordWrite(scope, OpType::deleteTimelineEvent, OpType::deleteTimelineEvent,
+                       Json{{"id", eventId.toString()}, {"timelineId", timelineId.toString()}});
     refresh(scope, projectId);
 }
 
@@ -410,7 +418,8 @@ QCoro::Task<void> TimelineActions::deleteLane(ProviderContainer& scope, UuidValu
         eraseById(lanes, laneId);
         t.lanes = std::move(lanes);
     });
-    enqueueRecordWrite(scope, OpType::deleteTimelineLane, OpType::deleteTimelineLane, Json{{"id", laneId.toString()}});
+    enqueueRecordWrite(scope, OpType::deleteTimelineLane, OpType::deleteTimelineLane,
+                       Json{{"id", laneId.toString()}, {"timelineId", timelineId.toString()}});
     refresh(scope, projectId);
 }
 

@@ -16,6 +16,7 @@
 #include "core/services/thumbnail_service.h"
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
+#include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
@@ -210,12 +211,15 @@ QWidget* TimelineEditor::buildHeader() {
         b->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; padding: 4px; }").arg(color));
         connect(b, &QToolButton::clicked, this, [run] { launch(QStringLiteral("TimelineEditor"), run()); });
         row->addWidget(b);
+        return b;
     };
     const QString ink = TessarineColors::inkBlack.name();
     button(QStringLiteral("\u21E9"), QStringLiteral("Export as image"), ink, [this] { return exportImage(); });
     button(QStringLiteral("\u270E"), QStringLiteral("Edit timeline settings"), ink, [this] { return editSettings(); });
-    button(QStringLiteral("\U0001F5D1"), QStringLiteral("Delete timeline"), QStringLiteral("#8A4A4A"),
-           [this] { return deleteTimeline(); });
+    // The wastebasket is drawn from the bundled icon font: not every system font has its emoji.
+    auto* remove = button(QString(), QStringLiteral("Delete timeline"), QStringLiteral("#8A4A4A"), [this] { return deleteTimeline(); });
+    remove->setIcon(materialIcon(QStringLiteral("delete"), 22, QColor(0x8A, 0x4A, 0x4A)));
+    remove->setIconSize(QSize(22, 22));
     return header;
 }
 
@@ -387,7 +391,7 @@ QWidget* TimelineEditor::buildEventsSection() {
         edit->setAccessibleName(QStringLiteral("Edit event"));
         edit->setAutoRaise(true);
         auto* remove = new QToolButton(card);
-        remove->setText(QStringLiteral("\U0001F5D1"));
+        remove->setIcon(materialIcon(QStringLiteral("delete"), 18, QColor(0xC6, 0x28, 0x28)));
         remove->setAccessibleName(QStringLiteral("Delete event"));
         remove->setAutoRaise(true);
         remove->setStyleSheet(QStringLiteral("QToolButton { color: #C62828; }"));

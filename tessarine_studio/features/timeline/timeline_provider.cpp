@@ -63,8 +63,15 @@ const FutureProviderFamily<std::vector<Timeline>, UuidValue> timelinesProvider{
         if (holdsTimelineWrites(ref.read(writeQueueProvider)))
             if (auto cached = cachedTimelines(*store, projectId)) co_return std::move(*cached);
         const auto client = ref.read(clientProvider);
-        std::function<QCoro::Task<std::vector<Timeline>>()> fetch = [client, projectId]() -> QCoro::Task<std::vector<Timeline>> {
+        std::function<QCoro::Task<std::vector<Timeline>>()> fetch = [client, projectId, ref,
+                                                                     store]() -> QCoro::Task<std::vector<Timeline>> {
             const auto list = co_await client->timeline.getTimelinesForProject(projectId);
+            // An answer that a newer read has replaced, or that arrives once offline writes were
+            // queued, predates them: it must not overwrite the cached list that carries them (the
+            // next patch would start from it and the offline work would vanish). The cached list
+            // is kept, and is what this read gives.
+            if (!ref.mounted() || holdsTimelineWrites(ref.read(writeQueueProvider)))
+                if (auto cached = cachedTimelines(*store, projectId)) co_return std::move(*cached);
             std::vector<Timeline> out;
             out.reserve(list.size());
             for (const Timeline& t : list) out.push_back(normalizeTimelineForStudio(t));

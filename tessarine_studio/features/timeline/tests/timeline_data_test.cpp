@@ -6,6 +6,7 @@
 #include "core/local/cache_keys.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/tests/record_write_fixture.h"
+#include "core/providers/write_queue_provider.h"
 
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
@@ -221,9 +222,9 @@ TEST_F(TimelineActionsTest, OfflineWritesQueueTheirPayloads) {
     const std::vector<Expect> expected = {
         {"1700000000000000_createTimelineEvent", OpType::createTimelineEvent, {"tempId", "eventJson", "sceneIds", "worldNodeIds"}},
         {"1700000000000000_updateTimelineEvent", OpType::updateTimelineEvent, {"eventJson", "sceneIds", "worldNodeIds"}},
-        {"1700000000000000_deleteTimelineEvent", OpType::deleteTimelineEvent, {"id"}},
+        {"1700000000000000_deleteTimelineEvent", OpType::deleteTimelineEvent, {"id", "timelineId"}},
         {"1700000000000000_createTimelineLane", OpType::createTimelineLane, {"laneJson"}},
-        {"1700000000000000_deleteTimelineLane", OpType::deleteTimelineLane, {"id"}},
+        {"1700000000000000_deleteTimelineLane", OpType::deleteTimelineLane, {"id", "timelineId"}},
     };
     ASSERT_EQ(queued.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -238,6 +239,12 @@ TEST_F(TimelineActionsTest, OfflineWritesQueueTheirPayloads) {
     EXPECT_EQ(queued[0].payload["sceneIds"], Json::array({scene.toString()}));
     EXPECT_EQ(queued[3].payload["laneJson"].is_string(), true);
     EXPECT_EQ(marked.size(), 5u);
+    // The replay marks what each entry writes and the timeline the server announces it as; the
+    // deletions name their timeline too.
+    const std::vector<std::vector<UuidValue>> announced = {
+        {t.id}, {t.id}, {local.id, t.id}, {t.id}, {laneAdded.value->id, t.id}};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(recordsAnnouncedFor(queued[i]), announced[i]) << expected[i].id;
     // The cache holds the timeline without the deleted event and lane.
     ASSERT_EQ(cached().size(), 1u);
     EXPECT_TRUE(cached()[0].events->empty());
@@ -300,6 +307,18 @@ TEST_F(TimelineActionsTest, OnlineAddTimelineFailingHalfWayDeletesWhatItCreated)
     EXPECT_EQ(tessarine_client::parseJson(deletes[0].body)["timelineId"], t.id.toString());
 }
 
+// The server announces a new timeline (and each of its lanes) as a change of that timeline: the
+// echo must not reload the tab the author has just opened on it.
+TEST_F(TimelineActionsTest, OnlineAddTimelineMarksTheTimelineAsItsOwnWrite) {
+    Timeline t = numericTimeline();
+    server.onJson("timeline.createTimeline", t.toJson());
+    startWith(true);
+    const auto result = finish(TimelineActions::addTimeline(container(), projectId, t));
+    ASSERT_FALSE(result.error) << result.message();
+    EXPECT_EQ(result.value->id, t.id);
+    EXPECT_EQ(marked, std::vector<UuidValue>{t.id});
+}
+
 TEST_F(TimelineActionsTest, DeletingAnUnknownTimelineNamesNothing) {
     server.onJson("timeline.getTimelinesForProject", Json::array());
     server.on("timeline.deleteTimeline", "true");
@@ -326,6 +345,44 @@ TEST_F(TimelineActionsTest, ProviderNormalisesFetchedAndCachedTimelines) {
     // The cache holds the normalised form.
     ASSERT_EQ(cached().size(), 1u);
     EXPECT_FALSE(cached()[0].startDate);
+}
+
+// The list is being read from the server when an offline write of the timeline is queued (the
+// connection dropped meanwhile): the server's answer predates that write, so the read gives the
+// cached list that carries it and leaves the cache as it was, for the next patch to start from.
+TEST_F(TimelineActionsTest, AServerAnswerOlderThanAQueuedWriteKeepsTheCachedWork) {
+    Timeline onServer = numericTimeline();
+    onServer.projectId = projectId;
+    TimelineEvent rise;
+    rise.timelineId = onServer.id;
+    rise.title = "Rise";
+    rise.startValue = 10;
+    rise.createdAt = DateTime::utc(2024);
+    onServer.events = RecordList<TimelineEvent>{rise};
+    TimelineEvent exile = rise;
+    exile.id = UuidValue::random();
+    exile.title = "Exile";
+    exile.startValue = 40;
+    const Timeline local = replaceTimelineEvent(onServer, exile);
+    server.onJson("timeline.getTimelinesForProject", testing::jsonList(std::vector<Timeline>{onServer}));
+    startWith(false);
+    cacheList({local});
+
+    auto reading = container().read(timelinesProvider(projectId).future());
+    container().read(writeQueueProvider.notifier())
+        .enqueue(OperationEntry::timelineEvent("1_createTimelineEvent", OpType::createTimelineEvent, exile, {}, {}, 1));
+    const auto list = tessarine_testing::waitForTask(std::move(reading));
+
+    EXPECT_EQ(server.calls("timeline.getTimelinesForProject").size(), 1u);
+    auto titles = [](const Timeline& t) {
+        std::vector<std::string> out;
+        for (const auto& e : *t.events) out.push_back(e.title);
+        return out;
+    };
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(titles(list[0]), (std::vector<std::string>{"Rise", "Exile"}));
+    ASSERT_EQ(cached().size(), 1u);
+    EXPECT_EQ(titles(cached()[0]), (std::vector<std::string>{"Rise", "Exile"}));
 }
 
 TEST_F(TimelineActionsTest, MainRowPreferencePersists) {
