@@ -72,7 +72,9 @@ const QString& path() {
     return p;
 }
 
-// The longest gap between ticks while `start` runs and until `done` says so.
+constexpr qint64 kSettleNs = 100'000'000;
+
+// The longest gap between ticks while `start` runs, until `done` says so and a little after.
 double longestStallMs(const std::function<void()>& start, const std::function<bool()>& done) {
     QElapsedTimer clock;
     qint64 last = 0;
@@ -88,6 +90,10 @@ double longestStallMs(const std::function<void()>& start, const std::function<bo
     tick.start();
     QTimer::singleShot(0, start);
     while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // What the last rows leave queued (layout, painting) still holds up the window: ticks go on
+    // a little after the end.
+    const qint64 end = clock.nsecsElapsed() + kSettleNs;
+    while (clock.nsecsElapsed() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const qint64 now = clock.nsecsElapsed();
     longest = std::max(longest, now - last);
     return double(longest) / 1e6;
@@ -105,6 +111,7 @@ ProviderContainer& scope() {
 }
 
 void BM_DialogPickStall(benchmark::State& state) {
+    path();  // the fixture is written before measuring
     double worst = 0;
     for (auto _ : state) {
         auto* dialog = DocxImportDialog::create(scope());
@@ -128,6 +135,7 @@ BENCHMARK(BM_DialogPickStall)->UseManualTime()->Iterations(5)->Unit(benchmark::k
 
 // The anchor: everything on the interface thread.
 void BM_UiThreadParseStall(benchmark::State& state) {
+    path();
     double worst = 0;
     for (auto _ : state) {
         bool finished = false;

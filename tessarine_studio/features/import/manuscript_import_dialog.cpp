@@ -34,7 +34,7 @@ const QColor kErrorColor(0xFF8A4A4A);
 // Rows built at once when a read arrives: more than the list shows.
 constexpr int kFirstRows = 12;
 // How long one slice of further rows may hold up the window.
-constexpr qint64 kSliceNs = 8'000'000;
+constexpr qint64 kSliceNs = 6'000'000;
 
 QColor kindColor(SectionKind kind) {
     switch (kind) {
@@ -157,6 +157,8 @@ ManuscriptImportDialog::ManuscriptImportDialog(ProviderContainer& scope, Manuscr
     buildConfigure(configureColumn);
     bookTitleField_->setText(initialBookTitle);
     pages_->addWidget(configure);
+    // Styled now, while the author picks a file, rather than when the read arrives.
+    configure->ensurePolished();
 
     auto* progress = new QWidget(pages_);
     progress->setFixedHeight(140);
@@ -272,6 +274,11 @@ void ManuscriptImportDialog::buildConfigure(QVBoxLayout* column) {
     new QVBoxLayout(sectionRows_);
     sectionRows_->layout()->setContentsMargins(0, 0, 0, 0);
     sectionRows_->layout()->setSpacing(0);
+    // Rows arrive a slice at a time: the list grows to hold them before laying them out, so the
+    // rows already there are not squeezed into the old height and moved back, and what is in view
+    // is not painted again.
+    sectionRows_->layout()->setSizeConstraint(QLayout::SetMinimumSize);
+    sectionRows_->setAttribute(Qt::WA_StaticContents);
     list->setWidget(sectionRows_);
     column->addWidget(list);
 
@@ -331,12 +338,18 @@ void ManuscriptImportDialog::rebuildSectionRows() {
 }
 
 void ManuscriptImportDialog::scheduleSectionRows() {
+    // A timer, not a posted call: posted calls run back to back in one batch, so the slices would
+    // again hold up the window together; a timer lets painting, input and other timers in between.
     const int generation = rowsGeneration_;
-    QTimer::singleShot(0, this, [this, generation] {
+    auto* slice = new QTimer(this);
+    slice->setSingleShot(true);
+    connect(slice, &QTimer::timeout, this, [this, slice, generation] {
+        slice->deleteLater();
         if (generation != rowsGeneration_ || !isOpen()) return;
         addSectionRows(int(sections_.size()), kSliceNs);
         if (!sectionRowsComplete()) scheduleSectionRows();
     });
+    slice->start(0);
 }
 
 void ManuscriptImportDialog::addSectionRows(int until, qint64 budgetNs) {
@@ -347,8 +360,9 @@ void ManuscriptImportDialog::addSectionRows(int until, qint64 budgetNs) {
     auto append = [layout](QWidget* w) { layout->insertWidget(layout->count() - 1, w); };
     while (builtRows_ < until) {
         const int i = builtRows_;
+        QFrame* line = nullptr;
         if (i > 0) {
-            auto* line = new QFrame(sectionRows_);
+            line = new QFrame(sectionRows_);
             line->setObjectName(QStringLiteral("importRowRule"));
             line->setFrameShape(QFrame::HLine);
             append(line);
@@ -394,6 +408,12 @@ void ManuscriptImportDialog::addSectionRows(int until, qint64 budgetNs) {
             self->refreshCaptionAndButtons();
         });
         append(row);
+        // Shown here, so that styling the row counts against this slice's time rather than
+        // waiting in the event queue with every other row of the slice.
+        if (sectionRows_->isVisible()) {
+            if (line) line->show();
+            row->show();
+        }
         ++builtRows_;
         if (clock.nsecsElapsed() > budgetNs) break;
     }

@@ -37,14 +37,15 @@ QString plainTextOfDescription(const std::string& description) {
     try {
         const Json ops = tessarine_client::parseJson(description);
         if (!ops.is_array()) return {};
-        QString out;
+        // Joined as UTF-8 and converted once: a board reads thousands of descriptions.
+        std::string out;
+        out.reserve(description.size());
         for (const auto& op : ops) {
             if (!op.is_object()) return {};
             const auto insert = op.find("insert");
-            if (insert != op.end() && insert->is_string())
-                out += QString::fromStdString(insert->get<std::string>());
+            if (insert != op.end() && insert->is_string()) out += insert->get_ref<const std::string&>();
         }
-        return out.trimmed();
+        return QString::fromStdString(out).trimmed();
     } catch (...) {
         return {};
     }

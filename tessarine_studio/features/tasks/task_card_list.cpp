@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QDrag>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,6 +21,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace tessarine_studio {
 
@@ -44,14 +49,6 @@ QFont pixelFont(int px, int weight) {
     f.setWeight(static_cast<QFont::Weight>(weight));
     return f;
 }
-const QFont& titleFont() {
-    static const QFont f = pixelFont(13, QFont::DemiBold);
-    return f;
-}
-const QFont& descriptionFont() {
-    static const QFont f = pixelFont(12, QFont::Normal);
-    return f;
-}
 const QFont& chipFont() {
     static const QFont f = pixelFont(10, QFont::DemiBold);
     return f;
@@ -68,27 +65,101 @@ QString oneLine(const QString& text) {
     return out;
 }
 
-// What of a text can show in `lines` lines of this width: no character is narrower than a pixel,
-// so shaping a long description stops there.
-QString shownPart(const QString& text, int width, int lines) {
-    return text.size() > lines * width + 1 ? text.left(lines * width + 1) : text;
+// Widths of texts in one font, estimated from the advances of their characters so that thousands
+// of cards are measured without shaping each text. Only scripts whose characters keep their own
+// advances are estimated (Latin, Greek, Cyrillic and common punctuation); kerning and ligatures
+// move such a line by a few per cent, so a text whose estimate lies near the width is shaped.
+class AdvanceTable {
+public:
+    explicit AdvanceTable(const QFont& font) : fm_(font) {
+        low_.fill(-1);
+        punctuation_.fill(-1);
+    }
+
+    // The summed advances of the text, or a negative number when it holds a character that is not
+    // estimated.
+    double estimate(QStringView text) {
+        double sum = 0;
+        for (const QChar c : text) {
+            const double a = advance(c.unicode());
+            if (a < 0) return -1;
+            sum += a;
+        }
+        return sum;
+    }
+
+    // The first characters of the text whose estimated width passes `width`, and a few more; the
+    // whole text when it is narrower or not estimated to its end.
+    qsizetype prefixPassing(QStringView text, double width) {
+        double sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const double a = advance(text[i].unicode());
+            if (a < 0) return text.size();
+            sum += a;
+            if (sum > width) return std::min(text.size(), i + 8);
+        }
+        return text.size();
+    }
+
+    // How far an estimate may lie from the shaped width.
+    static double tolerance(double estimate) { return 2.0 + 0.05 * estimate; }
+
+private:
+    double advance(char16_t u) {
+        float* slot = nullptr;
+        if ((u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x0300 && u != 0xAD)) slot = &low_[u];  // Latin
+        else if ((u >= 0x0370 && u < 0x0483) || (u >= 0x048A && u < 0x0500)) slot = &low_[u];  // Greek, Cyrillic
+        else if (u >= 0x2010 && u < 0x2028) slot = &punctuation_[u - 0x2010];  // dashes, quotes, ellipsis
+        else return -1;
+        if (*slot < 0) *slot = static_cast<float>(fm_.horizontalAdvance(QChar(u)));
+        return *slot;
+    }
+
+    QFontMetricsF fm_;
+    std::array<float, 0x0500> low_;
+    std::array<float, 0x18> punctuation_;
+};
+
+AdvanceTable& advancesOf(const QFont& font) {
+    // One table per card font; cards are measured and painted on the interface thread only.
+    static std::vector<std::pair<QFont, std::unique_ptr<AdvanceTable>>> tables;
+    for (auto& [f, table] : tables)
+        if (f == font) return *table;
+    tables.emplace_back(font, std::make_unique<AdvanceTable>(font));
+    return *tables.back().second;
+}
+
+// What of a text can show in `lines` lines of this width: shaping a long description stops a little
+// past what the lines hold (no character is narrower than a pixel where the width is not estimated).
+QString shownPart(const QString& text, const QFont& font, int width, int lines) {
+    const QString bound = text.size() > lines * width + 1 ? text.left(lines * width + 1) : text;
+    const double room = lines * width;
+    const qsizetype n = advancesOf(font).prefixPassing(bound, room + AdvanceTable::tolerance(room) + width / 4.0);
+    return n < bound.size() ? bound.left(n) : bound;
 }
 
 // Lines a text takes at this width, at most two. A text longer in characters than the width in
-// pixels takes two; a shorter one is measured once, whatever width it is later asked about.
-int lineCount(const QString& text, const QFontMetrics& fm, int width, double& advance, int& measured) {
+// pixels takes two; a shorter one is measured once, whatever width it is later asked about: by its
+// estimate where that is clear of the width, shaped otherwise.
+int lineCount(const QString& text, const QFont& font, int width, TextWidth& measured, int& count) {
     if (text.size() > width) return 2;
-    if (advance < 0) {
-        advance = fm.horizontalAdvance(text);
-        ++measured;
+    if (measured.estimate == TextWidth::kUnknown) {
+        measured.estimate = advancesOf(font).estimate(text);
+        ++count;
     }
-    return advance <= width ? 1 : 2;
+    if (measured.estimate >= 0 && measured.exact < 0) {
+        const double tolerance = AdvanceTable::tolerance(measured.estimate);
+        if (measured.estimate + tolerance <= width) return 1;
+        if (measured.estimate - tolerance > width) return 2;
+    }
+    if (measured.exact < 0) measured.exact = QFontMetrics(font).horizontalAdvance(text);
+    return measured.exact <= width ? 1 : 2;
 }
 
 // Draws at most two word-wrapped lines; the second is cut with an ellipsis.
 void drawTwoLines(QPainter& p, const QString& text, const QFont& font, const QPoint& topLeft, int width) {
     const QFontMetrics fm(font);
-    const QString shown = shownPart(text, width, 2);
+    const QString shown = shownPart(text, font, width, 2);
     QTextLayout layout(shown, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -129,6 +200,18 @@ int chipRows(const std::vector<int>& widths, int width) {
 }  // namespace card_list_detail
 using namespace card_list_detail;
 
+const QFont& TaskCardList::titleFont() {
+    static const QFont f = pixelFont(13, QFont::DemiBold);
+    return f;
+}
+
+const QFont& TaskCardList::descriptionFont() {
+    static const QFont f = pixelFont(12, QFont::Normal);
+    return f;
+}
+
+int TaskCardList::textWidth(int cardWidth) { return std::max(20, cardWidth - kBar - 2 * kPadX); }
+
 QMimeData* taskMimeData(const Task& task) {
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(kTaskMimeType), QByteArray::fromStdString(task.id.toString()));
@@ -162,12 +245,31 @@ TaskCardList::TaskCardList(QWidget* parent) : QWidget(parent), clock_([] { retur
 }
 
 void TaskCardList::setTasks(std::vector<Task> tasks) {
-    tasks_ = std::move(tasks);
-    rows_.assign(tasks_.size(), Row{});
+    // The board is rebuilt on every change of the list: texts already read and measured are kept
+    // for the tasks whose title or description is unchanged.
+    std::unordered_map<std::string_view, const Row*> byTitle, byDescription;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
-        rows_[i].title = oneLine(QString::fromStdString(tasks_[i].title));
-        rows_[i].plain = oneLine(plainTextOfDescription(tasks_[i].description));
+        byTitle.emplace(tasks_[i].title, &rows_[i]);
+        byDescription.emplace(tasks_[i].description, &rows_[i]);
     }
+    std::vector<Row> rows(tasks.size());
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        Row& row = rows[i];
+        if (const auto it = byTitle.find(tasks[i].title); it != byTitle.end()) {
+            row.title = it->second->title;
+            row.titleWidth = it->second->titleWidth;
+        } else {
+            row.title = oneLine(QString::fromStdString(tasks[i].title));
+        }
+        if (const auto it = byDescription.find(tasks[i].description); it != byDescription.end()) {
+            row.plain = it->second->plain;
+            row.plainWidth = it->second->plainWidth;
+        } else {
+            row.plain = oneLine(plainTextOfDescription(tasks[i].description));
+        }
+    }
+    rows_ = std::move(rows);
+    tasks_ = std::move(tasks);
     hovered_ = pressed_ = dragging_ = -1;
     laidOutWidth_ = -1;
     relayout(width() > 0 ? width() : 240);
@@ -178,12 +280,13 @@ void TaskCardList::setTasks(std::vector<Task> tasks) {
 }
 
 int TaskCardList::measure(const Task& task, const Row& row, int width) const {
-    const int textWidth = std::max(20, width - kBar - 2 * kPadX);
+    const int textWidth = TaskCardList::textWidth(width);
     const QFontMetrics title(titleFont());
-    int h = kPadY + lineCount(row.title, title, textWidth, row.titleAdvance, measuredTexts_) * title.lineSpacing();
+    int h = kPadY + lineCount(row.title, titleFont(), textWidth, row.titleWidth, measuredTexts_) * title.lineSpacing();
     if (!row.plain.isEmpty()) {
         const QFontMetrics description(descriptionFont());
-        h += 5 + lineCount(row.plain, description, textWidth, row.plainAdvance, measuredTexts_) * description.lineSpacing();
+        h += 5 + lineCount(row.plain, descriptionFont(), textWidth, row.plainWidth, measuredTexts_) *
+                     description.lineSpacing();
     }
     if (!row.chipsMeasured) {
         // The labels do not depend on the clock, only their colours do.
@@ -260,18 +363,18 @@ void TaskCardList::paintCard(QPainter& p, const Task& task, const Row& row, cons
     p.drawPath(shape);
 
     const int x = box.left() + kBar + kPadX;
-    const int width = std::max(20, box.width() - kBar - 2 * kPadX);
+    const int width = textWidth(box.width());
     int y = box.top() + kPadY;
     p.setPen(TessarineColors::ink);
     drawTwoLines(p, row.title, titleFont(), {x, y}, width);
     const QFontMetrics title(titleFont());
-    y += lineCount(row.title, title, width, row.titleAdvance, measuredTexts_) * title.lineSpacing();
+    y += lineCount(row.title, titleFont(), width, row.titleWidth, measuredTexts_) * title.lineSpacing();
     if (!plain.isEmpty()) {
         y += 5;
         p.setPen(withAlpha(TessarineColors::softInk, 0.6));
         drawTwoLines(p, plain, descriptionFont(), {x, y}, width);
         const QFontMetrics description(descriptionFont());
-        y += lineCount(plain, description, width, row.plainAdvance, measuredTexts_) * description.lineSpacing();
+        y += lineCount(plain, descriptionFont(), width, row.plainWidth, measuredTexts_) * description.lineSpacing();
     }
     y += 9;
     const QFontMetrics fm(chipFont());

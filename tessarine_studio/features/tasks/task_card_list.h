@@ -24,6 +24,14 @@ QMimeData* taskMimeData(const tessarine_client::Task& task);
 // The task id a drag carries, or none when it is not one of the studio's task drags.
 std::optional<QString> taskIdOf(const QMimeData* mime);
 
+// A text's width on a card: estimated from its characters' advances, and shaped only when the
+// estimate lies too near the width to tell the lines (both negative while not known).
+struct TextWidth {
+    static constexpr double kUnknown = -2;  // not estimated yet; -1: cannot be estimated
+    double estimate = kUnknown;
+    double exact = -1;
+};
+
 class TaskCardList : public QWidget {
 public:
     explicit TaskCardList(QWidget* parent = nullptr);
@@ -40,7 +48,7 @@ public:
     int cardAt(const QPoint& point) const;
     int draggingIndex() const { return dragging_; }
     int hoveredIndex() const { return hovered_; }
-    // How many texts were shaped to measure cards so far.
+    // How many texts were measured for cards so far (each at most once, whatever the width).
     int measuredTexts() const { return measuredTexts_; }
 
     // The card as the pointer carries it while dragging (280 wide).
@@ -51,6 +59,11 @@ public:
 
     static constexpr int kGap = 8;
     static constexpr int kDragWidth = 280;
+    // The width a card of this width gives its title and description.
+    static int textWidth(int cardWidth);
+    // The fonts of a card's title and description.
+    static const QFont& titleFont();
+    static const QFont& descriptionFont();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,8 +80,8 @@ private:
         int height = 0;
         int top = 0;
         // Widths that do not depend on the column's: measured once, when first needed.
-        mutable double titleAdvance = -1;
-        mutable double plainAdvance = -1;
+        mutable TextWidth titleWidth;
+        mutable TextWidth plainWidth;
         mutable std::vector<int> chipWidths;
         mutable bool chipsMeasured = false;
     };

@@ -206,4 +206,51 @@ TEST(TaskCardListTest, CardsWrapAtEachWidthMeasuringEachShortTextOnce) {
     }
 }
 
+// Cards are measured from their characters' advances where that is clear of the width: at the
+// width where a title just fits or just does not, the card still takes the lines the shaped text
+// needs, for kerned pairs, ligatures, punctuation, other alphabets and a script that is shaped.
+TEST(TaskCardListTest, TitlesNearTheWidthTakeTheLinesTheirShapedTextNeeds) {
+    const QString titles[] = {QStringLiteral("AVATAR Wave Tower, Yard"), QStringLiteral("office fifth flight"),
+                              QStringLiteral("\u201CThe harbour\u201D \u2014 act two\u2026"),
+                              QStringLiteral("\u0393\u03C1\u03AC\u03C8\u03B5 \u043A\u043D\u0438\u0433\u0430"),
+                              QStringLiteral("\u6E2F\u306E\u7AE0\u3092\u66F8\u304F")};
+    const QFontMetrics fm(TaskCardList::titleFont());
+    // A card width whose text width is the given one.
+    auto cardWidthFor = [](int text) {
+        int w = text;
+        while (TaskCardList::textWidth(w) < text) ++w;
+        return w;
+    };
+    for (const QString& title : titles) {
+        TaskCardList list;
+        list.setTasks({task(1, title.toStdString().c_str(), "todo", "")});
+        list.resize(900, 100);
+        const int oneLine = list.cardRect(0).height();
+        const int shaped = fm.horizontalAdvance(title);
+        list.resize(cardWidthFor(shaped), 100);
+        EXPECT_EQ(list.cardRect(0).height(), oneLine) << title.toStdString();
+        list.resize(cardWidthFor(shaped - 1), 100);
+        EXPECT_GT(list.cardRect(0).height(), oneLine) << title.toStdString();
+    }
+}
+
+// The board is rebuilt on each change of the list: a task whose texts did not change keeps what was
+// read and measured of them, a changed one is read again.
+TEST(TaskCardListTest, ARebuildReadsOnlyTheTextsThatChanged) {
+    TaskCardList list;
+    list.resize(400, 100);
+    list.setTasks({task(1, "Outline", "todo", R"([{"insert":"Short note\n"}])"), task(2, "Draft", "todo")});
+    const int measured = list.measuredTexts();
+    EXPECT_EQ(measured, 3);
+    auto moved = list.tasks();
+    moved[1].status = "in_progress";
+    list.setTasks(moved);
+    EXPECT_EQ(list.measuredTexts(), measured);
+    moved[0].description = R"([{"insert":"A ","attributes":{"bold":true}},{"insert":"new note\n"}])";
+    moved[1].title = "Redraft";
+    list.setTasks(moved);
+    EXPECT_EQ(list.measuredTexts(), measured + 2);
+    EXPECT_EQ(list.tasks()[1].title, "Redraft");
+}
+
 }  // namespace tessarine_studio::task_board_test
