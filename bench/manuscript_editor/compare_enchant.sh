@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The first full check of the benchmark's 100,000-word text beside `enchant-2 -l` on the same
-# text, in one run. Needs a release build (scripts/bench) and Debian enchant-2.
+# text, in one run. Needs a release build (scripts/bench) and Debian enchant-2 (scripts/setup).
 set -euo pipefail
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 cd "$(dirname "$0")/../.."
 bench=build/release/bench/bench_manuscript_editor
 work=$(mktemp -d)

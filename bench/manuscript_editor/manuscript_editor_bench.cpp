@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <ctime>
+
 #include <QCoro/QCoroTimer>
 
 using namespace tessarine_studio;
@@ -70,6 +72,17 @@ QString deltaJson(const QString& text) {
     return QString::fromStdString(rte::dumpJson(ops));
 }
 
+// The stored scenes as the server or the cache hands them over: made once, outside the timed
+// steps, as the anchor's HTML is.
+const QStringList& sceneJsons() {
+    static const QStringList jsons = [] {
+        QStringList out;
+        for (const QString& text : sceneTexts()) out << deltaJson(text);
+        return out;
+    }();
+    return jsons;
+}
+
 ChapterOutline chapter() {
     static const ChapterOutline outline = [] {
         ChapterOutline c;
@@ -89,7 +102,7 @@ ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
     const ChapterOutline c = chapter();
     s.loadSceneContent = [c](SceneId id, bool) -> QCoro::Task<std::optional<QString>> {
         for (int i = 0; i < kScenes; ++i)
-            if (c.scenes[i].id == id) co_return deltaJson(sceneTexts()[i]);
+            if (c.scenes[i].id == id) co_return sceneJsons()[i];
         co_return std::nullopt;
     };
     s.saveSceneContent = [mode, folder](SceneId id, QString json, int, int, int) -> QCoro::Task<std::optional<QDateTime>> {
@@ -174,29 +187,59 @@ void BM_FirstFrame_QTextEditSetHtml(benchmark::State& state) {
     }
 }
 
-// Longest gap between the ticks of a 1 ms timer while `typeOne` runs ten times a second for 3 s.
-double longestStall(QWidget& target, const std::function<void()>& typeOne) {
+// Longest gap between the ticks of a 1 ms timer while `typeOne` runs ten times a second, in
+// bursts of a second with a pause of 1.5 s after each, three times: the autosave (1 s after the
+// last key) and the spell check (0.6 s) start in each pause and may still run when typing goes on.
+// Beside it, the UI thread's own CPU time in that gap: far below the gap, the thread waited (the
+// disk, or a busy machine that ran something else).
+// `busiestMs`: the most CPU time the thread spent in any one gap, whatever the machine's load.
+struct Stall {
+    double wallMs = 0;
+    double cpuMs = 0;
+    double busiestMs = 0;
+};
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+Stall longestStall(QWidget& target, const std::function<void()>& typeOne) {
+    constexpr int kKeysPerBurst = 10;
+    constexpr int kTicksPerCycle = 25;  // 2.5 s at 100 ms
+    constexpr qint64 kRunMs = 3 * kTicksPerCycle * 100 + 200;
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.elapsed();
-    qint64 worst = 0;
+    double lastCpu = threadCpuMs();
+    Stall worst;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
+        const double cpu = threadCpuMs();
+        if (double(now - last) > worst.wallMs) {
+            worst.wallMs = double(now - last);
+            worst.cpuMs = cpu - lastCpu;
+        }
+        worst.busiestMs = std::max(worst.busiestMs, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
     });
     QTimer keys;
     keys.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&keys, &QTimer::timeout, typeOne);
+    int step = 0;
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        if (step++ % kTicksPerCycle < kKeysPerBurst) typeOne();
+    });
     tick.start(1);
     keys.start(100);
-    processUntil([&] { return clock.elapsed() > 3200; }, 5000);
+    processUntil([&] { return clock.elapsed() > kRunMs; }, kRunMs + 2000);
     keys.stop();
     tick.stop();
     (void)target;
-    return double(worst);
+    return worst;
 }
 
 void sendKey(QWidget* widget) {
@@ -215,9 +258,16 @@ void typingStall(benchmark::State& state, SaveMode mode, bool spell) {
     view->setFocus();
     editor.state().existingController(chapter().scenes[2].id)->updateSelection(rte::TextSelection::collapsed(5000));
     if (spell) editor.state().spellCheckerFor(chapter().scenes[2].id)->forceRecheck();
-    double worst = 0;
-    for (auto _ : state) worst = std::max(worst, longestStall(editor, [&] { sendKey(view); }));
-    state.counters["longest_stall_ms"] = worst;
+    Stall worst;
+    for (auto _ : state) {
+        const Stall run = longestStall(editor, [&] { sendKey(view); });
+        const double busiest = std::max(worst.busiestMs, run.busiestMs);
+        if (run.wallMs > worst.wallMs) worst = run;
+        worst.busiestMs = busiest;
+    }
+    state.counters["longest_stall_ms"] = worst.wallMs;
+    state.counters["its_cpu_ms"] = worst.cpuMs;
+    state.counters["busiest_gap_cpu_ms"] = worst.busiestMs;
 }
 
 void BM_TypingStall_Online(benchmark::State& state) { typingStall(state, SaveMode::Online, false); }
@@ -241,9 +291,16 @@ void BM_TypingStall_QTextEditMarkdownSave(benchmark::State& state) {
         }
     });
     QObject::connect(edit.document(), &QTextDocument::contentsChanged, &autosave, [&] { autosave.start(1000); });
-    double worst = 0;
-    for (auto _ : state) worst = std::max(worst, longestStall(edit, [&] { sendKey(&edit); }));
-    state.counters["longest_stall_ms"] = worst;
+    Stall worst;
+    for (auto _ : state) {
+        const Stall run = longestStall(edit, [&] { sendKey(&edit); });
+        const double busiest = std::max(worst.busiestMs, run.busiestMs);
+        if (run.wallMs > worst.wallMs) worst = run;
+        worst.busiestMs = busiest;
+    }
+    state.counters["longest_stall_ms"] = worst.wallMs;
+    state.counters["its_cpu_ms"] = worst.cpuMs;
+    state.counters["busiest_gap_cpu_ms"] = worst.busiestMs;
 }
 
 void BM_FirstFullCheck_WordList(benchmark::State& state) {

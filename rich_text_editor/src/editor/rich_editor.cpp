@@ -15,11 +15,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
+#include <deque>
 #include <utility>
 
 namespace rich_text_editor {
@@ -76,9 +79,6 @@ RichEditor::RichEditor(RichController& controller, RichEditorConfig config, QWid
         const QRectF r = caretViewportRect();
         if (!r.isEmpty()) viewport()->update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
     });
-    idle_.setInterval(0);
-    idle_.setSingleShot(true);
-    connect(&idle_, &QTimer::timeout, this, &RichEditor::layoutIdleSlice);
     revealAnimation_.setDuration(100);
     revealAnimation_.setEasingCurve(QEasingCurve::InOutCubic);
     connect(&revealAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -107,7 +107,6 @@ RichEditor::~RichEditor() {
     // Everything registered elsewhere goes with the view.
     qApp->removeEventFilter(this);
     if (!controller_.isDisposed()) controller_.removeListener(listenerId_);
-    idle_.stop();
     revealAnimation_.stop();
     cursor_->disconnect(this);
 }
@@ -284,7 +283,7 @@ RichEditor::Rebuilt RichEditor::rebuild(bool everything) {
     ++boxGeneration_;
     render_->setSelection(controller_.selection(), shiftHeld_);
     layoutVisible();
-    if (!render_->isLaidOut()) idle_.start();
+    if (!render_->isLaidOut()) requestIdleLayout();
     return rebuilt;
 }
 
@@ -328,23 +327,77 @@ void RichEditor::layoutAll() {
     viewport()->update();
 }
 
+// Idle layout of every editor in the process takes turns through one queue: one slice per turn
+// of the event loop, so the scenes of a chapter page never run their slices back to back between
+// two keystrokes. An editor that still has lines left queues again behind the others.
+class IdleLayoutQueue : public QObject {
+public:
+    static IdleLayoutQueue* instance() {
+        static QPointer<IdleLayoutQueue> queue;
+        if (!queue && QCoreApplication::instance()) queue = new IdleLayoutQueue(QCoreApplication::instance());
+        return queue;
+    }
+
+    void request(RichEditor* editor) {
+        for (const QPointer<RichEditor>& waiting : waiting_)
+            if (waiting == editor) return;
+        waiting_.emplace_back(editor);
+        if (!timer_.isActive()) timer_.start();
+    }
+
+private:
+    explicit IdleLayoutQueue(QObject* parent) : QObject(parent) {
+        timer_.setInterval(0);
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { runOne(); });
+    }
+
+    void runOne() {
+        while (!waiting_.empty()) {
+            QPointer<RichEditor> next = waiting_.front();
+            waiting_.pop_front();
+            if (!next) continue;  // gone since it asked
+            next->layoutIdleSlice();
+            break;
+        }
+        if (!waiting_.empty()) timer_.start();
+    }
+
+    std::deque<QPointer<RichEditor>> waiting_;
+    QTimer timer_;
+};
+
+void RichEditor::requestIdleLayout() {
+    if (IdleLayoutQueue* queue = IdleLayoutQueue::instance()) queue->request(this);
+}
+
+// A slice's budget: with the rest of the turn it stays well inside one frame.
+constexpr qint64 kIdleSliceMs = 5;
+
 void RichEditor::layoutIdleSlice() {
-    // A slice of at most a few milliseconds, so typing and scrolling stay responsive; the band
-    // grows a screenful at a time around what is shown, and the next slice goes on from there.
+    // A slice of at most a few milliseconds, so typing and scrolling stay responsive. The band
+    // grows around what is shown in small steps (one step lays out every line it reaches before
+    // the clock is read again), and the next slice goes on from where this one stopped.
     QElapsedTimer clock;
     clock.start();
     const double width = viewport()->width();
     const auto [top, bottom] = visibleBandOf(*viewport(), config_->scrollable, scrollY());
-    const double step = std::max(bottom - top, 400.0);
-    double band = 0;
+    const IdleBand from{width, top, bottom};
+    if (!(from == idleFrom_)) {
+        idleFrom_ = from;
+        idleReach_ = 0;
+    }
+    constexpr double kStep = 160;
     do {
-        band += step;
-        render_->layout(width, top - band, bottom + band);
-    } while (!render_->isLaidOut() && clock.elapsed() < 8 && band < 1e9);
+        idleReach_ += kStep;
+        render_->layout(width, top - idleReach_, bottom + idleReach_);
+    } while (!render_->isLaidOut() && clock.elapsed() < kIdleSliceMs && idleReach_ < 1e9);
+    // The band covers everything and a line is still not laid out (an edit made it so): sweep again.
+    if (!render_->isLaidOut() && top - idleReach_ <= 0 && bottom + idleReach_ >= render_->size.height()) idleReach_ = 0;
     laidOutFor_ = {};
     updateScrollRange();
     viewport()->update();
-    if (!render_->isLaidOut()) idle_.start();
+    if (!render_->isLaidOut()) requestIdleLayout();
 }
 
 void RichEditor::updateScrollRange() {
@@ -370,7 +423,7 @@ QSize RichEditor::minimumSizeHint() const {
 void RichEditor::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     layoutVisible();
-    if (!render_->isLaidOut()) idle_.start();
+    if (!render_->isLaidOut()) requestIdleLayout();
 }
 
 void RichEditor::scrollContentsBy(int, int) {

@@ -29,6 +29,7 @@ class RichPressedKeys;
 // caret and selection. A change relays out only the lines it touched; lines outside the visible
 // band are laid out when the event loop is idle.
 class RichEditor : public QAbstractScrollArea {
+    friend class IdleLayoutQueue;
     Q_OBJECT
 public:
     RichEditor(RichController& controller, RichEditorConfig config = {}, QWidget* parent = nullptr);
@@ -152,6 +153,8 @@ private:
     // the last time (the band, the boxes, any line's text layout).
     void layoutVisible(bool force = true);
     void layoutIdleSlice();
+    // Asks for a slice of idle layout while lines remain to be laid out.
+    void requestIdleLayout();
     void updateScrollRange();
     void showCaretOnScreen();
     void runAfterFrame();
@@ -175,7 +178,6 @@ private:
     bool skipNextCaretReveal_ = false;
     std::vector<std::function<void()>> afterFrame_;
     bool afterFramePosted_ = false;
-    QTimer idle_;
     QVariantAnimation revealAnimation_;
     QRectF lastCaretRect_;
     // What the boxes were last laid out for; a paint with the same needs no pass over every line.
@@ -188,6 +190,15 @@ private:
         bool operator==(const LayoutKey&) const = default;
     };
     LayoutKey laidOutFor_;
+    // Where idle layout stands: the shown band it grows around, and how far it reaches past it.
+    struct IdleBand {
+        double width = -1;
+        double top = 0;
+        double bottom = 0;
+        bool operator==(const IdleBand&) const = default;
+    };
+    IdleBand idleFrom_;
+    double idleReach_ = 0;
     quint64 boxGeneration_ = 0;
 
     std::unique_ptr<EditorKeyboardShortcutsActionsManager> actions_;

@@ -2,7 +2,6 @@
 
 #include "editor/default_styles.h"
 #include "l10n/rich_localizations.h"
-#include "material_icons.h"
 
 #include <QStyleOptionMenuItem>
 
@@ -56,7 +55,7 @@ RichToolbarDropdownButton::RichToolbarDropdownButton(RichController& controller,
     setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     setIconSize(QSize(24, 24));
     const QPalette p = palette();
-    setIcon(tessarine_icons::icon("arrow_drop_down", 24, p.color(QPalette::Active, QPalette::ButtonText),
+    setIcon(toolbarIcon("arrow_drop_down", 24, p.color(QPalette::Active, QPalette::ButtonText),
                                   p.color(QPalette::Disabled, QPalette::ButtonText)));
     QFont font = labelTextStyle.value_or(this->font());
     if (!labelTextStyle) font.setPointSizeF(kLabelPointSize * 0.75);
@@ -66,8 +65,26 @@ RichToolbarDropdownButton::RichToolbarDropdownButton(RichController& controller,
 
 void RichToolbarDropdownButton::setLabel(const QString& text) { setText(text); }
 
+void RichToolbarDropdownButton::fillMenuWhenNeeded(std::function<void()> fill) {
+    fill_ = std::move(fill);
+    // aboutToShow comes before the menu measures its entries.
+    connect(menu_, &QMenu::aboutToShow, this, [this] { fillMenu(); });
+}
+
+void RichToolbarDropdownButton::fillMenu() const {
+    if (!fill_) return;
+    const auto fill = std::move(fill_);
+    fill_ = nullptr;
+    fill();
+}
+
+RichDropdownMenu* RichToolbarDropdownButton::dropdownMenu() const {
+    fillMenu();
+    return menu_;
+}
+
 void RichToolbarDropdownButton::choose(int index) {
-    const QList<QAction*> actions = menu_->actions();
+    const QList<QAction*> actions = dropdownMenu()->actions();
     if (index >= 0 && index < actions.size()) actions[index]->trigger();
 }
 
@@ -98,6 +115,15 @@ RichToolbarFontFamilyButton::RichToolbarFontFamilyButton(RichController& control
     const QString tooltip = resolveTooltip(options, baseOptions, texts.fontFamily());
     setToolTip(tooltip);
     setAccessibleName(tooltip);
+    // Each entry is drawn in its own face, and resolving those faces is costly: the menu is
+    // built when it first opens, not with every editor's toolbar.
+    fillMenuWhenNeeded([this] { buildMenu(); });
+    connect(&this->source(), &RichToolbarStyleSource::changed, this, &RichToolbarFontFamilyButton::refresh);
+    refresh();
+}
+
+void RichToolbarFontFamilyButton::buildMenu() {
+    const RichLocalizations& texts = loc(this);
     for (const auto& [label, value] : items()) {
         const bool isClear = value == QLatin1String("Clear");
         QAction* action = menu_->addAction(isClear ? texts.clear() : label);
@@ -108,8 +134,6 @@ RichToolbarFontFamilyButton::RichToolbarFontFamilyButton(RichController& control
         }
         connect(action, &QAction::triggered, this, [this, value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
     }
-    connect(&this->source(), &RichToolbarStyleSource::changed, this, &RichToolbarFontFamilyButton::refresh);
-    refresh();
 }
 
 void RichToolbarFontFamilyButton::refresh() {

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,8 @@ class RichToolbarDropdownButton : public QToolButton {
     Q_OBJECT
 public:
     RichController& controller() const { return context_.controller(); }
-    RichDropdownMenu* dropdownMenu() const { return menu_; }
+    // The menu, with its entries (a menu built on first opening is built now).
+    RichDropdownMenu* dropdownMenu() const;
     // The text on the face.
     QString label() const { return text(); }
     // Chooses the menu entry at `index` as a click would.
@@ -41,11 +43,16 @@ protected:
     const Style& selectionStyle() const { return context_.source().style(); }
     RichToolbarStyleSource& source() const { return context_.source(); }
     void setLabel(const QString& text);
+    // Defers filling the menu until it first opens or is asked for; the face shows the label meanwhile.
+    void fillMenuWhenNeeded(std::function<void()> fill);
 
     RichDropdownMenu* menu_;
 
 private:
+    void fillMenu() const;
+
     RichToolbarButtonContext context_;
+    mutable std::function<void()> fill_;
 };
 
 class RichToolbarFontFamilyButton : public RichToolbarDropdownButton {
@@ -58,6 +65,7 @@ public:
     static const std::vector<std::pair<QString, QString>>& items();
 
 private:
+    void buildMenu();
     void refresh();
     void choose(const QString& value);
     QString defaultText_;

@@ -3,6 +3,10 @@
 #include "material_icons.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+
+#include <map>
+#include <tuple>
 
 namespace rich_text_editor {
 
@@ -91,12 +95,28 @@ void RichToolbarIconButton::updateLook() {
     if (data && data->color) color = *data->color;
     if (iconColor_) color = *iconColor_;
     const QColor disabled = palette().color(QPalette::Disabled, QPalette::ButtonText);
-    if (!glyph_.empty()) setIcon(tessarine_icons::icon(glyph_, kIconSize, color, disabled));
+    if (!glyph_.empty()) {
+        const QIcon look = toolbarIcon(glyph_, kIconSize, color, disabled);
+        if (look.cacheKey() != icon().cacheKey()) setIcon(look);
+    }
     if (data && data->background) {
         setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 4px; }").arg(data->background->name(QColor::HexArgb)));
     } else if (!styleSheet().isEmpty()) {
         setStyleSheet({});
     }
+}
+
+QIcon toolbarIcon(const std::string& glyph, int pixelSize, const QColor& color, const QColor& disabledColor) {
+    using Key = std::tuple<QString, int, QRgb, QRgb, qreal>;
+    static std::map<Key, QIcon> drawn;
+    const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const Key key{QString::fromStdString(glyph), pixelSize, color.rgba(), disabledColor.rgba(), dpr};
+    if (const auto it = drawn.find(key); it != drawn.end()) return it->second;
+    // Colours picked by the author make new keys; the set stays small, but never unbounded.
+    if (drawn.size() >= 512) drawn.clear();
+    const QIcon icon = tessarine_icons::icon(glyph, pixelSize, color, disabledColor);
+    drawn.emplace(key, icon);
+    return icon;
 }
 
 void runToolbarAction(const char* who, const std::function<void()>& action) {

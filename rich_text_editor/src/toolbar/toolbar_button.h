@@ -79,6 +79,11 @@ private:
     std::function<void()> onPressed_;
 };
 
+// A toolbar glyph drawn `pixelSize` high in `color` (greyed form: `disabledColor`) at the
+// screen's pixel ratio. Drawn once per glyph, size, colours and ratio, then shared: every
+// editor's toolbar shows the same few dozen icons.
+QIcon toolbarIcon(const std::string& glyph, int pixelSize, const QColor& color, const QColor& disabledColor);
+
 // Runs a button's action; a failure is printed, never let out of the event handler.
 void runToolbarAction(const char* who, const std::function<void()>& action);
 

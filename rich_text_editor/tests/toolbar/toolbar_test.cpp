@@ -342,6 +342,74 @@ TEST(Dropdowns, ChoosingWritesTheValuesDocumentsStore) {
     EXPECT_EQ(header->label(), QStringLiteral("Normal"));
 }
 
+TEST(Dropdowns, FontFamilyMenuIsBuiltWhenFirstOpened) {
+    Host host(R"([{"insert":"ab","attributes":{"font":"serif"}},{"insert":"\n"}])");
+    host.controller.updateSelection(TextSelection::collapsed(1));
+    auto* family = host.button<RichToolbarDropdownButton>(QStringLiteral("Font family"));
+    ASSERT_NE(family, nullptr);
+    // The face names the current family before any entry exists.
+    EXPECT_EQ(family->label(), QStringLiteral("Serif"));
+    QMenu* menu = family->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().isEmpty());
+
+    host.window.show();
+    // Opening it, as the button's press does, fills it before it is measured; a second opening
+    // adds nothing.
+    for (int opening = 0; opening < 2; ++opening) {
+        menu->popup(family->mapToGlobal(QPoint(0, family->height())));
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+        menu->hide();
+    }
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 9);
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Serif"));
+    EXPECT_EQ(actions[1]->font().styleHint(), QFont::Serif);
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Ibarra Real Nova"));
+    EXPECT_EQ(actions[3]->font().families().value(0), QStringLiteral("Ibarra Real Nova"));
+    EXPECT_EQ(actions.last()->text(), QStringLiteral("Clear"));
+    EXPECT_GT(menu->actionGeometry(actions[1]).height(), 0);
+
+    actions[2]->trigger();
+    EXPECT_EQ(host.attr("font"), QStringLiteral("monospace"));
+    EXPECT_EQ(family->label(), QStringLiteral("Monospace"));
+}
+
+TEST(IconButtons, EachLookIsDrawnOnceAndShared) {
+    const QColor ink(0x20, 0x40, 0xC0);
+    const QColor grey(0x90, 0x90, 0x90);
+    const QIcon first = toolbarIcon("format_bold", 24, ink, grey);
+    EXPECT_EQ(toolbarIcon("format_bold", 24, ink, grey).cacheKey(), first.cacheKey());
+    EXPECT_NE(toolbarIcon("format_bold", 24, QColor(Qt::red), grey).cacheKey(), first.cacheKey());
+    EXPECT_NE(toolbarIcon("format_bold", 24, ink, QColor(Qt::black)).cacheKey(), first.cacheKey());
+    EXPECT_NE(toolbarIcon("format_italic", 24, ink, grey).cacheKey(), first.cacheKey());
+    EXPECT_NE(toolbarIcon("format_bold", 18, ink, grey).cacheKey(), first.cacheKey());
+    EXPECT_TRUE(toolbarIcon("no_such_glyph_here", 24, ink, grey).isNull());
+
+    // The shared drawing is the glyph in its colour, and its greyed form when disabled.
+    const auto strongest = [](const QPixmap& pixmap) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor best(0, 0, 0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor c = image.pixelColor(x, y); c.alpha() > best.alpha()) best = c;
+        return best;
+    };
+    const QColor normal = strongest(first.pixmap(QSize(24, 24), QIcon::Normal));
+    const QColor disabled = strongest(first.pixmap(QSize(24, 24), QIcon::Disabled));
+    EXPECT_GT(normal.alpha(), 200);
+    EXPECT_NEAR(normal.blue(), ink.blue(), 8);
+    EXPECT_NEAR(normal.red(), ink.red(), 8);
+    EXPECT_NEAR(disabled.red(), grey.red(), 8);
+
+    // Two editors' toolbars show one drawing of the same button.
+    Host one;
+    Host two;
+    ASSERT_NE(one.icon("Bold"), nullptr);
+    EXPECT_EQ(one.icon("Bold")->icon().cacheKey(), two.icon("Bold")->icon().cacheKey());
+    EXPECT_NE(one.icon("Bold")->icon().cacheKey(), one.icon("Italic")->icon().cacheKey());
+}
+
 TEST(Dropdowns, HeaderShowsTheSelectionsHeaderFromTheStart) {
     Host host(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}}])");
     host.controller.updateSelection(TextSelection::collapsed(2));

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -363,6 +365,62 @@ TEST(RichEditor, PressOutsideClearsFocusAndTheFilterGoesWithTheView) {
     controller.updateSelection(TextSelection::collapsed(1));
     QTest::mouseClick(other, Qt::LeftButton);
     SUCCEED();
+}
+
+TEST(RichEditor, IdleLayoutOfSeveralEditorsTakesOneSliceATurn) {
+    // Three long documents side by side, as the scenes of a chapter page: their idle layout goes
+    // through one queue, so no turn of the event loop runs more than one editor's slice.
+    std::vector<std::unique_ptr<RichController>> controllers;
+    std::vector<RichEditor*> editors;
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    for (int i = 0; i < 3; ++i) {
+        controllers.push_back(std::make_unique<RichController>(docOf(manyLines(4000))));
+        editors.push_back(new RichEditor(*controllers.back(), {}, &window));
+        row->addWidget(editors.back());
+    }
+    window.resize(1200, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto laidOutLines = [](RichEditor* editor) {
+        int count = 0;
+        for (const auto& child : editor->renderEditor().children()) count += child->isLaidOut() ? 1 : 0;
+        return count;
+    };
+    std::vector<int> before;
+    for (RichEditor* editor : editors) {
+        before.push_back(laidOutLines(editor));
+        EXPECT_FALSE(editor->renderEditor().isLaidOut());
+    }
+    int worstTurn = 0;
+    int turn = 0;
+    std::vector<int> firstAdvance(editors.size(), -1);
+    std::vector<int> finished(editors.size(), -1);
+    bool done = false;
+    const QDeadlineTimer deadline(120000);
+    while (!done && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        int advanced = 0;
+        done = true;
+        for (std::size_t i = 0; i < editors.size(); ++i) {
+            const int now = laidOutLines(editors[i]);
+            if (now != before[i]) {
+                ++advanced;
+                if (firstAdvance[i] < 0) firstAdvance[i] = turn;
+            }
+            before[i] = now;
+            const bool complete = editors[i]->renderEditor().isLaidOut();
+            if (complete && finished[i] < 0) finished[i] = turn;
+            done = done && complete;
+        }
+        worstTurn = std::max(worstTurn, advanced);
+        ++turn;
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(worstTurn, 1);
+    // The editors take turns: each had begun before the first one was done.
+    EXPECT_LT(*std::max_element(firstAdvance.begin(), firstAdvance.end()),
+              *std::min_element(finished.begin(), finished.end()));
 }
 
 TEST(RichEditor, HostileDocumentsNeitherCrashNorFreeze) {

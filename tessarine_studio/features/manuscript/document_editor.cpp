@@ -333,7 +333,9 @@ void DocumentEditor::refreshStatus() {
     if (status.lastSaved) lastSaved_->setText(QStringLiteral("Last Saved: ") + *status.lastSaved);
     spinner_->setVisible(status.saving);
     const QColor dot = QColor::fromRgba(status.dirty ? kAmber : kGreen);
-    dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(dot.name()));
+    // A new style sheet polishes the label again: only when the colour changes, not per key.
+    const QString dotStyle = QStringLiteral("background: %1; border-radius: 3px;").arg(dot.name());
+    if (dot_->styleSheet() != dotStyle) dot_->setStyleSheet(dotStyle);
     statusText_->setText(DocumentEditorState::statusText(status));
     statusText_->setToolTip(status.dirty && status.lastError ? *status.lastError : QString());
     const bool readOnly = state_->config().readOnly;
