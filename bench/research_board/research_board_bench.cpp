@@ -140,8 +140,17 @@ void BM_GraphicsViewPan(benchmark::State& state) {
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setRenderHint(QPainter::Antialiasing);
-    view.resize(kView);
+    view.setFrameShape(QFrame::NoFrame);
     view.setTransformationAnchor(QGraphicsView::NoAnchor);
+    view.resize(kView);
+    // A hidden view lays its viewport out only when shown: without this the viewport kept its
+    // default 624 x 464, and each frame rendered that smaller area scaled up to the image.
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    if (view.viewport()->size() != kView) {
+        state.SkipWithError("the anchor's viewport is not the view's size");
+        return;
+    }
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> frames;
     for (auto _ : state) {
@@ -152,7 +161,7 @@ void BM_GraphicsViewPan(benchmark::State& state) {
             view.setTransform(QTransform(zoom, 0, 0, zoom, 0, 0));
             view.centerOn(QPointF((kView.width() / 2.0 - t.x()) / zoom, (kView.height() / 2.0 - t.y()) / zoom));
             QPainter painter(&image);
-            view.render(&painter);
+            view.render(&painter, QRectF(QPointF(0, 0), QSizeF(kView)), QRect(QPoint(0, 0), kView));
             painter.end();
             frames.push_back(timer.nsecsElapsed() / 1e6);
         }

@@ -3,13 +3,16 @@
 // 10, resolved and rasterised as the view does it (from the previous step's layout, on a worker of
 // the global thread pool). The anchor in the same run is a QGraphicsScene with the same rectangles
 // and titles: each zoom step sets every item's geometry for the new width and renders the same
-// rectangle.
+// rectangle. Each timed frame is a zoom step: both first show the neighbouring zoom (untimed),
+// so the timed step really changes the width; stepping to the width already shown let the scene
+// skip every geometry change.
 
 #include "features/timeline/timeline_layout.h"
 #include "features/timeline/timeline_painter.h"
 #include "ui/components/pan_zoom_canvas.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -64,6 +67,10 @@ std::shared_ptr<const Timeline> makeTimeline() {
 
 double canvasWidthAt(double zoom) { return std::max(double(kView.width()), zoom * 1080 + 120); }
 
+// The step each timed frame comes from: one Ctrl+= / Ctrl+- away. Zoom 1 fills the view at both
+// 1 and 1/1.25, so it comes from above.
+double neighbourOf(double zoom) { return zoom > 1 ? zoom / 1.25 : zoom * 1.25; }
+
 // The visible scene rectangle: the view's size over the zoom, a third of the way into the canvas.
 QRectF visibleAt(double zoom, double canvasWidth) {
     const QSizeF size(kView.width() / zoom, kView.height() / zoom);
@@ -78,27 +85,34 @@ void BM_TimelineFrame(benchmark::State& state) {
     const TimelineScale scale = timelineScaleFor(*timeline);
     // As in the view, each zoom step resolves from the previous step's layout of the same record.
     std::shared_ptr<const TimelineResolvedLayout> previous;
-    for (auto _ : state) {
-        const double width = canvasWidthAt(zoom);
+    auto frame = [&](double z) {
+        const double width = canvasWidthAt(z);
         const auto layout = TimelineResolvedLayout::resolve(
             timeline, scale, false, width - 120, QStringLiteral("#ff141838"),
             [&](const QString& s) { return metrics.axisLabelWidth(s); },
             [&](const QString& s) { return metrics.eventLabelSize(s); }, previous.get());
         previous = layout;
-        const QRectF visible = visibleAt(zoom, width);
+        const QRectF visible = visibleAt(z, width);
         image.fill(Qt::white);
         // Rasterised as the view does it.
         PanZoomCanvas::rasterizeOnPool([&] {
             QPainter painter(&image);
-            painter.scale(zoom, zoom);
+            painter.scale(z, z);
             painter.translate(-visible.topLeft());
             TimelinePaintState paint{layout, QColor(0x14, 0x18, 0x38), std::nullopt, std::nullopt, std::nullopt};
             paintTimeline(painter, paint, QSizeF(width, layout->contentHeight() + 142), visible, metrics);
         });
         benchmark::DoNotOptimize(image.constBits());
+    };
+    for (auto _ : state) {
+        frame(neighbourOf(zoom));
+        QElapsedTimer timer;
+        timer.start();
+        frame(zoom);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
 }
-BENCHMARK(BM_TimelineFrame)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimelineFrame)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_GraphicsSceneFrame(benchmark::State& state) {
     const double zoom = state.range(0) / 10.0;
@@ -125,8 +139,8 @@ void BM_GraphicsSceneFrame(benchmark::State& state) {
             items.push_back({rect, text, numericValue(e.start), numericValue(e.end), e.markerRect.center().y()});
         }
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        const double width = canvasWidthAt(zoom);
+    auto frame = [&](double z) {
+        const double width = canvasWidthAt(z);
         const double axis = width - 120;
         scene.setSceneRect(0, 0, width, base->contentHeight() + 142);
         for (auto& item : items) {
@@ -135,16 +149,23 @@ void BM_GraphicsSceneFrame(benchmark::State& state) {
             item.rect->setRect(QRectF((x0 + x1) / 2 - w / 2, item.y - 10, w, 20));
             item.text->setPos(x0, item.y + 14);
         }
-        const QRectF visible = visibleAt(zoom, width);
+        const QRectF visible = visibleAt(z, width);
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(kView)), visible);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
+    };
+    for (auto _ : state) {
+        frame(neighbourOf(zoom));
+        QElapsedTimer timer;
+        timer.start();
+        frame(zoom);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
 }
-BENCHMARK(BM_GraphicsSceneFrame)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphicsSceneFrame)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -499,15 +499,7 @@ void BoardCanvasView::prepareScene(const QRectF& exposed) {
 
 void BoardCanvasView::paintScene(QPainter& p, const QRectF& exposed) {
     const double s = scale();
-    // The grid: only the lines inside the exposed area.
-    p.setPen(QPen(QColor(255, 255, 255, 13), 0));
-    const double gx0 = std::floor(exposed.left() / 50) * 50, gy0 = std::floor(exposed.top() / 50) * 50;
-    if (s * 50 >= 4) {  // lines closer than 4 pixels would only grey the board
-        for (double x = std::max(0.0, gx0); x <= exposed.right() && x < kBoardExtent; x += 50)
-            p.drawLine(QPointF(x, exposed.top()), QPointF(x, exposed.bottom()));
-        for (double y = std::max(0.0, gy0); y <= exposed.bottom() && y < kBoardExtent; y += 50)
-            p.drawLine(QPointF(exposed.left(), y), QPointF(exposed.right(), y));
-    }
+    paintGrid(p, exposed);
     p.setRenderHint(QPainter::Antialiasing);
 
     const auto& list = model_.content().elements;
@@ -535,27 +527,185 @@ void BoardCanvasView::paintScene(QPainter& p, const QRectF& exposed) {
     }
 }
 
+void BoardCanvasView::paintEvent(QPaintEvent* event) {
+    // Marks the paint as a view frame for the connection tiles; reset even if the paint throws.
+    struct Frame {
+        bool& flag;
+        explicit Frame(bool& f) : flag(f) { flag = true; }
+        ~Frame() { flag = false; }
+    } frame(viewFrame_);
+    PanZoomCanvas::paintEvent(event);
+}
+
+// The painter's mapping to device pixels when it only scales uniformly and moves; none otherwise.
+static std::optional<QTransform> uniformDeviceTransform(const QPainter& p) {
+    const QTransform d = p.deviceTransform();
+    if (d.type() > QTransform::TxScale || d.m11() != d.m22() || d.m11() <= 0) return std::nullopt;
+    return d;
+}
+
+void BoardCanvasView::paintGrid(QPainter& p, const QRectF& exposed) {
+    const double s = scale();
+    if (s * 50 < 4) return;  // lines closer than 4 pixels would only grey the board
+    const QColor colour(255, 255, 255, 13);
+    const double gx0 = std::max(0.0, std::floor(exposed.left() / 50) * 50), gy0 = std::max(0.0, std::floor(exposed.top() / 50) * 50);
+    const auto device = uniformDeviceTransform(p);
+    if (!device) {
+        p.setPen(QPen(colour, 0));
+        for (double x = gx0; x <= exposed.right() && x < kBoardExtent; x += 50)
+            p.drawLine(QPointF(x, exposed.top()), QPointF(x, exposed.bottom()));
+        for (double y = gy0; y <= exposed.bottom() && y < kBoardExtent; y += 50)
+            p.drawLine(QPointF(exposed.left(), y), QPointF(exposed.right(), y));
+        return;
+    }
+    // One device pixel wide, on whole pixels: filling aligned rectangles costs a fraction of
+    // tracing hundreds of antialiased hairlines across the view on every frame.
+    const double S = device->m11(), dx = device->dx(), dy = device->dy();
+    const QRect span = device->mapRect(exposed).toAlignedRect();
+    p.save();
+    p.setWorldTransform(p.deviceTransform().inverted() * p.worldTransform());  // now in device pixels
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (double x = gx0; x <= exposed.right() && x < kBoardExtent; x += 50)
+        p.fillRect(QRect(int(std::floor(x * S + dx)), span.top(), 1, span.height()), colour);
+    for (double y = gy0; y <= exposed.bottom() && y < kBoardExtent; y += 50)
+        p.fillRect(QRect(span.left(), int(std::floor(y * S + dy)), span.width(), 1), colour);
+    p.restore();
+}
+
+// Strokes the connections found this frame that cross `area` (scene units), flat to a quarter of
+// a device pixel. Answers whether any crossed it.
+bool BoardCanvasView::strokeConnections(QPainter& p, const QRectF& area, double deviceScale) const {
+    p.setPen(QPen(withAlpha(primary(), 102), 2));
+    p.setBrush(Qt::NoBrush);
+    // Beyond the edges by the pen's width, at least two device pixels: a hairline at low zoom
+    // still spreads its antialiased edge onto the next pixel.
+    const double margin = std::max(2.0, 2.0 / deviceScale);
+    const QRectF reach = area.adjusted(-margin, -margin, margin, margin);
+    const double tolerance = 0.25 / deviceScale;
+    bool any = false;
+    for (const auto& [s, e] : linkEnds_) {
+        if (!QRectF(s, e).normalized().adjusted(-margin, -margin, margin, margin).intersects(area)) continue;
+        for (const QPolygonF& run : visibleConnectionRuns(s, e, reach, tolerance)) {
+            p.drawPolyline(run);
+            any = true;
+        }
+    }
+    return any;
+}
+
+namespace {
+constexpr int kLinkTile = 128;       // device pixels a side: a new strip costs little
+constexpr int kLinkTilesKept = 256;  // 16 MB; beyond that only the visible ones are kept
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+quint64 tileKey(int i, int j) { return cellKey(i, j); }
+}  // namespace
+
+void BoardCanvasView::renderConnectionBlock(int i0, int j0, int i1, int j1, double S, QPointF phase) {
+    QImage block((i1 - i0 + 1) * kLinkTile, (j1 - j0 + 1) * kLinkTile, QImage::Format_ARGB32_Premultiplied);
+    block.fill(Qt::transparent);
+    QPainter bp(&block);
+    bp.setRenderHint(QPainter::Antialiasing);
+    bp.setTransform(QTransform(S, 0, 0, S, phase.x() - i0 * kLinkTile, phase.y() - j0 * kLinkTile));
+    const QRectF area((i0 * kLinkTile - phase.x()) / S, (j0 * kLinkTile - phase.y()) / S, block.width() / S, block.height() / S);
+    const bool any = strokeConnections(bp, area, S);
+    bp.end();
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            QImage tile;
+            if (any) {
+                tile = block.copy((i - i0) * kLinkTile, (j - j0) * kLinkTile, kLinkTile, kLinkTile);
+                bool blank = true;
+                for (int y = 0; blank && y < kLinkTile; ++y) {
+                    const auto* row = reinterpret_cast<const quint32*>(tile.constScanLine(y));
+                    blank = std::all_of(row, row + kLinkTile, [](quint32 px) { return px == 0; });
+                }
+                if (blank) tile = QImage();  // nothing crosses it: kept as known empty
+            }
+            linkTiles_.insert(tileKey(i, j), std::move(tile));
+        }
+}
+
+void BoardCanvasView::paintConnectionTiles(QPainter& p, const QRectF& exposed) {
+    const auto device = uniformDeviceTransform(p);
+    const double S = device->m11();
+    const QPointF whole(std::floor(device->dx()), std::floor(device->dy()));
+    const QPointF phase = QPointF(device->dx(), device->dy()) - whole;
+    // Tile (i, j) holds the layer's pixels [i * T, (i + 1) * T); a layer pixel is a device pixel
+    // moved by the translation's whole part, so panning by whole pixels keeps every tile.
+    const QRect layer = device->mapRect(exposed).translated(-whole).toAlignedRect();
+    const int i0 = floorDiv(layer.left(), kLinkTile), i1 = floorDiv(layer.right(), kLinkTile);
+    const int j0 = floorDiv(layer.top(), kLinkTile), j1 = floorDiv(layer.bottom(), kLinkTile);
+    // Missing tiles are stroked in blocks cut into tiles: flattening each curve once per block,
+    // not once per tile, keeps a strip of new tiles cheap. Blocks are the greedy rectangles of the
+    // missing tiles, so a new column and a new row make two strips, not the whole view.
+    const int columns = i1 - i0 + 1, rows = j1 - j0 + 1;
+    std::vector<char> missing(std::size_t(columns) * std::size_t(rows));
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) missing[std::size_t((j - j0) * columns + (i - i0))] = !linkTiles_.contains(tileKey(i, j));
+    auto isMissing = [&](int i, int j) { return missing[std::size_t((j - j0) * columns + (i - i0))] != 0; };
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            if (!isMissing(i, j)) continue;
+            int bi1 = i, bj1 = j;
+            while (bi1 < i1 && isMissing(bi1 + 1, j)) ++bi1;
+            auto rowMissing = [&](int row) {
+                for (int x = i; x <= bi1; ++x)
+                    if (!isMissing(x, row)) return false;
+                return true;
+            };
+            while (bj1 < j1 && rowMissing(bj1 + 1)) ++bj1;
+            renderConnectionBlock(i, j, bi1, bj1, S, phase);
+            for (int y = j; y <= bj1; ++y)
+                for (int x = i; x <= bi1; ++x) missing[std::size_t((y - j0) * columns + (x - i0))] = 0;
+        }
+    p.save();
+    p.setWorldTransform(p.deviceTransform().inverted() * p.worldTransform());  // now in device pixels
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
+            if (const QImage& tile = linkTiles_.value(tileKey(i, j)); !tile.isNull())
+                p.drawImage(QPointF(i * kLinkTile + whole.x(), j * kLinkTile + whole.y()), tile);
+    p.restore();
+    if (linkTiles_.size() > kLinkTilesKept)
+        for (auto it = linkTiles_.begin(); it != linkTiles_.end();) {
+            const int i = int(std::int64_t(it.key() >> 32) - 1'000'000), j = int(std::int64_t(it.key() & 0xFFFFFFFFu) - 1'000'000);
+            if (i < i0 || i > i1 || j < j0 || j > j1) it = linkTiles_.erase(it);
+            else ++it;
+        }
+}
+
 void BoardCanvasView::paintConnections(QPainter& p, const QRectF& exposed) {
     const auto& c = model_.content();
-    if (c.connections.empty() && !model_.connectingFromId()) return;
+    linkEnds_.clear();
     // Ends are found through the index's table, built when the board changes, not per frame.
     auto find = [&](const QString& id) -> const CanvasElement* {
         const auto it = indexById_.constFind(id);
         return it == indexById_.constEnd() || *it >= c.elements.size() ? nullptr : &c.elements[*it];
     };
-    p.setPen(QPen(withAlpha(primary(), 102), 2));
-    p.setBrush(Qt::NoBrush);
-    // Beyond the exposed edges by the pen's width, flat to a quarter of a pixel at this zoom.
-    const QRectF area = exposed.adjusted(-2, -2, 2, 2);
-    const double tolerance = 0.25 / std::max(scale(), 1e-6);
     for (const auto& conn : c.connections) {
         const auto* a = find(conn.fromId);
         const auto* b = find(conn.toId);
-        if (!a || !b) continue;  // an end that is gone draws nothing
-        const QPointF s = centreOf(*a), e = centreOf(*b);
-        if (!QRectF(s, e).normalized().adjusted(-2, -2, 2, 2).intersects(exposed)) continue;
-        for (const QPolygonF& run : visibleConnectionRuns(s, e, area, tolerance)) p.drawPolyline(run);
+        if (a && b) linkEnds_.emplace_back(centreOf(*a), centreOf(*b));  // an end that is gone draws nothing
     }
+    const auto device = uniformDeviceTransform(p);
+    bool tiled = false;
+    if (viewFrame_ && device && !linkEnds_.empty()) {
+        // Whatever moves an end, or the colour, changes the fingerprint: no edit path can leave
+        // a stale tile behind. A frame whose key changed is stroked directly, so a drag or a zoom
+        // gesture never pays for tiles it would throw away on the next frame.
+        const QRgb colour = primary().rgba();
+        std::size_t fingerprint = qHashBits(linkEnds_.data(), linkEnds_.size() * sizeof(linkEnds_[0]));
+        fingerprint = qHashMulti(fingerprint, colour);
+        const QPointF whole(std::floor(device->dx()), std::floor(device->dy()));
+        const LinkLayerKey key{device->m11(), QPointF(device->dx(), device->dy()) - whole, fingerprint};
+        tiled = linkKey_ == key;
+        if (!tiled) {
+            linkTiles_.clear();
+            linkKey_ = key;
+        }
+    }
+    if (tiled) paintConnectionTiles(p, exposed);
+    else if (!linkEnds_.empty()) strokeConnections(p, exposed, device ? device->m11() : std::max(scale(), 1e-6));
     if (model_.connectingFromId() && model_.hoverScenePos())
         if (const auto* a = find(*model_.connectingFromId())) {
             p.setPen(QPen(QColor(0x21, 0x96, 0xF3, 128), 2));

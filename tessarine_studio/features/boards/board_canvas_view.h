@@ -63,6 +63,8 @@ public:
     QFrame* selectionToolbar() const { return toolbar_; }
     // The card body cache's size, for tests and the benchmark.
     int cachedBodies() const { return static_cast<int>(bodies_.size()); }
+    // The kept tiles of the connection layer (empty ones included), for tests.
+    int cachedConnectionTiles() const { return static_cast<int>(linkTiles_.size()); }
     // Opens the context menu's action directly (tests; the menu calls the same).
     QCoro::Task<void> contextAction(QString value, QPointF scenePos);
 
@@ -70,6 +72,7 @@ Q_SIGNALS:
     void modelRepainted();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void paintViewBackground(QPainter& painter, const QRect& exposed) override;
     void prepareScene(const QRectF& exposed) override;
     void paintScene(QPainter& painter, const QRectF& exposed) override;
@@ -104,6 +107,10 @@ private:
     void paintShape(QPainter& p, const CanvasElement& e);
     void paintGroup(QPainter& p, const CanvasElement& e);
     void paintConnections(QPainter& p, const QRectF& exposed);
+    bool strokeConnections(QPainter& p, const QRectF& area, double deviceScale) const;
+    void paintConnectionTiles(QPainter& p, const QRectF& exposed);
+    void renderConnectionBlock(int i0, int j0, int i1, int j1, double deviceScale, QPointF phase);
+    void paintGrid(QPainter& p, const QRectF& exposed);
     void syncOverlays();
     void syncTransformFromModel();
     void showContextMenu(QPoint global, QPointF scenePos);
@@ -126,6 +133,20 @@ private:
     std::vector<std::uint32_t> exposedElements_;  // found by prepareScene, in board order
     bool measureQueued_ = false;
     bool syncing_ = false;
+
+    // The connections, kept as tiles of device pixels while the board, the scale and the sub-pixel
+    // part of the translation stay the same: panning then blits them instead of stroking every
+    // visible curve again. Only view frames use them, never a whole-scene render.
+    struct LinkLayerKey {
+        double scale = 0;
+        QPointF phase;
+        std::size_t fingerprint = 0;
+        bool operator==(const LinkLayerKey&) const = default;
+    };
+    bool viewFrame_ = false;
+    std::vector<std::pair<QPointF, QPointF>> linkEnds_;  // this frame's drawable connections
+    std::optional<LinkLayerKey> linkKey_;
+    QHash<quint64, QImage> linkTiles_;  // a null image: nothing crosses that tile
 
     // Pointer state.
     enum class Press { none, element, board };

@@ -436,13 +436,33 @@ void PlotCanvas::paintViewBackground(QPainter& painter, const QRect& exposed) {
 void PlotCanvas::paintScene(QPainter& p, const QRectF& exposed) {
     try {
         // Grid lines inside the exposed part only.
-        p.setPen(QPen(tinted(TessarineColors::surface2, 0.08), 1 / std::max(scale(), 0.5)));
+        const double gridPen = 1 / std::max(scale(), 0.5);
         const double left = std::floor(std::max(0.0, exposed.left()) / kGrid) * kGrid;
         const double top = std::floor(std::max(0.0, exposed.top()) / kGrid) * kGrid;
-        for (double x = left; x <= std::min(kBoardWidth, exposed.right()); x += kGrid)
-            p.drawLine(QPointF(x, std::max(0.0, exposed.top())), QPointF(x, std::min(kBoardHeight, exposed.bottom())));
-        for (double y = top; y <= std::min(kBoardHeight, exposed.bottom()); y += kGrid)
-            p.drawLine(QPointF(std::max(0.0, exposed.left()), y), QPointF(std::min(kBoardWidth, exposed.right()), y));
+        const double x0 = std::max(0.0, exposed.left()), x1 = std::min(kBoardWidth, exposed.right());
+        const double y0 = std::max(0.0, exposed.top()), y1 = std::min(kBoardHeight, exposed.bottom());
+        const QTransform device = p.deviceTransform();
+        if (device.type() <= QTransform::TxScale && device.m11() == device.m22() && device.m11() > 0) {
+            // As filled one-pixel rectangles on whole device pixels, the colour thinned by the
+            // pen's width when that is under a pixel: the same ink as the antialiased hairlines,
+            // for a fraction of the cost of tracing them across the view on every frame.
+            const double S = device.m11();
+            QColor colour = tinted(TessarineColors::surface2, 0.08);
+            colour.setAlphaF(colour.alphaF() * std::min(1.0, gridPen * S));
+            const QRect span = device.mapRect(QRectF(QPointF(x0, y0), QPointF(x1, y1))).toAlignedRect();
+            p.save();
+            p.setWorldTransform(device.inverted() * p.worldTransform());  // now in device pixels
+            p.setRenderHint(QPainter::Antialiasing, false);
+            for (double x = left; x <= x1; x += kGrid)
+                p.fillRect(QRect(int(std::floor(x * S + device.dx())), span.top(), 1, span.height()), colour);
+            for (double y = top; y <= y1; y += kGrid)
+                p.fillRect(QRect(span.left(), int(std::floor(y * S + device.dy())), span.width(), 1), colour);
+            p.restore();
+        } else {
+            p.setPen(QPen(tinted(TessarineColors::surface2, 0.08), gridPen));
+            for (double x = left; x <= x1; x += kGrid) p.drawLine(QPointF(x, y0), QPointF(x, y1));
+            for (double y = top; y <= y1; y += kGrid) p.drawLine(QPointF(x0, y), QPointF(x1, y));
+        }
 
         // Connectors, each culled by its bounds.
         p.setBrush(Qt::NoBrush);

@@ -94,6 +94,88 @@ TEST(BoardCanvasPaintTest, ALongConnectionShowsWhereItCrossesTheView) {
     EXPECT_EQ(image.pixelColor(220, 150), board);  // beside the link, off the grid's lines
 }
 
+// The largest difference of one colour channel between two images of the same size, each pixel
+// averaged with its neighbours: a hairline drawn a fraction of a pixel apart (the stroker starts
+// its steps where a line enters the area it paints) differs little, a missing line a lot.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    auto around = [](const QImage& image, int x, int y, int shift) {
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) sum += (image.pixel(x + dx, y + dy) >> shift) & 0xFF;
+        return sum / 9;
+    };
+    int most = 0;
+    for (int y = 1; y + 1 < a.height(); ++y)
+        for (int x = 1; x + 1 < a.width(); ++x)
+            for (const int shift : {0, 8, 16}) most = std::max(most, std::abs(around(a, x, y, shift) - around(b, x, y, shift)));
+    return most;
+}
+
+// Connections between cards far outside the view (which looks at about 6000, 6000), so that only
+// their curves cross it.
+ResearchBoardContent crossingLinks() {
+    ResearchBoardContent content;
+    const QPointF ends[][2] = {{{3000, 4000}, {9000, 8500}}, {{3500, 7800}, {8800, 4500}}, {{3400, 6100}, {8900, 6300}},
+                               {{6200, 3400}, {5900, 8700}}};
+    for (int i = 0; i < 4; ++i) {
+        const QString from = QStringLiteral("f%1").arg(i), to = QStringLiteral("t%1").arg(i);
+        content.elements.emplace_back(from, ElementType::text, ends[i][0], QSizeF(248, 90), QStringLiteral("From"));
+        content.elements.emplace_back(to, ElementType::text, ends[i][1], QSizeF(248, 90), QStringLiteral("To"));
+        content.connections.push_back({QStringLiteral("c%1").arg(i), from, to, QString(), std::nullopt});
+    }
+    return content;
+}
+
+QImage frameOf(BoardCanvasView& view, double scale, QPointF translation) {
+    view.model().setTransform(scale, translation);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view.render(&image);
+    return image;
+}
+
+// Panning reuses the connections already drawn; every frame must still look as a fresh view
+// draws it, including after an end moved behind the view's back.
+TEST(BoardCanvasPaintTest, PannedFramesMatchAFreshViewAndFollowMovedEnds) {
+    // A hairline a fraction of a pixel apart differs by up to 4 here; a missing one by 15 or more.
+    constexpr int kSame = 6;
+    for (const double scale : {1.0, 0.3}) {
+        SCOPED_TRACE(scale);
+        ResearchBoardContent content = crossingLinks();
+        BoardCanvasView view(content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+        view.resize(500, 360);
+        const QPointF start = QPointF(250.4, 180.7) - QPointF(6000, 6000) * scale;
+        const QImage direct = frameOf(view, scale, start);
+        EXPECT_EQ(view.cachedConnectionTiles(), 0);  // a new scale is drawn directly
+        const QImage again = frameOf(view, scale, start);
+        EXPECT_GT(view.cachedConnectionTiles(), 0);
+        EXPECT_LE(largestChannelDifference(direct, again), kSame);
+
+        auto freshFrame = [&](QPointF translation) {
+            ResearchBoardContent copy = content;
+            BoardCanvasView fresh(copy, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+            fresh.resize(view.size());
+            return frameOf(fresh, scale, translation);
+        };
+        // Whole-pixel pans in both directions, then a pan by a fraction (new tiles for it).
+        for (const QPointF step : {QPointF(-37, -23), QPointF(-180, 0), QPointF(0, 260), QPointF(91, -5), QPointF(0.5, 0.25)}) {
+            const QPointF at = view.model().translation() + step;
+            const QImage panned = frameOf(view, scale, at);
+            const QImage panned2 = frameOf(view, scale, at);
+            EXPECT_LE(largestChannelDifference(panned2, freshFrame(at)), kSame) << step.x() << "," << step.y();
+            EXPECT_LE(largestChannelDifference(panned, panned2), kSame);
+        }
+        // An end moved without the model knowing: the kept tiles must not be shown.
+        const QPointF at = view.model().translation();
+        const QImage before = frameOf(view, scale, at);
+        content.elements[1].position += QPointF(0, -1500);
+        const QImage moved = frameOf(view, scale, at);
+        EXPECT_GT(largestChannelDifference(moved, before), 2 * kSame);  // the curve really moved in view
+        EXPECT_LE(largestChannelDifference(moved, freshFrame(at)), kSame);
+        EXPECT_LE(largestChannelDifference(frameOf(view, scale, at), freshFrame(at)), kSame);  // and the tiles made again
+    }
+}
+
 TEST(BoardImageSourceTest, LoaderRules) {
     struct Address {
         const char* url;
