@@ -254,7 +254,8 @@ private:
             // Refused from the declaration: the body is not kept. A client that sends it anyway
             // has it thrown away, up to the limit, so that it can read the answer; then the
             // connection closes.
-            answer({413, "The request body is larger than 32 MiB.", "text/plain; charset=utf-8"}, false);
+            // The answer says the connection closes: a client must not send its next request on it.
+            answer({413, "The request body is larger than 32 MiB.", "text/plain; charset=utf-8"}, false, true);
             draining_ = true;
             drainLeft_ = std::min(length_, limits_.maxBodyBytes);
             deadline_.start(limits_.requestMillis);
@@ -301,12 +302,14 @@ private:
                                 });
     }
 
-    void answer(const HttpAnswer& result, bool close) {
+    // `close` closes once the answer is out; `closesLater` only announces a close that follows,
+    // as after draining a refused body.
+    void answer(const HttpAnswer& result, bool close, bool closesLater = false) {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(result.status) + ' ' + reasonOf(result.status) + "\r\n";
         out += "Content-Type: " + result.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(result.body.size()) + "\r\n";
         if (result.status == 405) out += "Allow: POST\r\n";
-        if (close) out += "Connection: close\r\n";
+        if (close || closesLater) out += "Connection: close\r\n";
         out += "\r\n";
         out += result.body;
         socket_->write(out);

@@ -146,6 +146,9 @@ TEST(ExhaustionTest, OversizedRequestsAreAnsweredFromTheirHead) {
         client.socket.write(c.sent);
         EXPECT_TRUE(waitUntil([&] { return client.received.contains("\r\n\r\n"); })) << c.name;
         EXPECT_TRUE(client.received.startsWith(c.status)) << c.name << ": " << client.received.left(40).toStdString();
+        // Each of these closes the connection afterwards, and says so: a client that sent its
+        // next request on it would lose that request.
+        EXPECT_TRUE(client.received.contains("\r\nConnection: close\r\n")) << c.name;
     }
     // Still serving.
     EXPECT_EQ(t.call("projects", "hello").json(), "hello");
