@@ -85,7 +85,17 @@ function(tessarine_add_test)
   if(T_XVFB AND TESSARINE_XVFB_RUN)
     # A screen as large as an author's, so that windows and real pointer moves fit on it (the
     # default is 640x480 at 8 bits).
-    add_test(NAME ${T_NAME} COMMAND ${TESSARINE_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+    # Each program starts its search for a free display at a number of its own: two xvfb-run -a
+    # started together from the same number can both take it, and one program then finds no
+    # display.
+    get_property(_xvfb_count GLOBAL PROPERTY TESSARINE_XVFB_COUNT)
+    if(NOT _xvfb_count)
+      set(_xvfb_count 0)
+    endif()
+    math(EXPR _server_num "200 + 10 * ${_xvfb_count}")
+    math(EXPR _xvfb_count "${_xvfb_count} + 1")
+    set_property(GLOBAL PROPERTY TESSARINE_XVFB_COUNT ${_xvfb_count})
+    add_test(NAME ${T_NAME} COMMAND ${TESSARINE_XVFB_RUN} -a -n ${_server_num} -s "-screen 0 1920x1080x24"
              $<TARGET_FILE:${T_NAME}> --gtest_color=no)
     set(_platform xcb)
   else()
