@@ -9,6 +9,7 @@
 // Screenshots land in the build folder.
 
 #include "studio_harness.h"
+#include "studio_project.h"
 
 #include "features/boards/board_canvas_view.h"
 #include "features/boards/research_board_data.h"
@@ -106,19 +107,7 @@ protected:
     ProviderContainer& container() { return containerOf(*studio); }
     tessarine_client::Client& client() { return clientOf(*studio); }
 
-    void seedProject() {
-        const auto authUser = container().read(authSessionProvider)->currentSession()->authUserId;
-        const auto profile = await(client().author.getAuthorProfile(authUser));
-        ASSERT_TRUE(profile);
-        project = await(client().projects.createProject(tessarine_client::NewProjectRequest{.authorProfile = *profile, .name = "Harbour"}));
-        await(client().projects.setAuthorCurrentProject(*profile, project.id));
-        container().invalidate(authorProfileProvider);
-        container().invalidate(initialLoadProvider);
-        ASSERT_TRUE(waitForServer([&] {
-            const auto v = container().read(initialLoadProvider);
-            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() && (*v.valueOrNull())->id == project.id;
-        }));
-    }
+    void seedProject() { ASSERT_NO_FATAL_FAILURE(makeCurrentProject(*studio, "Harbour", project)); }
 
     WorkspaceTree* tree() {
         for (auto* section : studio->findChildren<WorkspaceSection*>())

@@ -8,6 +8,7 @@
 // change made elsewhere; a rename from another device is. Screenshots land in the build folder.
 
 #include "studio_harness.h"
+#include "studio_project.h"
 
 #include "features/timeline/timeline_dialogs.h"
 #include "features/timeline/timeline_editor.h"
@@ -66,19 +67,7 @@ protected:
     ProviderContainer& container() { return containerOf(*studio); }
     tessarine_client::Client& client() { return clientOf(*studio); }
 
-    void seedProject() {
-        const auto authUser = container().read(authSessionProvider)->currentSession()->authUserId;
-        const auto profile = await(client().author.getAuthorProfile(authUser));
-        ASSERT_TRUE(profile);
-        project = await(client().projects.createProject(tessarine_client::NewProjectRequest{.authorProfile = *profile, .name = "Saga"}));
-        await(client().projects.setAuthorCurrentProject(*profile, project.id));
-        container().invalidate(authorProfileProvider);
-        container().invalidate(initialLoadProvider);
-        ASSERT_TRUE(waitForServer([&] {
-            const auto v = container().read(initialLoadProvider);
-            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() && (*v.valueOrNull())->id == project.id;
-        }));
-    }
+    void seedProject() { ASSERT_NO_FATAL_FAILURE(makeCurrentProject(*studio, "Saga", project)); }
 
     WorkspaceTree* tree() { return projectTreeOf(*studio); }
     void chooseFromMenu(const TreeNode* row, const QString& label) {
