@@ -406,17 +406,23 @@ TEST_F(MindMapE2E, ADamagedMapOpensAnErrorViewAndStaysAsItWas) {
     container().invalidate(mindMapsProvider(std::optional<UuidValue>(project.id)));
     ASSERT_TRUE(waitForServer([&] { return tree()->findNode(idOf(stored.id)) != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(tree()->findNode(idOf(stored.id)), QStringLiteral("Open")));
+    // The two writes above went past the studio, so their echoes may still reload the tab as a
+    // change made elsewhere: each step takes the editor that is open at that moment.
     MindMapEditor* editor = nullptr;
-    ASSERT_TRUE(waitForServer([&] { return (editor = editorOf(stored.id)) != nullptr; }));
-    ASSERT_TRUE(editor->errorView());
-    EXPECT_TRUE(waitUntil([&] { return editor->errorView()->isVisible(); }));
+    ASSERT_TRUE(waitForServer([&] {
+        editor = editorOf(stored.id);
+        return editor && editor->errorView() && editor->errorView()->isVisible();
+    }));
     EXPECT_TRUE(editor->errorView()->text().contains(QStringLiteral("damaged")));
     saveShot(*studio, QStringLiteral("mind_map_damaged"));
     // Past the autosave delay, a manual save and a flush: nothing is written over it.
     QTest::qWait(1500);
+    ASSERT_TRUE(waitForServer([&] { return (editor = editorOf(stored.id)) != nullptr; }));
     await(editor->saveMindMap(true));
+    ASSERT_TRUE(waitForServer([&] { return (editor = editorOf(stored.id)) != nullptr; }));
     await(editor->flushPendingSaves());
     EXPECT_EQ(serverMap(stored.id).content, damaged);
+    ASSERT_TRUE(waitForServer([&] { return (editor = editorOf(stored.id)) != nullptr; }));
 
     // Deleted from its toolbar after the question: the map is gone and its tab closes.
     QAbstractButton* remove = nullptr;
