@@ -249,6 +249,20 @@ void sendKey(QWidget* widget) {
     QApplication::sendEvent(widget, &release);
 }
 
+// The longest gap over every pass, and the most UI-thread CPU any one gap held.
+void reportLongestStall(benchmark::State& state, QWidget& target, const std::function<void()>& typeOne) {
+    Stall worst;
+    for (auto _ : state) {
+        const Stall run = longestStall(target, typeOne);
+        const double busiest = std::max(worst.busiestMs, run.busiestMs);
+        if (run.wallMs > worst.wallMs) worst = run;
+        worst.busiestMs = busiest;
+    }
+    state.counters["longest_stall_ms"] = worst.wallMs;
+    state.counters["its_cpu_ms"] = worst.cpuMs;
+    state.counters["busiest_gap_cpu_ms"] = worst.busiestMs;
+}
+
 void typingStall(benchmark::State& state, SaveMode mode, bool spell) {
     QTemporaryDir dir;
     Host host;
@@ -258,16 +272,7 @@ void typingStall(benchmark::State& state, SaveMode mode, bool spell) {
     view->setFocus();
     editor.state().existingController(chapter().scenes[2].id)->updateSelection(rte::TextSelection::collapsed(5000));
     if (spell) editor.state().spellCheckerFor(chapter().scenes[2].id)->forceRecheck();
-    Stall worst;
-    for (auto _ : state) {
-        const Stall run = longestStall(editor, [&] { sendKey(view); });
-        const double busiest = std::max(worst.busiestMs, run.busiestMs);
-        if (run.wallMs > worst.wallMs) worst = run;
-        worst.busiestMs = busiest;
-    }
-    state.counters["longest_stall_ms"] = worst.wallMs;
-    state.counters["its_cpu_ms"] = worst.cpuMs;
-    state.counters["busiest_gap_cpu_ms"] = worst.busiestMs;
+    reportLongestStall(state, editor, [&] { sendKey(view); });
 }
 
 void BM_TypingStall_Online(benchmark::State& state) { typingStall(state, SaveMode::Online, false); }
@@ -291,16 +296,7 @@ void BM_TypingStall_QTextEditMarkdownSave(benchmark::State& state) {
         }
     });
     QObject::connect(edit.document(), &QTextDocument::contentsChanged, &autosave, [&] { autosave.start(1000); });
-    Stall worst;
-    for (auto _ : state) {
-        const Stall run = longestStall(edit, [&] { sendKey(&edit); });
-        const double busiest = std::max(worst.busiestMs, run.busiestMs);
-        if (run.wallMs > worst.wallMs) worst = run;
-        worst.busiestMs = busiest;
-    }
-    state.counters["longest_stall_ms"] = worst.wallMs;
-    state.counters["its_cpu_ms"] = worst.cpuMs;
-    state.counters["busiest_gap_cpu_ms"] = worst.busiestMs;
+    reportLongestStall(state, edit, [&] { sendKey(&edit); });
 }
 
 void BM_FirstFullCheck_WordList(benchmark::State& state) {

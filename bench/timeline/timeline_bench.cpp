@@ -77,6 +77,18 @@ QRectF visibleAt(double zoom, double canvasWidth) {
     return QRectF(QPointF((canvasWidth - size.width()) / 3, 0), size);
 }
 
+// Each pass shows the neighbouring zoom untimed, then times the real step to the measured one.
+template <typename Frame>
+void timeZoomSteps(benchmark::State& state, double zoom, Frame& frame) {
+    for (auto _ : state) {
+        frame(neighbourOf(zoom));
+        QElapsedTimer timer;
+        timer.start();
+        frame(zoom);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+}
+
 void BM_TimelineFrame(benchmark::State& state) {
     const double zoom = state.range(0) / 10.0;
     const auto timeline = makeTimeline();
@@ -104,13 +116,7 @@ void BM_TimelineFrame(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(image.constBits());
     };
-    for (auto _ : state) {
-        frame(neighbourOf(zoom));
-        QElapsedTimer timer;
-        timer.start();
-        frame(zoom);
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-    }
+    timeZoomSteps(state, zoom, frame);
 }
 BENCHMARK(BM_TimelineFrame)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -157,13 +163,7 @@ void BM_GraphicsSceneFrame(benchmark::State& state) {
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     };
-    for (auto _ : state) {
-        frame(neighbourOf(zoom));
-        QElapsedTimer timer;
-        timer.start();
-        frame(zoom);
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-    }
+    timeZoomSteps(state, zoom, frame);
 }
 BENCHMARK(BM_GraphicsSceneFrame)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
