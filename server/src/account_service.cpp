@@ -26,6 +26,15 @@ namespace {
 constexpr const char* kRegistration = "registration";
 constexpr const char* kReset = "reset";
 
+// Reads a claim without adding it: operator[] on a missing key inserts one, which moves the
+// claims already taken by reference.
+const Json& claimOf(const Json& claims, const char* key) {
+    static const Json missing;
+    if (!claims.is_object()) return missing;
+    const auto found = claims.find(key);
+    return found == claims.end() ? missing : *found;
+}
+
 // A refusal in the form of a sign-in module's exception, which the client decodes by class name.
 [[noreturn]] void refuse(int status, const std::string& className, std::optional<std::string> reason,
                          const std::string& message) {
@@ -428,9 +437,9 @@ Json AccountService::refresh(const Json& args) {
     case TokenSigner::Check::BadSignature: refuseRefresh("RefreshTokenInvalidSecretException");
     case TokenSigner::Check::Valid: break;
     }
-    const Json& kind = claims["t"];
-    const Json& sid = claims["sid"];
-    const Json& exp = claims["exp"];
+    const Json& kind = claimOf(claims, "t");
+    const Json& sid = claimOf(claims, "sid");
+    const Json& exp = claimOf(claims, "exp");
     if (kind != "r" || !sid.is_string() || !exp.is_number_integer()) refuseRefresh("RefreshTokenMalformedException");
     if (exp.get<std::int64_t>() <= now()) refuseRefresh("RefreshTokenExpiredException");
     const std::optional<SignInRecord> session = store_->session(sid.get<std::string>());
@@ -522,10 +531,10 @@ std::optional<Session> AccountService::sessionFor(const std::string& authorizati
     Json claims;
     if (signer_->verify(trimmed(authorization.substr(kScheme.size())), claims) != TokenSigner::Check::Valid)
         return std::nullopt;
-    const Json& kind = claims["t"];
-    const Json& sid = claims["sid"];
-    const Json& uid = claims["uid"];
-    const Json& exp = claims["exp"];
+    const Json& kind = claimOf(claims, "t");
+    const Json& sid = claimOf(claims, "sid");
+    const Json& uid = claimOf(claims, "uid");
+    const Json& exp = claimOf(claims, "exp");
     if (kind != "a" || !sid.is_string() || !uid.is_string() || !exp.is_number_integer()) return std::nullopt;
     if (exp.get<std::int64_t>() <= now()) return std::nullopt;
     // A signed-out session's access tokens stop working at once.
