@@ -201,11 +201,14 @@ TEST_F(DocumentEditorStateTest, HeldContentGivesWayToANewTargetAndToClosing) {
     ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(2)); }));
     EXPECT_EQ(state->existingController(scene(2))->document().toPlainText(), QStringLiteral("new 2\n"));
 
+    for (int i = 0; i < 3; ++i) studio.stored[scene(i)] = deltaOf(i == 0 ? longText : QStringLiteral("old %1").arg(i));
     auto closing = std::make_unique<DocumentEditorState>(
         DocumentEditorConfig{std::nullopt, chapter, std::nullopt, false, false}, studio.services());
     closing->holdInstallsBelowFirstScreen();
     closing->loadRenderedScenes();
     drainEvents();
+    EXPECT_TRUE(closing->isLoaded(scene(0)));
+    EXPECT_FALSE(closing->isLoaded(scene(1)));
     closing->releaseHeldInstalls();
     closing->close();
     drainEvents();
