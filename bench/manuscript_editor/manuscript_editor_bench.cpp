@@ -158,14 +158,63 @@ void processUntil(const std::function<bool()>& done, int ms = 60000) {
     while (!done() && !until.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+
+// Runs events until `widget` has painted once and gives the time on `clock` when that paint
+// was done (what the event loop runs after it is not counted).
+double msAtFirstPaint(const QElapsedTimer& clock, QWidget* widget) {
+    struct FirstPaint : QObject {
+        QWidget* widget = nullptr;
+        const QElapsedTimer* clock = nullptr;
+        double doneMs = -1;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched != widget || event->type() != QEvent::Paint || doneMs >= 0) return false;
+            widget->removeEventFilter(this);
+            QCoreApplication::sendEvent(widget, event);
+            doneMs = double(clock->nsecsElapsed()) / 1e6;
+            return true;
+        }
+    } paint;
+    paint.widget = widget;
+    paint.clock = &clock;
+    widget->installEventFilter(&paint);
+    processUntil([&] { return paint.doneMs >= 0; }, 10000);
+    widget->removeEventFilter(&paint);
+    return paint.doneMs;
+}
+
+// To the first frame: from making the editor until the first screen of the chapter (its first
+// scene; the scenes below it may still be loading) has been painted. Untimed after it: how long
+// the rest of the chapter takes to come in, and the longest gap of the event loop meanwhile.
 void BM_FirstFrame_DocumentEditor(benchmark::State& state) {
     QTemporaryDir dir;
+    double restMs = 0;
+    double restStallMs = 0;
     for (auto _ : state) {
-        Host host;
-        DocumentEditor& editor = *host.open(services(SaveMode::Online, dir.path(), false));
+        QElapsedTimer clock;
+        clock.start();
+        auto host = std::make_unique<Host>();
+        DocumentEditor& editor = *host->open(services(SaveMode::Online, dir.path(), false));
+        const double painted = msAtFirstPaint(clock, editor.sceneEditor(chapter().scenes.front().id)->viewport());
+        state.SetIterationTime(painted / 1e3);
+
+        QElapsedTimer rest;
+        rest.start();
+        qint64 last = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = rest.elapsed();
+            restStallMs = std::max(restStallMs, double(now - last));
+            last = now;
+        });
+        tick.start(1);
         processUntil([&] { return allLoaded(editor); });
-        host.repaint();
+        restMs = std::max(restMs, double(rest.elapsed()));
+        restStallMs = std::max(restStallMs, double(rest.elapsed() - last));
+        tick.stop();
     }
+    state.counters["rest_loaded_ms"] = restMs;
+    state.counters["rest_longest_stall_ms"] = restStallMs;
 }
 
 QString chapterHtml() {
@@ -179,11 +228,13 @@ QString chapterHtml() {
 void BM_FirstFrame_QTextEditSetHtml(benchmark::State& state) {
     const QString html = chapterHtml();
     for (auto _ : state) {
-        QTextEdit edit;
-        edit.resize(1100, 900);
-        edit.setHtml(html);
-        edit.show();
-        edit.repaint();
+        QElapsedTimer clock;
+        clock.start();
+        auto edit = std::make_unique<QTextEdit>();
+        edit->resize(1100, 900);
+        edit->setHtml(html);
+        edit->show();
+        state.SetIterationTime(msAtFirstPaint(clock, edit->viewport()) / 1e3);
     }
 }
 
@@ -197,6 +248,7 @@ struct Stall {
     double wallMs = 0;
     double cpuMs = 0;
     double busiestMs = 0;
+    double atMs = 0;  // when the longest gap ended, from the start of the run
 };
 
 double threadCpuMs() {
@@ -222,6 +274,7 @@ Stall longestStall(QWidget& target, const std::function<void()>& typeOne) {
         if (double(now - last) > worst.wallMs) {
             worst.wallMs = double(now - last);
             worst.cpuMs = cpu - lastCpu;
+            worst.atMs = double(now);
         }
         worst.busiestMs = std::max(worst.busiestMs, cpu - lastCpu);
         last = now;
@@ -261,6 +314,7 @@ void reportLongestStall(benchmark::State& state, QWidget& target, const std::fun
     state.counters["longest_stall_ms"] = worst.wallMs;
     state.counters["its_cpu_ms"] = worst.cpuMs;
     state.counters["busiest_gap_cpu_ms"] = worst.busiestMs;
+    state.counters["stall_at_ms"] = worst.atMs;
 }
 
 void typingStall(benchmark::State& state, SaveMode mode, bool spell) {
@@ -272,6 +326,10 @@ void typingStall(benchmark::State& state, SaveMode mode, bool spell) {
     view->setFocus();
     editor.state().existingController(chapter().scenes[2].id)->updateSelection(rte::TextSelection::collapsed(5000));
     if (spell) editor.state().spellCheckerFor(chapter().scenes[2].id)->forceRecheck();
+    // The window's first show and paint are the opening, measured above, not a stall of typing.
+    QElapsedTimer opened;
+    opened.start();
+    (void)msAtFirstPaint(opened, editor.sceneEditor(chapter().scenes[0].id)->viewport());
     reportLongestStall(state, editor, [&] { sendKey(view); });
 }
 
@@ -286,6 +344,9 @@ void BM_TypingStall_QTextEditMarkdownSave(benchmark::State& state) {
     edit.setHtml(chapterHtml());
     edit.show();
     edit.setFocus();
+    QElapsedTimer opened;
+    opened.start();
+    (void)msAtFirstPaint(opened, edit.viewport());
     QTimer autosave;
     autosave.setSingleShot(true);
     QObject::connect(&autosave, &QTimer::timeout, [&] {
@@ -320,8 +381,8 @@ void BM_FirstFullCheck_WordList(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstFrame_DocumentEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FirstFrame_QTextEditSetHtml)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstFrame_DocumentEditor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_FirstFrame_QTextEditSetHtml)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_TypingStall_Online)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TypingStall_Offline)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TypingStall_DuringSpellCheck)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -37,6 +37,7 @@ namespace {
 constexpr QRgb kMidnight = 0xFF1E2140;
 constexpr QRgb kAmber = 0xFFB88A3B;
 constexpr QRgb kGreen = 0xFF5C8A64;
+constexpr int kUnshownInstallDelayMs = 250;
 
 rte::RichSimpleToolbarConfig manuscriptToolbarConfig(std::function<void()> footnote) {
     rte::RichSimpleToolbarConfig config;
@@ -202,6 +203,13 @@ DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices s
 
     buildPage();
     if (hooks_.onRegister) hooks_.onRegister(*state_);
+    // Scenes below the first screen are installed after the page has painted once; a page that
+    // is not shown soon installs them all the same.
+    state_->holdInstallsBelowFirstScreen();
+    sheet_->installEventFilter(this);
+    QTimer::singleShot(kUnshownInstallDelayMs, this, [self] {
+        if (self) self->state_->releaseHeldInstalls();
+    });
     state_->loadRenderedScenes();
     refreshStatus();
 }
@@ -279,6 +287,10 @@ void DocumentEditor::buildPage() {
 }
 
 bool DocumentEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sheet_) {
+        if (event->type() == QEvent::Paint && state_->holdsInstalls()) state_->releaseHeldInstalls();
+        return QWidget::eventFilter(watched, event);
+    }
     // Ctrl+S in a scene saves the focused scene at once; claimed before any window shortcut.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -194,7 +194,68 @@ QCoro::Task<void> DocumentEditorState::loadScene(SceneId id, bool fresh) {
         });
         co_return;
     }
+    if (holdInstalls_ && !mayShowOnFirstScreen(id)) {
+        // Still loading as far as anyone can tell: read-only, and not asked for again.
+        loading_.insert(id);
+        held_.push_back({id, content});
+        co_return;
+    }
     installContent(id, content);
+}
+
+// About two screens of prose: a scene below this much text cannot show on the first screen.
+constexpr int kFirstScreenCharacters = 6000;
+
+bool DocumentEditorState::mayShowOnFirstScreen(const SceneId& id) const {
+    int above = 0;
+    for (const SceneOutline& scene : renderedScenes()) {
+        if (scene.id == id) return true;
+        const rte::RichController* c = existingController(scene.id);
+        if (!loaded_.count(scene.id) || !c) return false;
+        above += c->document().length();
+        if (above >= kFirstScreenCharacters) return false;
+    }
+    return true;
+}
+
+void DocumentEditorState::holdInstallsBelowFirstScreen() {
+    if (!closed_) holdInstalls_ = true;
+}
+
+void DocumentEditorState::releaseHeldInstalls() {
+    holdInstalls_ = false;
+    if (held_.empty() || drainScheduled_ || closed_) return;
+    drainScheduled_ = true;
+    QPointer<DocumentEditorState> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->installNextHeld();
+    });
+}
+
+void DocumentEditorState::installNextHeld() {
+    drainScheduled_ = false;
+    if (closed_ || held_.empty()) return;
+    // The scene highest on the page goes first.
+    const auto rendered = renderedScenes();
+    auto rank = [&](const SceneId& id) {
+        for (std::size_t i = 0; i < rendered.size(); ++i)
+            if (rendered[i].id == id) return i;
+        return rendered.size();
+    };
+    auto next = std::min_element(held_.begin(), held_.end(),
+                                 [&](const HeldInstall& a, const HeldInstall& b) { return rank(a.id) < rank(b.id); });
+    HeldInstall install = std::move(*next);
+    held_.erase(next);
+    loading_.erase(install.id);
+    if (rank(install.id) < rendered.size() && !loaded_.count(install.id) && !dirty_.count(install.id) &&
+        !saving_.count(install.id))
+        installContent(install.id, install.content);
+    if (!held_.empty()) releaseHeldInstalls();
+}
+
+void DocumentEditorState::dropHeldInstalls() {
+    for (const HeldInstall& install : held_) loading_.erase(install.id);
+    held_.clear();
 }
 
 void DocumentEditorState::installContent(const SceneId& id, const std::optional<QString>& content) {
@@ -513,6 +574,7 @@ void DocumentEditorState::setTarget(std::optional<SceneId> sceneId, std::optiona
     config_.chapter = std::move(chapter);
     if (same) return;
     config_.sceneId = sceneId;
+    dropHeldInstalls();
     for (const SceneId& id : std::set<SceneId>(dirty_)) (void)saveScene(id);
     // Clean scenes are installed again from a fresh copy; scenes with edits keep their text.
     for (const SceneId& id : std::set<SceneId>(loaded_)) {
@@ -595,6 +657,7 @@ void DocumentEditorState::close() {
     if (closed_) return;
     queueUnsaved();
     closed_ = true;
+    held_.clear();
     cancelTracking();
     for (auto& [id, e] : scenes_) {
         e->timer.stop();

@@ -139,6 +139,13 @@ public:
     std::vector<SceneOutline> renderedScenes() const;
     // Starts loading every rendered scene that is not installed yet.
     void loadRenderedScenes();
+    // Until releaseHeldInstalls(), a scene whose content arrives is installed only while the
+    // scenes above it are installed and short enough that it may show on the first screen;
+    // the others wait (loading, read-only), so the page's first frame builds only what it shows.
+    void holdInstallsBelowFirstScreen();
+    // Installs the held scenes in page order, one per turn of the event loop.
+    void releaseHeldInstalls();
+    bool holdsInstalls() const { return holdInstalls_; }
     // A new target: saves dirty scenes, reinstalls the clean ones from fresh content.
     void setTarget(std::optional<SceneId> sceneId, std::optional<ChapterOutline> chapter);
     void setReadOnly(bool readOnly);
@@ -218,6 +225,12 @@ private:
     const SceneEntry* findEntry(const SceneId& id) const;
     QCoro::Task<void> loadScene(SceneId id, bool fresh);
     void installContent(const SceneId& id, const std::optional<QString>& content);
+    // Whether the scene may show on the first screen: every scene above it is installed and
+    // together they hold less than a screenful of text.
+    bool mayShowOnFirstScreen(const SceneId& id) const;
+    void installNextHeld();
+    // Forgets held content (a new target reads every clean scene again).
+    void dropHeldInstalls();
     void setupDocumentListeners(const SceneId& id);
     void onLocalChange(const SceneId& id);
     void triggerAutosave(const SceneId& id, std::optional<int> delayMs = std::nullopt);
@@ -253,6 +266,13 @@ private:
     std::optional<PendingHighlight> pendingHighlight_;
     std::chrono::milliseconds saveAnswerTimeout_ = kSaveAnswerTimeout;
     bool closed_ = false;
+    bool holdInstalls_ = false;
+    bool drainScheduled_ = false;
+    struct HeldInstall {
+        SceneId id;
+        std::optional<QString> content;
+    };
+    std::vector<HeldInstall> held_;
 };
 
 }  // namespace tessarine_studio

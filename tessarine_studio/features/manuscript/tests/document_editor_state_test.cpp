@@ -141,6 +141,82 @@ TEST_F(DocumentEditorStateTest, ChapterScenesLoadInOrderAndTheFirstTakesFocusWha
     EXPECT_EQ(state->focusedSceneId(), scene(0));
 }
 
+// While installs are held for the first frame, a scene goes in at once only if the scenes above
+// it are in and short; the others stay loading and read-only until released, then go in one per
+// turn in page order.
+TEST_F(DocumentEditorStateTest, HeldInstallsLetOnlyTheFirstScreenInUntilReleased) {
+    const QString longText = QStringLiteral("word ").repeated(1600);  // 8,000 characters
+    const QString shortText = QStringLiteral("A short scene.");
+    struct Case {
+        const char* name;
+        std::vector<QString> texts;
+        std::vector<bool> inAtOnce;
+    };
+    const std::vector<Case> cases{
+        {"a long first scene keeps the rest back", {longText, shortText, shortText}, {true, false, false}},
+        {"short scenes above let the next one in", {shortText, shortText, longText}, {true, true, true}},
+        {"a long second scene keeps the third back", {shortText, longText, shortText}, {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) studio.stored[scene(i)] = deltaOf(c.texts[std::size_t(i)]);
+        auto state = std::make_unique<DocumentEditorState>(
+            DocumentEditorConfig{std::nullopt, chapter, std::nullopt, false, false}, studio.services());
+        std::vector<SceneId> installed;
+        QObject::connect(state.get(), &DocumentEditorState::sceneInstalled, state.get(),
+                         [&](const SceneId& id) { installed.push_back(id); });
+        state->holdInstallsBelowFirstScreen();
+        state->loadRenderedScenes();
+        drainEvents();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(state->isLoaded(scene(i)), c.inAtOnce[std::size_t(i)]) << "scene " << i;
+            EXPECT_EQ(state->statusOf(scene(i)).loading, !c.inAtOnce[std::size_t(i)]) << "scene " << i;
+            EXPECT_EQ(state->existingController(scene(i))->readOnly(), !c.inAtOnce[std::size_t(i)]) << "scene " << i;
+        }
+        state->releaseHeldInstalls();
+        ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(0)) && state->isLoaded(scene(1)) && state->isLoaded(scene(2)); }));
+        EXPECT_EQ(installed, (std::vector<SceneId>{scene(0), scene(1), scene(2)}));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(state->existingController(scene(i))->document().toPlainText(), c.texts[std::size_t(i)] + u"\n"_s);
+            EXPECT_FALSE(state->existingController(scene(i))->readOnly());
+        }
+        EXPECT_EQ(state->statusOf(scene(0)).words, c.texts[0].split(u' ', Qt::SkipEmptyParts).size());
+    }
+}
+
+// Held content is clean: a new target or closing drops it, and the scene is read afresh.
+TEST_F(DocumentEditorStateTest, HeldContentGivesWayToANewTargetAndToClosing) {
+    const QString longText = QStringLiteral("word ").repeated(1600);
+    for (int i = 0; i < 3; ++i) studio.stored[scene(i)] = deltaOf(i == 0 ? longText : QStringLiteral("old %1").arg(i));
+    auto state = std::make_unique<DocumentEditorState>(
+        DocumentEditorConfig{std::nullopt, chapter, std::nullopt, false, false}, studio.services());
+    state->holdInstallsBelowFirstScreen();
+    state->loadRenderedScenes();
+    drainEvents();
+    ASSERT_FALSE(state->isLoaded(scene(2)));
+
+    // The stored scene changed meanwhile; the new target reads it again and shows the new text.
+    studio.stored[scene(2)] = deltaOf(QStringLiteral("new 2"));
+    state->setTarget(scene(2), chapter);
+    ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(2)); }));
+    EXPECT_EQ(state->existingController(scene(2))->document().toPlainText(), QStringLiteral("new 2\n"));
+
+    for (int i = 0; i < 3; ++i) studio.stored[scene(i)] = deltaOf(i == 0 ? longText : QStringLiteral("old %1").arg(i));
+    auto closing = std::make_unique<DocumentEditorState>(
+        DocumentEditorConfig{std::nullopt, chapter, std::nullopt, false, false}, studio.services());
+    closing->holdInstallsBelowFirstScreen();
+    closing->loadRenderedScenes();
+    drainEvents();
+    EXPECT_TRUE(closing->isLoaded(scene(0)));
+    EXPECT_FALSE(closing->isLoaded(scene(1)));
+    closing->releaseHeldInstalls();
+    closing->close();
+    drainEvents();
+    EXPECT_FALSE(closing->isLoaded(scene(1)));
+    EXPECT_FALSE(closing->hasUnsavedChanges());
+    EXPECT_TRUE(studio.queued.empty());
+}
+
 TEST_F(DocumentEditorStateTest, AnEditSavesAfterThePauseWithItsCountsAndTheBarSaysSaved) {
     studio.delaySeconds = 0;
     auto state = openChapter();

@@ -147,6 +147,42 @@ protected:
     rte::RichController& scene(int i) { return *editor->state().existingController(chapter.scenes[i].id); }
 };
 
+// A long first scene fills the first screen: the scenes below it come in after the page has
+// painted, shown "Loading…" until then; a page that is never shown gets them all the same.
+TEST_F(DocumentEditorTest, ScenesBelowTheFirstScreenComeInAfterThePagePaints) {
+    const QString longText = QStringLiteral("The tide came in before dawn. ").repeated(300);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "never shown");
+        studio.stored[chapter.scenes[0].id] = deltaOf(longText);
+        studio.stored[chapter.scenes[1].id] = deltaOf(QStringLiteral("She climbed the stairs."));
+        studio.stored[chapter.scenes[2].id] = deltaOf(QStringLiteral("The lamp was cold."));
+        HostWindow host;
+        auto* page = new DocumentEditor(DocumentEditorConfig{std::nullopt, chapter, QStringLiteral("chapter:x")},
+                                        studio.services(), {}, &host);
+        host.row->addWidget(page);
+        host.resize(1000, 760);
+        EXPECT_TRUE(page->state().isLoaded(chapter.scenes[0].id));
+        EXPECT_FALSE(page->state().isLoaded(chapter.scenes[1].id));
+        const auto loadingLabels = [&] {
+            int visible = 0;
+            for (auto* label : page->findChildren<QLabel*>(QStringLiteral("sceneLoading")))
+                if (!label->isHidden()) ++visible;
+            return visible;
+        };
+        EXPECT_EQ(loadingLabels(), 2);
+        if (shown) host.show();
+        ASSERT_TRUE(waitUntil([&] {
+            for (const auto& s : chapter.scenes)
+                if (!page->state().isLoaded(s.id)) return false;
+            return true;
+        }));
+        EXPECT_EQ(loadingLabels(), 0);
+        EXPECT_EQ(page->state().existingController(chapter.scenes[2].id)->document().toPlainText(),
+                  QStringLiteral("The lamp was cold.\n"));
+        EXPECT_FALSE(page->state().existingController(chapter.scenes[2].id)->readOnly());
+    }
+}
+
 TEST_F(DocumentEditorTest, ChapterPageTypingAndCtrlSAndTheStatusBar) {
     openChapter();
     auto* header = editor->findChild<QLabel*>(QStringLiteral("chapterHeader"));
