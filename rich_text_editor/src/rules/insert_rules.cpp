@@ -282,6 +282,9 @@ std::optional<Delta> AutoFormatMultipleLinksRule::applyRule(const Document& docu
     // The words touched are those around the replaced range, which the delete removes afterwards.
     const QString right = trimmedEnd(wordAfter(document, index + len));
     const QString affected = left + *text + right;
+    // Every address the pattern finds starts with "http": most keystrokes stop here, and the
+    // pattern is not compiled on the UI thread until an address is typed.
+    if (!affected.contains(QLatin1String("http"), Qt::CaseInsensitive)) return std::nullopt;
     QRegularExpressionMatchIterator matches = urlInTextRegExp().globalMatch(affected);
     if (!matches.hasNext()) return std::nullopt;
 
