@@ -726,6 +726,9 @@ void BoardCanvasView::renderConnectionBlocks(const std::vector<LinkBlock>& block
                 linkTiles_.insert(tileKey(i, j), std::move(tile));
             }
     }
+    // Only strips come often; the large pieces of a whole view are not worth keeping.
+    for (QImage& scratch : linkScratch_)
+        if (qint64(scratch.width()) * scratch.height() > 3 * kLinkPieceTiles * kLinkTile * kLinkTile) scratch = QImage();
 }
 
 // Keeps a dropped tile's pixels for the next new tile, up to a strip's worth or two.
