@@ -124,7 +124,7 @@ std::vector<QPolygonF> visibleConnectionRuns(QPointF s, QPointF e, const QRectF&
         const QPointF d1 = p1 - (2 * p0 + p3) / 3, d2 = p2 - (p0 + 2 * p3) / 3;
         const double flat = std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2));
         if (flat <= tolerance * tolerance || depth >= 24) {
-            // A flat piece can still be long (the middle of a link is nearly straight): only its
+            // A flat stretch can still be long (the middle of a link is nearly straight): only its
             // part in the area is kept, or the stroker walks every pixel of it.
             const auto clipped = clipSegment(p0, p3, area);
             if (!clipped) {
@@ -643,13 +643,13 @@ bool BoardCanvasView::strokeConnections(QPainter& p, const QRectF& area, double 
 namespace {
 constexpr int kLinkTile = 128;       // device pixels a side: a new strip costs little
 constexpr int kLinkTilesKept = 256;  // 16 MB; beyond that only the visible ones are kept
-constexpr int kLinkPieceTiles = 3;   // the longest run of tiles stroked as one piece
-constexpr int kLinkHelpers = 3;      // pool workers that may stroke pieces beside the painting one
+constexpr int kLinkChunkTiles = 3;   // the longest run of tiles stroked as one chunk
+constexpr int kLinkHelpers = 3;      // pool workers that may stroke chunks beside the painting one
 
 // Runs work(0) ... work(n - 1), on up to kLinkHelpers free workers of the global pool beside the
-// calling thread, and waits for all. Pieces are taken in turn, so a helper that starts late finds
+// calling thread, and waits for all. Chunks are taken in turn, so a helper that starts late finds
 // little left; when no worker is free the caller runs them all. The first exception reaches the
-// caller once every piece has finished.
+// caller once every chunk has finished.
 void spreadOverPool(std::size_t n, const std::function<void(std::size_t)>& work) {
     std::atomic<std::size_t> next{0};
     std::mutex failureLock;
@@ -726,9 +726,9 @@ void BoardCanvasView::renderConnectionBlocks(const std::vector<LinkBlock>& block
                 linkTiles_.insert(tileKey(i, j), std::move(tile));
             }
     }
-    // Only strips come often; the large pieces of a whole view are not worth keeping.
+    // Only strips come often; the large chunks of a whole view are not worth keeping.
     for (QImage& scratch : linkScratch_)
-        if (qint64(scratch.width()) * scratch.height() > 3 * kLinkPieceTiles * kLinkTile * kLinkTile) scratch = QImage();
+        if (qint64(scratch.width()) * scratch.height() > 3 * kLinkChunkTiles * kLinkTile * kLinkTile) scratch = QImage();
 }
 
 // Keeps a dropped tile's pixels for the next new tile, up to a strip's worth or two.
@@ -766,11 +766,11 @@ void BoardCanvasView::paintConnectionTiles(QPainter& p, const QRectF& exposed) {
                 return true;
             };
             while (bj1 < j1 && rowMissing(bj1 + 1)) ++bj1;
-            // Cut into pieces of a few tiles along the block's length, stroked side by side.
+            // Cut into chunks of a few tiles along the block's length, stroked side by side.
             if (bi1 - i >= bj1 - j) {
-                for (int a = i; a <= bi1; a += kLinkPieceTiles) blocks.push_back({a, j, std::min(bi1, a + kLinkPieceTiles - 1), bj1});
+                for (int a = i; a <= bi1; a += kLinkChunkTiles) blocks.push_back({a, j, std::min(bi1, a + kLinkChunkTiles - 1), bj1});
             } else {
-                for (int a = j; a <= bj1; a += kLinkPieceTiles) blocks.push_back({i, a, bi1, std::min(bj1, a + kLinkPieceTiles - 1)});
+                for (int a = j; a <= bj1; a += kLinkChunkTiles) blocks.push_back({i, a, bi1, std::min(bj1, a + kLinkChunkTiles - 1)});
             }
             for (int y = j; y <= bj1; ++y)
                 for (int x = i; x <= bi1; ++x) missing[std::size_t((y - j0) * columns + (x - i0))] = 0;

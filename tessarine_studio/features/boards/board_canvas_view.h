@@ -154,7 +154,7 @@ private:
     std::optional<LinkLayerKey> linkKey_;
     QHash<quint64, QImage> linkTiles_;  // a null image: nothing crosses that tile
     std::vector<QImage> spareLinkTiles_;  // dropped tiles' images, reused for new ones
-    std::vector<QImage> linkScratch_;     // where blocks of tiles are stroked, one per piece
+    std::vector<QImage> linkScratch_;     // where blocks of tiles are stroked, one per chunk
 
     // Pointer state.
     enum class Press { none, element, board };
