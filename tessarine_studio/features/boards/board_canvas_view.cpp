@@ -15,12 +15,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
 namespace tessarine_studio {
 
@@ -28,6 +33,8 @@ namespace {
 
 constexpr double kCell = 512;
 constexpr double kInset = 12;
+constexpr double kCardPad = 1;     // room for the border's antialiased edge
+constexpr double kShadowDrop = 4;  // the shadow lies this far below the card
 const QColor kBackground(0x14, 0x18, 0x38);
 const QColor kHint(0x9C, 0xA0, 0xC0);
 
@@ -79,6 +86,26 @@ void paintGlyph(QPainter* p, const QString& name, int pixelSize, const QColor& c
     p->restore();
 }
 
+// The part of the segment from `a` to `b` inside `r`, none when it misses `r`.
+std::optional<std::pair<QPointF, QPointF>> clipSegment(QPointF a, QPointF b, const QRectF& r) {
+    double t0 = 0, t1 = 1;
+    const QPointF d = b - a;
+    // Each edge as p * t <= q.
+    const double p[] = {-d.x(), d.x(), -d.y(), d.y()};
+    const double q[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return std::nullopt;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return std::nullopt;
+    }
+    return std::pair(t0 > 0 ? a + t0 * d : a, t1 < 1 ? a + t1 * d : b);
+}
+
 // The parts of a connection's curve that can show in `area`, as polylines flat to `tolerance`.
 // Stroking the whole curve made the raster engine trace every pixel of links that cross the
 // board, however little of them was in view; sub-curves whose control points lie outside the area
@@ -97,12 +124,19 @@ std::vector<QPolygonF> visibleConnectionRuns(QPointF s, QPointF e, const QRectF&
         const QPointF d1 = p1 - (2 * p0 + p3) / 3, d2 = p2 - (p0 + 2 * p3) / 3;
         const double flat = std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2));
         if (flat <= tolerance * tolerance || depth >= 24) {
-            if (!open) {
-                runs.emplace_back();
-                runs.back() << p0;
-                open = true;
+            // A flat stretch can still be long (the middle of a link is nearly straight): only its
+            // part in the area is kept, or the stroker walks every pixel of it.
+            const auto clipped = clipSegment(p0, p3, area);
+            if (!clipped) {
+                open = false;
+                return;
             }
-            runs.back() << p3;
+            if (!open || clipped->first != p0) {
+                runs.emplace_back();
+                runs.back() << clipped->first;
+            }
+            runs.back() << clipped->second;
+            open = clipped->second == p3;
             return;
         }
         const QPointF a = (p0 + p1) / 2, b = (p1 + p2) / 2, c = (p2 + p3) / 2;
@@ -280,6 +314,15 @@ void BoardCanvasView::measureCards() {
     for (const auto& [id, h] : sizes) model_.applyMeasuredCardSize(id, QSizeF(kCardMinWidth - 2 * kCardBorder, h));
 }
 
+// All a card can cover when painted: its shadow, its border's edge and the larger size it takes
+// when selected.
+QRectF BoardCanvasView::cardPaintRect(const CanvasElement& e) const {
+    const QRectF r = cardRect(e);
+    const double grow = 0.05 / 2 + 0.01;  // the selected card's 1.05 scale about its centre, rounded up
+    const double dx = r.width() * grow + 2 * kCardPad, dy = r.height() * grow + 2 * kCardPad;
+    return r.adjusted(-dx, -dy, dx, dy + kShadowDrop);
+}
+
 QRectF BoardCanvasView::cardRect(const CanvasElement& e) const {
     const double w = std::max(e.size.width(), kCardMinWidth);
     double h = e.size.height();
@@ -422,8 +465,6 @@ double BoardCanvasView::contentHeight(const CanvasElement& e) {
 // A card's picture at a zoom step: its shadow, its rounded background with the resting border
 // and its content, baked together. At low zoom hundreds of cards show at once, and filling two
 // rounded shapes per card on every frame cost far more than drawing one small image.
-constexpr double kCardPad = 1;     // room for the border's antialiased edge
-constexpr double kShadowDrop = 4;  // the shadow lies this far below the card
 
 static void paintCardFrame(QPainter& p, const QRectF& r, const QPen& border) {
     p.setPen(Qt::NoPen);
@@ -491,10 +532,16 @@ void BoardCanvasView::prepareScene(const QRectF& exposed) {
                 found.insert(found.end(), it->begin(), it->end());
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    // Card bodies are rendered here, on the UI thread: a picture not yet asked for starts loading.
+    // A cell reaches up to a cell's width past the view: cards there are left out until they come
+    // into view. Rendering the bodies of a whole new column of cells at once stalled one frame in
+    // ten while panning; card by card as they enter, the work spreads over the frames.
     const auto& list = model_.content().elements;
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](std::uint32_t i) { return i >= list.size() || (list[i].isCard() && !cardPaintRect(list[i]).intersects(exposed)); }),
+                found.end());
+    // Card bodies are rendered here, on the UI thread: a picture not yet asked for starts loading.
     for (auto i : found)
-        if (i < list.size() && list[i].isCard()) body(list[i], scale());
+        if (list[i].isCard()) body(list[i], scale());
 }
 
 void BoardCanvasView::paintScene(QPainter& p, const QRectF& exposed) {
@@ -596,34 +643,97 @@ bool BoardCanvasView::strokeConnections(QPainter& p, const QRectF& area, double 
 namespace {
 constexpr int kLinkTile = 128;       // device pixels a side: a new strip costs little
 constexpr int kLinkTilesKept = 256;  // 16 MB; beyond that only the visible ones are kept
+constexpr int kLinkChunkTiles = 3;   // the longest run of tiles stroked as one chunk
+constexpr int kLinkHelpers = 3;      // pool workers that may stroke chunks beside the painting one
+
+// Runs work(0) ... work(n - 1), on up to kLinkHelpers free workers of the global pool beside the
+// calling thread, and waits for all. Chunks are taken in turn, so a helper that starts late finds
+// little left; when no worker is free the caller runs them all. The first exception reaches the
+// caller once every chunk has finished.
+void spreadOverPool(std::size_t n, const std::function<void(std::size_t)>& work) {
+    std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    auto drain = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < n;) {
+            try {
+                work(k);
+            } catch (...) {
+                const std::lock_guard lock(failureLock);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    QSemaphore done;
+    int helpers = 0;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    while (helpers < kLinkHelpers && std::size_t(helpers) + 1 < n && pool->tryStart([&] {
+        drain();
+        done.release();
+    }))
+        ++helpers;
+    drain();
+    done.acquire(helpers);
+    if (failure) std::rethrow_exception(failure);
+}
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 quint64 tileKey(int i, int j) { return cellKey(i, j); }
 }  // namespace
 
-void BoardCanvasView::renderConnectionBlock(int i0, int j0, int i1, int j1, double S, QPointF phase) {
-    QImage block((i1 - i0 + 1) * kLinkTile, (j1 - j0 + 1) * kLinkTile, QImage::Format_ARGB32_Premultiplied);
+// Strokes the connections crossing one block of tiles into `scratch`, from its top left. Answers
+// whether any crossed it.
+bool BoardCanvasView::strokeConnectionBlock(const LinkBlock& b, QImage& scratch, double S, QPointF phase) const {
+    const int width = (b.i1 - b.i0 + 1) * kLinkTile, height = (b.j1 - b.j0 + 1) * kLinkTile;
+    // Kept between frames: a fresh image per block spent as long in the kernel handing out its
+    // pages as in stroking.
+    if (scratch.width() < width || scratch.height() < height)
+        scratch = QImage(std::max(width, scratch.width()), std::max(height, scratch.height()), QImage::Format_ARGB32_Premultiplied);
+    QImage block(scratch.bits(), width, height, scratch.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     block.fill(Qt::transparent);
     QPainter bp(&block);
     bp.setRenderHint(QPainter::Antialiasing);
-    bp.setTransform(QTransform(S, 0, 0, S, phase.x() - i0 * kLinkTile, phase.y() - j0 * kLinkTile));
-    const QRectF area((i0 * kLinkTile - phase.x()) / S, (j0 * kLinkTile - phase.y()) / S, block.width() / S, block.height() / S);
-    const bool any = strokeConnections(bp, area, S);
-    bp.end();
-    for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i) {
-            QImage tile;
-            if (any) {
-                tile = block.copy((i - i0) * kLinkTile, (j - j0) * kLinkTile, kLinkTile, kLinkTile);
+    bp.setTransform(QTransform(S, 0, 0, S, phase.x() - b.i0 * kLinkTile, phase.y() - b.j0 * kLinkTile));
+    const QRectF area((b.i0 * kLinkTile - phase.x()) / S, (b.j0 * kLinkTile - phase.y()) / S, width / S, height / S);
+    return strokeConnections(bp, area, S);
+}
+
+void BoardCanvasView::renderConnectionBlocks(const std::vector<LinkBlock>& blocks, double S, QPointF phase) {
+    if (linkScratch_.size() < blocks.size()) linkScratch_.resize(blocks.size());
+    std::vector<char> any(blocks.size());
+    spreadOverPool(blocks.size(), [&](std::size_t k) { any[k] = strokeConnectionBlock(blocks[k], linkScratch_[k], S, phase); });
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const LinkBlock& b = blocks[k];
+        const QImage& block = linkScratch_[k];
+        for (int j = b.j0; j <= b.j1; ++j)
+            for (int i = b.i0; i <= b.i1; ++i) {
+                QImage tile;
+                const int x = (i - b.i0) * kLinkTile * 4, y0 = (j - b.j0) * kLinkTile;
                 bool blank = true;
-                for (int y = 0; blank && y < kLinkTile; ++y) {
-                    const auto* row = reinterpret_cast<const quint32*>(tile.constScanLine(y));
+                for (int y = y0; any[k] && blank && y < y0 + kLinkTile; ++y) {
+                    const auto* row = reinterpret_cast<const quint32*>(block.constScanLine(y) + x);
                     blank = std::all_of(row, row + kLinkTile, [](quint32 px) { return px == 0; });
                 }
-                if (blank) tile = QImage();  // nothing crosses it: kept as known empty
+                if (!blank) {  // an empty tile stays a null image: known to hold nothing
+                    if (!spareLinkTiles_.empty()) {
+                        tile = std::move(spareLinkTiles_.back());
+                        spareLinkTiles_.pop_back();
+                    } else {
+                        tile = QImage(kLinkTile, kLinkTile, QImage::Format_ARGB32_Premultiplied);
+                    }
+                    for (int y = 0; y < kLinkTile; ++y) std::memcpy(tile.scanLine(y), block.constScanLine(y0 + y) + x, kLinkTile * 4);
+                }
+                linkTiles_.insert(tileKey(i, j), std::move(tile));
             }
-            linkTiles_.insert(tileKey(i, j), std::move(tile));
-        }
+    }
+    // Only strips come often; the large chunks of a whole view are not worth keeping.
+    for (QImage& scratch : linkScratch_)
+        if (qint64(scratch.width()) * scratch.height() > 3 * kLinkChunkTiles * kLinkTile * kLinkTile) scratch = QImage();
+}
+
+// Keeps a dropped tile's pixels for the next new tile, up to a strip's worth or two.
+void BoardCanvasView::retireLinkTile(QImage&& tile) {
+    if (!tile.isNull() && spareLinkTiles_.size() < 32) spareLinkTiles_.push_back(std::move(tile));
 }
 
 void BoardCanvasView::paintConnectionTiles(QPainter& p, const QRectF& exposed) {
@@ -644,6 +754,7 @@ void BoardCanvasView::paintConnectionTiles(QPainter& p, const QRectF& exposed) {
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) missing[std::size_t((j - j0) * columns + (i - i0))] = !linkTiles_.contains(tileKey(i, j));
     auto isMissing = [&](int i, int j) { return missing[std::size_t((j - j0) * columns + (i - i0))] != 0; };
+    std::vector<LinkBlock> blocks;
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             if (!isMissing(i, j)) continue;
@@ -655,10 +766,16 @@ void BoardCanvasView::paintConnectionTiles(QPainter& p, const QRectF& exposed) {
                 return true;
             };
             while (bj1 < j1 && rowMissing(bj1 + 1)) ++bj1;
-            renderConnectionBlock(i, j, bi1, bj1, S, phase);
+            // Cut into chunks of a few tiles along the block's length, stroked side by side.
+            if (bi1 - i >= bj1 - j) {
+                for (int a = i; a <= bi1; a += kLinkChunkTiles) blocks.push_back({a, j, std::min(bi1, a + kLinkChunkTiles - 1), bj1});
+            } else {
+                for (int a = j; a <= bj1; a += kLinkChunkTiles) blocks.push_back({i, a, bi1, std::min(bj1, a + kLinkChunkTiles - 1)});
+            }
             for (int y = j; y <= bj1; ++y)
                 for (int x = i; x <= bi1; ++x) missing[std::size_t((y - j0) * columns + (x - i0))] = 0;
         }
+    renderConnectionBlocks(blocks, S, phase);
     p.save();
     p.setWorldTransform(p.deviceTransform().inverted() * p.worldTransform());  // now in device pixels
     for (int j = j0; j <= j1; ++j)
@@ -669,8 +786,12 @@ void BoardCanvasView::paintConnectionTiles(QPainter& p, const QRectF& exposed) {
     if (linkTiles_.size() > kLinkTilesKept)
         for (auto it = linkTiles_.begin(); it != linkTiles_.end();) {
             const int i = int(std::int64_t(it.key() >> 32) - 1'000'000), j = int(std::int64_t(it.key() & 0xFFFFFFFFu) - 1'000'000);
-            if (i < i0 || i > i1 || j < j0 || j > j1) it = linkTiles_.erase(it);
-            else ++it;
+            if (i < i0 || i > i1 || j < j0 || j > j1) {
+                retireLinkTile(std::move(*it));
+                it = linkTiles_.erase(it);
+            } else {
+                ++it;
+            }
         }
 }
 
@@ -700,6 +821,7 @@ void BoardCanvasView::paintConnections(QPainter& p, const QRectF& exposed) {
         const LinkLayerKey key{device->m11(), QPointF(device->dx(), device->dy()) - whole, fingerprint};
         tiled = linkKey_ == key;
         if (!tiled) {
+            for (auto& tile : linkTiles_) retireLinkTile(std::move(tile));
             linkTiles_.clear();
             linkKey_ = key;
         }

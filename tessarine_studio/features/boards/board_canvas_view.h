@@ -102,6 +102,7 @@ private:
     void measureCards();
     double contentHeight(const CanvasElement& e);
     QRectF cardRect(const CanvasElement& e) const;
+    QRectF cardPaintRect(const CanvasElement& e) const;
     const Body& body(const CanvasElement& e, double scale);
     void paintCard(QPainter& p, const CanvasElement& e, double scale);
     void paintShape(QPainter& p, const CanvasElement& e);
@@ -109,7 +110,12 @@ private:
     void paintConnections(QPainter& p, const QRectF& exposed);
     bool strokeConnections(QPainter& p, const QRectF& area, double deviceScale) const;
     void paintConnectionTiles(QPainter& p, const QRectF& exposed);
-    void renderConnectionBlock(int i0, int j0, int i1, int j1, double deviceScale, QPointF phase);
+    struct LinkBlock {
+        int i0, j0, i1, j1;  // tiles, both ends included
+    };
+    bool strokeConnectionBlock(const LinkBlock& block, QImage& scratch, double deviceScale, QPointF phase) const;
+    void renderConnectionBlocks(const std::vector<LinkBlock>& blocks, double deviceScale, QPointF phase);
+    void retireLinkTile(QImage&& tile);
     void paintGrid(QPainter& p, const QRectF& exposed);
     void syncOverlays();
     void syncTransformFromModel();
@@ -147,6 +153,8 @@ private:
     std::vector<std::pair<QPointF, QPointF>> linkEnds_;  // this frame's drawable connections
     std::optional<LinkLayerKey> linkKey_;
     QHash<quint64, QImage> linkTiles_;  // a null image: nothing crosses that tile
+    std::vector<QImage> spareLinkTiles_;  // dropped tiles' images, reused for new ones
+    std::vector<QImage> linkScratch_;     // where blocks of tiles are stroked, one per chunk
 
     // Pointer state.
     enum class Press { none, element, board };

@@ -176,6 +176,117 @@ TEST(BoardCanvasPaintTest, PannedFramesMatchAFreshViewAndFollowMovedEnds) {
     }
 }
 
+// Every change to the board that moves or recolours a connection shows at once, though the view
+// keeps the connections drawn while panning: each frame matches a fresh view of the changed board.
+TEST(BoardCanvasPaintTest, BoardChangesRedrawTheKeptConnections) {
+    constexpr int kSame = 6;
+    struct Case {
+        const char* name;
+        std::function<void(BoardCanvasModel&)> change;
+    };
+    const Case cases[] = {
+        {"a link added", [](BoardCanvasModel& m) { ASSERT_TRUE(m.addConnection(QStringLiteral("u0"), QStringLiteral("u1"))); }},
+        {"an end deleted",
+         [](BoardCanvasModel& m) {
+             m.tapElement(QStringLiteral("t3"), false);
+             m.deleteSelection();
+         }},
+        {"an end dragged",
+         [](BoardCanvasModel& m) {
+             m.startElementDrag(QStringLiteral("f3"));
+             m.updateElementPosition(QStringLiteral("f3"), QPointF(1200, 900));
+             m.endElementDrag();
+         }},
+        {"the colour changed", [](BoardCanvasModel& m) { m.primaryColor = 0xFFE91E63; }},
+    };
+    for (const double scale : {1.0, 0.3})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            ResearchBoardContent content = crossingLinks();
+            // Two cards far apart, not yet linked: a link between them would cross the view.
+            content.elements.emplace_back(QStringLiteral("u0"), ElementType::text, QPointF(3000, 5950), QSizeF(248, 90), QStringLiteral("A"));
+            content.elements.emplace_back(QStringLiteral("u1"), ElementType::text, QPointF(9000, 5950), QSizeF(248, 90), QStringLiteral("B"));
+            BoardCanvasView view(content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+            view.resize(500, 360);
+            const QPointF at = QPointF(250, 180) - QPointF(6000, 6000) * scale;
+            frameOf(view, scale, at + QPointF(31, 17));
+            const QImage before = frameOf(view, scale, at);  // from tiles kept since the last frame
+            ASSERT_GT(view.cachedConnectionTiles(), 0);
+            c.change(view.model());
+            const QImage after = frameOf(view, scale, at);
+            const QImage again = frameOf(view, scale, at);
+
+            ResearchBoardContent copy = content;
+            BoardCanvasView fresh(copy, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+            fresh.model().primaryColor = view.model().primaryColor;
+            fresh.resize(view.size());
+            const QImage expected = frameOf(fresh, scale, at);
+            EXPECT_GT(largestChannelDifference(after, before), 2 * kSame);  // the change shows in view
+            EXPECT_LE(largestChannelDifference(after, expected), kSame);
+            EXPECT_LE(largestChannelDifference(again, expected), kSame);
+        }
+}
+
+// Cards are rendered as they come into view, not a whole cell of the index ahead, and a card is
+// painted even when only its edge reaches into the view: by its selected size, or by a sliver.
+TEST(BoardCanvasPaintTest, CardsAreRenderedAsTheyComeIntoView) {
+    ResearchBoardContent content;
+    for (int k = 0; k < 8; ++k)  // 250 wide and 60 apart
+        content.elements.emplace_back(QStringLiteral("n%1").arg(k), ElementType::text, QPointF(310 * k, 100), QSizeF(250, 90),
+                                      QStringLiteral("Note %1").arg(k));
+    BoardCanvasView view(content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+    view.resize(600, 300);
+    // The board alone: the zoom controls and the selection bar sit elsewhere in a larger view.
+    auto boardOf = [](BoardCanvasView& v, QPointF translation) {
+        v.model().setTransform(1.0, translation);
+        QImage image(v.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        v.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return image;
+    };
+    // The view's left edge in scene units and the cards seen so far; no card edge lies within a
+    // dozen units of a view edge.
+    const std::pair<double, int> steps[] = {{0, 2}, {150, 3}, {450, 4}, {800, 5}, {100, 5}};
+    for (const auto& [left, seen] : steps) {
+        frameOf(view, 1.0, QPointF(-left, 0));
+        EXPECT_EQ(view.cachedBodies(), seen) << left;
+    }
+
+    // The same scene area in a larger view, where every card lies well inside.
+    auto reference = [&](QPointF translation) {
+        ResearchBoardContent copy = content;
+        BoardCanvasView large(copy, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+        if (const auto selected = view.model().selectedId()) large.model().tapElement(*selected, false);
+        large.resize(view.size() + QSize(400, 400));
+        return boardOf(large, translation + QPointF(200, 200)).copy(QRect(QPoint(200, 200), view.size()));
+    };
+    struct Edge {
+        const char* name;
+        QString card;
+        QPointF viewTopLeft;  // in scene units
+        bool select;
+    };
+    const Edge edges[] = {
+        {"selected, 3 past the left edge", QStringLiteral("n2"), QPointF(620 + 250 + 3, 0), true},
+        {"selected, 1 below the bottom edge", QStringLiteral("n2"), QPointF(500, 100 - 300 - 1), true},
+        {"two pixels inside the right edge", QStringLiteral("n3"), QPointF(930 - 600 + 2, 0), false},
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.name);
+        view.model().tapBoard();
+        if (e.select) view.model().tapElement(e.card, false);
+        const QPointF translation = -e.viewTopLeft;
+        const QImage frame = boardOf(view, translation);
+        const QImage expected = reference(translation);
+        ResearchBoardContent bare = content;
+        std::erase_if(bare.elements, [&](const CanvasElement& c) { return c.id == e.card; });
+        BoardCanvasView without(bare, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+        without.resize(view.size());
+        EXPECT_GT(largestChannelDifference(expected, boardOf(without, translation)), 6);  // the sliver shows
+        EXPECT_LE(largestChannelDifference(frame, expected), 2);
+    }
+}
+
 TEST(BoardImageSourceTest, LoaderRules) {
     struct Address {
         const char* url;
