@@ -61,6 +61,53 @@ void drawDevicePixels(QPainter& p, const QImage& picture, const QPointF& deviceT
     p.drawImage(back.mapRect(QRectF(deviceTopLeft, QSizeF(picture.size()))), picture);
 }
 
+// The whole device pixels an interval covers: the first and the last may be covered in part.
+struct PixelSpan {
+    int start;
+    int length;
+    double cover;
+};
+int pixelSpans(double lo, double hi, PixelSpan (&out)[3]) {
+    const int a = int(std::floor(lo)), b = int(std::ceil(hi));
+    if (b - a <= 1) {
+        out[0] = {a, 1, hi - lo};
+        return hi > lo ? 1 : 0;
+    }
+    int n = 0;
+    out[n++] = {a, 1, a + 1 - lo};
+    if (b - a > 2) out[n++] = {a + 1, b - a - 2, 1};
+    out[n++] = {b - 1, 1, hi - (b - 1)};
+    return n;
+}
+
+// Fills the rectangle as an antialiased fill would, as whole device pixels: the rows and columns
+// it covers in part take the colour at that share. A thin line drawn so is far cheaper than
+// tracing an antialiased stroke. False when the painter does more than scale and move.
+bool fillCovered(QPainter& p, const QRectF& rect, const QColor& color) {
+    const QTransform device = p.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) return false;
+    p.save();
+    p.resetTransform();
+    const QTransform plain = p.deviceTransform();  // what remains: the device's own pixel ratio
+    if (plain.type() > QTransform::TxTranslate) {
+        p.restore();
+        return false;
+    }
+    p.translate(-plain.dx(), -plain.dy());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRectF d = device.mapRect(rect);
+    PixelSpan xs[3], ys[3];
+    const int nx = pixelSpans(d.left(), d.right(), xs), ny = pixelSpans(d.top(), d.bottom(), ys);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const double cover = xs[i].cover * ys[j].cover;
+            if (cover <= 0) continue;
+            p.fillRect(QRect(xs[i].start, ys[j].start, xs[i].length, ys[j].length), alpha(color, cover));
+        }
+    p.restore();
+    return true;
+}
+
 void drawText(QPainter& p, TimelineTextMetrics& metrics, const QFont& font, const QColor& color, const QString& text,
               const QPointF& topLeft) {
     const QTransform device = p.deviceTransform();
@@ -244,6 +291,15 @@ QString TimelineTextMetrics::elided(const QFont& font, const QString& text, doub
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
 
+void drawTimelineHorizontalLine(QPainter& p, double x0, double x1, double y, double width, const QColor& color) {
+    const QRectF covered(x0 - width / 2, y - width / 2, x1 - x0 + width, width);
+    if (fillCovered(p, covered, color)) return;
+    p.save();
+    p.setPen(QPen(color, width));
+    p.drawLine(QPointF(x0, y), QPointF(x1, y));
+    p.restore();
+}
+
 void fillTimelineTicks(QPainter& p, const std::vector<double>& xs, double halfWidth, double top, double bottom,
                        const QColor& color, const QRectF& exposed) {
     if (xs.empty() || bottom <= top || halfWidth <= 0) return;
@@ -407,17 +463,14 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
         if (exposed.left() < 20 + 180)  // the lane's name sits at its left end
             drawText(p, metrics, metrics.eventFont, laneColor, metrics.elided(metrics.eventFont, lane.name, 180),
                      QPointF(20, laneTop + 12));
-        p.setPen(QPen(alpha(laneColor, 0.28), 1));
+        const QColor guide = alpha(laneColor, 0.28);
         const double guideLeft = std::max(g::kAxisInset, exposed.left() - 2);
         const double guideRight = std::min(axisRight, exposed.right() + 2);
-        if (lane.rowCount == 0) {
-            const double y = laneTop + lane.height - 8;
-            p.drawLine(QPointF(guideLeft, y), QPointF(guideRight, y));
-        }
+        if (lane.rowCount == 0) drawTimelineHorizontalLine(p, guideLeft, guideRight, laneTop + lane.height - 8, 1, guide);
         for (int row = 0; row < lane.rowCount; ++row) {
             const double y = laneTop + g::kLaneHeader + g::kRowHeight * row + g::kRowCentre;
             if (y < exposed.top() - 2 || y > exposed.bottom() + 2) continue;
-            p.drawLine(QPointF(guideLeft, y), QPointF(guideRight, y));
+            drawTimelineHorizontalLine(p, guideLeft, guideRight, y, 1, guide);
         }
 
         for (const TimelineResolvedEvent& e : lane.events) {

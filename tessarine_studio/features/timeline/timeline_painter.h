@@ -110,6 +110,11 @@ void paintTimeline(QPainter& painter, const TimelinePaintState& state, const QSi
 void fillTimelineTicks(QPainter& painter, const std::vector<double>& xs, double halfWidth, double top, double bottom,
                        const QColor& color, const QRectF& exposed);
 
+// Draws a horizontal line of the width with square caps from x0 to x1, as an antialiased stroke
+// would. When the painter only scales and moves, it is filled as whole device pixels, those it
+// covers in part at that share: tracing antialiased strokes across the canvas cost more.
+void drawTimelineHorizontalLine(QPainter& painter, double x0, double x1, double y, double width, const QColor& color);
+
 // Where a marker is drawn: its resting rectangle, or the preview of the drag range.
 QRectF timelineDisplayRect(const TimelinePaintState& state, const TimelineResolvedEvent& event);
 

@@ -85,6 +85,48 @@ TEST(TimelinePainter, MergedTicksLookLikeOneFillEach) {
     }
 }
 
+TEST(TimelinePainter, FilledLinesLookLikeAntialiasedStrokes) {
+    const QColor guide = [] {
+        QColor c(0x5B, 0x7F, 0xA6);
+        c.setAlphaF(0.28);
+        return c;
+    }();
+    struct Case {
+        const char* name;
+        QTransform transform;
+        double x0, x1, y, width;
+        int tolerance;  // per channel, of 255
+    };
+    const std::vector<Case> cases{
+        {"on a pixel edge", QTransform(), 60, 340, 50, 1, 3},
+        {"on a pixel's middle", QTransform(), 60.5, 340.5, 50.5, 1, 3},
+        {"moved by a fraction", QTransform::fromTranslate(-3.3, 0.7), 20, 380, 33.25, 1, 3},
+        {"at a fractional scale", QTransform(1.25, 0, 0, 1.25, -7.6, 0.4), 10, 300, 40.1, 1, 3},
+        {"deep zoom", QTransform(10, 0, 0, 10, -200, -300), 25, 50, 36, 1.5, 3},
+        // Not a plain scale: stroked as before, so the pixels are the same.
+        {"sheared", QTransform(1, 0, 0.2, 1, 0, 0), 20, 300, 60, 1, 0},
+    };
+    for (const Case& c : cases) {
+        QImage filled = blank(), stroked = blank();
+        {
+            QPainter p(&filled);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.transform);
+            drawTimelineHorizontalLine(p, c.x0, c.x1, c.y, c.width, guide);
+        }
+        {
+            QPainter p(&stroked);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.transform);
+            p.setPen(QPen(guide, c.width, Qt::SolidLine, Qt::SquareCap));
+            p.drawLine(QPointF(c.x0, c.y), QPointF(c.x1, c.y));
+        }
+        const Difference d = compare(filled, stroked, filled.rect());
+        EXPECT_LE(d.largest, c.tolerance) << c.name;
+        EXPECT_GT(d.inked, 0) << c.name;
+    }
+}
+
 // Titles are drawn from glyphs shaped once; they must land where drawing the text does.
 TEST(TimelinePainter, PreparedTextDrawsAsTheText) {
     TimelineTextMetrics metrics;
