@@ -300,6 +300,42 @@ void drawTimelineHorizontalLine(QPainter& p, double x0, double x1, double y, dou
     p.restore();
 }
 
+void drawTimelineLaneBand(QPainter& p, const QRectF& band, double radius, const QColor& fill, const QColor& border) {
+    auto traced = [&] {
+        p.setPen(QPen(border, 0));
+        p.setBrush(fill);
+        p.drawRoundedRect(band, radius, radius);
+        p.setBrush(Qt::NoBrush);
+    };
+    const QTransform device = p.deviceTransform();
+    const double scale = uniformScale(device);
+    // The straight middle, between whole device columns past the corners.
+    const double seamLeft = std::ceil(device.map(QPointF(band.left() + radius + 2, 0)).x());
+    const double seamRight = std::floor(device.map(QPointF(band.right() - radius - 2, 0)).x());
+    if (scale <= 0 || seamRight - seamLeft < 64) {
+        traced();
+        return;
+    }
+    const QTransform back = device.inverted();
+    const double middleLeft = back.map(QPointF(seamLeft, 0)).x(), middleRight = back.map(QPointF(seamRight, 0)).x();
+    p.save();
+    p.setClipRect(QRectF(band.left() - radius, band.top() - radius, middleLeft - band.left() + radius, band.height() + 2 * radius),
+                  Qt::IntersectClip);
+    traced();
+    p.restore();
+    p.save();
+    p.setClipRect(QRectF(middleRight, band.top() - radius, band.right() - middleRight + radius, band.height() + 2 * radius),
+                  Qt::IntersectClip);
+    traced();
+    p.restore();
+    // The middle as the path draws it: the fill, and a line one device pixel wide along each edge.
+    const double hair = 1 / scale;
+    if (!fillCovered(p, QRectF(middleLeft, band.top(), middleRight - middleLeft, band.height()), fill))
+        p.fillRect(QRectF(middleLeft, band.top(), middleRight - middleLeft, band.height()), fill);
+    for (const double y : {band.top(), band.bottom()})
+        drawTimelineHorizontalLine(p, middleLeft + hair / 2, middleRight - hair / 2, y, hair, border);
+}
+
 void fillTimelineTicks(QPainter& p, const std::vector<double>& xs, double halfWidth, double top, double bottom,
                        const QColor& color, const QRectF& exposed) {
     if (xs.empty() || bottom <= top || halfWidth <= 0) return;
@@ -455,10 +491,7 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
             p.drawLine(background.topLeft(), background.topRight());
             p.drawLine(background.bottomLeft(), background.bottomRight());
         } else {
-            p.setPen(QPen(alpha(laneColor, 0.18), 0));
-            p.setBrush(alpha(laneColor, 0.075));
-            p.drawRoundedRect(background, 12, 12);
-            p.setBrush(Qt::NoBrush);
+            drawTimelineLaneBand(p, background, 12, alpha(laneColor, 0.075), alpha(laneColor, 0.18));
         }
         if (exposed.left() < 20 + 180)  // the lane's name sits at its left end
             drawText(p, metrics, metrics.eventFont, laneColor, metrics.elided(metrics.eventFont, lane.name, 180),

@@ -115,6 +115,11 @@ void fillTimelineTicks(QPainter& painter, const std::vector<double>& xs, double 
 // covers in part at that share: tracing antialiased strokes across the canvas cost more.
 void drawTimelineHorizontalLine(QPainter& painter, double x0, double x1, double y, double width, const QColor& color);
 
+// Draws a lane's band: a rounded rectangle of the radius, filled, with a one device pixel border.
+// When the painter only scales and moves, only the rounded ends are traced as the path and the
+// straight middle is filled: a wide band's antialiased path cost more than all its events.
+void drawTimelineLaneBand(QPainter& painter, const QRectF& band, double radius, const QColor& fill, const QColor& border);
+
 // Where a marker is drawn: its resting rectangle, or the preview of the drag range.
 QRectF timelineDisplayRect(const TimelinePaintState& state, const TimelineResolvedEvent& event);
 

@@ -127,6 +127,48 @@ TEST(TimelinePainter, FilledLinesLookLikeAntialiasedStrokes) {
     }
 }
 
+TEST(TimelinePainter, LaneBandLooksLikeTheRoundedPath) {
+    const QColor lane(0x5B, 0x7F, 0xA6);
+    QColor fill = lane, border = lane;
+    fill.setAlphaF(0.075);
+    border.setAlphaF(0.18);
+    struct Case {
+        const char* name;
+        QTransform transform;
+        QRectF band;
+        int tolerance;  // per channel, of 255
+    };
+    const std::vector<Case> cases{
+        {"on whole pixels", QTransform(), QRectF(8, 20, 384, 80), 3},
+        {"moved by a fraction", QTransform::fromTranslate(-3.3, 0.7), QRectF(8, 20.25, 390, 80), 3},
+        {"at a fractional scale", QTransform(1.25, 0, 0, 1.25, -7.6, 0.4), QRectF(8, 10, 300, 60), 3},
+        {"twice as large", QTransform(2, 0, 0, 2, -10, -20), QRectF(8, 15, 190, 40), 3},
+        {"too narrow to split", QTransform(), QRectF(100, 20, 60, 80), 0},
+        // Not a plain scale: traced as before, so the pixels are the same.
+        {"sheared", QTransform(1, 0, 0.2, 1, 0, 0), QRectF(8, 20, 300, 80), 0},
+    };
+    for (const Case& c : cases) {
+        QImage split = blank(), traced = blank();
+        {
+            QPainter p(&split);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.transform);
+            drawTimelineLaneBand(p, c.band, 12, fill, border);
+        }
+        {
+            QPainter p(&traced);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.transform);
+            p.setPen(QPen(border, 0));
+            p.setBrush(fill);
+            p.drawRoundedRect(c.band, 12, 12);
+        }
+        const Difference d = compare(split, traced, split.rect());
+        EXPECT_LE(d.largest, c.tolerance) << c.name;
+        EXPECT_GT(d.inked, 0) << c.name;
+    }
+}
+
 // Titles are drawn from glyphs shaped once; they must land where drawing the text does.
 TEST(TimelinePainter, PreparedTextDrawsAsTheText) {
     TimelineTextMetrics metrics;
