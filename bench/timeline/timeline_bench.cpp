@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -89,34 +90,44 @@ void timeZoomSteps(benchmark::State& state, double zoom, Frame& frame) {
     }
 }
 
-void BM_TimelineFrame(benchmark::State& state) {
-    const double zoom = state.range(0) / 10.0;
-    const auto timeline = makeTimeline();
-    TimelineTextMetrics metrics;
-    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
-    const TimelineScale scale = timelineScaleFor(*timeline);
-    // As in the view, each zoom step resolves from the previous step's layout of the same record.
-    std::shared_ptr<const TimelineResolvedLayout> previous;
-    auto frame = [&](double z) {
+// Our frame: resolve the layout for the zoom's width (from the previous step's layout of the same
+// record, as the view does) and paint the visible rectangle into the image.
+class TimelineFrame {
+public:
+    TimelineFrame() : timeline_(makeTimeline()), scale_(timelineScaleFor(*timeline_)) {}
+
+    void operator()(double z) {
         const double width = canvasWidthAt(z);
         const auto layout = TimelineResolvedLayout::resolve(
-            timeline, scale, false, width - 120, QStringLiteral("#ff141838"),
-            [&](const QString& s) { return metrics.axisLabelWidth(s); },
-            [&](const QString& s) { return metrics.eventLabelSize(s); }, previous.get());
-        previous = layout;
+            timeline_, scale_, false, width - 120, QStringLiteral("#ff141838"),
+            [&](const QString& s) { return metrics_.axisLabelWidth(s); },
+            [&](const QString& s) { return metrics_.eventLabelSize(s); }, previous_.get());
+        previous_ = layout;
         const QRectF visible = visibleAt(z, width);
-        image.fill(Qt::white);
+        image_.fill(Qt::white);
         // Rasterised as the view does it.
         PanZoomCanvas::rasterizeOnPool([&] {
-            QPainter painter(&image);
+            QPainter painter(&image_);
             painter.scale(z, z);
             painter.translate(-visible.topLeft());
             TimelinePaintState paint{layout, QColor(0x14, 0x18, 0x38), std::nullopt, std::nullopt, std::nullopt};
-            paintTimeline(painter, paint, QSizeF(width, layout->contentHeight() + 142), visible, metrics);
+            paintTimeline(painter, paint, QSizeF(width, layout->contentHeight() + 142), visible, metrics_);
         });
-        benchmark::DoNotOptimize(image.constBits());
-    };
-    timeZoomSteps(state, zoom, frame);
+        benchmark::DoNotOptimize(image_.constBits());
+    }
+    const QImage& image() const { return image_; }
+
+private:
+    std::shared_ptr<const Timeline> timeline_;
+    TimelineScale scale_;
+    TimelineTextMetrics metrics_;
+    QImage image_{kView, QImage::Format_ARGB32_Premultiplied};
+    std::shared_ptr<const TimelineResolvedLayout> previous_;
+};
+
+void BM_TimelineFrame(benchmark::State& state) {
+    TimelineFrame frame;
+    timeZoomSteps(state, state.range(0) / 10.0, frame);
 }
 BENCHMARK(BM_TimelineFrame)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -169,9 +180,26 @@ BENCHMARK(BM_GraphicsSceneFrame)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->Unit(benc
 
 }  // namespace
 
+// With TESSARINE_TIMELINE_FRAMES set to a directory, writes our frame at each measured zoom there
+// (timeline_zoom<10 x zoom>.png) instead of timing, to compare what a painter change draws.
+int writeFrames(const QString& dir) {
+    for (const int step : {10, 20, 40, 100}) {
+        TimelineFrame frame;
+        frame(neighbourOf(step / 10.0));
+        frame(step / 10.0);
+        const QString path = dir + QStringLiteral("/timeline_zoom%1.png").arg(step);
+        if (!frame.image().save(path)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const QString dir = qEnvironmentVariable("TESSARINE_TIMELINE_FRAMES"); !dir.isEmpty()) return writeFrames(dir);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

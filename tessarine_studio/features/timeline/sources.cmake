@@ -23,4 +23,5 @@ list(APPEND APP_TEST_SOURCES
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/timeline_view_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/timeline_painter_test.cpp
 )

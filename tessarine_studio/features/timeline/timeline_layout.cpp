@@ -46,10 +46,15 @@ TimelineCoordinate timelineBound(const Timeline& t, bool start) {
     return TimestampCoordinate{*v};
 }
 
-LabelBounds labelBounds(const TimelineAxisIndicator& indicator, const TimelineLabelWidth& estimate) {
-    const double w = estimate(indicator.label);
-    if (!std::isfinite(w) || w < 0)
-        throw TimelineArgumentError("estimateLabelWidth", "Must be finite and non-negative", timelineDoubleText(w));
+// Measures the label once: a width kept from the previous step is taken as it stands.
+LabelBounds labelBounds(TimelineAxisIndicator& indicator, const TimelineLabelWidth& estimate) {
+    if (indicator.labelWidth < 0) {
+        const double w = estimate(indicator.label);
+        if (!std::isfinite(w) || w < 0)
+            throw TimelineArgumentError("estimateLabelWidth", "Must be finite and non-negative", timelineDoubleText(w));
+        indicator.labelWidth = w;
+    }
+    const double w = indicator.labelWidth;
     return {indicator.x - w / 2, indicator.x + w / 2};
 }
 
@@ -314,6 +319,10 @@ std::shared_ptr<const TimelineResolvedLayout> TimelineResolvedLayout::resolve(
     };
     out->startIndicator_ = indicatorFor(scale.start());
     out->endIndicator_ = indicatorFor(scale.end());
+    if (reuse) {
+        out->startIndicator_.labelWidth = previous->startIndicator_.labelWidth;
+        out->endIndicator_.labelWidth = previous->endIndicator_.labelWidth;
+    }
 
     std::vector<TimelineCoordinate>& coordinates = out->axisCoordinates_;
     if (reuse) {
@@ -333,7 +342,7 @@ std::shared_ptr<const TimelineResolvedLayout> TimelineResolvedLayout::resolve(
         std::sort(coordinates.begin(), coordinates.end(), coordLess);
         coordinates.erase(std::unique(coordinates.begin(), coordinates.end()), coordinates.end());
     }
-    // Labels formatted at another width are the same texts: kept by the coordinate's place.
+    // Labels formatted and measured at another width are the same: kept by the coordinate's place.
     const std::vector<TimelineAxisIndicator>* previousIndicators = reuse ? &previous->indicators_ : nullptr;
 
     // Earlier labels win; a shown label need only be checked against the bounds' labels and the
@@ -359,7 +368,12 @@ std::shared_ptr<const TimelineResolvedLayout> TimelineResolvedLayout::resolve(
             out->indicators_.push_back(std::move(ind));
             continue;
         }
-        ind.label = before && !before->label.isEmpty() ? before->label : scale.format(c);
+        if (before && !before->label.isEmpty()) {
+            ind.label = before->label;
+            ind.labelWidth = before->labelWidth;
+        } else {
+            ind.label = scale.format(c);
+        }
         const LabelBounds span = labelBounds(ind, estimateLabelWidth);
         ind.showLabel = !span.overlaps(startSpan) && !(endSpan && span.overlaps(*endSpan)) &&
                         !(lastShown && span.overlaps(*lastShown));

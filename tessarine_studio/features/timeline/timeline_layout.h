@@ -65,6 +65,7 @@ struct TimelineAxisIndicator {
     double fraction = 0;
     double x = 0;
     QString label;  // empty for a tick whose label is hidden by a neighbour's in any case
+    double labelWidth = -1;  // the label's estimated width, or -1 when not measured
     bool showLabel = true;
 };
 
@@ -76,7 +77,7 @@ public:
     // Fails (TimelineArgumentError) for a bad axis width, a scale of the other mode, missing
     // bounds, an event without a start of the timeline's mode, or a bad label estimate.
     // With `previous`, a layout of the same timeline record at another width, the lanes, rows,
-    // title sizes and axis labels are taken from it and only what the width moves is placed again:
+    // title sizes and axis labels with their widths are taken from it and only what the width moves is placed again:
     // zooming costs what the zoom changes.
     static std::shared_ptr<const TimelineResolvedLayout> resolve(
         std::shared_ptr<const tessarine_client::Timeline> timeline, const TimelineScale& scale, bool showMainRow,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <functional>
 
 namespace tessarine_studio {
@@ -246,15 +248,29 @@ TEST(TimelineLayoutTest, AZoomStepFromThePreviousLayoutMatchesAFreshOne) {
         ++measured;
         return QSizeF(title.size() * 7.0, 15);
     };
+    QStringList axisMeasured;  // the axis labels measured by the latest resolve
+    auto measureAxis = [&](const QString& label) {
+        axisMeasured << label;
+        return label.size() * 6.0;
+    };
     auto resolveAt = [&](std::shared_ptr<const Timeline> t, double width, const TimelineResolvedLayout* previous) {
+        axisMeasured.clear();
         return TimelineResolvedLayout::resolve(t, timelineScaleFor(*t), false, width, QStringLiteral("#ff000000"),
-                                               f.axisWidthOf, measure, previous);
+                                               measureAxis, measure, previous);
     };
     auto previous = resolveAt(record, 1000, nullptr);
     EXPECT_EQ(measured, 4);
     for (const double width : {250.0, 4000.0, 1000.0}) {
         const auto stepped = resolveAt(record, width, previous.get());
         EXPECT_EQ(measured, 4) << width;  // titles are not measured again
+        // Nor are the axis labels the previous step measured.
+        QStringList measuredBefore;
+        for (const auto* ind : {&previous->startIndicator(), &previous->endIndicator()})
+            if (ind->labelWidth >= 0) measuredBefore << ind->label;
+        for (const auto& ind : previous->indicators())
+            if (ind.labelWidth >= 0) measuredBefore << ind.label;
+        EXPECT_FALSE(measuredBefore.isEmpty());
+        for (const QString& label : axisMeasured) EXPECT_FALSE(measuredBefore.contains(label)) << width << " " << label.toStdString();
         const auto fresh = resolveAt(record, width, nullptr);
         measured = 4;
         ASSERT_EQ(stepped->lanes().size(), fresh->lanes().size());
@@ -277,6 +293,7 @@ TEST(TimelineLayoutTest, AZoomStepFromThePreviousLayoutMatchesAFreshOne) {
             EXPECT_EQ(stepped->indicators()[i].showLabel, fresh->indicators()[i].showLabel) << width << " " << i;
             if (fresh->indicators()[i].showLabel) {
                 EXPECT_EQ(stepped->indicators()[i].label, fresh->indicators()[i].label);
+                EXPECT_EQ(stepped->indicators()[i].labelWidth, fresh->indicators()[i].labelWidth);
             }
         }
         previous = stepped;
