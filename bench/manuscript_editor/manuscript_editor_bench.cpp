@@ -1,9 +1,13 @@
 // The manuscript editor on a 100,000-word chapter (five scenes): open to first frame beside
 // QTextEdit::setHtml of the same text; the longest UI stall while typing ten keys a second with
-// autosave online, offline (the queue written to disk on the UI thread) and during a spell check,
+// autosave online, offline (the studio's cache store and offline queue, as an offline save writes
+// them) and during a spell check,
 // beside a QTextEdit that saves toMarkdown() through QSaveFile; the first full check of the text
 // with the shipped word list (scripts: compare with `enchant-2 -l` on the text it writes).
 
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store.h"
+#include "core/local/operation_queue.h"
 #include "features/manuscript/document_editor.h"
 #include "features/manuscript/rich_spell_checker.h"
 #include "features/manuscript/spell_check_service.h"
@@ -25,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <ctime>
@@ -105,14 +110,22 @@ ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
             if (c.scenes[i].id == id) co_return sceneJsons()[i];
         co_return std::nullopt;
     };
-    s.saveSceneContent = [mode, folder](SceneId id, QString json, int, int, int) -> QCoro::Task<std::optional<QDateTime>> {
+    // Offline, a save writes what the studio's offline save writes: the scene's cached content and
+    // its queue entry, each on disk before the call returns.
+    auto store = std::make_shared<CacheStore>(folder);
+    auto queue = std::make_shared<OperationQueue>(store);
+    s.saveSceneContent = [mode, store, queue](SceneId id, QString json, int words, int wordDiff,
+                                              int characters) -> QCoro::Task<std::optional<QDateTime>> {
         if (mode == SaveMode::Offline) {
-            // What the offline queue does: the entry is on disk before the call returns.
-            QSaveFile file(folder + QStringLiteral("/queued_") + QString::fromStdString(id.toString()));
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(json.toUtf8());
-                file.commit();
-            }
+            const std::string content = json.toStdString();
+            store->put(CK::sceneContent(id), content);
+            OperationEntry entry;
+            entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+            entry.type = OpType::saveSceneContent;
+            entry.payload = {{"sceneId", id.toString()}, {"content", content}, {"wordCount", words},
+                             {"wordCountDiff", wordDiff}, {"characterCount", characters}};
+            entry.createdAt = QDateTime::currentMSecsSinceEpoch();
+            queue->enqueue(entry);
             co_return std::nullopt;
         }
         QTimer answer;  // a server's round trip
