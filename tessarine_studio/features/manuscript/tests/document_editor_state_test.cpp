@@ -186,13 +186,19 @@ TEST_F(DocumentEditorStateTest, HeldInstallsLetOnlyTheFirstScreenInUntilReleased
 
 // Held content is clean: a new target or closing drops it, and the scene is read afresh.
 TEST_F(DocumentEditorStateTest, HeldContentGivesWayToANewTargetAndToClosing) {
-    const QString longText = QStringLiteral("word ").repeated(1600);
-    for (int i = 0; i < 3; ++i) studio.stored[scene(i)] = deltaOf(i == 0 ? longText : QStringLiteral("old %1").arg(i));
-    auto state = std::make_unique<DocumentEditorState>(
-        DocumentEditorConfig{std::nullopt, chapter, std::nullopt, false, false}, studio.services());
-    state->holdInstallsBelowFirstScreen();
-    state->loadRenderedScenes();
-    drainEvents();
+    // A long first scene, so the two below it are held.
+    auto heldPage = [&] {
+        const QString longText = QStringLiteral("word ").repeated(1600);
+        for (int i = 0; i < 3; ++i)
+            studio.stored[scene(i)] = deltaOf(i == 0 ? longText : QStringLiteral("old %1").arg(i));
+        auto page = std::make_unique<DocumentEditorState>(
+            DocumentEditorConfig{std::nullopt, chapter, std::nullopt, false, false}, studio.services());
+        page->holdInstallsBelowFirstScreen();
+        page->loadRenderedScenes();
+        drainEvents();
+        return page;
+    };
+    auto state = heldPage();
     ASSERT_FALSE(state->isLoaded(scene(2)));
 
     // The stored scene changed meanwhile; the new target reads it again and shows the new text.
@@ -201,12 +207,7 @@ TEST_F(DocumentEditorStateTest, HeldContentGivesWayToANewTargetAndToClosing) {
     ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(2)); }));
     EXPECT_EQ(state->existingController(scene(2))->document().toPlainText(), QStringLiteral("new 2\n"));
 
-    for (int i = 0; i < 3; ++i) studio.stored[scene(i)] = deltaOf(i == 0 ? longText : QStringLiteral("old %1").arg(i));
-    auto closing = std::make_unique<DocumentEditorState>(
-        DocumentEditorConfig{std::nullopt, chapter, std::nullopt, false, false}, studio.services());
-    closing->holdInstallsBelowFirstScreen();
-    closing->loadRenderedScenes();
-    drainEvents();
+    auto closing = heldPage();
     EXPECT_TRUE(closing->isLoaded(scene(0)));
     EXPECT_FALSE(closing->isLoaded(scene(1)));
     closing->releaseHeldInstalls();
