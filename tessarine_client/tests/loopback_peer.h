@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -67,6 +68,18 @@ public:
         };
     }
 
+    // Offers the requests the handler left unanswered to `handler` again, in order; those it
+    // still leaves unanswered stay held.
+    void answerHeld(const Handler& handler) {
+        auto held = std::move(held_);
+        held_.clear();
+        for (auto& [socket, request] : held) {
+            if (!socket) continue;
+            if (const auto response = handler(request)) respond(socket, *response);
+            else held_.emplace_back(socket, request);
+        }
+    }
+
     std::string address() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/"; }
     const std::vector<PeerRequest>& requests() const { return requests_; }
 
@@ -95,12 +108,19 @@ private:
         requests_.push_back(request);
 
         std::optional<PeerResponse> response = handler_ ? handler_(request) : PeerResponse{};
-        if (!response) return;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response->status) + " Status\r\n";
-        out += "Content-Type: " + QByteArray::fromStdString(response->contentType) + "\r\n";
-        out += "Content-Length: " + QByteArray::number(static_cast<qsizetype>(response->body.size())) + "\r\n";
+        if (!response) {
+            held_.emplace_back(socket, std::move(request));
+            return;
+        }
+        respond(socket, *response);
+    }
+
+    static void respond(QTcpSocket* socket, const PeerResponse& response) {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+        out += "Content-Type: " + QByteArray::fromStdString(response.contentType) + "\r\n";
+        out += "Content-Length: " + QByteArray::number(static_cast<qsizetype>(response.body.size())) + "\r\n";
         out += "Connection: close\r\n\r\n";
-        out += QByteArray::fromStdString(response->body);
+        out += QByteArray::fromStdString(response.body);
         socket->write(out);
         socket->disconnectFromHost();
     }
@@ -108,6 +128,7 @@ private:
     Handler handler_;
     QTcpServer server_;
     std::map<QTcpSocket*, QByteArray> buffers_;
+    std::vector<std::pair<QPointer<QTcpSocket>, PeerRequest>> held_;
     std::vector<PeerRequest> requests_;
     std::vector<PeerResponse> queue_;
     std::size_t served_ = 0;

@@ -32,6 +32,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ class CannedServer {
 public:
     CannedServer() {
         peer.setHandler([this](const PeerRequest& r) -> std::optional<PeerResponse> {
+            if (held_.count(routeOf(r))) return std::nullopt;
             const auto found = routes_.find(routeOf(r));
             if (found == routes_.end()) return PeerResponse{500, R"({"message":"no route"})"};
             return found->second;
@@ -59,6 +61,16 @@ public:
         routes_[route] = PeerResponse{status, std::move(body)};
     }
     void onJson(const std::string& route, const Json& body) { on(route, tessarine_client::dumpJson(body)); }
+    // Requests of the route wait unanswered until release() answers them with its canned answer.
+    void hold(const std::string& route) { held_.insert(route); }
+    void release(const std::string& route) {
+        held_.erase(route);
+        peer.answerHeld([&](const PeerRequest& r) -> std::optional<PeerResponse> {
+            if (routeOf(r) != route) return std::nullopt;
+            const auto found = routes_.find(route);
+            return found == routes_.end() ? PeerResponse{500, R"({"message":"no route"})"} : found->second;
+        });
+    }
     std::vector<PeerRequest> calls(const std::string& route) const {
         std::vector<PeerRequest> out;
         for (const auto& r : peer.requests())
@@ -76,6 +88,7 @@ public:
 
 private:
     std::map<std::string, PeerResponse> routes_;
+    std::set<std::string> held_;
 };
 
 // A list of records as the server sends it.

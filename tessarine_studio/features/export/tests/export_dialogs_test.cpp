@@ -215,11 +215,14 @@ TEST_F(ExportDialogsTest, TheFirstBookIsSelectedItsPagesSortedAndTheFirstDraftPr
 
 TEST_F(ExportDialogsTest, ADraftPickedWhilePagesLoadIsKept) {
     serveDraft({});
+    // The pages answer only once the draft is picked: a fast answer would end the load first.
+    server.hold("frontMatter.getPagesForBook");
     startWith(projectWith({book("Dune", {draft("First", true), draft("Second", false)})}));
     auto* dialog = open(ProseExportKind::docx);
     ASSERT_TRUE(dialog->selectedBook());
     ASSERT_TRUE(dialog->isLoadingPages());
     dialog->pickDraft(*std::next(dialog->selectedBook()->drafts->begin()));
+    server.release("frontMatter.getPagesForBook");
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !dialog->isLoadingPages(); }));
     EXPECT_EQ(dialog->selectedDraft()->name, "Second");
     EXPECT_EQ(dialog->matterSectionText(), QStringLiteral("No front matter pages configured for this book."));
