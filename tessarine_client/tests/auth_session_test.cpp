@@ -43,16 +43,16 @@ struct Fixture {
     LoopbackPeer peer;
     Client client{peer.address()};
     std::shared_ptr<InMemorySessionStore> store = std::make_shared<InMemorySessionStore>();
+    std::shared_ptr<std::weak_ptr<AuthSessionManager>> slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
     std::shared_ptr<AuthSessionManager> manager;
     int notifications = 0;
 
     Fixture() {
-        std::weak_ptr<AuthSessionManager>* self = &weak;
-        auto jwt = std::make_shared<JwtAuthKeyProvider>([self]() -> AuthSessionManager& { return *self->lock(); },
+        auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot),
                                                         JwtAuthKeyProvider::kRefreshMargin, [] { return kNow; });
         manager = std::make_shared<AuthSessionManager>(
             std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}}, store);
-        weak = manager;
+        *slot = manager;
         manager->bindTo(client);
         manager->addListener([this] { ++notifications; });
     }
@@ -63,8 +63,6 @@ struct Fixture {
             if (r.path == path) out.push_back(r);
         return out;
     }
-
-    std::weak_ptr<AuthSessionManager> weak;
 };
 
 PeerResponse routeRefresh(const PeerRequest& r, const std::string& refreshBody, int refreshStatus = 200) {
@@ -181,6 +179,21 @@ TEST(AuthSession, RefreshThatCannotReachTheServerKeepsTheSession) {
     ASSERT_FALSE(run(f.client.projects.deleteProject(kProject)).error);
     EXPECT_TRUE(f.manager->isSignedIn());
     EXPECT_EQ(f.requestsTo("/projects")[0].header("authorization"), "Bearer access-1");
+}
+
+TEST(AuthSession, AProviderThatOutlivesItsManagerFailsItsCall) {
+    auto slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
+    auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot));
+    {
+        auto manager = std::make_shared<AuthSessionManager>(
+            std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
+            std::make_shared<InMemorySessionStore>());
+        *slot = manager;
+        ASSERT_FALSE(run(manager->updateSignedInUser(session("access-1", 3600))).error);
+        EXPECT_EQ(*run(jwt->authHeaderValue()).value, std::optional<std::string>("Bearer access-1"));
+    }
+    const auto late = failureOf<std::logic_error>(run(jwt->authHeaderValue()));
+    EXPECT_STREQ(late.what(), "The session manager has gone.");
 }
 
 TEST(AuthSession, ForcedRefreshAndSignOut) {

@@ -88,16 +88,16 @@ private:
 struct OtherDevice {
     tessarine_client::Client client;
     std::shared_ptr<tessarine_client::AuthSessionManager> session;
-    std::weak_ptr<tessarine_client::AuthSessionManager> weak;
 
     OtherDevice(const std::string& address, const std::string& email, const std::string& password)
         : client(address) {
         using namespace tessarine_client;
-        auto jwt = std::make_shared<JwtAuthKeyProvider>([this]() -> AuthSessionManager& { return *weak.lock(); });
+        auto slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
+        auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot));
         session = std::make_shared<AuthSessionManager>(
             std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
             std::make_shared<InMemorySessionStore>());
-        weak = session;
+        *slot = session;
         session->bindTo(client);
         await(session->updateSignedInUser(await(client.emailIdp.login(email, password))));
     }

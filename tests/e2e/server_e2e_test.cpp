@@ -31,17 +31,17 @@ using namespace std::chrono_literals;
 struct Author {
     Client client;
     std::shared_ptr<AuthSessionManager> session;
-    std::weak_ptr<AuthSessionManager> weak;
     int sessionChanges = 0;
 
     Author(const LocalServer& server, std::chrono::seconds refreshMargin = JwtAuthKeyProvider::kRefreshMargin)
         : client(server.address()) {
-        auto jwt = std::make_shared<JwtAuthKeyProvider>([this]() -> AuthSessionManager& { return *weak.lock(); },
+        auto slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
+        auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot),
                                                         refreshMargin);
         session = std::make_shared<AuthSessionManager>(
             std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
             std::make_shared<InMemorySessionStore>());
-        weak = session;
+        *slot = session;
         session->bindTo(client);
         session->addListener([this] { ++sessionChanges; });
     }

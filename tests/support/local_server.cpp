@@ -118,10 +118,11 @@ QCoro::Task<tessarine_client::SignInSuccess> LocalServer::registerAccount(tessar
 
 SignedInClient::SignedInClient(const std::string& address) : client(address) {
     using namespace tessarine_client;
-    auto jwt = std::make_shared<JwtAuthKeyProvider>([this]() -> AuthSessionManager& { return *weak_.lock(); });
+    auto slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
+    auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot));
     session = std::make_shared<AuthSessionManager>(std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
                                                    std::make_shared<InMemorySessionStore>());
-    weak_ = session;
+    *slot = session;
     session->bindTo(client);
 }
 

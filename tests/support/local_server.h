@@ -114,7 +114,6 @@ public:
     std::shared_ptr<tessarine_client::AuthSessionManager> session;
 
 private:
-    std::weak_ptr<tessarine_client::AuthSessionManager> weak_;
 };
 
 }  // namespace tessarine_testing

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tessarine_client {
 
@@ -33,6 +34,15 @@ private:
 JwtAuthKeyProvider::JwtAuthKeyProvider(std::function<AuthSessionManager&()> manager, std::chrono::seconds margin,
                                        std::function<DateTime()> now)
     : manager_(std::move(manager)), margin_(margin), now_(std::move(now)) {}
+
+std::function<AuthSessionManager&()> JwtAuthKeyProvider::managerIn(
+    std::shared_ptr<std::weak_ptr<AuthSessionManager>> slot) {
+    return [slot = std::move(slot)]() -> AuthSessionManager& {
+        auto manager = slot->lock();
+        if (!manager) throw std::logic_error("The session manager has gone.");
+        return *manager;
+    };
+}
 
 bool JwtAuthKeyProvider::expiresSoon(const SignInSuccess& session) const {
     if (!session.tokenExpiresAt) return false;

@@ -49,6 +49,10 @@ public:
     QCoro::Task<std::optional<std::string>> authHeaderValue() override;
     QCoro::Task<RefreshResult> refreshAuthKey(bool force = false) override;
 
+    // The manager the slot will hold, for the constructor. A call still in flight after the
+    // manager's owner has dropped it fails with a logic_error instead of reading freed memory.
+    static std::function<AuthSessionManager&()> managerIn(std::shared_ptr<std::weak_ptr<AuthSessionManager>> slot);
+
 private:
     struct Pending;
     class PendingAwaiter;

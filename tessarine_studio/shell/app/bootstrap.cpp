@@ -139,11 +139,7 @@ QCoro::Task<BootstrapResult> Bootstrapper::run() {
     // The key provider reaches the manager only when it needs it, after it has been made.
     auto managerSlot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
     auto jwt = std::make_shared<tessarine_client::JwtAuthKeyProvider>(
-        [managerSlot]() -> AuthSessionManager& {
-            auto manager = managerSlot->lock();
-            if (!manager) throw std::logic_error("The session manager has gone.");
-            return *manager;
-        });
+        tessarine_client::JwtAuthKeyProvider::managerIn(managerSlot));
     auto store = std::make_shared<ObservedSessionStore>(options_.sessionStore(), [race, delay, validationTimeout] {
         startDeadline(race, delay, validationTimeout,
                       "Validating the stored session took longer than " + secondsText(validationTimeout) + ".");

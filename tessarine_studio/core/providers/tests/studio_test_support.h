@@ -162,13 +162,14 @@ protected:
         client_ = std::make_shared<tessarine_client::Client>(online ? server.address()
                                                                     : std::string("http://127.0.0.1:1/"));
         auto sessionStore = std::make_shared<tessarine_client::InMemorySessionStore>();
-        auto* self = &weakSession_;
+        // A slot, not the fixture: a request of this test can still be answered in the next one.
+        auto slot = std::make_shared<std::weak_ptr<tessarine_client::AuthSessionManager>>();
         auto jwt = std::make_shared<tessarine_client::JwtAuthKeyProvider>(
-            [self]() -> tessarine_client::AuthSessionManager& { return *self->lock(); });
+            tessarine_client::JwtAuthKeyProvider::managerIn(slot));
         session_ = std::make_shared<tessarine_client::AuthSessionManager>(
             std::map<std::string, std::shared_ptr<tessarine_client::AuthKeyProvider>>{{"jwt", jwt}},
             sessionStore);
-        weakSession_ = session_;
+        *slot = session_;
         session_->bindTo(*client_);
         if (signedIn) {
             tessarine_client::SignInSuccess s;
@@ -197,7 +198,6 @@ protected:
 private:
     std::shared_ptr<tessarine_client::Client> client_;
     std::shared_ptr<tessarine_client::AuthSessionManager> session_;
-    std::weak_ptr<tessarine_client::AuthSessionManager> weakSession_;
     std::unique_ptr<ProviderContainer> container_;
 };
 

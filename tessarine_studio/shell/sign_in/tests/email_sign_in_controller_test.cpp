@@ -57,7 +57,7 @@ struct Fixture {
         client = std::make_shared<Client>(address.empty() ? peer.address() : address);
         auto slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
         auto jwt = std::make_shared<tessarine_client::JwtAuthKeyProvider>(
-            [slot]() -> AuthSessionManager& { return *slot->lock(); });
+            tessarine_client::JwtAuthKeyProvider::managerIn(slot));
         session = std::make_shared<AuthSessionManager>(
             std::map<std::string, std::shared_ptr<tessarine_client::AuthKeyProvider>>{{"jwt", jwt}},
             std::make_shared<InMemorySessionStore>());

@@ -53,7 +53,7 @@ struct SessionFixture {
     SessionFixture() {
         auto slot = std::make_shared<std::weak_ptr<tessarine_client::AuthSessionManager>>();
         auto jwt = std::make_shared<tessarine_client::JwtAuthKeyProvider>(
-            [slot]() -> tessarine_client::AuthSessionManager& { return *slot->lock(); });
+            tessarine_client::JwtAuthKeyProvider::managerIn(slot));
         session = std::make_shared<tessarine_client::AuthSessionManager>(
             std::map<std::string, std::shared_ptr<tessarine_client::AuthKeyProvider>>{{"jwt", jwt}}, store);
         *slot = session;
