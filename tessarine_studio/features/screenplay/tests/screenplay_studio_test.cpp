@@ -507,6 +507,11 @@ protected:
         ASSERT_TRUE(tessarine_testing::waitUntil([&] {
             return static_cast<int>(server.calls("screenplay.getDocument").size()) > before;
         }));
+        // The answer, not a fixed time: on a busy machine it can take longer than any pause.
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+            return !container().read(screenplayDocumentProvider(OptionalId(documentId))).isLoading();
+        }));
+        // The workspace renders on the turn of the event loop after the value arrived.
         tessarine_testing::runFor(std::chrono::milliseconds(50));
     }
     void type(const QString& text) {
