@@ -95,7 +95,10 @@ RevisionDiffView::RevisionDiffView(const tc::SceneRevision& revision, const std:
     watcher->setFuture(computeWordDiffAsync(oldText, newText));
 }
 
-RevisionDiffView::~RevisionDiffView() = default;
+RevisionDiffView::~RevisionDiffView() {
+    // The panes' editors read their controllers as they go: they go first.
+    delete panes_;
+}
 
 void RevisionDiffView::show(std::vector<DiffOp> ops) {
     ops_ = std::move(ops);
