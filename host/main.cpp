@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include "app/studio_app.h"
+#include "core/local/cache_store.h"
 #include "core/platform/platform_services.h"
 
 #include <QApplication>
@@ -59,5 +60,10 @@ int main(int argc, char** argv) {
                                          [&launch] { return tessarine_studio::makeStudioView(launch); });
     host.start();
     if (qEnvironmentVariableIsSet("TESSARINE_REPORT_FIRST_FRAME")) host.window()->installEventFilter(&firstFrame);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // What the last saves (closing the window, quitting) queued is on disk before the process
+    // goes; the store's own drain may run too late, at static destruction, or not at all.
+    if (launch.cacheStore && !launch.cacheStore->drain())
+        std::fprintf(stderr, "tessarine-studio: the cache did not reach the disk in time\n");
+    return status;
 }

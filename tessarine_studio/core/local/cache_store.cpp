@@ -1,14 +1,23 @@
 #include "core/local/cache_store.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,9 +65,233 @@ bool writeAll(int fd, std::string_view value) {
     return true;
 }
 
+std::optional<CacheStore::FileStamp> stampOf(const QByteArray& path) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) return std::nullopt;
+    return CacheStore::FileStamp{static_cast<std::uint64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
+                                 static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool syncFile(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Numbers every write of every store in the process, so that the temporary files of two stores
+// never share a name and a stamp made from a number is never reused.
+std::atomic<std::uint64_t> nextWriteNumber{1};
+
+// A temporary file waiting for publication is named "<file>.<process>.<number>"; while its bytes
+// are still being written it ends in ".part" as well, and is never published.
+const QString kUnfinished = QStringLiteral(".part");
+
+struct UnpublishedName {
+    QString fileName;
+    qint64 process = 0;
+    std::uint64_t number = 0;
+};
+
+std::optional<UnpublishedName> parseUnpublished(const QString& name) {
+    const qsizetype second = name.lastIndexOf(QLatin1Char('.'));
+    if (second <= 0) return std::nullopt;
+    const qsizetype first = name.lastIndexOf(QLatin1Char('.'), second - 1);
+    if (first <= 0) return std::nullopt;
+    bool processOk = false;
+    bool numberOk = false;
+    UnpublishedName out;
+    out.fileName = name.left(first);
+    out.process = name.mid(first + 1, second - first - 1).toLongLong(&processOk);
+    out.number = name.mid(second + 1).toULongLong(&numberOk);
+    if (!processOk || !numberOk) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
-CacheStore::CacheStore(QString directory) : directory_(std::move(directory)) {}
+// The writer thread and what the callers' thread shares with it. Kept apart from the store, so
+// that a writer still busy when the store goes (its drain timed out) owns what it uses.
+struct CacheStore::Writer {
+    struct Job {
+        enum class Kind { Publish, Remove, Sync };
+        Kind kind = Kind::Publish;
+        std::uint64_t number = 0;
+        QString fileName;
+        QString partial;             // Publish: the temporary file with the bytes
+        bool syncDirectory = false;  // Publish, Sync: the directory entry is synced too
+        QString thenRemove;          // Publish: removed once the file is published
+        int fd = -1;                 // Sync: the appended file, closed once synced
+    };
+    // What callers see of a key until its last write is published; no value means removed.
+    struct Pending {
+        std::uint64_t number = 0;
+        std::shared_ptr<const std::string> value;
+    };
+    // The file a write published, so that its stamp stays the one callers saw while it waited.
+    struct Published {
+        FileStamp onDisk;
+        std::uint64_t number = 0;
+    };
+
+    explicit Writer(QString directory) : directory(std::move(directory)) {}
+
+    const QString directory;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Job> jobs;
+    bool busy = false;
+    bool stop = false;
+    std::unordered_map<QString, Pending> pending;
+    std::unordered_map<QString, Published> published;
+    std::unordered_set<QString> failed;
+    std::thread thread;
+
+    QByteArray target(const QString& fileName) const {
+        return QFile::encodeName(directory + QLatin1Char('/') + fileName);
+    }
+
+    void push(Job job) {
+        {
+            const std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+
+    // A plain replacement that a later write of the key makes pointless.
+    bool superseded(const Job& job) const {
+        if (job.kind != Job::Kind::Publish || job.syncDirectory || !job.thenRemove.isEmpty()) return false;
+        for (const Job& later : jobs)
+            if (later.fileName == job.fileName && later.kind != Job::Kind::Sync) return true;
+        return false;
+    }
+
+    void finished(const QString& fileName, std::uint64_t number, bool ok, std::optional<FileStamp> onDisk) {
+        if (!ok) failed.insert(fileName);
+        const auto it = pending.find(fileName);
+        if (it == pending.end() || it->second.number != number) return;
+        pending.erase(it);
+        if (ok && onDisk) published[fileName] = Published{*onDisk, number};
+        else published.erase(fileName);
+    }
+
+    bool perform(const Job& job, std::optional<FileStamp>& onDisk) {
+        switch (job.kind) {
+        case Job::Kind::Publish: {
+            const QByteArray partial = QFile::encodeName(job.partial);
+            const QByteArray path = target(job.fileName);
+            // Synced before the rename that publishes it: after a crash of the machine the key
+            // holds the old or the new value whole.
+            if (!syncFile(partial) || std::rename(partial.constData(), path.constData()) != 0) {
+                ::unlink(partial.constData());
+                return false;
+            }
+            onDisk = stampOf(path);
+            if (job.syncDirectory && !syncDirectory(directory)) return false;
+            if (!job.thenRemove.isEmpty()) ::unlink(target(job.thenRemove).constData());
+            return true;
+        }
+        case Job::Kind::Remove:
+            ::unlink(target(job.fileName).constData());
+            return true;
+        case Job::Kind::Sync: {
+            const bool ok = ::fdatasync(job.fd) == 0;
+            ::close(job.fd);
+            return ok && (!job.syncDirectory || syncDirectory(directory));
+        }
+        }
+        return false;
+    }
+
+    void run() {
+        for (;;) {
+            Job job;
+            bool skip = false;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stop || !jobs.empty(); });
+                if (jobs.empty()) return;  // stopped, and everything asked for is done
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                busy = true;
+                skip = superseded(job);
+            }
+            bool ok = true;
+            std::optional<FileStamp> onDisk;
+            if (skip) ::unlink(QFile::encodeName(job.partial).constData());
+            else ok = perform(job, onDisk);
+            {
+                const std::lock_guard lock(mutex);
+                if (!skip) {
+                    finished(job.fileName, job.number, ok, onDisk);
+                    if (!job.thenRemove.isEmpty()) finished(job.thenRemove, job.number, ok, std::nullopt);
+                }
+                busy = false;
+            }
+            idle.notify_all();
+        }
+    }
+};
+
+CacheStore::CacheStore(QString directory)
+    : directory_(std::move(directory)), writer_(std::make_shared<Writer>(directory_)) {
+    recoverUnpublished();
+    writer_->thread = std::thread([writer = writer_] { writer->run(); });
+}
+
+CacheStore::~CacheStore() {
+    const bool drained = drain();
+    {
+        const std::lock_guard lock(writer_->mutex);
+        writer_->stop = true;
+    }
+    writer_->wake.notify_all();
+    if (drained) {
+        writer_->thread.join();
+    } else {
+        // The disk does not answer. What is not on disk yet is in its temporary files, which
+        // the next store on this directory publishes.
+        qWarning().noquote() << QStringLiteral("CacheStore: writes to %1 still wait for the disk").arg(directory_);
+        writer_->thread.detach();
+    }
+}
+
+void CacheStore::recoverUnpublished() {
+    const QString folder = directory_ + QLatin1Char('/') + kPartialFolder;
+    if (!QFileInfo(folder).isDir()) return;
+    // Per file the newest write a crashed run left; the writes of one key were published in
+    // order, so whatever it left is newer than the file itself.
+    std::map<QString, std::pair<UnpublishedName, QString>> newest;
+    const qint64 self = ::getpid();
+    for (const QFileInfo& info : filesIn(folder)) {
+        const QString name = info.fileName();
+        if (name.endsWith(kUnfinished)) {
+            // Its write never returned.
+            QFile::remove(info.filePath());
+            continue;
+        }
+        const auto parsed = parseUnpublished(name);
+        // A store of this process owns its own files.
+        if (!parsed || parsed->process == self) continue;
+        auto& slot = newest[parsed->fileName];
+        if (slot.second.isEmpty() || parsed->number > slot.first.number) {
+            if (!slot.second.isEmpty()) QFile::remove(slot.second);
+            slot = {*parsed, info.filePath()};
+        } else {
+            QFile::remove(info.filePath());
+        }
+    }
+    bool published = false;
+    for (const auto& [fileName, found] : newest) {
+        const QByteArray partial = QFile::encodeName(found.second);
+        const QByteArray target = QFile::encodeName(directory_ + QLatin1Char('/') + fileName);
+        if (syncFile(partial) && std::rename(partial.constData(), target.constData()) == 0) published = true;
+    }
+    if (published) syncDirectory(directory_);
+}
 
 std::shared_ptr<CacheStore> CacheStore::open() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -83,6 +316,13 @@ QString CacheStore::pathFor(std::string_view key) const {
 }
 
 std::optional<std::string> CacheStore::get(std::string_view key) const {
+    {
+        const std::lock_guard lock(writer_->mutex);
+        if (const auto it = writer_->pending.find(fileNameFor(key)); it != writer_->pending.end()) {
+            if (!it->second.value) return std::nullopt;
+            return *it->second.value;
+        }
+    }
     QFile file(pathFor(key));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
@@ -118,18 +358,85 @@ bool CacheStore::writeFile(const QString& fileName, std::string_view value) {
     return true;
 }
 
-void CacheStore::put(std::string_view key, std::string_view value) {
-    writeFile(fileNameFor(key), value);
+bool CacheStore::writeLater(const QString& fileName, std::string_view value, bool syncDir, const QString& thenRemove) {
+    // Never recreate a cache directory that was removed from outside: the write then stores
+    // nothing, as a refused write should, and reads show the directory as it is.
+    if (!QFileInfo(directory_).isDir()) {
+        drain();
+        return false;
+    }
+    QDir dir(directory_);
+    if (!dir.exists(kPartialFolder) && !dir.mkdir(kPartialFolder)) return false;
+    const std::uint64_t number = nextWriteNumber++;
+    const QString partial = directory_ + QLatin1Char('/') + kPartialFolder + QLatin1Char('/') + fileName +
+                            QLatin1Char('.') + QString::number(::getpid()) + QLatin1Char('.') + QString::number(number);
+    const QByteArray unfinished = QFile::encodeName(partial + kUnfinished);
+    // The bytes reach the kernel before the call returns, so a crash of the process loses
+    // nothing; only the wait for the disk is left to the writer.
+    const int fd = ::open(unfinished.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, value);
+    if (::close(fd) != 0 || !written ||
+        std::rename(unfinished.constData(), QFile::encodeName(partial).constData()) != 0) {
+        ::unlink(unfinished.constData());
+        return false;
+    }
+    Writer::Job job;
+    job.kind = Writer::Job::Kind::Publish;
+    job.number = number;
+    job.fileName = fileName;
+    job.partial = partial;
+    job.syncDirectory = syncDir;
+    job.thenRemove = thenRemove;
+    {
+        const std::lock_guard lock(writer_->mutex);
+        writer_->pending[fileName] = Writer::Pending{number, std::make_shared<const std::string>(value)};
+        if (!thenRemove.isEmpty()) writer_->pending[thenRemove] = Writer::Pending{number, nullptr};
+        writer_->jobs.push_back(std::move(job));
+    }
+    writer_->wake.notify_one();
+    return true;
 }
 
-void CacheStore::remove(std::string_view key) { QFile::remove(pathFor(key)); }
+void CacheStore::put(std::string_view key, std::string_view value) {
+    writeLater(fileNameFor(key), value, false);
+}
 
-bool CacheStore::putSynced(std::string_view key, std::string_view value) {
-    return writeFile(fileNameFor(key), value) && syncDirectory(directory_);
+void CacheStore::remove(std::string_view key) {
+    Writer::Job job;
+    job.kind = Writer::Job::Kind::Remove;
+    job.number = nextWriteNumber++;
+    job.fileName = fileNameFor(key);
+    {
+        const std::lock_guard lock(writer_->mutex);
+        writer_->pending[job.fileName] = Writer::Pending{job.number, nullptr};
+        writer_->jobs.push_back(job);
+    }
+    writer_->wake.notify_one();
+}
+
+bool CacheStore::putSynced(std::string_view key, std::string_view value, std::string_view thenRemove) {
+    return writeLater(fileNameFor(key), value, true, thenRemove.empty() ? QString() : fileNameFor(thenRemove));
 }
 
 bool CacheStore::append(std::string_view key, std::string_view value) {
-    if (!QFileInfo(directory_).isDir()) return false;
+    if (!QFileInfo(directory_).isDir()) {
+        drain();
+        return false;
+    }
+    const QString fileName = fileNameFor(key);
+    std::optional<std::shared_ptr<const std::string>> waiting;
+    {
+        const std::lock_guard lock(writer_->mutex);
+        if (const auto it = writer_->pending.find(fileName); it != writer_->pending.end()) waiting = it->second.value;
+    }
+    if (waiting) {
+        // The key's file is still to be replaced or removed: appending to it now would land
+        // before that. The whole new text goes in line instead.
+        std::string whole = *waiting ? **waiting : std::string();
+        whole += value;
+        return writeLater(fileName, whole, true);
+    }
     const QByteArray path = QFile::encodeName(pathFor(key));
     const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -137,29 +444,64 @@ bool CacheStore::append(std::string_view key, std::string_view value) {
     bool ok = ::fstat(fd, &before) == 0;
     const bool created = ok && before.st_size == 0;
     if (ok) {
-        ok = writeAll(fd, value) && ::fdatasync(fd) == 0;
+        ok = writeAll(fd, value);
         if (!ok && ::ftruncate(fd, before.st_size) == 0) ::fdatasync(fd);
     }
-    ::close(fd);
-    // A new file's name must be on disk too, or a crash could lose the whole file.
-    return ok && (!created || syncDirectory(directory_));
+    if (!ok) {
+        ::close(fd);
+        return false;
+    }
+    // The bytes are in the kernel; the sync (and a new file's directory entry) is the writer's.
+    Writer::Job job;
+    job.kind = Writer::Job::Kind::Sync;
+    job.number = nextWriteNumber++;
+    job.fileName = fileName;
+    job.fd = fd;
+    job.syncDirectory = created;
+    writer_->push(std::move(job));
+    return true;
+}
+
+bool CacheStore::takeFailure(std::string_view key) {
+    const std::lock_guard lock(writer_->mutex);
+    return writer_->failed.erase(fileNameFor(key)) > 0;
+}
+
+bool CacheStore::drain(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(writer_->mutex);
+    return writer_->idle.wait_for(lock, timeout, [&] { return writer_->jobs.empty() && !writer_->busy; });
 }
 
 std::optional<CacheStore::FileStamp> CacheStore::stamp(std::string_view key) const {
-    struct stat info {};
-    if (::stat(QFile::encodeName(pathFor(key)).constData(), &info) != 0) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
-                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    const QString fileName = fileNameFor(key);
+    {
+        const std::lock_guard lock(writer_->mutex);
+        if (const auto it = writer_->pending.find(fileName); it != writer_->pending.end()) {
+            // No file has inode 0: the stamp of a write that is not published yet.
+            if (!it->second.value) return std::nullopt;
+            return FileStamp{0, static_cast<std::int64_t>(it->second.value->size()), static_cast<std::int64_t>(it->second.number)};
+        }
+    }
+    const auto onDisk = stampOf(QFile::encodeName(pathFor(key)));
+    if (!onDisk) return std::nullopt;
+    const std::lock_guard lock(writer_->mutex);
+    // The file that write published, unchanged since: the stamp callers saw while it waited.
+    if (const auto it = writer_->published.find(fileName); it != writer_->published.end() && it->second.onDisk == *onDisk)
+        return FileStamp{0, onDisk->size, static_cast<std::int64_t>(it->second.number)};
+    return onDisk;
 }
 
 std::int64_t CacheStore::cacheSize() const {
+    drain();
     if (!QFileInfo(directory_).isDir()) return 0;
     std::int64_t total = 0;
     for (const QFileInfo& info : filesIn(directory_)) total += info.size();
     return total;
 }
 
+// The walks over the directory see the files, so the writes asked for before go first.
 void CacheStore::clearContentCache() {
+    drain();
     for (const QFileInfo& info : filesIn(directory_))
         if (!isKeptByClear(info.fileName())) QFile::remove(info.filePath());
 }
@@ -176,6 +518,7 @@ void CacheStore::replaceAllContent(std::string_view from, std::string_view to) {
 }
 
 void CacheStore::rewriteAllContent(const std::function<std::optional<std::string>(const std::string&)>& change) {
+    drain();
     for (const QFileInfo& info : filesIn(directory_)) {
         if (isQueueFile(info.fileName())) continue;
         QFile file(info.filePath());
@@ -188,6 +531,7 @@ void CacheStore::rewriteAllContent(const std::function<std::optional<std::string
 }
 
 QString CacheStore::moveAside(std::string_view key) {
+    drain();
     const QString source = pathFor(key);
     if (!QFileInfo::exists(source)) return {};
     QDir dir(directory_);

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,12 +17,24 @@ namespace tessarine_studio {
 // give nothing and writes do nothing when the file system refuses them.
 //
 // Every write replaces the key's file atomically (a synced temporary file renamed over it), so a
-// reader sees the old or the new value whole, even after a crash. All calls run to completion on
-// the calling thread, which keeps the writes of one key in order without further locking.
+// reader sees the old or the new value whole, even after a crash.
+//
+// Waiting for the disk is kept off the caller's thread: a write hands its bytes to the kernel
+// before it returns (a temporary file, or the end of the file for an append), and one writer
+// thread then syncs and publishes the writes in the order they were asked. Until a write is
+// published, the store answers get() and stamp() from it, so callers see every write at once;
+// a later write of a key supersedes a pending one. A write whose bytes reached the kernel but
+// that a crash of the process kept from being published is published by the next store opened
+// on the directory. Anything else that reads the files (another process, a test) calls drain()
+// first; the destructor drains too.
 class CacheStore {
 public:
-    // A store over an existing (or creatable) directory; used directly by tests.
+    // A store over an existing (or creatable) directory; used directly by tests. Publishes what
+    // a crashed run left written but unpublished.
     explicit CacheStore(QString directory);
+    ~CacheStore();
+    CacheStore(const CacheStore&) = delete;
+    CacheStore& operator=(const CacheStore&) = delete;
 
     // The store in "<application data>/tessarine_cache", created with its parents. Raises
     // std::runtime_error when the directory cannot be created; start-up reports it.
@@ -36,12 +49,21 @@ public:
     void put(std::string_view key, std::string_view value);
     void remove(std::string_view key);
 
-    // Like put, and the replacement is on disk (directory synced) when it answers true; false
-    // when the file system refused it and the old value stands.
-    bool putSynced(std::string_view key, std::string_view value);
+    // Like put, and the replacement is synced with its directory entry; false when the file
+    // system refused the bytes and the old value stands. Once the replacement is on disk, the
+    // file of `thenRemove` (when given) is removed; when the replacement fails in the
+    // background, that file stays and takeFailure() reports both keys.
+    bool putSynced(std::string_view key, std::string_view value, std::string_view thenRemove = {});
     // Adds the bytes at the end of the key's file (made when missing) and syncs them. A write that
     // fails is cut off again, so the file never ends in half a record; false then.
     bool append(std::string_view key, std::string_view value);
+
+    // Whether a write of the key failed in the background (its sync or its publication) since
+    // the last call; the value on disk is then the one before that write.
+    bool takeFailure(std::string_view key);
+    // Waits until every write asked for so far is on disk, at most `timeout`; false when the
+    // time ran out first.
+    bool drain(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
     // What identifies one version of a key's file: a change by anyone changes the stamp.
     struct FileStamp {
@@ -70,10 +92,17 @@ public:
     QString moveAside(std::string_view key);
 
 private:
+    struct Writer;
+
     QString pathFor(std::string_view key) const;
     bool writeFile(const QString& fileName, std::string_view value);
+    // Writes the bytes to a temporary file and hands its publication to the writer.
+    bool writeLater(const QString& fileName, std::string_view value, bool syncDirectory,
+                    const QString& thenRemove = {});
+    void recoverUnpublished();
 
     QString directory_;
+    std::shared_ptr<Writer> writer_;
 };
 
 }  // namespace tessarine_studio

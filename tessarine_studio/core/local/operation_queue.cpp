@@ -103,15 +103,6 @@ std::string digestOf(const std::string& text) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-std::string arrayText(const SharedEntries& entries) {
-    std::string text = "[";
-    for (const SharedEntry& e : entries) {
-        if (text.size() > 1) text += ',';
-        text += dumpJson(e->toJson());
-    }
-    text += ']';
-    return text;
-}
 
 Json parseLine(std::string_view line) {
     const Json json = parseJson(line);
@@ -129,7 +120,20 @@ void OperationQueue::rememberStamps() {
 }
 
 void OperationQueue::sync() {
-    if (!loaded_ || store_->stamp(CK::opQueue) != arrayStamp_ || store_->stamp(kLogKey) != logStamp_) readStored();
+    // The stamps first: a write of ours that fails after them still shows as ours now.
+    const auto array = store_->stamp(CK::opQueue);
+    const auto log = store_->stamp(kLogKey);
+    // Our own write failed on its way to the disk: what is there is older than what is in
+    // memory, which stays the queue of this run, and the next change rewrites it whole.
+    const bool arrayFailed = store_->takeFailure(CK::opQueue);
+    const bool logFailed = store_->takeFailure(kLogKey);
+    if (loaded_ && (arrayFailed || logFailed)) {
+        mustRewrite_ = true;
+        qWarning().noquote() << QStringLiteral("OperationQueue: the queue could not be written");
+        rememberStamps();
+        return;
+    }
+    if (!loaded_ || array != arrayStamp_ || log != logStamp_) readStored();
 }
 
 void OperationQueue::quarantine(const QString& reason) {
@@ -143,6 +147,7 @@ void OperationQueue::quarantine(const QString& reason) {
                          .arg(reason, kept.isEmpty() ? QStringLiteral("its old place") : kept.join(QStringLiteral(" and ")));
     qWarning().noquote() << QStringLiteral("OperationQueue:") << lastLoadError_;
     entries_.clear();
+    texts_.clear();
     arrayDigest_.clear();
     arrayBytes_ = logBytes_ = 0;
     mustRewrite_ = false;
@@ -152,6 +157,7 @@ void OperationQueue::quarantine(const QString& reason) {
 void OperationQueue::readStored() {
     loaded_ = true;
     entries_.clear();
+    texts_.clear();
     arrayDigest_.clear();
     arrayBytes_ = logBytes_ = 0;
     mustRewrite_ = false;
@@ -225,16 +231,15 @@ void OperationQueue::readStored() {
 }
 
 void OperationQueue::rewrite() {
-    const std::string text = arrayText(entries_);
+    const std::string text = arrayText();
     // The log goes only once the new array is on disk; a crash between the two leaves a log
     // that names the old array, which the next load sets aside.
-    if (!store_->putSynced(CK::opQueue, text)) {
+    if (!store_->putSynced(CK::opQueue, text, kLogKey)) {
         mustRewrite_ = true;
         qWarning().noquote() << QStringLiteral("OperationQueue: the queue could not be written");
         rememberStamps();
         return;
     }
-    store_->remove(kLogKey);
     arrayDigest_ = digestOf(text);
     arrayBytes_ = static_cast<std::int64_t>(text.size());
     logBytes_ = 0;
@@ -242,14 +247,32 @@ void OperationQueue::rewrite() {
     rememberStamps();
 }
 
-void OperationQueue::appendChange(const Json& change) {
+std::string OperationQueue::arrayText() {
+    // Entries written since the last fold already have their text: a fold costs a copy of
+    // them, not a new serialisation of the whole queue.
+    std::unordered_map<const OperationEntry*, EntryText> kept;
+    kept.reserve(entries_.size());
+    std::string text = "[";
+    for (const SharedEntry& e : entries_) {
+        if (text.size() > 1) text += ',';
+        const auto found = texts_.find(e.get());
+        EntryText entryText = found != texts_.end() ? std::move(found->second) : EntryText{e, dumpJson(e->toJson())};
+        text += entryText.text;
+        kept.emplace(e.get(), std::move(entryText));
+    }
+    text += ']';
+    texts_ = std::move(kept);
+    return text;
+}
+
+void OperationQueue::appendChange(const std::string& change) {
     if (mustRewrite_ || !arrayStamp_) {
         rewrite();
         return;
     }
     std::string line;
     if (!logStamp_) line = dumpJson(Json{{"base", arrayDigest_}}) + '\n';
-    line += dumpJson(change);
+    line += change;
     line += '\n';
     if (!store_->append(kLogKey, line)) {
         // What is in memory stays the queue of this run; the next change tries a whole rewrite.
@@ -278,23 +301,34 @@ const SharedEntries& OperationQueue::entries() {
 
 void OperationQueue::enqueue(const OperationEntry& entry) {
     sync();
-    entries_.push_back(std::make_shared<const OperationEntry>(entry));
-    appendChange(Json{{"add", entry.toJson()}});
+    auto shared = std::make_shared<const OperationEntry>(entry);
+    std::string text = dumpJson(shared->toJson());
+    // The same bytes as the dump of {"add": entry}.
+    const std::string change = "{\"add\":" + text + '}';
+    texts_[shared.get()] = EntryText{shared, std::move(text)};
+    entries_.push_back(std::move(shared));
+    appendChange(change);
 }
 
 void OperationQueue::update(const std::function<void(std::vector<OperationEntry>&)>& change) {
     auto entries = load();
     change(entries);
     entries_ = shareEntries(std::move(entries));
+    texts_.clear();
     rewrite();
 }
 
 void OperationQueue::remove(std::string_view id) {
     sync();
-    if (std::erase_if(entries_, [&](const SharedEntry& e) { return e->id == id; }) == 0) return;
+    const auto removed = std::erase_if(entries_, [&](const SharedEntry& e) {
+        if (e->id != id) return false;
+        texts_.erase(e.get());
+        return true;
+    });
+    if (removed == 0) return;
     // An emptied queue is the cheapest moment to fold the log away.
     if (entries_.empty()) rewrite();
-    else appendChange(Json{{"remove", std::string(id)}});
+    else appendChange(dumpJson(Json{{"remove", std::string(id)}}));
 }
 
 void OperationQueue::clear() {
@@ -302,6 +336,7 @@ void OperationQueue::clear() {
     store_->remove(kLogKey);
     loaded_ = true;
     entries_.clear();
+    texts_.clear();
     arrayDigest_.clear();
     arrayBytes_ = logBytes_ = 0;
     mustRewrite_ = false;

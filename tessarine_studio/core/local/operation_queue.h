@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessarine_studio {
@@ -126,10 +127,13 @@ SharedEntries shareEntries(std::vector<OperationEntry> entries);
 
 // The persistent queue of offline writes. What is stored is the JSON array of the entries under
 // "op_queue", plus a log of the appends and removals made since ("op_queue_log", a line each,
-// synced before the call returns), which is folded into the array when it outgrows it. The
-// queue is also kept in memory, so an append or a removal costs its own size, not the queue's.
+// in the kernel before the call returns and synced in order behind it), which is folded into
+// the array when it outgrows it. The queue is also kept in memory, so an append or a removal
+// costs its own size, not the queue's.
 // A change of the files from outside (another queue on the same store) is read before the next
-// call. All calls run to their end on the calling thread, so changes never overlap.
+// call. All calls run to their end on the calling thread, so changes never overlap; the store
+// finishes their syncs in order behind them, and a write it could not finish makes the next
+// change rewrite the whole queue from memory.
 class OperationQueue {
 public:
     explicit OperationQueue(std::shared_ptr<CacheStore> store);
@@ -160,13 +164,22 @@ private:
     void sync();
     void readStored();
     void quarantine(const QString& reason);
-    void appendChange(const Json& change);
+    void appendChange(const std::string& change);
     void rewrite();
+    std::string arrayText();
     void rememberStamps();
+
+    // The stored text of an entry, kept from its append to the next fold; the entry is held so
+    // that its address is never another's meanwhile.
+    struct EntryText {
+        SharedEntry entry;
+        std::string text;
+    };
 
     std::shared_ptr<CacheStore> store_;
     QString lastLoadError_;
     SharedEntries entries_;
+    std::unordered_map<const OperationEntry*, EntryText> texts_;
     bool loaded_ = false;
     bool mustRewrite_ = false;   // the log cannot take more lines: the next change rewrites
     std::string arrayDigest_;    // of the stored array's text; a log names the array it follows

@@ -77,6 +77,8 @@ void TempIdMap::save(const IdPairs& pairs) {
 
 void TempIdMap::add(const IdPairs& pairs) {
     if (pairs.empty()) return;
+    // A line whose sync failed may be missing from the file: rewrite it whole.
+    if (store_->takeFailure(kKey)) appendable_ = false;
     if (!appendable_) {
         IdPairs all = pairs_;
         all.insert(all.end(), pairs.begin(), pairs.end());

@@ -1,11 +1,19 @@
 // The cache store on a temporary directory: key → file naming, whole-file replacement, the
-// directory walks and the failures it swallows.
+// directory walks and the failures it swallows, and the writes it finishes in the background
+// (seen at once by reads, landed in order, drained, failures reported, a crash's leftovers).
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -93,12 +101,14 @@ TEST_F(CacheStoreTest, KeysThatDifferOnlyInPunctuationShareAFile) {
     EXPECT_EQ(*store.get("scene_ab_cd"), "one");
     store.put("scene_ab_cd", "two");
     EXPECT_EQ(*store.get("scene_ab-cd"), "two");
+    ASSERT_TRUE(store.drain());
     EXPECT_EQ(entries(), QStringList{QStringLiteral("scene_ab_cd")});
 }
 
 TEST_F(CacheStoreTest, WritesLeaveNoTemporaryEntriesBehind) {
     CacheStore store = makeStore();
     for (int i = 0; i < 20; ++i) store.put("notes_p", std::string(1000 + i, 'x'));
+    ASSERT_TRUE(store.drain());
     EXPECT_EQ(entries(), QStringList{QStringLiteral("notes_p")});
     EXPECT_EQ(store.cacheSize(), 1019);
 }
@@ -191,6 +201,124 @@ TEST_F(CacheStoreTest, MoveAsideKeepsTheTextOutOfTheCache) {
     EXPECT_EQ(f.readAll(), QByteArray("not json"));
     EXPECT_EQ(store.cacheSize(), 0);  // the kept copy is no cache entry
     EXPECT_TRUE(store.moveAside("op_queue").isEmpty());
+}
+
+// Each case is a run of calls on one key; reads answer from it at once, and after the drain the
+// file on disk holds the same.
+TEST_F(CacheStoreTest, ReadsSeeEveryWriteAtOnceAndTheDiskMatchesAfterTheDrain) {
+    struct Case {
+        const char* name;
+        std::function<void(CacheStore&)> calls;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"put", [](CacheStore& s) { s.put("k", "one"); }, "one"},
+        {"put twice, the last wins", [](CacheStore& s) { s.put("k", "one"); s.put("k", "two"); }, "two"},
+        {"synced put", [](CacheStore& s) { ASSERT_TRUE(s.putSynced("k", "one")); }, "one"},
+        {"put then remove", [](CacheStore& s) { s.put("k", "one"); s.remove("k"); }, std::nullopt},
+        {"remove then put", [](CacheStore& s) { s.put("k", "one"); s.remove("k"); s.put("k", "two"); }, "two"},
+        {"append onto a waiting put",
+         [](CacheStore& s) { s.put("k", "a\n"); ASSERT_TRUE(s.append("k", "b\n")); ASSERT_TRUE(s.append("k", "c\n")); },
+         "a\nb\nc\n"},
+        {"append after a waiting removal",
+         [](CacheStore& s) { s.put("k", "a\n"); s.remove("k"); ASSERT_TRUE(s.append("k", "b\n")); }, "b\n"},
+        {"the other key of a synced put goes once it lands",
+         [](CacheStore& s) { s.put("k", "x"); ASSERT_TRUE(s.putSynced("other", "y", "k")); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir fresh;
+        CacheStore store(fresh.path());
+        c.calls(store);
+        EXPECT_EQ(store.get("k"), c.expected);
+        EXPECT_EQ(store.stamp("k").has_value(), c.expected.has_value());
+        ASSERT_TRUE(store.drain());
+        QFile file(fresh.path() + QStringLiteral("/k"));
+        EXPECT_EQ(file.exists(), c.expected.has_value());
+        if (c.expected && file.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(file.readAll().toStdString(), *c.expected);
+        }
+        EXPECT_EQ(store.get("k"), c.expected);
+        // Nothing is left waiting in the temporary folder.
+        EXPECT_TRUE(QDir(fresh.path() + QStringLiteral("/partial")).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(CacheStoreTest, ManyWritesOfManyKeysAreAllOnDiskAfterTheDrainTheLastOfEachKeyWinning) {
+    {
+        CacheStore store = makeStore();
+        for (int round = 0; round < 30; ++round)
+            for (int key = 0; key < 5; ++key)
+                store.put("scene_" + std::to_string(key), std::string(2000 + round, char('a' + key)));
+        ASSERT_TRUE(store.drain());
+        for (int key = 0; key < 5; ++key)
+            EXPECT_EQ(fileText(QStringLiteral("scene_%1").arg(key)).toStdString(), std::string(2029, char('a' + key)));
+        store.put("scene_0", "last");
+    }
+    // The store that goes drains too.
+    EXPECT_EQ(fileText(QStringLiteral("scene_0")), QByteArray("last"));
+}
+
+// The queue tells its own writes from a change made elsewhere by the stamps.
+TEST_F(CacheStoreTest, AStampStaysTheSameWhenTheWaitingWriteLandsAndChangesWithAnyOtherWrite) {
+    CacheStore store = makeStore();
+    ASSERT_TRUE(store.putSynced("op_queue", "[1]"));
+    const auto waiting = store.stamp("op_queue");
+    ASSERT_TRUE(waiting);
+    ASSERT_TRUE(store.drain());
+    EXPECT_EQ(store.stamp("op_queue"), waiting);
+    {
+        CacheStore other(dir());
+        ASSERT_TRUE(other.putSynced("op_queue", "[2]"));
+    }
+    EXPECT_NE(store.stamp("op_queue"), waiting);
+    EXPECT_EQ(*store.get("op_queue"), "[2]");
+    ASSERT_TRUE(store.append("op_queue", " "));
+    EXPECT_NE(store.stamp("op_queue"), waiting);
+}
+
+TEST_F(CacheStoreTest, AWriteThatFailsOnItsWayToTheDiskIsReportedAndTheOldValueStands) {
+    CacheStore store = makeStore();
+    store.put("op_queue_log", "old log\n");
+    ASSERT_TRUE(store.drain());
+    // A folder where the file should go: the bytes are taken, publishing them fails.
+    ASSERT_TRUE(QDir(dir()).mkpath(QStringLiteral("op_queue/blocked")));
+    EXPECT_TRUE(store.putSynced("op_queue", "[]", "op_queue_log"));
+    ASSERT_TRUE(store.drain());
+    EXPECT_TRUE(store.takeFailure("op_queue"));
+    EXPECT_TRUE(store.takeFailure("op_queue_log"));
+    EXPECT_FALSE(store.takeFailure("op_queue"));  // reported once
+    // The file that was to go after it stays.
+    EXPECT_EQ(*store.get("op_queue_log"), "old log\n");
+    EXPECT_FALSE(store.get("op_queue").has_value());
+    EXPECT_TRUE(QDir(dir() + QStringLiteral("/partial")).entryList(QDir::Files).isEmpty());
+}
+
+// What a crashed run wrote but did not publish yet: the newest write of each key is published
+// by the next store on the directory; a write cut short is dropped.
+TEST_F(CacheStoreTest, WritesACrashedRunLeftUnpublishedArePublishedByTheNextStore) {
+    {
+        CacheStore store = makeStore();
+        store.put("scene_a", "published");
+    }
+    const QString partial = dir() + QStringLiteral("/partial/");
+    const QString crashed = QString::number(::getpid() + 100000);
+    const auto leave = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    leave(partial + QStringLiteral("scene_a.") + crashed + QStringLiteral(".7"), "older");
+    leave(partial + QStringLiteral("scene_a.") + crashed + QStringLiteral(".9"), "newest");
+    leave(partial + QStringLiteral("scene_b.") + crashed + QStringLiteral(".8"), "new key");
+    leave(partial + QStringLiteral("scene_c.") + crashed + QStringLiteral(".10.part"), "cut sh");
+
+    CacheStore store = makeStore();
+    EXPECT_EQ(*store.get("scene_a"), "newest");
+    EXPECT_EQ(*store.get("scene_b"), "new key");
+    EXPECT_FALSE(store.get("scene_c").has_value());
+    EXPECT_EQ(fileText(QStringLiteral("scene_a")), QByteArray("newest"));
+    EXPECT_TRUE(QDir(partial).entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace

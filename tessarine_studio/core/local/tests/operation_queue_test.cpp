@@ -276,4 +276,44 @@ TEST(Compaction, NonTextIdIsATypeError) {
     EXPECT_EQ(OperationQueue::compact({entry("d", OpType::deleteNote, parseJson(R"({"id":7})"))}).size(), 1u);
 }
 
+// A restart after the drain: a fresh store on the folder reads the same queue, through folds of
+// the log and removals.
+TEST_F(OperationQueueTest, AfterTheDrainAFreshStoreReadsTheSameQueue) {
+    const std::string text(300000, 'x');
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        queue.enqueue(entry(std::to_string(i), OpType::saveSceneContent,
+                            Json{{"sceneId", "s" + std::to_string(i % 3)}, {"content", text}}));
+        expected.push_back(std::to_string(i));
+        if (i % 4 == 3) {
+            queue.remove(std::to_string(i - 2));
+            std::erase(expected, std::to_string(i - 2));
+        }
+    }
+    EXPECT_EQ(ids(queue.load()), expected);
+    ASSERT_TRUE(store->drain());
+    const auto restarted = OperationQueue(std::make_shared<CacheStore>(tmp.path())).load();
+    EXPECT_EQ(ids(restarted), expected);
+    ASSERT_FALSE(restarted.empty());
+    EXPECT_EQ(restarted.back().payload["content"], text);
+}
+
+// The array cannot be published (a folder stands in its place): the queue of this run stays
+// in memory, and the first change after the disk takes it again writes it whole.
+TEST_F(OperationQueueTest, AQueueWhoseWriteFailsOnTheDiskKeepsItsEntriesAndWritesThemLater) {
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("op_queue/blocked")));
+    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    ASSERT_TRUE(store->drain());
+    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(queue.lastLoadError().isEmpty());
+
+    ASSERT_TRUE(QDir(tmp.path() + QStringLiteral("/op_queue")).removeRecursively());
+    ASSERT_TRUE(store->drain());
+    queue.enqueue(entry("c", OpType::deleteNote, Json::object()));
+    ASSERT_TRUE(store->drain());
+    EXPECT_EQ(ids(OperationQueue(std::make_shared<CacheStore>(tmp.path())).load()),
+              (std::vector<std::string>{"a", "b", "c"}));
+}
+
 }  // namespace
