@@ -121,6 +121,7 @@ TEST(OfflineReplay, AReplayKilledHalfWayIsFinishedByTheNextOneWithoutLoss) {
         store->put(CK::sceneContent(temporaryId(n)), contentOf(n));
     }
     queue.update([&](std::vector<OperationEntry>& stored) { stored = entries; });
+    ASSERT_TRUE(store->drain());  // the child reads the files
 
     // The first replay dies without warning once about a third of the queue is through.
     QProcess child;

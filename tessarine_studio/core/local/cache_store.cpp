@@ -20,6 +20,7 @@
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,8 +275,10 @@ void CacheStore::recoverUnpublished() {
             continue;
         }
         const auto parsed = parseUnpublished(name);
-        // A store of this process owns its own files.
+        // A store of a process still running (this one, or another studio on the same folder)
+        // publishes its own files.
         if (!parsed || parsed->process == self) continue;
+        if (::kill(static_cast<pid_t>(parsed->process), 0) == 0 || errno == EPERM) continue;
         auto& slot = newest[parsed->fileName];
         if (slot.second.isEmpty() || parsed->number > slot.first.number) {
             if (!slot.second.isEmpty()) QFile::remove(slot.second);

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 using namespace tessarine_studio;
@@ -302,7 +300,7 @@ TEST_F(CacheStoreTest, WritesACrashedRunLeftUnpublishedArePublishedByTheNextStor
         store.put("scene_a", "published");
     }
     const QString partial = dir() + QStringLiteral("/partial/");
-    const QString crashed = QString::number(::getpid() + 100000);
+    const QString crashed = QStringLiteral("2147483000");  // above any process id in use
     const auto leave = [](const QString& path, const QByteArray& bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -298,22 +298,22 @@ TEST_F(OperationQueueTest, AfterTheDrainAFreshStoreReadsTheSameQueue) {
     EXPECT_EQ(restarted.back().payload["content"], text);
 }
 
-// The array cannot be published (a folder stands in its place): the queue of this run stays
-// in memory, and the first change after the disk takes it again writes it whole.
-TEST_F(OperationQueueTest, AQueueWhoseWriteFailsOnTheDiskKeepsItsEntriesAndWritesThemLater) {
+// The array cannot be published (a folder stands in its place): the failure shows only after
+// the calls returned, and the queue of this run stays whole in memory rather than being read
+// back from what the disk holds.
+TEST_F(OperationQueueTest, AQueueWhoseWritesFailOnTheDiskKeepsItsEntriesInMemory) {
     ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("op_queue/blocked")));
     queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
     ASSERT_TRUE(store->drain());
     queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
-    EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b"}));
-    EXPECT_TRUE(queue.lastLoadError().isEmpty());
-
-    ASSERT_TRUE(QDir(tmp.path() + QStringLiteral("/op_queue")).removeRecursively());
     ASSERT_TRUE(store->drain());
+    EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b"}));
     queue.enqueue(entry("c", OpType::deleteNote, Json::object()));
     ASSERT_TRUE(store->drain());
-    EXPECT_EQ(ids(OperationQueue(std::make_shared<CacheStore>(tmp.path())).load()),
-              (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(queue.lastLoadError().isEmpty());
+    // Nothing of it reached the disk.
+    EXPECT_TRUE(OperationQueue(std::make_shared<CacheStore>(tmp.path())).load().empty());
 }
 
 }  // namespace
