@@ -124,16 +124,24 @@ struct CacheStore::Writer {
         bool syncDirectory = false;  // Publish, Sync: the directory entry is synced too
         QString thenRemove;          // Publish: removed once the file is published
         int fd = -1;                 // Sync: the appended file, closed once synced
+        std::function<std::string()> make;  // Publish: makes the bytes, when there is no partial
     };
-    // What callers see of a key until its last write is published; no value means removed.
+    // What callers see of a key until its last write is published; no value means removed,
+    // unless the value is still to be made.
     struct Pending {
         std::uint64_t number = 0;
         std::shared_ptr<const std::string> value;
+        bool made = false;
+
+        FileStamp shown() const {
+            // No file has inode 0: the stamp of a write that is not published yet.
+            return FileStamp{0, made ? -1 : static_cast<std::int64_t>(value->size()), static_cast<std::int64_t>(number)};
+        }
     };
     // The file a write published, so that its stamp stays the one callers saw while it waited.
     struct Published {
         FileStamp onDisk;
-        std::uint64_t number = 0;
+        FileStamp shown;
     };
 
     explicit Writer(QString directory) : directory(std::move(directory)) {}
@@ -174,14 +182,15 @@ struct CacheStore::Writer {
         if (!ok) failed.insert(fileName);
         const auto it = pending.find(fileName);
         if (it == pending.end() || it->second.number != number) return;
-        pending.erase(it);
-        if (ok && onDisk) published[fileName] = Published{*onDisk, number};
+        if (ok && onDisk && (it->second.value || it->second.made)) published[fileName] = Published{*onDisk, it->second.shown()};
         else published.erase(fileName);
+        pending.erase(it);
     }
 
     bool perform(const Job& job, std::optional<FileStamp>& onDisk) {
         switch (job.kind) {
         case Job::Kind::Publish: {
+            if (job.make && !writeMade(job)) return false;
             const QByteArray partial = QFile::encodeName(job.partial);
             const QByteArray path = target(job.fileName);
             // Synced before the rename that publishes it: after a crash of the machine the key
@@ -205,6 +214,22 @@ struct CacheStore::Writer {
         }
         }
         return false;
+    }
+
+    // The bytes of a write made here: under the unfinished name while written, as a write
+    // from the callers' thread is, so a crash before the end leaves nothing to publish.
+    bool writeMade(const Job& job) {
+        const std::string value = job.make();
+        const QByteArray unfinished = QFile::encodeName(job.partial + kUnfinished);
+        const int fd = ::open(unfinished.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        const bool written = writeAll(fd, value);
+        if (::close(fd) != 0 || !written ||
+            std::rename(unfinished.constData(), QFile::encodeName(job.partial).constData()) != 0) {
+            ::unlink(unfinished.constData());
+            return false;
+        }
+        return true;
     }
 
     void run() {
@@ -320,8 +345,13 @@ QString CacheStore::pathFor(std::string_view key) const {
 
 std::optional<std::string> CacheStore::get(std::string_view key) const {
     {
-        const std::lock_guard lock(writer_->mutex);
+        std::unique_lock lock(writer_->mutex);
         if (const auto it = writer_->pending.find(fileNameFor(key)); it != writer_->pending.end()) {
+            if (it->second.made) {
+                lock.unlock();
+                drain();
+                return get(key);
+            }
             if (!it->second.value) return std::nullopt;
             return *it->second.value;
         }
@@ -429,9 +459,18 @@ bool CacheStore::append(std::string_view key, std::string_view value) {
     }
     const QString fileName = fileNameFor(key);
     std::optional<std::shared_ptr<const std::string>> waiting;
+    bool made = false;
     {
         const std::lock_guard lock(writer_->mutex);
-        if (const auto it = writer_->pending.find(fileName); it != writer_->pending.end()) waiting = it->second.value;
+        if (const auto it = writer_->pending.find(fileName); it != writer_->pending.end()) {
+            waiting = it->second.value;
+            made = it->second.made;
+        }
+    }
+    if (made) {
+        // Its bytes are still to be made: the append follows them on disk.
+        drain();
+        waiting.reset();
     }
     if (waiting) {
         // The key's file is still to be replaced or removed: appending to it now would land
@@ -465,6 +504,32 @@ bool CacheStore::append(std::string_view key, std::string_view value) {
     return true;
 }
 
+bool CacheStore::putSyncedLater(std::string_view key, std::function<std::string()> make, std::string_view thenRemove) {
+    if (!QFileInfo(directory_).isDir()) {
+        drain();
+        return false;
+    }
+    QDir dir(directory_);
+    if (!dir.exists(kPartialFolder) && !dir.mkdir(kPartialFolder)) return false;
+    Writer::Job job;
+    job.kind = Writer::Job::Kind::Publish;
+    job.number = nextWriteNumber++;
+    job.fileName = fileNameFor(key);
+    job.partial = directory_ + QLatin1Char('/') + kPartialFolder + QLatin1Char('/') + job.fileName + QLatin1Char('.') +
+                  QString::number(::getpid()) + QLatin1Char('.') + QString::number(job.number);
+    job.syncDirectory = true;
+    job.thenRemove = thenRemove.empty() ? QString() : fileNameFor(thenRemove);
+    job.make = std::move(make);
+    {
+        const std::lock_guard lock(writer_->mutex);
+        writer_->pending[job.fileName] = Writer::Pending{job.number, nullptr, true};
+        if (!job.thenRemove.isEmpty()) writer_->pending[job.thenRemove] = Writer::Pending{job.number, nullptr};
+        writer_->jobs.push_back(std::move(job));
+    }
+    writer_->wake.notify_one();
+    return true;
+}
+
 bool CacheStore::takeFailure(std::string_view key) {
     const std::lock_guard lock(writer_->mutex);
     return writer_->failed.erase(fileNameFor(key)) > 0;
@@ -480,9 +545,8 @@ std::optional<CacheStore::FileStamp> CacheStore::stamp(std::string_view key) con
     {
         const std::lock_guard lock(writer_->mutex);
         if (const auto it = writer_->pending.find(fileName); it != writer_->pending.end()) {
-            // No file has inode 0: the stamp of a write that is not published yet.
-            if (!it->second.value) return std::nullopt;
-            return FileStamp{0, static_cast<std::int64_t>(it->second.value->size()), static_cast<std::int64_t>(it->second.number)};
+            if (!it->second.value && !it->second.made) return std::nullopt;
+            return it->second.shown();
         }
     }
     const auto onDisk = stampOf(QFile::encodeName(pathFor(key)));
@@ -490,7 +554,7 @@ std::optional<CacheStore::FileStamp> CacheStore::stamp(std::string_view key) con
     const std::lock_guard lock(writer_->mutex);
     // The file that write published, unchanged since: the stamp callers saw while it waited.
     if (const auto it = writer_->published.find(fileName); it != writer_->published.end() && it->second.onDisk == *onDisk)
-        return FileStamp{0, onDisk->size, static_cast<std::int64_t>(it->second.number)};
+        return it->second.shown;
     return onDisk;
 }
 

@@ -54,6 +54,10 @@ public:
     // file of `thenRemove` (when given) is removed; when the replacement fails in the
     // background, that file stays and takeFailure() reports both keys.
     bool putSynced(std::string_view key, std::string_view value, std::string_view thenRemove = {});
+    // The same, with bytes that the writer thread makes when it comes to them: a large value
+    // costs the caller nothing. get() of the key waits for it; stamp() answers at once. False
+    // only when the directory is gone; a later failure shows through takeFailure().
+    bool putSyncedLater(std::string_view key, std::function<std::string()> make, std::string_view thenRemove = {});
     // Adds the bytes at the end of the key's file (made when missing) and syncs them. A write that
     // fails is cut off again, so the file never ends in half a record; false then.
     bool append(std::string_view key, std::string_view value);

@@ -98,9 +98,22 @@ constexpr std::string_view kLogKey = "op_queue_log";
 // The log is folded into the array once it is larger than the array and than this.
 constexpr std::int64_t kLogFoldBytes = 1 << 20;
 
-std::string digestOf(const std::string& text) {
+std::string digestOf(std::string_view text) {
     const auto bytes = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// What a log names its array by: the array's entry ids in order and its size. Any fold that a
+// log took part in changes the ids (an add appends one, a remove drops one); a log whose
+// changes cancel out leaves them, and reading it again changes nothing. Unlike a digest of the
+// text, it costs nothing to make for a large array.
+std::string fingerprintOf(const SharedEntries& entries, std::int64_t bytes) {
+    std::string ids = std::to_string(entries.size()) + ';' + std::to_string(bytes) + ';';
+    for (const SharedEntry& e : entries) {
+        ids += e->id;
+        ids += '\n';
+    }
+    return digestOf(ids);
 }
 
 
@@ -170,8 +183,8 @@ void OperationQueue::readStored() {
             entries_.reserve(json.size());
             for (const Json& element : json)
                 entries_.push_back(std::make_shared<const OperationEntry>(OperationEntry::fromJson(element)));
-            arrayDigest_ = digestOf(*array);
             arrayBytes_ = static_cast<std::int64_t>(array->size());
+            arrayDigest_ = fingerprintOf(entries_, arrayBytes_);
         }
         if (log) {
             // The first line names the array the log follows. Another array means the log was
@@ -189,7 +202,9 @@ void OperationQueue::readStored() {
             bool follows = false;
             if (array && head) {
                 const auto base = head->find("base");
-                follows = base != head->end() && base->is_string() && base->get<std::string>() == arrayDigest_;
+                // Earlier logs named the array by a digest of its text.
+                follows = base != head->end() && base->is_string() &&
+                          (base->get<std::string>() == arrayDigest_ || base->get<std::string>() == digestOf(*array));
             }
             if (!follows) {
                 store_->moveAside(kLogKey);
@@ -231,38 +246,54 @@ void OperationQueue::readStored() {
 }
 
 void OperationQueue::rewrite() {
-    const std::string text = arrayText();
-    // The log goes only once the new array is on disk; a crash between the two leaves a log
-    // that names the old array, which the next load sets aside.
-    if (!store_->putSynced(CK::opQueue, text, kLogKey)) {
+    auto parts = entryTexts();
+    std::int64_t bytes = parts.empty() ? 2 : static_cast<std::int64_t>(parts.size()) + 1;
+    for (const auto& part : parts) bytes += static_cast<std::int64_t>(part->size());
+    // The array's text is put together on the store's writer: a fold of a queue of many whole
+    // scenes costs the caller only this walk. The log goes only once the new array is on disk;
+    // a crash between the two leaves a log that names the old array, which the next load sets
+    // aside.
+    const auto make = [parts = std::move(parts), bytes] {
+        std::string text;
+        text.reserve(static_cast<std::size_t>(bytes));
+        text += '[';
+        for (const auto& part : parts) {
+            if (text.size() > 1) text += ',';
+            text += *part;
+        }
+        text += ']';
+        return text;
+    };
+    if (!store_->putSyncedLater(CK::opQueue, make, kLogKey)) {
         mustRewrite_ = true;
         qWarning().noquote() << QStringLiteral("OperationQueue: the queue could not be written");
         rememberStamps();
         return;
     }
-    arrayDigest_ = digestOf(text);
-    arrayBytes_ = static_cast<std::int64_t>(text.size());
+    arrayDigest_ = fingerprintOf(entries_, bytes);
+    arrayBytes_ = bytes;
     logBytes_ = 0;
     mustRewrite_ = false;
     rememberStamps();
 }
 
-std::string OperationQueue::arrayText() {
-    // Entries written since the last fold already have their text: a fold costs a copy of
-    // them, not a new serialisation of the whole queue.
+std::vector<std::shared_ptr<const std::string>> OperationQueue::entryTexts() {
+    // Entries written since the last fold already have their text: a fold does not serialise
+    // the whole queue again.
     std::unordered_map<const OperationEntry*, EntryText> kept;
     kept.reserve(entries_.size());
-    std::string text = "[";
+    std::vector<std::shared_ptr<const std::string>> parts;
+    parts.reserve(entries_.size());
     for (const SharedEntry& e : entries_) {
-        if (text.size() > 1) text += ',';
         const auto found = texts_.find(e.get());
-        EntryText entryText = found != texts_.end() ? std::move(found->second) : EntryText{e, dumpJson(e->toJson())};
-        text += entryText.text;
+        EntryText entryText = found != texts_.end()
+                                  ? std::move(found->second)
+                                  : EntryText{e, std::make_shared<const std::string>(dumpJson(e->toJson()))};
+        parts.push_back(entryText.text);
         kept.emplace(e.get(), std::move(entryText));
     }
-    text += ']';
     texts_ = std::move(kept);
-    return text;
+    return parts;
 }
 
 void OperationQueue::appendChange(const std::string& change) {
@@ -305,7 +336,7 @@ void OperationQueue::enqueue(const OperationEntry& entry) {
     std::string text = dumpJson(shared->toJson());
     // The same bytes as the dump of {"add": entry}.
     const std::string change = "{\"add\":" + text + '}';
-    texts_[shared.get()] = EntryText{shared, std::move(text)};
+    texts_[shared.get()] = EntryText{shared, std::make_shared<const std::string>(std::move(text))};
     entries_.push_back(std::move(shared));
     appendChange(change);
 }

@@ -166,14 +166,14 @@ private:
     void quarantine(const QString& reason);
     void appendChange(const std::string& change);
     void rewrite();
-    std::string arrayText();
+    std::vector<std::shared_ptr<const std::string>> entryTexts();
     void rememberStamps();
 
     // The stored text of an entry, kept from its append to the next fold; the entry is held so
-    // that its address is never another's meanwhile.
+    // that its address is never another's meanwhile. Shared with the writer of a fold.
     struct EntryText {
         SharedEntry entry;
-        std::string text;
+        std::shared_ptr<const std::string> text;
     };
 
     std::shared_ptr<CacheStore> store_;
@@ -182,7 +182,7 @@ private:
     std::unordered_map<const OperationEntry*, EntryText> texts_;
     bool loaded_ = false;
     bool mustRewrite_ = false;   // the log cannot take more lines: the next change rewrites
-    std::string arrayDigest_;    // of the stored array's text; a log names the array it follows
+    std::string arrayDigest_;    // of the stored array (its ids and size); a log names the array it follows
     std::int64_t arrayBytes_ = 0;
     std::int64_t logBytes_ = 0;
     std::optional<CacheStore::FileStamp> arrayStamp_;

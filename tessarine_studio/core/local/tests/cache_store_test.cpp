@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,6 +223,21 @@ TEST_F(CacheStoreTest, ReadsSeeEveryWriteAtOnceAndTheDiskMatchesAfterTheDrain) {
          [](CacheStore& s) { s.put("k", "a\n"); s.remove("k"); ASSERT_TRUE(s.append("k", "b\n")); }, "b\n"},
         {"the other key of a synced put goes once it lands",
          [](CacheStore& s) { s.put("k", "x"); ASSERT_TRUE(s.putSynced("other", "y", "k")); }, std::nullopt},
+        {"bytes made by the writer", [](CacheStore& s) { ASSERT_TRUE(s.putSyncedLater("k", [] { return std::string("made"); })); },
+         "made"},
+        {"bytes made by the writer, then a put",
+         [](CacheStore& s) { ASSERT_TRUE(s.putSyncedLater("k", [] { return std::string("made"); })); s.put("k", "two"); },
+         "two"},
+        {"append onto bytes still to be made",
+         [](CacheStore& s) { ASSERT_TRUE(s.putSyncedLater("k", [] { return std::string("a\n"); })); ASSERT_TRUE(s.append("k", "b\n")); },
+         "a\nb\n"},
+        {"append after the removal that made bytes wait for",
+         [](CacheStore& s) {
+             s.put("k", "old\n");
+             ASSERT_TRUE(s.putSyncedLater("other", [] { return std::string("[]"); }, "k"));
+             ASSERT_TRUE(s.append("k", "new\n"));
+         },
+         "new\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +289,21 @@ TEST_F(CacheStoreTest, AStampStaysTheSameWhenTheWaitingWriteLandsAndChangesWithA
     EXPECT_EQ(*store.get("op_queue"), "[2]");
     ASSERT_TRUE(store.append("op_queue", " "));
     EXPECT_NE(store.stamp("op_queue"), waiting);
+
+    // Bytes the writer makes: the stamp answers before they exist and stays once they land.
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    ASSERT_TRUE(store.putSyncedLater("op_queue", [released] {
+        released.wait();
+        return std::string("[3]");
+    }));
+    const auto made = store.stamp("op_queue");
+    ASSERT_TRUE(made);
+    EXPECT_NE(made, waiting);
+    release.set_value();
+    ASSERT_TRUE(store.drain());
+    EXPECT_EQ(store.stamp("op_queue"), made);
+    EXPECT_EQ(*store.get("op_queue"), "[3]");
 }
 
 TEST_F(CacheStoreTest, AWriteThatFailsOnItsWayToTheDiskIsReportedAndTheOldValueStands) {

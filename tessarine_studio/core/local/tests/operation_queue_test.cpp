@@ -5,8 +5,10 @@
 #include "core/local/operation_queue.h"
 #include "protocol/errors.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace tessarine_studio;
+using tessarine_client::dumpJson;
 using tessarine_client::parseJson;
 using ::testing::HasSubstr;
 
@@ -208,6 +211,22 @@ TEST_F(OperationQueueTest, ALogAlreadyFoldedIntoTheArrayIsNotAppliedTwice) {
     EXPECT_EQ(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).size(), 1);  // kept, not deleted
 }
 
+// A log of an earlier version names its array by a digest of the array's text.
+TEST_F(OperationQueueTest, ALogNamingItsArrayByTheDigestOfItsTextIsRead) {
+    const std::string array = "[" + dumpJson(entry("a", OpType::deleteNote, Json::object()).toJson()) + "]";
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(array), QCryptographicHash::Sha256).toHex();
+    store->put("op_queue", array);
+    store->put("op_queue_log", dumpJson(Json{{"base", digest.toStdString()}}) + "\n" +
+                                   dumpJson(Json{{"add", entry("b", OpType::deleteNote, Json::object()).toJson()}}) +
+                                   "\n");
+    OperationQueue restarted(store);
+    EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
+    restarted.enqueue(entry("c", OpType::deleteNote, Json::object()));
+    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(OperationQueueTest, AnUnreadableLogLineKeepsBothFilesAside) {
     queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
     queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
@@ -225,12 +244,14 @@ TEST_F(OperationQueueTest, AGrowingLogIsFoldedIntoTheArray) {
     const std::string text(10000, 'x');
     for (int i = 0; i < 300; ++i)
         queue.enqueue(entry(std::to_string(i), OpType::createNote, Json{{"text", text}}));
-    // About 3 MB were queued: folds keep the log no larger than the array (or 1 MiB).
-    const auto array = store->stamp("op_queue");
-    const auto log = store->stamp("op_queue_log");
-    ASSERT_TRUE(array);
-    EXPECT_GT(array->size, 1 << 20);
-    EXPECT_LE(log ? log->size : 0, std::max<std::int64_t>(array->size, 1 << 20) + 10100);
+    // About 3 MB were queued: folds keep the log no larger than the array (or 1 MiB). The
+    // array's text is made by the store's writer: the files are measured once it has landed.
+    ASSERT_TRUE(store->drain());
+    const QFileInfo array(tmp.path() + QStringLiteral("/op_queue"));
+    const QFileInfo log(tmp.path() + QStringLiteral("/op_queue_log"));
+    ASSERT_TRUE(array.exists());
+    EXPECT_GT(array.size(), 1 << 20);
+    EXPECT_LE(log.exists() ? log.size() : 0, std::max<qint64>(array.size(), 1 << 20) + 10100);
     const auto back = OperationQueue(store).load();
     ASSERT_EQ(back.size(), 300u);
     for (int i = 0; i < 300; ++i) EXPECT_EQ(back[static_cast<std::size_t>(i)].id, std::to_string(i));
