@@ -116,15 +116,15 @@ std::optional<UnpublishedName> parseUnpublished(const QString& name) {
 // that a writer still busy when the store goes (its drain timed out) owns what it uses.
 struct CacheStore::Writer {
     struct Job {
-        enum class Kind { Publish, Remove, Sync };
+        enum class Kind { Publish, Remove, Append };
         Kind kind = Kind::Publish;
         std::uint64_t number = 0;
         QString fileName;
-        QString partial;             // Publish: the temporary file with the bytes
-        bool syncDirectory = false;  // Publish, Sync: the directory entry is synced too
+        QString partial;             // Publish: the temporary file the bytes are written to
+        bool syncDirectory = false;  // Publish: the directory entry is synced too
         QString thenRemove;          // Publish: removed once the file is published
-        int fd = -1;                 // Sync: the appended file, closed once synced
-        std::function<std::string()> make;  // Publish: makes the bytes, when there is no partial
+        std::shared_ptr<const std::string> bytes;  // Publish, Append: the bytes
+        std::function<std::string()> make;         // Publish: makes the bytes, when there are none
     };
     // What callers see of a key until its last write is published; no value means removed,
     // unless the value is still to be made.
@@ -170,11 +170,12 @@ struct CacheStore::Writer {
         wake.notify_one();
     }
 
-    // A plain replacement that a later write of the key makes pointless.
+    // A plain replacement that a later replacement or removal of the key makes pointless (an
+    // append in between is made pointless as well).
     bool superseded(const Job& job) const {
         if (job.kind != Job::Kind::Publish || job.syncDirectory || !job.thenRemove.isEmpty()) return false;
         for (const Job& later : jobs)
-            if (later.fileName == job.fileName && later.kind != Job::Kind::Sync) return true;
+            if (later.fileName == job.fileName && later.kind != Job::Kind::Append) return true;
         return false;
     }
 
@@ -190,7 +191,7 @@ struct CacheStore::Writer {
     bool perform(const Job& job, std::optional<FileStamp>& onDisk) {
         switch (job.kind) {
         case Job::Kind::Publish: {
-            if (job.make && !writeMade(job)) return false;
+            if (!writePartial(job)) return false;
             const QByteArray partial = QFile::encodeName(job.partial);
             const QByteArray path = target(job.fileName);
             // Synced before the rename that publishes it: after a crash of the machine the key
@@ -207,19 +208,34 @@ struct CacheStore::Writer {
         case Job::Kind::Remove:
             ::unlink(target(job.fileName).constData());
             return true;
-        case Job::Kind::Sync: {
-            const bool ok = ::fdatasync(job.fd) == 0;
-            ::close(job.fd);
-            return ok && (!job.syncDirectory || syncDirectory(directory));
+        case Job::Kind::Append: {
+            const QByteArray path = target(job.fileName);
+            const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) return false;
+            struct stat before {};
+            bool ok = ::fstat(fd, &before) == 0;
+            const bool created = ok && before.st_size == 0;
+            if (ok) {
+                ok = writeAll(fd, *job.bytes) && ::fdatasync(fd) == 0;
+                // A write that fails is cut off again, so the file never ends in half a record.
+                if (!ok && ::ftruncate(fd, before.st_size) == 0) ::fdatasync(fd);
+            }
+            ::close(fd);
+            if (ok) onDisk = stampOf(path);
+            return ok && (!created || syncDirectory(directory));
         }
         }
         return false;
     }
 
-    // The bytes of a write made here: under the unfinished name while written, as a write
-    // from the callers' thread is, so a crash before the end leaves nothing to publish.
-    bool writeMade(const Job& job) {
-        const std::string value = job.make();
+    // The bytes of a replacement, under the unfinished name while written, so a crash before
+    // the end leaves nothing to publish.
+    bool writePartial(const Job& job) {
+        const QString folder = directory + QLatin1Char('/') + kPartialFolder;
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST) return false;
+        std::string made;
+        if (!job.bytes) made = job.make();
+        const std::string_view value = job.bytes ? std::string_view(*job.bytes) : std::string_view(made);
         const QByteArray unfinished = QFile::encodeName(job.partial + kUnfinished);
         const int fd = ::open(unfinished.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return false;
@@ -339,6 +355,11 @@ QString CacheStore::fileNameFor(std::string_view key) {
     return name;
 }
 
+QString CacheStore::partialName(const QString& fileName, std::uint64_t number) const {
+    return directory_ + QLatin1Char('/') + kPartialFolder + QLatin1Char('/') + fileName + QLatin1Char('.') +
+           QString::number(::getpid()) + QLatin1Char('.') + QString::number(number);
+}
+
 QString CacheStore::pathFor(std::string_view key) const {
     return directory_ + QLatin1Char('/') + fileNameFor(key);
 }
@@ -398,32 +419,20 @@ bool CacheStore::writeLater(const QString& fileName, std::string_view value, boo
         drain();
         return false;
     }
-    QDir dir(directory_);
-    if (!dir.exists(kPartialFolder) && !dir.mkdir(kPartialFolder)) return false;
+    // Even handing bytes to the kernel can wait for the disk (a busy journal, dirty pages): the
+    // writer does it all.
     const std::uint64_t number = nextWriteNumber++;
-    const QString partial = directory_ + QLatin1Char('/') + kPartialFolder + QLatin1Char('/') + fileName +
-                            QLatin1Char('.') + QString::number(::getpid()) + QLatin1Char('.') + QString::number(number);
-    const QByteArray unfinished = QFile::encodeName(partial + kUnfinished);
-    // The bytes reach the kernel before the call returns, so a crash of the process loses
-    // nothing; only the wait for the disk is left to the writer.
-    const int fd = ::open(unfinished.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, value);
-    if (::close(fd) != 0 || !written ||
-        std::rename(unfinished.constData(), QFile::encodeName(partial).constData()) != 0) {
-        ::unlink(unfinished.constData());
-        return false;
-    }
     Writer::Job job;
     job.kind = Writer::Job::Kind::Publish;
     job.number = number;
     job.fileName = fileName;
-    job.partial = partial;
+    job.partial = partialName(fileName, number);
     job.syncDirectory = syncDir;
     job.thenRemove = thenRemove;
+    job.bytes = std::make_shared<const std::string>(value);
     {
         const std::lock_guard lock(writer_->mutex);
-        writer_->pending[fileName] = Writer::Pending{number, std::make_shared<const std::string>(value)};
+        writer_->pending[fileName] = Writer::Pending{number, job.bytes};
         if (!thenRemove.isEmpty()) writer_->pending[thenRemove] = Writer::Pending{number, nullptr};
         writer_->jobs.push_back(std::move(job));
     }
@@ -458,49 +467,26 @@ bool CacheStore::append(std::string_view key, std::string_view value) {
         return false;
     }
     const QString fileName = fileNameFor(key);
-    std::optional<std::shared_ptr<const std::string>> waiting;
-    bool made = false;
-    {
-        const std::lock_guard lock(writer_->mutex);
-        if (const auto it = writer_->pending.find(fileName); it != writer_->pending.end()) {
-            waiting = it->second.value;
-            made = it->second.made;
-        }
-    }
-    if (made) {
-        // Its bytes are still to be made: the append follows them on disk.
-        drain();
-        waiting.reset();
-    }
-    if (waiting) {
-        // The key's file is still to be replaced or removed: appending to it now would land
-        // before that. The whole new text goes in line instead.
-        std::string whole = *waiting ? **waiting : std::string();
-        whole += value;
-        return writeLater(fileName, whole, true);
-    }
-    const QByteArray path = QFile::encodeName(pathFor(key));
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    struct stat before {};
-    bool ok = ::fstat(fd, &before) == 0;
-    const bool created = ok && before.st_size == 0;
-    if (ok) {
-        ok = writeAll(fd, value);
-        if (!ok && ::ftruncate(fd, before.st_size) == 0) ::fdatasync(fd);
-    }
-    if (!ok) {
-        ::close(fd);
-        return false;
-    }
-    // The bytes are in the kernel; the sync (and a new file's directory entry) is the writer's.
     Writer::Job job;
-    job.kind = Writer::Job::Kind::Sync;
-    job.number = nextWriteNumber++;
-    job.fileName = fileName;
-    job.fd = fd;
-    job.syncDirectory = created;
-    writer_->push(std::move(job));
+    {
+        std::unique_lock lock(writer_->mutex);
+        if (const auto it = writer_->pending.find(fileName); it != writer_->pending.end() && !it->second.made) {
+            // The key's file is still to be replaced or removed: the whole new text goes in
+            // line instead.
+            std::string whole = it->second.value ? *it->second.value : std::string();
+            lock.unlock();
+            whole += value;
+            return writeLater(fileName, whole, true);
+        }
+        // Its bytes follow whatever is on disk or still to be made there, in order.
+        job.kind = Writer::Job::Kind::Append;
+        job.number = nextWriteNumber++;
+        job.fileName = fileName;
+        job.bytes = std::make_shared<const std::string>(value);
+        writer_->pending[fileName] = Writer::Pending{job.number, nullptr, true};
+        writer_->jobs.push_back(std::move(job));
+    }
+    writer_->wake.notify_one();
     return true;
 }
 
@@ -509,14 +495,11 @@ bool CacheStore::putSyncedLater(std::string_view key, std::function<std::string(
         drain();
         return false;
     }
-    QDir dir(directory_);
-    if (!dir.exists(kPartialFolder) && !dir.mkdir(kPartialFolder)) return false;
     Writer::Job job;
     job.kind = Writer::Job::Kind::Publish;
     job.number = nextWriteNumber++;
     job.fileName = fileNameFor(key);
-    job.partial = directory_ + QLatin1Char('/') + kPartialFolder + QLatin1Char('/') + job.fileName + QLatin1Char('.') +
-                  QString::number(::getpid()) + QLatin1Char('.') + QString::number(job.number);
+    job.partial = partialName(job.fileName, job.number);
     job.syncDirectory = true;
     job.thenRemove = thenRemove.empty() ? QString() : fileNameFor(thenRemove);
     job.make = std::move(make);

@@ -19,14 +19,13 @@ namespace tessarine_studio {
 // Every write replaces the key's file atomically (a synced temporary file renamed over it), so a
 // reader sees the old or the new value whole, even after a crash.
 //
-// Waiting for the disk is kept off the caller's thread: a write hands its bytes to the kernel
-// before it returns (a temporary file, or the end of the file for an append), and one writer
-// thread then syncs and publishes the writes in the order they were asked. Until a write is
-// published, the store answers get() and stamp() from it, so callers see every write at once;
-// a later write of a key supersedes a pending one. A write whose bytes reached the kernel but
-// that a crash of the process kept from being published is published by the next store opened
-// on the directory. Anything else that reads the files (another process, a test) calls drain()
-// first; the destructor drains too.
+// Waiting for the disk is kept off the caller's thread: one writer thread writes, syncs and
+// publishes the writes in the order they were asked. Until a write is published, the store
+// answers get() and stamp() from it, so callers see every write at once; a later write of a key
+// supersedes a pending one. A temporary file that a crash of the process left written whole but
+// unpublished is published by the next store opened on the directory; what the writer had not
+// reached is lost with the process, as anything else in its memory. Anything else that reads
+// the files (another process, a test) calls drain() first; the destructor drains too.
 class CacheStore {
 public:
     // A store over an existing (or creatable) directory; used directly by tests. Publishes what
@@ -49,17 +48,18 @@ public:
     void put(std::string_view key, std::string_view value);
     void remove(std::string_view key);
 
-    // Like put, and the replacement is synced with its directory entry; false when the file
-    // system refused the bytes and the old value stands. Once the replacement is on disk, the
-    // file of `thenRemove` (when given) is removed; when the replacement fails in the
-    // background, that file stays and takeFailure() reports both keys.
+    // Like put, and the replacement is synced with its directory entry; false when the cache
+    // directory is gone. Once the replacement is on disk, the file of `thenRemove` (when given)
+    // is removed; when the replacement fails on its way there, the old value and that file stay
+    // and takeFailure() reports both keys.
     bool putSynced(std::string_view key, std::string_view value, std::string_view thenRemove = {});
     // The same, with bytes that the writer thread makes when it comes to them: a large value
     // costs the caller nothing. get() of the key waits for it; stamp() answers at once. False
     // only when the directory is gone; a later failure shows through takeFailure().
     bool putSyncedLater(std::string_view key, std::function<std::string()> make, std::string_view thenRemove = {});
     // Adds the bytes at the end of the key's file (made when missing) and syncs them. A write that
-    // fails is cut off again, so the file never ends in half a record; false then.
+    // fails is cut off again, so the file never ends in half a record, and takeFailure() reports
+    // it. get() of a key with appends still to land waits for them.
     bool append(std::string_view key, std::string_view value);
 
     // Whether a write of the key failed in the background (its sync or its publication) since
@@ -99,8 +99,9 @@ private:
     struct Writer;
 
     QString pathFor(std::string_view key) const;
+    QString partialName(const QString& fileName, std::uint64_t number) const;
     bool writeFile(const QString& fileName, std::string_view value);
-    // Writes the bytes to a temporary file and hands its publication to the writer.
+    // Hands the bytes to the writer, which writes them to a temporary file and publishes it.
     bool writeLater(const QString& fileName, std::string_view value, bool syncDirectory,
                     const QString& thenRemove = {});
     void recoverUnpublished();

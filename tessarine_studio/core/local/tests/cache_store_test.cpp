@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -179,7 +180,10 @@ TEST_F(CacheStoreTest, AppendAddsSyncedBytesAndStampsFollowChanges) {
     ASSERT_TRUE(store.append("op_queue_log", "one\n"));
     const auto first = store.stamp("op_queue_log");
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->size, 4);
+    // The writer appends the bytes; once they are on disk the stamp stays the one seen before.
+    ASSERT_TRUE(store.drain());
+    EXPECT_EQ(QFileInfo(dir() + QStringLiteral("/op_queue_log")).size(), 4);
+    EXPECT_EQ(store.stamp("op_queue_log"), first);
     ASSERT_TRUE(store.append("op_queue_log", "two\n"));
     EXPECT_EQ(*store.get("op_queue_log"), "one\ntwo\n");
     EXPECT_NE(store.stamp("op_queue_log"), first);
