@@ -354,8 +354,8 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     type(editor->page()->field(), QStringLiteral(" Hello?"));
     ASSERT_TRUE(waitForServer([&] { return ws->saveStatus() == ScreenplaySaveStatus::saved && !ws->isSavePending(); }));
     ws->selectElement(dialogueId);
-    tessarine_testing::runFor(std::chrono::milliseconds(100));
-    EXPECT_TRUE(review->threadTexts().contains(QStringLiteral("Make her sound colder.")));
+    // The thread of the block is read again; on a busy machine that takes longer than any pause.
+    EXPECT_TRUE(waitForServer([&] { return review->threadTexts().contains(QStringLiteral("Make her sound colder.")); }));
     CreativeTarget onDialogue = *review->target();
     EXPECT_EQ(idText(*onDialogue.nodeId), dialogueId.toLower());
     const auto threads = await(client->creativeReview.listThreads(onDialogue));
