@@ -196,7 +196,8 @@ double msAtFirstPaint(const QElapsedTimer& clock, QWidget* widget) {
 }
 
 // To the first frame: from making the editor until the first screen of the chapter (its first
-// scene; the scenes below it may still be loading) has been painted. Untimed after it: how long
+// scene; the scenes below it may still be loading) has been painted; beside the mean, the first
+// open in the process, which also pays the editor's own first use (its fonts, its styles). Untimed after it: how long
 // the rest of the chapter takes to come in, and the longest gap of the event loop meanwhile.
 void BM_FirstFrame_DocumentEditor(benchmark::State& state) {
     QTemporaryDir dir;
@@ -209,6 +210,7 @@ void BM_FirstFrame_DocumentEditor(benchmark::State& state) {
         DocumentEditor& editor = *host->open(services(SaveMode::Online, dir.path(), false));
         const double painted = msAtFirstPaint(clock, editor.sceneEditor(chapter().scenes.front().id)->viewport());
         state.SetIterationTime(painted / 1e3);
+        if (!state.counters.count("first_open_ms")) state.counters["first_open_ms"] = painted;
 
         QElapsedTimer rest;
         rest.start();
@@ -247,7 +249,9 @@ void BM_FirstFrame_QTextEditSetHtml(benchmark::State& state) {
         edit->resize(1100, 900);
         edit->setHtml(html);
         edit->show();
-        state.SetIterationTime(msAtFirstPaint(clock, edit->viewport()) / 1e3);
+        const double painted = msAtFirstPaint(clock, edit->viewport());
+        state.SetIterationTime(painted / 1e3);
+        if (!state.counters.count("first_open_ms")) state.counters["first_open_ms"] = painted;
     }
 }
 
@@ -392,6 +396,18 @@ void BM_FirstFullCheck_WordList(benchmark::State& state) {
     state.counters["misspelt"] = double(found);
 }
 
+// Qt's first use in the process (platform plugin, font database, style) is paid here, by
+// neither side: the first frames compare the two editors, not which of them ran first.
+void warmUpQt() {
+    QTextEdit edit;
+    edit.setPlainText(QStringLiteral("The night was long and rain fell on the quiet town."));
+    edit.resize(400, 200);
+    edit.show();
+    QElapsedTimer clock;
+    clock.start();
+    msAtFirstPaint(clock, edit.viewport());
+}
+
 }  // namespace
 
 BENCHMARK(BM_FirstFrame_DocumentEditor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
@@ -405,6 +421,7 @@ BENCHMARK(BM_FirstFullCheck_WordList)->Unit(benchmark::kMillisecond)->Iterations
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    warmUpQt();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
