@@ -162,14 +162,6 @@ struct CacheStore::Writer {
         return QFile::encodeName(directory + QLatin1Char('/') + fileName);
     }
 
-    void push(Job job) {
-        {
-            const std::lock_guard lock(mutex);
-            jobs.push_back(std::move(job));
-        }
-        wake.notify_one();
-    }
-
     // A plain replacement that a later replacement or removal of the key makes pointless (an
     // append in between is made pointless as well).
     bool superseded(const Job& job) const {
@@ -194,9 +186,9 @@ struct CacheStore::Writer {
             if (!writePartial(job)) return false;
             const QByteArray partial = QFile::encodeName(job.partial);
             const QByteArray path = target(job.fileName);
-            // Synced before the rename that publishes it: after a crash of the machine the key
-            // holds the old or the new value whole.
-            if (!syncFile(partial) || std::rename(partial.constData(), path.constData()) != 0) {
+            // Synced (by writePartial) before the rename that publishes it: after a crash of the
+            // machine the key holds the old or the new value whole.
+            if (std::rename(partial.constData(), path.constData()) != 0) {
                 ::unlink(partial.constData());
                 return false;
             }
@@ -228,8 +220,8 @@ struct CacheStore::Writer {
         return false;
     }
 
-    // The bytes of a replacement, under the unfinished name while written, so a crash before
-    // the end leaves nothing to publish.
+    // The bytes of a replacement, synced under the unfinished name while written, so a crash
+    // before the end leaves nothing to publish.
     bool writePartial(const Job& job) {
         const QString folder = directory + QLatin1Char('/') + kPartialFolder;
         if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST) return false;
@@ -239,7 +231,7 @@ struct CacheStore::Writer {
         const QByteArray unfinished = QFile::encodeName(job.partial + kUnfinished);
         const int fd = ::open(unfinished.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return false;
-        const bool written = writeAll(fd, value);
+        const bool written = writeAll(fd, value) && ::fdatasync(fd) == 0;
         if (::close(fd) != 0 || !written ||
             std::rename(unfinished.constData(), QFile::encodeName(job.partial).constData()) != 0) {
             ::unlink(unfinished.constData());
