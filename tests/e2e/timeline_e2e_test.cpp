@@ -244,16 +244,18 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     ASSERT_TRUE(tessarine_testing::waitForServer([&] { return editor->eventCardTitles().size() == 1; }));
 
     // A long press on the bar, then a drag to 20: saved as 20 to 25.
-    const TimelineResolvedEvent* bar = nullptr;
+    // The bar's place, copied: a reload of the timeline lays it out anew and frees the old layout.
+    std::optional<QRectF> bar;
     ASSERT_TRUE(tessarine_testing::waitUntil([&] {
-        bar = view->layout() && !view->layout()->eventsById().empty() ? view->layout()->eventsById().begin()->second : nullptr;
-        return bar != nullptr;
+        if (view->layout() && !view->layout()->eventsById().empty())
+            bar = view->layout()->eventsById().begin()->second->markerRect;
+        return bar.has_value();
     }));
-    const QPoint onBar = view->mapFromScene(bar->markerRect.center()).toPoint();
+    const QPoint onBar = view->mapFromScene(bar->center()).toPoint();
     QTest::mousePress(view, Qt::LeftButton, {}, onBar);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return view->isDragging(); }));
     const double axisNow = view->layout()->axisWidth();
-    view->handleLongPressMove(view->mapFromScene(QPointF(60 + axisNow * 0.2, bar->markerRect.center().y())));
+    view->handleLongPressMove(view->mapFromScene(QPointF(60 + axisNow * 0.2, bar->center().y())));
     screenshot(&window, QStringLiteral("timeline_drag.png"));
     QTest::mouseRelease(view, Qt::LeftButton, {}, onBar);
     ASSERT_TRUE(tessarine_testing::waitForServer([&] {

@@ -185,7 +185,7 @@ TEST(ProsePdfGenerator, AnUndecodableCoverFailsWithItsMessage) {
     Fixture f;
     f.chapter("Only", {std::nullopt});
     try {
-        generate(f, BookFormatSettings(), "A", makeBook("T"), true, QByteArray("\x89PNG\r\n\x1a\nbroken", 16));
+        generate(f, BookFormatSettings(), "A", makeBook("T"), true, QByteArray("\x89PNG\r\n\x1a\nbroken", 14));
         FAIL() << "a broken cover was accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "The cover image cannot be read.");

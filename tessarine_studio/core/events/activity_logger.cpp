@@ -41,6 +41,10 @@ std::optional<tessarine_client::ActivityLog> createActivityLog(const AppEvent& e
     return line;
 }
 
+void ActivityLogger::forget(ProviderContainer& scope) {
+    if (state_->scope == &scope) state_->scope = nullptr;
+}
+
 void ActivityLogger::log(const AppEventPtr& event) {
     if (!event || !state_->scope) return;
     auto line = createActivityLog(*event, currentAuthor());

@@ -25,6 +25,8 @@ public:
     // reloading its activity-log provider after each line. A later call only moves the logger
     // to the new scope: every event is still logged once.
     void listen(ProviderContainer& scope);
+    // The scope is going: lines still on their way no longer reload its provider.
+    void forget(ProviderContainer& scope);
     bool isListening() const { return !subscriptions_.empty(); }
 
 private:

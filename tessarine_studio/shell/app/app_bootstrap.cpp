@@ -38,6 +38,8 @@ AppBootstrap::~AppBootstrap() {
     // The views read the container: they go first.
     delete view_;
     if (containerSlot() == container_.get()) containerSlot() = nullptr;
+    // A line still on its way must not reach the container after it is gone.
+    if (container_) logger().forget(*container_);
 }
 
 QWidget* AppBootstrap::currentView() const { return view_; }

@@ -73,10 +73,11 @@ TEST(EditorAccessibility, RoleTextAndCaretFollowTyping) {
 }
 
 TEST(EditorAccessibility, KeyboardOnlyWalkThroughTheEditorAndItsMenu) {
+    // The controller outlives the window, whose editor reads it as it goes.
+    RichController controller(docOf(R"([{"insert":"hello world\n"}])"));
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* before = new QLineEdit(&window);
-    RichController controller(docOf(R"([{"insert":"hello world\n"}])"));
     auto* editor = new RichEditor(controller, {}, &window);
     auto* after = new QLineEdit(&window);
     layout->addWidget(before);

@@ -86,6 +86,28 @@ TEST_F(ActivityLoggerTest, LogsEachEventOnceForTheCurrentAuthorAndReloadsTheLog)
     EXPECT_EQ(lines[0]["subDescription"], "");
 }
 
+// A line answered after its container went (a sign-out, the window closing) touches nothing.
+TEST_F(ActivityLoggerTest, ALineAnsweredAfterItsScopeWasForgottenReloadsNothing) {
+    server.on("activityLog.logActivity", "null");
+    server.on("activityLog.getActivitiesForAuthor", "[]");
+    server.hold("activityLog.logActivity");
+    const AuthorProfile ada = author("aa000000-0000-4000-8000-000000000001", "Ada");
+    start(true, true, {authorProfileProvider.overrideWithValue(ada)});
+    auto sub = container().listen(authorActivityLogProvider, [](const auto*, const auto&) {});
+    ActivityLogger logger;
+    logger.listen(container());
+    ASSERT_TRUE(finish(container().read(authorActivityLogProvider.future())).value);
+    const auto logReads = [&] { return server.calls("activityLog.getActivitiesForAuthor").size(); };
+    setCurrentAuthor(ada);
+    appEventBus.fire(projectCreated("Dune"));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return server.calls("activityLog.logActivity").size() == 1u; }));
+
+    logger.forget(container());
+    server.release("activityLog.logActivity");
+    // Before forgetting, the answer reloaded the log within milliseconds.
+    EXPECT_FALSE(tessarine_testing::waitUntil([&] { return logReads() > 1u; }, std::chrono::milliseconds(500)));
+}
+
 TEST_F(ActivityLoggerTest, ImpersonatedAuthorGetsTheLines) {
     server.on("activityLog.logActivity", "null");
     const AuthorProfile viewed = author("bb000000-0000-4000-8000-000000000002", "Viewed");
