@@ -342,10 +342,11 @@ TEST(RichEditor, CheckboxTapAndSaveThroughTheKeyHook) {
 }
 
 TEST(RichEditor, PressOutsideClearsFocusAndTheFilterGoesWithTheView) {
+    // The controller outlives the window, whose editor reads it as it goes.
+    RichController controller(docOf(R"([{"insert":"hello\n"}])"));
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* other = new QLineEdit(&window);
-    RichController controller(docOf(R"([{"insert":"hello\n"}])"));
     auto* editor = new RichEditor(controller, {}, &window);
     layout->addWidget(editor);
     layout->addWidget(other);

@@ -287,10 +287,11 @@ TEST(EditorKeys, ReadOnlyTabAndTypingPassOn) {
 }
 
 TEST(EditorKeys, CtrlTabLeavesTheEditorAndTabStays) {
+    // The controller outlives the window, whose editor reads it as it goes.
+    RichController controller(docOf(R"([{"insert":"ab\n"}])"));
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* before = new QLineEdit(&window);
-    RichController controller(docOf(R"([{"insert":"ab\n"}])"));
     auto* editor = new RichEditor(controller, {}, &window);
     auto* after = new QLineEdit(&window);
     layout->addWidget(before);
