@@ -256,7 +256,15 @@ struct CacheStore::Writer {
             bool ok = true;
             std::optional<FileStamp> onDisk;
             if (skip) ::unlink(QFile::encodeName(job.partial).constData());
-            else ok = perform(job, onDisk);
+            else {
+                // Nothing may leave the thread: a write that throws (out of memory while its
+                // bytes are made) fails like one the disk refused.
+                try {
+                    ok = perform(job, onDisk);
+                } catch (...) {
+                    ok = false;
+                }
+            }
             {
                 const std::lock_guard lock(mutex);
                 if (!skip) {

@@ -116,7 +116,6 @@ std::string fingerprintOf(const SharedEntries& entries, std::int64_t bytes) {
     return digestOf(ids);
 }
 
-
 Json parseLine(std::string_view line) {
     const Json json = parseJson(line);
     if (!json.is_object()) throwTypeError("Map (a queue change)", json);
@@ -253,7 +252,7 @@ void OperationQueue::rewrite() {
     // scenes costs the caller only this walk. The log goes only once the new array is on disk;
     // a crash between the two leaves a log that names the old array, which the next load sets
     // aside.
-    const auto make = [parts = std::move(parts), bytes] {
+    auto make = [parts = std::move(parts), bytes] {
         std::string text;
         text.reserve(static_cast<std::size_t>(bytes));
         text += '[';
@@ -264,7 +263,7 @@ void OperationQueue::rewrite() {
         text += ']';
         return text;
     };
-    if (!store_->putSyncedLater(CK::opQueue, make, kLogKey)) {
+    if (!store_->putSyncedLater(CK::opQueue, std::move(make), kLogKey)) {
         mustRewrite_ = true;
         qWarning().noquote() << QStringLiteral("OperationQueue: the queue could not be written");
         rememberStamps();
