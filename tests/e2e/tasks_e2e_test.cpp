@@ -230,7 +230,10 @@ TEST_F(TasksE2E, BoardDialogsAndRealDragsOnlineAndOffline) {
     ASSERT_TRUE(waitForServer([&] { auto t = serverTask("Outline act two"); return t && t->status == "in_progress"; }));
     ASSERT_TRUE(waitForServer([&] { return board() && board()->bodyState() == QStringLiteral("board") && cardIndex(1, "Outline act two") >= 0; }));
 
-    // Dropped on its own column: nothing is called, the list never reloads.
+    // Dropped on its own column: nothing is called, the list never reloads. The reload that the
+    // move above started ends first, or it would be counted here.
+    ASSERT_TRUE(waitForServer([&] { return !container().read(tasksProvider).isLoading(); }));
+    tessarine_testing::drainEvents();
     int loads = 0;
     auto watch = container().listen(tasksProvider, [&](const AsyncValue<TaskList>*, const AsyncValue<TaskList>& v) {
         if (v.isLoading()) ++loads;
