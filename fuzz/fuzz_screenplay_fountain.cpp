@@ -10,12 +10,13 @@
 using namespace tessarine_export;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const ScriptDocument doc = FountainCodec::decode(text);
-  if (ScreenplayPaginator::paginate(doc).empty()) __builtin_trap();
-  validateScriptDocument(doc);
-  if (FountainCodec::decode(FountainCodec::encode(doc, QStringLiteral("T"))).profile() != ScriptFormatProfile::screen) {
-    __builtin_trap();
-  }
-  return 0;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const ScriptDocument doc = FountainCodec::decode(text);
+    if (ScreenplayPaginator::paginate(doc).empty()) __builtin_trap();
+    validateScriptDocument(doc);
+    if (FountainCodec::decode(FountainCodec::encode(doc, QStringLiteral("T"))).profile() !=
+        ScriptFormatProfile::screen) {
+        __builtin_trap();
+    }
+    return 0;
 }

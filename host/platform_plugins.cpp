@@ -8,7 +8,8 @@ std::vector<PlatformPlugin> hostPlatformPlugins() {
     std::vector<PlatformPlugin> plugins;
     for (const auto service : tessarine_studio::platformServicesInOrder()) {
         PlatformPlugin plugin{service, {}};
-        if (service == tessarine_studio::PlatformService::TextToSpeech) plugin.registerWith = QtSpeechEngine::registerWith;
+        if (service == tessarine_studio::PlatformService::TextToSpeech)
+            plugin.registerWith = QtSpeechEngine::registerWith;
         plugins.push_back(std::move(plugin));
     }
     return plugins;

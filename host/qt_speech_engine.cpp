@@ -27,22 +27,24 @@ QTextToSpeech* QtSpeechEngine::engine() {
         const int previous = lastState_;
         lastState_ = state;
         switch (state) {
-        case QTextToSpeech::Speaking:
-            if (previous == QTextToSpeech::Paused)
-                Q_EMIT speechResumed();
-            else
-                Q_EMIT speechStarted();
-            break;
-        case QTextToSpeech::Paused: Q_EMIT speechPaused(); break;
-        case QTextToSpeech::Ready:
-            if (stopping_) {
-                stopping_ = false;
-                Q_EMIT speechCancelled();
-            } else if (previous != QTextToSpeech::Ready) {
-                Q_EMIT speechCompleted();
-            }
-            break;
-        case QTextToSpeech::Error: Q_EMIT speechFailed(speech_->errorString()); break;
+            case QTextToSpeech::Speaking:
+                if (previous == QTextToSpeech::Paused) Q_EMIT speechResumed();
+                else Q_EMIT speechStarted();
+                break;
+            case QTextToSpeech::Paused:
+                Q_EMIT speechPaused();
+                break;
+            case QTextToSpeech::Ready:
+                if (stopping_) {
+                    stopping_ = false;
+                    Q_EMIT speechCancelled();
+                } else if (previous != QTextToSpeech::Ready) {
+                    Q_EMIT speechCompleted();
+                }
+                break;
+            case QTextToSpeech::Error:
+                Q_EMIT speechFailed(speech_->errorString());
+                break;
         }
     });
     connect(speech_, &QTextToSpeech::errorOccurred, this,

@@ -17,8 +17,7 @@ constexpr qsizetype kMaxVerdicts = 200000;
 QByteArray toUtf8ForDictionary(QStringView word) {
     // Dictionaries hold composed forms; a word typed with combining marks is composed first.
     for (const QChar c : word) {
-        if (c.unicode() >= 0x80)
-            return word.toString().normalized(QString::NormalizationForm_C).toUtf8();
+        if (c.unicode() >= 0x80) return word.toString().normalized(QString::NormalizationForm_C).toUtf8();
     }
     return word.toUtf8();
 }
@@ -44,10 +43,8 @@ public:
     }
     ~ConfigDirOverride() {
         if (!active_) return;
-        if (hadValue_)
-            qputenv(kName, previous_);
-        else
-            qunsetenv(kName);
+        if (hadValue_) qputenv(kName, previous_);
+        else qunsetenv(kName);
     }
     ConfigDirOverride(const ConfigDirOverride&) = delete;
     ConfigDirOverride& operator=(const ConfigDirOverride&) = delete;
@@ -61,25 +58,21 @@ private:
 
 }  // namespace
 
-EnchantSpellEngine::EnchantSpellEngine(EnchantOptions options)
-    : language_(std::move(options.language)) {
+EnchantSpellEngine::EnchantSpellEngine(EnchantOptions options) : language_(std::move(options.language)) {
     const ConfigDirOverride configDir(options.configDir);
     broker_ = enchant_broker_init();
     if (!broker_) {
-        qWarning().noquote()
-            << QStringLiteral("SpellCheckPlugin: the spell checker could not start");
+        qWarning().noquote() << QStringLiteral("SpellCheckPlugin: the spell checker could not start");
         return;
     }
     if (language_.isEmpty()) {
         const QByteArray system = QLocale::system().name().toUtf8();
-        language_ = enchant_broker_dict_exists(broker_, system.constData())
-                        ? QString::fromUtf8(system)
-                        : QStringLiteral("en_US");
+        language_ = enchant_broker_dict_exists(broker_, system.constData()) ? QString::fromUtf8(system)
+                                                                            : QStringLiteral("en_US");
     }
     dict_ = enchant_broker_request_dict(broker_, language_.toUtf8().constData());
     if (!dict_) {
-        qWarning().noquote()
-            << QStringLiteral("SpellCheckPlugin: no spelling dictionary for %1").arg(language_);
+        qWarning().noquote() << QStringLiteral("SpellCheckPlugin: no spelling dictionary for %1").arg(language_);
     }
 }
 

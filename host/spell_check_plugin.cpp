@@ -25,8 +25,7 @@ bool isCheckableWord(QStringView segment) {
     bool letter = false;
     for (qsizetype i = 0; i < segment.size(); ++i) {
         char32_t code = segment[i].unicode();
-        const bool pair = QChar::isHighSurrogate(code) && i + 1 < segment.size() &&
-                          segment[i + 1].isLowSurrogate();
+        const bool pair = QChar::isHighSurrogate(code) && i + 1 < segment.size() && segment[i + 1].isLowSurrogate();
         if (pair) {
             code = QChar::surrogateToUcs4(segment[i], segment[i + 1]);
             ++i;
@@ -40,12 +39,9 @@ bool isCheckableWord(QStringView segment) {
 // The text under the key when the argument is a map with text keys and the value is a text.
 std::optional<QString> textArgument(const QVariant& arguments, const QString& key) {
     QVariant value;
-    if (arguments.typeId() == QMetaType::QVariantMap)
-        value = arguments.toMap().value(key);
-    else if (arguments.typeId() == QMetaType::QVariantHash)
-        value = arguments.toHash().value(key);
-    else
-        return std::nullopt;
+    if (arguments.typeId() == QMetaType::QVariantMap) value = arguments.toMap().value(key);
+    else if (arguments.typeId() == QMetaType::QVariantHash) value = arguments.toHash().value(key);
+    else return std::nullopt;
     if (value.typeId() != QMetaType::QString) return std::nullopt;
     return value.toString();
 }
@@ -56,22 +52,17 @@ MethodResult invalidArgs(const char* message) {
 
 }  // namespace
 
-QString SpellCheckPlugin::channelName() {
-    return QStringLiteral("com.tessarine.studio/spell_check");
-}
+QString SpellCheckPlugin::channelName() { return QStringLiteral("com.tessarine.studio/spell_check"); }
 
-QString SpellCheckPlugin::pluginKey() {
-    return QStringLiteral("SpellCheckPlugin");
-}
+QString SpellCheckPlugin::pluginKey() { return QStringLiteral("SpellCheckPlugin"); }
 
-SpellCheckPlugin::SpellCheckPlugin(std::shared_ptr<SpellEngine> engine)
-    : engine_(std::move(engine)) {}
+SpellCheckPlugin::SpellCheckPlugin(std::shared_ptr<SpellEngine> engine) : engine_(std::move(engine)) {}
 
 SpellCheckPlugin* SpellCheckPlugin::registerWith(tessarine_studio::PlatformRegistrar& registrar,
                                                  std::shared_ptr<SpellEngine> engine) {
     if (!engine || !engine->isAvailable()) {
-        qWarning().noquote() << QStringLiteral(
-            "SpellCheckPlugin: no spell checker; %1 stays without a handler").arg(channelName());
+        qWarning().noquote()
+            << QStringLiteral("SpellCheckPlugin: no spell checker; %1 stays without a handler").arg(channelName());
         return nullptr;
     }
     auto plugin = std::make_shared<SpellCheckPlugin>(std::move(engine));
@@ -108,10 +99,8 @@ MethodResult SpellCheckPlugin::handle(const MethodCall& call) {
         if (guesses.size() > kMaxSuggestions) guesses.resize(kMaxSuggestions);
         return MethodResult::success(QVariant(guesses));
     }
-    if (learn)
-        engine_->learn(*word);
-    else
-        engine_->ignore(*word);
+    if (learn) engine_->learn(*word);
+    else engine_->ignore(*word);
     return MethodResult::success();
 }
 
@@ -135,8 +124,7 @@ QVariantList SpellCheckPlugin::misspelledRanges(const QString& text) {
 SpellCheckPlugin* openSpellCheckChannel(tessarine_studio::PlatformServiceRegistry& registry,
                                         std::shared_ptr<SpellEngine> engine) {
     if (!engine) engine = std::make_shared<EnchantSpellEngine>();
-    return SpellCheckPlugin::registerWith(registry.registrarFor(SpellCheckPlugin::pluginKey()),
-                                          std::move(engine));
+    return SpellCheckPlugin::registerWith(registry.registrarFor(SpellCheckPlugin::pluginKey()), std::move(engine));
 }
 
 }  // namespace tessarine_host

@@ -76,7 +76,8 @@ void ThreadedSpeechEngine::start() {
             if (!link->owner) return;
             ThreadedSpeechEngine* owner = link->owner;
             SpeechEngine* opened = engine.release();
-            QMetaObject::invokeMethod(owner, [owner, opened] { owner->opened(opened); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner, [owner, opened] { owner->opened(opened); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
@@ -122,7 +123,8 @@ void ThreadedSpeechEngine::giveUp() {
 
 void ThreadedSpeechEngine::onEngine(std::function<void(SpeechEngine&)> call) {
     SpeechEngine* engine = engine_;
-    QMetaObject::invokeMethod(engine, [engine, call] { call(*engine); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        engine, [engine, call] { call(*engine); }, Qt::QueuedConnection);
 }
 
 bool ThreadedSpeechEngine::isAvailable() {

@@ -48,7 +48,7 @@ private:
     Opening opening_ = Opening::notStarted;
     std::shared_ptr<Link> link_;
     QThread* thread_ = nullptr;
-    QObject* anchor_ = nullptr;  // lives on the engine's thread
+    QObject* anchor_ = nullptr;                         // lives on the engine's thread
     tessarine_studio::SpeechEngine* engine_ = nullptr;  // lives on the engine's thread
     QTimer* timeout_ = nullptr;
     std::optional<QString> waitingText_;

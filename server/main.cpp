@@ -34,22 +34,26 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The local Tessarine server."));
     parser.addHelpOption();
-    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("The data folder."), QStringLiteral("DIR"));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port on 127.0.0.1 (0: any free one)."),
-                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("The data folder."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("The port on 127.0.0.1 (0: any free one)."), QStringLiteral("N"),
+                                        QStringLiteral("0"));
     const QCommandLineOption lifetimeOption(QStringLiteral("access-token-seconds"),
-                                            QStringLiteral("How long an access token stays valid."), QStringLiteral("N"),
-                                            QStringLiteral("900"));
+                                            QStringLiteral("How long an access token stays valid."),
+                                            QStringLiteral("N"), QStringLiteral("900"));
     const QCommandLineOption mustChangeOption(QStringLiteral("must-change-password"),
                                               QStringLiteral("add-account: the account must choose a new password."));
-    const QCommandLineOption loopbackPreviewsOption(QStringLiteral("allow-loopback-link-previews"),
-                                                    QStringLiteral("Link previews may fetch pages on this machine (for tests)."));
+    const QCommandLineOption loopbackPreviewsOption(
+        QStringLiteral("allow-loopback-link-previews"),
+        QStringLiteral("Link previews may fetch pages on this machine (for tests)."));
     parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption, loopbackPreviewsOption});
-    parser.addPositionalArgument(QStringLiteral("add-account"), QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
+    parser.addPositionalArgument(
+        QStringLiteral("add-account"),
+        QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
     parser.process(app);
 
-    if (!parser.isSet(dataOption) || parser.value(dataOption).isEmpty())
-        return fail("--data DIR is required.", 2);
+    if (!parser.isSet(dataOption) || parser.value(dataOption).isEmpty()) return fail("--data DIR is required.", 2);
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
     if (!ok || port > 65535) return fail("--port must be a number from 0 to 65535.", 2);
@@ -67,7 +71,8 @@ int main(int argc, char** argv) {
         password = positional.at(2).toStdString();
     } else if (addAccount) {
         char line[4096];
-        if (!std::fgets(line, sizeof line, stdin)) return fail("add-account reads the password from standard input.", 2);
+        if (!std::fgets(line, sizeof line, stdin))
+            return fail("add-account reads the password from standard input.", 2);
         password = line;
         while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
     }

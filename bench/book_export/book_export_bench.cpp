@@ -21,8 +21,9 @@ using namespace tessarine_client;
 
 namespace {
 
-const char* kWords[] = {"the", "river", "ran", "quietly", "past", "stone", "houses", "where", "lanterns", "burned",
-                        "and", "someone", "waited", "for", "news", "of", "a", "ship", "long", "overdue"};
+const char* kWords[] = {"the",   "river",    "ran",    "quietly", "past",    "stone",  "houses",
+                        "where", "lanterns", "burned", "and",     "someone", "waited", "for",
+                        "news",  "of",       "a",      "ship",    "long",    "overdue"};
 
 std::string sceneDelta(std::mt19937& rng, int words) {
     nlohmann::ordered_json ops = nlohmann::ordered_json::array();

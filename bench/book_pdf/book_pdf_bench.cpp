@@ -41,7 +41,8 @@ BenchBook makeBook(int totalWords, int chapterCount) {
     const int perScene = totalWords / (chapterCount * 3);
     int uuid = 0;
     const auto newId = [&uuid] {
-        return UuidValue::parse(QStringLiteral("00000000-0000-4000-8000-%1").arg(++uuid, 12, 10, QLatin1Char('0')).toStdString());
+        return UuidValue::parse(
+            QStringLiteral("00000000-0000-4000-8000-%1").arg(++uuid, 12, 10, QLatin1Char('0')).toStdString());
     };
     for (int c = 0; c < chapterCount; ++c) {
         Chapter ch;
@@ -120,9 +121,9 @@ void run(benchmark::State& state, int words, int chapters) {
     int pages = 0;
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const ProsePdfResult r = PdfGenerator::generateResult(QStringLiteral("Bench Author"), book.book, book.chapters,
-                                                              format, {}, false, {}, std::nullopt, book.contents,
-                                                              std::nullopt, options);
+        const ProsePdfResult r =
+            PdfGenerator::generateResult(QStringLiteral("Bench Author"), book.book, book.chapters, format, {}, false,
+                                         {}, std::nullopt, book.contents, std::nullopt, options);
         pages = r.pageCount;
         bytes = r.bytes.size();
         benchmark::DoNotOptimize(r.bytes.data());
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (const QString dump = qEnvironmentVariable("BOOK_PDF_DUMP"); !dump.isEmpty()) {
         QFile f(dump);
-        if (f.open(QIODevice::WriteOnly)) f.write(QJsonDocument(makeBook(75000, 24).dump).toJson(QJsonDocument::Compact));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QJsonDocument(makeBook(75000, 24).dump).toJson(QJsonDocument::Compact));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -26,8 +26,8 @@
 #include <QTextBrowser>
 
 using namespace tessarine_client;
-using tessarine_export::EpubGenerator;
 using tessarine_export::BookFormatSettings;
+using tessarine_export::EpubGenerator;
 
 namespace {
 
@@ -89,7 +89,8 @@ void BM_Preview_150kWords_BuildAndShow(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const QString html = QString::fromStdString(EpubGenerator::previewHtml(d.book, d.chapters, BookFormatSettings{}, d.contents));
+        const QString html =
+            QString::fromStdString(EpubGenerator::previewHtml(d.book, d.chapters, BookFormatSettings{}, d.contents));
         showAndPaint(view, html);
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
         view.viewport()->repaint();
@@ -101,7 +102,8 @@ void BM_Preview_150kWords_BuildAndShow(benchmark::State& state) {
 
 void BM_Anchor_QTextBrowser_150kWords(benchmark::State& state) {
     const auto& d = bigDraft();
-    const QString html = QString::fromStdString(EpubGenerator::previewHtml(d.book, d.chapters, BookFormatSettings{}, d.contents));
+    const QString html =
+        QString::fromStdString(EpubGenerator::previewHtml(d.book, d.chapters, BookFormatSettings{}, d.contents));
     QTextBrowser view;
     view.resize(393, 852);
     view.show();
@@ -134,7 +136,8 @@ Sample sample() {
     b.sortOrder = 2;
     chapter.scenes = RecordList<Scene>{a, b};
     s.contents[a.id] = dumpJson(Json::array({{{"insert", "Morning came slowly over the quiet hills.\n"}}}));
-    s.contents[b.id] = dumpJson(Json::array({{{"insert", "Later, when the rain finally arrived, it came all at once.\n"}}}));
+    s.contents[b.id] =
+        dumpJson(Json::array({{{"insert", "Later, when the rain finally arrived, it came all at once.\n"}}}));
     s.chapters.push_back(chapter);
     return s;
 }
@@ -160,7 +163,8 @@ void BM_FormatStep_RebuildAndRepaint(benchmark::State& state) {
 
 void BM_Anchor_QTextBrowser_Sample(benchmark::State& state) {
     const Sample s = sample();
-    const QString html = QString::fromStdString(EpubGenerator::previewHtml(s.book, s.chapters, BookFormatSettings{}, s.contents));
+    const QString html =
+        QString::fromStdString(EpubGenerator::previewHtml(s.book, s.chapters, BookFormatSettings{}, s.contents));
     QTextBrowser view;
     view.resize(700, 900);
     view.show();
@@ -226,8 +230,8 @@ void BM_Builder_TwentyStepsInOneTurn(benchmark::State& state) {
 }
 
 void BM_Anchor_QTextBrowser_BuilderSample(benchmark::State& state) {
-    const QString html = QString::fromStdString(tessarine_studio::export_screens::formatPreviewHtml(
-        tessarine_client::BookFormat{}));
+    const QString html =
+        QString::fromStdString(tessarine_studio::export_screens::formatPreviewHtml(tessarine_client::BookFormat{}));
     QTextBrowser view;
     view.resize(760, 780);
     view.show();

@@ -34,7 +34,8 @@ QByteArray run(int words) {
         text += ' ';
     }
     return "<w:r><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:sz w:val=\"24\"/>"
-           "</w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+           "</w:rPr><w:t xml:space=\"preserve\">" +
+           text + "</w:t></w:r>";
 }
 
 QByteArray heading(const QByteArray& style, const QByteArray& text) {
@@ -50,19 +51,20 @@ QString manuscriptPath(const QTemporaryDir& dir) {
             for (int p = 0; p < 10; ++p) body += "<w:p>" + run(40) + run(10) + run(30) + run(20) + "</w:p>";
         }
     }
-    const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
-                                "openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + body +
-                                "</w:body></w:document>";
-    const QByteArray styles = "<?xml version=\"1.0\"?><w:styles xmlns:w=\"http://schemas.openxmlformats.org/"
-                              "wordprocessingml/2006/main\"><w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name "
-                              "w:val=\"heading 1\"/></w:style><w:style w:type=\"paragraph\" w:styleId=\"Heading2\">"
-                              "<w:name w:val=\"heading 2\"/></w:style></w:styles>";
+    const QByteArray document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
+        "openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+        body + "</w:body></w:document>";
+    const QByteArray styles =
+        "<?xml version=\"1.0\"?><w:styles xmlns:w=\"http://schemas.openxmlformats.org/"
+        "wordprocessingml/2006/main\"><w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name "
+        "w:val=\"heading 1\"/></w:style><w:style w:type=\"paragraph\" w:styleId=\"Heading2\">"
+        "<w:name w:val=\"heading 2\"/></w:style></w:styles>";
     const QString path = dir.filePath(QStringLiteral("manuscript.docx"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write(zip_fixture::build({{"[Content_Types].xml", "<Types/>"},
-                                   {"word/document.xml", document},
-                                   {"word/styles.xml", styles}}));
+    file.write(zip_fixture::build(
+        {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document}, {"word/styles.xml", styles}}));
     return path;
 }
 
@@ -101,8 +103,8 @@ double longestStallMs(const std::function<void()>& start, const std::function<bo
 
 ProviderContainer& scope() {
     // The dialog only reads here: no service is called.
-    static ProviderContainer container({importServicesProvider.overrideWithValue(
-        ImportServicesFactory([](ProviderContainer&) {
+    static ProviderContainer container(
+        {importServicesProvider.overrideWithValue(ImportServicesFactory([](ProviderContainer&) {
             ImportServices services;
             services.currentProject = [] { return std::optional<tessarine_client::Project>(); };
             return services;

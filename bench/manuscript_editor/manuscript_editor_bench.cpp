@@ -46,10 +46,11 @@ constexpr int kWords = 100000;
 
 QStringList sceneTexts() {
     static const QStringList texts = [] {
-        const QStringList words = QStringLiteral(
-            "the night was long and the rain fell on the quiet town while she walked home thinking of letters "
-            "never sent and of the river that ran past the old mill with its broken wheel and mossy stones")
-                                      .split(QLatin1Char(' '));
+        const QStringList words =
+            QStringLiteral(
+                "the night was long and the rain fell on the quiet town while she walked home thinking of letters "
+                "never sent and of the river that ran past the old mill with its broken wheel and mossy stones")
+                .split(QLatin1Char(' '));
         QStringList out;
         int n = 0;
         for (int s = 0; s < kScenes; ++s) {
@@ -94,7 +95,8 @@ ChapterOutline chapter() {
         c.id = SceneId::random();
         c.number = 1;
         c.title = QStringLiteral("The Mill");
-        for (int i = 0; i < kScenes; ++i) c.scenes.push_back({SceneId::random(), QStringLiteral("Scene %1").arg(i + 1)});
+        for (int i = 0; i < kScenes; ++i)
+            c.scenes.push_back({SceneId::random(), QStringLiteral("Scene %1").arg(i + 1)});
         return c;
     }();
     return outline;
@@ -122,8 +124,11 @@ ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
             OperationEntry entry;
             entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
             entry.type = OpType::saveSceneContent;
-            entry.payload = {{"sceneId", id.toString()}, {"content", content}, {"wordCount", words},
-                             {"wordCountDiff", wordDiff}, {"characterCount", characters}};
+            entry.payload = {{"sceneId", id.toString()},
+                             {"content", content},
+                             {"wordCount", words},
+                             {"wordCountDiff", wordDiff},
+                             {"characterCount", characters}};
             entry.createdAt = QDateTime::currentMSecsSinceEpoch();
             queue->enqueue(entry);
             co_return std::nullopt;
@@ -153,7 +158,8 @@ struct Host : QWidget {
         resize(1100, 900);
     }
     DocumentEditor* open(ManuscriptServices services) {
-        auto* editor = new DocumentEditor(DocumentEditorConfig{std::nullopt, chapter(), std::nullopt}, std::move(services), {}, this);
+        auto* editor = new DocumentEditor(DocumentEditorConfig{std::nullopt, chapter(), std::nullopt},
+                                          std::move(services), {}, this);
         layout()->addWidget(editor);
         show();
         return editor;
@@ -170,7 +176,6 @@ void processUntil(const std::function<bool()>& done, int ms = 60000) {
     const QDeadlineTimer until(ms);
     while (!done() && !until.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
-
 
 // Runs events until `widget` has painted once and gives the time on `clock` when that paint
 // was done (what the event loop runs after it is not counted).

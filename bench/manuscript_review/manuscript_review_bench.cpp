@@ -96,7 +96,8 @@ std::vector<WorldNodeMentionMatch> perTermSearch(const QString& text, const std:
     const int limit = int(text.size()) - (text.endsWith(u'\n') ? 1 : 0);
     std::vector<std::size_t> order(list.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return list[a].name.size() > list[b].name.size(); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](auto a, auto b) { return list[a].name.size() > list[b].name.size(); });
     std::vector<bool> claimed(std::max(limit, 0), false);
     std::vector<WorldNodeMentionMatch> out;
     std::map<std::pair<int, int>, std::size_t> ranges;

@@ -27,10 +27,11 @@ constexpr int kWordsPerScene = 100;
 const QString kTyped = QStringLiteral("the lighthou");
 
 const char* const kWords[] = {
-    "the", "harbour", "light", "lighthouse", "keeper", "walked", "slowly", "along", "wet", "stones", "and", "she",
-    "remembered", "a", "winter", "when", "boats", "stayed", "in", "Ahead", "The", "sea", "was", "grey", "over",
-    "İstanbul", "ferry", "whistle", "of", "night", "tide", "turned", "quietly", "his", "letter", "never", "came",
-    "lantern", "rope", "gull", "cliff", "storm", "morning", "LIGHTHOUSE", "salt", "wind", "years", "later", "they"};
+    "the",   "harbour", "light",      "lighthouse", "keeper", "walked",   "slowly", "along",   "wet",  "stones",
+    "and",   "she",     "remembered", "a",          "winter", "when",     "boats",  "stayed",  "in",   "Ahead",
+    "The",   "sea",     "was",        "grey",       "over",   "İstanbul", "ferry",  "whistle", "of",   "night",
+    "tide",  "turned",  "quietly",    "his",        "letter", "never",    "came",   "lantern", "rope", "gull",
+    "cliff", "storm",   "morning",    "LIGHTHOUSE", "salt",   "wind",     "years",  "later",   "they"};
 
 struct Project {
     std::vector<SearchEntry> entries;
@@ -50,8 +51,8 @@ const Project& project() {
             }
             text += ".";
             out.contents.push_back(R"([{"insert":")" + text + R"("},{"insert":"\n"}])");
-            out.entries.push_back(SearchEntry{QStringLiteral("Chapter %1").arg(s / 10 + 1), tessarine_client::UuidValue::random(),
-                                              QString(), s % 10 + 1});
+            out.entries.push_back(SearchEntry{QStringLiteral("Chapter %1").arg(s / 10 + 1),
+                                              tessarine_client::UuidValue::random(), QString(), s % 10 + 1});
         }
         return out;
     }();
@@ -124,7 +125,8 @@ int exportTexts(const char* folder) {
     QDir().mkpath(QString::fromLocal8Bit(folder));
     const ManuscriptSearchIndex index = buildIndex();
     for (int s = 0; s < index.size(); ++s) {
-        QFile file(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("scene_%1.txt").arg(s, 4, 10, QLatin1Char('0'))));
+        QFile file(QDir(QString::fromLocal8Bit(folder))
+                       .filePath(QStringLiteral("scene_%1.txt").arg(s, 4, 10, QLatin1Char('0'))));
         if (!file.open(QIODevice::WriteOnly)) return 1;
         file.write(index.text(s).toUtf8());
     }

@@ -51,7 +51,8 @@ Json largeTree() {
                                   {"status", "draft"}});
         char id[40];
         std::snprintf(id, sizeof id, "c0000000-0000-4000-8000-%012d", c);
-        chapters.push_back(Json{{"id", id}, {"title", "Chapter " + std::to_string(c)}, {"partId", nullptr}, {"scenes", scenes}});
+        chapters.push_back(
+            Json{{"id", id}, {"title", "Chapter " + std::to_string(c)}, {"partId", nullptr}, {"scenes", scenes}});
     }
     return Json{{"id", "cc000000-0000-4000-8000-000000000001"},
                 {"name", "Saga"},
@@ -116,9 +117,10 @@ void BM_OfflineRenameInLargeTree(benchmark::State& state) {
     const QString file = dir.filePath(QStringLiteral("python_tree.json"));
     store->put("python_tree.json", tree);
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kPython),
-                                             store->directory() + QLatin1Char('/') + CacheStore::fileNameFor("python_tree.json"),
-                                             QString::fromStdString(sceneId(4242))});
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(kPython),
+                  store->directory() + QLatin1Char('/') + CacheStore::fileNameFor("python_tree.json"),
+                  QString::fromStdString(sceneId(4242))});
     if (python.waitForFinished(120000) && python.exitCode() == 0)
         state.counters["python_ms"] = python.readAllStandardOutput().trimmed().toDouble();
     (void)file;

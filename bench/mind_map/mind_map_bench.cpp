@@ -23,7 +23,8 @@ MindMapContent randomTree(int count) {
     QRandomGenerator random(5000);
     MindMapContent c;
     c.nodes.reserve(count);
-    for (int i = 0; i < count; ++i) c.nodes.push_back({.id = QString::number(i), .text = QStringLiteral("Node %1").arg(i)});
+    for (int i = 0; i < count; ++i)
+        c.nodes.push_back({.id = QString::number(i), .text = QStringLiteral("Node %1").arg(i)});
     // Each node hangs under one of the nodes before it, nearer ones more often: a bushy tree
     // about a dozen levels deep.
     for (int i = 1; i < count; ++i) {
@@ -38,15 +39,18 @@ MindMapContent crossLinkedWithCycle() {
     c.nodes.push_back({.id = QStringLiteral("root"), .text = {}});
     for (int layer = 0; layer < 60; ++layer)
         for (int k = 0; k < 2; ++k) c.nodes.push_back({.id = QStringLiteral("%1.%2").arg(layer).arg(k), .text = {}});
-    for (int k = 0; k < 2; ++k) c.links.push_back({QStringLiteral("r%1").arg(k), QStringLiteral("root"), QStringLiteral("0.%1").arg(k)});
+    for (int k = 0; k < 2; ++k)
+        c.links.push_back({QStringLiteral("r%1").arg(k), QStringLiteral("root"), QStringLiteral("0.%1").arg(k)});
     for (int layer = 0; layer + 1 < 60; ++layer)
         for (int a = 0; a < 2; ++a)
             for (int b = 0; b < 2; ++b)
-                c.links.push_back({QStringLiteral("x%1.%2.%3").arg(layer).arg(a).arg(b), QStringLiteral("%1.%2").arg(layer).arg(a),
+                c.links.push_back({QStringLiteral("x%1.%2.%3").arg(layer).arg(a).arg(b),
+                                   QStringLiteral("%1.%2").arg(layer).arg(a),
                                    QStringLiteral("%1.%2").arg(layer + 1).arg(b)});
     for (int i = 0; i < 300; ++i) {
         c.nodes.push_back({.id = QStringLiteral("c%1").arg(i), .text = {}});
-        c.links.push_back({QStringLiteral("cl%1").arg(i), QStringLiteral("c%1").arg(i), QStringLiteral("c%1").arg((i + 1) % 300)});
+        c.links.push_back(
+            {QStringLiteral("cl%1").arg(i), QStringLiteral("c%1").arg(i), QStringLiteral("c%1").arg((i + 1) % 300)});
     }
     c.links.push_back({QStringLiteral("toCycle"), QStringLiteral("root"), QStringLiteral("c0")});
     return c;
@@ -128,10 +132,8 @@ MindMapPositions everyPair(const MindMapIdSet& anchored, const MindMapPositions&
                 const double ox = std::min(p.x() + 184, q.x() + 184) - std::max(p.x(), q.x());
                 const double oy = std::min(p.y() + 74, q.y() + 74) - std::max(p.y(), q.y());
                 if (ox <= 0 || oy <= 0) continue;
-                if (ox >= oy)
-                    py += (oy + 1) * (p.y() >= q.y() ? 1 : -1);
-                else
-                    px += (ox + 1) * (p.x() >= q.x() ? 1 : -1);
+                if (ox >= oy) py += (oy + 1) * (p.y() >= q.y() ? 1 : -1);
+                else px += (ox + 1) * (p.x() >= q.x() ? 1 : -1);
             }
             if (px != 0 || py != 0) {
                 p = QPointF(p.x() + px, p.y() + py);
@@ -158,7 +160,8 @@ void dragFrames(benchmark::State& state, double scale) {
     MindMapContent map = randomTree(5000);
     const MindMapPositions laidOut = mindMapAutoLayout(map);
     for (const auto& [id, at] : laidOut.entries()) map.node(id)->position = at;
-    MindMapCanvasView view(map, [](MindMapContent&) {}, MindMapCanvasServices{});
+    MindMapCanvasView view(
+        map, [](MindMapContent&) {}, MindMapCanvasServices{});
     view.resize(1280, 800);
     view.show();
     QApplication::processEvents();

@@ -117,7 +117,8 @@ std::string noteJson(const UuidValue& id, const UuidValue& projectId, int unit, 
     note.id = id;
     note.projectId = projectId;
     note.name = "Note " + std::to_string(unit);
-    note.content = "Idea " + std::to_string(unit) + ", take " + std::to_string(version) + ": the letter arrives a day late.";
+    note.content =
+        "Idea " + std::to_string(unit) + ", take " + std::to_string(version) + ": the letter arrives a day late.";
     note.createdAt = DateTime::parse("2024-05-01T09:00:00.000Z");
     return dumpJson(note.toJson());
 }
@@ -148,8 +149,11 @@ std::vector<OperationEntry> offlineSession(int units, const UuidValue& chapterId
         const auto save = [&] {
             ++version;
             add(OpType::saveSceneContent, "save_scene",
-                {{"sceneId", scene}, {"content", sceneContent(u, version)}, {"wordCount", 30 * version},
-                 {"wordCountDiff", 30}, {"characterCount", 160 * version}});
+                {{"sceneId", scene},
+                 {"content", sceneContent(u, version)},
+                 {"wordCount", 30 * version},
+                 {"wordCountDiff", 30},
+                 {"characterCount", 160 * version}});
         };
         add(OpType::createScene, "create_scene",
             {{"tempId", scene}, {"chapterId", chapterId.toString()}, {"name", "Scene " + std::to_string(u)}});
@@ -157,10 +161,13 @@ std::vector<OperationEntry> offlineSession(int units, const UuidValue& chapterId
         save();
         add(OpType::renameScene, "rename_scene", {{"id", scene}, {"name", "Scene " + std::to_string(u) + ", revised"}});
         save();
-        add(OpType::createNote, "create_note", {{"tempId", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 1)}});
-        add(OpType::updateNote, "update_note", {{"id", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 2)}});
+        add(OpType::createNote, "create_note",
+            {{"tempId", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 1)}});
+        add(OpType::updateNote, "update_note",
+            {{"id", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 2)}});
         save();
-        add(OpType::updateNote, "update_note", {{"id", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 3)}});
+        add(OpType::updateNote, "update_note",
+            {{"id", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 3)}});
         save();
     }
     return out;
@@ -250,7 +257,8 @@ void BM_QueueReplayRun(benchmark::State& state) {
             state.SkipWithError(after.lastError->toStdString().c_str());
             return;
         }
-        if (!OperationQueue(store).load().empty() || w.scenesIn(chapter) != static_cast<std::size_t>(entries / kEntriesPerUnit)) {
+        if (!OperationQueue(store).load().empty() ||
+            w.scenesIn(chapter) != static_cast<std::size_t>(entries / kEntriesPerUnit)) {
             state.SkipWithError("the replay left entries behind or lost scenes");
             return;
         }

@@ -39,8 +39,9 @@ constexpr int kSaveEveryMs = 250;
 // A scene of 20,000 words as the editor stores it: a Delta of one insert.
 std::string sceneJson() {
     static const std::string json = [] {
-        const char* words[] = {"the", "night", "was", "long", "and", "rain", "fell", "on", "quiet", "town",
-                               "while", "she", "walked", "home", "thinking", "of", "letters", "never", "sent"};
+        const char* words[] = {"the",      "night", "was",     "long",  "and", "rain",   "fell",
+                               "on",       "quiet", "town",    "while", "she", "walked", "home",
+                               "thinking", "of",    "letters", "never", "sent"};
         std::string text;
         for (int n = 0; n < 20000; ++n) {
             text += words[(n * 7 + n / 60) % 19];
@@ -120,8 +121,11 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
             OperationEntry entry;
             entry.id = std::to_string(n) + "_" + sceneId.toString();
             entry.type = OpType::saveSceneContent;
-            entry.payload = {{"sceneId", sceneId.toString()}, {"content", content}, {"wordCount", 20000},
-                             {"wordCountDiff", 1}, {"characterCount", 110000}};
+            entry.payload = {{"sceneId", sceneId.toString()},
+                             {"content", content},
+                             {"wordCount", 20000},
+                             {"wordCountDiff", 1},
+                             {"characterCount", 110000}};
             entry.createdAt = n;
             queue.enqueue(entry);
             if (waitForDisk) store->drain();

@@ -52,15 +52,25 @@ std::string notesOfOneKilobyte(int n) {
 }
 
 Json worldNode(int n) {
-    return Json{{"__className__", "WorldNode"}, {"id", id(0xe, n)}, {"projectId", kProject}, {"name", "Node " + std::to_string(n)},
-                {"notes", notesOfOneKilobyte(n)}, {"type", "character"}, {"sortOrder", n},
-                {"tags", Json::array({"cast", "north"})}, {"extraFields", Json{{"eye_color", "grey"}}},
+    return Json{{"__className__", "WorldNode"},
+                {"id", id(0xe, n)},
+                {"projectId", kProject},
+                {"name", "Node " + std::to_string(n)},
+                {"notes", notesOfOneKilobyte(n)},
+                {"type", "character"},
+                {"sortOrder", n},
+                {"tags", Json::array({"cast", "north"})},
+                {"extraFields", Json{{"eye_color", "grey"}}},
                 {"createdAt", "2026-01-01T00:00:00.000Z"}};
 }
 
 Json noteItem(int n) {
-    Json note{{"__className__", "Note"}, {"id", id(0xa, n)}, {"projectId", kProject}, {"name", "Note " + std::to_string(n)},
-              {"content", notesOfOneKilobyte(n)}, {"createdAt", "2026-01-01T00:00:00.000Z"}};
+    Json note{{"__className__", "Note"},
+              {"id", id(0xa, n)},
+              {"projectId", kProject},
+              {"name", "Note " + std::to_string(n)},
+              {"content", notesOfOneKilobyte(n)},
+              {"createdAt", "2026-01-01T00:00:00.000Z"}};
     if (n % 10 == 0) note["folderId"] = id(0xf, n % 100);
     return note;
 }
@@ -121,9 +131,10 @@ BENCHMARK(BM_OfflineWorldNodePatch)->Unit(benchmark::kMillisecond);
 
 void BM_OfflineUpdateThroughTheFacade(benchmark::State& state) {
     auto& f = fixture();
-    ProviderContainer container({cacheStoreProvider.overrideWithValue(f.store),
-                                 connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(false); }),
-                                 worldSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
+    ProviderContainer container(
+        {cacheStoreProvider.overrideWithValue(f.store),
+         connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(false); }),
+         worldSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
     container.read(connectivityProvider);
     WorldNode edited = WorldNode::fromJson(worldNode(kNodes / 2));
     int n = 0;

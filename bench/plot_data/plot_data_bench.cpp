@@ -39,12 +39,21 @@ std::string id(int kind, int n) {
 }
 
 Json scene(int chapter, int n) {
-    return Json{{"__className__", "PlotScene"}, {"id", id(0xa, chapter * 1000 + n)}, {"plotChapterId", id(0xc, chapter)},
+    return Json{{"__className__", "PlotScene"},
+                {"id", id(0xa, chapter * 1000 + n)},
+                {"plotChapterId", id(0xc, chapter)},
                 {"title", "Scene " + std::to_string(n)},
                 {"summary", "The crew meets in the back room and argues over the plan until the lights go out."},
-                {"sceneNumber", n + 1}, {"sortOrder", n}, {"povCharacter", "Ada"}, {"location", "Harbour"},
-                {"status", "outlined"}, {"goal", "Get the key"}, {"conflict", "The guard stays"}, {"outcome", "A new plan"},
-                {"targetWordCount", 2500}, {"createdAt", "2026-01-01T00:00:00.000Z"}};
+                {"sceneNumber", n + 1},
+                {"sortOrder", n},
+                {"povCharacter", "Ada"},
+                {"location", "Harbour"},
+                {"status", "outlined"},
+                {"goal", "Get the key"},
+                {"conflict", "The guard stays"},
+                {"outcome", "A new plan"},
+                {"targetWordCount", 2500},
+                {"createdAt", "2026-01-01T00:00:00.000Z"}};
 }
 
 Json bigPlot() {
@@ -52,12 +61,22 @@ Json bigPlot() {
     for (int c = 0; c < kChapters; ++c) {
         Json scenes = Json::array();
         for (int s = 0; s < kScenesPerChapter; ++s) scenes.push_back(scene(c, s));
-        chapters.push_back(Json{{"__className__", "PlotChapter"}, {"id", id(0xc, c)}, {"plotId", kPlot},
-                                {"title", "Chapter " + std::to_string(c)}, {"chapterNumber", c + 1}, {"sortOrder", c},
-                                {"createdAt", "2026-01-01T00:00:00.000Z"}, {"scenes", scenes}});
+        chapters.push_back(Json{{"__className__", "PlotChapter"},
+                                {"id", id(0xc, c)},
+                                {"plotId", kPlot},
+                                {"title", "Chapter " + std::to_string(c)},
+                                {"chapterNumber", c + 1},
+                                {"sortOrder", c},
+                                {"createdAt", "2026-01-01T00:00:00.000Z"},
+                                {"scenes", scenes}});
     }
-    return Json{{"__className__", "Plot"}, {"id", kPlot}, {"projectId", kProject}, {"name", "Saga"},
-                {"createdAt", "2026-01-01T00:00:00.000Z"}, {"chapters", chapters}, {"books", Json::array()},
+    return Json{{"__className__", "Plot"},
+                {"id", kPlot},
+                {"projectId", kProject},
+                {"name", "Saga"},
+                {"createdAt", "2026-01-01T00:00:00.000Z"},
+                {"chapters", chapters},
+                {"books", Json::array()},
                 {"parts", Json::array()}};
 }
 
@@ -97,23 +116,26 @@ void BM_OfflineScenePatchBothCopies(benchmark::State& state) {
     for (auto _ : state) {
         Json changed = scene(kChapters / 2, n % kScenesPerChapter);
         changed["title"] = "Edited " + std::to_string(n++);
-        plot_cache::mutatePlot(*f.store, kProject, kPlot,
-                               plot_cache::sceneChange(id(0xc, kChapters / 2), plot_cache::ListChange::update(changed)));
+        plot_cache::mutatePlot(
+            *f.store, kProject, kPlot,
+            plot_cache::sceneChange(id(0xc, kChapters / 2), plot_cache::ListChange::update(changed)));
     }
 }
 BENCHMARK(BM_OfflineScenePatchBothCopies)->Unit(benchmark::kMillisecond);
 
 void BM_OfflineSceneUpdateThroughTheFacade(benchmark::State& state) {
     auto& f = fixture();
-    ProviderContainer container({cacheStoreProvider.overrideWithValue(f.store),
-                                 connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(false); }),
-                                 plotSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
+    ProviderContainer container(
+        {cacheStoreProvider.overrideWithValue(f.store),
+         connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(false); }),
+         plotSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
     container.read(connectivityProvider);
     tessarine_client::PlotScene edited = tessarine_client::PlotScene::fromJson(scene(kChapters / 2, 3));
     int n = 0;
     for (auto _ : state) {
         edited.title = "Facade " + std::to_string(n++);
-        tessarine_testing::waitForTask(PlotActions::updateScene(container, UuidValue::parse(kProject), UuidValue::parse(kPlot), edited));
+        tessarine_testing::waitForTask(
+            PlotActions::updateScene(container, UuidValue::parse(kProject), UuidValue::parse(kPlot), edited));
     }
 }
 BENCHMARK(BM_OfflineSceneUpdateThroughTheFacade)->Unit(benchmark::kMillisecond);

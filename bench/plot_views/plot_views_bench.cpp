@@ -89,7 +89,8 @@ PlotViewData dataOf(const tessarine_client::Plot& plot) {
 void report(benchmark::State& state, std::vector<double>& frames) {
     std::sort(frames.begin(), frames.end());
     state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
-    state.counters["p95_ms"] = frames.empty() ? 0 : frames[std::min(frames.size() - 1, std::size_t(frames.size() * 0.95))];
+    state.counters["p95_ms"] =
+        frames.empty() ? 0 : frames[std::min(frames.size() - 1, std::size_t(frames.size() * 0.95))];
 }
 
 void renderBoard(PlotCorkboard& board, QImage& image, int x) {
@@ -218,7 +219,8 @@ void BM_GraphicsSceneAnchor(benchmark::State& state) {
     };
     for (const auto& ch : chapters) {
         card(idText(ch.id), QSizeF(kChapterWidth, kChapterHeight), text(ch.title), text(ch.summary));
-        for (const auto& s : scenesInOrder(ch)) card(idText(s.id), QSizeF(kSceneWidth, kSceneHeight), text(s.title), text(s.summary));
+        for (const auto& s : scenesInOrder(ch))
+            card(idText(s.id), QSizeF(kSceneWidth, kSceneHeight), text(s.title), text(s.summary));
     }
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> frames;

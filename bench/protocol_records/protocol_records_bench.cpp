@@ -23,8 +23,9 @@ Json sceneJson(int i, const std::string& chapterId) {
            {"chapterId", chapterId},
            {"contentId", uuid()},
            {"title", "Scene " + std::to_string(i) + " — the long night at the harbour"},
-           {"summary", "Mara waits on the quay while the storm closes in; the harbour master refuses "
-                       "to raise the chain, and the fishing boats are still out beyond the breakwater."},
+           {"summary",
+            "Mara waits on the quay while the storm closes in; the harbour master refuses "
+            "to raise the chain, and the fishing boats are still out beyond the breakwater."},
            {"sceneNumber", i % kScenesPerChapter + 1},
            {"sortOrder", i % kScenesPerChapter},
            {"povCharacter", "Mara"},
@@ -36,14 +37,22 @@ Json sceneJson(int i, const std::string& chapterId) {
            {"createdAt", time(i)},
            {"updatedAt", time(i + 7)}};
     if (i % 5 == 0) {
-        s["tagLinks"] = Json::array({Json{{"__className__", "SceneTagLink"}, {"id", uuid()}, {"sceneId", s["id"]},
-                                          {"tagId", uuid()}, {"createdAt", time(i)}}});
+        s["tagLinks"] = Json::array({Json{{"__className__", "SceneTagLink"},
+                                          {"id", uuid()},
+                                          {"sceneId", s["id"]},
+                                          {"tagId", uuid()},
+                                          {"createdAt", time(i)}}});
     }
     if (i % 10 == 0) {
-        s["comments"] = Json::array({Json{{"__className__", "SceneComment"}, {"id", uuid()}, {"sceneId", s["id"]},
-                                          {"authorProfileId", uuid()}, {"authorPenName", "Ada"},
+        s["comments"] = Json::array({Json{{"__className__", "SceneComment"},
+                                          {"id", uuid()},
+                                          {"sceneId", s["id"]},
+                                          {"authorProfileId", uuid()},
+                                          {"authorPenName", "Ada"},
                                           {"body", "Tighten this paragraph; the storm arrives too early."},
-                                          {"anchorIndex", 120}, {"anchorLength", 42}, {"createdAt", time(i)}}});
+                                          {"anchorIndex", 120},
+                                          {"anchorLength", 42},
+                                          {"createdAt", time(i)}}});
     }
     return s;
 }
@@ -61,20 +70,43 @@ std::string makeProjectText() {
             const std::string chapterId = uuid();
             Json scenes = Json::array();
             for (int s = 0; s < kScenesPerChapter; ++s) scenes.push_back(sceneJson(scene++, chapterId));
-            chapters.push_back(Json{{"__className__", "Chapter"}, {"id", chapterId}, {"draftId", draftId},
-                                    {"title", "Chapter " + std::to_string(c + 1)}, {"chapterNumber", c + 1},
-                                    {"sortOrder", c}, {"wordCount", 60000}, {"createdAt", time(c)},
+            chapters.push_back(Json{{"__className__", "Chapter"},
+                                    {"id", chapterId},
+                                    {"draftId", draftId},
+                                    {"title", "Chapter " + std::to_string(c + 1)},
+                                    {"chapterNumber", c + 1},
+                                    {"sortOrder", c},
+                                    {"wordCount", 60000},
+                                    {"createdAt", time(c)},
                                     {"scenes", std::move(scenes)}});
         }
-        Json draft{{"__className__", "Draft"}, {"id", draftId}, {"bookId", bookId}, {"name", "First draft"},
-                   {"version", 1}, {"status", "active"}, {"isActive", true}, {"isLocked", false},
-                   {"wordCount", 150000}, {"createdAt", time(b)}, {"chapters", std::move(chapters)}};
-        books.push_back(Json{{"__className__", "Book"}, {"id", bookId}, {"projectId", projectId},
-                             {"title", "The Harbour, book " + std::to_string(b + 1)}, {"status", "Draft"},
-                             {"sortOrder", b}, {"createdAt", time(b)}, {"drafts", Json::array({std::move(draft)})}});
+        Json draft{{"__className__", "Draft"},
+                   {"id", draftId},
+                   {"bookId", bookId},
+                   {"name", "First draft"},
+                   {"version", 1},
+                   {"status", "active"},
+                   {"isActive", true},
+                   {"isLocked", false},
+                   {"wordCount", 150000},
+                   {"createdAt", time(b)},
+                   {"chapters", std::move(chapters)}};
+        books.push_back(Json{{"__className__", "Book"},
+                             {"id", bookId},
+                             {"projectId", projectId},
+                             {"title", "The Harbour, book " + std::to_string(b + 1)},
+                             {"status", "Draft"},
+                             {"sortOrder", b},
+                             {"createdAt", time(b)},
+                             {"drafts", Json::array({std::move(draft)})}});
     }
-    Json project{{"__className__", "Project"}, {"id", projectId}, {"name", "The Harbour"},
-                 {"type", "fiction"}, {"isPinned", false}, {"createdAt", time(0)}, {"authorId", authorId},
+    Json project{{"__className__", "Project"},
+                 {"id", projectId},
+                 {"name", "The Harbour"},
+                 {"type", "fiction"},
+                 {"isPinned", false},
+                 {"createdAt", time(0)},
+                 {"authorId", authorId},
                  {"author", Json{{"__className__", "AuthorProfile"}, {"authUserId", uuid()}, {"penName", "Ada"}}},
                  {"books", std::move(books)}};
     // Written by the records themselves, so that the text is in the canonical form.

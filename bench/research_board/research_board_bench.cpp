@@ -36,23 +36,29 @@ ResearchBoardContent makeBoard() {
     std::uniform_real_distribution<double> at(0, 12000);
     for (int g = 0; g < 100; ++g) {
         const QString gid = QStringLiteral("g%1").arg(g);
-        c.elements.emplace_back(gid, ElementType::group, QPointF(), QSizeF(100, 100), QStringLiteral("Group %1").arg(g));
+        c.elements.emplace_back(gid, ElementType::group, QPointF(), QSizeF(100, 100),
+                                QStringLiteral("Group %1").arg(g));
         const QPointF origin(at(random), at(random));
         for (int m = 0; m < 3; ++m)
-            c.elements.emplace_back(QStringLiteral("gm%1_%2").arg(g).arg(m), ElementType::text, origin + QPointF(m * 280, 0),
-                                    QSizeF(248, 90), QStringLiteral("**Clue %1** in group %2").arg(m).arg(g), gid);
+            c.elements.emplace_back(QStringLiteral("gm%1_%2").arg(g).arg(m), ElementType::text,
+                                    origin + QPointF(m * 280, 0), QSizeF(248, 90),
+                                    QStringLiteral("**Clue %1** in group %2").arg(m).arg(g), gid);
     }
     for (int i = 0; i < 900; ++i)
-        c.elements.emplace_back(QStringLiteral("n%1").arg(i), ElementType::text, QPointF(at(random), at(random)), QSizeF(248, 90),
+        c.elements.emplace_back(QStringLiteral("n%1").arg(i), ElementType::text, QPointF(at(random), at(random)),
+                                QSizeF(248, 90),
                                 QStringLiteral("Note %1 with *some* text that wraps onto a second line").arg(i));
     for (int i = 0; i < 300; ++i)
-        c.elements.emplace_back(QStringLiteral("s%1").arg(i), ElementType::shape, QPointF(at(random), at(random)), QSizeF(160, 120),
-                                QString(), std::nullopt, 0xFF7C83FDu,
-                                tessarine_client::Json{{"shape", i % 3 == 0 ? "ellipse" : i % 3 == 1 ? "arrow" : "rectangle"}});
+        c.elements.emplace_back(QStringLiteral("s%1").arg(i), ElementType::shape, QPointF(at(random), at(random)),
+                                QSizeF(160, 120), QString(), std::nullopt, 0xFF7C83FDu,
+                                tessarine_client::Json{{"shape", i % 3 == 0   ? "ellipse"
+                                                                 : i % 3 == 1 ? "arrow"
+                                                                              : "rectangle"}});
     for (int i = 0; i < 400; ++i)
-        c.elements.emplace_back(QStringLiteral("p%1").arg(i), ElementType::image, QPointF(at(random), at(random)), QSizeF(248, 190),
-                                QString(), std::nullopt, std::nullopt,
-                                tessarine_client::Json{{"image_url", "http://bench.invalid/" + std::to_string(i % 20) + ".png"}});
+        c.elements.emplace_back(
+            QStringLiteral("p%1").arg(i), ElementType::image, QPointF(at(random), at(random)), QSizeF(248, 190),
+            QString(), std::nullopt, std::nullopt,
+            tessarine_client::Json{{"image_url", "http://bench.invalid/" + std::to_string(i % 20) + ".png"}});
     applyGroupBounds(c.elements);
     std::uniform_int_distribution<std::size_t> pick(0, c.elements.size() - 1);
     for (int i = 0; i < 1000; ++i) {
@@ -70,7 +76,9 @@ QImage picture(int i) {
 }
 
 // The view's translation on frame f: a slow diagonal pan across the populated area.
-QPointF panAt(int frame, double zoom) { return QPointF(-frame * 40.0 * zoom - 200 * zoom, -frame * 25.0 * zoom - 200 * zoom); }
+QPointF panAt(int frame, double zoom) {
+    return QPointF(-frame * 40.0 * zoom - 200 * zoom, -frame * 25.0 * zoom - 200 * zoom);
+}
 
 void reportPercentile(benchmark::State& state, std::vector<double>& frames) {
     std::sort(frames.begin(), frames.end());
@@ -81,8 +89,10 @@ void reportPercentile(benchmark::State& state, std::vector<double>& frames) {
 void BM_BoardCanvasPan(benchmark::State& state) {
     const double zoom = state.range(0) / 10.0;
     ResearchBoardContent content = makeBoard();
-    BoardCanvasView view(content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
-    for (int i = 0; i < 20; ++i) view.images().preload(QStringLiteral("http://bench.invalid/%1.png").arg(i), picture(i));
+    BoardCanvasView view(
+        content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+    for (int i = 0; i < 20; ++i)
+        view.images().preload(QStringLiteral("http://bench.invalid/%1.png").arg(i), picture(i));
     view.resize(kView);
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> frames;
@@ -115,7 +125,8 @@ void BM_GraphicsViewPan(benchmark::State& state) {
         } else if (e.type == ElementType::shape) {
             scene.addRect(r, QPen(QColor(124, 131, 253), 2));
         } else {
-            scene.addRect(QRectF(e.position, QSizeF(250, e.size.height())), QPen(QColor(255, 255, 255, 26)), QBrush(QColor(0x2A, 0x2E, 0x50)));
+            scene.addRect(QRectF(e.position, QSizeF(250, e.size.height())), QPen(QColor(255, 255, 255, 26)),
+                          QBrush(QColor(0x2A, 0x2E, 0x50)));
             if (e.type == ElementType::image) {
                 auto* p = scene.addPixmap(QPixmap::fromImage(picture(int(centres.size()) % 20).scaled(226, 170)));
                 p->setPos(e.position + QPointF(12, 12));

@@ -19,9 +19,9 @@ using namespace rich_text_editor;
 namespace {
 
 // Short and long words, about the length of English prose on average.
-const char* const kWords[] = {"the", "harbour", "lamp", "night", "she", "walked", "to", "the", "water", "and",
-                              "knew", "every", "vow", "her", "brother", "had", "broken", "in", "a", "cold",
-                              "year", "of", "north", "hills"};
+const char* const kWords[] = {"the",    "harbour", "lamp", "night", "she",  "walked", "to",      "the",
+                              "water",  "and",     "knew", "every", "vow",  "her",    "brother", "had",
+                              "broken", "in",      "a",    "cold",  "year", "of",     "north",   "hills"};
 
 struct Manuscript {
     Json delta;
@@ -62,7 +62,8 @@ Manuscript makeManuscript(int targetWords) {
             if (i % 15 == 7) {
                 flushPlain();
                 ops.push_back(Json{{"insert", text}, {"attributes", {{i % 2 ? "italic" : "bold", true}}}});
-                html += (i % 2 ? QStringLiteral("<i>%1</i>") : QStringLiteral("<b>%1</b>")).arg(QString::fromStdString(text));
+                html += (i % 2 ? QStringLiteral("<i>%1</i>") : QStringLiteral("<b>%1</b>"))
+                            .arg(QString::fromStdString(text));
             } else {
                 plain += text;
                 html += QString::fromStdString(text);

@@ -27,10 +27,11 @@ namespace {
 
 QString sceneText() {
     static const QString text = [] {
-        const QStringList words = QStringLiteral(
-            "the night was long and the rain fell on the quiet town while she walked home thinking of letters "
-            "never sent and of the river that ran past the old mill")
-                                      .split(QLatin1Char(' '));
+        const QStringList words =
+            QStringLiteral(
+                "the night was long and the rain fell on the quiet town while she walked home thinking of letters "
+                "never sent and of the river that ran past the old mill")
+                .split(QLatin1Char(' '));
         QString out;
         int n = 0;
         for (int paragraph = 0; n < 100000; ++paragraph) {

@@ -15,9 +15,9 @@ using rich_text_editor::DeltaX;
 // A deterministic manuscript: chapters of paragraphs with emphasis, links, dialogue, soft line
 // breaks, now and then a list, a quotation, a code block and a scene break.
 QString manuscript(int words) {
-    static const char* vocabulary[] = {"the",   "rain",  "fell",   "over",    "harbour", "and",    "she",
-                                       "walked", "past", "silent", "lanterns", "while",  "ships", "creaked",
-                                       "in",    "dark",  "water",  "someone", "called",  "her",    "name"};
+    static const char* vocabulary[] = {"the",    "rain", "fell",   "over",     "harbour", "and",   "she",
+                                       "walked", "past", "silent", "lanterns", "while",   "ships", "creaked",
+                                       "in",     "dark", "water",  "someone",  "called",  "her",   "name"};
     constexpr int vocabularySize = static_cast<int>(std::size(vocabulary));
     QString text;
     text.reserve(words * 7);

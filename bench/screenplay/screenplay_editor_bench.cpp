@@ -33,8 +33,9 @@ namespace {
 ScriptDocument generatedScript(int pages) {
     QRandomGenerator rng(120);
     const QStringList names = {QStringLiteral("MARA"), QStringLiteral("JO"), QStringLiteral("DR. OKAFOR")};
-    const QStringList words = {QStringLiteral("the"), QStringLiteral("rain"), QStringLiteral("falls"), QStringLiteral("slowly"),
-                               QStringLiteral("over"), QStringLiteral("glass"), QStringLiteral("and"), QStringLiteral("light")};
+    const QStringList words = {QStringLiteral("the"),    QStringLiteral("rain"), QStringLiteral("falls"),
+                               QStringLiteral("slowly"), QStringLiteral("over"), QStringLiteral("glass"),
+                               QStringLiteral("and"),    QStringLiteral("light")};
     const auto sentence = [&](int n) {
         QString s = QStringLiteral("Then");
         for (int i = 0; i < n; ++i) s += u' ' + words[rng.bounded(static_cast<int>(words.size()))];
@@ -42,7 +43,9 @@ ScriptDocument generatedScript(int pages) {
     };
     ScriptBlocks blocks;
     int id = 0;
-    const auto add = [&](T type, QString text) { blocks.append(ScriptBlock(QStringLiteral("b%1").arg(++id), type, std::move(text))); };
+    const auto add = [&](T type, QString text) {
+        blocks.append(ScriptBlock(QStringLiteral("b%1").arg(++id), type, std::move(text)));
+    };
     while (true) {
         for (int s = 0; s < 10; ++s) {
             add(T::sceneHeading, QStringLiteral("INT. ROOM %1 - DAY").arg(id));
@@ -150,11 +153,11 @@ void BM_KeystrokeWithBeatsOpen(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         beats.setDocument(controller.document(), controller.focusedBlockId());
         beats.repaint();
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        worst = std::max(worst,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["scenes"] = static_cast<double>(std::count_if(blocks.begin(), blocks.end(), [](const ScriptBlock& b) {
-        return b.type() == T::sceneHeading;
-    }));
+    state.counters["scenes"] = static_cast<double>(
+        std::count_if(blocks.begin(), blocks.end(), [](const ScriptBlock& b) { return b.type() == T::sceneHeading; }));
     state.counters["worst_rebuild_ms"] = worst;
     state.counters["frame_ms"] = 1000.0 / 60.0;
 }

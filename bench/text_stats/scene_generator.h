@@ -26,10 +26,8 @@ public:
             for (int s = 0; s < paragraphSentences && written < words; ++s) {
                 if (s > 0) text += ' ';
                 const int length = std::min(words - written, sentenceLength());
-                if (length >= 3 && pick(4) == 0)
-                    dialogue(text, length);
-                else
-                    narration(text, length);
+                if (length >= 3 && pick(4) == 0) dialogue(text, length);
+                else narration(text, length);
                 written += length;
             }
             text += "\n\n";
@@ -40,15 +38,20 @@ public:
 private:
     static constexpr const char* kNames[] = {"Mara", "Ivo", "Tessa", "Corin", "Aldous", "Nell", "Bram", "Odile"};
     static constexpr const char* kWords[] = {
-        "the", "a", "of", "and", "to", "in", "was", "she", "he", "it", "that", "with", "for", "on", "her", "his",
-        "they", "at", "from", "by", "were", "had", "but", "not", "into", "over", "door", "window", "light",
-        "harbor", "lantern", "morning", "river", "stone", "letter", "shadow", "voice", "hands", "street", "rain",
-        "walked", "turned", "watched", "opened", "closed", "waited", "listened", "remembered", "carried",
-        "whispered", "taken", "broken", "forgotten", "hidden", "found", "kept", "told", "been", "being",
-        "slowly", "quietly", "suddenly", "only", "nearly", "finally", "certainly", "softly", "family",
-        "beautiful", "ancient", "heavy", "narrow", "cold", "bright", "uncertain", "restless", "weary",
-        "don't", "couldn't", "wasn't", "isn't", "it's", "she'd", "they\xE2\x80\x99re", "nobody", "everything",
-        "because", "through", "between", "against", "without", "before", "after", "again", "there", "where"};
+        "the",       "a",          "of",        "and",       "to",        "in",         "was",
+        "she",       "he",         "it",        "that",      "with",      "for",        "on",
+        "her",       "his",        "they",      "at",        "from",      "by",         "were",
+        "had",       "but",        "not",       "into",      "over",      "door",       "window",
+        "light",     "harbor",     "lantern",   "morning",   "river",     "stone",      "letter",
+        "shadow",    "voice",      "hands",     "street",    "rain",      "walked",     "turned",
+        "watched",   "opened",     "closed",    "waited",    "listened",  "remembered", "carried",
+        "whispered", "taken",      "broken",    "forgotten", "hidden",    "found",      "kept",
+        "told",      "been",       "being",     "slowly",    "quietly",   "suddenly",   "only",
+        "nearly",    "finally",    "certainly", "softly",    "family",    "beautiful",  "ancient",
+        "heavy",     "narrow",     "cold",      "bright",    "uncertain", "restless",   "weary",
+        "don't",     "couldn't",   "wasn't",    "isn't",     "it's",      "she'd",      "they\xE2\x80\x99re",
+        "nobody",    "everything", "because",   "through",   "between",   "against",    "without",
+        "before",    "after",      "again",     "there",     "where"};
     static constexpr const char* kSaid[] = {"she said", "he said", "Mara whispered", "Ivo asked", "Tessa replied"};
 
     std::uint32_t next() {
@@ -81,9 +84,15 @@ private:
         for (int i = 0; i < count; ++i) {
             if (i > 0) {
                 switch (pick(14)) {
-                    case 0: text += ", "; break;
-                    case 1: text += pick(2) ? "; " : " \xE2\x80\x94 "; break;  // em dash
-                    default: text += ' '; break;
+                    case 0:
+                        text += ", ";
+                        break;
+                    case 1:
+                        text += pick(2) ? "; " : " \xE2\x80\x94 ";
+                        break;  // em dash
+                    default:
+                        text += ' ';
+                        break;
                 }
             }
             word(text, capitalFirst && i == 0);
@@ -92,11 +101,21 @@ private:
 
     void end(std::string& text) {
         switch (pick(12)) {
-            case 0: text += '?'; break;
-            case 1: text += '!'; break;
-            case 2: text += "..."; break;
-            case 3: text += "\xE2\x80\xA6"; break;  // ellipsis: not a sentence end
-            default: text += '.'; break;
+            case 0:
+                text += '?';
+                break;
+            case 1:
+                text += '!';
+                break;
+            case 2:
+                text += "...";
+                break;
+            case 3:
+                text += "\xE2\x80\xA6";
+                break;  // ellipsis: not a sentence end
+            default:
+                text += '.';
+                break;
         }
     }
 

@@ -138,7 +138,8 @@ void BM_GraphicsSceneFrame(benchmark::State& state) {
     TimelineTextMetrics metrics;
     const auto base = TimelineResolvedLayout::resolve(
         timeline, timelineScaleFor(*timeline), false, 1080, QStringLiteral("#ff141838"),
-        [&](const QString& s) { return metrics.axisLabelWidth(s); }, [&](const QString& s) { return metrics.eventLabelSize(s); });
+        [&](const QString& s) { return metrics.axisLabelWidth(s); },
+        [&](const QString& s) { return metrics.eventLabelSize(s); });
     QGraphicsScene scene;
     struct Item {
         QGraphicsRectItem* rect;

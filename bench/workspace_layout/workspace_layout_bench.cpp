@@ -65,7 +65,8 @@ WorkspaceLayoutSnapshot makeSnapshot() {
     WorkspaceLayoutSnapshot snapshot;
     snapshot.layout = writeLayoutV1(layout);
     for (int i = 0; i < kTabs; ++i)
-        snapshot.tabs.push_back(WorkspaceTab(WorkspaceTabKind::scene, tabId(i).mid(6), QStringLiteral("Scene %1").arg(i + 1)));
+        snapshot.tabs.push_back(
+            WorkspaceTab(WorkspaceTabKind::scene, tabId(i).mid(6), QStringLiteral("Scene %1").arg(i + 1)));
     return snapshot;
 }
 
@@ -181,36 +182,35 @@ void BM_StudioStart_FirstWorkspaceFrame(benchmark::State& state) {
     // One start before timing: the first window of a run loads fonts and styles for both cases.
     bool warm = false;
     for (auto _ : state) {
-      for (int pass = warm ? 1 : 0; pass < 2; ++pass) {
-        if (pass == 0) state.PauseTiming();
-        auto container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            preferenceStoreProvider.overrideWithValue(&prefs),
-            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            clientProvider.overrideWithValue(client),
-            cacheStoreProvider.overrideWithValue(cache),
-            initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
-                co_return project;
-            }),
-        });
-        auto window = std::make_unique<QWidget>();
-        window->resize(1280, 800);
-        auto* section = new WorkspaceSection(*container, window.get());
-        section->setGeometry(window->rect());
-        window->show();
-        QElapsedTimer deadline;
-        deadline.start();
-        while (section->controller().projectId() != projectId && deadline.elapsed() < 10000)
+        for (int pass = warm ? 1 : 0; pass < 2; ++pass) {
+            if (pass == 0) state.PauseTiming();
+            auto container = std::make_unique<ProviderContainer>(std::vector<Override>{
+                preferenceStoreProvider.overrideWithValue(&prefs),
+                registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
+                clientProvider.overrideWithValue(client),
+                cacheStoreProvider.overrideWithValue(cache),
+                initialLoadProvider.overrideWith(
+                    [project](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return project; }),
+            });
+            auto window = std::make_unique<QWidget>();
+            window->resize(1280, 800);
+            auto* section = new WorkspaceSection(*container, window.get());
+            section->setGeometry(window->rect());
+            window->show();
+            QElapsedTimer deadline;
+            deadline.start();
+            while (section->controller().projectId() != projectId && deadline.elapsed() < 10000)
+                QCoreApplication::processEvents();
+            window->repaint();
+            const std::size_t open = section->controller().layout().items().size();
+            restored = restored && open == std::size_t(withLayout ? kTabs : 0);
+            if (pass == 1) state.PauseTiming();
+            window.reset();
+            container.reset();
             QCoreApplication::processEvents();
-        window->repaint();
-        const std::size_t open = section->controller().layout().items().size();
-        restored = restored && open == std::size_t(withLayout ? kTabs : 0);
-        if (pass == 1) state.PauseTiming();
-        window.reset();
-        container.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        warm = true;
-      }
+            state.ResumeTiming();
+            warm = true;
+        }
     }
     if (!restored) state.SkipWithError("the workspace did not restore its layout");
     state.counters["tabs"] = withLayout ? kTabs : 0;

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render_icon: cannot read %s or the size %s\n", argv[1], argv[2]);
         return 1;
     }
-    const QImage icon = source.convertToFormat(QImage::Format_ARGB32)
-                            .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage icon =
+        source.convertToFormat(QImage::Format_ARGB32).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (!icon.save(QString::fromLocal8Bit(argv[3]), "PNG")) {
         std::fprintf(stderr, "render_icon: cannot write %s\n", argv[3]);
         return 1;

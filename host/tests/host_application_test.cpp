@@ -57,7 +57,8 @@ TEST(HostApplication, StartsTheWindowThenTheServicesThenTheSpellCheckChannel) {
     host.finishLaunching();
     EXPECT_EQ(registry.registeredKeys().size(), 23);
 
-    const auto answer = channel.invokeMethodSync(QStringLiteral("check"), QVariantMap{{QStringLiteral("text"), QStringLiteral("teh cat")}});
+    const auto answer = channel.invokeMethodSync(QStringLiteral("check"),
+                                                 QVariantMap{{QStringLiteral("text"), QStringLiteral("teh cat")}});
     ASSERT_TRUE(answer.isSuccess()) << answer.toString().toStdString();
     EXPECT_EQ(answer.value().toList().size(), 1);
 }
@@ -65,8 +66,9 @@ TEST(HostApplication, StartsTheWindowThenTheServicesThenTheSpellCheckChannel) {
 TEST(HostApplication, TheWindowIsFramelessTitledAndEndsTheStudioWhenClosed) {
     MethodChannelRegistry channels;
     PlatformServiceRegistry registry(channels);
-    HostApplication host(registry, [] { return new QLabel(QStringLiteral("studio")); }, hostPlatformPlugins(),
-                         std::make_shared<test_support::FakeSpellEngine>());
+    HostApplication host(
+        registry, [] { return new QLabel(QStringLiteral("studio")); }, hostPlatformPlugins(),
+        std::make_shared<test_support::FakeSpellEngine>());
     host.start();
     MainWindow* window = host.window();
     ASSERT_TRUE(window);

@@ -47,9 +47,7 @@ TEST(PlatformPlugins, EachEntryGetsItsOwnRegistrarInOrder) {
     QList<QString> calls;
     std::vector<PlatformPlugin> plugins;
     for (const auto service : tessarine_studio::platformServicesInOrder()) {
-        plugins.push_back({service, [&calls](PlatformRegistrar& registrar) {
-                               calls.append(registrar.key());
-                           }});
+        plugins.push_back({service, [&calls](PlatformRegistrar& registrar) { calls.append(registrar.key()); }});
     }
     // A test's fake keychain, published where the studio looks for it.
     plugins[6].registerWith = [&calls](PlatformRegistrar& registrar) {

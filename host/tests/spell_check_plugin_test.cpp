@@ -26,13 +26,9 @@ namespace {
 
 using Ranges = std::vector<std::pair<qlonglong, qlonglong>>;
 
-QVariantMap textArgs(const QString& text) {
-    return {{QStringLiteral("text"), text}};
-}
+QVariantMap textArgs(const QString& text) { return {{QStringLiteral("text"), text}}; }
 
-QVariantMap wordArgs(const QString& word) {
-    return {{QStringLiteral("word"), word}};
-}
+QVariantMap wordArgs(const QString& word) { return {{QStringLiteral("word"), word}}; }
 
 Ranges toRanges(const QVariant& answer) {
     Ranges ranges;
@@ -60,8 +56,7 @@ protected:
     }
 
     std::shared_ptr<EnchantSpellEngine> makeEngine() const {
-        return std::make_shared<EnchantSpellEngine>(
-            EnchantOptions{QStringLiteral("en_US"), configDir.path()});
+        return std::make_shared<EnchantSpellEngine>(EnchantOptions{QStringLiteral("en_US"), configDir.path()});
     }
 
     MethodResult call(const QString& method, const QVariant& arguments = {}) {
@@ -112,16 +107,14 @@ TEST_F(EnchantChannelTest, CheckAnswersRangesInUtf16CodeUnits) {
 
 TEST_F(EnchantChannelTest, RangesOfALongTextAreOrderedAndApart) {
     QString text;
-    for (int i = 0; i < 200; ++i)
-        text += QStringLiteral("The writer wrote teh chapter \U0001F4DA in wrod order. ");
+    for (int i = 0; i < 200; ++i) text += QStringLiteral("The writer wrote teh chapter \U0001F4DA in wrod order. ");
     const Ranges ranges = check(text);
     ASSERT_EQ(ranges.size(), 400u);
     for (std::size_t i = 1; i < ranges.size(); ++i)
         EXPECT_GE(ranges[i].first, ranges[i - 1].first + ranges[i - 1].second);
     for (const auto& [start, length] : ranges) {
         const QString word = text.mid(start, length);
-        EXPECT_TRUE(word == QStringLiteral("teh") || word == QStringLiteral("wrod"))
-            << word.toStdString();
+        EXPECT_TRUE(word == QStringLiteral("teh") || word == QStringLiteral("wrod")) << word.toStdString();
     }
 }
 
@@ -130,8 +123,7 @@ TEST_F(EnchantChannelTest, SuggestionsAreAtMostFiveInTheCheckersOrder) {
     const QStringList all = engine->suggest(QStringLiteral("teh"));
     ASSERT_GT(all.size(), 5);
 
-    const MethodResult result =
-        call(QStringLiteral("suggestions"), wordArgs(QStringLiteral("teh")));
+    const MethodResult result = call(QStringLiteral("suggestions"), wordArgs(QStringLiteral("teh")));
     ASSERT_TRUE(result.isSuccess());
     EXPECT_EQ(result.value().typeId(), QMetaType::QStringList);
     EXPECT_EQ(result.value().toStringList(), all.mid(0, 5));
@@ -152,10 +144,8 @@ TEST_F(EnchantChannelTest, SuggestionsAreAtMostFiveInTheCheckersOrder) {
         ASSERT_TRUE(answer.isSuccess());
         EXPECT_LE(answer.value().toStringList().size(), 5);
     }
-    EXPECT_TRUE(call(QStringLiteral("suggestions"), wordArgs(QStringLiteral("qxzqxzqxzqxz")))
-                    .value()
-                    .toStringList()
-                    .isEmpty());
+    EXPECT_TRUE(
+        call(QStringLiteral("suggestions"), wordArgs(QStringLiteral("qxzqxzqxzqxz"))).value().toStringList().isEmpty());
 }
 
 TEST_F(EnchantChannelTest, LearnedWordsStayAcrossRunsIgnoredWordsOnlyForThisOne) {
@@ -192,8 +182,7 @@ TEST_F(EnchantChannelTest, LearnedWordsStayAcrossRunsIgnoredWordsOnlyForThisOne)
 
 TEST_F(EnchantChannelTest, WordSpanningLinesIsNotLearned) {
     // Stored as is, it would put two words into the one-word-per-line personal list.
-    const MethodResult result =
-        call(QStringLiteral("learnWord"), wordArgs(QStringLiteral("blorptic\nfrumious")));
+    const MethodResult result = call(QStringLiteral("learnWord"), wordArgs(QStringLiteral("blorptic\nfrumious")));
     EXPECT_TRUE(result.isSuccess());
     EXPECT_EQ(check(QStringLiteral("blorptic frumious")), (Ranges{{0, 8}, {9, 8}}));
     QFile personal(QDir(configDir.path()).filePath(QStringLiteral("en_US.dic")));
@@ -220,11 +209,9 @@ TEST_F(EnchantChannelTest, MissingOrWrongArgumentsAnswerInvalidArgs) {
         {"suggestions", QVariant(), "word required"},
         {"suggestions", QVariantMap{{QStringLiteral("word"), 7}}, "word required"},
         {"learnWord", QVariantList{QStringLiteral("word")}, "word required"},
-        {"learnWord", QVariantMap{{QStringLiteral("text"), QStringLiteral("teh")}},
-         "word required"},
+        {"learnWord", QVariantMap{{QStringLiteral("text"), QStringLiteral("teh")}}, "word required"},
         {"ignoreWord", QVariantMap{{QStringLiteral("word"), QVariant()}}, "word required"},
-        {"ignoreWord", QVariantMap{{QStringLiteral("word"), QStringList{QStringLiteral("a")}}},
-         "word required"},
+        {"ignoreWord", QVariantMap{{QStringLiteral("word"), QStringList{QStringLiteral("a")}}}, "word required"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -254,8 +241,7 @@ TEST_F(EnchantChannelTest, IsAvailableAnswersTrueWhateverItGets) {
 TEST_F(EnchantChannelTest, OtherMethodNamesAreNotImplemented) {
     for (const char* method : {"Check", "ISAVAILABLE", "learnword", "suggest", "", "check "}) {
         SCOPED_TRACE(method);
-        EXPECT_TRUE(call(QString::fromLatin1(method), textArgs(QStringLiteral("teh")))
-                        .isNotImplemented());
+        EXPECT_TRUE(call(QString::fromLatin1(method), textArgs(QStringLiteral("teh"))).isNotImplemented());
     }
 }
 
@@ -275,9 +261,8 @@ TEST(SpellCheckPlugin, SuggestionsCutToTheFirstFive) {
         QStringList guesses;
         QStringList expected;
     };
-    const QStringList eight = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                               QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
-                               QStringLiteral("g"), QStringLiteral("h")};
+    const QStringList eight = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                               QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")};
     const Case cases[] = {
         {{}, {}},
         {eight.mid(0, 3), eight.mid(0, 3)},
@@ -288,8 +273,7 @@ TEST(SpellCheckPlugin, SuggestionsCutToTheFirstFive) {
         auto engine = std::make_shared<test_support::FakeSpellEngine>();
         engine->guesses = c.guesses;
         SpellCheckPlugin plugin(engine);
-        const MethodResult result =
-            plugin.handle({QStringLiteral("suggestions"), wordArgs(QStringLiteral("x"))});
+        const MethodResult result = plugin.handle({QStringLiteral("suggestions"), wordArgs(QStringLiteral("x"))});
         ASSERT_TRUE(result.isSuccess());
         EXPECT_EQ(result.value().toStringList(), c.expected);
     }
@@ -309,8 +293,7 @@ TEST(SpellCheckPlugin, WithoutADictionaryTheChannelHasNoHandler) {
     QTemporaryDir configDir;
     ASSERT_TRUE(configDir.isValid());
     // No dictionary is installed for this tag: the machine has no checker for it.
-    auto engine = std::make_shared<EnchantSpellEngine>(
-        EnchantOptions{QStringLiteral("zz_ZZ"), configDir.path()});
+    auto engine = std::make_shared<EnchantSpellEngine>(EnchantOptions{QStringLiteral("zz_ZZ"), configDir.path()});
     EXPECT_FALSE(engine->isAvailable());
     EXPECT_TRUE(engine->isCorrect(QStringLiteral("teh")));
     EXPECT_TRUE(engine->suggest(QStringLiteral("teh")).isEmpty());
@@ -323,8 +306,7 @@ TEST(SpellCheckPlugin, WithoutADictionaryTheChannelHasNoHandler) {
     // The caller's probe sees a missing handler and turns to its own dictionary.
     MethodChannel channel(SpellCheckPlugin::channelName(), channels);
     EXPECT_TRUE(channel.invokeMethodSync(QStringLiteral("isAvailable")).isMissingHandler());
-    EXPECT_TRUE(channel.invokeMethodSync(QStringLiteral("check"), textArgs(QStringLiteral("teh")))
-                    .isMissingHandler());
+    EXPECT_TRUE(channel.invokeMethodSync(QStringLiteral("check"), textArgs(QStringLiteral("teh"))).isMissingHandler());
 }
 
 TEST(SpellCheckPlugin, InjectedConfigDirDoesNotLeakIntoTheEnvironment) {
@@ -344,13 +326,10 @@ TEST(SpellCheckPlugin, ChannelStopsAnsweringWhenThePluginIsGone) {
     ASSERT_NE(openSpellCheckChannel(*registry, engine), nullptr);
 
     MethodChannel channel(SpellCheckPlugin::channelName(), channels);
-    EXPECT_EQ(toRanges(channel.invokeMethodSync(QStringLiteral("check"),
-                                                textArgs(QStringLiteral("a teh")))
-                           .value()),
+    EXPECT_EQ(toRanges(channel.invokeMethodSync(QStringLiteral("check"), textArgs(QStringLiteral("a teh"))).value()),
               (Ranges{{2, 3}}));
     registry.reset();
-    EXPECT_TRUE(channel.invokeMethodSync(QStringLiteral("check"), textArgs(QStringLiteral("teh")))
-                    .isNotImplemented());
+    EXPECT_TRUE(channel.invokeMethodSync(QStringLiteral("check"), textArgs(QStringLiteral("teh"))).isNotImplemented());
 }
 
 }  // namespace

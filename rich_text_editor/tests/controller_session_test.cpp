@@ -14,8 +14,8 @@ namespace {
 
 struct Session {
     const char* name;
-    const char* start;   // the document's Delta JSON
-    const char* script;  // steps separated by "|"
+    const char* start;      // the document's Delta JSON
+    const char* script;     // steps separated by "|"
     const char* clipboard;  // plain text another application copied, or nullptr
     const char* expected;
     int base;
@@ -41,8 +41,10 @@ void step(RichController& controller, const QString& command) {
         type(QStringLiteral("\n"));
     } else if (verb == u"backspace") {
         const TextSelection s = controller.selection();
-        if (!s.isCollapsed()) controller.replaceText(s.start(), s.end() - s.start(), QString(), TextSelection::collapsed(s.start()));
-        else if (s.start() > 0) controller.replaceText(s.start() - 1, 1, QString(), TextSelection::collapsed(s.start() - 1));
+        if (!s.isCollapsed())
+            controller.replaceText(s.start(), s.end() - s.start(), QString(), TextSelection::collapsed(s.start()));
+        else if (s.start() > 0)
+            controller.replaceText(s.start() - 1, 1, QString(), TextSelection::collapsed(s.start() - 1));
     } else if (verb == u"caret") {
         controller.updateSelection(TextSelection::collapsed(arg.toInt()));
     } else if (verb == u"select") {

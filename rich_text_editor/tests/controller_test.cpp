@@ -135,15 +135,18 @@ TEST_F(Controller, ACopyInOneEditorPastesWithItsStylesInAnother) {
 }
 
 TEST_F(Controller, PlatformInputWithEmbedsGetsThemBackFromTheCopy) {
-    RichController source(doc(R"([{"insert":"a"},{"insert":{"image":"p.png"}},{"insert":"b","attributes":{"italic":true}},{"insert":"\n"}])"));
+    RichController source(doc(
+        R"([{"insert":"a"},{"insert":{"image":"p.png"}},{"insert":"b","attributes":{"italic":true}},{"insert":"\n"}])"));
     source.updateSelection(TextSelection::range(0, 3));
     ASSERT_TRUE(source.clipboardSelection(true));
     EXPECT_EQ(RichController::pastePlainText(), u"a\uFFFCb"_qs);
 
     RichController target(doc(R"([{"insert":"\n"}])"));
     target.replaceTextWithEmbeds(0, 0, u"a\uFFFCb"_qs, TextSelection::collapsed(3));
-    EXPECT_EQ(target.document().toDelta(),
-              delta(R"([{"insert":"a"},{"insert":{"image":"p.png"}},{"insert":"b","attributes":{"italic":true}},{"insert":"\n"}])"));
+    EXPECT_EQ(
+        target.document().toDelta(),
+        delta(
+            R"([{"insert":"a"},{"insert":{"image":"p.png"}},{"insert":"b","attributes":{"italic":true}},{"insert":"\n"}])"));
 }
 
 TEST_F(Controller, PastingAMultiLineCopyKeepsItsLineFormats) {
@@ -198,8 +201,10 @@ TEST_F(Controller, CopiedFilesArePastedByTheirExactExtension) {
     clipboard->files = {upper, markdown};
     RichController controller(doc(R"([{"insert":"\n"}])"));
     EXPECT_TRUE(controller.clipboardPaste());
-    EXPECT_EQ(controller.document().toDelta(),
-              delta(R"([{"insert":"Notes"},{"insert":"\n","attributes":{"header":1}},{"insert":"Plain "},{"insert":"line","attributes":{"italic":true}},{"insert":".\n\n"}])"));
+    EXPECT_EQ(
+        controller.document().toDelta(),
+        delta(
+            R"([{"insert":"Notes"},{"insert":"\n","attributes":{"header":1}},{"insert":"Plain "},{"insert":"line","attributes":{"italic":true}},{"insert":".\n\n"}])"));
 
     const QString page = write(u"page.html"_qs, "<h2>From a file</h2>");
     clipboard->files = {page};

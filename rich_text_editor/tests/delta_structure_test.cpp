@@ -14,7 +14,6 @@ namespace {
 
 using Ops = std::vector<Operation>;
 
-
 // Appends with the merging rules, on a plain list.
 void modelPush(Ops& ops, const Operation& op) {
     if (op.length() <= 0) return;
@@ -86,8 +85,10 @@ Ops modelCompose(const Ops& a, const Ops& b) {
             const Operation otherOp = rb.next(length);
             if (otherOp.isRetain()) {
                 modelPush(out, thisOp.isRetain()
-                                   ? Operation::retain(length, AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), true))
-                                   : thisOp.withAttributes(AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), false)));
+                                   ? Operation::retain(
+                                         length, AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), true))
+                                   : thisOp.withAttributes(
+                                         AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), false)));
             } else if (otherOp.isDelete() && thisOp.isRetain()) {
                 modelPush(out, otherOp);
             }
@@ -171,11 +172,24 @@ Delta randomModelChange(std::mt19937& rng, qint64 baseLength, int ops) {
     while (position < baseLength) {
         const int n = static_cast<int>(std::min<qint64>(span(rng), baseLength - position));
         switch (kind(rng)) {
-        case 0: change.insert(randomModelText(rng, 3), attrs(kAttributeSets[set(rng)])); break;
-        case 1: change.insert(randomModelText(rng, 3)); break;
-        case 2: change.remove(std::min(n, 3)); position += std::min(n, 3); break;
-        case 3: change.retain(n, attrs(kRetainSets[set(rng)])); position += n; break;
-        default: change.retain(n); position += n; break;
+            case 0:
+                change.insert(randomModelText(rng, 3), attrs(kAttributeSets[set(rng)]));
+                break;
+            case 1:
+                change.insert(randomModelText(rng, 3));
+                break;
+            case 2:
+                change.remove(std::min(n, 3));
+                position += std::min(n, 3);
+                break;
+            case 3:
+                change.retain(n, attrs(kRetainSets[set(rng)]));
+                position += n;
+                break;
+            default:
+                change.retain(n);
+                position += n;
+                break;
         }
     }
     return change;
@@ -188,10 +202,18 @@ Delta smallChange(std::mt19937& rng, qint64 baseLength) {
     Delta change;
     change.retain(static_cast<int>(at(rng)));
     switch (kind(rng)) {
-    case 0: change.insert(u"x"_qs); break;
-    case 1: change.insert(u"y"_qs, attrs(R"({"bold":true})")); break;
-    case 2: change.remove(2); break;
-    default: change.retain(2, attrs(R"({"italic":true})")); break;
+        case 0:
+            change.insert(u"x"_qs);
+            break;
+        case 1:
+            change.insert(u"y"_qs, attrs(R"({"bold":true})"));
+            break;
+        case 2:
+            change.remove(2);
+            break;
+        default:
+            change.retain(2, attrs(R"({"italic":true})"));
+            break;
     }
     return change;
 }
@@ -202,7 +224,8 @@ TEST(DeltaStructure, ComposeMatchesThePlainListOnLargeDocuments) {
     Ops model = toModel(doc);
     ASSERT_TRUE(matches(doc, model));
     for (int round = 0; round < 60; ++round) {
-        const Delta change = round % 3 == 0 ? randomModelChange(rng, doc.length(), 1 + round * 20) : smallChange(rng, doc.length());
+        const Delta change =
+            round % 3 == 0 ? randomModelChange(rng, doc.length(), 1 + round * 20) : smallChange(rng, doc.length());
         const Delta before = doc;
         const Ops beforeModel = model;
         doc = doc.compose(change);

@@ -12,7 +12,6 @@ using namespace rich_text_editor::test_support;
 
 namespace {
 
-
 TEST(DeltaJson, RoundTripsOperationsKeyOrderAndNumbers) {
     const char* cases[] = {
         R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}}])",
@@ -90,12 +89,15 @@ TEST(DeltaPush, MergesAsTheFormatRequires) {
          {Operation::retain(2, attrs(R"({"bold":true})")), Operation::retain(3)},
          R"([{"retain":2,"attributes":{"bold":true}},{"retain":3}])"},
         {"deletes merge", {Operation::remove(2), Operation::remove(1)}, R"([{"delete":3}])"},
-        {"insert goes before a delete", {Operation::remove(2), Operation::insert(u"x"_qs)},
+        {"insert goes before a delete",
+         {Operation::remove(2), Operation::insert(u"x"_qs)},
          R"([{"insert":"x"},{"delete":2}])"},
         {"insert before a delete merges with the insert before it",
          {Operation::insert(u"a"_qs), Operation::remove(2), Operation::insert(u"b"_qs)},
          R"([{"insert":"ab"},{"delete":2}])"},
-        {"zero lengths are dropped", {Operation::insert(QString()), Operation::retain(0), Operation::remove(0)}, R"([])"},
+        {"zero lengths are dropped",
+         {Operation::insert(QString()), Operation::retain(0), Operation::remove(0)},
+         R"([])"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +108,8 @@ TEST(DeltaPush, MergesAsTheFormatRequires) {
 }
 
 TEST(DeltaIterator, WalksPiecesWithinOperations) {
-    DeltaIterator it(delta(R"([{"insert":"abc","attributes":{"bold":true}},{"insert":{"image":"x"}},{"retain":4},{"delete":2}])"));
+    DeltaIterator it(
+        delta(R"([{"insert":"abc","attributes":{"bold":true}},{"insert":{"image":"x"}},{"retain":4},{"delete":2}])"));
     EXPECT_EQ(it.peekLength(), 3);
     Operation a = it.next(2);
     EXPECT_EQ(a.text(), u"ab"_qs);
@@ -130,7 +133,11 @@ TEST(DeltaIterator, SkipReturnsTheLastPieceRead) {
         int skip;
         std::optional<QString> piece;
         int peekAfter;
-    } cases[] = {{0, std::nullopt, 2}, {1, u"a"_qs, 1}, {2, u"ab"_qs, 3}, {4, u"cd"_qs, 1}, {9, u"cd\n"_qs, DeltaIterator::kUnbounded}};
+    } cases[] = {{0, std::nullopt, 2},
+                 {1, u"a"_qs, 1},
+                 {2, u"ab"_qs, 3},
+                 {4, u"cd"_qs, 1},
+                 {9, u"cd\n"_qs, DeltaIterator::kUnbounded}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.skip);
         DeltaIterator it(d);
@@ -144,7 +151,8 @@ TEST(DeltaIterator, SkipReturnsTheLastPieceRead) {
 }
 
 TEST(DeltaSlice, CutsOperationsAtTheBounds) {
-    const Delta d = delta(R"([{"insert":"abc"},{"insert":{"image":"x"}},{"insert":"de\n","attributes":{"bold":true}}])");
+    const Delta d =
+        delta(R"([{"insert":"abc"},{"insert":{"image":"x"}},{"insert":"de\n","attributes":{"bold":true}}])");
     struct Case {
         qint64 start, end;
         const char* expected;
@@ -215,7 +223,8 @@ TEST(DeltaInvert, RestoresTextAndAttributes) {
         const char* inverse;
     } cases[] = {
         {R"([{"retain":1},{"insert":"X"}])", R"([{"retain":1},{"delete":1}])"},
-        {R"([{"retain":1},{"delete":2}])", R"([{"retain":1},{"insert":"b","attributes":{"bold":true}},{"insert":"c"}])"},
+        {R"([{"retain":1},{"delete":2}])",
+         R"([{"retain":1},{"insert":"b","attributes":{"bold":true}},{"insert":"c"}])"},
         {R"([{"retain":4,"attributes":{"bold":null,"italic":true}}])",
          R"([{"retain":2,"attributes":{"bold":true,"italic":null}},{"retain":2,"attributes":{"italic":null}}])"},
     };
@@ -274,10 +283,28 @@ Delta randomChange(std::mt19937& rng, qint64 baseLength) {
         const int remaining = static_cast<int>(baseLength - position);
         std::uniform_int_distribution<int> span(1, std::min(remaining, 40));
         switch (kind(rng)) {
-        case 0: case 1: change.insert(randomText(rng, 4), randomAttributes(rng, false)); break;
-        case 2: { const int n = span(rng); change.remove(n); position += n; break; }
-        case 3: { const int n = span(rng); change.retain(n, randomAttributes(rng, true)); position += n; break; }
-        default: { const int n = span(rng); change.retain(n); position += n; break; }
+            case 0:
+            case 1:
+                change.insert(randomText(rng, 4), randomAttributes(rng, false));
+                break;
+            case 2: {
+                const int n = span(rng);
+                change.remove(n);
+                position += n;
+                break;
+            }
+            case 3: {
+                const int n = span(rng);
+                change.retain(n, randomAttributes(rng, true));
+                position += n;
+                break;
+            }
+            default: {
+                const int n = span(rng);
+                change.retain(n);
+                position += n;
+                break;
+            }
         }
         if (kind(rng) == 0) break;
     }
@@ -298,20 +325,34 @@ Delta referenceCompose(const Delta& a, const Delta& b) {
         const int len = std::min(n, op.length() - off);
         Operation piece = op.piece(off, len);
         off += len;
-        if (off == op.length()) { ++i; off = 0; }
+        if (off == op.length()) {
+            ++i;
+            off = 0;
+        }
         return piece;
     };
     while (peekA() || peekB()) {
-        if (peekB() && peekB()->isInsert()) { result.push(take(changes, ib, offB, INT32_MAX)); continue; }
-        if (peekA() && peekA()->isDelete()) { result.push(take(ops, ia, offA, INT32_MAX)); continue; }
-        if (!peekB()) { result.push(take(ops, ia, offA, INT32_MAX)); continue; }
-        const Operation otherOp = !peekA() ? take(changes, ib, offB, INT32_MAX)
-                                           : take(changes, ib, offB, peekA()->length() - offA);
+        if (peekB() && peekB()->isInsert()) {
+            result.push(take(changes, ib, offB, INT32_MAX));
+            continue;
+        }
+        if (peekA() && peekA()->isDelete()) {
+            result.push(take(ops, ia, offA, INT32_MAX));
+            continue;
+        }
+        if (!peekB()) {
+            result.push(take(ops, ia, offA, INT32_MAX));
+            continue;
+        }
+        const Operation otherOp =
+            !peekA() ? take(changes, ib, offB, INT32_MAX) : take(changes, ib, offB, peekA()->length() - offA);
         const Operation thisOp = peekA() ? take(ops, ia, offA, otherOp.length()) : Operation::retain(otherOp.length());
         if (otherOp.isRetain()) {
-            result.push(thisOp.isRetain()
-                            ? Operation::retain(otherOp.length(), AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), true))
-                            : thisOp.withAttributes(AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), false)));
+            result.push(
+                thisOp.isRetain()
+                    ? Operation::retain(otherOp.length(),
+                                        AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), true))
+                    : thisOp.withAttributes(AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), false)));
         } else if (thisOp.isRetain()) {
             result.push(otherOp);
         }

@@ -38,10 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DiffCase{"AWordPastedOverAWord", "one two", "one three", 9, {5, u"wo"_qs, u"hree"_qs}}),
     [](const testing::TestParamInfo<DiffCase>& info) { return std::string(info.param.name); });
 
-TEST(GetDiff, PrintsItsTextForm) {
-    EXPECT_EQ(Diff({3, u"a"_qs, u"bc"_qs}).toString(), u"Diff[3, \"a\", \"bc\"]"_qs);
-}
-
+TEST(GetDiff, PrintsItsTextForm) { EXPECT_EQ(Diff({3, u"a"_qs, u"bc"_qs}).toString(), u"Diff[3, \"a\", \"bc\"]"_qs); }
 
 struct ShiftCase {
     const char* name;
@@ -74,14 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         ShiftCase{"NoChangeDoesNotMoveIt", delta(R"([{"retain":2},{"insert":"x"}])"), Delta(), 0},
         ShiftCase{"AnEnterTurnedIntoAFormatStaysOnTheLine", delta(R"([{"retain":4},{"insert":"\n"}])"),
                   delta(R"([{"retain":4},{"retain":1,"attributes":{"list":null}}])"), -1},
-        ShiftCase{"NewlinesAddedAroundAVideoAreStepped", delta(R"([{"retain":2},{"insert":{"video":"v"}}])"),
-                  delta(R"([{"retain":2},{"insert":"\n","attributes":{"header":1}},{"insert":{"video":"v"}},{"insert":"\n"}])"),
-                  2},
-        ShiftCase{"KeptCharactersOfAMeantDeleteCount", delta(R"([{"retain":3},{"delete":1}])"), delta(R"([{"retain":4}])"),
-                  1},
+        ShiftCase{
+            "NewlinesAddedAroundAVideoAreStepped", delta(R"([{"retain":2},{"insert":{"video":"v"}}])"),
+            delta(
+                R"([{"retain":2},{"insert":"\n","attributes":{"header":1}},{"insert":{"video":"v"}},{"insert":"\n"}])"),
+            2},
+        ShiftCase{"KeptCharactersOfAMeantDeleteCount", delta(R"([{"retain":3},{"delete":1}])"),
+                  delta(R"([{"retain":4}])"), 1},
         ShiftCase{"PastedTextCountsEveryCharacter", pasted(1, R"([{"insert":"ab"},{"insert":"c\n"}])"),
                   delta(R"([{"retain":1},{"insert":"ab","attributes":{"bold":true}},{"insert":"c\n"}])"), 4},
-        ShiftCase{"PastedContentStartingWithAnEmbedCountsIt", pasted(1, R"([{"insert":{"image":"p"}},{"insert":"ab"}])"),
+        ShiftCase{"PastedContentStartingWithAnEmbedCountsIt",
+                  pasted(1, R"([{"insert":{"image":"p"}},{"insert":"ab"}])"),
                   delta(R"([{"retain":1},{"insert":{"image":"p"}},{"insert":"ab"}])"), 3}),
     [](const testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
 

@@ -14,7 +14,6 @@ using namespace rich_text_editor::test_support;
 
 namespace {
 
-
 Json readFixture(const std::string& name) {
     std::ifstream in(std::string(TESSARINE_TEST_DATA) + "/" + name);
     std::stringstream buffer;
@@ -42,8 +41,8 @@ TEST(DocumentLoad, FixtureTreeHasTheExpectedShape) {
         else shape.push_back("line");
     }
     // The aside line's "align" makes a block of its own.
-    EXPECT_THAT(shape, ::testing::ElementsAre("line", "line", "line", "block2", "block1", "block1", "block2",
-                                              "block1", "block1", "line"));
+    EXPECT_THAT(shape, ::testing::ElementsAre("line", "line", "line", "block2", "block1", "block1", "block2", "block1",
+                                              "block1", "line"));
     const auto* title = static_cast<const Line*>(root.first());
     EXPECT_EQ(title->toPlainText(), u"Chapter One\n"_qs);
     EXPECT_EQ(title->style().attribute("header")->value(), 1);
@@ -63,11 +62,12 @@ TEST(DocumentLoad, EdgeCases) {
         // A newline goes before the video and after it; the library merges them into the text.
         {R"([{"insert":"text"},{"insert":{"video":"v"}},{"insert":"\n"}])",
          R"([{"insert":"text\n"},{"insert":{"video":"v"}},{"insert":"\n\n"}])", 3, false},
-        {R"([{"insert":{"image":"pic"}},{"insert":"\n"}])", R"([{"insert":{"image":"pic"}},{"insert":"\n"}])", 1, false},
+        {R"([{"insert":{"image":"pic"}},{"insert":"\n"}])", R"([{"insert":{"image":"pic"}},{"insert":"\n"}])", 1,
+         false},
         {R"([{"insert":"x","attributes":{"footnote":"note"}},{"insert":"\n"}])",
          R"([{"insert":"x","attributes":{"footnote":"note"}},{"insert":"\n"}])", 1, false},
-        {R"([{"insert":"\n","attributes":{"list":"bullet"}}])", R"([{"insert":"\n","attributes":{"list":"bullet"}}])", 1,
-         true},
+        {R"([{"insert":"\n","attributes":{"list":"bullet"}}])", R"([{"insert":"\n","attributes":{"list":"bullet"}}])",
+         1, true},
         // Content without its final newline gets one, in the content and the tree alike.
         {R"([{"insert":"abc"}])", R"([{"insert":"abc\n"}])", 1, false},
         {R"([{"insert":"abc\ndef"}])", R"([{"insert":"abc\ndef\n"}])", 2, false},

@@ -61,8 +61,9 @@ TEST(DocumentOps, DeleteKeepsTheFinalNewline) {
 TEST(DocumentOps, FormatPutsAttributesWhereTheyBelong) {
     auto document = Document::fromJson(parse(R"([{"insert":"ab\ncd\n"}])"));
     document->format(1, 3, Attribute::bold());
-    EXPECT_EQ(json(document->toDelta()),
-              R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n"},{"insert":"c","attributes":{"bold":true}},{"insert":"d\n"}])");
+    EXPECT_EQ(
+        json(document->toDelta()),
+        R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n"},{"insert":"c","attributes":{"bold":true}},{"insert":"d\n"}])");
     document->format(1, 3, Attribute::header(2));
     EXPECT_EQ(test_support::checkInvariants(*document), "");
     EXPECT_EQ(document->queryChild(4).node->style().attribute("header")->value(), 2);
@@ -112,7 +113,8 @@ TEST(DocumentOps, ChangesThatDoNotFitAreRefusedBeforeAnythingChanges) {
     auto document = Document::fromJson(parse(R"([{"insert":"ab\n"}])"));
     const Delta before = document->toDelta();
     EXPECT_THROW(document->compose(delta(R"([{"retain":2},{"delete":5}])"), ChangeSource::Local), StateError);
-    EXPECT_THROW(document->compose(delta(R"([{"retain":9,"attributes":{"bold":true}}])"), ChangeSource::Local), StateError);
+    EXPECT_THROW(document->compose(delta(R"([{"retain":9,"attributes":{"bold":true}}])"), ChangeSource::Local),
+                 StateError);
     EXPECT_THROW(document->compose(delta(R"([{"insert":7}])"), ChangeSource::Local), TypeError);
     EXPECT_EQ(document->toDelta(), before);
     EXPECT_EQ(test_support::checkInvariants(*document), "");

@@ -120,11 +120,13 @@ TEST(FromHtml, MalformedHtmlLosesNoText) {
         "<html><body><ul><li>one<li>two</ul></td></tr></body></body><p>last",
         "<div style=\"font-weight:\">\xF0\x9F\x98\x80 emoji</div><!-- open comment",
     };
-    const char* words[][3] = {{"bold", "both", "tail"}, {"words", "&", ">"}, {"one", "two", "last"}, {"emoji", "\xF0\x9F\x98\x80", "emoji"}};
+    const char* words[][3] = {
+        {"bold", "both", "tail"}, {"words", "&", ">"}, {"one", "two", "last"}, {"emoji", "\xF0\x9F\x98\x80", "emoji"}};
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
         const QString text = plainText(pastedHtmlToDelta(QString::fromUtf8(inputs[i])));
         for (const char* word : words[i]) {
-            EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << inputs[i] << " lost " << word << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(word)))
+                << inputs[i] << " lost " << word << ": " << text.toStdString();
         }
     }
 }
@@ -135,8 +137,8 @@ TEST(FromHtml, ADeclaredCharsetDoesNotReDecodeTheText) {
 }
 
 TEST(FromHtml, EntitiesAreNeverFetchedOrDefined) {
-    const Delta delta = DeltaX::fromHtml(
-        u"<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><p>a &e; &amp; &nbsp;b</p>"_qs);
+    const Delta delta =
+        DeltaX::fromHtml(u"<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><p>a &e; &amp; &nbsp;b</p>"_qs);
     const QString text = plainText(delta);
     EXPECT_FALSE(text.contains(u"root"_qs));
     EXPECT_TRUE(text.contains(u"a "_qs));

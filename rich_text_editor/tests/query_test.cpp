@@ -12,7 +12,8 @@ namespace {
 std::string styleJson(const Style& s) { return dumpJson(s.toJson()); }
 
 TEST(Queries, LineStyleOfAnEmptyLineComesFromTheLineBefore) {
-    auto document = load(R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n"},{"insert":"\n","attributes":{"header":1}}])");
+    auto document = load(
+        R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n"},{"insert":"\n","attributes":{"header":1}}])");
     const auto* empty = static_cast<const Line*>(document->root().last());
     EXPECT_EQ(styleJson(empty->collectStyle(0, 0)), R"({"bold":true})");
 }
@@ -30,16 +31,16 @@ TEST(Queries, CollectStyleOfRangesAndCarets) {
         int index, length;
         const char* expected;
     } cases[] = {
-        {0, 4, R"({"bold":true})"},                                   // bold and bold italic
-        {0, 9, R"({"bold":true})"},                                   // bold line, empty line, bold line
-        {2, 0, R"({"bold":true})"},                                   // caret after "ab"
-        {3, 0, R"({"bold":true,"italic":true})"},                     // caret inside "cd"
-        {11, 0, R"({"link":"https://a.example"})"},                   // caret inside the link
-        {12, 0, R"(null)"},                                           // caret right after the link
-        {6, 0, R"({"bold":true})"},                                   // line start: its first character
-        {14, 0, R"(null)"},                                           // empty heading line after plain "x"
-        {5, 0, R"({"bold":true,"italic":true})"},                     // empty line after bold italic text
-        {15, 0, R"({"list":"bullet"})"},                              // line start of a list item: no header
+        {0, 4, R"({"bold":true})"},                  // bold and bold italic
+        {0, 9, R"({"bold":true})"},                  // bold line, empty line, bold line
+        {2, 0, R"({"bold":true})"},                  // caret after "ab"
+        {3, 0, R"({"bold":true,"italic":true})"},    // caret inside "cd"
+        {11, 0, R"({"link":"https://a.example"})"},  // caret inside the link
+        {12, 0, R"(null)"},                          // caret right after the link
+        {6, 0, R"({"bold":true})"},                  // line start: its first character
+        {14, 0, R"(null)"},                          // empty heading line after plain "x"
+        {5, 0, R"({"bold":true,"italic":true})"},    // empty line after bold italic text
+        {15, 0, R"({"list":"bullet"})"},             // line start of a list item: no header
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.index) + "+" + std::to_string(c.length));
@@ -48,7 +49,8 @@ TEST(Queries, CollectStyleOfRangesAndCarets) {
 }
 
 TEST(Queries, CollectAllStyles) {
-    auto document = load(R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"c\n"}])");
+    auto document = load(
+        R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"c\n"}])");
     std::vector<std::string> styles;
     for (const auto& s : document->collectAllStyles(0, 4)) styles.push_back(styleJson(s));
     EXPECT_THAT(styles, ::testing::ElementsAre("null", R"({"bold":true})", R"({"list":"ordered"})",
@@ -63,7 +65,8 @@ TEST(Queries, CollectAllStyles) {
 }
 
 TEST(Queries, IndividualStylesAreRelativeToTheRange) {
-    auto document = load(R"([{"insert":"ab"},{"insert":"c","attributes":{"bold":true}},{"insert":"\n"},{"insert":"x"},{"insert":{"image":"i"}},{"insert":"y","attributes":{"italic":true}},{"insert":"\n","attributes":{"header":1}}])");
+    auto document = load(
+        R"([{"insert":"ab"},{"insert":"c","attributes":{"bold":true}},{"insert":"\n"},{"insert":"x"},{"insert":{"image":"i"}},{"insert":"y","attributes":{"italic":true}},{"insert":"\n","attributes":{"header":1}}])");
     const auto values = document->collectAllIndividualStyleAndEmbed(1, 6);
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[0].offset, 1);  // "c" bold
@@ -92,18 +95,16 @@ TEST(Queries, PlainText) {
 }
 
 TEST(Queries, Search) {
-    auto document = load(R"([{"insert":"aaa\nThe a.b and axb\n"},{"insert":"Aaa"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    auto document = load(
+        R"([{"insert":"aaa\nThe a.b and axb\n"},{"insert":"Aaa"},{"insert":"\n","attributes":{"list":"bullet"}}])");
     struct Case {
         QString text;
         bool caseSensitive, wholeWord;
         std::vector<int> expected;
     } cases[] = {
-        {u"aa"_qs, true, false, {0, 1, 21}},
-        {u"aa"_qs, false, false, {0, 1, 20, 21}},
-        {u"aa"_qs, true, true, {}},
-        {u"aaa"_qs, false, true, {0, 20}},
-        {u"a.b"_qs, true, false, {8}},
-        {u"the"_qs, true, false, {}},
+        {u"aa"_qs, true, false, {0, 1, 21}}, {u"aa"_qs, false, false, {0, 1, 20, 21}},
+        {u"aa"_qs, true, true, {}},          {u"aaa"_qs, false, true, {0, 20}},
+        {u"a.b"_qs, true, false, {8}},       {u"the"_qs, true, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -21,7 +21,9 @@ public:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
     bool chance(int percent) { return between(1, 100) <= percent; }
     template <typename T>
-    const T& pick(const std::vector<T>& items) { return items[between(0, static_cast<int>(items.size()) - 1)]; }
+    const T& pick(const std::vector<T>& items) {
+        return items[between(0, static_cast<int>(items.size()) - 1)];
+    }
 
     QString text(int maxLength, bool newlines) {
         static const std::vector<QString> pieces = {u"a"_qs, u"b"_qs, u" "_qs, u"word"_qs, u"é"_qs, u"😀"_qs, u"\n"_qs};
@@ -39,17 +41,27 @@ private:
 };
 
 Json inlineAttributes(Random& random) {
-    static const std::vector<Json> choices = {
-        Json::object(), Json::object(), Json{{"bold", true}}, Json{{"italic", true}, {"bold", true}},
-        Json{{"link", "https://a.example"}}, Json{{"color", "#FF112233"}}, Json{{"footnote", "note"}}};
+    static const std::vector<Json> choices = {Json::object(),
+                                              Json::object(),
+                                              Json{{"bold", true}},
+                                              Json{{"italic", true}, {"bold", true}},
+                                              Json{{"link", "https://a.example"}},
+                                              Json{{"color", "#FF112233"}},
+                                              Json{{"footnote", "note"}}};
     return random.pick(choices);
 }
 
 Json lineAttributes(Random& random) {
-    static const std::vector<Json> choices = {
-        Json::object(), Json::object(), Json{{"header", 1}}, Json{{"list", "bullet"}}, Json{{"list", "ordered"}},
-        Json{{"list", "bullet"}, {"indent", 1}}, Json{{"code-block", true}}, Json{{"blockquote", true}},
-        Json{{"align", "center"}}, Json{{"header", 2}, {"align", "right"}}};
+    static const std::vector<Json> choices = {Json::object(),
+                                              Json::object(),
+                                              Json{{"header", 1}},
+                                              Json{{"list", "bullet"}},
+                                              Json{{"list", "ordered"}},
+                                              Json{{"list", "bullet"}, {"indent", 1}},
+                                              Json{{"code-block", true}},
+                                              Json{{"blockquote", true}},
+                                              Json{{"align", "center"}},
+                                              Json{{"header", 2}, {"align", "right"}}};
     return random.pick(choices);
 }
 
@@ -71,12 +83,22 @@ Json randomDocumentJson(Random& random) {
 }
 
 Attribute randomAttribute(Random& random) {
-    static const std::vector<Attribute> choices = {
-        Attribute::bold(), Attribute::italic(), Attribute::link("https://b.example"), Attribute::link(nullptr),
-        Attribute("bold", AttributeScope::Inline, nullptr), Attribute::header(1), Attribute::header(nullptr),
-        Attribute::list("bullet"), Attribute::list("ordered"), Attribute::list(nullptr), Attribute::blockQuote(),
-        Attribute::codeBlock(), Attribute::getIndentLevel(1), Attribute::getIndentLevel(std::nullopt),
-        Attribute::align("center"), Attribute::rtl()};
+    static const std::vector<Attribute> choices = {Attribute::bold(),
+                                                   Attribute::italic(),
+                                                   Attribute::link("https://b.example"),
+                                                   Attribute::link(nullptr),
+                                                   Attribute("bold", AttributeScope::Inline, nullptr),
+                                                   Attribute::header(1),
+                                                   Attribute::header(nullptr),
+                                                   Attribute::list("bullet"),
+                                                   Attribute::list("ordered"),
+                                                   Attribute::list(nullptr),
+                                                   Attribute::blockQuote(),
+                                                   Attribute::codeBlock(),
+                                                   Attribute::getIndentLevel(1),
+                                                   Attribute::getIndentLevel(std::nullopt),
+                                                   Attribute::align("center"),
+                                                   Attribute::rtl()};
     return random.pick(choices);
 }
 
@@ -97,54 +119,69 @@ TEST(RandomDocuments, EveryOperationKeepsTheTreeSound) {
             const int span = random.between(0, std::min(12, length - index));
             std::string what;
             switch (random.between(0, 9)) {
-            case 0: case 1: case 2:
-                what = "insert";
-                if (random.chance(15)) document->insert(index, BlockEmbed::image(u"p.png"_qs));
-                else document->insert(index, random.text(6, true), random.chance(20) ? std::min(span, length - index - 1) : 0);
-                break;
-            case 3: case 4:
-                what = "delete";
-                if (span > 0) document->remove(index, span);
-                break;
-            case 5: case 6: case 7:
-                what = "format";
-                document->format(index, span, randomAttribute(random));
-                break;
-            case 8:
-                what = "replace";
-                if (index + span < length) document->replace(index, span, random.text(4, true));
-                break;
-            case 9:
-                what = "undo/redo";
-                if (random.chance(60)) document->undo();
-                else document->redo();
-                break;
+                case 0:
+                case 1:
+                case 2:
+                    what = "insert";
+                    if (random.chance(15)) document->insert(index, BlockEmbed::image(u"p.png"_qs));
+                    else
+                        document->insert(index, random.text(6, true),
+                                         random.chance(20) ? std::min(span, length - index - 1) : 0);
+                    break;
+                case 3:
+                case 4:
+                    what = "delete";
+                    if (span > 0) document->remove(index, span);
+                    break;
+                case 5:
+                case 6:
+                case 7:
+                    what = "format";
+                    document->format(index, span, randomAttribute(random));
+                    break;
+                case 8:
+                    what = "replace";
+                    if (index + span < length) document->replace(index, span, random.text(4, true));
+                    break;
+                case 9:
+                    what = "undo/redo";
+                    if (random.chance(60)) document->undo();
+                    else document->redo();
+                    break;
             }
             // The content at each depth of the undo list: undo and redo must land on it exactly.
             const std::size_t depth = document->history().undoSteps().size();
             if (what == "undo/redo") {
                 ASSERT_LT(depth, snapshots.size());
-                ASSERT_TRUE(document->toDelta() == snapshots[depth])
-                    << "round " << round << " step " << step << "\n" << document->toDelta().toString() << "\n"
-                    << snapshots[depth].toString() << "\n" << trail;
+                ASSERT_TRUE(document->toDelta() == snapshots[depth]) << "round " << round << " step " << step << "\n"
+                                                                     << document->toDelta().toString() << "\n"
+                                                                     << snapshots[depth].toString() << "\n"
+                                                                     << trail;
             } else {
                 snapshots.resize(depth + 1);
                 snapshots[depth] = document->toDelta();
             }
-            if (what == "undo/redo" && !document->history().undoSteps().empty()) trail += "top " + document->history().undoSteps().back().toString() + "\n";
-            trail += what + " " + std::to_string(index) + " " + std::to_string(span) + " -> " + document->toDelta().toString() + "\n";
+            if (what == "undo/redo" && !document->history().undoSteps().empty())
+                trail += "top " + document->history().undoSteps().back().toString() + "\n";
+            trail += what + " " + std::to_string(index) + " " + std::to_string(span) + " -> " +
+                     document->toDelta().toString() + "\n";
             ASSERT_EQ(test_support::checkInvariants(*document), "")
-                << "round " << round << " step " << step << " (" << what << ")\n" << document->root().toString() << "\n" << trail;
+                << "round " << round << " step " << step << " (" << what << ")\n"
+                << document->root().toString() << "\n"
+                << trail;
         }
         while (document->hasUndo()) {
             document->undo();
             const std::size_t depth = document->history().undoSteps().size();
             ASSERT_TRUE(document->toDelta() == snapshots[depth])
-                << "round " << round << " undoing to depth " << depth << "\n" << document->toDelta().toString() << "\n"
+                << "round " << round << " undoing to depth " << depth << "\n"
+                << document->toDelta().toString() << "\n"
                 << snapshots[depth].toString();
         }
-        ASSERT_TRUE(document->toDelta() == initial)
-            << "round " << round << "\n" << document->toDelta().toString() << "\n" << initial.toString() << "\n" << trail;
+        ASSERT_TRUE(document->toDelta() == initial) << "round " << round << "\n"
+                                                    << document->toDelta().toString() << "\n"
+                                                    << initial.toString() << "\n"
+                                                    << trail;
         while (document->hasRedo()) {
             document->redo();
             const std::size_t depth = document->history().undoSteps().size();
@@ -156,23 +193,31 @@ TEST(RandomDocuments, EveryOperationKeepsTheTreeSound) {
 
 Json randomJsonValue(Random& random, int depth) {
     switch (random.between(0, depth > 1 ? 5 : 7)) {
-    case 0: return nullptr;
-    case 1: return random.chance(50);
-    case 2: return random.between(-3, 5);
-    case 3: return 2.5;
-    case 4: return random.text(3, true).toStdString();
-    case 5: return "\n";
-    case 6: {
-        Json object = Json::object();
-        static const std::vector<std::string> keys = {"insert", "retain", "delete", "attributes", "image", "video", "bold", "x"};
-        for (int i = random.between(0, 3); i > 0; --i) object[random.pick(keys)] = randomJsonValue(random, depth + 1);
-        return object;
-    }
-    default: {
-        Json list = Json::array();
-        for (int i = random.between(0, 3); i > 0; --i) list.push_back(randomJsonValue(random, depth + 1));
-        return list;
-    }
+        case 0:
+            return nullptr;
+        case 1:
+            return random.chance(50);
+        case 2:
+            return random.between(-3, 5);
+        case 3:
+            return 2.5;
+        case 4:
+            return random.text(3, true).toStdString();
+        case 5:
+            return "\n";
+        case 6: {
+            Json object = Json::object();
+            static const std::vector<std::string> keys = {"insert", "retain", "delete", "attributes",
+                                                          "image",  "video",  "bold",   "x"};
+            for (int i = random.between(0, 3); i > 0; --i)
+                object[random.pick(keys)] = randomJsonValue(random, depth + 1);
+            return object;
+        }
+        default: {
+            Json list = Json::array();
+            for (int i = random.between(0, 3); i > 0; --i) list.push_back(randomJsonValue(random, depth + 1));
+            return list;
+        }
     }
 }
 

@@ -30,17 +30,25 @@ TEST_P(RuleCases, GiveTheDocument) {
     auto document = Document::fromJson(Json::parse(c.document));
     const QString text = QString::fromUtf8(c.data);
     switch (c.kind) {
-    case Kind::Insert: document->insert(c.index, text); break;
-    case Kind::InsertEmbed: document->insert(c.index, Embeddable::fromJson(Json::parse(c.data))); break;
-    case Kind::Replace: document->replace(c.index, c.length, LeafValue(text)); break;
-    case Kind::Delete: document->remove(c.index, c.length); break;
-    case Kind::Format: {
-        const Json attr = Json::parse(c.data);
-        const auto attribute = Attribute::fromKeyValue(attr.begin().key(), attr.begin().value());
-        ASSERT_TRUE(attribute.has_value());
-        document->format(c.index, c.length, *attribute);
-        break;
-    }
+        case Kind::Insert:
+            document->insert(c.index, text);
+            break;
+        case Kind::InsertEmbed:
+            document->insert(c.index, Embeddable::fromJson(Json::parse(c.data)));
+            break;
+        case Kind::Replace:
+            document->replace(c.index, c.length, LeafValue(text));
+            break;
+        case Kind::Delete:
+            document->remove(c.index, c.length);
+            break;
+        case Kind::Format: {
+            const Json attr = Json::parse(c.data);
+            const auto attribute = Attribute::fromKeyValue(attr.begin().key(), attr.begin().value());
+            ASSERT_TRUE(attribute.has_value());
+            document->format(c.index, c.length, *attribute);
+            break;
+        }
     }
     EXPECT_EQ(document->toDelta().toString(), Json::parse(c.expected).dump());
     EXPECT_EQ(test_support::checkInvariants(*document), "");

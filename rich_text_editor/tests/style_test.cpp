@@ -55,7 +55,8 @@ TEST(Style, JsonKeepsUnknownKeysAndOrder) {
 
 TEST(Style, ValuesAreInRegistryOrder) {
     std::vector<std::string> keys;
-    for (const auto& a : style(R"({"header":1,"bold":true,"footnote":"n","list":"bullet"})").values()) keys.push_back(a.key());
+    for (const auto& a : style(R"({"header":1,"bold":true,"footnote":"n","list":"bullet"})").values())
+        keys.push_back(a.key());
     EXPECT_THAT(keys, ::testing::ElementsAre("bold", "header", "list", "footnote"));
 }
 
@@ -88,8 +89,10 @@ TEST(Style, BlockQueries) {
     EXPECT_EQ(block->key(), "list");
     EXPECT_TRUE(block->value().is_null());
     EXPECT_FALSE(style(R"({"header":1})").getBlockExceptHeader());
-    EXPECT_EQ(dumpJson(style(R"({"bold":true,"list":"bullet","header":2,"align":"center"})").getBlocksExceptHeader().toJson()),
-              R"({"list":"bullet","align":"center"})");
+    EXPECT_EQ(
+        dumpJson(
+            style(R"({"bold":true,"list":"bullet","header":2,"align":"center"})").getBlocksExceptHeader().toJson()),
+        R"({"list":"bullet","align":"center"})");
     EXPECT_TRUE(style(R"({"bold":true,"italic":true})").isInline());
     EXPECT_TRUE(style(R"({"header":1,"list":"ordered"})").isBlock());
     EXPECT_FALSE(style(R"({"header":1,"bold":true})").isBlock());

@@ -80,7 +80,8 @@ std::string checkInvariants(const Document& document) {
             if (!it.value().is_null()) attributes[it.key()] = it.value();
         }
         if (op.isEmbed() && op.embedData().is_object() && op.embedData().size() > 1) {
-            content.push(Operation::insertData(Embeddable::fromJson(op.embedData()).toJson(), AttributeMap(attributes)));
+            content.push(
+                Operation::insertData(Embeddable::fromJson(op.embedData()).toJson(), AttributeMap(attributes)));
         } else {
             content.push(op.withAttributes(AttributeMap(attributes)));
         }

@@ -11,8 +11,6 @@ using namespace rich_text_editor::test_support;
 
 namespace {
 
-
-
 // The tree's text form, one root child per entry.
 std::vector<std::string> shape(const Document& document) {
     std::vector<std::string> out;
@@ -43,7 +41,9 @@ TEST(NodeTree, BulletNewlineMakesABlock) {
 
 TEST(NodeTree, BlocksMergeAndSplit) {
     auto document = load(R"([{"insert":"a\nb\nc\n"}])");
-    compose(*document, R"([{"retain":1},{"retain":1,"attributes":{"list":"bullet"}},{"retain":1},{"retain":1,"attributes":{"list":"bullet"}},{"retain":1},{"retain":1,"attributes":{"list":"bullet"}}])");
+    compose(
+        *document,
+        R"([{"retain":1},{"retain":1,"attributes":{"list":"bullet"}},{"retain":1},{"retain":1,"attributes":{"list":"bullet"}},{"retain":1},{"retain":1,"attributes":{"list":"bullet"}}])");
     ASSERT_EQ(document->root().childCount(), 1);
     EXPECT_EQ(static_cast<const Block*>(document->root().first())->childCount(), 3);
     // Un-bulleting the middle line splits the block around it.
@@ -54,7 +54,8 @@ TEST(NodeTree, BlocksMergeAndSplit) {
 }
 
 TEST(NodeTree, ChangingTheListKindMovesTheLineToItsOwnBlock) {
-    auto document = load(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"b"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    auto document = load(
+        R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"b"},{"insert":"\n","attributes":{"list":"bullet"}}])");
     ASSERT_EQ(document->root().childCount(), 2);
     compose(*document, R"([{"retain":3},{"retain":1,"attributes":{"list":"ordered"}}])");
     ASSERT_EQ(document->root().childCount(), 1);

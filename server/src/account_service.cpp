@@ -48,10 +48,10 @@ const Json& claimOf(const Json& claims, const char* key) {
 }
 
 [[noreturn]] void refuseRequest(const std::string& kind, const std::string& reason) {
-    refuse(400,
-           kind == kRegistration ? "authIdp.EmailAccountRequestException"
-                                 : "authIdp.EmailAccountPasswordResetException",
-           reason, "Request refused: " + reason);
+    refuse(
+        400,
+        kind == kRegistration ? "authIdp.EmailAccountRequestException" : "authIdp.EmailAccountPasswordResetException",
+        reason, "Request refused: " + reason);
 }
 
 [[noreturn]] void refuseRefresh(const char* className) {
@@ -135,7 +135,8 @@ AccountService::AccountService(const QString& dataDir, DataService& data, Accoun
     if (!QDir().mkpath(dataDir)) throw std::runtime_error("cannot create the data folder " + dataDir.toStdString());
     keepPrivate(dataDir);
     store_ = std::make_unique<AccountStore>(QDir(dataDir).filePath(QStringLiteral("accounts.sqlite")));
-    signer_ = std::make_unique<TokenSigner>(TokenSigner::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("token.key"))));
+    signer_ =
+        std::make_unique<TokenSigner>(TokenSigner::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("token.key"))));
     outbox_ = std::make_unique<MailOutbox>(QDir(dataDir).filePath(QStringLiteral("outbox")));
     // Unknown addresses are checked against this so that they take as long as known ones.
     dummyHash_ = hashPassword(randomToken(16), settings_.lightPasswordHashing);
@@ -362,7 +363,8 @@ Json AccountService::startRequest(const Json& args, const std::string& kind) {
             outbox_->send(email, "Your account", {},
                           "An account with this address exists already. Sign in, or reset your password.");
     } else if (verifiable) {
-        outbox_->send(email, "Your password reset code", code, "Enter this code in Tessarine Studio to choose a new password.");
+        outbox_->send(email, "Your password reset code", code,
+                      "Enter this code in Tessarine Studio to choose a new password.");
     }
     return request.id;
 }
@@ -433,9 +435,12 @@ Json AccountService::refresh(const Json& args) {
     const std::string& token = textArg(args, "refreshToken");
     Json claims;
     switch (signer_->verify(token, claims)) {
-    case TokenSigner::Check::Malformed: refuseRefresh("RefreshTokenMalformedException");
-    case TokenSigner::Check::BadSignature: refuseRefresh("RefreshTokenInvalidSecretException");
-    case TokenSigner::Check::Valid: break;
+        case TokenSigner::Check::Malformed:
+            refuseRefresh("RefreshTokenMalformedException");
+        case TokenSigner::Check::BadSignature:
+            refuseRefresh("RefreshTokenInvalidSecretException");
+        case TokenSigner::Check::Valid:
+            break;
     }
     const Json& kind = claimOf(claims, "t");
     const Json& sid = claimOf(claims, "sid");
@@ -461,7 +466,8 @@ Json AccountService::refresh(const Json& args) {
 AccountService::PasswordStep AccountService::setMyPassword(const CallContext& c) {
     const std::string& password = textArg(c.args, "newPassword");
     if (!passwordLongEnough(password))
-        throw ApiError(400, "The new password must have at least " + std::to_string(kMinPasswordLength) + " characters.");
+        throw ApiError(400,
+                       "The new password must have at least " + std::to_string(kMinPasswordLength) + " characters.");
     return {password, [this, session = *c.session](const std::string& hash) -> Json {
                 // Signed out while the password was hashed: the change is not made.
                 if (!store_->session(session.sessionId))
@@ -512,14 +518,16 @@ Json AccountService::issueSession(const std::string& accountId) {
 Json AccountService::signInSuccess(const std::string& accountId, const std::string& sessionId,
                                    const std::string& refreshToken) {
     const std::int64_t expires = now() + settings_.accessTokenSeconds;
-    const std::string access = signer_->sign(Json{{"t", "a"}, {"sid", sessionId}, {"uid", accountId}, {"exp", expires}});
-    return Json{{"__className__", "authCore.SignInSuccess"},
-                {"authUserId", accountId},
-                {"authStrategy", "jwt"},
-                {"token", access},
-                {"tokenExpiresAt", tessarine_client::DateTime::fromMillisecondsSinceEpoch(expires * 1000).toIso8601Utc()},
-                {"refreshToken", refreshToken},
-                {"scopeNames", Json::array()}};
+    const std::string access =
+        signer_->sign(Json{{"t", "a"}, {"sid", sessionId}, {"uid", accountId}, {"exp", expires}});
+    return Json{
+        {"__className__", "authCore.SignInSuccess"},
+        {"authUserId", accountId},
+        {"authStrategy", "jwt"},
+        {"token", access},
+        {"tokenExpiresAt", tessarine_client::DateTime::fromMillisecondsSinceEpoch(expires * 1000).toIso8601Utc()},
+        {"refreshToken", refreshToken},
+        {"scopeNames", Json::array()}};
 }
 
 std::optional<Session> AccountService::sessionFor(const std::string& authorization) {

@@ -41,8 +41,6 @@ struct AccountSettings {
     int resetAnswerMillis = 300;
 };
 
-
-
 class AccountService {
 public:
     static constexpr int kMinPasswordLength = 12;
@@ -60,8 +58,7 @@ public:
 
     // Sign-in with the password checked on a worker thread; `done` runs on this thread with the
     // result or the refusal. Throws ApiError for refusals known at once (bad arguments, back-off).
-    void loginLater(const Json& args, const std::string& peer,
-                    std::function<void(Json, std::optional<ApiError>)> done);
+    void loginLater(const Json& args, const std::string& peer, std::function<void(Json, std::optional<ApiError>)> done);
     // The methods that hash a new password, and the same answering through `done` with the
     // hashing on a worker thread; `done` runs on this thread.
     static bool hashesPassword(const std::string& endpoint, const std::string& method);
@@ -118,8 +115,8 @@ private:
         std::int64_t lockedUntil = 0;
     };
     std::unordered_map<std::string, Failures> failures_;  // "a:" address or "p:" peer
-    QObject guard_;       // owns the waits for worker results; gone with the service
-    QThreadPool hashing_;  // password checks, two at a time (each takes 64 MiB)
+    QObject guard_;                                       // owns the waits for worker results; gone with the service
+    QThreadPool hashing_;                                 // password checks, two at a time (each takes 64 MiB)
 };
 
 template <typename Answer>

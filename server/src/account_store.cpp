@@ -26,9 +26,7 @@ QSqlQuery run(const QString& connection, const char* sql, std::initializer_list<
     return query;
 }
 
-Account readAccount(const QSqlQuery& q) {
-    return {str(q.value(0)), str(q.value(1)), str(q.value(2)), str(q.value(3))};
-}
+Account readAccount(const QSqlQuery& q) { return {str(q.value(0)), str(q.value(1)), str(q.value(2)), str(q.value(3))}; }
 
 EmailRequest readRequest(const QSqlQuery& q) {
     EmailRequest r;
@@ -48,7 +46,8 @@ AccountStore::AccountStore(const QString& path)
     : connection_(QStringLiteral("accounts-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(path);
-    if (!db.open()) throw std::runtime_error("cannot open " + path.toStdString() + ": " + db.lastError().text().toStdString());
+    if (!db.open())
+        throw std::runtime_error("cannot open " + path.toStdString() + ": " + db.lastError().text().toStdString());
     run(connection_, "PRAGMA journal_mode=WAL");
     run(connection_,
         "CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, "
@@ -72,7 +71,8 @@ AccountStore::~AccountStore() {
 
 bool AccountStore::createAccount(const Account& a) {
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("INSERT OR IGNORE INTO accounts (id, email, password_hash, author_id) VALUES (?, ?, ?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT OR IGNORE INTO accounts (id, email, password_hash, author_id) VALUES (?, ?, ?, ?)"));
     for (const std::string* v : {&a.id, &a.email, &a.passwordHash, &a.authorId}) query.addBindValue(text(*v));
     if (!query.exec()) throw std::runtime_error("account store: " + query.lastError().text().toStdString());
     return query.numRowsAffected() == 1;
@@ -84,7 +84,8 @@ void AccountStore::deleteAccount(const std::string& id) {
 }
 
 std::optional<Account> AccountStore::accountByEmail(const std::string& email) {
-    QSqlQuery q = run(connection_, "SELECT id, email, password_hash, author_id FROM accounts WHERE email = ?", {text(email)});
+    QSqlQuery q =
+        run(connection_, "SELECT id, email, password_hash, author_id FROM accounts WHERE email = ?", {text(email)});
     if (!q.next()) return std::nullopt;
     return readAccount(q);
 }

@@ -77,7 +77,8 @@ void Dispatcher::handleLater(bool isPost, const std::string& path, const std::st
         nestingWithin(std::string_view(body.constData(), static_cast<std::size_t>(body.size())))) {
         Json request;
         try {
-            request = tessarine_client::parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+            request =
+                tessarine_client::parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
         } catch (const std::exception&) {
         }
         const Json method = request.is_object() ? request.value("method", Json()) : Json();
@@ -117,7 +118,9 @@ void Dispatcher::handleLater(bool isPost, const std::string& path, const std::st
             } catch (...) {
                 result = nullptr;
             }
-            if (app) QMetaObject::invokeMethod(app, [done, result] { done(json(200, result)); }, Qt::QueuedConnection);
+            if (app)
+                QMetaObject::invokeMethod(
+                    app, [done, result] { done(json(200, result)); }, Qt::QueuedConnection);
         });
         return;
     }
@@ -194,7 +197,8 @@ std::optional<HttpAnswer> Dispatcher::prepare(const std::string& path, const std
         if (e.body()) return json(e.status(), *e.body());
         return text(e.status(), e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessarine-server: %s.%s failed: %s\n", endpoint.c_str(), context.method.c_str(), e.what());
+        std::fprintf(stderr, "tessarine-server: %s.%s failed: %s\n", endpoint.c_str(), context.method.c_str(),
+                     e.what());
         return text(500, "Internal server error.");
     }
     return std::nullopt;
@@ -211,7 +215,8 @@ HttpAnswer Dispatcher::run(const Prepared& call) {
         if (e.body()) return json(e.status(), *e.body());
         return text(e.status(), e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessarine-server: %s.%s failed: %s\n", endpoint.c_str(), context.method.c_str(), e.what());
+        std::fprintf(stderr, "tessarine-server: %s.%s failed: %s\n", endpoint.c_str(), context.method.c_str(),
+                     e.what());
         return text(500, "Internal server error.");
     } catch (...) {
         std::fprintf(stderr, "tessarine-server: %s.%s failed\n", endpoint.c_str(), context.method.c_str());

@@ -36,11 +36,11 @@ bool linkPreviewAddressAllowed(const QHostAddress& input, bool allowLoopback) {
     if (address.protocol() != QAbstractSocket::IPv6Protocol) return false;
     const Q_IPV6ADDR b = address.toIPv6Address();
     if (address.isEqual(QHostAddress::AnyIPv6)) return false;
-    if ((b[0] & 0xFE) == 0xFC) return false;                   // unique local fc00::/7
-    if (b[0] == 0xFE && (b[1] & 0xC0) == 0xC0) return false;   // site local fec0::/10
+    if ((b[0] & 0xFE) == 0xFC) return false;                                         // unique local fc00::/7
+    if (b[0] == 0xFE && (b[1] & 0xC0) == 0xC0) return false;                         // site local fec0::/10
     if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x0D && b[3] == 0xB8) return false;  // documentation
     if (b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xFF && b[3] == 0x9B) return false;  // NAT64 embeds IPv4
-    if (b[0] == 0x20 && b[1] == 0x02) return false;                                   // 6to4 embeds IPv4
+    if (b[0] == 0x20 && b[1] == 0x02) return false;                                  // 6to4 embeds IPv4
     bool zeroPrefix = true;  // ::/96 (IPv4-compatible) and the like
     for (int i = 0; i < 10; ++i) zeroPrefix = zeroPrefix && b[i] == 0;
     return !zeroPrefix;
@@ -96,7 +96,8 @@ std::optional<Page> fetchOnce(const QUrl& url, const QHostAddress& address, cons
     QByteArray data;
     const qint64 limit = options.maxBytes + 64 * 1024;  // the body's limit plus room for the head
     while (data.size() < limit && !deadline.hasExpired()) {
-        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
+        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
         data += socket->read(limit - data.size());
     }
     socket->abort();
@@ -110,7 +111,8 @@ std::optional<Page> fetchOnce(const QUrl& url, const QHostAddress& address, cons
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "location") page.location = line.mid(colon + 1).trimmed();
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "location")
+            page.location = line.mid(colon + 1).trimmed();
     }
     page.body = data.mid(headEnd + 4, options.maxBytes);
     return page;
@@ -139,7 +141,8 @@ Json linkMetadataFromHtml(const QByteArray& html, const QUrl& base) {
     out["__className__"] = "LinkMetadata";
     out["url"] = base.toString().toStdString();
     if (html.isEmpty()) return out;
-    const int flags = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER | HTML_PARSE_NOBLANKS;
+    const int flags =
+        HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER | HTML_PARSE_NOBLANKS;
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
         htmlReadMemory(html.constData(), static_cast<int>(html.size()), nullptr, nullptr, flags), xmlFreeDoc);
     if (!doc) return out;
@@ -181,7 +184,8 @@ Json fetchLinkMetadata(const std::string& text, const LinkPreviewOptions& option
     const QDeadlineTimer deadline(options.timeoutMillis);
     for (int hop = 0; hop <= options.maxRedirects; ++hop) {
         if (!url.isValid() || url.host().isEmpty() ||
-            (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) || !url.userInfo().isEmpty())
+            (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+            !url.userInfo().isEmpty())
             return nullptr;
         const auto address = checkedAddress(url.host(), options.allowLoopback);
         if (!address) return nullptr;

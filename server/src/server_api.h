@@ -38,15 +38,15 @@ struct Session {
     std::string userId;    // the account's id (UUID text)
     std::string authorId;  // the account's AuthorProfile id (UUID text)
     std::string email;
-    std::string sessionId; // the sign-in this token belongs to
+    std::string sessionId;  // the sign-in this token belongs to
 };
 
 struct CallContext {
     std::string endpoint;
     std::string method;
-    Json args = Json::object();         // the body's object without "method"
-    const Session* session = nullptr;   // null when the call carried no valid token
-    std::string peer;                   // the caller's address, for throttling sign-in
+    Json args = Json::object();        // the body's object without "method"
+    const Session* session = nullptr;  // null when the call carried no valid token
+    std::string peer;                  // the caller's address, for throttling sign-in
 };
 
 // Every endpoint method beyond the sign-in ones, over the record store.
@@ -75,7 +75,10 @@ public:
     virtual bool canJoinTeam(const Session& session, const std::string& teamId) = 0;
 
     // A file stored by an upload, by its id; none for an unknown or malformed id.
-    virtual std::optional<QByteArray> storedFile(const std::string& id) { (void)id; return std::nullopt; }
+    virtual std::optional<QByteArray> storedFile(const std::string& id) {
+        (void)id;
+        return std::nullopt;
+    }
     // "http://127.0.0.1:<port>" once the server listens: uploads answer addresses on it.
     std::string publicOrigin;
 

@@ -67,7 +67,8 @@ bool StreamHub::stillAllowed(const Stream& stream) {
 }
 
 void StreamHub::closeStream(QWebSocket* socket, const std::string& cid, const Stream& stream) {
-    send(socket, Json{{"type", "cmsc"}, {"data", {{"en", stream.endpoint}, {"m", kConnect}, {"cid", cid}, {"cr", "error"}}}});
+    send(socket,
+         Json{{"type", "cmsc"}, {"data", {{"en", stream.endpoint}, {"m", kConnect}, {"cid", cid}, {"cr", "error"}}}});
 }
 
 void StreamHub::recheck() {
@@ -101,7 +102,8 @@ void StreamHub::adopt(std::unique_ptr<QWebSocket> owned) {
     QWebSocket* socket = owned.release();
     socket->setParent(this);
     if (socket->requestUrl().path() != QLatin1String("/v1/websocket")) {
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Streams are served at /v1/websocket."));
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                      QStringLiteral("Streams are served at /v1/websocket."));
         socket->deleteLater();
         return;
     }
@@ -116,9 +118,8 @@ void StreamHub::adopt(std::unique_ptr<QWebSocket> owned) {
             badRequest(socket, text);
         }
     });
-    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& bytes) {
-        badRequest(socket, QString::fromUtf8(bytes.left(4096)));
-    });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this, socket](const QByteArray& bytes) { badRequest(socket, QString::fromUtf8(bytes.left(4096))); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         connections_.erase(socket);
         socket->deleteLater();
@@ -184,7 +185,8 @@ void StreamHub::onText(QWebSocket* socket, const QString& text) {
         if (!isWrapped(data, type == "msm" ? "o" : "ex")) return badRequest(socket, text);
         // The clients' keep-alives and messages need no answer; only a stream we do not know does.
         if (!open)
-            send(socket, Json{{"type", "cmsc"}, {"data", {{"en", endpoint}, {"m", method}, {"cid", cid}, {"cr", "error"}}}});
+            send(socket,
+                 Json{{"type", "cmsc"}, {"data", {{"en", endpoint}, {"m", method}, {"cid", cid}, {"cr", "error"}}}});
         return;
     }
     if (type == "cmsc") {
@@ -203,7 +205,8 @@ void StreamHub::onOpen(QWebSocket* socket, Connection& connection, const Json& d
     const std::string method = data["m"].get<std::string>();
     const std::string cid = data["cid"].get<std::string>();
     auto answer = [&](const char* outcome) {
-        send(socket, Json{{"type", "omsr"}, {"data", {{"cid", cid}, {"res", outcome}, {"en", endpoint}, {"m", method}}}});
+        send(socket,
+             Json{{"type", "omsr"}, {"data", {{"cid", cid}, {"res", outcome}, {"en", endpoint}, {"m", method}}}});
     };
 
     if (!isKnownStream(endpoint) || method != kConnect) return answer("endpointNotFound");

@@ -25,17 +25,28 @@ namespace {
 
 const char* reasonOf(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    default: return status >= 500 ? "Internal Server Error" : "Error";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Content Too Large";
+        case 431:
+            return "Request Header Fields Too Large";
+        default:
+            return status >= 500 ? "Internal Server Error" : "Error";
     }
 }
 
@@ -184,7 +195,8 @@ public:
         deadline_.setSingleShot(true);
         connect(&deadline_, &QTimer::timeout, this, [this] {
             // Silent too long, or a request that never finished.
-            if (inRequest_ && !draining_) answer({408, "The request took too long.", "text/plain; charset=utf-8"}, true);
+            if (inRequest_ && !draining_)
+                answer({408, "The request took too long.", "text/plain; charset=utf-8"}, true);
             else socket_->abort();
         });
         // Qt would otherwise take in whatever a client sends, however much, before anyone reads it.
@@ -298,7 +310,10 @@ private:
                                     if (!self) return;
                                     self->waiting_ = false;
                                     self->answer(result, close);
-                                    if (!self->closing_) QTimer::singleShot(0, self, [self] { if (self) self->read(); });
+                                    if (!self->closing_)
+                                        QTimer::singleShot(0, self, [self] {
+                                            if (self) self->read();
+                                        });
                                 });
     }
 
@@ -392,7 +407,8 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
         std::make_unique<QWebSocketServer>(QStringLiteral("tessarine-server"), QWebSocketServer::NonSecureMode);
     QWebSocketServer* webSockets = parts_->webSockets.get();
     QObject::connect(webSockets, &QWebSocketServer::newConnection, hub, [webSockets, hub] {
-        while (webSockets->hasPendingConnections()) hub->adopt(std::unique_ptr<QWebSocket>(webSockets->nextPendingConnection()));
+        while (webSockets->hasPendingConnections())
+            hub->adopt(std::unique_ptr<QWebSocket>(webSockets->nextPendingConnection()));
     });
     parts_->data->onProjectUpdate = [hub](const std::string& projectId, const Json& update) {
         hub->publishProjectUpdate(projectId, update);

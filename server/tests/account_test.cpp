@@ -53,7 +53,8 @@ TEST(AccountTest, RegistrationSendsACodeCreatesTheProfileAndSignsIn) {
     EXPECT_EQ(profile.json()["id"], authorId);
 
     t.data().projectOwners["6f1c2d3e-4b5a-4c6d-8e7f-8091a2b3c4d5"] = authorId;
-    const Reply project = t.call("projects", "get", {{"projectId", "6f1c2d3e-4b5a-4c6d-8e7f-8091a2b3c4d5"}}, session.token);
+    const Reply project =
+        t.call("projects", "get", {{"projectId", "6f1c2d3e-4b5a-4c6d-8e7f-8091a2b3c4d5"}}, session.token);
     EXPECT_EQ(project.status, 200);
 
     // The same address signs in with its password.
@@ -125,11 +126,15 @@ TEST(AccountTest, RegistrationTokenIsGoodOnceAndNeedsALongPassword) {
     const Json token = t.call("emailIdp", "verifyRegistrationCode",
                               {{"accountRequestId", id}, {"verificationCode", t.codeFor("ana@example.org")}})
                            .json();
-    const Reply tooShort = t.call("emailIdp", "finishRegistration", {{"registrationToken", token}, {"password", "elevenchars"}});
+    const Reply tooShort =
+        t.call("emailIdp", "finishRegistration", {{"registrationToken", token}, {"password", "elevenchars"}});
     EXPECT_EQ(refusal(tooShort).second, "policyViolation");
     // Twelve characters as the studio counts them (UTF-16 code units), here with non-ASCII ones.
-    EXPECT_EQ(t.call("emailIdp", "finishRegistration", {{"registrationToken", token}, {"password", "äöüäöüäöüäöü"}}).status, 200);
-    EXPECT_EQ(refusal(t.call("emailIdp", "finishRegistration", {{"registrationToken", token}, {"password", kPassword}})).second,
+    EXPECT_EQ(
+        t.call("emailIdp", "finishRegistration", {{"registrationToken", token}, {"password", "äöüäöüäöüäöü"}}).status,
+        200);
+    EXPECT_EQ(refusal(t.call("emailIdp", "finishRegistration", {{"registrationToken", token}, {"password", kPassword}}))
+                  .second,
               "invalid");
     EXPECT_EQ(t.data().profiles.size(), 1u);
 }
@@ -141,8 +146,9 @@ TEST(AccountTest, PasswordResetReplacesThePassword) {
     const Reply verified = t.call("emailIdp", "verifyPasswordResetCode",
                                   {{"passwordResetRequestId", id}, {"verificationCode", t.codeFor("ana@example.org")}});
     ASSERT_EQ(verified.status, 200) << verified.body.toStdString();
-    const Reply finished = t.call("emailIdp", "finishPasswordReset",
-                                  {{"finishPasswordResetToken", verified.json()}, {"newPassword", "a brand new secret"}});
+    const Reply finished =
+        t.call("emailIdp", "finishPasswordReset",
+               {{"finishPasswordResetToken", verified.json()}, {"newPassword", "a brand new secret"}});
     EXPECT_EQ(finished.status, 200) << finished.body.toStdString();
 
     EXPECT_EQ(t.call("emailIdp", "login", {{"email", "ana@example.org"}, {"password", kPassword}}).status, 401);
@@ -206,10 +212,10 @@ TEST(AccountTest, SessionsEndWithAResetANewPasswordAndAReusedRefreshToken) {
         {"password reset",
          [](TestServer& t, const Json&, const Json&) {
              const Json id = t.call("emailIdp", "startPasswordReset", {{"email", "ana@example.org"}}).json();
-             const Json finishing = t.call("emailIdp", "verifyPasswordResetCode",
-                                           {{"passwordResetRequestId", id},
-                                            {"verificationCode", t.codeFor("ana@example.org")}})
-                                        .json();
+             const Json finishing =
+                 t.call("emailIdp", "verifyPasswordResetCode",
+                        {{"passwordResetRequestId", id}, {"verificationCode", t.codeFor("ana@example.org")}})
+                     .json();
              ASSERT_EQ(t.call("emailIdp", "finishPasswordReset",
                               {{"finishPasswordResetToken", finishing}, {"newPassword", "a brand new secret"}})
                            .status,
@@ -218,8 +224,9 @@ TEST(AccountTest, SessionsEndWithAResetANewPasswordAndAReusedRefreshToken) {
          false},
         {"new password",
          [](TestServer& t, const Json&, const Json& current) {
-             ASSERT_EQ(t.call("author", "setMyPassword", {{"newPassword", "a brand new secret"}}, current["token"]).status,
-                       200);
+             ASSERT_EQ(
+                 t.call("author", "setMyPassword", {{"newPassword", "a brand new secret"}}, current["token"]).status,
+                 200);
          },
          true},
         {"spent refresh token",
@@ -231,8 +238,9 @@ TEST(AccountTest, SessionsEndWithAResetANewPasswordAndAReusedRefreshToken) {
              EXPECT_EQ(refusal(reused).first, "authCore.RefreshTokenNotFoundException");
              // The tokens it had handed out stop working too.
              EXPECT_FALSE(signedIn(t, next.json()["token"]));
-             EXPECT_EQ(t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", next.json()["refreshToken"]}}).status,
-                       401);
+             EXPECT_EQ(
+                 t.call("jwtRefresh", "refreshAccessToken", {{"refreshToken", next.json()["refreshToken"]}}).status,
+                 401);
          },
          true},
     };
@@ -318,7 +326,8 @@ TEST(AccountTest, ForcedPasswordChangeGatesEveryOtherCall) {
     EXPECT_EQ(t.call("author", "setMyPassword", {{"newPassword", "a much better secret"}}, token).status, 200);
     EXPECT_EQ(t.data().profiles[authorId]["mustChangePassword"], false);
     EXPECT_EQ(t.call("projects", "get", {{"projectId", "p1"}}, token).status, 200);
-    EXPECT_EQ(t.call("emailIdp", "login", {{"email", "temp@example.org"}, {"password", "temporary secret"}}).status, 401);
+    EXPECT_EQ(t.call("emailIdp", "login", {{"email", "temp@example.org"}, {"password", "temporary secret"}}).status,
+              401);
     t.logIn("temp@example.org", "a much better secret");
 }
 

@@ -76,20 +76,32 @@ TEST_F(AccessTest, AnAcceptedCollaboratorReachesTheSharedBookAsTheirRoleAllows) 
         {"coAuthor", "projects", "deleteProject", {{"projectId", projectId}}, 403},
         {"coAuthor", "note", "deleteNote", {{"noteId", noteId}}, 403},
         // Writes inside the book by role.
-        {"viewer", "projects", "saveSceneContent",
-         {{"sceneId", scene}, {"content", "[]"}, {"wordCount", 0}, {"characterCount", 0}, {"wordCountDiff", 0}}, 403},
+        {"viewer",
+         "projects",
+         "saveSceneContent",
+         {{"sceneId", scene}, {"content", "[]"}, {"wordCount", 0}, {"characterCount", 0}, {"wordCountDiff", 0}},
+         403},
         {"viewer", "projects", "renameBook", {{"bookId", shared}, {"newTitle", "Ours"}}, 403},
-        {"editor", "projects", "saveSceneContent",
-         {{"sceneId", scene}, {"content", "[]"}, {"wordCount", 0}, {"characterCount", 0}, {"wordCountDiff", 0}}, 200},
+        {"editor",
+         "projects",
+         "saveSceneContent",
+         {{"sceneId", scene}, {"content", "[]"}, {"wordCount", 0}, {"characterCount", 0}, {"wordCountDiff", 0}},
+         200},
         {"editor", "projects", "renameChapter", {{"chapterId", chapter}, {"newTitle", "One"}}, 403},
         {"coAuthor", "projects", "renameChapter", {{"chapterId", chapter}, {"newTitle", "One"}}, 200},
         {"coAuthor", "projects", "renameBook", {{"bookId", shared}, {"newTitle", "Ours"}}, 200},
-        {"coAuthor", "projects", "createChapter",
-         {{"req", {{"draftId", draft}, {"title", "Two"}, {"partId", nullptr}, {"skipInitialScene", false}}}}, 200},
+        {"coAuthor",
+         "projects",
+         "createChapter",
+         {{"req", {{"draftId", draft}, {"title", "Two"}, {"partId", nullptr}, {"skipInitialScene", false}}}},
+         200},
         // The owner's alone.
         {"coAuthor", "projects", "deleteBook", {{"bookId", shared}}, 403},
-        {"coAuthor", "collaborator", "inviteCollaborator",
-         {{"bookId", shared}, {"identifier", "carol"}, {"role", "viewer"}}, 403},
+        {"coAuthor",
+         "collaborator",
+         "inviteCollaborator",
+         {{"bookId", shared}, {"identifier", "carol"}, {"role", "viewer"}},
+         403},
         {"coAuthor", "collaborator", "updateRole", {{"collaboratorId", collaboratorId}, {"role", "owner"}}, 403},
         {"owner", "collaborator", "updateRole", {{"collaboratorId", collaboratorId}, {"role", "owner"}}, 403},
         {"owner", "projects", "deleteBook", {{"bookId", shared}}, 403},
@@ -198,7 +210,8 @@ TEST_F(StoredRecordsTest, WritesAreDecodedWithTheSchemaAndListingsGoOn) {
     scheme["sortOrder"] = "poison";
     Json format = bookFormat(alice);
     format["sortOrder"] = Json::array({1});
-    const Json savedScheme = call(alice, "colorScheme", "saveScheme", {{"authorId", alice.authorId}, {"scheme", scheme}});
+    const Json savedScheme =
+        call(alice, "colorScheme", "saveScheme", {{"authorId", alice.authorId}, {"scheme", scheme}});
     EXPECT_FALSE(savedScheme.contains("sortOrder"));
     call(alice, "bookFormat", "saveFormat", {{"authorId", alice.authorId}, {"format", format}});
     const Json schemes = call(bob, "colorScheme", "getPublicSchemes", {{"query", ""}});
@@ -257,11 +270,21 @@ TEST_F(StoredRecordsTest, AMissingNestedIdIsABadRequest) {
         Json args;
     };
     const std::vector<Case> cases = {
-        {"projects", "createBook",
-         {{"req", {{"project", project}, {"title", "T"}, {"subtitle", nullptr}, {"genre", nullptr}, {"skipInitialDraft", false}}}}},
+        {"projects",
+         "createBook",
+         {{"req",
+           {{"project", project},
+            {"title", "T"},
+            {"subtitle", nullptr},
+            {"genre", nullptr},
+            {"skipInitialDraft", false}}}}},
         {"projects", "updateBook", {{"book", bookWithoutId}}},
-        {"timeline", "updateTimelineEvent", {{"event", event}, {"sceneIds", Json::array()}, {"worldNodeIds", Json::array()}}},
-        {"projects", "createProject", {{"req", {{"authorProfile", profileWithoutId}, {"name", "P"}, {"type", "fiction"}}}}},
+        {"timeline",
+         "updateTimelineEvent",
+         {{"event", event}, {"sceneIds", Json::array()}, {"worldNodeIds", Json::array()}}},
+        {"projects",
+         "createProject",
+         {{"req", {{"authorProfile", profileWithoutId}, {"name", "P"}, {"type", "fiction"}}}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(status(alice, c.endpoint, c.method, c.args), 400) << c.endpoint << "." << c.method;
@@ -273,8 +296,11 @@ TEST_F(StoredRecordsTest, ATimelineEventLinksOnlyWhatItsAuthorReaches) {
     createBook(alice, mine, "A");
     const Json bobBook = createBook(bob, theirs, "B");
     const auto bobDraft = call(bob, "projects", "getDraftsForBook", {{"bookId", bobBook.at("id")}}).at(0).at("id");
-    const auto bobScene =
-        call(bob, "projects", "getChaptersAndScenesForDraft", {{"draftId", bobDraft}}).at(0).at("scenes").at(0).at("id");
+    const auto bobScene = call(bob, "projects", "getChaptersAndScenesForDraft", {{"draftId", bobDraft}})
+                              .at(0)
+                              .at("scenes")
+                              .at(0)
+                              .at("id");
     Json node = SchemaCatalog::instance().defaultRecord("WorldNode");
     node["projectId"] = theirs;
     const Json bobNode = call(bob, "world", "createNode", {{"node", node}});
@@ -290,8 +316,8 @@ TEST_F(StoredRecordsTest, ATimelineEventLinksOnlyWhatItsAuthorReaches) {
     EXPECT_EQ(status(alice, "timeline", "createTimelineEvent",
                      {{"event", event}, {"sceneIds", none}, {"worldNodeIds", Json::array({bobNode.at("id")})}}),
               403);
-    const Json created = call(alice, "timeline", "createTimelineEvent",
-                              {{"event", event}, {"sceneIds", none}, {"worldNodeIds", none}});
+    const Json created =
+        call(alice, "timeline", "createTimelineEvent", {{"event", event}, {"sceneIds", none}, {"worldNodeIds", none}});
     EXPECT_EQ(status(alice, "timeline", "updateTimelineEvent",
                      {{"event", created}, {"sceneIds", Json::array({bobScene})}, {"worldNodeIds", none}}),
               403);

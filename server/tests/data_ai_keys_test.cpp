@@ -8,8 +8,12 @@ namespace {
 TEST_F(DataServiceTest, LocalConnectionsAreStoredPerAuthorWithAHintNeverTheKey) {
     EXPECT_EQ(call(alice, "userApiKeys", "listKeys", Json::object()), Json::array());
     Json saved = call(alice, "userApiKeys", "saveLocalConnection",
-                      {{"platform", "ollama"}, {"baseUrl", "http://127.0.0.1:11434"}, {"model", "llama3"},
-                       {"apiKey", "  secret-key-1234  "}, {"serverReachable", false}, {"clientVerified", true},
+                      {{"platform", "ollama"},
+                       {"baseUrl", "http://127.0.0.1:11434"},
+                       {"model", "llama3"},
+                       {"apiKey", "  secret-key-1234  "},
+                       {"serverReachable", false},
+                       {"clientVerified", true},
                        {"clientError", nullptr}});
     EXPECT_EQ(saved["platform"], "ollama");
     EXPECT_EQ(saved["isConfigured"], true);
@@ -23,8 +27,13 @@ TEST_F(DataServiceTest, LocalConnectionsAreStoredPerAuthorWithAHintNeverTheKey) 
 
     // A key of another platform listed first in platform order; the other author sees nothing.
     call(alice, "userApiKeys", "saveLocalConnection",
-         {{"platform", "lmStudio"}, {"baseUrl", "http://localhost:1234"}, {"model", "qwen"}, {"apiKey", nullptr},
-          {"serverReachable", true}, {"clientVerified", false}, {"clientError", nullptr}});
+         {{"platform", "lmStudio"},
+          {"baseUrl", "http://localhost:1234"},
+          {"model", "qwen"},
+          {"apiKey", nullptr},
+          {"serverReachable", true},
+          {"clientVerified", false},
+          {"clientError", nullptr}});
     Json list = call(alice, "userApiKeys", "listKeys", Json::object());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]["platform"], "lmStudio");
@@ -37,30 +46,47 @@ TEST_F(DataServiceTest, LocalConnectionsAreStoredPerAuthorWithAHintNeverTheKey) 
 
     // Saving again changes the one status of the platform.
     Json again = call(alice, "userApiKeys", "saveLocalConnection",
-                      {{"platform", "ollama"}, {"baseUrl", "http://127.0.0.1:11434"}, {"model", "llama3"},
-                       {"apiKey", nullptr}, {"serverReachable", true}, {"clientVerified", false}, {"clientError", nullptr}});
+                      {{"platform", "ollama"},
+                       {"baseUrl", "http://127.0.0.1:11434"},
+                       {"model", "llama3"},
+                       {"apiKey", nullptr},
+                       {"serverReachable", true},
+                       {"clientVerified", false},
+                       {"clientError", nullptr}});
     EXPECT_EQ(again["serverReachable"], true);
     EXPECT_EQ(again["isValid"], true);
     EXPECT_EQ(call(alice, "userApiKeys", "listKeys", Json::object()).size(), 2u);
 
     Json failed = call(alice, "userApiKeys", "saveLocalConnection",
-                       {{"platform", "ollama"}, {"baseUrl", "http://127.0.0.1:9"}, {"model", "llama3"}, {"apiKey", nullptr},
-                        {"serverReachable", false}, {"clientVerified", false}, {"clientError", "connection refused"}});
+                       {{"platform", "ollama"},
+                        {"baseUrl", "http://127.0.0.1:9"},
+                        {"model", "llama3"},
+                        {"apiKey", nullptr},
+                        {"serverReachable", false},
+                        {"clientVerified", false},
+                        {"clientError", "connection refused"}});
     EXPECT_EQ(failed["isValid"], false);
     EXPECT_EQ(failed["lastError"], "connection refused");
 }
 
 TEST_F(DataServiceTest, EnablingAndVerifyingChangeTheStoredStatus) {
     call(alice, "userApiKeys", "saveLocalConnection",
-         {{"platform", "ollama"}, {"baseUrl", "http://127.0.0.1:11434"}, {"model", "llama3"}, {"apiKey", nullptr},
-          {"serverReachable", false}, {"clientVerified", true}, {"clientError", nullptr}});
+         {{"platform", "ollama"},
+          {"baseUrl", "http://127.0.0.1:11434"},
+          {"model", "llama3"},
+          {"apiKey", nullptr},
+          {"serverReachable", false},
+          {"clientVerified", true},
+          {"clientError", nullptr}});
     Json off = call(alice, "userApiKeys", "setEnabled", {{"platform", "ollama"}, {"enabled", false}});
     EXPECT_EQ(off["isEnabled"], false);
-    Json bad = call(alice, "userApiKeys", "setLocalVerified", {{"platform", "ollama"}, {"ok", false}, {"error", "timed out"}});
+    Json bad =
+        call(alice, "userApiKeys", "setLocalVerified", {{"platform", "ollama"}, {"ok", false}, {"error", "timed out"}});
     EXPECT_EQ(bad["isValid"], false);
     EXPECT_EQ(bad["lastError"], "timed out");
     EXPECT_EQ(bad["isEnabled"], false);
-    Json good = call(alice, "userApiKeys", "setLocalVerified", {{"platform", "ollama"}, {"ok", true}, {"error", nullptr}});
+    Json good =
+        call(alice, "userApiKeys", "setLocalVerified", {{"platform", "ollama"}, {"ok", true}, {"error", nullptr}});
     EXPECT_EQ(good["isValid"], true);
     EXPECT_FALSE(good.contains("lastError"));
     Json listed = call(alice, "userApiKeys", "listKeys", Json::object());
@@ -68,7 +94,9 @@ TEST_F(DataServiceTest, EnablingAndVerifyingChangeTheStoredStatus) {
     EXPECT_EQ(listed[0]["isValid"], true);
 
     EXPECT_EQ(status(bob, "userApiKeys", "setEnabled", {{"platform", "ollama"}, {"enabled", true}}), 404);
-    EXPECT_EQ(status(alice, "userApiKeys", "setLocalVerified", {{"platform", "lmStudio"}, {"ok", true}, {"error", nullptr}}), 404);
+    EXPECT_EQ(
+        status(alice, "userApiKeys", "setLocalVerified", {{"platform", "lmStudio"}, {"ok", true}, {"error", nullptr}}),
+        404);
 
     call(alice, "userApiKeys", "deleteKey", {{"platform", "ollama"}});
     EXPECT_EQ(call(alice, "userApiKeys", "listKeys", Json::object()), Json::array());
@@ -106,8 +134,12 @@ TEST_F(DataServiceTest, AssistAnswersAPassageForEveryModeNeverNothing) {
     };
     for (const Case& c : cases) {
         const Json answer = call(alice, "aiGenerate", "generate",
-                                 {{"mode", c.mode}, {"selectedText", c.request}, {"sceneText", "The lamp was cold."},
-                                  {"sceneId", "0b6f6a44-3c1f-4e54-9d0c-7c4f1e6a2b11"}, {"tone", c.tone}, {"platform", nullptr}});
+                                 {{"mode", c.mode},
+                                  {"selectedText", c.request},
+                                  {"sceneText", "The lamp was cold."},
+                                  {"sceneId", "0b6f6a44-3c1f-4e54-9d0c-7c4f1e6a2b11"},
+                                  {"tone", c.tone},
+                                  {"platform", nullptr}});
         ASSERT_TRUE(answer.is_string()) << c.mode;
         EXPECT_EQ(answer.get<std::string>().rfind(c.startsWith, 0), 0u) << c.mode << ": " << answer.get<std::string>();
     }

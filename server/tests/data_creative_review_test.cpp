@@ -19,15 +19,22 @@ protected:
         return call(who ? *who : alice, "creativeReview", method, std::move(args));
     }
     Json target(const std::optional<std::string>& node) const {
-        Json t = {{"__className__", "CreativeTarget"}, {"projectId", projectId}, {"assetType", "screenplay"},
-                  {"assetId", asset}, {"nodeType", node ? "block" : "document"}};
+        Json t = {{"__className__", "CreativeTarget"},
+                  {"projectId", projectId},
+                  {"assetType", "screenplay"},
+                  {"assetId", asset},
+                  {"nodeType", node ? "block" : "document"}};
         if (node) t["nodeId"] = *node;
         return t;
     }
     Json draft(const Json& on, const std::string& body, const std::string& authorId) const {
         return {{"draft",
-                 {{"__className__", "CreativeReviewThread"}, {"id", "bbbbbbbb-0000-4000-8000-000000000001"}, {"target", on},
-                  {"authorProfileId", authorId}, {"body", body}, {"createdAt", "2026-03-01T10:00:00.000Z"}}}};
+                 {{"__className__", "CreativeReviewThread"},
+                  {"id", "bbbbbbbb-0000-4000-8000-000000000001"},
+                  {"target", on},
+                  {"authorProfileId", authorId},
+                  {"body", body},
+                  {"createdAt", "2026-03-01T10:00:00.000Z"}}}};
     }
     Json thread(const Json& on, const std::string& body) { return cr("createThread", draft(on, body, alice.authorId)); }
     static std::vector<std::string> bodies(const Json& list) {
@@ -78,10 +85,16 @@ TEST_F(CreativeReviewMethodsTest, RepliesAndResolving) {
 
 TEST_F(CreativeReviewMethodsTest, RevisionsCarryTheDigestOfTheirPayload) {
     const std::string payload = R"([{"elementType":"action","text":"Rain.","metadataJson":null}])";
-    const Json r = cr("createRevision", {{"target", target(std::nullopt)}, {"title", "Manual snapshot"}, {"payload", payload},
-                                         {"kind", "manual"}, {"summary", nullptr}, {"notes", nullptr},
+    const Json r = cr("createRevision", {{"target", target(std::nullopt)},
+                                         {"title", "Manual snapshot"},
+                                         {"payload", payload},
+                                         {"kind", "manual"},
+                                         {"summary", nullptr},
+                                         {"notes", nullptr},
                                          {"expectedRevisionToken", nullptr}});
-    EXPECT_EQ(r["digest"], QCryptographicHash::hash(QByteArray::fromStdString(payload), QCryptographicHash::Sha256).toHex().toStdString());
+    EXPECT_EQ(
+        r["digest"],
+        QCryptographicHash::hash(QByteArray::fromStdString(payload), QCryptographicHash::Sha256).toHex().toStdString());
     EXPECT_EQ(r["kind"], "manual");
     const Json list = cr("listRevisions", {{"target", target(std::nullopt)}});
     ASSERT_EQ(list.size(), 1u);

@@ -43,8 +43,10 @@ TEST_F(ExportMethodsTest, FormatsAreTheAuthorsOwnAndPublicOnesAreFoundByName) {
     changed["name"] = "Taken";
     EXPECT_EQ(status(bob, "bookFormat", "saveFormat", {{"authorId", bob.authorId}, {"format", changed}}), 403);
     EXPECT_EQ(status(bob, "bookFormat", "saveFormat", {{"authorId", alice.authorId}, {"format", changed}}), 403);
-    EXPECT_EQ(status(bob, "bookFormat", "deleteFormat", {{"authorId", bob.authorId}, {"formatId", mine.at("id")}}), 403);
-    const Json copy = call(bob, "bookFormat", "saveCopy", {{"authorId", bob.authorId}, {"sourceFormatId", mine.at("id")}});
+    EXPECT_EQ(status(bob, "bookFormat", "deleteFormat", {{"authorId", bob.authorId}, {"formatId", mine.at("id")}}),
+              403);
+    const Json copy =
+        call(bob, "bookFormat", "saveCopy", {{"authorId", bob.authorId}, {"sourceFormatId", mine.at("id")}});
     EXPECT_EQ(copy.at("name"), "Night Noir");
     EXPECT_EQ(copy.at("isPublic"), false);
     EXPECT_EQ(names(call(bob, "bookFormat", "listMyFormats", {{"authorId", bob.authorId}})),
@@ -60,17 +62,27 @@ TEST_F(ExportMethodsTest, AScriptExportsAsFinalDraft) {
     const Json doc = call(alice, "screenplay", "createDocument",
                           {{"projectId", projectId}, {"title", "Pilot & <Co>"}, {"now", "2026-03-01T10:00:00.000Z"}});
     Json blocks = Json::array();
-    const std::vector<std::pair<std::string, std::string>> lines = {
-        {"sceneHeading", "INT. LIGHTHOUSE - NIGHT"}, {"action", "Waves hit the glass."},
-        {"character", "ANA"}, {"dialogue", "Who keeps the light <now>?"}, {"transition", "CUT TO:"}};
+    const std::vector<std::pair<std::string, std::string>> lines = {{"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
+                                                                    {"action", "Waves hit the glass."},
+                                                                    {"character", "ANA"},
+                                                                    {"dialogue", "Who keeps the light <now>?"},
+                                                                    {"transition", "CUT TO:"}};
     int i = 0;
     for (const auto& [type, text] : lines)
-        blocks.push_back({{"__className__", "ScreenplayBlock"}, {"id", "aaaaaaaa-0000-4000-8000-00000000000" + std::to_string(++i)},
-                          {"documentId", doc.at("id")}, {"sortOrder", i}, {"elementType", type}, {"text", text},
+        blocks.push_back({{"__className__", "ScreenplayBlock"},
+                          {"id", "aaaaaaaa-0000-4000-8000-00000000000" + std::to_string(++i)},
+                          {"documentId", doc.at("id")},
+                          {"sortOrder", i},
+                          {"elementType", type},
+                          {"text", text},
                           {"createdAt", "2026-03-01T10:00:00.000Z"}});
-    call(alice, "screenplay", "saveBlocks", {{"documentId", doc.at("id")}, {"blocks", blocks}, {"now", "2026-03-01T10:00:00.000Z"},
-                                             {"expectedRevisionToken", nullptr}});
-    const std::string fdx = call(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "fdx"}});
+    call(alice, "screenplay", "saveBlocks",
+         {{"documentId", doc.at("id")},
+          {"blocks", blocks},
+          {"now", "2026-03-01T10:00:00.000Z"},
+          {"expectedRevisionToken", nullptr}});
+    const std::string fdx =
+        call(alice, "screenplay", "exportScript", {{"documentId", doc.at("id")}, {"format", "fdx"}});
     EXPECT_NE(fdx.find("<FinalDraft"), std::string::npos);
     EXPECT_NE(fdx.find("Who keeps the light &lt;now&gt;?"), std::string::npos);
     // Script PDFs are painted, which needs the server's GUI application; this test's console one

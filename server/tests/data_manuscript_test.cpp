@@ -30,9 +30,9 @@ TEST_F(ManuscriptTest, ChainFromProjectToSceneCreatesListsRenamesAndDeletes) {
     ASSERT_EQ(chapters.size(), 1u);
     ASSERT_EQ(chapters[0].at("scenes").size(), 1u);
 
-    const Json chapter = call(alice, "projects", "createChapter",
-                              {{"req", {{"draftId", draftId}, {"title", "Second"}, {"skipInitialScene", true},
-                                        {"partId", nullptr}}}});
+    const Json chapter =
+        call(alice, "projects", "createChapter",
+             {{"req", {{"draftId", draftId}, {"title", "Second"}, {"skipInitialScene", true}, {"partId", nullptr}}}});
     expectDecodes(chapter, "Chapter");
     EXPECT_EQ(chapter.at("chapterNumber"), 2);
     const auto chapterId = chapter.at("id").get<std::string>();
@@ -79,15 +79,18 @@ TEST_F(ManuscriptTest, CurrentProjectIsTheOneSetAndComesWithItsTree) {
 TEST_F(ManuscriptTest, SceneTextRoundTripsAndCountsReachDraftProjectAndGoal) {
     const auto projectId = createProject(alice, "Counts");
     const auto bookId = createBook(alice, projectId, "B").at("id").get<std::string>();
-    const auto draftId = call(alice, "projects", "getDraftsForBook", {{"bookId", bookId}})[0].at("id").get<std::string>();
+    const auto draftId =
+        call(alice, "projects", "getDraftsForBook", {{"bookId", bookId}})[0].at("id").get<std::string>();
     const auto sceneId = call(alice, "projects", "getChaptersAndScenesForDraft", {{"draftId", draftId}})[0]
-                             .at("scenes")[0].at("id").get<std::string>();
+                             .at("scenes")[0]
+                             .at("id")
+                             .get<std::string>();
 
     EXPECT_EQ(call(alice, "projects", "getSceneContent", {{"sceneId", sceneId}}), Json());
     const std::string delta = R"([{"insert":"Call me \"Ishmael\".\n"}])";
-    const Json saved = call(alice, "projects", "saveSceneContent",
-                            {{"sceneId", sceneId}, {"content", delta}, {"wordCount", 3}, {"wordCountDiff", 3},
-                             {"characterCount", 16}});
+    const Json saved = call(
+        alice, "projects", "saveSceneContent",
+        {{"sceneId", sceneId}, {"content", delta}, {"wordCount", 3}, {"wordCountDiff", 3}, {"characterCount", 16}});
     expectDecodes(saved, "DateTime?");
     EXPECT_EQ(call(alice, "projects", "getSceneContent", {{"sceneId", sceneId}}), delta);
     EXPECT_EQ(call(alice, "projects", "getSceneLastUpdated", {{"sceneId", sceneId}}), saved);
@@ -102,8 +105,11 @@ TEST_F(ManuscriptTest, SceneTextRoundTripsAndCountsReachDraftProjectAndGoal) {
 
     // Saving into a scene that is gone must not look like success.
     EXPECT_EQ(status(alice, "projects", "saveSceneContent",
-                     {{"sceneId", "33333333-3333-4333-8333-333333333333"}, {"content", "[]"}, {"wordCount", 0},
-                      {"wordCountDiff", 0}, {"characterCount", 0}}),
+                     {{"sceneId", "33333333-3333-4333-8333-333333333333"},
+                      {"content", "[]"},
+                      {"wordCount", 0},
+                      {"wordCountDiff", 0},
+                      {"characterCount", 0}}),
               404);
 }
 
@@ -129,12 +135,15 @@ TEST_F(ManuscriptTest, WritesAnnounceTheChangedEntityOfItsProject) {
     EXPECT_EQ(update.at("entityId"), bookId);
     EXPECT_EQ(update.at("projectId"), projectId);
 
-    const auto draftId = call(alice, "projects", "createDraft",
-                              {{"req", {{"name", "D"}, {"bookId", bookId}, {"sourceDraftId", nullptr},
-                                        {"skipInitialContent", false}}}})
-                             .at("id").get<std::string>();
+    const auto draftId =
+        call(alice, "projects", "createDraft",
+             {{"req", {{"name", "D"}, {"bookId", bookId}, {"sourceDraftId", nullptr}, {"skipInitialContent", false}}}})
+            .at("id")
+            .get<std::string>();
     const auto sceneId = call(alice, "projects", "getChaptersAndScenesForDraft", {{"draftId", draftId}})[0]
-                             .at("scenes")[0].at("id").get<std::string>();
+                             .at("scenes")[0]
+                             .at("id")
+                             .get<std::string>();
     updates.clear();
     call(alice, "projects", "saveSceneContent",
          {{"sceneId", sceneId}, {"content", "[]"}, {"wordCount", 0}, {"wordCountDiff", 0}, {"characterCount", 0}});
@@ -171,7 +180,8 @@ TEST_F(ManuscriptTest, AnotherAuthorsRecordsAndAuthorIdsAreForbidden) {
     EXPECT_EQ(call(alice, "projects", "getBooksForProject", {{"projectId", projectId}}).at(0).at("title"), "Mine");
     EXPECT_FALSE(service->canReadProject(bob, projectId));
     EXPECT_TRUE(service->canReadProject(alice, projectId));
-    EXPECT_EQ(status(bob, "projects", "getBooksForProject", {{"projectId", "44444444-4444-4444-8444-444444444444"}}), 404);
+    EXPECT_EQ(status(bob, "projects", "getBooksForProject", {{"projectId", "44444444-4444-4444-8444-444444444444"}}),
+              404);
 }
 
 TEST_F(ManuscriptTest, AnAcceptedCollaboratorReadsTheSharedBook) {

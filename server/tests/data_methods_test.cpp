@@ -49,7 +49,8 @@ TEST_F(MethodsTest, PlanningRecordsAreCreatedListedUpdatedAndDeleted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.className);
         updates.clear();
-        const Json created = call(alice, c.endpoint, c.create, {{c.param, planningRecord(c.className, projectId, "First")}});
+        const Json created =
+            call(alice, c.endpoint, c.create, {{c.param, planningRecord(c.className, projectId, "First")}});
         expectDecodes(created, c.className);
         const auto id = created.at("id").get<std::string>();
         ASSERT_EQ(updatesOf(data::lowerFirst(c.className)).size(), 1u);
@@ -73,15 +74,15 @@ TEST_F(MethodsTest, PlanningRecordsAreCreatedListedUpdatedAndDeleted) {
 
 TEST_F(MethodsTest, PlotIsReadBackWithItsChaptersAndScenes) {
     const auto projectId = createProject(alice, "Plotted");
-    const Json plot = call(alice, "plot", "createPlotFromRequest",
-                           {{"request", {{"projectId", projectId}, {"name", "Three acts"}}}});
+    const Json plot =
+        call(alice, "plot", "createPlotFromRequest", {{"request", {{"projectId", projectId}, {"name", "Three acts"}}}});
     expectDecodes(plot, "Plot");
     const auto plotId = plot.at("id").get<std::string>();
-    const Json chapter = call(alice, "plot", "createPlotChapterFromRequest",
-                              {{"request", {{"plotId", plotId}, {"title", "Setup"}}}});
+    const Json chapter =
+        call(alice, "plot", "createPlotChapterFromRequest", {{"request", {{"plotId", plotId}, {"title", "Setup"}}}});
     expectDecodes(chapter, "PlotChapter");
-    const Json second = call(alice, "plot", "createPlotChapterFromRequest",
-                             {{"request", {{"plotId", plotId}, {"title", "Turn"}}}});
+    const Json second =
+        call(alice, "plot", "createPlotChapterFromRequest", {{"request", {{"plotId", plotId}, {"title", "Turn"}}}});
     EXPECT_EQ(second.at("chapterNumber"), 2);
     updates.clear();
     call(alice, "plot", "createPlotSceneFromRequest",
@@ -95,8 +96,10 @@ TEST_F(MethodsTest, PlotIsReadBackWithItsChaptersAndScenes) {
     EXPECT_EQ(read.at("chapters")[0].at("scenes")[0].at("title"), "Opening image");
 
     call(alice, "plot", "archivePlot", {{"plotId", plotId}});
-    EXPECT_TRUE(call(alice, "plot", "getPlotsForProject", {{"projectId", projectId}, {"includeArchived", false}}).empty());
-    EXPECT_EQ(call(alice, "plot", "getPlotsForProject", {{"projectId", projectId}, {"includeArchived", true}}).size(), 1u);
+    EXPECT_TRUE(
+        call(alice, "plot", "getPlotsForProject", {{"projectId", projectId}, {"includeArchived", false}}).empty());
+    EXPECT_EQ(call(alice, "plot", "getPlotsForProject", {{"projectId", projectId}, {"includeArchived", true}}).size(),
+              1u);
     EXPECT_EQ(call(alice, "plot", "deletePlot", {{"plotId", plotId}}), true);
     EXPECT_EQ(call(alice, "plot", "getPlot", {{"plotId", plotId}}), Json());
 }
@@ -107,12 +110,14 @@ TEST_F(MethodsTest, TasksBelongToTheirAuthor) {
     task["authorProfileId"] = alice.authorId;
     const Json created = call(alice, "task", "createTask", {{"task", task}, {"authorProfileId", alice.authorId}});
     expectDecodes(created, "Task");
-    const Json mine = call(alice, "task", "getTasks", {{"linkedEntityId", nullptr}, {"authorProfileId", alice.authorId}});
+    const Json mine =
+        call(alice, "task", "getTasks", {{"linkedEntityId", nullptr}, {"authorProfileId", alice.authorId}});
     ASSERT_EQ(mine.size(), 1u);
     EXPECT_EQ(mine[0].at("title"), "Outline act two");
     EXPECT_EQ(status(bob, "task", "createTask", {{"task", task}, {"authorProfileId", bob.authorId}}), 403);
     EXPECT_EQ(status(bob, "task", "updateTask", {{"task", created}}), 403);
-    EXPECT_TRUE(call(bob, "task", "getTasks", {{"linkedEntityId", nullptr}, {"authorProfileId", bob.authorId}}).empty());
+    EXPECT_TRUE(
+        call(bob, "task", "getTasks", {{"linkedEntityId", nullptr}, {"authorProfileId", bob.authorId}}).empty());
 }
 
 TEST_F(MethodsTest, TeamSharedProjectsLeaveOutTheCallersOwn) {
@@ -120,7 +125,8 @@ TEST_F(MethodsTest, TeamSharedProjectsLeaveOutTheCallersOwn) {
     const Json team = call(alice, "team", "createTeam", {{"name", "Writers"}, {"description", "a room"}});
     expectDecodes(team, "Team");
     const std::string teamId = team.at("id").get<std::string>();
-    expectDecodes(call(alice, "team", "addProjectToTeam", {{"teamId", teamId}, {"projectId", projectId}}), "TeamProject");
+    expectDecodes(call(alice, "team", "addProjectToTeam", {{"teamId", teamId}, {"projectId", projectId}}),
+                  "TeamProject");
     const Json shared = call(alice, "team", "getTeamSharedProjects", Json::object());
     expectDecodes(shared, "List<Project>");
     EXPECT_TRUE(shared.empty()) << tessarine_client::dumpJson(shared);  // her own project, in her own team
@@ -140,16 +146,20 @@ TEST_F(MethodsTest, ArgumentsOfTheWrongKindAreRefused) {
         {"projects", "getBooksForProject", {{"projectId", 5}}},
         {"projects", "getBooksForProject", {{"projectId", "not-a-uuid"}}},
         {"projects", "renameScene", {{"sceneId", uuid}, {"newName", Json::array()}}},
-        {"projects", "saveSceneContent",
+        {"projects",
+         "saveSceneContent",
          {{"sceneId", uuid}, {"content", "[]"}, {"wordCount", "ten"}, {"wordCountDiff", 0}, {"characterCount", 0}}},
-        {"projects", "saveSceneContent",
+        {"projects",
+         "saveSceneContent",
          {{"sceneId", uuid}, {"content", "[]"}, {"wordCount", 1.5}, {"wordCountDiff", 0}, {"characterCount", 0}}},
         {"projects", "reorderScene", {{"sceneId", uuid}, {"moveUp", 2}}},
         {"projects", "updateProject", {{"req", {{"projectId", projectId}}}}},
         {"projects", "updateProject", {{"req", "rename"}}},
         {"collaborator", "updateRole", {{"collaboratorId", uuid}, {"role", "boss"}}},
         {"bookPart", "reorderParts", {{"orderedPartIds", {uuid, 7}}}},
-        {"timeline", "createTimelineEvent", {{"event", Json::object()}, {"sceneIds", Json::array()}, {"worldNodeIds", Json::array()}}},
+        {"timeline",
+         "createTimelineEvent",
+         {{"event", Json::object()}, {"sceneIds", Json::array()}, {"worldNodeIds", Json::array()}}},
     };
     for (const auto& c : cases) {
         try {
@@ -161,7 +171,8 @@ TEST_F(MethodsTest, ArgumentsOfTheWrongKindAreRefused) {
         }
     }
     // Nothing was changed by a refused call.
-    EXPECT_EQ(call(alice, "projects", "getProjectsForAuthor", {{"profile", profileOf(alice)}}).at(0).at("name"), "Checked");
+    EXPECT_EQ(call(alice, "projects", "getProjectsForAuthor", {{"profile", profileOf(alice)}}).at(0).at("name"),
+              "Checked");
 }
 
 // Plain valid arguments for every method, naming the fixture's records where a name fits.
@@ -199,13 +210,21 @@ TEST_F(MethodsTest, EveryMethodAnswersPlainArgumentsWithoutFailingInside) {
     const auto projectId = createProject(alice, "Everything");
     const auto book = createBook(alice, projectId, "All");
     const auto bookId = book.at("id").get<std::string>();
-    const auto draftId = call(alice, "projects", "getDraftsForBook", {{"bookId", bookId}})[0].at("id").get<std::string>();
+    const auto draftId =
+        call(alice, "projects", "getDraftsForBook", {{"bookId", bookId}})[0].at("id").get<std::string>();
     const Json chapter = call(alice, "projects", "getChaptersAndScenesForDraft", {{"draftId", draftId}})[0];
     ArgumentMaker maker;
-    maker.ids = {{"projectId", projectId}, {"bookId", bookId}, {"draftId", draftId},
-                 {"chapterId", chapter.at("id")}, {"sceneId", chapter.at("scenes")[0].at("id")},
-                 {"authorId", alice.authorId}, {"profileId", alice.authorId}, {"authorProfileId", alice.authorId},
-                 {"moderatorId", alice.authorId}, {"authUserId", alice.userId}, {"ownerId", alice.authorId}};
+    maker.ids = {{"projectId", projectId},
+                 {"bookId", bookId},
+                 {"draftId", draftId},
+                 {"chapterId", chapter.at("id")},
+                 {"sceneId", chapter.at("scenes")[0].at("id")},
+                 {"authorId", alice.authorId},
+                 {"profileId", alice.authorId},
+                 {"authorProfileId", alice.authorId},
+                 {"moderatorId", alice.authorId},
+                 {"authUserId", alice.userId},
+                 {"ownerId", alice.authorId}};
 
     int answered = 0;
     std::vector<std::string> failures;

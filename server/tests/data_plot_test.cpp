@@ -13,7 +13,8 @@ protected:
         DataServiceTest::SetUp();
         projectId = createProject(alice, "Plotted");
         plotId = plotCall("createPlotFromRequest", {{"request", {{"projectId", projectId}, {"name", "Saga"}}}})
-                     .at("id").get<std::string>();
+                     .at("id")
+                     .get<std::string>();
     }
     Json plotCall(const std::string& method, Json args) { return call(alice, "plot", method, std::move(args)); }
     Json chapter(const std::string& title, Json bookId = nullptr) {
@@ -24,7 +25,8 @@ protected:
         return plotCall("createPlotBookFromRequest", {{"request", {{"plotId", plotId}, {"title", title}}}});
     }
     Json scene(const Json& chapter, const std::string& title) {
-        return plotCall("createPlotSceneFromRequest", {{"request", {{"plotChapterId", chapter.at("id")}, {"title", title}}}});
+        return plotCall("createPlotSceneFromRequest",
+                        {{"request", {{"plotChapterId", chapter.at("id")}, {"title", title}}}});
     }
     static std::vector<std::string> titles(const Json& list) {
         std::vector<std::string> out;
@@ -67,7 +69,7 @@ TEST_F(PlotMethodsTest, ChaptersAreNumberedWithinTheirBookOrThePlot) {
         int number;
     };
     const Case cases[] = {
-        {"own 1", nullptr, 1}, {"b1 1", b1.at("id"), 1}, {"own 2", nullptr, 2},
+        {"own 1", nullptr, 1},    {"b1 1", b1.at("id"), 1}, {"own 2", nullptr, 2},
         {"b1 2", b1.at("id"), 2}, {"b2 1", b2.at("id"), 1},
     };
     for (const Case& k : cases) {
@@ -90,8 +92,9 @@ TEST_F(PlotMethodsTest, DeletingABookTakesItsChaptersScenesAndParts) {
     const Json inDoomed = chapter("Gone", doomed.at("id"));
     const Json sceneInDoomed = scene(inDoomed, "Gone too");
     const Json keptChapter = chapter("Stays", kept.at("id"));
-    const Json doomedPart = plotCall("createPlotPartFromRequest",
-                                     {{"request", {{"plotId", plotId}, {"plotBookId", doomed.at("id")}, {"title", "P"}}}});
+    const Json doomedPart =
+        plotCall("createPlotPartFromRequest",
+                 {{"request", {{"plotId", plotId}, {"plotBookId", doomed.at("id")}, {"title", "P"}}}});
     const Json keptPart = plotCall("createPlotPartFromRequest", {{"request", {{"plotId", plotId}, {"title", "Q"}}}});
 
     EXPECT_EQ(plotCall("deletePlotBook", {{"bookId", doomed.at("id")}}), true);
@@ -114,10 +117,12 @@ TEST_F(PlotMethodsTest, AChapterJoinsOnlyAPartOfItsOwnPlot) {
     const Json ownPart = plotCall("createPlotPartFromRequest", {{"request", {{"plotId", plotId}, {"title", "Own"}}}});
     const std::string otherPlot =
         plotCall("createPlotFromRequest", {{"request", {{"projectId", projectId}, {"name", "Other"}}}}).at("id");
-    const Json foreignPart = plotCall("createPlotPartFromRequest", {{"request", {{"plotId", otherPlot}, {"title", "X"}}}});
+    const Json foreignPart =
+        plotCall("createPlotPartFromRequest", {{"request", {{"plotId", otherPlot}, {"title", "X"}}}});
 
-    EXPECT_EQ(status(alice, "plot", "assignChapterToPart", {{"chapterId", mine.at("id")}, {"partId", foreignPart.at("id")}}),
-              400);
+    EXPECT_EQ(
+        status(alice, "plot", "assignChapterToPart", {{"chapterId", mine.at("id")}, {"partId", foreignPart.at("id")}}),
+        400);
     const Json assigned = plotCall("assignChapterToPart", {{"chapterId", mine.at("id")}, {"partId", ownPart.at("id")}});
     EXPECT_EQ(assigned.at("plotPartId"), ownPart.at("id"));
     const Json left = plotCall("assignChapterToPart", {{"chapterId", mine.at("id")}, {"partId", nullptr}});

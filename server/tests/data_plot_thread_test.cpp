@@ -14,7 +14,8 @@ protected:
         projectId = createProject(alice, "Threads");
         const Json book = createBook(alice, projectId, "Book");
         const Json draft = call(alice, "projects", "getDraftsForBook", {{"bookId", book.at("id")}}).at(0);
-        const Json chapter = call(alice, "projects", "getChaptersAndScenesForDraft", {{"draftId", draft.at("id")}}).at(0);
+        const Json chapter =
+            call(alice, "projects", "getChaptersAndScenesForDraft", {{"draftId", draft.at("id")}}).at(0);
         sceneId = chapter.at("scenes").at(0).at("id").get<std::string>();
     }
     Json threadCall(const Session& s, const std::string& method, Json args) {
@@ -75,17 +76,18 @@ TEST_F(PlotThreadMethodsTest, DeletingAThreadTakesItsCellsAndLeavesTheOthers) {
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].at("threadId"), kept.at("id"));
     // The deleted thread's cell is gone from the store, not only from the listing.
-    EXPECT_NE(status(alice, "plotThread", "setCell",
-                     {{"threadId", gone.at("id")}, {"sceneId", sceneId}, {"note", "again"}}),
-              200);
+    EXPECT_NE(
+        status(alice, "plotThread", "setCell", {{"threadId", gone.at("id")}, {"sceneId", sceneId}, {"note", "again"}}),
+        200);
 }
 
 TEST_F(PlotThreadMethodsTest, AnotherAuthorReachesNoThreadOrCell) {
     const Json thread = newThread("Secret", "#8E6DAD");
     threadCall(alice, "setCell", {{"threadId", thread.at("id")}, {"sceneId", sceneId}, {"note", "n"}});
     EXPECT_NE(status(bob, "plotThread", "getCells", {{"projectId", projectId}}), 200);
-    EXPECT_NE(status(bob, "plotThread", "setCell", {{"threadId", thread.at("id")}, {"sceneId", sceneId}, {"note", "x"}}),
-              200);
+    EXPECT_NE(
+        status(bob, "plotThread", "setCell", {{"threadId", thread.at("id")}, {"sceneId", sceneId}, {"note", "x"}}),
+        200);
     EXPECT_NE(status(bob, "plotThread", "deleteThread", {{"threadId", thread.at("id")}}), 200);
     EXPECT_EQ(threadCall(alice, "listThreads", {{"projectId", projectId}}).size(), 1u);
 }

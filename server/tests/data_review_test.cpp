@@ -14,9 +14,14 @@ protected:
         carol = signIn("33333333-3333-4333-8333-333333333333", "carol@example.org");
         const auto projectId = createProject(alice, "Alice's");
         book = createBook(alice, projectId, "Shared").at("id").get<std::string>();
-        const auto draft = call(alice, "projects", "getDraftsForBook", {{"bookId", book}}).at(0).at("id").get<std::string>();
+        const auto draft =
+            call(alice, "projects", "getDraftsForBook", {{"bookId", book}}).at(0).at("id").get<std::string>();
         scene = call(alice, "projects", "getChaptersAndScenesForDraft", {{"draftId", draft}})
-                    .at(0).at("scenes").at(0).at("id").get<std::string>();
+                    .at(0)
+                    .at("scenes")
+                    .at(0)
+                    .at("id")
+                    .get<std::string>();
         save(alice, R"([{"insert":"The cat sat.\n"}])");
         for (auto& [who, role] : std::vector<std::pair<Session*, const char*>>{{&bob, "editor"}, {&carol, "viewer"}}) {
             const Json invite = call(alice, "collaborator", "inviteCollaborator",
@@ -26,8 +31,9 @@ protected:
     }
 
     int save(const Session& who, const std::string& content) {
-        return status(who, "projects", "saveSceneContent",
-                      {{"sceneId", scene}, {"content", content}, {"wordCount", 3}, {"characterCount", 10}, {"wordCountDiff", 0}});
+        return status(
+            who, "projects", "saveSceneContent",
+            {{"sceneId", scene}, {"content", content}, {"wordCount", 3}, {"characterCount", 10}, {"wordCountDiff", 0}});
     }
 
     Json comment(const Session& author, const std::string& body) {
@@ -40,7 +46,9 @@ protected:
 
     Json reply(const Session& author, const Json& parent) {
         return call(author, "comment", "replyToComment",
-                    {{"parentId", parent.at("id")}, {"body", "Agreed"}, {"authorProfileId", author.authorId},
+                    {{"parentId", parent.at("id")},
+                     {"body", "Agreed"},
+                     {"authorProfileId", author.authorId},
                      {"authorPenName", "B"}});
     }
 
@@ -59,10 +67,13 @@ TEST_F(ReviewTest, AnEditorSavesOnlyTrackedChanges) {
         {"marks only", &bob,
          R"([{"insert":"The "},{"insert":"cat","attributes":{"tracked-delete":"B"}},{"insert":"dog","attributes":{"tracked-insert":"B"}},{"insert":" sat.\n"}])",
          200},
-        {"formatting and mentions", &bob, R"([{"insert":"The "},{"insert":"cat","attributes":{"bold":true,"worldNode":"x"}},{"insert":" sat.\n"}])", 200},
+        {"formatting and mentions", &bob,
+         R"([{"insert":"The "},{"insert":"cat","attributes":{"bold":true,"worldNode":"x"}},{"insert":" sat.\n"}])",
+         200},
         {"an untracked word", &bob, R"([{"insert":"The dog sat.\n"}])", 403},
         {"an untracked deletion", &bob, R"([{"insert":"The sat.\n"}])", 403},
-        {"a deletion dropped without its mark", &bob, R"([{"insert":"The "},{"insert":"dog","attributes":{"tracked-insert":"B"}},{"insert":" sat.\n"}])", 403},
+        {"a deletion dropped without its mark", &bob,
+         R"([{"insert":"The "},{"insert":"dog","attributes":{"tracked-insert":"B"}},{"insert":" sat.\n"}])", 403},
         {"a viewer", &carol, R"([{"insert":"The cat sat.\n"}])", 403},
         {"the owner edits freely", &alice, R"([{"insert":"The dog sat.\n"}])", 200},
     };
@@ -77,9 +88,11 @@ TEST_F(ReviewTest, DeletingACommentTakesItsThreadAndOnlyItsWriterOrTheOwnerMay) 
     const Json thread = comment(bob, "Too long");
     const Json answer = reply(alice, thread);
     const Json other = comment(carol, "Typo");
-    EXPECT_EQ(status(bob, "comment", "replyToComment",
-                     {{"parentId", answer.at("id")}, {"body", "x"}, {"authorProfileId", bob.authorId}, {"authorPenName", "B"}}),
-              400);
+    EXPECT_EQ(
+        status(
+            bob, "comment", "replyToComment",
+            {{"parentId", answer.at("id")}, {"body", "x"}, {"authorProfileId", bob.authorId}, {"authorPenName", "B"}}),
+        400);
     EXPECT_EQ(status(bob, "comment", "deleteComment", {{"commentId", other.at("id")}}), 403);
     EXPECT_EQ(call(bob, "comment", "deleteComment", {{"commentId", thread.at("id")}}), Json(true));
     Json left = call(alice, "comment", "getCommentsForScene", {{"sceneId", scene}});

@@ -27,11 +27,18 @@ protected:
         return sp("createDocument", {{"projectId", projectId}, {"title", title}, {"now", kNow}});
     }
     static Json block(const std::string& id, const std::string& type, const std::string& text) {
-        return {{"__className__", "ScreenplayBlock"}, {"id", id}, {"documentId", "00000000-0000-4000-8000-000000000000"},
-                {"sortOrder", 99}, {"elementType", type}, {"text", text}, {"createdAt", kNow}};
+        return {{"__className__", "ScreenplayBlock"},
+                {"id", id},
+                {"documentId", "00000000-0000-4000-8000-000000000000"},
+                {"sortOrder", 99},
+                {"elementType", type},
+                {"text", text},
+                {"createdAt", kNow}};
     }
     Json save(const Json& documentId, Json blocks, Json token = nullptr) {
-        return sp("saveBlocks", {{"documentId", documentId}, {"blocks", std::move(blocks)}, {"now", kNow},
+        return sp("saveBlocks", {{"documentId", documentId},
+                                 {"blocks", std::move(blocks)},
+                                 {"now", kNow},
                                  {"expectedRevisionToken", std::move(token)}});
     }
     static std::string tokenOf(const Json& blocks) {
@@ -92,21 +99,27 @@ TEST_F(ScreenplayMethodsTest, StaleTokenIsRefusedAndChangesNothing) {
     save(doc.at("id"), {block(id1, "action", "Two.")}, current);
     // The old token no longer matches: refused, the text stays.
     EXPECT_EQ(spStatus("saveBlocks",
-                       {{"documentId", doc.at("id")}, {"blocks", Json::array({block(id1, "action", "Three.")})},
-                        {"now", kNow}, {"expectedRevisionToken", current}},
+                       {{"documentId", doc.at("id")},
+                        {"blocks", Json::array({block(id1, "action", "Three.")})},
+                        {"now", kNow},
+                        {"expectedRevisionToken", current}},
                        alice),
               409);
     EXPECT_EQ(texts(sp("getDocument", {{"documentId", doc.at("id")}}).at("blocks")), std::vector<std::string>{"Two."});
     // No token: the author's save wins.
     save(doc.at("id"), {block(id1, "action", "Three.")});
-    EXPECT_EQ(texts(sp("getDocument", {{"documentId", doc.at("id")}}).at("blocks")), std::vector<std::string>{"Three."});
+    EXPECT_EQ(texts(sp("getDocument", {{"documentId", doc.at("id")}}).at("blocks")),
+              std::vector<std::string>{"Three."});
 }
 
 TEST_F(ScreenplayMethodsTest, AnotherAuthorCanNeitherReadNorWrite) {
     const Json doc = document();
     EXPECT_EQ(spStatus("getDocument", {{"documentId", doc.at("id")}}, bob), 403);
     EXPECT_EQ(spStatus("saveBlocks",
-                       {{"documentId", doc.at("id")}, {"blocks", Json::array()}, {"now", kNow}, {"expectedRevisionToken", nullptr}},
+                       {{"documentId", doc.at("id")},
+                        {"blocks", Json::array()},
+                        {"now", kNow},
+                        {"expectedRevisionToken", nullptr}},
                        bob),
               403);
     EXPECT_EQ(spStatus("listSeasons", {{"projectId", projectId}}, bob), 403);
@@ -123,17 +136,19 @@ TEST_F(ScreenplayMethodsTest, BlockIdOfAnotherDocumentIsNotTaken) {
 
 TEST_F(ScreenplayMethodsTest, SeasonsListEpisodesWithScriptsAndPageCounts) {
     const Json s1 = sp("createSeason", {{"projectId", projectId}, {"name", "One"}, {"sortOrder", 0}, {"now", kNow}});
-    const Json e2 = sp("createEpisodeDocument",
-                       {{"seasonId", s1.at("id")}, {"code", "S1E2"}, {"title", "Second"}, {"sortOrder", 1}, {"now", kNow}});
-    const Json e1 = sp("createEpisodeDocument",
-                       {{"seasonId", s1.at("id")}, {"code", "S1E1"}, {"title", "First"}, {"sortOrder", 0}, {"now", kNow}});
+    const Json e2 =
+        sp("createEpisodeDocument",
+           {{"seasonId", s1.at("id")}, {"code", "S1E2"}, {"title", "Second"}, {"sortOrder", 1}, {"now", kNow}});
+    const Json e1 =
+        sp("createEpisodeDocument",
+           {{"seasonId", s1.at("id")}, {"code", "S1E1"}, {"title", "First"}, {"sortOrder", 0}, {"now", kNow}});
     expectDecodes(e1, "ScreenplayDocument");
     ASSERT_TRUE(e1.contains("episode"));
     EXPECT_EQ(e1.at("episode").at("seasonId"), s1.at("id"));
 
     Json blocks = Json::array();
-    for (int i = 0; i < 120; ++i) blocks.push_back(block(tessarine_client::UuidValue::random().toString(), "action",
-                                                          std::string(300, 'x')));
+    for (int i = 0; i < 120; ++i)
+        blocks.push_back(block(tessarine_client::UuidValue::random().toString(), "action", std::string(300, 'x')));
     save(e1.at("id"), blocks);
 
     const Json seasons = sp("listSeasons", {{"projectId", projectId}});
@@ -152,7 +167,10 @@ TEST_F(ScreenplayMethodsTest, SeasonsListEpisodesWithScriptsAndPageCounts) {
 TEST_F(ScreenplayMethodsTest, MovesRenumberFromZero) {
     std::vector<Json> seasons;
     for (const char* name : {"A", "B", "C"})
-        seasons.push_back(sp("createSeason", {{"projectId", projectId}, {"name", name}, {"sortOrder", static_cast<int>(seasons.size())}, {"now", kNow}}));
+        seasons.push_back(sp("createSeason", {{"projectId", projectId},
+                                              {"name", name},
+                                              {"sortOrder", static_cast<int>(seasons.size())},
+                                              {"now", kNow}}));
     updates.clear();
     const Json moved = sp("moveSeason", {{"seasonId", seasons[2].at("id")}, {"toSortOrder", 0}, {"now", kNow}});
     EXPECT_EQ(moved.at("sortOrder"), 0);
@@ -168,8 +186,12 @@ TEST_F(ScreenplayMethodsTest, MovesRenumberFromZero) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
 
-    const Json e1 = sp("createEpisodeDocument", {{"seasonId", seasons[0].at("id")}, {"code", "1"}, {"title", ""}, {"sortOrder", 0}, {"now", kNow}});
-    const Json e2 = sp("createEpisodeDocument", {{"seasonId", seasons[0].at("id")}, {"code", "2"}, {"title", ""}, {"sortOrder", 1}, {"now", kNow}});
+    const Json e1 =
+        sp("createEpisodeDocument",
+           {{"seasonId", seasons[0].at("id")}, {"code", "1"}, {"title", ""}, {"sortOrder", 0}, {"now", kNow}});
+    const Json e2 =
+        sp("createEpisodeDocument",
+           {{"seasonId", seasons[0].at("id")}, {"code", "2"}, {"title", ""}, {"sortOrder", 1}, {"now", kNow}});
     const Json movedEpisode = sp("moveEpisode", {{"episodeId", e2.at("episodeId")}, {"toSortOrder", 0}, {"now", kNow}});
     expectDecodes(movedEpisode, "ScreenplayEpisode");
     const Json board = sp("getSeasonBoard", {{"seasonId", seasons[0].at("id")}});
@@ -181,8 +203,11 @@ TEST_F(ScreenplayMethodsTest, MovesRenumberFromZero) {
 }
 
 TEST_F(ScreenplayMethodsTest, DeletingSeasonTakesEpisodesScriptsAndBlocks) {
-    const Json season = sp("createSeason", {{"projectId", projectId}, {"name", "One"}, {"sortOrder", 0}, {"now", kNow}});
-    const Json doc = sp("createEpisodeDocument", {{"seasonId", season.at("id")}, {"code", "1"}, {"title", "T"}, {"sortOrder", 0}, {"now", kNow}});
+    const Json season =
+        sp("createSeason", {{"projectId", projectId}, {"name", "One"}, {"sortOrder", 0}, {"now", kNow}});
+    const Json doc =
+        sp("createEpisodeDocument",
+           {{"seasonId", season.at("id")}, {"code", "1"}, {"title", "T"}, {"sortOrder", 0}, {"now", kNow}});
     save(doc.at("id"), {block(id1, "action", "Gone.")});
     const Json standalone = document("Stays");
 
@@ -195,11 +220,19 @@ TEST_F(ScreenplayMethodsTest, DeletingSeasonTakesEpisodesScriptsAndBlocks) {
 }
 
 TEST_F(ScreenplayMethodsTest, EpisodeUpdateAndDelete) {
-    const Json season = sp("createSeason", {{"projectId", projectId}, {"name", "One"}, {"sortOrder", 0}, {"now", kNow}});
-    const Json doc = sp("createEpisodeDocument", {{"seasonId", season.at("id")}, {"code", "1"}, {"title", "T"}, {"sortOrder", 0}, {"now", kNow}});
-    const Json episode = sp("updateEpisode", {{"episodeId", doc.at("episodeId")}, {"code", "101"}, {"title", "Pilot"},
-                                              {"status", "locked"}, {"logline", "A storm."}, {"storyNotes", ""},
-                                              {"productionNotes", ""}, {"now", kNow}});
+    const Json season =
+        sp("createSeason", {{"projectId", projectId}, {"name", "One"}, {"sortOrder", 0}, {"now", kNow}});
+    const Json doc =
+        sp("createEpisodeDocument",
+           {{"seasonId", season.at("id")}, {"code", "1"}, {"title", "T"}, {"sortOrder", 0}, {"now", kNow}});
+    const Json episode = sp("updateEpisode", {{"episodeId", doc.at("episodeId")},
+                                              {"code", "101"},
+                                              {"title", "Pilot"},
+                                              {"status", "locked"},
+                                              {"logline", "A storm."},
+                                              {"storyNotes", ""},
+                                              {"productionNotes", ""},
+                                              {"now", kNow}});
     expectDecodes(episode, "ScreenplayEpisode");
     EXPECT_EQ(episode.at("code"), "101");
     EXPECT_EQ(episode.at("status"), "locked");
@@ -215,7 +248,8 @@ TEST_F(ScreenplayMethodsTest, EpisodeUpdateAndDelete) {
 
 TEST_F(ScreenplayMethodsTest, TitlePageIsSetAndCleared) {
     const Json doc = document();
-    const Json set = sp("updateTitlePage", {{"documentId", doc.at("id")}, {"titlePageJson", R"({"title":"Pilot"})"}, {"now", kNow}});
+    const Json set =
+        sp("updateTitlePage", {{"documentId", doc.at("id")}, {"titlePageJson", R"({"title":"Pilot"})"}, {"now", kNow}});
     EXPECT_EQ(set.at("titlePageJson"), R"({"title":"Pilot"})");
     const Json cleared = sp("updateTitlePage", {{"documentId", doc.at("id")}, {"titlePageJson", ""}, {"now", kNow}});
     EXPECT_FALSE(cleared.contains("titlePageJson"));
@@ -224,12 +258,22 @@ TEST_F(ScreenplayMethodsTest, TitlePageIsSetAndCleared) {
 
 TEST_F(ScreenplayMethodsTest, BibleEntriesUpsertByIdAndAnnounce) {
     updates.clear();
-    const Json made = sp("upsertBibleEntry", {{"projectId", projectId}, {"id", nullptr}, {"kind", "character"},
-                                              {"name", "Ana"}, {"body", "Lead."}, {"episodeOriginId", nullptr}, {"now", kNow}});
+    const Json made = sp("upsertBibleEntry", {{"projectId", projectId},
+                                              {"id", nullptr},
+                                              {"kind", "character"},
+                                              {"name", "Ana"},
+                                              {"body", "Lead."},
+                                              {"episodeOriginId", nullptr},
+                                              {"now", kNow}});
     expectDecodes(made, "ScreenplayBibleEntry");
     EXPECT_EQ(updatesOf("screenplayBibleEntry").size(), 1u);
-    sp("upsertBibleEntry", {{"projectId", projectId}, {"id", made.at("id")}, {"kind", "character"}, {"name", "Ana"},
-                            {"body", "Lead, older."}, {"episodeOriginId", nullptr}, {"now", kNow}});
+    sp("upsertBibleEntry", {{"projectId", projectId},
+                            {"id", made.at("id")},
+                            {"kind", "character"},
+                            {"name", "Ana"},
+                            {"body", "Lead, older."},
+                            {"episodeOriginId", nullptr},
+                            {"now", kNow}});
     const Json list = sp("listBibleEntries", {{"projectId", projectId}});
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].at("body"), "Lead, older.");
@@ -242,7 +286,8 @@ TEST_F(ScreenplayMethodsTest, ImportFdxAppliesResolutionsByBlockId) {
 <Paragraph Type="Odd Style" Number="2"><Text>A strange line.</Text></Paragraph>
 <Paragraph Type="Odd Style" Number="3"><Text>Another.</Text></Paragraph>
 </Content></FinalDraft>)";
-    const Json doc = sp("importFdx", {{"projectId", projectId}, {"xml", xml}, {"resolutions", {{"2", "shot"}}}, {"now", kNow}});
+    const Json doc =
+        sp("importFdx", {{"projectId", projectId}, {"xml", xml}, {"resolutions", {{"2", "shot"}}}, {"now", kNow}});
     expectDecodes(doc, "ScreenplayDocument");
     ASSERT_EQ(doc.at("blocks").size(), 3u);
     EXPECT_EQ(doc.at("blocks")[0].at("elementType"), "sceneHeading");
@@ -250,15 +295,19 @@ TEST_F(ScreenplayMethodsTest, ImportFdxAppliesResolutionsByBlockId) {
     EXPECT_EQ(doc.at("blocks")[2].at("elementType"), "action");  // unresolved: action
     EXPECT_EQ(sp("getDocument", {{"documentId", doc.at("id")}}).at("blocks"), doc.at("blocks"));
 
-    EXPECT_EQ(spStatus("importFdx", {{"projectId", projectId}, {"xml", "<not xml"}, {"resolutions", Json::object()}, {"now", kNow}}, alice),
+    EXPECT_EQ(spStatus("importFdx",
+                       {{"projectId", projectId}, {"xml", "<not xml"}, {"resolutions", Json::object()}, {"now", kNow}},
+                       alice),
               400);
 }
 
 TEST_F(ScreenplayMethodsTest, ProgressCountsWordsAndPagesAgainstStoredTargets) {
     const Json doc = document();
-    save(doc.at("id"), Json::array({block(id1, "sceneHeading", "INT. HALL - DAY"), block(id2, "action", "Rain falls on the roof.")}));
+    save(doc.at("id"),
+         Json::array({block(id1, "sceneHeading", "INT. HALL - DAY"), block(id2, "action", "Rain falls on the roof.")}));
     const auto progress = [&](const Session& who) {
-        return call(who, "creativeProgress", "getCreativeProgress", {{"documentType", "screenplay"}, {"documentId", doc.at("id")}});
+        return call(who, "creativeProgress", "getCreativeProgress",
+                    {{"documentType", "screenplay"}, {"documentId", doc.at("id")}});
     };
     Json snapshot = progress(alice);
     expectDecodes(snapshot, "CreativeProgressSnapshot");
@@ -268,8 +317,11 @@ TEST_F(ScreenplayMethodsTest, ProgressCountsWordsAndPagesAgainstStoredTargets) {
     EXPECT_TRUE(snapshot.at("wordTarget").is_null());
     EXPECT_EQ(snapshot.at("unitKind"), "pages");
 
-    const Json targets = {{"documentType", "screenplay"}, {"documentId", doc.at("id")}, {"wordTarget", 20000},
-                          {"unitTarget", 110}, {"unitKind", "pages"}};
+    const Json targets = {{"documentType", "screenplay"},
+                          {"documentId", doc.at("id")},
+                          {"wordTarget", 20000},
+                          {"unitTarget", 110},
+                          {"unitKind", "pages"}};
     snapshot = call(alice, "creativeProgress", "updateCreativeProgressTargets", targets);
     EXPECT_EQ(snapshot.at("wordTarget"), 20000);
     EXPECT_EQ(snapshot.at("unitTarget"), 110);
@@ -284,9 +336,13 @@ TEST_F(ScreenplayMethodsTest, ProgressCountsWordsAndPagesAgainstStoredTargets) {
     save(doc.at("id"), Json::array({block(id1, "sceneHeading", "INT. HALL - DAY")}), nullptr);
     EXPECT_LT(progress(alice).at("wordCount").get<std::int64_t>(), wordsBefore);
 
-    EXPECT_EQ(status(bob, "creativeProgress", "getCreativeProgress", {{"documentType", "screenplay"}, {"documentId", doc.at("id")}}), 403);
+    EXPECT_EQ(status(bob, "creativeProgress", "getCreativeProgress",
+                     {{"documentType", "screenplay"}, {"documentId", doc.at("id")}}),
+              403);
     EXPECT_EQ(status(bob, "creativeProgress", "updateCreativeProgressTargets", targets), 403);
-    EXPECT_EQ(status(alice, "creativeProgress", "getCreativeProgress", {{"documentType", "comicBook"}, {"documentId", doc.at("id")}}), 400);
+    EXPECT_EQ(status(alice, "creativeProgress", "getCreativeProgress",
+                     {{"documentType", "comicBook"}, {"documentId", doc.at("id")}}),
+              400);
 }
 
 }  // namespace

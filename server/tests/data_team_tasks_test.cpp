@@ -7,21 +7,21 @@
 namespace tessarine_server::testing {
 namespace {
 
-
 class TeamFixture : public DataServiceTest {
 protected:
     void SetUp() override {
         DataServiceTest::SetUp();
         carol = signIn("33333333-3333-4333-8333-333333333333", "carol@example.org");
         dave = signIn("44444444-4444-4444-8444-444444444444", "dave@example.org");
-        teamId = call(alice, "team", "createTeam", {{"name", "Owls"}, {"description", nullptr}}).at("id").get<std::string>();
+        teamId =
+            call(alice, "team", "createTeam", {{"name", "Owls"}, {"description", nullptr}}).at("id").get<std::string>();
         // Bob has accepted, Dave is still invited. The local server keeps invitations as records.
         addMember("aaaaaaaa-0000-4000-8000-000000000001", bob, true);
         addMember("aaaaaaaa-0000-4000-8000-000000000002", dave, false);
     }
     void addMember(const std::string& id, const Session& who, bool accepted) {
-        Json body = {{"__className__", "TeamMember"}, {"id", id}, {"teamId", teamId}, {"profileId", who.authorId},
-                     {"role", "member"}, {"invitedAt", "2026-01-01T00:00:00.000Z"}};
+        Json body = {{"__className__", "TeamMember"}, {"id", id},         {"teamId", teamId},
+                     {"profileId", who.authorId},     {"role", "member"}, {"invitedAt", "2026-01-01T00:00:00.000Z"}};
         if (accepted) body["acceptedAt"] = "2026-01-02T00:00:00.000Z";
         auto* impl = dynamic_cast<data::DataServiceImpl*>(service.get());
         ASSERT_TRUE(impl);
@@ -29,8 +29,9 @@ protected:
     }
     Json createTask(const Session& s, const std::string& title, std::optional<std::string> team,
                     std::optional<std::string> assignee = std::nullopt) {
-        Json task = {{"title", title}, {"description", "[{\"insert\":\"\\n\"}]"}, {"status", "todo"},
-                     {"priority", "high"}, {"authorProfileId", s.authorId}, {"createdAt", "2026-01-03T00:00:00.000Z"}};
+        Json task = {
+            {"title", title},     {"description", "[{\"insert\":\"\\n\"}]"}, {"status", "todo"},
+            {"priority", "high"}, {"authorProfileId", s.authorId},           {"createdAt", "2026-01-03T00:00:00.000Z"}};
         if (team) task["teamId"] = *team;
         if (assignee) task["assignedToProfileId"] = *assignee;
         return call(s, "task", "createTask", {{"task", task}, {"authorProfileId", s.authorId}});
@@ -98,12 +99,13 @@ TEST_F(TeamFixture, InvitationsByPenNameAndAddressFormMembershipsThroughTheApi) 
     const std::string crew =
         call(alice, "team", "createTeam", {{"name", "Crew"}, {"description", nullptr}}).at("id").get<std::string>();
     // Pen names are the address's local part on this server.
-    const Json byName = call(alice, "team", "inviteMember", {{"teamId", crew}, {"identifier", "  bob "}, {"role", "admin"}});
+    const Json byName =
+        call(alice, "team", "inviteMember", {{"teamId", crew}, {"identifier", "  bob "}, {"role", "admin"}});
     expectDecodes(byName, "TeamMember");
     EXPECT_EQ(byName.at("profileId"), bob.authorId);
     EXPECT_FALSE(byName.contains("acceptedAt"));
-    const Json byAddress =
-        call(alice, "team", "inviteMember", {{"teamId", crew}, {"identifier", "Carol@Example.org"}, {"role", "member"}});
+    const Json byAddress = call(alice, "team", "inviteMember",
+                                {{"teamId", crew}, {"identifier", "Carol@Example.org"}, {"role", "member"}});
     EXPECT_FALSE(byAddress.contains("profileId"));
     EXPECT_EQ(byAddress.at("inviteEmail"), "carol@example.org");
 
@@ -130,7 +132,8 @@ TEST_F(TeamFixture, InvitationsByPenNameAndAddressFormMembershipsThroughTheApi) 
     for (const auto& m : crewTeam->at("members")) EXPECT_TRUE(m.contains("profile") && m.contains("acceptedAt"));
     createTask(alice, "Chart the reef", crew, carol.authorId);
     for (const Session* who : {&alice, &bob, &carol})
-        EXPECT_EQ(titles(call(*who, "task", "getTeamTasks", {{"teamId", crew}})), (std::vector<std::string>{"Chart the reef"}));
+        EXPECT_EQ(titles(call(*who, "task", "getTeamTasks", {{"teamId", crew}})),
+                  (std::vector<std::string>{"Chart the reef"}));
 
     // Bob, an admin now, may invite; Carol, a member, may not; an unknown pen name is refused.
     struct Case {
@@ -146,7 +149,8 @@ TEST_F(TeamFixture, InvitationsByPenNameAndAddressFormMembershipsThroughTheApi) 
         {"blank identifier", &alice, "   ", 400},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(status(*c.who, "team", "inviteMember", {{"teamId", crew}, {"identifier", c.identifier}, {"role", "member"}}),
+        EXPECT_EQ(status(*c.who, "team", "inviteMember",
+                         {{"teamId", crew}, {"identifier", c.identifier}, {"role", "member"}}),
                   c.status)
             << c.name;
 

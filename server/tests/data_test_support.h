@@ -72,7 +72,10 @@ protected:
         Json project = call(s, "projects", "getProjectsForAuthor", {{"profile", profileOf(s)}}).at(0);
         for (const auto& p : call(s, "projects", "getProjectsForAuthor", {{"profile", profileOf(s)}}))
             if (p.at("id") == projectId) project = p;
-        Json req = {{"project", project}, {"title", title}, {"subtitle", nullptr}, {"genre", nullptr},
+        Json req = {{"project", project},
+                    {"title", title},
+                    {"subtitle", nullptr},
+                    {"genre", nullptr},
                     {"skipInitialDraft", skipInitialDraft}};
         return call(s, "projects", "createBook", {{"req", req}});
     }

@@ -49,7 +49,8 @@ Json eventRecord() {
 
 TEST_F(TimelineMethodsTest, ListsNestLanesAndEventsAndKeepClientIdsAndOldYears) {
     const auto projectId = createProject(alice, "Saga");
-    EXPECT_EQ(call(alice, "timeline", "createTimeline", {{"timeline", timelineRecord(projectId)}}).at("id"), kTimelineId);
+    EXPECT_EQ(call(alice, "timeline", "createTimeline", {{"timeline", timelineRecord(projectId)}}).at("id"),
+              kTimelineId);
     EXPECT_EQ(call(alice, "timeline", "createTimelineLane", {{"lane", laneRecord()}}).at("id"), kLaneId);
     const Json event = call(alice, "timeline", "createTimelineEvent",
                             {{"event", eventRecord()}, {"sceneIds", Json::array()}, {"worldNodeIds", Json::array()}});
@@ -68,7 +69,8 @@ TEST_F(TimelineMethodsTest, ListsNestLanesAndEventsAndKeepClientIdsAndOldYears) 
     EXPECT_TRUE(t.at("events").at(0).contains("worldNodeLinks"));
     const auto start = tessarine_client::DateTime::parse(t.at("startTimestamp").get<std::string>());
     EXPECT_TRUE(start.isIdenticalTo(tessarine_client::DateTime::utc(-499, 3, 15)));
-    const auto eventStart = tessarine_client::DateTime::parse(t.at("events").at(0).at("startTimestamp").get<std::string>());
+    const auto eventStart =
+        tessarine_client::DateTime::parse(t.at("events").at(0).at("startTimestamp").get<std::string>());
     EXPECT_TRUE(eventStart.isIdenticalTo(tessarine_client::DateTime::utc(-450, 6, 1)));
 }
 

@@ -15,13 +15,17 @@ protected:
         projectId = createProject(alice, "World");
     }
     Json node(const std::string& name, Json parentId = nullptr, const char* type = "character") {
-        Json n = {{"projectId", projectId}, {"name", name}, {"type", type}, {"sortOrder", 0},
+        Json n = {{"projectId", projectId},
+                  {"name", name},
+                  {"type", type},
+                  {"sortOrder", 0},
                   {"createdAt", "2026-01-01T00:00:00.000Z"}};
         if (!parentId.is_null()) n["parentId"] = parentId;
         return call(alice, "world", "createNode", {{"node", n}});
     }
     Json folder(const std::string& name, Json parentId = nullptr) {
-        Json f = {{"projectId", projectId}, {"category", "note"}, {"name", name}, {"createdAt", "2026-01-01T00:00:00.000Z"}};
+        Json f = {
+            {"projectId", projectId}, {"category", "note"}, {"name", name}, {"createdAt", "2026-01-01T00:00:00.000Z"}};
         if (!parentId.is_null()) f["parentId"] = parentId;
         return call(alice, "planningFolder", "createFolder", {{"folder", f}});
     }
@@ -31,7 +35,8 @@ protected:
         return call(alice, "note", "createNote", {{"note", n}});
     }
     Json saveTemplate(const Session& s, Json projectOrNull, const std::string& name) {
-        Json t = {{"name", name}, {"type", "character"},
+        Json t = {{"name", name},
+                  {"type", "character"},
                   {"fields", Json::array({{{"name", "eye_color"}, {"label", "Eye Color"}, {"fieldType", "text"}}})}};
         if (!projectOrNull.is_null()) t["projectId"] = projectOrNull;
         return call(s, "world", "saveTemplate", {{"template", t}});
@@ -52,7 +57,8 @@ TEST_F(WorldMethodsTest, DeletingANodeTakesTheNodesBelowIt) {
     node("Olm", inner.at("id"));
     node("Elsewhere");
     EXPECT_EQ(call(alice, "world", "deleteNode", {{"nodeId", cast.at("id")}}), true);
-    EXPECT_EQ(names(call(alice, "world", "getAllNodes", {{"projectId", projectId}})), std::vector<std::string>{"Elsewhere"});
+    EXPECT_EQ(names(call(alice, "world", "getAllNodes", {{"projectId", projectId}})),
+              std::vector<std::string>{"Elsewhere"});
     EXPECT_EQ(call(alice, "world", "deleteNode", {{"nodeId", cast.at("id")}}), false) << "already gone";
     EXPECT_EQ(status(bob, "world", "deleteNode", {{"nodeId", node("Kept").at("id")}}), 403);
 }
@@ -82,7 +88,8 @@ TEST_F(WorldMethodsTest, TemplatesAreTheProjectsOwnAndTheBuiltInOnes) {
         {"the project's own", own.at("id"), true},
         {"unknown", "99999999-9999-4999-8999-999999999999", false},
     };
-    for (const Case& k : cases) EXPECT_EQ(call(alice, "world", "deleteTemplate", {{"templateId", k.id}}), k.deleted) << k.name;
+    for (const Case& k : cases)
+        EXPECT_EQ(call(alice, "world", "deleteTemplate", {{"templateId", k.id}}), k.deleted) << k.name;
     EXPECT_EQ(names(call(alice, "world", "getTemplates", {{"projectId", projectId}})),
               (std::vector<std::string>{"Basic", "Used"}));
 }
@@ -96,8 +103,11 @@ TEST_F(WorldMethodsTest, DeletingAFolderTakesItsSubfoldersAndTheirItems) {
     noteIn("In other", other.at("id"));
     noteIn("Top", nullptr);
     call(alice, "mindMap", "createMindMap",
-         {{"mindMap", {{"projectId", projectId}, {"folderId", sub.at("id")}, {"name", "Map"},
-                       {"createdAt", "2026-01-01T00:00:00.000Z"}}}});
+         {{"mindMap",
+           {{"projectId", projectId},
+            {"folderId", sub.at("id")},
+            {"name", "Map"},
+            {"createdAt", "2026-01-01T00:00:00.000Z"}}}});
 
     EXPECT_EQ(call(alice, "planningFolder", "deleteFolder", {{"folderId", act.at("id")}}), true);
     EXPECT_EQ(names(call(alice, "planningFolder", "getFoldersForProject", {{"projectId", projectId}})),

@@ -26,20 +26,21 @@ int runToEnd(const QStringList& arguments, QByteArray* output = nullptr) {
 TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) {
     QTemporaryDir dir;
     QByteArray output;
-    ASSERT_EQ(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"), QStringLiteral("ana@example.org"),
-                        QStringLiteral("correct horse battery"), QStringLiteral("--must-change-password")},
+    ASSERT_EQ(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"),
+                        QStringLiteral("ana@example.org"), QStringLiteral("correct horse battery"),
+                        QStringLiteral("--must-change-password")},
                        &output),
               0);
     EXPECT_TRUE(output.startsWith("account "));
-    EXPECT_NE(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"), QStringLiteral("ana@example.org"),
-                        QStringLiteral("correct horse battery")}),
+    EXPECT_NE(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"),
+                        QStringLiteral("ana@example.org"), QStringLiteral("correct horse battery")}),
               0);
     EXPECT_NE(runToEnd({QStringLiteral("--port"), QStringLiteral("0")}), 0);
 
     QProcess server;
-    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path(), QStringLiteral("--port"),
-                                                        QStringLiteral("0"), QStringLiteral("--access-token-seconds"),
-                                                        QStringLiteral("60")});
+    server.start(QStringLiteral(TESSARINE_SERVER_EXE),
+                 {QStringLiteral("--data"), dir.path(), QStringLiteral("--port"), QStringLiteral("0"),
+                  QStringLiteral("--access-token-seconds"), QStringLiteral("60")});
     ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
     const QByteArray first = server.readLine().trimmed();
     ASSERT_TRUE(first.startsWith("port ")) << first.toStdString();
@@ -49,8 +50,8 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
     QNetworkAccessManager http;
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/emailIdp").arg(port)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply* reply = http.post(
-        request, R"({"email":"ana@example.org","password":"correct horse battery","method":"login"})");
+    QNetworkReply* reply =
+        http.post(request, R"({"email":"ana@example.org","password":"correct horse battery","method":"login"})");
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const Json success = tessarine_client::parseJson(reply->readAll().toStdString());
@@ -59,9 +60,11 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
     // The account's profile exists and asks for a new password.
     QNetworkRequest profileRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/author").arg(port)));
     profileRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    profileRequest.setRawHeader("authorization", QByteArray::fromStdString("Bearer " + success["token"].get<std::string>()));
-    QNetworkReply* profile = http.post(profileRequest, QByteArray::fromStdString(tessarine_client::dumpJson(
-                                                           Json{{"authUserId", success["authUserId"]}, {"method", "getAuthorProfile"}})));
+    profileRequest.setRawHeader("authorization",
+                                QByteArray::fromStdString("Bearer " + success["token"].get<std::string>()));
+    QNetworkReply* profile =
+        http.post(profileRequest, QByteArray::fromStdString(tessarine_client::dumpJson(
+                                      Json{{"authUserId", success["authUserId"]}, {"method", "getAuthorProfile"}})));
     ASSERT_TRUE(waitUntil([&] { return profile->isFinished(); }));
     EXPECT_EQ(profile->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const Json body = tessarine_client::parseJson(profile->readAll().toStdString());
@@ -76,8 +79,9 @@ TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) 
 TEST(ExecutableTest, AddAccountReadsThePasswordFromStandardInputAndKeepsTheDataPrivate) {
     QTemporaryDir dir;
     QProcess process;
-    process.start(QStringLiteral(TESSARINE_SERVER_EXE),
-                  {QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"), QStringLiteral("ana@example.org")});
+    process.start(
+        QStringLiteral(TESSARINE_SERVER_EXE),
+        {QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"), QStringLiteral("ana@example.org")});
     process.write("correct horse battery\n");
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(60000));
@@ -101,7 +105,8 @@ TEST(ExecutableTest, AddAccountReadsThePasswordFromStandardInputAndKeepsTheDataP
     server.waitForFinished(10000);
 
     EXPECT_EQ(QFileInfo(dir.path()).permissions() & 0x0077, 0) << "the data folder";
-    QDirIterator it(dir.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(dir.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     int seen = 0;
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
@@ -159,7 +164,8 @@ TEST(ExecutableTest, MemoryStaysBoundedWhileHugeBodiesAreStreamed) {
         auto answer = std::make_shared<QByteArray>();
         // Keeps no more than a few chunks in flight, so that the server sets the pace.
         auto topUp = [s, &sent, &chunk, answer] {
-            while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * chunk.size() && sent < kTotal)
+            while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * chunk.size() &&
+                   sent < kTotal)
                 sent += s->write(chunk);
             // All sent and answered: the server would otherwise wait for the rest of the body.
             if (sent >= kTotal && s->bytesToWrite() == 0 && !answer->isEmpty() &&
@@ -184,10 +190,12 @@ TEST(ExecutableTest, MemoryStaysBoundedWhileHugeBodiesAreStreamed) {
         sockets.push_back(std::move(socket));
     };
 
-    EXPECT_TRUE(waitUntil([&] {
-        if (!current && sent < kTotal) openNext();
-        return (sent >= kTotal && !current) || (!current && opened >= kMaxConnections);
-    }, std::chrono::milliseconds(120000)));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (!current && sent < kTotal) openNext();
+            return (sent >= kTotal && !current) || (!current && opened >= kMaxConnections);
+        },
+        std::chrono::milliseconds(120000)));
     sampler.stop();
     peak = std::max(peak, residentBytes(pid));
 

@@ -23,15 +23,24 @@ TEST(LinkPreviewTest, AddressFilter) {
         bool allowedWithLoopback;
     };
     const Case cases[] = {
-        {"127.0.0.1", false, true},         {"::1", false, true},
-        {"10.0.0.1", false, false},         {"172.16.5.4", false, false},
-        {"192.168.1.1", false, false},      {"169.254.169.254", false, false},
-        {"100.64.0.1", false, false},       {"0.0.0.0", false, false},
-        {"224.0.0.1", false, false},        {"255.255.255.255", false, false},
-        {"::ffff:127.0.0.1", false, false}, {"::ffff:93.184.216.34", false, false},
-        {"fe80::1", false, false},          {"fd00::1", false, false},
-        {"::", false, false},               {"93.184.216.34", true, true},
-        {"2606:4700::1111", true, true},    {"8.8.8.8", true, true},
+        {"127.0.0.1", false, true},
+        {"::1", false, true},
+        {"10.0.0.1", false, false},
+        {"172.16.5.4", false, false},
+        {"192.168.1.1", false, false},
+        {"169.254.169.254", false, false},
+        {"100.64.0.1", false, false},
+        {"0.0.0.0", false, false},
+        {"224.0.0.1", false, false},
+        {"255.255.255.255", false, false},
+        {"::ffff:127.0.0.1", false, false},
+        {"::ffff:93.184.216.34", false, false},
+        {"fe80::1", false, false},
+        {"fd00::1", false, false},
+        {"::", false, false},
+        {"93.184.216.34", true, true},
+        {"2606:4700::1111", true, true},
+        {"8.8.8.8", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -54,12 +63,14 @@ TEST(LinkPreviewTest, HeadMetadata) {
     EXPECT_EQ(og["title"], "Open Graph");
     EXPECT_EQ(og["description"], "Words here");
     EXPECT_EQ(og["image"], "http://example.com/p.png");
-    const Json plain = linkMetadataFromHtml("<title>Only &amp; title</title><meta property=og:image content='javascript:x'>", base);
+    const Json plain =
+        linkMetadataFromHtml("<title>Only &amp; title</title><meta property=og:image content='javascript:x'>", base);
     EXPECT_EQ(plain["title"], "Only & title");
     EXPECT_FALSE(plain.contains("description"));
     EXPECT_FALSE(plain.contains("image"));  // only http(s) pictures
     // Entities pointing outside and broken markup neither fetch nor fail.
-    const Json hostile = linkMetadataFromHtml(R"(<!DOCTYPE x [<!ENTITY e SYSTEM "file:///etc/passwd">]><title>&e;</title)", base);
+    const Json hostile =
+        linkMetadataFromHtml(R"(<!DOCTYPE x [<!ENTITY e SYSTEM "file:///etc/passwd">]><title>&e;</title)", base);
     EXPECT_EQ(hostile.value("title", std::string()).find("root"), std::string::npos);
 }
 
@@ -80,7 +91,9 @@ public:
             }
         });
     }
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path)); }
+    QString url(const char* path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path));
+    }
     QHash<QByteArray, QByteArray> answers;
     std::atomic<int> requests = 0;
 
@@ -90,7 +103,8 @@ private:
 
 Json fetchOffThread(const QString& url, LinkPreviewOptions options) {
     // The page server answers on this thread's event loop while the fetch blocks another.
-    auto future = std::async(std::launch::async, [url = url.toStdString(), options] { return fetchLinkMetadata(url, options); });
+    auto future =
+        std::async(std::launch::async, [url = url.toStdString(), options] { return fetchLinkMetadata(url, options); });
     EXPECT_TRUE(tessarine_testing::waitUntil(
         [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return future.get();
@@ -98,7 +112,8 @@ Json fetchOffThread(const QString& url, LinkPreviewOptions options) {
 
 TEST(LinkPreviewTest, FetchFollowsCheckedRedirectsOnly) {
     PageServer pages;
-    pages.answers["/page"] = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<head><title>Suspect list</title></head>";
+    pages.answers["/page"] =
+        "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<head><title>Suspect list</title></head>";
     pages.answers["/moved"] = "HTTP/1.0 302 Found\r\nLocation: /page\r\n\r\n";
     pages.answers["/to-file"] = "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n";
     pages.answers["/loop"] = "HTTP/1.0 302 Found\r\nLocation: /loop\r\n\r\n";
@@ -133,7 +148,8 @@ TEST_F(BoardFilesTest, UploadAnswersAnAddressServedUnderFiles) {
     const auto stored = service->storedFile(url.get<std::string>().substr(prefix.size()));
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, QByteArray("\x89PNG\0\xff", 6));
-    for (const char* bad : {"../secret", "", "files", "AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA", "00000000-0000-4000-8000-000000000000"})
+    for (const char* bad :
+         {"../secret", "", "files", "AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA", "00000000-0000-4000-8000-000000000000"})
         EXPECT_FALSE(service->storedFile(bad)) << bad;
 }
 

@@ -10,13 +10,9 @@
 namespace tessarine_server::testing {
 namespace {
 
-std::string refusalReason(const Reply& reply) {
-    return reply.json()["data"].value("reason", std::string());
-}
+std::string refusalReason(const Reply& reply) { return reply.json()["data"].value("reason", std::string()); }
 
-QByteArray deep(int depth, char open, char close) {
-    return QByteArray(depth, open) + QByteArray(depth, close);
-}
+QByteArray deep(int depth, char open, char close) { return QByteArray(depth, open) + QByteArray(depth, close); }
 
 TEST(RobustnessTest, MalformedBodiesGetA4xxAndTheServerGoesOn) {
     TestServer t;
@@ -28,8 +24,14 @@ TEST(RobustnessTest, MalformedBodiesGetA4xxAndTheServerGoesOn) {
         deep(200000, '[', ']'),
         "{\"a\":" + deep(200000, '[', ']') + ",\"method\":5}",
         R"({"method":")" + QByteArray(8 * 1024 * 1024, 'm') + R"("})",
-        "null", "true", "12", R"("hello")", "[]",
-        R"({"method":null})", R"({"method":["hello"]})", R"({"method":{"name":"hello"}})",
+        "null",
+        "true",
+        "12",
+        R"("hello")",
+        "[]",
+        R"({"method":null})",
+        R"({"method":["hello"]})",
+        R"({"method":{"name":"hello"}})",
         QByteArray("\0\0\0\0", 4),
         R"({"method":"login","email":5,"password":null})",
         R"({"method":"verifyRegistrationCode","accountRequestId":{},"verificationCode":[]})",
@@ -160,8 +162,9 @@ TEST(ExhaustionTest, AnUpgradeOnAKeepAliveConnectionGetsOneAnswer) {
     client.socket.write(post(R"({"method":"hello"})"));
     ASSERT_TRUE(waitUntil([&] { return client.received.contains("\"hello\""); }));
     client.received.clear();
-    client.socket.write("GET /v1/websocket HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    client.socket.write(
+        "GET /v1/websocket HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
     ASSERT_TRUE(waitUntil([&] { return client.received.contains("\r\n\r\n"); }));
     // A ping after the upgrade proves the connection is the stream side's; nothing else answered.
     tessarine_testing::runFor(std::chrono::milliseconds(100));
@@ -190,8 +193,9 @@ QByteArray textFrame(const QByteArray& payload, const QByteArray& key) {
 TEST(ExhaustionTest, AnUnmaskedClientFrameClosesTheConnection) {
     TestServer t;
     const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
-    const Json data{{"en", "presence"}, {"m", "connect"}, {"cid", "raw"}, {"args", "{}"},
-                    {"is", Json::array({"incoming"})}, {"auth", "Bearer " + token}};
+    const Json data{
+        {"en", "presence"},         {"m", "connect"}, {"cid", "raw"}, {"args", "{}"}, {"is", Json::array({"incoming"})},
+        {"auth", "Bearer " + token}};
     const QByteArray open =
         QByteArray::fromStdString(tessarine_client::dumpJson(Json{{"type", "omsc"}, {"data", data}}));
     struct Case {
@@ -208,8 +212,9 @@ TEST(ExhaustionTest, AnUnmaskedClientFrameClosesTheConnection) {
         const std::size_t before = t.server().streams().openStreamCount();
         clients.push_back(std::make_unique<RawClient>(t.port()));
         RawClient& client = *clients.back();
-        client.socket.write("GET /v1/websocket HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        client.socket.write(
+            "GET /v1/websocket HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
         ASSERT_TRUE(waitUntil([&] { return client.received.contains("\r\n\r\n"); })) << c.name;
         ASSERT_TRUE(client.received.startsWith("HTTP/1.1 101")) << c.name;
         client.received.clear();
@@ -233,10 +238,12 @@ TEST(ExhaustionTest, RepeatedFailedSignInsWaitPerAddress) {
     TestServer t;
     t.signUp("ana@example.org");
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(refusalReason(t.call("emailIdp", "login", {{"email", "ana@example.org"}, {"password", "wrong guess!"}})),
-                  "invalidCredentials");
+        EXPECT_EQ(
+            refusalReason(t.call("emailIdp", "login", {{"email", "ana@example.org"}, {"password", "wrong guess!"}})),
+            "invalidCredentials");
     // Locked now, even with the right password; another address is not.
-    EXPECT_EQ(refusalReason(t.call("emailIdp", "login", {{"email", "ana@example.org"}, {"password", "correct horse battery"}})),
+    EXPECT_EQ(refusalReason(
+                  t.call("emailIdp", "login", {{"email", "ana@example.org"}, {"password", "correct horse battery"}})),
               "tooManyAttempts");
     t.signUp("bo@example.org");
     t.logIn("bo@example.org", "correct horse battery");
@@ -257,9 +264,9 @@ TEST(ExhaustionTest, HalfSentAndSilentConnectionsAreClosedWithinTheTimeOut) {
                                            : QByteArray("POST /projects HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"m"));
     }
     for (int i = 0; i < 40; ++i) clients.push_back(std::make_unique<RawClient>(t.port()));
-    EXPECT_TRUE(waitUntil([&] {
-        return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->closed; });
-    }, std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(
+        waitUntil([&] { return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->closed; }); },
+                  std::chrono::milliseconds(10000)));
     EXPECT_EQ(t.call("projects", "hello").json(), "hello");
 }
 
@@ -272,16 +279,16 @@ TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileSignInsAreChecked) {
         QNetworkRequest request{QUrl(t.url(QStringLiteral("/emailIdp")))};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         // Different addresses, so that no back-off cuts the checks short.
-        const std::string body = tessarine_client::dumpJson(
-            Json{{"method", "login"}, {"email", "n" + std::to_string(i) + "@example.org"}, {"password", "wrong guess!"}});
+        const std::string body = tessarine_client::dumpJson(Json{
+            {"method", "login"}, {"email", "n" + std::to_string(i) + "@example.org"}, {"password", "wrong guess!"}});
         logins.push_back(http.post(request, QByteArray::fromStdString(body)));
     }
     EXPECT_EQ(t.call("projects", "hello").json(), "hello");
     // The call was answered while sign-ins were still being checked.
     EXPECT_FALSE(std::all_of(logins.begin(), logins.end(), [](QNetworkReply* r) { return r->isFinished(); }));
-    EXPECT_TRUE(waitUntil([&] {
-        return std::all_of(logins.begin(), logins.end(), [](QNetworkReply* r) { return r->isFinished(); });
-    }, std::chrono::milliseconds(60000)));
+    EXPECT_TRUE(waitUntil(
+        [&] { return std::all_of(logins.begin(), logins.end(), [](QNetworkReply* r) { return r->isFinished(); }); },
+        std::chrono::milliseconds(60000)));
     for (QNetworkReply* r : logins) {
         EXPECT_EQ(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
         r->deleteLater();
@@ -299,17 +306,22 @@ TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileNewPasswordsAreHashed) {
         const Reply verified = t.call("emailIdp", "verifyRegistrationCode",
                                       {{"accountRequestId", started.json()}, {"verificationCode", t.codeFor(email)}});
         ASSERT_EQ(verified.status, 200) << verified.body.toStdString();
-        bodies.push_back(QByteArray::fromStdString(tessarine_client::dumpJson(
-            Json{{"method", "finishRegistration"}, {"registrationToken", verified.json()}, {"password", "another horse battery"}})));
+        bodies.push_back(
+            QByteArray::fromStdString(tessarine_client::dumpJson(Json{{"method", "finishRegistration"},
+                                                                      {"registrationToken", verified.json()},
+                                                                      {"password", "another horse battery"}})));
     }
     for (const std::string email : {"bo@example.org", "cy@example.org"}) {
         t.signUp(email);
         const Reply started = t.call("emailIdp", "startPasswordReset", {{"email", email}});
-        const Reply verified = t.call("emailIdp", "verifyPasswordResetCode",
-                                      {{"passwordResetRequestId", started.json()}, {"verificationCode", t.codeFor(email)}});
+        const Reply verified =
+            t.call("emailIdp", "verifyPasswordResetCode",
+                   {{"passwordResetRequestId", started.json()}, {"verificationCode", t.codeFor(email)}});
         ASSERT_EQ(verified.status, 200) << verified.body.toStdString();
-        bodies.push_back(QByteArray::fromStdString(tessarine_client::dumpJson(Json{
-            {"method", "finishPasswordReset"}, {"finishPasswordResetToken", verified.json()}, {"newPassword", "another horse battery"}})));
+        bodies.push_back(
+            QByteArray::fromStdString(tessarine_client::dumpJson(Json{{"method", "finishPasswordReset"},
+                                                                      {"finishPasswordResetToken", verified.json()},
+                                                                      {"newPassword", "another horse battery"}})));
     }
     const QByteArray change = QByteArray::fromStdString(
         tessarine_client::dumpJson(Json{{"method", "setMyPassword"}, {"newPassword", "another horse battery"}}));

@@ -39,7 +39,7 @@ using tessarine_client::Json;
 // with a body; fail: an unexpected exception).
 class FakeData : public DataService {
 public:
-    std::map<std::string, Json> profiles;             // by author id
+    std::map<std::string, Json> profiles;              // by author id
     std::map<std::string, std::string> projectOwners;  // project id → author id
     std::map<std::string, std::string> teamMembers;    // team id → author id
 
@@ -62,11 +62,14 @@ public:
         const std::string projectId = c.args.value("projectId", std::string());
         if (c.method == "hello") return c.session ? "hello " + c.session->email : std::string("hello");
         if (c.method == "refuse")
-            throw ApiError(500, "AI is off", Json{{"className", "AiDisabledException"}, {"data", {{"__className__", "AiDisabledException"}, {"feature", "chat"}}}});
+            throw ApiError(500, "AI is off",
+                           Json{{"className", "AiDisabledException"},
+                                {"data", {{"__className__", "AiDisabledException"}, {"feature", "chat"}}}});
         if (c.method == "fail") throw std::runtime_error("disk on fire");
         if (!canReadProject(*c.session, projectId)) throw ApiError(403, "Not your project.");
         if (c.method == "touch") {
-            const Json update{{"__className__", "ProjectEntityUpdate"}, {"projectId", projectId}, {"entityType", "scene"}};
+            const Json update{
+                {"__className__", "ProjectEntityUpdate"}, {"projectId", projectId}, {"entityType", "scene"}};
             if (onProjectUpdate) onProjectUpdate(projectId, update);
             return true;
         }
@@ -75,8 +78,11 @@ public:
 
     std::string createAuthorProfile(const std::string& userId, const std::string& email, bool mustChange) override {
         const std::string id = tessarine_client::UuidValue::random().toString();
-        profiles[id] = Json{{"__className__", "AuthorProfile"}, {"id", id}, {"authUserId", userId},
-                            {"penName", email.substr(0, email.find('@'))}, {"mustChangePassword", mustChange}};
+        profiles[id] = Json{{"__className__", "AuthorProfile"},
+                            {"id", id},
+                            {"authUserId", userId},
+                            {"penName", email.substr(0, email.find('@'))},
+                            {"mustChangePassword", mustChange}};
         return id;
     }
     std::optional<Json> authorProfile(const std::string& authorId) override {
@@ -147,8 +153,8 @@ public:
     Reply call(const std::string& endpoint, const std::string& method, Json args = Json::object(),
                const std::string& token = {}) {
         args["method"] = method;
-        return send("POST", QString::fromStdString("/" + endpoint), QByteArray::fromStdString(tessarine_client::dumpJson(args)),
-                    token);
+        return send("POST", QString::fromStdString("/" + endpoint),
+                    QByteArray::fromStdString(tessarine_client::dumpJson(args)), token);
     }
 
     // The code of the newest message to `email` in the outbox (empty when none carries one).
@@ -236,7 +242,10 @@ public:
     // Opens a stream; answers the "res" of the server's "omsr".
     std::string open(const std::string& endpoint, const std::string& cid, const Json& args,
                      const std::optional<std::string>& auth) {
-        Json data{{"en", endpoint}, {"m", "connect"}, {"cid", cid}, {"args", tessarine_client::dumpJson(args)},
+        Json data{{"en", endpoint},
+                  {"m", "connect"},
+                  {"cid", cid},
+                  {"args", tessarine_client::dumpJson(args)},
                   {"is", Json::array({"incoming"})}};
         if (auth) data["auth"] = "Bearer " + *auth;
         sendFrame({{"type", "omsc"}, {"data", data}});

@@ -58,10 +58,16 @@ TEST_F(StreamTest, OpeningsAreAnsweredByTheirOutcome) {
         {"no project id", "projectUpdates", Json::object(), token, "invalidArguments"},
         {"project id not a UUID", "projectUpdates", {{"projectId", "p1"}}, token, "invalidArguments"},
         {"chat without team", "chat", Json::object(), token, "invalidArguments"},
-        {"someone else's project", "projectUpdates", {{"projectId", "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e"}}, token,
+        {"someone else's project",
+         "projectUpdates",
+         {{"projectId", "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e"}},
+         token,
          "authorizationDeclined"},
-        {"someone else's notifications", "notificationUpdates",
-         {{"authorProfileId", "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e"}}, token, "authorizationDeclined"},
+        {"someone else's notifications",
+         "notificationUpdates",
+         {{"authorProfileId", "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e"}},
+         token,
+         "authorizationDeclined"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -71,11 +77,14 @@ TEST_F(StreamTest, OpeningsAreAnsweredByTheirOutcome) {
     EXPECT_EQ(t.server().streams().openStreamCount(), 6u);
 
     // A method other than connect, arguments that are not an object, a connection id in use.
-    client.sendFrame({{"type", "omsc"},
-                      {"data", {{"en", "presence"}, {"m", "listen"}, {"cid", "m1"}, {"args", "{}"}, {"auth", "Bearer " + token}}}});
+    client.sendFrame(
+        {{"type", "omsc"},
+         {"data", {{"en", "presence"}, {"m", "listen"}, {"cid", "m1"}, {"args", "{}"}, {"auth", "Bearer " + token}}}});
     EXPECT_EQ(client.next()["data"]["res"], "endpointNotFound");
-    client.sendFrame({{"type", "omsc"},
-                      {"data", {{"en", "presence"}, {"m", "connect"}, {"cid", "m2"}, {"args", "[1]"}, {"auth", "Bearer " + token}}}});
+    client.sendFrame(
+        {{"type", "omsc"},
+         {"data",
+          {{"en", "presence"}, {"m", "connect"}, {"cid", "m2"}, {"args", "[1]"}, {"auth", "Bearer " + token}}}});
     EXPECT_EQ(client.next()["data"]["res"], "invalidArguments");
     EXPECT_EQ(client.open("presence", "c0", Json::object(), token), "invalidArguments");
 }
@@ -117,23 +126,34 @@ TEST_F(StreamTest, ClientMessagesAndClosing) {
 
     // The keep-alive on the client's outgoing stream needs no answer.
     client.sendFrame({{"type", "msm"},
-                      {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "a"}, {"p", "incoming"},
-                                {"o", {{"className", "String"}, {"data", "ping"}}}}}});
+                      {"data",
+                       {{"en", "projectUpdates"},
+                        {"m", "connect"},
+                        {"cid", "a"},
+                        {"p", "incoming"},
+                        {"o", {{"className", "String"}, {"data", "ping"}}}}}});
     EXPECT_TRUE(client.sync().empty());
 
     // A message for a stream the server does not know is answered with a close.
     client.sendFrame({{"type", "msm"},
-                      {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "zz"}, {"p", "incoming"},
-                                {"o", {{"className", "String"}, {"data", "ping"}}}}}});
+                      {"data",
+                       {{"en", "projectUpdates"},
+                        {"m", "connect"},
+                        {"cid", "zz"},
+                        {"p", "incoming"},
+                        {"o", {{"className", "String"}, {"data", "ping"}}}}}});
     const Json close = client.next();
-    EXPECT_EQ(close, (Json{{"type", "cmsc"}, {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "zz"}, {"cr", "error"}}}}));
+    EXPECT_EQ(close, (Json{{"type", "cmsc"},
+                           {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "zz"}, {"cr", "error"}}}}));
 
     // Closing only the client's outgoing stream keeps the stream; closing the stream ends it.
-    client.sendFrame({{"type", "cmsc"},
-                      {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "a"}, {"p", "incoming"}, {"cr", "done"}}}});
+    client.sendFrame(
+        {{"type", "cmsc"},
+         {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "a"}, {"p", "incoming"}, {"cr", "done"}}}});
     client.sync();
     EXPECT_EQ(t.server().streams().openStreamCount(), 1u);
-    client.sendFrame({{"type", "cmsc"}, {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "a"}, {"cr", "done"}}}});
+    client.sendFrame(
+        {{"type", "cmsc"}, {"data", {{"en", "projectUpdates"}, {"m", "connect"}, {"cid", "a"}, {"cr", "done"}}}});
     client.sync();
     EXPECT_EQ(t.server().streams().openStreamCount(), 0u);
     t.call("projects", "touch", {{"projectId", kProject}}, token);
@@ -187,7 +207,8 @@ TEST_F(StreamTest, ChatClosesForAMemberWhoLeft) {
     ASSERT_EQ(client.open("chat", "c", {{"teamId", kTeam}}, token), "success");
     t.data().teamMembers.erase(kTeam);
     t.server().streams().recheck();
-    EXPECT_EQ(client.next(), (Json{{"type", "cmsc"}, {"data", {{"en", "chat"}, {"m", "connect"}, {"cid", "c"}, {"cr", "error"}}}}));
+    EXPECT_EQ(client.next(),
+              (Json{{"type", "cmsc"}, {"data", {{"en", "chat"}, {"m", "connect"}, {"cid", "c"}, {"cr", "error"}}}}));
     EXPECT_EQ(t.server().streams().openStreamCount(), 0u);
 }
 

@@ -23,9 +23,12 @@ const UuidValue kUser = UuidValue::parse("1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d")
 const UuidValue kProject = UuidValue::parse("0b6f2a52-5c3e-4d7e-9a51-2f1d8c0e4a77");
 const DateTime kNow = DateTime::utc(2026, 3, 1, 12, 0, 0);
 
-DateTime inSeconds(int s) { return DateTime::fromMicrosecondsSinceEpoch(kNow.microsecondsSinceEpoch() + s * 1'000'000LL); }
+DateTime inSeconds(int s) {
+    return DateTime::fromMicrosecondsSinceEpoch(kNow.microsecondsSinceEpoch() + s * 1'000'000LL);
+}
 
-SignInSuccess session(const std::string& token, int expiresInSeconds, std::optional<std::string> refresh = "refresh-1") {
+SignInSuccess session(const std::string& token, int expiresInSeconds,
+                      std::optional<std::string> refresh = "refresh-1") {
     return SignInSuccess{.authUserId = kUser,
                          .token = token,
                          .tokenExpiresAt = inSeconds(expiresInSeconds),
@@ -185,9 +188,9 @@ TEST(AuthSession, AProviderThatOutlivesItsManagerFailsItsCall) {
     auto slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
     auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot));
     {
-        auto manager = std::make_shared<AuthSessionManager>(
-            std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
-            std::make_shared<InMemorySessionStore>());
+        auto manager =
+            std::make_shared<AuthSessionManager>(std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
+                                                 std::make_shared<InMemorySessionStore>());
         *slot = manager;
         ASSERT_FALSE(run(manager->updateSignedInUser(session("access-1", 3600))).error);
         EXPECT_EQ(*run(jwt->authHeaderValue()).value, std::optional<std::string>("Bearer access-1"));

@@ -61,8 +61,9 @@ TEST(ClientCall, SendsPostWithHeadersAndArgumentsInOrderMethodLastNullsKept) {
     EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(r.header("content-length"), std::to_string(r.body.size()));
     EXPECT_FALSE(r.has("authorization"));
-    EXPECT_EQ(r.body, "{\"sceneId\":\"0b6f2a52-5c3e-4d7e-9a51-2f1d8c0e4a77\",\"summary\":null,"
-                      "\"status\":\"draft\",\"method\":\"updateSceneSynopsis\"}");
+    EXPECT_EQ(r.body,
+              "{\"sceneId\":\"0b6f2a52-5c3e-4d7e-9a51-2f1d8c0e4a77\",\"summary\":null,"
+              "\"status\":\"draft\",\"method\":\"updateSceneSynopsis\"}");
 }
 
 TEST(ClientCall, MethodWithoutParametersSendsOnlyTheMethodAndDecodesTheRecord) {
@@ -164,8 +165,8 @@ TEST(ClientCall, HtmlErrorPageIsTheGeneralKind) {
     EXPECT_TRUE(e.message().starts_with("Unknown error, data: "));
     EXPECT_NE(e.message().find("502 Bad Gateway"), std::string::npos);
     // The text form trims the message.
-    EXPECT_EQ(e.toString(), "EndpointCallException: Unknown error, data: " + page.substr(0, page.size() - 1) +
-                                ", statusCode = 502");
+    EXPECT_EQ(e.toString(),
+              "EndpointCallException: Unknown error, data: " + page.substr(0, page.size() - 1) + ", statusCode = 502");
 }
 
 TEST(ClientCall, ServerExceptionBodyIsRaisedAsThatRecordWhateverTheStatus) {
@@ -180,7 +181,8 @@ TEST(ClientCall, ServerExceptionBodyIsRaisedAsThatRecordWhateverTheStatus) {
 
 TEST(ClientCall, SignInModuleExceptionIsRaisedByItsPrefixedClassName) {
     LoopbackPeer peer;
-    peer.answerWith({{401, R"({"className":"authIdp.EmailAccountLoginException","data":{"reason":"invalidCredentials"}})"}});
+    peer.answerWith(
+        {{401, R"({"className":"authIdp.EmailAccountLoginException","data":{"reason":"invalidCredentials"}})"}});
     Client client(peer.address());
     auto e = failureOf<EmailSignInException>(run(client.emailIdp.login("a@example.org", "secret")));
     EXPECT_EQ(e.className(), "EmailAccountLoginException");

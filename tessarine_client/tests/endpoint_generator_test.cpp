@@ -18,7 +18,8 @@ struct GeneratorRun {
 };
 
 const char* kModules = R"({"modules": [{"key": "core", "name": "authCore", "types": [], "endpoints": []}]})";
-const char* kRecords = R"({"enums": [{"name": "Mood", "values": ["calm"]}], "records": [{"name": "Thing", "fields": []}]})";
+const char* kRecords =
+    R"({"enums": [{"name": "Mood", "values": ["calm"]}], "records": [{"name": "Thing", "fields": []}]})";
 
 GeneratorRun generate(const std::string& endpoints, const std::string& order = R"({"order": ["things"]})") {
     QTemporaryDir dir;
@@ -58,10 +59,14 @@ TEST(EndpointGenerator, WritesAStreamMethod) {
         {"name": "incoming", "type": "Stream<String>", "nullable": false},
         {"name": "id", "type": "UUID", "nullable": false}], "result": "Thing", "stream": true})"));
     EXPECT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_THAT(r.source, ::testing::HasSubstr(
-        "MethodStream<Thing> EndpointThings::connect(OutgoingStream<std::string> incoming, const UuidValue& id)"));
-    EXPECT_THAT(r.source, ::testing::HasSubstr(
-        "callStreamingEndpoint<Thing>(std::string(kName), std::move(args), {{\"incoming\", incoming.channel()}})"));
+    EXPECT_THAT(
+        r.source,
+        ::testing::HasSubstr(
+            "MethodStream<Thing> EndpointThings::connect(OutgoingStream<std::string> incoming, const UuidValue& id)"));
+    EXPECT_THAT(
+        r.source,
+        ::testing::HasSubstr(
+            "callStreamingEndpoint<Thing>(std::string(kName), std::move(args), {{\"incoming\", incoming.channel()}})"));
     EXPECT_THAT(r.source, ::testing::HasSubstr("args.emplace_back(\"id\", wire::arg(id));"));
     EXPECT_THAT(r.source, ::testing::Not(::testing::HasSubstr("\"incoming\", wire::arg")));
 }
@@ -74,12 +79,15 @@ TEST(EndpointGenerator, RefusesWhatItCannotPlace) {
     };
     const std::string order = R"({"order": ["things"]})";
     const Case cases[] = {
-        {endpoint(R"({"name": "get", "params": [{"name": "a", "type": "Nowhere", "nullable": false}], "result": "void"})"),
+        {endpoint(
+             R"({"name": "get", "params": [{"name": "a", "type": "Nowhere", "nullable": false}], "result": "void"})"),
          order, "things.get(a): unknown type 'Nowhere'"},
         {endpoint(R"({"name": "get", "params": [], "result": "Thing??"})"), order, "things.get: unknown type word"},
-        {endpoint(R"({"name": "get", "params": [{"name": "a", "type": "String?", "nullable": false}], "result": "void"})"),
+        {endpoint(
+             R"({"name": "get", "params": [{"name": "a", "type": "String?", "nullable": false}], "result": "void"})"),
          order, "never ends in '?'"},
-        {endpoint(R"({"name": "get", "params": [{"name": "method", "type": "String", "nullable": false}], "result": "void"})"),
+        {endpoint(
+             R"({"name": "get", "params": [{"name": "method", "type": "String", "nullable": false}], "result": "void"})"),
          order, "may not be named \"method\""},
         {endpoint(R"({"name": "get", "params": [], "result": "void", "cache": true})"), order,
          "things.get: unknown key(s) ['cache']"},
@@ -91,7 +99,8 @@ TEST(EndpointGenerator, RefusesWhatItCannotPlace) {
          "things.listen: a stream method is named \"connect\""},
         {endpoint(R"({"name": "connect", "params": [], "result": "Mood", "stream": true})"), order,
          "things.connect: a stream pushes records"},
-        {endpoint(R"({"name": "get", "params": [{"name": "incoming", "type": "Stream<String>", "nullable": false}], "result": "void"})"),
+        {endpoint(
+             R"({"name": "get", "params": [{"name": "incoming", "type": "Stream<String>", "nullable": false}], "result": "void"})"),
          order, "an outgoing stream belongs to a stream method"},
     };
     for (const Case& c : cases) {

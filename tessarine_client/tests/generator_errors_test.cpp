@@ -59,9 +59,11 @@ TEST(Generator, RefusesWhatItCannotPlace) {
          "Thing.a: default 'seven' does not fit int"},
         {record(R"({"name": "a", "type": "String", "presence": "optional", "size": 3})"), "Thing.a: unknown keys"},
         {record(R"({"name": "a", "type": "List<double>", "presence": "optional"})"), "unsupported list element type"},
-        {record(R"({"name": "a", "type": "String", "presence": "required"}, {"name": "a", "type": "int", "presence": "required"})"),
+        {record(
+             R"({"name": "a", "type": "String", "presence": "required"}, {"name": "a", "type": "int", "presence": "required"})"),
          "Thing: field a twice"},
-        {R"({"records": [{"name": "Thing", "fields": []}, {"name": "Thing", "fields": []}]})", "Thing is defined twice"},
+        {R"({"records": [{"name": "Thing", "fields": []}, {"name": "Thing", "fields": []}]})",
+         "Thing is defined twice"},
         {R"({"records": [)", "group.json"},
     };
     for (const Case& c : cases) {

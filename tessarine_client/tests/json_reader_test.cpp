@@ -52,16 +52,77 @@ void expectSameReading(const std::string& text) {
 
 TEST(JsonReader, ReadsLikeTheLibrary) {
     const char* texts[] = {
-        "0", "-0", "3", "-3", "3.0", "1e3", "1E+3", "-1.5e-3", "2500.0", "0.1", "123456789012345678901",
-        "-9223372036854775808", "-9223372036854775809", "18446744073709551615", "18446744073709551616",
-        "1e400", "-1e400", "1e-400", "01", "1.", ".5", "-", "+1", "1e", "1e+", "0x10", "NaN", "Infinity",
-        "true", "false", "null", "tru", "nul", "True", "\"\"", "\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"",
-        "\"\\u00e9\\u4e2d\\ud83d\\ude00\"", "\"\\ud83d\"", "\"\\ude00\"", "\"\\ud83dx\"", "\"\\u12\"", "\"\\x\"",
-        "\"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80\"", "\"\xc3\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"",
-        "\"\xf4\x90\x80\x80\"", "\"\xff\"", "\"tab\there\"", "\"line\nbreak\"", "\"unterminated",
-        "[]", "{}", "[1,2,3]", "[1,]", "[,1]", "[1 2]", "{\"a\":1,}", "{\"a\" 1}", "{a:1}", "{\"a\":1,\"a\":2,\"b\":3}",
-        "{\"z\":1,\"a\":{\"m\":[true,{\"k\":null}]}}", " \t\r\n[ 1 , { \"x\" : \"y\" } ] \n", "[1]x", "", "   ",
-        "\xef\xbb\xbf{\"bom\":1}", "[[[[[[[[[[]]]]]]]]]]", "[[[[[[[[[[]]]]]]]]]", "{\"a\":[}", "\"a\" \"b\"",
+        "0",
+        "-0",
+        "3",
+        "-3",
+        "3.0",
+        "1e3",
+        "1E+3",
+        "-1.5e-3",
+        "2500.0",
+        "0.1",
+        "123456789012345678901",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "18446744073709551615",
+        "18446744073709551616",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "01",
+        "1.",
+        ".5",
+        "-",
+        "+1",
+        "1e",
+        "1e+",
+        "0x10",
+        "NaN",
+        "Infinity",
+        "true",
+        "false",
+        "null",
+        "tru",
+        "nul",
+        "True",
+        "\"\"",
+        "\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"",
+        "\"\\u00e9\\u4e2d\\ud83d\\ude00\"",
+        "\"\\ud83d\"",
+        "\"\\ude00\"",
+        "\"\\ud83dx\"",
+        "\"\\u12\"",
+        "\"\\x\"",
+        "\"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80\"",
+        "\"\xc3\"",
+        "\"\xc0\xaf\"",
+        "\"\xed\xa0\x80\"",
+        "\"\xf4\x90\x80\x80\"",
+        "\"\xff\"",
+        "\"tab\there\"",
+        "\"line\nbreak\"",
+        "\"unterminated",
+        "[]",
+        "{}",
+        "[1,2,3]",
+        "[1,]",
+        "[,1]",
+        "[1 2]",
+        "{\"a\":1,}",
+        "{\"a\" 1}",
+        "{a:1}",
+        "{\"a\":1,\"a\":2,\"b\":3}",
+        "{\"z\":1,\"a\":{\"m\":[true,{\"k\":null}]}}",
+        " \t\r\n[ 1 , { \"x\" : \"y\" } ] \n",
+        "[1]x",
+        "",
+        "   ",
+        "\xef\xbb\xbf{\"bom\":1}",
+        "[[[[[[[[[[]]]]]]]]]]",
+        "[[[[[[[[[[]]]]]]]]]",
+        "{\"a\":[}",
+        "\"a\" \"b\"",
     };
     for (const char* t : texts) expectSameReading(t);
 }
@@ -76,21 +137,27 @@ std::string randomDocument(std::mt19937& rnd, int depth) {
         return s + "\"";
     };
     switch (depth > 4 ? pick(5) : pick(7)) {
-    case 0: return std::to_string(static_cast<std::int64_t>(rnd()) - (1LL << 31));
-    case 1: return std::to_string(pick(1000)) + "." + std::to_string(pick(1000)) + (pick(2) ? "e-" + std::to_string(pick(30)) : "");
-    case 2: return text();
-    case 3: return pick(2) ? "true" : "null";
-    case 4: return pick(2) ? "false" : "18446744073709551615";
-    case 5: {
-        std::string s = "[";
-        for (int i = pick(5); i > 0; --i) s += randomDocument(rnd, depth + 1) + (i > 1 ? ", " : "");
-        return s + "]";
-    }
-    default: {
-        std::string s = "{";
-        for (int i = pick(5); i > 0; --i) s += text() + ":" + randomDocument(rnd, depth + 1) + (i > 1 ? "," : "");
-        return s + "}";
-    }
+        case 0:
+            return std::to_string(static_cast<std::int64_t>(rnd()) - (1LL << 31));
+        case 1:
+            return std::to_string(pick(1000)) + "." + std::to_string(pick(1000)) +
+                   (pick(2) ? "e-" + std::to_string(pick(30)) : "");
+        case 2:
+            return text();
+        case 3:
+            return pick(2) ? "true" : "null";
+        case 4:
+            return pick(2) ? "false" : "18446744073709551615";
+        case 5: {
+            std::string s = "[";
+            for (int i = pick(5); i > 0; --i) s += randomDocument(rnd, depth + 1) + (i > 1 ? ", " : "");
+            return s + "]";
+        }
+        default: {
+            std::string s = "{";
+            for (int i = pick(5); i > 0; --i) s += text() + ":" + randomDocument(rnd, depth + 1) + (i > 1 ? "," : "");
+            return s + "}";
+        }
     }
 }
 
@@ -108,7 +175,10 @@ TEST(JsonReader, RandomDocumentsReadLikeTheLibrary) {
 // value is damaged, so it is refused.
 TEST(JsonReader, ANulByteIsNoEndOfText) {
     EXPECT_THROW(parseJson(std::string("[1]\0[2]", 7)), FormatError);
-    EXPECT_THROW(parseJson(std::string("12\0" "34", 5)), FormatError);
+    EXPECT_THROW(parseJson(std::string("12\0"
+                                       "34",
+                                       5)),
+                 FormatError);
 }
 
 // Copying or writing a value recurses per level, so nesting is capped when reading: the cap is

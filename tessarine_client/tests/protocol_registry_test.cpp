@@ -51,8 +51,16 @@ TEST(DeserializeByType, AFormatErrorByClassNameIsSetAside) {
     project["authorId"] = "not-a-uuid";
     EXPECT_EQ(raised([&] { protocol().deserialize(project, "Scene"); }).first, Kind::type);
     EXPECT_EQ(raised([&] { protocol().deserialize(project, "Project?"); }).first, Kind::format);
-    Json scene{{"__className__", "Project"}, {"name", "n"}, {"authorId", "not-a-uuid"}, {"chapterId", kUuid}, {"contentId", kUuid},
-               {"title", "t"}, {"sceneNumber", 1}, {"sortOrder", 1}, {"status", "draft"}, {"wordCount", 0},
+    Json scene{{"__className__", "Project"},
+               {"name", "n"},
+               {"authorId", "not-a-uuid"},
+               {"chapterId", kUuid},
+               {"contentId", kUuid},
+               {"title", "t"},
+               {"sceneNumber", 1},
+               {"sortOrder", 1},
+               {"status", "draft"},
+               {"wordCount", 0},
                {"createdAt", 0}};
     EXPECT_EQ(std::any_cast<const Scene&>(protocol().deserialize(scene, "Scene")).title, "t");
 }
@@ -79,7 +87,8 @@ TEST(DeserializeByType, Lists) {
     const auto ids = std::any_cast<std::vector<UuidValue>>(
         protocol().deserialize(Json::array({"11111111-2222-4333-8444-AAAAAAAAAAAA"}), "List<UuidValue>"));
     EXPECT_EQ(ids.at(0).toString(), "11111111-2222-4333-8444-aaaaaaaaaaaa");
-    EXPECT_EQ(std::any_cast<std::vector<std::int64_t>>(protocol().deserialize(Json::array({1, 2}), "List<int>")).size(), 2u);
+    EXPECT_EQ(std::any_cast<std::vector<std::int64_t>>(protocol().deserialize(Json::array({1, 2}), "List<int>")).size(),
+              2u);
 
     // Lists the registry does not serve: of a class without list requests, or nullable where
     // only the required list is served.
@@ -90,11 +99,13 @@ TEST(DeserializeByType, Lists) {
 }
 
 TEST(DeserializeByType, MapsAndPairs) {
-    const auto map = std::any_cast<StringMap>(protocol().deserialize(Json{{"b", "1"}, {"a", "2"}}, "Map<String,String>"));
+    const auto map =
+        std::any_cast<StringMap>(protocol().deserialize(Json{{"b", "1"}, {"a", "2"}}, "Map<String,String>"));
     EXPECT_EQ(map.begin()->first, "b");
     EXPECT_EQ(raised([] { protocol().deserialize(Json{{"a", 1}}, "Map<String,String>"); }).first, Kind::type);
 
-    const auto pair = protocol().deserialize<std::pair<std::int64_t, std::int64_t>>(parseJson(R"({"p":[120,3],"q":1})"));
+    const auto pair =
+        protocol().deserialize<std::pair<std::int64_t, std::int64_t>>(parseJson(R"({"p":[120,3],"q":1})"));
     EXPECT_EQ(pair, std::make_pair(std::int64_t{120}, std::int64_t{3}));
     EXPECT_EQ(raised([] { protocol().deserialize(parseJson(R"({"p":[1]})"), "Pair<int,int>"); }).first, Kind::range);
     EXPECT_EQ(raised([] { protocol().deserialize(parseJson(R"({"p":[1.5,2]})"), "Pair<int,int>"); }).first, Kind::type);
@@ -205,7 +216,8 @@ TEST(DeserializeByClassName, Failures) {
     };
     std::vector<Case> cases{
         {Json{{"className", "Greeting"}}, Kind::type, ""},
-        {Json{{"className", "NoSuchClass"}, {"data", 1}}, Kind::format, "No deserialization found for type named NoSuchClass"},
+        {Json{{"className", "NoSuchClass"}, {"data", 1}}, Kind::format,
+         "No deserialization found for type named NoSuchClass"},
         {Json{{"data", 1}}, Kind::format, "No deserialization found for type named null"},
         {Json{{"className", nullptr}}, Kind::format, "No deserialization found for type named null"},
         {Json{{"className", 5}}, Kind::format, "No deserialization found for type named 5"},
@@ -239,8 +251,7 @@ public:
     std::any deserialize(const Json& value, const RequestedType& type) const override {
         ++asked;
         const bool wanted = type.name == "SignInUser" || (type.moduleType && *type.moduleType == typeid(TestUser));
-        if (!knowsUsers_ || !wanted)
-            throw TypeNotFoundError("No deserialization found for type " + type.toString());
+        if (!knowsUsers_ || !wanted) throw TypeNotFoundError("No deserialization found for type " + type.toString());
         if (type.nullable && value.is_null()) return {};
         if (!value.is_object() || !value.contains("email")) throw TypeError("Expected Map (a User)");
         return TestUser{value["email"].get<std::string>()};
@@ -251,7 +262,8 @@ public:
     }
     std::any deserializeByClassName(Json& wrapped) const override {
         lastClassName = wrapped["className"].get<std::string>();
-        if (!knowsUsers_ || lastClassName != "User") throw FormatError("No deserialization found for type named " + lastClassName);
+        if (!knowsUsers_ || lastClassName != "User")
+            throw FormatError("No deserialization found for type named " + lastClassName);
         return deserialize(wrapped["data"], RequestedType{"SignInUser"});
     }
 

@@ -16,8 +16,7 @@ constexpr const char* kProjectId = "11111111-2222-4333-8444-555555555555";
 
 Json projectJson() {
     return parseJson(std::string(R"({"__className__":"Project","id":")") + kProjectId +
-                     R"(","name":"Harbour","createdAt":"2024-05-01T09:30:00.000Z","authorId":")" + kAuthor +
-                     R"("})");
+                     R"(","name":"Harbour","createdAt":"2024-05-01T09:30:00.000Z","authorId":")" + kAuthor + R"("})");
 }
 
 template <typename T>
@@ -47,8 +46,8 @@ TEST(Records, DefaultedFieldsAreAppliedAndAlwaysWritten) {
     EXPECT_EQ(p.type, ProjectType::fiction);
     EXPECT_FALSE(p.isPinned);
     const Json out = p.toJson();
-    EXPECT_EQ(keysOf(out), (std::vector<std::string>{"__className__", "id", "name", "type", "isPinned",
-                                                     "createdAt", "authorId"}));
+    EXPECT_EQ(keysOf(out),
+              (std::vector<std::string>{"__className__", "id", "name", "type", "isPinned", "createdAt", "authorId"}));
     EXPECT_EQ(out["type"], "fiction");
     EXPECT_EQ(out["isPinned"], false);
 }
@@ -108,8 +107,8 @@ TEST(Records, EmptyListsAndAbsentListsDiffer) {
 
 TEST(Records, OneBadElementFailsTheWholeRecord) {
     Json j = projectJson();
-    j["notes"] = Json::array({{{"projectId", kProjectId}, {"name", "a"}, {"createdAt", 0}},
-                              {{"projectId", kProjectId}, {"createdAt", 0}}});
+    j["notes"] = Json::array(
+        {{{"projectId", kProjectId}, {"name", "a"}, {"createdAt", 0}}, {{"projectId", kProjectId}, {"createdAt", 0}}});
     EXPECT_THROW(decode<Project>(j), TypeError);
     j["notes"][1]["name"] = "b";
     EXPECT_EQ(decode<Project>(j).notes->size(), 2u);
@@ -173,7 +172,8 @@ TEST(Records, RequiredNestedValuesMustBeThere) {
 }
 
 TEST(Records, RecordsWithoutDefaultIdsKeepThemAbsentOrRequired) {
-    const WorldNodeTemplate t = decode<WorldNodeTemplate>(parseJson(R"({"name":"Hero","type":"character","fields":[]})"));
+    const WorldNodeTemplate t =
+        decode<WorldNodeTemplate>(parseJson(R"({"name":"Hero","type":"character","fields":[]})"));
     EXPECT_FALSE(t.id.has_value());
     EXPECT_EQ(keysOf(t.toJson()), (std::vector<std::string>{"__className__", "name", "type", "fields"}));
     EXPECT_THROW(decode<WorldNodeTemplate>(parseJson(R"({"name":"Hero","type":"character"})")), TypeError);
@@ -189,13 +189,17 @@ TEST(Records, BookFormatWritesItsTwentyEightDefaults) {
     EXPECT_EQ(f.dropCapLines, 3);
     EXPECT_EQ(keysOf(f.toJson())[1], "id");
     EXPECT_EQ(keysOf(f.toJson())[2], "authorId");
-    EXPECT_EQ(decode<BookFormat>(Json{{"authorId", kAuthor}, {"name", "C"}, {"baseFontSizePt", 11}}).baseFontSizePt, 11.0);
+    EXPECT_EQ(decode<BookFormat>(Json{{"authorId", kAuthor}, {"name", "C"}, {"baseFontSizePt", 11}}).baseFontSizePt,
+              11.0);
     EXPECT_THROW(decode<BookFormat>(Json{{"authorId", kAuthor}, {"name", "C"}, {"lineHeight", "1.5"}}), TypeError);
 }
 
 TEST(Records, BytesTravelInTheirTextForm) {
-    CachedImage image{.urlHash = "h", .sourceUrl = "https://example.org/a.png", .mimeType = "image/png",
-                      .data = QByteArray("abc"), .fetchedAt = DateTime::utc(2024, 5, 1)};
+    CachedImage image{.urlHash = "h",
+                      .sourceUrl = "https://example.org/a.png",
+                      .mimeType = "image/png",
+                      .data = QByteArray("abc"),
+                      .fetchedAt = DateTime::utc(2024, 5, 1)};
     const Json j = image.toJson();
     EXPECT_EQ(j["data"], "decode('YWJj', 'base64')");
     EXPECT_EQ(keysOf(j).size(), 7u);
@@ -274,8 +278,11 @@ TEST(CopyWith, GivenRecordsAndListsReplaceAndNullClears) {
 }
 
 TEST(CopyWith, WorldNodeCollectionsAreSeparateAfterACopy) {
-    WorldNode n{.projectId = UuidValue::parse(kProjectId), .name = "Ada", .type = WorldNodeType::character,
-                .extraFields = StringMap{{"age", "41"}}, .tags = std::vector<std::string>{"hero"}};
+    WorldNode n{.projectId = UuidValue::parse(kProjectId),
+                .name = "Ada",
+                .type = WorldNodeType::character,
+                .extraFields = StringMap{{"age", "41"}},
+                .tags = std::vector<std::string>{"hero"}};
     WorldNode copy = n.copyWith();
     copy.tags->push_back("villain");
     (*copy.extraFields)["age"] = "42";
@@ -288,8 +295,10 @@ TEST(CopyWith, WorldNodeCollectionsAreSeparateAfterACopy) {
 
 TEST(CopyWith, ClearingTeamIdKeepsACopyOfTheTeam) {
     const Json j = parseJson(std::string(R"({"title":"Plan","description":"[]","status":"todo","priority":"high",
-        "authorProfileId":")") + kAuthor + R"(","teamId":"33333333-2222-4333-8444-555555555555",
-        "team":{"ownerId":")" + kAuthor + R"(","name":"Crew"},"createdAt":0})");
+        "authorProfileId":")") +
+                             kAuthor + R"(","teamId":"33333333-2222-4333-8444-555555555555",
+        "team":{"ownerId":")" +
+                             kAuthor + R"(","name":"Crew"},"createdAt":0})");
     const Task t = decode<Task>(j);
     const Task c = t.copyWith({.teamId = null});
     EXPECT_FALSE(c.teamId.has_value());
@@ -311,8 +320,8 @@ TEST(Requests, WriteOnlyTheKeysTheyHold) {
 }
 
 TEST(ServerExceptions, AreRecordsThatCanBeThrown) {
-    const AiDisabledException e = decode<AiDisabledException>(
-        parseJson(R"({"__className__":"AiDisabledException","feature":"example"})"));
+    const AiDisabledException e =
+        decode<AiDisabledException>(parseJson(R"({"__className__":"AiDisabledException","feature":"example"})"));
     EXPECT_EQ(e.toString(), "AiDisabledException(feature: example)");
     EXPECT_EQ(AiDisabledException("").toString(), "AiDisabledException(feature: )");
     try {
@@ -326,7 +335,8 @@ TEST(ServerExceptions, AreRecordsThatCanBeThrown) {
 
 TEST(Greetings, TextFormIsCompactJson) {
     const Greeting g = decode<Greeting>(parseJson(R"({"message":"hi","author":"srv","timestamp":0})"));
-    EXPECT_EQ(g.toString(), R"({"__className__":"Greeting","message":"hi","author":"srv","timestamp":"1970-01-01T00:00:00.000Z"})");
+    EXPECT_EQ(g.toString(),
+              R"({"__className__":"Greeting","message":"hi","author":"srv","timestamp":"1970-01-01T00:00:00.000Z"})");
 }
 
 }  // namespace

@@ -222,13 +222,31 @@ TEST_P(EveryRecord, DecodesByItsClassName) {
 
 // Any JSON at any place gives a record or a decoding error: never another exception, never a crash.
 TEST_P(EveryRecord, RandomlyDamagedFixturesFailCleanly) {
-    const std::vector<Json> pool{
-        Json(), true, 0, 1, 2, -1, 3.5, 1e300, Json(std::numeric_limits<std::uint64_t>::max()),
-        Json(std::numeric_limits<std::int64_t>::min()), "", "x", "2024-13-45T99:00:00Z",
-        "11111111-2222-4333-8444-55555555555", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF", "decode('", Json::array(),
-        Json::object(), Json::array({1, "a", nullptr}), Json{{"__className__", "Project"}},
-        Json{{"__className__", 5}}, Json{{"__className__", "tessarine.Scene"}}, Json{{"__className__", "null"}},
-        Json{{"__className__", "int"}}, Json{{"p", Json::array({1})}}};
+    const std::vector<Json> pool{Json(),
+                                 true,
+                                 0,
+                                 1,
+                                 2,
+                                 -1,
+                                 3.5,
+                                 1e300,
+                                 Json(std::numeric_limits<std::uint64_t>::max()),
+                                 Json(std::numeric_limits<std::int64_t>::min()),
+                                 "",
+                                 "x",
+                                 "2024-13-45T99:00:00Z",
+                                 "11111111-2222-4333-8444-55555555555",
+                                 "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
+                                 "decode('",
+                                 Json::array(),
+                                 Json::object(),
+                                 Json::array({1, "a", nullptr}),
+                                 Json{{"__className__", "Project"}},
+                                 Json{{"__className__", 5}},
+                                 Json{{"__className__", "tessarine.Scene"}},
+                                 Json{{"__className__", "null"}},
+                                 Json{{"__className__", "int"}},
+                                 Json{{"p", Json::array({1})}}};
     std::mt19937 random(20240501u + static_cast<unsigned>(std::hash<std::string>{}(GetParam()) % 1000));
     const Json base = fullFixture(GetParam());
     for (int round = 0; round < 150; ++round) {
@@ -282,8 +300,7 @@ TEST(EveryEnumeration, EachValueDecodesByTypeAndByClassNameAndOthersFail) {
             p.deserialize(Json(other), RequestedType{name});
             ADD_FAILURE() << name << " accepted " << other;
         } catch (const ArgumentError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Value \"" + other + "\" cannot be converted to \"" + name + "\"");
+            EXPECT_EQ(std::string(e.what()), "Value \"" + other + "\" cannot be converted to \"" + name + "\"");
         }
     }
 }
@@ -301,40 +318,37 @@ TEST(EveryClassName, TheRegistryKnowsExactlyTheSchemasClasses) {
 TEST(EveryClassName, TheRegistryKnowsAllOneHundredSeventySixClasses) {
     const std::set<std::string> expected{
         // core records and enumerations
-        "AuthorWordGoal", "Book", "BookCollaborator", "BookFormat", "BookPart", "CachedImage", "Chapter",
-        "Draft", "DraftRevision", "FrontMatterPage", "LinkMetadata", "MindMap", "NewBookRequest",
-        "NewChapterRequest", "NewDraftRequest", "NewPlotBookRequest", "NewPlotChapterRequest",
-        "NewPlotPartRequest", "NewPlotRequest", "NewPlotSceneRequest", "NewProjectRequest", "NewSceneRequest",
-        "Note", "PlanningFolder", "Plot", "PlotBook", "PlotChapter", "PlotPart", "PlotScene", "PlotThread",
-        "PlotThreadCell", "Project", "ProjectEntityUpdate", "PublishedWork", "ReorderRequest", "ResearchBoard",
-        "Scene", "SceneComment", "SceneContent", "SceneRevision", "SceneTag", "SceneTagLink", "SearchResult",
-        "StoryBeat", "StorySource", "Task", "Timeline", "TimelineEvent", "TimelineEventSceneLink",
-        "TimelineEventWorldNodeLink", "TimelineLane", "UpdateProjectRequest", "WorldNode", "WorldNodeMention",
-        "WorldNodeSceneLink", "WorldNodeTemplate", "WorldNodeTemplateField",
-        "BookCollaboratorRole", "BookMatterPlacement", "FrontMatterPageType", "PlanningCategory", "ProjectType",
-        "SceneRevisionKind", "TimelineCoordinateMode", "WorldNodeType",
+        "AuthorWordGoal", "Book", "BookCollaborator", "BookFormat", "BookPart", "CachedImage", "Chapter", "Draft",
+        "DraftRevision", "FrontMatterPage", "LinkMetadata", "MindMap", "NewBookRequest", "NewChapterRequest",
+        "NewDraftRequest", "NewPlotBookRequest", "NewPlotChapterRequest", "NewPlotPartRequest", "NewPlotRequest",
+        "NewPlotSceneRequest", "NewProjectRequest", "NewSceneRequest", "Note", "PlanningFolder", "Plot", "PlotBook",
+        "PlotChapter", "PlotPart", "PlotScene", "PlotThread", "PlotThreadCell", "Project", "ProjectEntityUpdate",
+        "PublishedWork", "ReorderRequest", "ResearchBoard", "Scene", "SceneComment", "SceneContent", "SceneRevision",
+        "SceneTag", "SceneTagLink", "SearchResult", "StoryBeat", "StorySource", "Task", "Timeline", "TimelineEvent",
+        "TimelineEventSceneLink", "TimelineEventWorldNodeLink", "TimelineLane", "UpdateProjectRequest", "WorldNode",
+        "WorldNodeMention", "WorldNodeSceneLink", "WorldNodeTemplate", "WorldNodeTemplateField", "BookCollaboratorRole",
+        "BookMatterPlacement", "FrontMatterPageType", "PlanningCategory", "ProjectType", "SceneRevisionKind",
+        "TimelineCoordinateMode", "WorldNodeType",
         // visual-book and creative-review records and enumerations
         "CharacterSheet", "ComicBookDocument", "ComicBookPage", "ComicBookSpread", "ComicElement", "ComicPanel",
         "CoverArtGeneratorHistory", "CreativeProgress", "CreativeProgressSnapshot", "CreativeReviewThread",
         "CreativeReviewThreadRecord", "CreativeRevision", "CreativeRevisionRecord", "CreativeTarget",
-        "IllustrationAsset", "IllustrationGenerationHistory", "IllustrationGenerationResult",
-        "IllustrationProvenance", "PictureBookDocument", "PictureBookPage", "PictureBookPageElement",
-        "PictureBookSpread", "ScreenplayBibleEntry", "ScreenplayBlock", "ScreenplayDocument", "ScreenplayEpisode",
-        "ScreenplaySeason", "StyleBible", "VisualTrait",
+        "IllustrationAsset", "IllustrationGenerationHistory", "IllustrationGenerationResult", "IllustrationProvenance",
+        "PictureBookDocument", "PictureBookPage", "PictureBookPageElement", "PictureBookSpread", "ScreenplayBibleEntry",
+        "ScreenplayBlock", "ScreenplayDocument", "ScreenplayEpisode", "ScreenplaySeason", "StyleBible", "VisualTrait",
         "CreativeAssetType", "CreativeDocumentType", "CreativeNodeType", "CreativeRevisionKind", "CreativeUnitKind",
         // account and community records and enumerations
         "ActivityLog", "AiChatMessage", "AiDisabledException", "AiUsageLog", "AppBuild", "AppNotification",
         "AppRelease", "AuthorFavorite", "AuthorPresence", "AuthorProfile", "BackupRun", "BackupSchedule", "Blog",
         "BlogPost", "BroadcastFilters", "BugReport", "BugReportAttachment", "BugReportComment", "ChatMessage",
         "CloudStorageConnection", "CloudStorageConnectionStatus", "CloudStorageFolder", "ConnectorOAuthConsent",
-        "CustomColorScheme", "DiscussionComment", "DiscussionPost", "DiscussionVote",
-        "DownloadAccessDeniedException", "DownloadLinks", "DropletMetrics", "EmailBroadcast", "GlobalSettings",
-        "LatestReleaseInfo", "LeaderboardEntry", "LogQueryResult", "LogRowDto", "MarketingAuthorProfile",
-        "NameGeneratorHistory", "Plugin", "PluginVersion", "PresenceMessage", "PublicBlogPage", "PublicBlogPost",
-        "PublicBlogSitemapEntry", "PublicBlogSitemapPage", "Quest", "QuestBoard", "QuestBoardEntry",
-        "QuestCompletion", "QuestProgress", "ReleaseUpdate", "SupportTicket", "SupportTicketAttachment",
-        "SupportTicketComment", "Team", "TeamMember", "TeamProject", "ToolPlatformPreference", "UserApiKey",
-        "UserApiKeyStatus", "UserNotificationPreference", "Greeting",
+        "CustomColorScheme", "DiscussionComment", "DiscussionPost", "DiscussionVote", "DownloadAccessDeniedException",
+        "DownloadLinks", "DropletMetrics", "EmailBroadcast", "GlobalSettings", "LatestReleaseInfo", "LeaderboardEntry",
+        "LogQueryResult", "LogRowDto", "MarketingAuthorProfile", "NameGeneratorHistory", "Plugin", "PluginVersion",
+        "PresenceMessage", "PublicBlogPage", "PublicBlogPost", "PublicBlogSitemapEntry", "PublicBlogSitemapPage",
+        "Quest", "QuestBoard", "QuestBoardEntry", "QuestCompletion", "QuestProgress", "ReleaseUpdate", "SupportTicket",
+        "SupportTicketAttachment", "SupportTicketComment", "Team", "TeamMember", "TeamProject",
+        "ToolPlatformPreference", "UserApiKey", "UserApiKeyStatus", "UserNotificationPreference", "Greeting",
         "AiPlatform", "AppBuildPlatform", "BackupFrequency", "BackupRunStatus", "BlogPostStatus", "BuildStatus",
         "CloudStorageProvider", "DiscussionStatus", "EventComponent", "LogTableType", "NotificationChannel",
         "NotificationEventGroup", "QuestCadence", "QuestGoalType", "TeamMemberRole"};
@@ -354,11 +368,11 @@ namespace {
 
 TEST(Nesting, RecordsNestedBeyondAnyRealTreeFailWithARangeError) {
     auto draftChain = [](int depth) {
-        Json j{{"bookId", kFixedUuid}, {"name", "d"}, {"version", 1}, {"status", "s"}, {"isActive", true},
-               {"isLocked", false}, {"wordCount", 0}, {"createdAt", 0}};
+        Json j{{"bookId", kFixedUuid}, {"name", "d"},       {"version", 1},   {"status", "s"},
+               {"isActive", true},     {"isLocked", false}, {"wordCount", 0}, {"createdAt", 0}};
         for (int i = 0; i < depth; ++i) {
-            Json outer{{"bookId", kFixedUuid}, {"name", "d"}, {"version", 1}, {"status", "s"}, {"isActive", true},
-                       {"isLocked", false}, {"wordCount", 0}, {"createdAt", 0}};
+            Json outer{{"bookId", kFixedUuid}, {"name", "d"},       {"version", 1},   {"status", "s"},
+                       {"isActive", true},     {"isLocked", false}, {"wordCount", 0}, {"createdAt", 0}};
             outer["baseDraft"] = std::move(j);
             j = std::move(outer);
         }

@@ -51,7 +51,9 @@ struct Recorder {
                       [this] { done = true; });
     }
     bool ended() const { return done; }
-    bool waitForEnd() { return tessarine_testing::waitUntil([&] { return done; }); }
+    bool waitForEnd() {
+        return tessarine_testing::waitUntil([&] { return done; });
+    }
 };
 
 class FakeKeySource : public AuthKeySource {
@@ -376,16 +378,15 @@ TEST(StreamConnection, EveryFailureReachesTheStreamWithItsText) {
          [](StreamPeer& p, const Json& omsc) { p.send(StreamPeer::frameFor(omsc, "cmsc", "cr", "done")); }, ""},
         {"server ends the socket", [](StreamPeer& p, const Json&) { p.dropConnection(); },
          "Method stream WebSocket connection closed"},
-        {"server sends brm",
-         [](StreamPeer& p, const Json&) { p.sendText(R"({"type":"brm","data":{"req":"?"}})"); },
+        {"server sends brm", [](StreamPeer& p, const Json&) { p.sendText(R"({"type":"brm","data":{"req":"?"}})"); },
          "Method stream WebSocket listen error: Bad request message: {\"type\":\"brm\",\"data\":{\"req\":\"?\"}}, "
          "closing connection"},
         {"server sends an exception",
          [](StreamPeer& p, const Json& omsc) {
-             p.send(StreamPeer::frameFor(
-                 omsc, "msse", "ex",
-                 Json{{"className", "AiDisabledException"},
-                      {"data", {{"__className__", "AiDisabledException"}, {"feature", "chat"}}}}));
+             p.send(
+                 StreamPeer::frameFor(omsc, "msse", "ex",
+                                      Json{{"className", "AiDisabledException"},
+                                           {"data", {{"__className__", "AiDisabledException"}, {"feature", "chat"}}}}));
          },
          "AiDisabledException(feature: chat)"},
     };

@@ -20,8 +20,7 @@ enum class ProjectTypeForTest { fiction, nonFiction, poetry };
 
 template <>
 struct tessarine_client::EnumTraits<ProjectTypeForTest> {
-    static constexpr EnumNames<ProjectTypeForTest, 3> info{"ProjectType",
-                                                           {"fiction", "nonFiction", "poetry"}};
+    static constexpr EnumNames<ProjectTypeForTest, 3> info{"ProjectType", {"fiction", "nonFiction", "poetry"}};
 };
 
 namespace {
@@ -44,7 +43,7 @@ TEST(Json, RealsAreWrittenInShortestRoundTripForm) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{2500.0, "2500.0"}, {0.1, "0.1"},   {1.0 / 3, "0.3333333333333333"},
+    const Case cases[] = {{2500.0, "2500.0"}, {0.1, "0.1"},    {1.0 / 3, "0.3333333333333333"},
                           {12.0, "12.0"},     {1e21, "1e+21"}, {-2.5, "-2.5"}};
     for (const auto& c : cases) {
         EXPECT_EQ(dumpJson(Json(c.value)), c.text);
@@ -64,8 +63,7 @@ TEST(ValueForms, IntegerIsStrict) {
     EXPECT_EQ(readInt(parseJson("3")), 3);
     EXPECT_EQ(readInt(parseJson("-9007199254740993")), -9007199254740993LL);
     EXPECT_EQ(readInt(parseJson("9223372036854775807")), INT64_MAX);
-    for (const char* text : {"3.0", "1e3", "3.5", "\"3\"", "true", "null", "[]", "{}",
-                             "9223372036854775808"}) {
+    for (const char* text : {"3.0", "1e3", "3.5", "\"3\"", "true", "null", "[]", "{}", "9223372036854775808"}) {
         const auto [kind, message] = raised([&] { readInt(parseJson(text)); });
         EXPECT_EQ(kind, Kind::type) << text;
         EXPECT_THAT(message, HasSubstr("Expected int")) << text;
@@ -92,12 +90,9 @@ TEST(ValueForms, BooleanAcceptsZeroAndOne) {
         const char* message;
     };
     const Case cases[] = {
-        {"2", "Expected int to be 0 or 1, but got 2"},
-        {"-1", "Expected int to be 0 or 1, but got -1"},
-        {"1.0", "Expected bool or int but got double"},
-        {"\"true\"", "Expected bool or int but got String"},
-        {"null", "Expected bool or int but got null"},
-        {"{}", "Expected bool or int but got Map"},
+        {"2", "Expected int to be 0 or 1, but got 2"},  {"-1", "Expected int to be 0 or 1, but got -1"},
+        {"1.0", "Expected bool or int but got double"}, {"\"true\"", "Expected bool or int but got String"},
+        {"null", "Expected bool or int but got null"},  {"{}", "Expected bool or int but got Map"},
     };
     for (const auto& c : cases) {
         const auto [kind, message] = raised([&] { readBool(parseJson(c.text)); });
@@ -162,8 +157,7 @@ TEST(Uuid, InvalidTextsAreFormatErrors) {
 }
 
 TEST(Uuid, WrongVariantSaysNotCompliant) {
-    for (const char* text : {"6f9619ff-8b86-4d01-c42d-00c04fc964ff",
-                             "6f9619ff-8b86-4d01-742d-00c04fc964ff",
+    for (const char* text : {"6f9619ff-8b86-4d01-c42d-00c04fc964ff", "6f9619ff-8b86-4d01-742d-00c04fc964ff",
                              "6F9619FF-8B86-4D01-F42D-00C04FC964FF"}) {
         const auto [kind, message] = raised([&] { UuidValue::parse(text); });
         EXPECT_EQ(kind, Kind::format) << text;
@@ -233,8 +227,7 @@ TEST(DateTimeForm, KeepsMicroseconds) {
     const DateTime t = DateTime::fromMicrosecondsSinceEpoch(1'714'555'800'000'001);
     EXPECT_EQ(t.toIso8601Utc(), "2024-05-01T09:30:00.000001Z");
     EXPECT_EQ(t.millisecondsSinceEpoch(), 1'714'555'800'000);
-    EXPECT_EQ(DateTime::fromMicrosecondsSinceEpoch(-1).toIso8601Utc(),
-              "1969-12-31T23:59:59.999999Z");
+    EXPECT_EQ(DateTime::fromMicrosecondsSinceEpoch(-1).toIso8601Utc(), "1969-12-31T23:59:59.999999Z");
 }
 
 TEST(DateTimeForm, LocalTimesAreWrittenAsTheSameInstantInUtc) {
@@ -243,7 +236,7 @@ TEST(DateTimeForm, LocalTimesAreWrittenAsTheSameInstantInUtc) {
     tzset();
     const DateTime local = DateTime::local(2024, 7, 1, 12, 0, 0);
     EXPECT_FALSE(local.isUtc());
-    EXPECT_EQ(local.toIso8601Utc(), "2024-07-01T16:00:00.000Z");  // EDT, UTC-4
+    EXPECT_EQ(local.toIso8601Utc(), "2024-07-01T16:00:00.000Z");     // EDT, UTC-4
     const DateTime parsed = DateTime::parse("2024-01-15T08:00:00");  // no zone: local, EST
     EXPECT_FALSE(parsed.isUtc());
     EXPECT_EQ(parsed.toIso8601Utc(), "2024-01-15T13:00:00.000Z");
@@ -288,8 +281,7 @@ TEST(DateTimeForm, BeyondTheRangeIsARangeError) {
                              R"("+275760-09-13T00:00:00.001Z")", R"("-999999-01-01T00:00:00Z")"}) {
         EXPECT_EQ(raised([&] { readDateTime(parseJson(json)); }).first, Kind::range) << json;
     }
-    EXPECT_EQ(raised([] { DateTime::fromMicrosecondsSinceEpoch(8'640'000'000'000'000'001); }).first,
-              Kind::range);
+    EXPECT_EQ(raised([] { DateTime::fromMicrosecondsSinceEpoch(8'640'000'000'000'000'001); }).first, Kind::range);
 }
 
 TEST(DateTimeForm, OtherKindsAreTypeErrors) {
@@ -317,9 +309,7 @@ TEST(ByteBuffer, RoundTrips) {
     }
 }
 
-TEST(ByteBuffer, MissingPaddingIsTolerated) {
-    EXPECT_EQ(readBytes(Json("decode('YWI', 'base64')")), QByteArray("ab"));
-}
+TEST(ByteBuffer, MissingPaddingIsTolerated) { EXPECT_EQ(readBytes(Json("decode('YWI', 'base64')")), QByteArray("ab")); }
 
 TEST(ByteBuffer, OuterCharactersAreNotExamined) {
     EXPECT_EQ(readBytes(Json("XXXXXXXXYWJjYYYYYYYYYYYY")), QByteArray("abc"));
@@ -366,14 +356,14 @@ TEST(Enumeration, TextFormIsClassDotName) {
 // ---- no input crashes ---------------------------------------------------------------------------
 
 TEST(ValueForms, NoValueCrashesAnyReader) {
-    const char* values[] = {"null", "true", "0", "-1", "2", "1.5", "1e308", "\"\"", "\"x\"",
-                            "[]", "{}", "[null]", "{\"a\":null}", "18446744073709551615"};
+    const char* values[] = {"null", "true",  "0",  "-1", "2",      "1.5",          "1e308",
+                            "\"\"", "\"x\"", "[]", "{}", "[null]", "{\"a\":null}", "18446744073709551615"};
     for (const char* text : values) {
         const Json v = parseJson(text);
         for (const auto& reader : std::initializer_list<std::function<void()>>{
-                 [&] { readInt(v); }, [&] { readDouble(v); }, [&] { readBool(v); },
-                 [&] { readString(v); }, [&] { readUuid(v); }, [&] { readDateTime(v); },
-                 [&] { readBytes(v); }, [&] { readEnum<ProjectTypeForTest>(v); }}) {
+                 [&] { readInt(v); }, [&] { readDouble(v); }, [&] { readBool(v); }, [&] { readString(v); },
+                 [&] { readUuid(v); }, [&] { readDateTime(v); }, [&] { readBytes(v); },
+                 [&] { readEnum<ProjectTypeForTest>(v); }}) {
             // Either a value or a typed failure; anything else escapes and fails the test.
             EXPECT_NO_THROW({
                 try {

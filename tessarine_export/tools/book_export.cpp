@@ -111,9 +111,8 @@ int main(int argc, char** argv) {
         } else if (suffix == u"md") {
             out = QByteArray::fromStdString(bookAsMarkdown(book));
         } else if (suffix == u"html") {
-            out = QByteArray::fromStdString(EpubGenerator::previewHtml(book.book, book.chapters, book.format,
-                                                                       book.sceneContents, book.frontMatterPages,
-                                                                       book.parts));
+            out = QByteArray::fromStdString(EpubGenerator::previewHtml(
+                book.book, book.chapters, book.format, book.sceneContents, book.frontMatterPages, book.parts));
         } else if (suffix == u"pdf") {
             const std::optional<QString> author =
                 book.author ? std::optional<QString>(QString::fromStdString(*book.author)) : std::nullopt;

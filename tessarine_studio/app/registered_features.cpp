@@ -38,8 +38,7 @@ void registerFeatures(Registries& registries) {
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
-         {TessarineSection::dashboard, TessarineSection::social,
-          TessarineSection::quests, TessarineSection::tools,
+         {TessarineSection::dashboard, TessarineSection::social, TessarineSection::quests, TessarineSection::tools,
           TessarineSection::settings, TessarineSection::activityLog})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }

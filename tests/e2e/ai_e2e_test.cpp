@@ -127,7 +127,8 @@ protected:
         await(c.author.setAiEnabled(profile.id, false));
         const Book book = await(c.projects.createBook(NewBookRequest{.project = project, .title = "Tides"}));
         const Draft draft = await(c.projects.createDraft(NewDraftRequest{.name = "First draft", .bookId = book.id}));
-        harbour = await(c.projects.createChapter(NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
+        harbour = await(c.projects.createChapter(
+            NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
         scene = *await(c.projects.createScene(NewSceneRequest{.chapterId = harbour.id, .name = "Arrival"}));
         await(c.projects.saveSceneContent(scene.id, deltaOf(kSceneText), 11, 11, std::int64_t(kSceneText.size())));
         RecordList<Scene> scenes;
@@ -167,10 +168,12 @@ protected:
         auto shared = client;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clientProvider.overrideWithValue(client),
-            cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")))),
+            cacheStoreProvider.overrideWithValue(
+                std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")))),
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            fetchRetryDelayProvider.overrideWithValue(
+                [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
             connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
             // The profile as the server has it, read again whenever it is reloaded.
             authorProfileProvider.overrideWith([shared, userId](Ref) -> QCoro::Task<AuthorProfile> {
@@ -184,15 +187,17 @@ protected:
         container->read(autoSaveDelayProvider.notifier()).syncFromProfile(1);
         logger().listen(*container);
         window = std::make_unique<QWidget>();
-        rich_text_editor::installRichLocalizations(window.get(), rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+        rich_text_editor::installRichLocalizations(
+            window.get(), rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
         window->resize(1440, 900);
         section = new WorkspaceSection(*container, window.get());
         section->setGeometry(window->rect());
         window->show();
         ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
-        section->controller().openTab(WorkspaceTab(WorkspaceTabKind::chapter, QString::fromStdString(harbour.id.toString()),
-                                                   QStringLiteral("Harbour")));
-        ASSERT_TRUE(waitForServer([&] { return host() && host()->editor() && host()->editor()->state().isLoaded(scene.id); }));
+        section->controller().openTab(WorkspaceTab(
+            WorkspaceTabKind::chapter, QString::fromStdString(harbour.id.toString()), QStringLiteral("Harbour")));
+        ASSERT_TRUE(
+            waitForServer([&] { return host() && host()->editor() && host()->editor()->state().isLoaded(scene.id); }));
         ASSERT_TRUE(waitUntil([&] { return rail()->preferencesRead(); }));
         editor().onSceneFocused(scene.id);
     }
@@ -222,11 +227,13 @@ protected:
         const QString text = editor().getPlainText().value_or(QString());
         const int start = int(text.indexOf(passage));
         ASSERT_GE(start, 0);
-        editor().controllerFor(scene.id)->updateSelection(rich_text_editor::TextSelection::range(start, start + int(passage.size())));
+        editor().controllerFor(scene.id)->updateSelection(
+            rich_text_editor::TextSelection::range(start, start + int(passage.size())));
     }
     void saveConnection(bool serverReachable) {
-        const auto status = await(client->userApiKeys.saveLocalConnection(AiPlatform::ollama, model.address().toStdString(), "llama3",
-                                                                          std::nullopt, serverReachable, true, std::nullopt));
+        const auto status =
+            await(client->userApiKeys.saveLocalConnection(AiPlatform::ollama, model.address().toStdString(), "llama3",
+                                                          std::nullopt, serverReachable, true, std::nullopt));
         EXPECT_TRUE(status.isValid.value_or(false));
         EXPECT_TRUE(status.isEnabled);
         EXPECT_EQ(status.serverReachable, serverReachable);
@@ -256,7 +263,8 @@ TEST_F(AiE2E, AiInTheWritingRail) {
     // An Ollama connection to the fake, tested from here and saved as verified, enabled and not
     // reachable by the server.
     model.script({{200, R"({"models":[{"name":"llama3"}]})"}});
-    const auto connected = await(LocalLlmService::connect(AiPlatform::ollama, model.address() + QStringLiteral("/"), std::nullopt));
+    const auto connected =
+        await(LocalLlmService::connect(AiPlatform::ollama, model.address() + QStringLiteral("/"), std::nullopt));
     ASSERT_TRUE(connected.ok) << connected.error.value_or(QString()).toStdString();
     EXPECT_EQ(connected.models, QStringList{QStringLiteral("llama3")});
     EXPECT_EQ(model.requests().back().path, QByteArray("/api/tags"));
@@ -266,14 +274,17 @@ TEST_F(AiE2E, AiInTheWritingRail) {
     rail()->tapTool(WritingTool::aiAssist);
     ASSERT_TRUE(waitUntil([&] { return panel<AiAssistPanel>() != nullptr; }));
     AiAssistPanel* assist = panel<AiAssistPanel>();
-    ASSERT_TRUE(waitForServer([&] { return window->findChild<QWidget*>(QStringLiteral("toolPlatformDropdown")) &&
-                                           window->findChild<QWidget*>(QStringLiteral("toolPlatformDropdown"))->isVisible(); }));
+    ASSERT_TRUE(waitForServer([&] {
+        return window->findChild<QWidget*>(QStringLiteral("toolPlatformDropdown")) &&
+               window->findChild<QWidget*>(QStringLiteral("toolPlatformDropdown"))->isVisible();
+    }));
     select(QStringLiteral("the narrow stairs"));
     window->findChild<QPushButton*>(QStringLiteral("aiMode_expand"))->click();
     window->findChild<QPushButton*>(QStringLiteral("aiTone_Tense"))->click();
     const QString sceneNow = editor().getPlainText().value_or(QString());
     const std::size_t before = model.requests().size();
-    model.script({FakeModelServer::completion(QStringLiteral("\n\nthe narrow stairs, each step groaning under the salt wind\n"))});
+    model.script({FakeModelServer::completion(
+        QStringLiteral("\n\nthe narrow stairs, each step groaning under the salt wind\n"))});
     assist->generateButton()->click();
     ASSERT_TRUE(waitForServer([&] { return assist->result().has_value() || !assist->errorText().isEmpty(); }));
     ASSERT_TRUE(assist->result().has_value()) << assist->errorText().toStdString();
@@ -286,7 +297,8 @@ TEST_F(AiE2E, AiInTheWritingRail) {
                                                           sceneNow, bibleBlock(), QStringLiteral("Tense"));
     EXPECT_TRUE(prompt.contains(QStringLiteral("Mara Vell")));
     EXPECT_EQ(request.body, LocalLlmService::completionBody(QStringLiteral("llama3"), 2048, prompt));
-    EXPECT_TRUE(request.body.startsWith(R"({"model":"llama3","max_tokens":2048,"stream":false,"messages":[{"role":"user","content":")"));
+    EXPECT_TRUE(request.body.startsWith(
+        R"({"model":"llama3","max_tokens":2048,"stream":false,"messages":[{"role":"user","content":")"));
     EXPECT_EQ(assist->insertButton()->text(), QStringLiteral("Replace"));
     shoot(QStringLiteral("ai_assist_result.png"));
 
@@ -298,11 +310,13 @@ TEST_F(AiE2E, AiInTheWritingRail) {
     EXPECT_EQ(fired, std::vector<QString>{QStringLiteral("Used an AI expand draft")});
     ASSERT_NE(currentAuthor(), nullptr);
     EXPECT_EQ(currentAuthor()->id, profile.id);
-    const std::string expected = "Mara Vell climbed the narrow stairs, each step groaning under the salt wind. The lamp was cold.";
+    const std::string expected =
+        "Mara Vell climbed the narrow stairs, each step groaning under the salt wind. The lamp was cold.";
     EXPECT_EQ(editor().getPlainText().value_or(QString()).trimmed(), QString::fromStdString(expected));
     ASSERT_TRUE(waitForServer([&] {
-        return await(client->projects.getSceneContent(scene.id)).value_or(std::string()).find("each step groaning under the salt wind") !=
-               std::string::npos;
+        return await(client->projects.getSceneContent(scene.id))
+                   .value_or(std::string())
+                   .find("each step groaning under the salt wind") != std::string::npos;
     }));
     ASSERT_TRUE(waitForServer([&] {
         for (const auto& line : await(client->activityLog.getActivitiesForAuthor(profile.id)))
@@ -332,10 +346,12 @@ TEST_F(AiE2E, AiInTheWritingRail) {
     window->findChild<QToolButton*>(QStringLiteral("aiChatSend"))->click();
     ASSERT_TRUE(waitForServer([&] { return chat->messages().size() == 2 || !chat->errorText().isEmpty(); }));
     ASSERT_EQ(chat->messages().size(), 2u) << chat->errorText().toStdString();
-    const QString chatPrompt = AiPrompts::buildChatPrompt({{QStringLiteral("user"), QStringLiteral("Who are you?")}}, bibleBlock(),
-                                                          QStringLiteral("Mara Vell"), aiPersonaProfile(mara));
+    const QString chatPrompt =
+        AiPrompts::buildChatPrompt({{QStringLiteral("user"), QStringLiteral("Who are you?")}}, bibleBlock(),
+                                   QStringLiteral("Mara Vell"), aiPersonaProfile(mara));
     EXPECT_TRUE(chatPrompt.contains(QStringLiteral("distrusts the harbour master")));
-    EXPECT_EQ(model.requests().back().body, LocalLlmService::completionBody(QStringLiteral("llama3"), 1024, chatPrompt));
+    EXPECT_EQ(model.requests().back().body,
+              LocalLlmService::completionBody(QStringLiteral("llama3"), 1024, chatPrompt));
     shoot(QStringLiteral("ai_chat_persona.png"));
 
     // Switching persona while a reply is delayed drops that reply.

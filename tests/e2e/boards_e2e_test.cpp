@@ -104,9 +104,10 @@ public:
             while (QTcpSocket* s = server_.nextPendingConnection())
                 QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
                     s->readAll();
-                    s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
-                             "<html><head><title>Harbour Master's Log</title>"
-                             "<meta name=\"description\" content=\"Ships in and out.\"></head><body>x</body></html>");
+                    s->write(
+                        "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                        "<html><head><title>Harbour Master's Log</title>"
+                        "<meta name=\"description\" content=\"Ships in and out.\"></head><body>x</body></html>");
                     s->disconnectFromHost();
                 });
         });
@@ -133,7 +134,8 @@ protected:
         author = std::make_shared<tessarine_testing::SignedInClient>(server.address());
         await(server.registerAccount(author->client, email, password));
         author->signIn(email, password);
-        const auto profile = *await(author->client.author.getAuthorProfile(author->session->currentSession()->authUserId));
+        const auto profile =
+            *await(author->client.author.getAuthorProfile(author->session->currentSession()->authUserId));
         project = await(author->client.projects.createProject(
             tessarine_client::NewProjectRequest{.authorProfile = profile, .name = "Harbour"}));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
@@ -148,7 +150,8 @@ protected:
                 sink->emplace(s);
                 s.add(true);
             }),
-            initialLoadProvider.overrideWith([loaded](Ref) -> QCoro::Task<std::optional<Project>> { co_return loaded; }),
+            initialLoadProvider.overrideWith(
+                [loaded](Ref) -> QCoro::Task<std::optional<Project>> { co_return loaded; }),
         });
         container->read(connectivityProvider);
         window.resize(1400, 900);
@@ -174,7 +177,9 @@ protected:
     }
     ResearchBoardEditor* openEditor(const UuidValue& id) {
         delete content;
-        content = makeResearchBoardTabContent(*container, project.id, id, QStringLiteral("researchBoard:") + QString::fromStdString(id.toString())).widget;
+        content = makeResearchBoardTabContent(*container, project.id, id,
+                                              QStringLiteral("researchBoard:") + QString::fromStdString(id.toString()))
+                      .widget;
         content->setParent(&window);
         content->resize(window.size());
         content->show();
@@ -204,13 +209,15 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     // "Suspects" from the Investigation template in the New Research Board dialog.
     auto created = std::make_shared<std::optional<ResearchBoard>>();
     auto done = std::make_shared<bool>(false);
-    launch(QStringLiteral("test"), [](QWidget* context, ProviderContainer& c, UuidValue projectId,
-                                      std::shared_ptr<std::optional<ResearchBoard>> out, std::shared_ptr<bool> finished) -> QCoro::Task<void> {
-        *out = co_await showNewResearchBoardDialog(context, c, projectId);
-        *finished = true;
-    }(&window, *container, project.id, created, done));
+    launch(QStringLiteral("test"),
+           [](QWidget* context, ProviderContainer& c, UuidValue projectId,
+              std::shared_ptr<std::optional<ResearchBoard>> out, std::shared_ptr<bool> finished) -> QCoro::Task<void> {
+               *out = co_await showNewResearchBoardDialog(context, c, projectId);
+               *finished = true;
+           }(&window, *container, project.id, created, done));
     QLineEdit* name = nullptr;
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return (name = window.findChild<QLineEdit*>(QStringLiteral("boardNameField"))); }));
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return (name = window.findChild<QLineEdit*>(QStringLiteral("boardNameField"))); }));
     name->setText(QStringLiteral("Suspects"));
     auto* investigation = window.findChild<QAbstractButton*>(QStringLiteral("template_investigation"));
     ASSERT_TRUE(investigation);
@@ -234,7 +241,8 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     screenshot(&window, QStringLiteral("boards_opened.png"));
 
     // Opening settles the cards to their measured size; saving that leaves the board clean.
-    for (int round = 0; round < 3 && (tessarine_testing::drainEvents(), editor->isDirty()); ++round) await(editor->saveBoard(false));
+    for (int round = 0; round < 3 && (tessarine_testing::drainEvents(), editor->isDirty()); ++round)
+        await(editor->saveBoard(false));
     EXPECT_EQ(editor->saveButton()->toolTip(), QStringLiteral("No unsaved changes"));
     const QString caseId = canvas()->model().content().elements[0].id;
     canvas()->model().tapElement(caseId, false);
@@ -250,7 +258,8 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
         tessarine_testing::waitUntil([] { return QApplication::activePopupWidget() != nullptr; });
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
             for (QAction* a : menu->actions())
-                if (a->text() == QLatin1String("New Note")) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                if (a->text() == QLatin1String("New Note"))
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
     });
     QTest::mouseClick(canvas(), Qt::RightButton, {}, click);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return canvas()->model().content().elements.size() == 7; }));
@@ -267,7 +276,8 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
         const auto* e = canvas()->model().content().find(added.id);
         return e && e->textProperty("link_title") == QStringLiteral("Harbour Master's Log");
     }));
-    EXPECT_EQ(canvas()->model().content().find(added.id)->textProperty("link_description"), QStringLiteral("Ships in and out."));
+    EXPECT_EQ(canvas()->model().content().find(added.id)->textProperty("link_description"),
+              QStringLiteral("Ships in and out."));
     canvas()->model().tapBoard();
     screenshot(&window, QStringLiteral("boards_link_preview.png"));
 
@@ -283,8 +293,9 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
                            QGuiApplication::platformName() == QLatin1String("xcb");
     if (haveXclip) {
         QProcess xclip;
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                              QStringLiteral("image/png"), QStringLiteral("-i"), pngPath});
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                     QStringLiteral("image/png"), QStringLiteral("-i"), pngPath});
         ASSERT_TRUE(xclip.waitForFinished(10000));
         ASSERT_TRUE(tessarine_testing::waitUntil([] {
             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -298,7 +309,8 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     canvas()->setFocus();
     const std::size_t beforePaste = canvas()->model().content().elements.size();
     QTest::keyClick(canvas(), Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return canvas()->model().content().elements.size() == beforePaste + 1; }));
+    ASSERT_TRUE(tessarine_testing::waitForServer(
+        [&] { return canvas()->model().content().elements.size() == beforePaste + 1; }));
     const QString pictureUrl = *canvas()->model().content().elements.back().textProperty("image_url");
     QNetworkAccessManager network;
     QNetworkReply* reply = network.get(QNetworkRequest(QUrl(pictureUrl)));
@@ -306,7 +318,8 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     EXPECT_EQ(QCryptographicHash::hash(reply->readAll(), QCryptographicHash::Sha256),
               QCryptographicHash::hash(png, QCryptographicHash::Sha256));
     reply->deleteLater();
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return canvas()->images().state(pictureUrl) == BoardImageLoader::State::ready; }));
+    ASSERT_TRUE(tessarine_testing::waitForServer(
+        [&] { return canvas()->images().state(pictureUrl) == BoardImageLoader::State::ready; }));
 
     // Dropping a picture and a text file uploads the picture only.
     const QString photo = dir.filePath(QStringLiteral("Photo.JPG")), notes = dir.filePath(QStringLiteral("notes.txt"));
@@ -327,11 +340,13 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     tessarine_testing::drainEvents();
     const auto& els = canvas()->model().content().elements;
     const QString s1 = els[1].id, s2 = els[2].id;
-    const QPoint from = canvas()->mapFromScene(QPointF(60, 190)).toPoint(), to = canvas()->mapFromScene(QPointF(900, 260)).toPoint();
+    const QPoint from = canvas()->mapFromScene(QPointF(60, 190)).toPoint(),
+                 to = canvas()->mapFromScene(QPointF(900, 260)).toPoint();
     QTest::mousePress(canvas(), Qt::LeftButton, Qt::ShiftModifier, from);
     for (int i = 1; i <= 4; ++i) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(from + (to - from) * i / 4), canvas()->mapToGlobal(QPointF(from + (to - from) * i / 4)),
-                         Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + (to - from) * i / 4),
+                         canvas()->mapToGlobal(QPointF(from + (to - from) * i / 4)), Qt::NoButton, Qt::LeftButton,
+                         Qt::ShiftModifier);
         QApplication::sendEvent(canvas(), &move);
     }
     QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ShiftModifier, to);
@@ -346,11 +361,13 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     canvas()->model().tapElement(s1, false);
     canvas()->model().tapElement(s2, true);
     canvas()->setSnapToGrid(true);
-    const QPoint grab = canvas()->mapFromScene(canvas()->model().content().find(s2)->position + QPointF(30, 30)).toPoint();
+    const QPoint grab =
+        canvas()->mapFromScene(canvas()->model().content().find(s2)->position + QPointF(30, 30)).toPoint();
     QTest::mousePress(canvas(), Qt::LeftButton, {}, grab);
     for (int i = 1; i <= 5; ++i) {
         const QPointF at = grab + QPointF(7 * i, 5 * i);
-        QMouseEvent move(QEvent::MouseMove, at, canvas()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, canvas()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(canvas(), &move);
     }
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, grab + QPoint(35, 25));
@@ -371,7 +388,8 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     container->read(autoSaveDelayProvider.notifier()).syncFromProfile(1);
     editor->autoSaveBox()->setChecked(true);
     canvas()->addNoteAtOrigin();
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return serverContent(boardId).elements.size() == canvas()->model().content().elements.size(); }));
+    ASSERT_TRUE(tessarine_testing::waitForServer(
+        [&] { return serverContent(boardId).elements.size() == canvas()->model().content().elements.size(); }));
 
     // Offline edits wait in the queue and replay. The fake connection leaves the server reachable,
     // so the list may be read again meanwhile.
@@ -399,9 +417,8 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     }));
     EXPECT_EQ(serverContent(boardId).serialize(), expected);
     container->invalidate(researchBoardsProvider(std::optional<UuidValue>(project.id)));
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] {
-        return editor->canvas() && editor->canvas()->model().content().serialize() == expected;
-    }));
+    ASSERT_TRUE(tessarine_testing::waitForServer(
+        [&] { return editor->canvas() && editor->canvas()->model().content().serialize() == expected; }));
     screenshot(&window, QStringLiteral("boards_after_replay.png"));
 }
 

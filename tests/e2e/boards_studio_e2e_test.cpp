@@ -73,9 +73,10 @@ public:
             while (QTcpSocket* s = server_.nextPendingConnection())
                 QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
                     s->readAll();
-                    s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
-                             "<html><head><title>Tide Tables of 1911</title>"
-                             "<meta name=\"description\" content=\"High water at dawn.\"></head><body>x</body></html>");
+                    s->write(
+                        "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                        "<html><head><title>Tide Tables of 1911</title>"
+                        "<meta name=\"description\" content=\"High water at dawn.\"></head><body>x</body></html>");
                     s->disconnectFromHost();
                 });
         });
@@ -100,7 +101,8 @@ class BoardsStudioE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         studio = machine.startStudio(QSize(1400, 900));
-        ASSERT_NO_FATAL_FAILURE(signUpThroughForm(*studio, machine.server, "boards-studio@example.org", "a long enough password"));
+        ASSERT_NO_FATAL_FAILURE(
+            signUpThroughForm(*studio, machine.server, "boards-studio@example.org", "a long enough password"));
     }
     void TearDown() override { studio.reset(); }
 
@@ -120,7 +122,8 @@ protected:
         RailItem* entry = main->rail()->entryFor(TessarineSection::workspace);
         ASSERT_TRUE(entry);
         click(entry);
-        ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady() && tree()->findKey(QStringLiteral("cat:researchBoards")); }));
+        ASSERT_TRUE(waitForServer(
+            [&] { return tree() && tree()->isReady() && tree()->findKey(QStringLiteral("cat:researchBoards")); }));
     }
     void chooseFromMenu(const TreeNode* row, const QString& label) {
         ASSERT_TRUE(row);
@@ -161,14 +164,17 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
     ASSERT_NO_FATAL_FAILURE(goToWorkspace());
     // Every reload the live updates cause; the author's own writes must cause none.
     std::vector<LiveReloadEvent> reloads;
-    auto reloadWatch = container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
-        if (next.event) reloads.push_back(*next.event);
-    });
+    auto reloadWatch =
+        container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
+            if (next.event) reloads.push_back(*next.event);
+        });
 
     // "New Research Board" from the category's menu: "Suspects" from Investigation.
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(tree()->findKey(QStringLiteral("cat:researchBoards")), QStringLiteral("New Research Board")));
+    ASSERT_NO_FATAL_FAILURE(
+        chooseFromMenu(tree()->findKey(QStringLiteral("cat:researchBoards")), QStringLiteral("New Research Board")));
     TessarineDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = openDialogTitled(studio.get(), QStringLiteral("New Research Board"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (dialog = openDialogTitled(studio.get(), QStringLiteral("New Research Board"))) != nullptr; }));
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("boardNameField"));
     ASSERT_TRUE(name);
     typeInto(name, QStringLiteral("Suspects"));
@@ -207,7 +213,8 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
         waitUntil([] { return QApplication::activePopupWidget() != nullptr; });
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
             for (QAction* a : menu->actions())
-                if (a->text() == QLatin1String("New Note")) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                if (a->text() == QLatin1String("New Note"))
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
     });
     QTest::mouseClick(canvas(), Qt::RightButton, {}, at);
     ASSERT_TRUE(waitUntil([&] { return canvas()->model().content().elements.size() == 7; }));
@@ -238,8 +245,9 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
                            QGuiApplication::platformName() == QLatin1String("xcb");
     if (haveXclip) {
         QProcess xclip;
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                              QStringLiteral("image/png"), QStringLiteral("-i"), pngPath});
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                     QStringLiteral("image/png"), QStringLiteral("-i"), pngPath});
         ASSERT_TRUE(xclip.waitForFinished(10000));
         ASSERT_TRUE(waitUntil([] {
             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -286,10 +294,12 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
     EXPECT_NE(serverContent(boardId), expected);
     shot("board_offline");
     machine.network->report(QStringLiteral("wifi"));
-    ASSERT_TRUE(waitForServer([&] {
-        const auto state = container().read(writeQueueProvider);
-        return state.count() == 0 && !state.syncing;
-    }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitForServer(
+        [&] {
+            const auto state = container().read(writeQueueProvider);
+            return state.count() == 0 && !state.syncing;
+        },
+        std::chrono::seconds(60)));
     EXPECT_EQ(serverContent(boardId), expected);
     // The open board shows what the author made offline, also once the list is read again.
     ASSERT_TRUE(waitForServer([&] {
@@ -297,7 +307,8 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
                canvas() && canvas()->model().content().serialize() == expected;
     }));
     shot("board_after_replay");
-    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
+    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: "
+                                 << reloads.front().label.toStdString();
 
     // A change from another device is reloaded into the open board, with its message. Notices
     // within 5 seconds of this client's own write of the board count as its echo: real time passes.
@@ -307,7 +318,8 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
     changed.elements.pop_back();
     elsewhere.content = changed.serialize();
     await(client().researchBoard.updateResearchBoard(elsewhere));
-    ASSERT_TRUE(waitForServer([&] { return canvas() && canvas()->model().content().serialize() == *elsewhere.content; }));
+    ASSERT_TRUE(
+        waitForServer([&] { return canvas() && canvas()->model().content().serialize() == *elsewhere.content; }));
     ASSERT_EQ(reloads.size(), 1u);
     EXPECT_EQ(reloads[0].label, QStringLiteral("Research board"));
     EXPECT_FALSE(reloads[0].needsConfirm);

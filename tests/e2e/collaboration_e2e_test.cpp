@@ -81,7 +81,8 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     const std::string password = "a long enough password";
     studio = machine.startStudio(QSize(1440, 900));
     ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, server, "reader@example.org", password));
-    const auto me = await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+    const auto me =
+        await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
     ASSERT_TRUE(me && me->penName);
 
     // The owner's book, with one scene, shared with this author by pen name.
@@ -90,10 +91,12 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     owner.signIn("owner@example.org", password);
     const auto ownerProfile = await(owner.client.author.getAuthorProfile(owner.session->currentSession()->authUserId));
     ASSERT_TRUE(ownerProfile);
-    const auto project = await(owner.client.projects.createProject({.authorProfile = *ownerProfile, .name = "Harbour Tales"}));
+    const auto project =
+        await(owner.client.projects.createProject({.authorProfile = *ownerProfile, .name = "Harbour Tales"}));
     const auto book = await(owner.client.projects.createBook({.project = project, .title = "The Salt Road"}));
     const auto draft = await(owner.client.projects.createDraft({.name = "First draft", .bookId = book.id}));
-    const auto chapter = await(owner.client.projects.createChapter({.draftId = draft.id, .title = "Landfall", .skipInitialScene = true}));
+    const auto chapter = await(
+        owner.client.projects.createChapter({.draftId = draft.id, .title = "Landfall", .skipInitialScene = true}));
     const auto scene = await(owner.client.projects.createScene({.chapterId = chapter.id, .name = "The pier"}));
     const std::string text = "The boats came in at dusk.";
     await(owner.client.projects.saveSceneContent(scene->id, R"([{"insert":")" + text + R"(\n"}])", 6, 0,
@@ -150,13 +153,16 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     ASSERT_TRUE(waitForServer([&] { return onlyCard() && onlyCard()->leaveButton(); }));
     click(onlyCard()->leaveButton());
     TessarineDialog* dialog = nullptr;
-    ASSERT_TRUE(waitForServer([&] { return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Leave Book"))) != nullptr; }));
+    ASSERT_TRUE(waitForServer([&] {
+        return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Leave Book"))) != nullptr;
+    }));
     saveShot(*dialog, QStringLiteral("collaboration_leave_dialog.png"));
     click(buttonLabelled(dialog, QStringLiteral("Leave")));
     ASSERT_TRUE(waitForServer([&] { return section() && section()->sharedWithMeCards().isEmpty(); }));
     EXPECT_TRUE(await(client().collaborator.getSharedWithMe(me->id)).empty());
     for (const auto& c : await(owner.client.collaborator.getCollaboratorsForBook(book.id)))
-        EXPECT_NE(c.profileId, std::optional<tessarine_client::UuidValue>(me->id)) << "the owner still lists the author";
+        EXPECT_NE(c.profileId, std::optional<tessarine_client::UuidValue>(me->id))
+            << "the owner still lists the author";
     saveShot(*main(), QStringLiteral("collaboration_after_leaving.png"));
 }
 

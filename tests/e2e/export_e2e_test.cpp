@@ -132,28 +132,45 @@ QByteArray pngArtwork() {
 std::string printCoverJson(const std::string& artworkId) {
     const auto text = [](const char* id, const char* surface, double x, double y, double w, double h, const char* words,
                          double size, bool bold) {
-        return nlohmann::ordered_json{{"id", id}, {"type", "text"}, {"surface", surface}, {"sortOrder", 0}, {"x", x},
-                                      {"y", y}, {"width", w}, {"height", h}, {"rotationDegrees", 0.0}, {"opacity", 1.0},
-                                      {"locked", false}, {"text", words}, {"fontKey", "ebGaramond"}, {"fontSizePt", size},
-                                      {"lineHeight", 1.2}, {"letterSpacingPt", 0.0}, {"bold", bold}, {"italic", false},
-                                      {"color", "#F5EFE0"}, {"alignment", "center"}};
+        return nlohmann::ordered_json{{"id", id},
+                                      {"type", "text"},
+                                      {"surface", surface},
+                                      {"sortOrder", 0},
+                                      {"x", x},
+                                      {"y", y},
+                                      {"width", w},
+                                      {"height", h},
+                                      {"rotationDegrees", 0.0},
+                                      {"opacity", 1.0},
+                                      {"locked", false},
+                                      {"text", words},
+                                      {"fontKey", "ebGaramond"},
+                                      {"fontSizePt", size},
+                                      {"lineHeight", 1.2},
+                                      {"letterSpacingPt", 0.0},
+                                      {"bold", bold},
+                                      {"italic", false},
+                                      {"color", "#F5EFE0"},
+                                      {"alignment", "center"}};
     };
-    auto spine = text("0f000000-0000-4000-8000-000000000003", "spine", 0.1, 0.1, 0.8, 0.8, "THE TIDE KEEPER · ADA QUILL",
-                      12, true);
+    auto spine = text("0f000000-0000-4000-8000-000000000003", "spine", 0.1, 0.1, 0.8, 0.8,
+                      "THE TIDE KEEPER · ADA QUILL", 12, true);
     spine["rotationDegrees"] = 90.0;
     return nlohmann::ordered_json{
         {"version", 2},
         {"paperPreset", "kdpCream"},
         {"bleedPt", 9.0},
         {"safeMarginPt", 18.0},
-        {"surfaces", {{"front", {{"background", "#12233D"}, {"assetId", artworkId}}},
-                      {"back", {{"background", "#12233D"}}},
-                      {"spine", {{"background", "#0B1626"}}}}},
-        {"elements", nlohmann::ordered_json::array(
-                         {text("0f000000-0000-4000-8000-000000000001", "front", 0.1, 0.08, 0.8, 0.2, "The Tide Keeper", 36, true),
-                          text("0f000000-0000-4000-8000-000000000002", "back", 0.1, 0.2, 0.8, 0.3,
-                               "A keeper, a storm,\nand one light left burning.", 16, false),
-                          spine})},
+        {"surfaces",
+         {{"front", {{"background", "#12233D"}, {"assetId", artworkId}}},
+          {"back", {{"background", "#12233D"}}},
+          {"spine", {{"background", "#0B1626"}}}}},
+        {"elements",
+         nlohmann::ordered_json::array(
+             {text("0f000000-0000-4000-8000-000000000001", "front", 0.1, 0.08, 0.8, 0.2, "The Tide Keeper", 36, true),
+              text("0f000000-0000-4000-8000-000000000002", "back", 0.1, 0.2, 0.8, 0.3,
+                   "A keeper, a storm,\nand one light left burning.", 16, false),
+              spine})},
         {"showBarcodeGuide", true},
         {"prosePagination", {{"mode", "manual"}, {"manualPageCount", 240}}}}
         .dump();
@@ -176,7 +193,8 @@ protected:
         scoped = std::make_unique<tessarine_studio::ScopedFileDialogs>(dialogs);
         subscription = appEventBus.listen([this](const AppEventPtr& e) { events << e->toString(); });
         studio = machine.startStudio(QSize(1280, 860));
-        ASSERT_NO_FATAL_FAILURE(signUpThroughForm(*studio, machine.server, "export@example.org", "a long enough password"));
+        ASSERT_NO_FATAL_FAILURE(
+            signUpThroughForm(*studio, machine.server, "export@example.org", "a long enough password"));
     }
     void TearDown() override {
         subscription = {};
@@ -205,26 +223,32 @@ protected:
         made = made.copyWith({.frontCoverPath = coverPath});
         await(client().projects.updateBook(made));
         book = made;
-        const auto early = await(client().projects.createDraft({.name = "Early", .bookId = book.id, .skipInitialContent = true}));
-        const auto second = await(client().projects.createDraft({.name = "Second", .bookId = book.id, .skipInitialContent = true}));
+        const auto early =
+            await(client().projects.createDraft({.name = "Early", .bookId = book.id, .skipInitialContent = true}));
+        const auto second =
+            await(client().projects.createDraft({.name = "Second", .bookId = book.id, .skipInitialContent = true}));
         (void)early;
         await(client().projects.setDraftActive(second.id));
         draftId = second.id;
         const auto part = await(client().bookPart.createPart(second.id, "Part One: Arrival"));
         const auto one = await(client().projects.createChapter(
             {.draftId = second.id, .title = "Landfall", .skipInitialScene = true, .partId = part.id}));
-        const auto two = await(client().projects.createChapter({.draftId = second.id, .title = "Fog & <Bells>", .skipInitialScene = true}));
+        const auto two = await(client().projects.createChapter(
+            {.draftId = second.id, .title = "Fog & <Bells>", .skipInitialScene = true}));
         const std::vector<std::pair<UuidValue, nlohmann::ordered_json>> scenes = {
-            {one.id, nlohmann::ordered_json::array({{{"insert", "The harbour was "}},
-                                                    {{"insert", "loud"}, {"attributes", {{"bold", true}}}},
-                                                    {{"insert", " that night"}, {"attributes", {{"footnote", "Every night, in truth."}}}},
-                                                    {{"insert", ".\n"}}})},
-            {one.id, nlohmann::ordered_json::array({{{"insert", "Hostile: <script>alert('x')</script> & ]]> \x01 \"quotes\" \u202e\n"}}})},
+            {one.id, nlohmann::ordered_json::array(
+                         {{{"insert", "The harbour was "}},
+                          {{"insert", "loud"}, {"attributes", {{"bold", true}}}},
+                          {{"insert", " that night"}, {"attributes", {{"footnote", "Every night, in truth."}}}},
+                          {{"insert", ".\n"}}})},
+            {one.id, nlohmann::ordered_json::array(
+                         {{{"insert", "Hostile: <script>alert('x')</script> & ]]> \x01 \"quotes\" \u202e\n"}}})},
             {two.id, nlohmann::ordered_json::array({{{"insert", "Second chapter text.\n"}}})},
         };
         int n = 0;
         for (const auto& [chapter, ops] : scenes) {
-            const auto scene = await(client().projects.createScene({.chapterId = chapter, .name = "Scene " + std::to_string(++n)}));
+            const auto scene =
+                await(client().projects.createScene({.chapterId = chapter, .name = "Scene " + std::to_string(++n)}));
             ASSERT_TRUE(scene);
             await(client().projects.saveSceneContent(scene->id, delta(ops), 5, 5, 30));
             ++sceneCount;
@@ -240,16 +264,19 @@ protected:
             page.content = content;
             return await(client().frontMatter.createPage(page));
         };
-        addPage(FrontMatterPageType::dedication, 0, true, "Dedication", delta(nlohmann::ordered_json::array({{{"insert", "For the lighthouse keepers.\n"}}})));
-        addPage(FrontMatterPageType::epigraph, 1, true, "", delta(nlohmann::ordered_json::array({{{"insert", "The sea remembers.\n"}}})));
-        addPage(FrontMatterPageType::aboutAuthor, 2, false, "About Ada", delta(nlohmann::ordered_json::array({{{"insert", "Ada writes.\n"}}})));
+        addPage(FrontMatterPageType::dedication, 0, true, "Dedication",
+                delta(nlohmann::ordered_json::array({{{"insert", "For the lighthouse keepers.\n"}}})));
+        addPage(FrontMatterPageType::epigraph, 1, true, "",
+                delta(nlohmann::ordered_json::array({{{"insert", "The sea remembers.\n"}}})));
+        addPage(FrontMatterPageType::aboutAuthor, 2, false, "About Ada",
+                delta(nlohmann::ordered_json::array({{{"insert", "Ada writes.\n"}}})));
         await(client().projects.setAuthorCurrentProject(*profile, project.id));
         container().invalidate(authorProfileProvider);
         container().invalidate(initialLoadProvider);
         ASSERT_TRUE(waitForServer([&] {
             const auto v = container().read(initialLoadProvider);
-            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() &&
-                   (*v.valueOrNull())->books && !(*v.valueOrNull())->books->empty();
+            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() && (*v.valueOrNull())->books &&
+                   !(*v.valueOrNull())->books->empty();
         }));
     }
 
@@ -328,12 +355,15 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
     ASSERT_TRUE(exportAndWait(epub));
     ASSERT_TRUE(QFile::exists(epubPath)) << message().toStdString();
     EXPECT_EQ(message(), QStringLiteral("Exported \"The Tide & Keeper.epub\" successfully."));
-    EXPECT_TRUE(events.contains(QStringLiteral("Exported \"The <Tide> & \"Keeper\"\" (Second) as EPUB"))) << events.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(events.contains(QStringLiteral("Exported \"The <Tide> & \"Keeper\"\" (Second) as EPUB")))
+        << events.join(QLatin1Char('\n')).toStdString();
     saveShot(*studio, QStringLiteral("epub_exported"));
     // The Debian epubcheck is a jar; run through java where binfmt does not know jars.
     const bool jar = QFile::exists(QStringLiteral("/usr/share/java/epubcheck.jar"));
-    if (const auto check = jar ? runTool(QStringLiteral("java"), {QStringLiteral("-jar"), QStringLiteral("/usr/share/java/epubcheck.jar"), epubPath})
-                               : runTool(QStringLiteral("epubcheck"), {epubPath})) {
+    if (const auto check =
+            jar ? runTool(QStringLiteral("java"),
+                          {QStringLiteral("-jar"), QStringLiteral("/usr/share/java/epubcheck.jar"), epubPath})
+                : runTool(QStringLiteral("epubcheck"), {epubPath})) {
         EXPECT_EQ(check->exitCode, 0) << check->output.toStdString();
         EXPECT_TRUE(check->output.contains(QStringLiteral("0 fatals / 0 errors / 0 warnings")) ||
                     check->output.contains(QStringLiteral("No errors or warnings detected")))
@@ -350,15 +380,19 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
     ASSERT_TRUE(QFile::exists(docxPath)) << message().toStdString();
     EXPECT_EQ(dialogs->requests.last().title, QStringLiteral("Save DOCX"));
     const QDir unpacked(out.filePath(QStringLiteral("docx")));
-    if (const auto unzip = runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), docxPath, QStringLiteral("-d"), unpacked.path()})) {
+    if (const auto unzip =
+            runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), docxPath, QStringLiteral("-d"), unpacked.path()})) {
         ASSERT_EQ(unzip->exitCode, 0) << unzip->output.toStdString();
-        const auto lint = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), unpacked.filePath(QStringLiteral("word/document.xml")),
-                                                               unpacked.filePath(QStringLiteral("word/footnotes.xml"))});
+        const auto lint = runTool(QStringLiteral("xmllint"),
+                                  {QStringLiteral("--noout"), unpacked.filePath(QStringLiteral("word/document.xml")),
+                                   unpacked.filePath(QStringLiteral("word/footnotes.xml"))});
         ASSERT_TRUE(lint);
         EXPECT_EQ(lint->exitCode, 0) << lint->output.toStdString();
     }
-    if (const auto office = runTool(QStringLiteral("soffice"), {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt"),
-                                                                 QStringLiteral("--outdir"), out.filePath(QStringLiteral("office")), docxPath})) {
+    if (const auto office =
+            runTool(QStringLiteral("soffice"),
+                    {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt"),
+                     QStringLiteral("--outdir"), out.filePath(QStringLiteral("office")), docxPath})) {
         EXPECT_EQ(office->exitCode, 0) << office->output.toStdString();
         EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("office/tide.txt"))));
     } else {
@@ -392,7 +426,9 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
     EXPECT_EQ(interior->outputBox()->currentText(), QStringLiteral("Interior PDF"));
     const int requestsBefore = static_cast<int>(dialogs->requests.size());
     ASSERT_TRUE(exportAndWait(interior));
-    EXPECT_EQ(message(), QStringLiteral("Export failed: Bad state: Design a print cover for this book before exporting print files."));
+    EXPECT_EQ(
+        message(),
+        QStringLiteral("Export failed: Bad state: Design a print cover for this book before exporting print files."));
     EXPECT_EQ(static_cast<int>(dialogs->requests.size()), requestsBefore);
     saveShot(*studio, QStringLiteral("pdf_interior_failed"));
     click(interior->cancelButton());
@@ -417,8 +453,10 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
         ASSERT_EQ(list->exitCode, 0) << list->output.toStdString();
         const QStringList entries = list->output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::cout << "project archive:\n" << list->output.toStdString();
-        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const QString& e) { return e.endsWith(QStringLiteral(".md")); }));
-        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const QString& e) { return e.contains(QStringLiteral("Landfall")); }));
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                [](const QString& e) { return e.endsWith(QStringLiteral(".md")); }));
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                [](const QString& e) { return e.contains(QStringLiteral("Landfall")); }));
     }
 
     // Narrow window (as narrow as the studio goes): the cards wrap, none is dropped.
@@ -434,8 +472,10 @@ TEST_F(ExportE2E, ExportsEveryProseFormatAndTheProjectFromTheSection) {
 TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
     ASSERT_NO_FATAL_FAILURE(seedBook());
     using namespace tessarine_client;
-    const auto artwork = await(client().fileUpload.uploadPictureBookIllustration(pngArtwork(), "harbour.png", project.id));
-    book = book.copyWith({.isbn = std::string("978-1-4028-9462-6"), .printCoverJson = printCoverJson(artwork.id.toString())});
+    const auto artwork =
+        await(client().fileUpload.uploadPictureBookIllustration(pngArtwork(), "harbour.png", project.id));
+    book = book.copyWith(
+        {.isbn = std::string("978-1-4028-9462-6"), .printCoverJson = printCoverJson(artwork.id.toString())});
     await(client().projects.updateBook(book));
     container().invalidate(initialLoadProvider);
     ASSERT_TRUE(waitForServer([&] {
@@ -453,10 +493,12 @@ TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
     };
     const auto waitForPreview = [&] {
         ProsePrintPreviewDialog* preview = nullptr;
-        EXPECT_TRUE(waitForServer([&] {
-            preview = studio->findChild<ProsePrintPreviewDialog*>();
-            return preview && preview->isVisible();
-        }, std::chrono::seconds(120)));
+        EXPECT_TRUE(waitForServer(
+            [&] {
+                preview = studio->findChild<ProsePrintPreviewDialog*>();
+                return preview && preview->isVisible();
+            },
+            std::chrono::seconds(120)));
         return preview;
     };
 
@@ -478,9 +520,11 @@ TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
     QTabBar* bar = preview->tabs()->tabBar();
     // A press and release on the second tab, as the pointer gives them.
     const QPointF at = QRectF(bar->tabRect(1)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &release);
     ASSERT_EQ(preview->tabs()->currentIndex(), 1);
     ASSERT_TRUE(waitUntil([&] { return showsPages(preview->coverPreview()->view()); }));
@@ -500,16 +544,20 @@ TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
     preview = waitForPreview();
     ASSERT_TRUE(preview);
     click(preview->saveButton());
-    ASSERT_TRUE(waitForServer([&] { return QFile::exists(zipPath) && !studio->findChild<ProsePrintPreviewDialog*>(); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return QFile::exists(zipPath) && !studio->findChild<ProsePrintPreviewDialog*>(); }));
     EXPECT_EQ(dialogs->requests.last().title, QStringLiteral("Save ZIP"));
     EXPECT_EQ(dialogs->requests.last().suggestedName, QStringLiteral("The Tide & Keeper-print-package.zip"));
-    ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Exported \"The Tide & Keeper-print-package.zip\" successfully."); }))
-        << message().toStdString();
-    EXPECT_TRUE(events.contains(QStringLiteral("Exported \"The <Tide> & \"Keeper\"\" (Second) as PDF"))) << events.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return message() == QStringLiteral("Exported \"The Tide & Keeper-print-package.zip\" successfully.");
+    })) << message().toStdString();
+    EXPECT_TRUE(events.contains(QStringLiteral("Exported \"The <Tide> & \"Keeper\"\" (Second) as PDF")))
+        << events.join(QLatin1Char('\n')).toStdString();
 
     // The package: the interior, the wrap and the report of the cover checks.
     const QString unpacked = out.filePath(QStringLiteral("print"));
-    const auto unzip = runTool(QStringLiteral("unzip"), {QStringLiteral("-o"), zipPath, QStringLiteral("-d"), unpacked});
+    const auto unzip =
+        runTool(QStringLiteral("unzip"), {QStringLiteral("-o"), zipPath, QStringLiteral("-d"), unpacked});
     if (!unzip) GTEST_SKIP() << "unzip is not installed";
     ASSERT_EQ(unzip->exitCode, 0) << unzip->output.toStdString();
     const QStringList entries = QDir(unpacked).entryList(QDir::Files, QDir::Name);
@@ -542,15 +590,19 @@ TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
     };
     const QString interiorInfo = check(interiorPdf);
     if (!interiorInfo.isEmpty()) {
-        EXPECT_TRUE(interiorInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+432 x 648 pts")))) << interiorInfo.toStdString();
-        EXPECT_TRUE(interiorInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(report["automaticPageCount"].get<int>()))))
+        EXPECT_TRUE(interiorInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+432 x 648 pts"))))
+            << interiorInfo.toStdString();
+        EXPECT_TRUE(interiorInfo.contains(
+            QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(report["automaticPageCount"].get<int>()))))
             << interiorInfo.toStdString();
     }
     const QString coverInfo = check(coverPdf);
     if (!coverInfo.isEmpty()) {
         // Two 432 pt panels, 9 pt of bleed each side and 240 cream pages of 0.18 pt: 925.2 x 666.
-        EXPECT_TRUE(coverInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+925.2 x 666 pts")))) << coverInfo.toStdString();
-        EXPECT_TRUE(coverInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << coverInfo.toStdString();
+        EXPECT_TRUE(coverInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+925.2 x 666 pts"))))
+            << coverInfo.toStdString();
+        EXPECT_TRUE(coverInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+            << coverInfo.toStdString();
     }
     if (const auto text = runTool(QStringLiteral("pdftotext"), {coverPdf, QStringLiteral("-")})) {
         EXPECT_TRUE(text->output.contains(QStringLiteral("The Tide Keeper"))) << text->output.toStdString();
@@ -575,7 +627,8 @@ TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
     EXPECT_EQ(dialogs->requests.last().suggestedName, QStringLiteral("The Tide & Keeper-cover.pdf"));
     const QString savedInfo = check(coverPath);
     if (!savedInfo.isEmpty()) {
-        EXPECT_TRUE(savedInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+925.2 x 666 pts")))) << savedInfo.toStdString();
+        EXPECT_TRUE(savedInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+925.2 x 666 pts"))))
+            << savedInfo.toStdString();
     }
 }
 
@@ -609,7 +662,8 @@ QPoint sliderPoint(QSlider* slider, int value) {
     const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, slider);
     const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider);
     const int span = groove.width() - handle.width();
-    const int x = groove.x() + QStyle::sliderPositionFromValue(opt.minimum, opt.maximum, value, span) + handle.width() / 2;
+    const int x =
+        groove.x() + QStyle::sliderPositionFromValue(opt.minimum, opt.maximum, value, span) + handle.width() / 2;
     return QPoint(x, handle.center().y());
 }
 
@@ -699,12 +753,14 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
     builder->findChild<QWidget*>(QStringLiteral("builderControls"))->setFocus();
     const int loadsBefore = builder->previewLoads();
     ASSERT_NO_FATAL_FAILURE(dragSlider(lineHeight, lineHeight->maximum() * 8 / 10));
-    ASSERT_TRUE(waitUntil([&] { return builder->previewLoads() > loadsBefore && builder->working().lineHeight != presetLineHeight; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return builder->previewLoads() > loadsBefore && builder->working().lineHeight != presetLineHeight; }));
     drainEvents();
     const double dragged = builder->working().lineHeight;
     EXPECT_GT(dragged, 1.6);
     EXPECT_DOUBLE_EQ(dragged, lineHeightFromSlider(dragged));
-    EXPECT_TRUE(builder->html().contains(QString::number(dragged, 'f', 2).remove(QRegularExpression(QStringLiteral("0+$")))))
+    EXPECT_TRUE(
+        builder->html().contains(QString::number(dragged, 'f', 2).remove(QRegularExpression(QStringLiteral("0+$")))))
         << dragged;
     typeInto(builder->nameField(), QStringLiteral("Night Crossing"));
     saveShot(*studio, QStringLiteral("builder"));
@@ -762,8 +818,9 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
     EXPECT_EQ(card->summaryLabel()->text(), QString::fromUtf8("Lora · 6x9 · drop cap"));
     saveShot(*studio, QStringLiteral("gallery"));
     click(card->copyButton());
-    ASSERT_TRUE(waitForServer([&] { return message() == QStringLiteral("Saved \"Harbour Serif Shared\" to your formats."); }))
-        << message().toStdString();
+    ASSERT_TRUE(waitForServer([&] {
+        return message() == QStringLiteral("Saved \"Harbour Serif Shared\" to your formats.");
+    })) << message().toStdString();
     EXPECT_EQ(await(client().bookFormat.listMyFormats(me)).size(), 2u);
     click(buttonLabelled(gallery->window(), QStringLiteral("Done")));
     ASSERT_TRUE(waitUntil([&] { return !visibleChild<SharedFormatsGallery>(studio.get()); }));
@@ -774,7 +831,9 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
     ASSERT_TRUE(remove);
     click(remove);
     TessarineDialog* confirm = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialogTitled(studio.get(), QStringLiteral("Delete formatting theme?"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return (confirm = openDialogTitled(studio.get(), QStringLiteral("Delete formatting theme?"))) != nullptr;
+    }));
     saveShot(*studio, QStringLiteral("format_delete_confirm"));
     click(buttonLabelled(confirm, QStringLiteral("Delete")));
     ASSERT_TRUE(waitForServer([&] { return dialog->choices().size() == 2; }));
@@ -788,7 +847,8 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
 
     // A 150,000-word draft (60 chapters of 5 scenes of 500 words) in the preview.
     auto longBook = await(client().projects.createBook({.project = project, .title = "The Long Harbour"}));
-    const auto longDraft = await(client().projects.createDraft({.name = "Full", .bookId = longBook.id, .skipInitialContent = true}));
+    const auto longDraft =
+        await(client().projects.createDraft({.name = "Full", .bookId = longBook.id, .skipInitialContent = true}));
     await(client().projects.setDraftActive(longDraft.id));
     const std::string sentence = "The keeper climbed the stair and counted every step of it again tonight. ";
     std::string paragraph;
@@ -796,21 +856,25 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
     const std::string scene500 = paragraph.substr(0, paragraph.size() - 1);
     int words = 0;
     for (int c = 1; c <= 60; ++c) {
-        const auto chapter = await(client().projects.createChapter(
-            {.draftId = longDraft.id, .title = "Chapter " + std::to_string(c) + (c == 60 ? ": Last Light" : ""), .skipInitialScene = true}));
+        const auto chapter = await(
+            client().projects.createChapter({.draftId = longDraft.id,
+                                             .title = "Chapter " + std::to_string(c) + (c == 60 ? ": Last Light" : ""),
+                                             .skipInitialScene = true}));
         for (int s = 1; s <= 5; ++s) {
-            const auto scene = await(client().projects.createScene({.chapterId = chapter.id, .name = "Scene " + std::to_string(s)}));
+            const auto scene =
+                await(client().projects.createScene({.chapterId = chapter.id, .name = "Scene " + std::to_string(s)}));
             ASSERT_TRUE(scene);
             // 500 words: the first 500 of the paragraph.
             int seen = 0;
             std::size_t cut = 0;
             for (std::size_t i = 0; i < scene500.size() && seen < 500; ++i)
                 if (scene500[i] == ' ' && ++seen == 500) cut = i;
-            const std::string text = (c == 60 && s == 5 ? std::string("The last lamp went out over the harbour. ") : std::string()) +
-                                     scene500.substr(0, cut);
+            const std::string text =
+                (c == 60 && s == 5 ? std::string("The last lamp went out over the harbour. ") : std::string()) +
+                scene500.substr(0, cut);
             words += 500;
-            await(client().projects.saveSceneContent(scene->id, delta(nlohmann::ordered_json::array({{{"insert", text + "\n"}}})),
-                                                      500, 500, 2800));
+            await(client().projects.saveSceneContent(
+                scene->id, delta(nlohmann::ordered_json::array({{{"insert", text + "\n"}}})), 500, 500, 2800));
         }
     }
     EXPECT_EQ(words, 150000);

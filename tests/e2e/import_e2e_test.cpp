@@ -63,10 +63,10 @@ using namespace tessarine_studio;
 using namespace tessarine_client;
 using tessarine_testing::await;
 using tessarine_testing::buttonLabelled;
-using tessarine_testing::saveShot;
-using tessarine_testing::signUpThroughForm;
 using tessarine_testing::click;
 using tessarine_testing::LocalServer;
+using tessarine_testing::saveShot;
+using tessarine_testing::signUpThroughForm;
 using tessarine_testing::typeInto;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
@@ -108,7 +108,8 @@ protected:
     ProviderContainer& container() { return *studio->container(); }
     Client& client() { return *container().read(clientProvider); }
     AuthorProfile profile() {
-        return *await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        return *await(
+            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
     }
     Project serverTree() { return *await(client().projects.getAuthorCurrentProject(profile().id)); }
     const Book* bookTitled(const Project& p, const std::string& title) {
@@ -156,7 +157,8 @@ protected:
     const std::string email = "importer@example.org";
     std::unique_ptr<AppBootstrap> studio;
     UuidValue projectId;
-    std::shared_ptr<tessarine_testing::FakeFileDialogs> fakeFiles = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    std::shared_ptr<tessarine_testing::FakeFileDialogs> fakeFiles =
+        std::make_shared<tessarine_testing::FakeFileDialogs>();
     tessarine_testing::FakeFileDialogs& files = *fakeFiles;
     ScopedFileDialogs scopedFiles{fakeFiles};
 };
@@ -229,7 +231,8 @@ TEST_F(ImportE2E, WordMarkdownAndScrivenerComeInAsTheAuthorChose) {
     files.answer(fixture("bomb.docx"));
     click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
     ASSERT_TRUE(waitUntil([&] { return !word->errorMessage().isEmpty(); }));
-    EXPECT_TRUE(word->errorMessage().startsWith(QStringLiteral("Failed to read file: "))) << word->errorMessage().toStdString();
+    EXPECT_TRUE(word->errorMessage().startsWith(QStringLiteral("Failed to read file: ")))
+        << word->errorMessage().toStdString();
     EXPECT_EQ(word->phase(), ManuscriptImportDialog::Phase::pick);
     shot("word_pick_error");
     click(word->cancelButton());
@@ -314,7 +317,8 @@ TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     ASSERT_TRUE(waitUntil([&] { return word->phase() == ManuscriptImportDialog::Phase::configure; }));
     const QPointer<TessarineDialog> frame(word->frame());
     click(word->importButton());
-    ASSERT_TRUE(waitForServer([&] { return word->statusText().startsWith(QStringLiteral("Creating chapter \"Chapter 3\"")); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return word->statusText().startsWith(QStringLiteral("Creating chapter \"Chapter 3\"")); }));
     shot("word_importing");
     click(frame->closeButton());
     ASSERT_TRUE(waitForServer([&] { return message().startsWith(QStringLiteral("Import cancelled.")); }));
@@ -327,7 +331,8 @@ TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     int scenes = 0;
     for (const Chapter& c : chapters) scenes += int(c.scenes->size());
     const auto plural = [](std::size_t n, const char* word) {
-        return QStringLiteral("%1 %2%3").arg(QString::number(n), QString::fromLatin1(word), n == 1 ? QString() : QStringLiteral("s"));
+        return QStringLiteral("%1 %2%3").arg(QString::number(n), QString::fromLatin1(word),
+                                             n == 1 ? QString() : QStringLiteral("s"));
     };
     EXPECT_EQ(message().toStdString(),
               QStringLiteral("Import cancelled. Created book \"Long\", draft \"Draft 1\", %1 and %2.")

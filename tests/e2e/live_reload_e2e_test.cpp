@@ -78,7 +78,8 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clientProvider.overrideWithValue(client),
             cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(cacheDir.path())),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            fetchRetryDelayProvider.overrideWithValue(
+                [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
             liveUpdateClockProvider.overrideWithValue(clock),
             liveReloadWorkspaceProvider.overrideWithValue(workspace),
             // The current project straight from the server, counting its loads.
@@ -101,7 +102,8 @@ protected:
     // Once B's write of a new book has come through, every earlier notice has been handled too.
     bool streamIsLive() {
         const int before = *initialLoadBuilds;
-        await(b->client.projects.createBook(NewBookRequest{.project = project, .title = "Probe", .skipInitialDraft = true}));
+        await(b->client.projects.createBook(
+            NewBookRequest{.project = project, .title = "Probe", .skipInitialDraft = true}));
         return waitUntil([&] { return *initialLoadBuilds > before; }, 2s);
     }
     void save(Author& author, const std::string& text) {
@@ -150,8 +152,8 @@ TEST_F(LiveReloadE2E, AnotherClientsSaveReloadsCleanTabsAndAsksAboutDirtyOnes) {
     workspace->dirty = {sceneTab};
     save(*b, "written elsewhere again");
     ASSERT_TRUE(waitForServer([&] { return events.size() >= 2; }));
-    EXPECT_THAT(events, ElementsAre(LiveReloadEvent{sceneTab, "Scene"_q, true},
-                                    LiveReloadEvent{chapterTab, "Scene"_q, false}));
+    EXPECT_THAT(events,
+                ElementsAre(LiveReloadEvent{sceneTab, "Scene"_q, true}, LiveReloadEvent{chapterTab, "Scene"_q, false}));
     EXPECT_THAT(workspace->bumps, ElementsAre(chapterTab));
 }
 
@@ -182,7 +184,8 @@ TEST_F(LiveReloadE2E, AKilledServerBringsTheBackOffAndTheStreamResumes) {
     }
     EXPECT_THAT(delays, ElementsAre(1s, 2s, 4s, 8s));
 
-    ASSERT_TRUE(waitForServer([&] { return streamIsLive(); }, 2 * tessarine_testing::kServerDeadline)) << "the stream did not resume";
+    ASSERT_TRUE(waitForServer([&] { return streamIsLive(); }, 2 * tessarine_testing::kServerDeadline))
+        << "the stream did not resume";
     save(*b, "after the restart");
     ASSERT_TRUE(waitForServer([&] { return !events.empty(); }));
     EXPECT_EQ(events.front(), (LiveReloadEvent{tabOf("scene", scene.id), "Scene"_q, false}));

@@ -89,14 +89,13 @@ struct OtherDevice {
     tessarine_client::Client client;
     std::shared_ptr<tessarine_client::AuthSessionManager> session;
 
-    OtherDevice(const std::string& address, const std::string& email, const std::string& password)
-        : client(address) {
+    OtherDevice(const std::string& address, const std::string& email, const std::string& password) : client(address) {
         using namespace tessarine_client;
         auto slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
         auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot));
-        session = std::make_shared<AuthSessionManager>(
-            std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
-            std::make_shared<InMemorySessionStore>());
+        session =
+            std::make_shared<AuthSessionManager>(std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
+                                                 std::make_shared<InMemorySessionStore>());
         *slot = session;
         session->bindTo(client);
         await(session->updateSignedInUser(await(client.emailIdp.login(email, password))));
@@ -213,7 +212,8 @@ protected:
         RailItem* entry = main()->rail()->entryFor(section);
         ASSERT_TRUE(entry) << sectionText(section).toStdString();
         click(entry);
-        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == section; })) << sectionText(section).toStdString();
+        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == section; }))
+            << sectionText(section).toStdString();
         EXPECT_EQ(main()->contentFrame()->position(), contentPosition(section));
         EXPECT_EQ(main()->rail()->highlighted(), section);
     }
@@ -266,8 +266,8 @@ protected:
     std::optional<tessarine_client::Scene> sceneIn(const tessarine_client::Project& project) {
         const auto book = await(client().projects.createBook({.project = project, .title = "Book One"}));
         const auto draft = await(client().projects.createDraft({.name = "First", .bookId = book.id}));
-        const auto chapter = await(client().projects.createChapter(
-            {.draftId = draft.id, .title = "Chapter One", .skipInitialScene = true}));
+        const auto chapter = await(
+            client().projects.createChapter({.draftId = draft.id, .title = "Chapter One", .skipInitialScene = true}));
         auto scene = await(client().projects.createScene({.chapterId = chapter.id, .name = "Harbour"}));
         if (scene) await(client().projects.saveSceneContent(scene->id, delta("first words"), 2, 2, 11));
         return scene;
@@ -298,7 +298,8 @@ TEST_F(MainScreenE2E, RailVisitsEverySectionAndRemembersBeingCollapsed) {
     ASSERT_FALSE(main()->rail()->isCollapsed());
     click(main()->rail()->collapseToggle());
     EXPECT_TRUE(main()->rail()->isCollapsed());
-    ASSERT_TRUE(waitForServer([&] { return machine.prefs.getBool(QString::fromLatin1(kNavRailCollapsedKey)) == true; }));
+    ASSERT_TRUE(
+        waitForServer([&] { return machine.prefs.getBool(QString::fromLatin1(kNavRailCollapsedKey)) == true; }));
     studio.reset();
     studio = machine.startStudio();
     ASSERT_TRUE(waitForServer([&] { return main() != nullptr; })) << "the main screen did not come back";
@@ -405,8 +406,12 @@ TEST_F(MainScreenE2E, SceneConflictIsTheAuthorsChoice) {
         save.id = std::to_string(10 + round) + "_save_scene";
         save.type = OpType::saveSceneContent;
         const std::string mine = "mine, round " + std::to_string(round);
-        save.payload = {{"sceneId", scene->id.toString()}, {"content", delta(mine)},       {"wordCount", 3},
-                        {"wordCountDiff", 0},              {"characterCount", 13},         {"baseline", *baseline}};
+        save.payload = {{"sceneId", scene->id.toString()},
+                        {"content", delta(mine)},
+                        {"wordCount", 3},
+                        {"wordCountDiff", 0},
+                        {"characterCount", 13},
+                        {"baseline", *baseline}};
         container().read(writeQueueProvider.notifier()).enqueue(save);
         // The other device saves until the server's stamp has moved past the baseline.
         const std::string theirs = "theirs, round " + std::to_string(round);
@@ -417,7 +422,8 @@ TEST_F(MainScreenE2E, SceneConflictIsTheAuthorsChoice) {
 
         machine.network->report(QStringLiteral("wifi"));
         TessarineDialog* dialog = nullptr;
-        ASSERT_TRUE(waitForServer([&] { return (dialog = openDialogTitled(studio.get(), QStringLiteral("Sync Conflict"))); }));
+        ASSERT_TRUE(
+            waitForServer([&] { return (dialog = openDialogTitled(studio.get(), QStringLiteral("Sync Conflict"))); }));
         EXPECT_TRUE(container().read(writeQueueProvider).pendingConflict.has_value());
         QAbstractButton* choice = buttonLabelled(dialog, r.choice);
         ASSERT_TRUE(choice);

@@ -110,7 +110,8 @@ protected:
         author->signIn(email, password);
         client = std::shared_ptr<Client>(author, &author->client);
         const auto profile = *await(client->author.getAuthorProfile(author->session->currentSession()->authUserId));
-        const Project project = await(client->projects.createProject(NewProjectRequest{.authorProfile = profile, .name = "Novel"}));
+        const Project project =
+            await(client->projects.createProject(NewProjectRequest{.authorProfile = profile, .name = "Novel"}));
         const Book book = await(client->projects.createBook(NewBookRequest{.project = project, .title = "Book"}));
         const Draft draft = await(client->projects.createDraft(NewDraftRequest{.name = "Draft", .bookId = book.id}));
         chapter = await(client->projects.createChapter(
@@ -147,10 +148,11 @@ protected:
     tessarine_studio::testing::Completer<AuthorProfile> profileNeverArrives;
 
     std::unique_ptr<DocumentEditor> openChapterTab(DocumentEditorHooks hooks = {}) {
-        auto editor = makeDocumentEditor(*container, DocumentEditorConfig{std::nullopt, ChapterOutline::of(chapter),
-                                                                         QStringLiteral("chapter:") +
-                                                                             QString::fromStdString(chapter.id.toString())},
-                                         std::move(hooks), &window);
+        auto editor = makeDocumentEditor(
+            *container,
+            DocumentEditorConfig{std::nullopt, ChapterOutline::of(chapter),
+                                 QStringLiteral("chapter:") + QString::fromStdString(chapter.id.toString())},
+            std::move(hooks), &window);
         window.row->addWidget(editor.get());
         window.resize(1100, 800);
         window.show();
@@ -197,9 +199,8 @@ TEST_F(ManuscriptE2e, EveryWordReachesTheServerThroughSavesAServerCrashAndAClose
     second.replaceText(second.document().length() - 1, 0, QStringLiteral("way"), std::nullopt);
     typeWords(second, 199, QStringLiteral("wave"));
     // Refused: "Not saved" and retried; no answer at all: queued on disk.
-    ASSERT_TRUE(waitForServer([&] {
-        return state.statusOf(scenes[1].id).lastError || container->read(writeQueueProvider).count() > 0;
-    }));
+    ASSERT_TRUE(waitForServer(
+        [&] { return state.statusOf(scenes[1].id).lastError || container->read(writeQueueProvider).count() > 0; }));
     saveScreenshot(*editor, QStringLiteral("server_down.png"));
     await(editor->flushDirtyScenes());
     EXPECT_FALSE(editor->hasUnsavedChanges());
@@ -219,8 +220,8 @@ TEST_F(ManuscriptE2e, ASentenceTypedJustBeforeTheMainWindowClosesIsOnTheServerAf
     // With the server up the close saves it; with the server gone it waits on disk for the next run.
     for (const bool serverUp : {true, false}) {
         SCOPED_TRACE(serverUp ? "server up" : "server down");
-        const QString sentence = serverUp ? QStringLiteral("The ferry left without her.")
-                                          : QStringLiteral("The lighthouse kept its watch.");
+        const QString sentence =
+            serverUp ? QStringLiteral("The ferry left without her.") : QStringLiteral("The lighthouse kept its watch.");
         container.reset();
         startStudio(true);
         window.show();
@@ -271,8 +272,10 @@ TEST_F(ManuscriptE2e, AFootnoteIsAddedThroughItsDialogAndSaved) {
 }
 
 TEST_F(ManuscriptE2e, AMisspeltWordIsUnderlinedListedAndLearnClearsItWithTheShippedWordList) {
-    ASSERT_TRUE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/dictionaries/en_words.txt")));
-    await(client->projects.saveSceneContent(scenes[0].id, R"([{"insert":"The harbor was quiet that mornnig.\n"}])", 6, 6, 30));
+    ASSERT_TRUE(
+        QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/dictionaries/en_words.txt")));
+    await(client->projects.saveSceneContent(scenes[0].id, R"([{"insert":"The harbor was quiet that mornnig.\n"}])", 6,
+                                            6, 30));
     auto editor = openChapterTab();
     auto* panel = new SpellcheckPanel(SpellPanelServices::shared(), &window);
     panel->setFixedWidth(280);
@@ -283,8 +286,8 @@ TEST_F(ManuscriptE2e, AMisspeltWordIsUnderlinedListedAndLearnClearsItWithTheShip
     ASSERT_TRUE(waitForServer([&] {
         checker = editor->state().activeSpellChecker();
         return checker && !checker->pending() && panel->cardCount() == 1;
-    })) << (checker ? checker->errors().size() : 99) << " errors, pending " << (checker && checker->pending())
-        << ", cards " << panel->cardCount();
+    })) << (checker ? checker->errors().size() : 99)
+        << " errors, pending " << (checker && checker->pending()) << ", cards " << panel->cardCount();
     EXPECT_EQ(checker->wordFor(checker->errors()[0]), QStringLiteral("mornnig"));
     saveScreenshot(window, QStringLiteral("spelling.png"));
     panel->findChild<QPushButton*>(QStringLiteral("learn"))->click();

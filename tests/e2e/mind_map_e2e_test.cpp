@@ -90,9 +90,11 @@ protected:
         studio = machine.startStudio(QSize(1400, 900));
         ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
         // A current project to plan in.
-        profile = await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        profile = await(
+            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
         ASSERT_TRUE(profile);
-        project = await(client().projects.createProject(tessarine_client::NewProjectRequest{.authorProfile = *profile, .name = "Capers"}));
+        project = await(client().projects.createProject(
+            tessarine_client::NewProjectRequest{.authorProfile = *profile, .name = "Capers"}));
         await(client().projects.setAuthorCurrentProject(*profile, project.id));
         container().invalidate(authorProfileProvider);
         container().invalidate(initialLoadProvider);
@@ -105,7 +107,8 @@ protected:
         RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
         ASSERT_TRUE(entry);
         click(entry);
-        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == TessarineSection::workspace && tree() && tree()->isReady(); }));
+        ASSERT_TRUE(waitForServer(
+            [&] { return main()->currentSection() == TessarineSection::workspace && tree() && tree()->isReady(); }));
     }
     void TearDown() override { studio.reset(); }
 
@@ -113,7 +116,8 @@ protected:
     ProviderContainer& container() { return tessarine_testing::containerOf(*studio); }
     tessarine_client::Client& client() { return tessarine_testing::clientOf(*studio); }
     WorkspaceSection* workspace() {
-        return dynamic_cast<WorkspaceSection*>(main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
+        return dynamic_cast<WorkspaceSection*>(
+            main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
     }
     WorkspaceTree* tree() { return workspace() ? workspace()->projectTree() : nullptr; }
 
@@ -170,14 +174,16 @@ protected:
 TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     // Every reload the live updates cause; the author's own writes (the new map too) cause none.
     std::vector<LiveReloadEvent> reloads;
-    auto reloadWatch = container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
-        if (next.event) reloads.push_back(*next.event);
-    });
+    auto reloadWatch =
+        container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
+            if (next.event) reloads.push_back(*next.event);
+        });
     // The tree's Mind Maps menu: "New Mind Map", "Heist" from Plot Outline.
     const TreeNode* mindMaps = tree()->findKey(QStringLiteral("cat:mindMaps"));
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(mindMaps, QStringLiteral("New Mind Map")));
     TessarineDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("New Mind Map"))); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("New Mind Map"))); }));
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("mindMapNameField"));
     ASSERT_TRUE(name);
     tessarine_testing::typeInto(name, QStringLiteral("Heist"));
@@ -201,7 +207,8 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     EXPECT_TRUE(workspace()->controller().isTabOpen(QStringLiteral("mindMap:") + idOf(*mapId)));
     ASSERT_TRUE(waitForServer([&] {
         const TreeNode* row = tree()->findNode(idOf(*mapId));
-        return row && row->parent && row->parent->key == QStringLiteral("cat:mindMaps") && row->data->label == QStringLiteral("Heist");
+        return row && row->parent && row->parent->key == QStringLiteral("cat:mindMaps") &&
+               row->data->label == QStringLiteral("Heist");
     }));
     // In sight: the Mind Maps row is opened to show its first map, which is selected.
     ASSERT_TRUE(waitUntil([&] { return !tree()->rowRect(*tree()->findNode(idOf(*mapId))).isEmpty(); }));
@@ -232,7 +239,8 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     QTest::mousePress(surface(), Qt::LeftButton, {}, grab);
     for (int i = 1; i <= 6; ++i) {
         const QPointF at = grab + QPointF(10 * i, 6 * i);
-        QMouseEvent move(QEvent::MouseMove, at, surface()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, surface()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(surface(), &move);
     }
     QTest::mouseRelease(surface(), Qt::LeftButton, {}, grab + QPoint(60, 36));
@@ -287,7 +295,8 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     // An export that cannot be written says why and writes nothing.
     dialogs->answer(machine.dir.filePath(QStringLiteral("no/such/folder/heist.mmd")));
     QString said;
-    const auto connection = QObject::connect(editor, &MindMapEditor::message, [&](const QString& text) { said = text; });
+    const auto connection =
+        QObject::connect(editor, &MindMapEditor::message, [&](const QString& text) { said = text; });
     await(editor->exportAsMermaid());
     QObject::disconnect(connection);
     EXPECT_TRUE(said.startsWith(QStringLiteral("Error exporting mind map:"))) << said.toStdString();
@@ -309,7 +318,9 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     ASSERT_TRUE(editor->canvas()->button(QStringLiteral("link_entity")));
     click(editor->canvas()->button(QStringLiteral("link_entity")));
     TessarineDialog* picker = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (picker = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Link to Project Entity"))); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return (picker = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Link to Project Entity")));
+    }));
     auto* entities = picker->findChild<QListWidget*>(QStringLiteral("entityList"));
     ASSERT_TRUE(entities);
     const auto found = entities->findItems(QStringLiteral("Mara"), Qt::MatchExactly);
@@ -320,25 +331,29 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     EXPECT_EQ(editor->content().node(vaultId)->worldNodeType, std::optional<QString>(QStringLiteral("character")));
     {
         auto& model = editor->canvas()->model();
-        const QRectF badge = mindMapEntityBadgeRect(mindMapNodeViewBox(*editor->content().node(vaultId), model.measure()));
+        const QRectF badge =
+            mindMapEntityBadgeRect(mindMapNodeViewBox(*editor->content().node(vaultId), model.measure()));
         const QPointF at = badge.center() * model.scale() + model.translation();
         QTest::mouseClick(surface(), Qt::LeftButton, {}, at.toPoint());
     }
     const QString maraTab = QStringLiteral("worldNode:") + idOf(mara.id);
     ASSERT_TRUE(waitUntil([&] { return workspace()->controller().tab(maraTab) != nullptr; }));
-    EXPECT_EQ(workspace()->controller().tab(maraTab)->worldNodeType(), std::optional<QString>(QStringLiteral("character")));
+    EXPECT_EQ(workspace()->controller().tab(maraTab)->worldNodeType(),
+              std::optional<QString>(QStringLiteral("character")));
     EXPECT_EQ(workspace()->controller().tab(maraTab)->title(), QStringLiteral("Mara"));
     saveShot(*studio, QStringLiteral("mind_map_world_tab"));
     // Back to the map; the link is saved before the cable is pulled.
     workspace()->controller().openTab(WorkspaceTab(WorkspaceTabKind::mindMap, idOf(*mapId), QStringLiteral("Heist")));
     ASSERT_TRUE(waitUntil([&] { return editor->isVisible(); }));
     ASSERT_TRUE(waitForServer([&] {
-        return !editor->hasUnsavedChanges() && serverMap(*mapId).content == std::optional<std::string>(editor->content().serialize());
+        return !editor->hasUnsavedChanges() &&
+               serverMap(*mapId).content == std::optional<std::string>(editor->content().serialize());
     }));
 
     // A change from another device is reloaded into the open map, with its message; the
     // author's own writes so far (the new map, the autosaves) reloaded nothing.
-    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
+    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: "
+                                 << reloads.front().label.toStdString();
     {
         // Notices within 5 seconds of this client's own write of the map count as its echo.
         tessarine_testing::runFor(std::chrono::milliseconds(5500));
@@ -386,8 +401,8 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
                open->content().serialize() == offlineContent && !open->hasUnsavedChanges();
     }));
     saveShot(*studio, QStringLiteral("mind_map_after_replay"));
-    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
-
+    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: "
+                                 << reloads.front().label.toStdString();
 }
 
 TEST_F(MindMapE2E, ADamagedMapOpensAnErrorViewAndStaysAsItWas) {
@@ -431,7 +446,9 @@ TEST_F(MindMapE2E, ADamagedMapOpensAnErrorViewAndStaysAsItWas) {
     ASSERT_TRUE(remove);
     click(remove);
     TessarineDialog* confirm = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (confirm = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Delete Mind Map"))); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return (confirm = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Delete Mind Map")));
+    }));
     saveShot(*studio, QStringLiteral("mind_map_delete_question"));
     click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
     const QString tab = QStringLiteral("mindMap:") + idOf(stored.id);

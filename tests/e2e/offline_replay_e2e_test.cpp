@@ -95,7 +95,8 @@ TEST(OfflineReplay, AReplayKilledHalfWayIsFinishedByTheNextOneWithoutLoss) {
     author->signIn(email, password);
     Client& client = author->client;
     const auto profile = *await(client.author.getAuthorProfile(author->session->currentSession()->authUserId));
-    const Project project = await(client.projects.createProject(NewProjectRequest{.authorProfile = profile, .name = "Offline"}));
+    const Project project =
+        await(client.projects.createProject(NewProjectRequest{.authorProfile = profile, .name = "Offline"}));
     const Book book = await(client.projects.createBook(NewBookRequest{.project = project, .title = "Book"}));
     const Draft draft = await(client.projects.createDraft(NewDraftRequest{.name = "Draft", .bookId = book.id}));
     const Chapter chapter = await(client.projects.createChapter(
@@ -110,11 +111,15 @@ TEST(OfflineReplay, AReplayKilledHalfWayIsFinishedByTheNextOneWithoutLoss) {
         OperationEntry create;
         create.id = std::to_string(n) + "0_create_scene";
         create.type = OpType::createScene;
-        create.payload = {{"tempId", temporaryId(n)}, {"chapterId", chapter.id.toString()}, {"name", "Scene " + std::to_string(n)}};
+        create.payload = {
+            {"tempId", temporaryId(n)}, {"chapterId", chapter.id.toString()}, {"name", "Scene " + std::to_string(n)}};
         OperationEntry save;
         save.id = std::to_string(n) + "1_" + temporaryId(n);
         save.type = OpType::saveSceneContent;
-        save.payload = {{"sceneId", temporaryId(n)}, {"content", contentOf(n)}, {"wordCount", 5}, {"wordCountDiff", 5},
+        save.payload = {{"sceneId", temporaryId(n)},
+                        {"content", contentOf(n)},
+                        {"wordCount", 5},
+                        {"wordCountDiff", 5},
                         {"characterCount", 20}};
         entries.push_back(create);
         entries.push_back(save);

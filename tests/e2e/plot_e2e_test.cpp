@@ -82,17 +82,25 @@ std::optional<T> next(std::deque<std::optional<T>>& queue) {
 
 PlotEditorDialogs answering(Answers& a) {
     PlotEditorDialogs d;
-    d.prompt = [&a](QWidget*, QString, QString, QString, QString) -> QCoro::Task<std::optional<QString>> { co_return next(a.prompts); };
-    d.newChapter = [&a](QWidget*, QStringList) -> QCoro::Task<std::optional<NewChapterData>> { co_return next(a.chapters); };
-    d.actLabelPicker = [](QWidget*, std::optional<QString>, QStringList) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-    d.movePart = [&a](QWidget*, std::optional<UuidValue>, std::vector<PlotPart>) -> QCoro::Task<std::optional<MovePartChoice>> {
-        co_return next(a.moves);
+    d.prompt = [&a](QWidget*, QString, QString, QString, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return next(a.prompts);
     };
+    d.newChapter = [&a](QWidget*, QStringList) -> QCoro::Task<std::optional<NewChapterData>> {
+        co_return next(a.chapters);
+    };
+    d.actLabelPicker = [](QWidget*, std::optional<QString>, QStringList) -> QCoro::Task<std::optional<QString>> {
+        co_return std::nullopt;
+    };
+    d.movePart = [&a](QWidget*, std::optional<UuidValue>,
+                      std::vector<PlotPart>) -> QCoro::Task<std::optional<MovePartChoice>> { co_return next(a.moves); };
     d.confirmDelete = [](QWidget*, QString, QString) -> QCoro::Task<bool> { co_return true; };
-    d.editScene = [&a](QWidget*, ProviderContainer&, UuidValue, PlotScene scene, std::function<void()>)
-        -> QCoro::Task<std::optional<PlotScene>> { co_return a.edit(scene); };
-    d.chooseDraft = [&a](QWidget*, ProviderContainer&, UuidValue, std::function<QCoro::Task<Draft>(NewDraftRequest)> create)
-        -> QCoro::Task<std::optional<Draft>> { co_return co_await a.draft(create); };
+    d.editScene = [&a](QWidget*, ProviderContainer&, UuidValue, PlotScene scene,
+                       std::function<void()>) -> QCoro::Task<std::optional<PlotScene>> { co_return a.edit(scene); };
+    d.chooseDraft =
+        [&a](QWidget*, ProviderContainer&, UuidValue,
+             std::function<QCoro::Task<Draft>(NewDraftRequest)> create) -> QCoro::Task<std::optional<Draft>> {
+        co_return co_await a.draft(create);
+    };
     d.existingChapters = [&a](QWidget*, int, QString) -> QCoro::Task<std::optional<bool>> { co_return a.existing; };
     d.showMessage = [&a](QWidget*, QString text) { a.messages.push_back(std::move(text)); };
     return d;
@@ -135,7 +143,8 @@ TEST(PlotE2E, APlotIsWorkedOnlineAndOfflineAndCopiedToABook) {
     author->signIn("plotter@example.com", "a long enough password");
     Client& client = author->client;
     const auto profile = *await(client.author.getAuthorProfile(author->session->currentSession()->authUserId));
-    const Project project = await(client.projects.createProject(NewProjectRequest{.authorProfile = profile, .name = "Saga"}));
+    const Project project =
+        await(client.projects.createProject(NewProjectRequest{.authorProfile = profile, .name = "Saga"}));
     const Book book = await(client.projects.createBook(NewBookRequest{.project = project, .title = "The Vault"}));
 
     QTemporaryDir cacheDir;
@@ -148,7 +157,8 @@ TEST(PlotE2E, APlotIsWorkedOnlineAndOfflineAndCopiedToABook) {
         fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
         plotSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {}),
     });
-    auto keepOnline = container.listen(connectivityProvider, [](const auto*, const auto&) {}, true);
+    auto keepOnline = container.listen(
+        connectivityProvider, [](const auto*, const auto&) {}, true);
 
     // ---- online ----
     const auto request = NewPlotDialog::toRequest(
@@ -174,7 +184,8 @@ TEST(PlotE2E, APlotIsWorkedOnlineAndOfflineAndCopiedToABook) {
     await(state.createPart(std::nullopt));
     answers.chapters = {NewChapterData{QStringLiteral("The Job"), QStringLiteral("Act IIA")}};
     run(state.createChapter(std::nullopt));
-    ASSERT_TRUE(settled([](const Plot& p) { return p.chapters && p.chapters->size() == 1 && p.books && p.books->size() == 1; }));
+    ASSERT_TRUE(settled(
+        [](const Plot& p) { return p.chapters && p.chapters->size() == 1 && p.books && p.books->size() == 1; }));
     answers.prompts = {QStringLiteral("Vault")};
     run(state.createScene(std::nullopt));
     ASSERT_TRUE(settled([](const Plot& p) { return (*p.chapters)[0].scenes && (*p.chapters)[0].scenes->size() == 1; }));
@@ -229,10 +240,12 @@ TEST(PlotE2E, APlotIsWorkedOnlineAndOfflineAndCopiedToABook) {
     EXPECT_EQ(titles((*stored.books)[0].chapters), std::vector<std::string>{"Book Chapter"});
 
     // ---- offline ----
-    ASSERT_TRUE(settled([](const Plot& p) { return p.name == "The Heist" && p.books && !(*p.books)[0].chapters->empty(); }));
+    ASSERT_TRUE(
+        settled([](const Plot& p) { return p.name == "The Heist" && p.books && !(*p.books)[0].chapters->empty(); }));
     // The cable pulled: the network reports none and the server is gone. No read may be under way
     // then, or it would wait for a server that never answers.
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return !container.read(plotProvider(created.id)).isLoading(); }));
+    ASSERT_TRUE(
+        tessarine_testing::waitForServer([&] { return !container.read(plotProvider(created.id)).isLoading(); }));
     connectivity->set({QStringLiteral("none")});
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !isOnline(container); }));
     server.kill();
@@ -290,7 +303,8 @@ TEST(PlotE2E, APlotIsWorkedOnlineAndOfflineAndCopiedToABook) {
 
     // ---- copy to book ----
     ASSERT_TRUE(settled([&](const Plot& p) { return p.chapters && p.chapters->size() == 2; }));
-    answers.draft = [&](std::function<QCoro::Task<Draft>(NewDraftRequest)> create) -> QCoro::Task<std::optional<Draft>> {
+    answers.draft =
+        [&](std::function<QCoro::Task<Draft>(NewDraftRequest)> create) -> QCoro::Task<std::optional<Draft>> {
         NewDraftRequest request{.name = "Plot Draft", .bookId = book.id, .skipInitialContent = true};
         co_return co_await create(std::move(request));
     };

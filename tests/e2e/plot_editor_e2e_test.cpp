@@ -84,7 +84,8 @@ bool pressAction(const QString& text) {
 }
 
 void mouse(QWidget* w, QEvent::Type type, const QPointF& pos, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+    QMouseEvent event(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, {});
     QCoreApplication::sendEvent(w, &event);
 }
 
@@ -112,16 +113,18 @@ protected:
             return await(c.plot.createPlotChapterFromRequest(
                 NewPlotChapterRequest{.plotId = plot.id, .plotBookId = book, .plotPartId = part, .title = title}));
         };
-        auto scene = [&](const PlotChapter& ch, const std::string& title, std::optional<std::string> pov, std::string status,
-                         std::optional<std::int64_t> target) {
-            PlotScene s = await(c.plot.createPlotSceneFromRequest(
-                NewPlotSceneRequest{.plotChapterId = ch.id, .title = title, .summary = "What happens in " + title, .povCharacter = pov}));
+        auto scene = [&](const PlotChapter& ch, const std::string& title, std::optional<std::string> pov,
+                         std::string status, std::optional<std::int64_t> target) {
+            PlotScene s = await(c.plot.createPlotSceneFromRequest(NewPlotSceneRequest{
+                .plotChapterId = ch.id, .title = title, .summary = "What happens in " + title, .povCharacter = pov}));
             s.status = std::move(status);
             s.targetWordCount = target;
             return await(c.plot.updatePlotScene(s));
         };
-        const PlotBook one = await(c.plot.createPlotBookFromRequest(NewPlotBookRequest{.plotId = plot.id, .title = "The Harbour"}));
-        const PlotBook two = await(c.plot.createPlotBookFromRequest(NewPlotBookRequest{.plotId = plot.id, .title = "The Open Sea"}));
+        const PlotBook one =
+            await(c.plot.createPlotBookFromRequest(NewPlotBookRequest{.plotId = plot.id, .title = "The Harbour"}));
+        const PlotBook two =
+            await(c.plot.createPlotBookFromRequest(NewPlotBookRequest{.plotId = plot.id, .title = "The Open Sea"}));
         const PlotPart part = await(c.plot.createPlotPartFromRequest(
             NewPlotPartRequest{.plotId = plot.id, .plotBookId = one.id, .title = "Departure Day"}));
         const PlotChapter prologue = chapter("Prologue", std::nullopt, std::nullopt);
@@ -146,7 +149,8 @@ protected:
             cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(cacheDir.path())),
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            fetchRetryDelayProvider.overrideWithValue(
+                [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
             connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
             initialLoadProvider.overrideWith([client, profileId](Ref) -> QCoro::Task<std::optional<Project>> {
                 co_return co_await client->projects.getAuthorCurrentProject(profileId);
@@ -181,7 +185,8 @@ protected:
     void shot(const char* name) {
         tessarine_testing::drainEvents();
         QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
-        EXPECT_TRUE(window->grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
+        EXPECT_TRUE(
+            window->grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
     }
 
     LocalServer server;
@@ -195,7 +200,8 @@ protected:
     PlotScene tapped;
     QTemporaryDir cacheDir;
     QTemporaryDir prefsDir;
-    std::unique_ptr<PreferenceStore> prefs = std::make_unique<PreferenceStore>(prefsDir.filePath(QStringLiteral("prefs.ini")));
+    std::unique_ptr<PreferenceStore> prefs =
+        std::make_unique<PreferenceStore>(prefsDir.filePath(QStringLiteral("prefs.ini")));
     std::shared_ptr<Registries> registries = std::make_shared<Registries>();
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<QWidget> window;
@@ -249,7 +255,8 @@ TEST_F(PlotEditorE2E, AnAuthorPlotsTheStoryInEveryView) {
     ASSERT_TRUE(waitForServer([&] { return !e->corkboard()->sceneCardRect(sceneId).isEmpty(); }));
     auto* scroll = qobject_cast<QScrollArea*>(e->corkboard()->parentWidget()->parentWidget());
     ASSERT_TRUE(scroll);
-    scroll->ensureVisible(e->corkboard()->sceneCardRect(sceneId).center().x(), e->corkboard()->sceneCardRect(sceneId).center().y());
+    scroll->ensureVisible(e->corkboard()->sceneCardRect(sceneId).center().x(),
+                          e->corkboard()->sceneCardRect(sceneId).center().y());
     QTest::mouseClick(e->corkboard(), Qt::LeftButton, {}, e->corkboard()->sceneCardRect(sceneId).center());
     ASSERT_TRUE(waitUntil([&] { return e->inspector()->isVisible(); }));
     EXPECT_EQ(e->selectedSceneId(), sceneId);
@@ -328,7 +335,8 @@ TEST_F(PlotEditorE2E, AnAuthorPlotsTheStoryInEveryView) {
 }
 
 TEST_F(PlotEditorE2E, AnEmptyPlotAndALargeCorkboard) {
-    const Plot empty = await(author->client.plot.createPlotFromRequest(NewPlotRequest{.projectId = project.id, .name = "Blank page"}));
+    const Plot empty =
+        await(author->client.plot.createPlotFromRequest(NewPlotRequest{.projectId = project.id, .name = "Blank page"}));
     section->controller().openTab(WorkspaceTab(WorkspaceTabKind::plot, idOf(empty.id), QStringLiteral("Blank page")));
     PlottingEditor* e = nullptr;
     ASSERT_TRUE(waitForServer([&] {
@@ -371,12 +379,9 @@ TEST_F(PlotEditorE2E, AnEmptyPlotAndALargeCorkboard) {
             sc.targetWordCount = 1500;
             ch.scenes->push_back(sc);
         }
-        if (c < 70)
-            (*big.books)[0].chapters->push_back(ch);
-        else if (c < 140)
-            (*big.books)[1].chapters->push_back(ch);
-        else
-            big.chapters->push_back(ch);
+        if (c < 70) (*big.books)[0].chapters->push_back(ch);
+        else if (c < 140) (*big.books)[1].chapters->push_back(ch);
+        else big.chapters->push_back(ch);
     }
     PlotViewData data;
     data.lists = std::make_shared<const plot_views::PlotLists>(plot_views::PlotLists::of(big));

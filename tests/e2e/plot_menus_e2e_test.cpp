@@ -103,13 +103,15 @@ protected:
     Client& client() { return tessarine_testing::clientOf(*studio); }
 
     void currentProjectWithPlot() {
-        const auto profile = await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        const auto profile = await(
+            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
         ASSERT_TRUE(profile);
         NewProjectRequest request;
         request.authorProfile = *profile;
         request.name = "Saga";
         project = await(client().projects.createProject(request));
-        plot = await(client().plot.createPlotFromRequest(NewPlotRequest{.projectId = project.id, .name = "The Long Voyage"}));
+        plot = await(
+            client().plot.createPlotFromRequest(NewPlotRequest{.projectId = project.id, .name = "The Long Voyage"}));
         await(client().projects.setAuthorCurrentProject(*profile, project.id));
         container().invalidate(authorProfileProvider);
         container().invalidate(initialLoadProvider);
@@ -162,9 +164,9 @@ protected:
             return check(last);
         });
         return ok && waitForServer([&] {
-            PlottingEditor* e = current();
-            return e && check(e->state().plot());
-        });
+                   PlottingEditor* e = current();
+                   return e && check(e->state().plot());
+               });
     }
 
     static std::vector<PlotChapter> allChapters(const Plot& p) {
@@ -295,9 +297,10 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     ASSERT_TRUE(waitUntil([&] { return ed()->emptyState()->isVisible(); }));
     const QPointer<PlottingEditor> first = ed();
     std::vector<LiveReloadEvent> reloads;
-    auto reloadWatch = container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
-        if (next.event) reloads.push_back(*next.event);
-    });
+    auto reloadWatch =
+        container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
+            if (next.event) reloads.push_back(*next.event);
+        });
 
     // 1. New Book (header).
     header(QStringLiteral("New Book"));
@@ -324,7 +327,8 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
 
     // 3. New Part in the book (the corkboard's book menu).
     tapBoard(waitForBoardRect([&] { return board()->dividerMenuRect(QStringLiteral("BOOK 1: The Harbour")); }));
-    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"), QStringLiteral("Delete")},
+    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"),
+                       QStringLiteral("Delete")},
                       "menu_book"),
            QStringLiteral("New Part"));
     answer(QStringLiteral("New Part"), QStringLiteral("Departure Day"), QStringLiteral("Create"));
@@ -336,7 +340,8 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
 
     // 4. New Chapter in the book (the book menu), no act label.
     tapBoard(waitForBoardRect([&] { return board()->dividerMenuRect(QStringLiteral("BOOK 1: The Harbour")); }));
-    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"), QStringLiteral("Delete")}),
+    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"),
+                       QStringLiteral("Delete")}),
            QStringLiteral("New Chapter"));
     {
         TessarineDialog* d = dialog(QStringLiteral("New Chapter"));
@@ -381,14 +386,17 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
         return !partMenu.isEmpty();
     }));
     tap(ed()->outline()->tree()->viewport(), partMenu.center());
-    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("Rename"), QStringLiteral("Delete")}), QStringLiteral("Rename"));
-    answer(QStringLiteral("Rename Part"), QStringLiteral("Departure at Dawn"), QStringLiteral("Rename"), "prompt_rename_part");
+    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("Rename"), QStringLiteral("Delete")}),
+           QStringLiteral("Rename"));
+    answer(QStringLiteral("Rename Part"), QStringLiteral("Departure at Dawn"), QStringLiteral("Rename"),
+           "prompt_rename_part");
     ASSERT_TRUE(serverHas([](const Plot& p) { return partTitled(p, "Departure at Dawn").has_value(); }));
 
     // 7. Rename the book (the corkboard's book menu).
     ed()->viewButton(PlottingView::corkboard)->click();
     tapBoard(waitForBoardRect([&] { return board()->dividerMenuRect(QStringLiteral("BOOK 1: The Harbour")); }));
-    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"), QStringLiteral("Delete")}),
+    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"),
+                       QStringLiteral("Delete")}),
            QStringLiteral("Rename"));
     answer(QStringLiteral("Rename Book"), QStringLiteral("The Harbour Town"), QStringLiteral("Rename"));
     ASSERT_TRUE(serverHas([](const Plot& p) { return bookTitled(p, "The Harbour Town").has_value(); }));
@@ -401,8 +409,8 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
 
     // 9. Rename the chapter (its menu on the corkboard).
     tapBoard(waitForBoardRect([&] { return board()->chapterMenuRect(prologueId); }));
-    const QStringList chapterEntries{QStringLiteral("Rename"), QStringLiteral("Change act label"), QStringLiteral("Move to part\u2026"),
-                                     QStringLiteral("Delete")};
+    const QStringList chapterEntries{QStringLiteral("Rename"), QStringLiteral("Change act label"),
+                                     QStringLiteral("Move to part\u2026"), QStringLiteral("Delete")};
     choose(openedMenu(chapterEntries, "menu_chapter"), QStringLiteral("Rename"));
     answer(QStringLiteral("Rename Chapter"), QStringLiteral("The Letter"), QStringLiteral("Rename"));
     ASSERT_TRUE(serverHas([](const Plot& p) { return chapterTitled(p, "The Letter").has_value(); }));
@@ -481,7 +489,8 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
     }
     ASSERT_TRUE(serverHas([&](const Plot& p) {
         const auto s = sceneTitled(p, "A letter arrives");
-        return s && s->targetWordCount == std::optional<std::int64_t>(2500) && s->goal == std::optional<std::string>("To leave home") &&
+        return s && s->targetWordCount == std::optional<std::int64_t>(2500) &&
+               s->goal == std::optional<std::string>("To leave home") &&
                s->povCharacter == std::optional<std::string>("Ann");
     }));
 
@@ -510,11 +519,12 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
         return ed()->outline()->isVisible() && !partMenu.isEmpty();
     }));
     tap(ed()->outline()->tree()->viewport(), partMenu.center());
-    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("Rename"), QStringLiteral("Delete")}), QStringLiteral("Delete"));
+    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("Rename"), QStringLiteral("Delete")}),
+           QStringLiteral("Delete"));
     confirm(QStringLiteral("Delete Part"), "confirm_delete_part");
     ASSERT_TRUE(serverHas([](const Plot& p) {
-        return !partTitled(p, "Departure at Dawn") && chapterTitled(p, "Cast off") && !chapterTitled(p, "Cast off")->plotPartId &&
-               chapterTitled(p, "On the quay");
+        return !partTitled(p, "Departure at Dawn") && chapterTitled(p, "Cast off") &&
+               !chapterTitled(p, "Cast off")->plotPartId && chapterTitled(p, "On the quay");
     }));
 
     // 16. Delete a chapter (its corkboard menu).
@@ -533,7 +543,8 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
         return ed()->outline()->isVisible() && !bookMenu.isEmpty();
     }));
     tap(ed()->outline()->tree()->viewport(), bookMenu.center());
-    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"), QStringLiteral("Delete")},
+    choose(openedMenu({QStringLiteral("New Chapter"), QStringLiteral("New Part"), QStringLiteral("Rename"),
+                       QStringLiteral("Delete")},
                       "menu_book_outline"),
            QStringLiteral("Delete"));
     {
@@ -541,7 +552,8 @@ TEST_F(PlotMenusE2E, EveryStructureCommandThroughTheEditorsMenus) {
         ASSERT_TRUE(d);
         QStringList texts;
         for (auto* l : d->findChildren<QLabel*>()) texts << l->text();
-        EXPECT_TRUE(texts.contains(QStringLiteral("Delete \"The Harbour Town\"? This will permanently delete all 2 chapter(s) and their scenes.")))
+        EXPECT_TRUE(texts.contains(QStringLiteral(
+            "Delete \"The Harbour Town\"? This will permanently delete all 2 chapter(s) and their scenes.")))
             << texts.join(QLatin1Char('|')).toStdString();
         saveShot(*d, QStringLiteral("confirm_delete_book"));
         click(buttonLabelled(d, QStringLiteral("Delete")));
@@ -678,7 +690,8 @@ TEST_F(PlotMenusE2E, OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
         return partTitled(p, "Night Watch") && sceneTitled(p, "Lightning") && chapterTitled(p, "Storm") &&
                chapterTitled(p, "Storm")->actLabel == std::optional<std::string>("Act II");
     }));
-    ASSERT_TRUE(waitUntil([&] { return !board()->dividerMenuRect(QStringLiteral("BOOK 2: The Lighthouse")).isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !board()->dividerMenuRect(QStringLiteral("BOOK 2: The Lighthouse")).isEmpty(); }));
     saveShot(*studio, QStringLiteral("offline_corkboard"));
 
     // All of it waits in the queue, four records under temporary ids; the server heard nothing.
@@ -698,10 +711,12 @@ TEST_F(PlotMenusE2E, OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
 
     // Back online: the queue replays.
     machine.network->report(QStringLiteral("wifi"));
-    ASSERT_TRUE(waitForServer([&] {
-        const auto& s = container().read(writeQueueProvider);
-        return s.count() == 0 && !s.syncing;
-    }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitForServer(
+        [&] {
+            const auto& s = container().read(writeQueueProvider);
+            return s.count() == 0 && !s.syncing;
+        },
+        std::chrono::seconds(60)));
     EXPECT_FALSE(container().read(writeQueueProvider).lastError);
     auto hasTree = [](const Plot& p) {
         const auto book = bookTitled(p, "The Harbour");
@@ -709,9 +724,9 @@ TEST_F(PlotMenusE2E, OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
         const auto storm = chapterTitled(p, "Storm");
         const auto lightning = sceneTitled(p, "Lightning");
         return book && part && storm && lightning && part->plotBookId == book->id && storm->plotBookId == book->id &&
-               storm->plotPartId == part->id && storm->actLabel == std::optional<std::string>("Act II") && storm->scenes &&
-               storm->scenes->size() == 1 && (*storm->scenes)[0].id == lightning->id && !chapterTitled(p, "Doomed") &&
-               bookTitled(p, "The Lighthouse") &&
+               storm->plotPartId == part->id && storm->actLabel == std::optional<std::string>("Act II") &&
+               storm->scenes && storm->scenes->size() == 1 && (*storm->scenes)[0].id == lightning->id &&
+               !chapterTitled(p, "Doomed") && bookTitled(p, "The Lighthouse") &&
                // Numbered as the server numbers them; the replayed act label keeps the numbers.
                storm->chapterNumber == 2 && storm->sortOrder == 1 && lightning->sceneNumber == 1 &&
                bookTitled(p, "The Lighthouse")->bookNumber == 2;
@@ -720,7 +735,8 @@ TEST_F(PlotMenusE2E, OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
     const Plot after = stored();
     // The server's records are its own, and the editor shows the same ones.
     const std::string serverText = tessarine_client::dumpJson(after.toJson());
-    for (const std::string& temp : temporaryIds) EXPECT_EQ(serverText.find(temp), std::string::npos) << "server has " << temp;
+    for (const std::string& temp : temporaryIds)
+        EXPECT_EQ(serverText.find(temp), std::string::npos) << "server has " << temp;
     ASSERT_TRUE(waitForServer([&] {
         PlottingEditor* e = current();
         if (!e || !hasTree(e->state().plot())) return false;

@@ -99,7 +99,8 @@ QAbstractButton* buttonWithText(QWidget* root, const QString& text) {
 
 void release(QWidget* target) {
     const QPointF at(8, 8);
-    QMouseEvent event(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
 
@@ -162,10 +163,12 @@ protected:
         const AuthorProfile me = p.profile;
         return std::make_unique<ProviderContainer>(std::vector<Override>{
             clientProvider.overrideWithValue(p.client),
-            cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")))),
+            cacheStoreProvider.overrideWithValue(
+                std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")))),
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            fetchRetryDelayProvider.overrideWithValue(
+                [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
             connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
             authorProfileProvider.overrideWith([me](Ref) -> QCoro::Task<AuthorProfile> { co_return me; }),
             aiEnabledProvider.overrideWithValue(false),
@@ -184,12 +187,14 @@ protected:
         owner.profile.currentProjectId = project.id;
         book = await(c.projects.createBook(NewBookRequest{.project = project, .title = "Tides"}));
         const Draft draft = await(c.projects.createDraft(NewDraftRequest{.name = "First draft", .bookId = book.id}));
-        chapter = await(c.projects.createChapter(NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
+        chapter = await(c.projects.createChapter(
+            NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
         scene = *await(c.projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Arrival"}));
         RecordList<Scene> list;
         list.push_back(scene);
         chapter.scenes = list;
-        await(c.projects.saveSceneContent(scene.id, std::string(R"([{"insert":")") + kOriginal + R"(\n"}])", 11, 11, 50));
+        await(
+            c.projects.saveSceneContent(scene.id, std::string(R"([{"insert":")") + kOriginal + R"(\n"}])", 11, 11, 50));
         // The project's character template names the "Role" field "Occupation" on the card.
         WorldNodeTemplate character;
         character.projectId = project.id;
@@ -246,7 +251,8 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
         setCurrentAuthor(editor.profile);
         auto scope = containerFor(editor);
         QWidget window;
-        rich_text_editor::installRichLocalizations(&window, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+        rich_text_editor::installRichLocalizations(
+            &window, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
         auto* row = new QHBoxLayout(&window);
         DocumentEditorConfig config{scene.id, ChapterOutline::of(chapter), std::nullopt, false, true};
         auto docEditor = makeDocumentEditor(*scope, config, {}, &window);
@@ -272,7 +278,8 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
         const int old = QString::fromUtf8(kOriginal).indexOf(QStringLiteral("old "));
         c->replaceText(old, 4, QString(), rich_text_editor::TextSelection::collapsed(old));
         ASSERT_TRUE(waitUntil([&] { return track->countLabel()->text() == QStringLiteral("2 pending changes"); }));
-        EXPECT_EQ(c->document().toPlainText().trimmed(), QString::fromUtf8(kOriginal) + QStringLiteral(" A gull cried."));
+        EXPECT_EQ(c->document().toPlainText().trimmed(),
+                  QString::fromUtf8(kOriginal) + QStringLiteral(" A gull cried."));
         // An editor that tracks its own edits cannot accept them.
         EXPECT_FALSE(track->acceptAllButton()->isEnabled());
 
@@ -287,7 +294,8 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
         shoot(&window, QStringLiteral("editor_marks_and_panels.png"));
 
         // The autosave keeps the marks; the server takes it.
-        ASSERT_TRUE(waitForServer([&] { return !state.hasUnsavedChanges() && storedHasMarks(*editor.client, scene.id); }));
+        ASSERT_TRUE(
+            waitForServer([&] { return !state.hasUnsavedChanges() && storedHasMarks(*editor.client, scene.id); }));
         docEditor.reset();
     }
 
@@ -300,15 +308,18 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     setCurrentAuthor(owner.profile);
     auto scope = containerFor(owner);
     auto window = std::make_unique<QWidget>();
-    rich_text_editor::installRichLocalizations(window.get(), rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+    rich_text_editor::installRichLocalizations(
+        window.get(), rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
     window->resize(1440, 900);
     auto* section = new WorkspaceSection(*scope, window.get());
     section->setGeometry(window->rect());
     window->show();
     ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
-    section->controller().openTab(WorkspaceTab(WorkspaceTabKind::chapter, QString::fromStdString(chapter.id.toString()), QStringLiteral("Harbour")));
+    section->controller().openTab(WorkspaceTab(WorkspaceTabKind::chapter, QString::fromStdString(chapter.id.toString()),
+                                               QStringLiteral("Harbour")));
     auto host = [&] { return window->findChild<ManuscriptTabWithRail*>(); };
-    ASSERT_TRUE(waitForServer([&] { return host() && host()->editor() && host()->editor()->state().isLoaded(scene.id); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return host() && host()->editor() && host()->editor()->state().isLoaded(scene.id); }));
     DocumentEditor* ownerEditor = host()->editor();
     DocumentEditorState& state = ownerEditor->state();
     ASSERT_TRUE(waitUntil([&] { return host()->rail()->preferencesRead(); }));
@@ -343,7 +354,8 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     ASSERT_TRUE(waitUntil([&] { return pressOn(QStringLiteral("Deleted by Bea"), QStringLiteral("rejectChange")); }));
     ASSERT_TRUE(waitUntil([&] { return track->countLabel()->text() == QStringLiteral("0 pending changes"); }));
     const std::string reviewed = std::string(kOriginal) + " A gull cried.";
-    ASSERT_TRUE(waitForServer([&] { return storedText(*owner.client, scene.id) == reviewed && !storedHasMarks(*owner.client, scene.id); }));
+    ASSERT_TRUE(waitForServer(
+        [&] { return storedText(*owner.client, scene.id) == reviewed && !storedHasMarks(*owner.client, scene.id); }));
 
     // The comment with its quote: a reply, then resolved.
     host()->rail()->requestTool(WritingTool::comments);
@@ -351,11 +363,14 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     auto* comments = window->findChild<CommentsPanel*>();
     ASSERT_TRUE(waitForServer([&] { return comments->threadViews().size() == 1; }));
     CommentThreadView* thread = comments->threadViews()[0];
-    EXPECT_EQ(thread->findChild<QLabel*>(QStringLiteral("commentQuoteText"))->text(), QStringLiteral("\"The boats were still\""));
+    EXPECT_EQ(thread->findChild<QLabel*>(QStringLiteral("commentQuoteText"))->text(),
+              QStringLiteral("\"The boats were still\""));
     thread->toggleReply();
     thread->replyField()->setPlainText(QStringLiteral("Keep it quiet."));
     thread->submitReply();
-    ASSERT_TRUE(waitForServer([&] { return comments->threadViews().size() == 1 && comments->threadViews()[0]->thread().replies.size() == 1; }));
+    ASSERT_TRUE(waitForServer([&] {
+        return comments->threadViews().size() == 1 && comments->threadViews()[0]->thread().replies.size() == 1;
+    }));
     shoot(window.get(), QStringLiteral("comment_thread.png"));
     comments->threadViews()[0]->toggleResolve();
     ASSERT_TRUE(waitForServer([&] { return comments->threadViews().empty(); }));
@@ -375,7 +390,8 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     ASSERT_TRUE(waitForServer([&] { return revisions->countLabel()->text() == QStringLiteral("1 snapshot"); }));
     auto* c = state.existingController(scene.id);
     const QString rewrite = QStringLiteral("Mara Vell sailed out before dawn. The boats were still.");
-    c->replaceText(0, c->document().length() - 1, rewrite, rich_text_editor::TextSelection::collapsed(int(rewrite.size())));
+    c->replaceText(0, c->document().length() - 1, rewrite,
+                   rich_text_editor::TextSelection::collapsed(int(rewrite.size())));
     ASSERT_TRUE(waitForServer([&] { return storedText(*owner.client, scene.id) == rewrite.toStdString(); }));
     ASSERT_TRUE(waitUntil([&] { return revisions->findChild<QWidget*>(QStringLiteral("revisionCard")) != nullptr; }));
     release(revisions->findChild<QWidget*>(QStringLiteral("revisionCard")));
@@ -390,10 +406,13 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     EXPECT_TRUE(removed && added);
     shoot(window.get(), QStringLiteral("comparison.png"));
     window->findChild<QAbstractButton*>(QStringLiteral("restoreFromDiff"))->click();
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("restoreSnapshotDialog")) != nullptr; }));
-    buttonWithText(window->findChild<QWidget*>(QStringLiteral("restoreSnapshotDialog")), QStringLiteral("Restore"))->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("restoreSnapshotDialog")) != nullptr; }));
+    buttonWithText(window->findChild<QWidget*>(QStringLiteral("restoreSnapshotDialog")), QStringLiteral("Restore"))
+        ->click();
     ASSERT_TRUE(waitUntil([&] { return window->findChild<RevisionDiffView*>() == nullptr; }));
-    ASSERT_TRUE(waitForServer([&] { return storedText(*owner.client, scene.id) == reviewed && !state.hasUnsavedChanges(); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return storedText(*owner.client, scene.id) == reviewed && !state.hasUnsavedChanges(); }));
 
     // The mention of Mara Vell: marked after the pause, hovered, reported.
     auto* view = ownerEditor->sceneEditor(scene.id);
@@ -404,7 +423,8 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     }));
     const QRectF caret = view->upToDateRenderEditor().getLocalRectForCaret(rich_text_editor::TextPosition{3});
     const QPointF at = caret.center();
-    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(view->viewport(), &move);
     ASSERT_TRUE(waitUntil([&] {
         auto* card = ownerEditor->findChild<QWidget*>(QStringLiteral("worldNodeHoverCard"));
@@ -418,7 +438,8 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
         for (QLabel* l : ownerEditor->findChildren<QLabel*>(QStringLiteral("hoverField")))
             if (l->text() == QStringLiteral("<b>Occupation:</b> Pilot")) return true;
         // The templates were still loading when the card was built: it is built again on the next hover.
-        QMouseEvent again(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent again(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &again);
         return false;
     }));
@@ -429,7 +450,8 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     }));
 
     // The book's tab: its counts and who it is shared with.
-    section->controller().openTab(WorkspaceTab(WorkspaceTabKind::book, QString::fromStdString(book.id.toString()), QStringLiteral("Tides")));
+    section->controller().openTab(
+        WorkspaceTab(WorkspaceTabKind::book, QString::fromStdString(book.id.toString()), QStringLiteral("Tides")));
     ASSERT_TRUE(waitForServer([&] { return window->findChild<BookDetailsView*>() != nullptr; }));
     auto* details = window->findChild<BookDetailsView*>();
     QStringList figures;
@@ -441,8 +463,10 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     for (const Book& b : *(*loaded)->books)
         if (b.id == book.id) expected = bookCounts(b);
     EXPECT_GE(expected.scenes, 1);
-    EXPECT_EQ(figures, (QStringList{QString::number(expected.drafts), QString::number(expected.chapters), QString::number(expected.scenes)}));
-    ASSERT_TRUE(waitForServer([&] { return details->findChildren<QLabel*>(QStringLiteral("collaboratorRole")).size() == 2; }));
+    EXPECT_EQ(figures, (QStringList{QString::number(expected.drafts), QString::number(expected.chapters),
+                                    QString::number(expected.scenes)}));
+    ASSERT_TRUE(
+        waitForServer([&] { return details->findChildren<QLabel*>(QStringLiteral("collaboratorRole")).size() == 2; }));
     shoot(window.get(), QStringLiteral("book_details.png"));
     window.reset();
 }
@@ -493,7 +517,8 @@ TEST_F(ReviewE2E, SharedBookViewFollowsTheRoleAndSavesBeforeGoingBack) {
         EXPECT_TRUE(state.config().trackChanges);
         EXPECT_FALSE(state.config().readOnly);
         // The rail follows the scene (its tool is what this run last chose, comments at first).
-        ASSERT_TRUE(waitUntil([&] { return view->rail() && view->rail()->sceneId() == std::optional<UuidValue>(scene.id); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return view->rail() && view->rail()->sceneId() == std::optional<UuidValue>(scene.id); }));
         ASSERT_TRUE(waitUntil([&] { return sceneRow(view) && sceneRow(view)->property("selected").toBool(); }));
         auto* c = state.existingController(scene.id);
         const int end = c->document().length() - 1;

@@ -77,7 +77,8 @@ protected:
         author = std::make_shared<tessarine_testing::SignedInClient>(server.address());
         await(server.registerAccount(author->client, email, password));
         author->signIn(email, password);
-        const auto profile = *await(author->client.author.getAuthorProfile(author->session->currentSession()->authUserId));
+        const auto profile =
+            *await(author->client.author.getAuthorProfile(author->session->currentSession()->authUserId));
         project = await(author->client.projects.createProject(
             tessarine_client::NewProjectRequest{.authorProfile = profile, .name = "Series"}));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
@@ -118,16 +119,17 @@ protected:
         editor->resize(window.size());
         editor->show();
         editor->onSave = [this, documentId] {
-            launch(QStringLiteral("test"), [](ProviderContainer& scope, ScreenplayActions::Blocks blocks, UuidValue id,
-                                              int* saves, bool* failed) -> QCoro::Task<void> {
-                try {
-                    co_await ScreenplayActions::saveBlocks(scope, std::move(blocks), id);
-                } catch (...) {
-                    *failed = true;
-                }
-                ++*saves;
-            }(*container, serverBlocksOfScript(controller->document(), documentId, DateTime::now()), documentId, &saves,
-                                          &saveFailed));
+            launch(QStringLiteral("test"),
+                   [](ProviderContainer& scope, ScreenplayActions::Blocks blocks, UuidValue id, int* saves,
+                      bool* failed) -> QCoro::Task<void> {
+                       try {
+                           co_await ScreenplayActions::saveBlocks(scope, std::move(blocks), id);
+                       } catch (...) {
+                           *failed = true;
+                       }
+                       ++*saves;
+                   }(*container, serverBlocksOfScript(controller->document(), documentId, DateTime::now()), documentId,
+                                    &saves, &saveFailed));
         };
         tessarine_testing::drainEvents();
     }
@@ -141,7 +143,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> serverBlocks(const UuidValue& documentId) {
         const ScreenplayDocument d = await(author->client.screenplay.getDocument(documentId));
         std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& b : d.blocks.value_or(decltype(d.blocks)::value_type{})) out.emplace_back(b.elementType, b.text);
+        for (const auto& b : d.blocks.value_or(decltype(d.blocks)::value_type{}))
+            out.emplace_back(b.elementType, b.text);
         return out;
     }
     // Another device changes the script.
@@ -158,7 +161,8 @@ protected:
     // Writes a scene, saves it, takes the server down, edits and saves again offline, lets
     // another device change the script, and brings the server back to the conflict.
     UuidValue writeThenConflict() {
-        const ScreenplayDocument created = await(author->client.screenplay.createDocument(project.id, "Pilot", DateTime::now()));
+        const ScreenplayDocument created =
+            await(author->client.screenplay.createDocument(project.id, "Pilot", DateTime::now()));
         openEditor(created.id);
         editor->insertElement(ScriptElementType::sceneHeading);
         type(field(), QStringLiteral("INT. LIGHTHOUSE - NIGHT"));
@@ -172,11 +176,11 @@ protected:
         key(field(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         type(field(), QStringLiteral("Anyone at all?"));
         save();
-        EXPECT_EQ(serverBlocks(created.id),
-                  (std::vector<std::pair<std::string, std::string>>{{"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
-                                                                    {"action", "Rain hammers the glass."},
-                                                                    {"character", "mara"},
-                                                                    {"dialogue", "Is anyone out there?\nAnyone at all?"}}));
+        EXPECT_EQ(serverBlocks(created.id), (std::vector<std::pair<std::string, std::string>>{
+                                                {"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
+                                                {"action", "Rain hammers the glass."},
+                                                {"character", "mara"},
+                                                {"dialogue", "Is anyone out there?\nAnyone at all?"}}));
         const ScreenplayDocument stored = await(author->client.screenplay.getDocument(created.id));
         std::vector<QString> serverIds;
         for (const auto& b : *stored.blocks) serverIds.push_back(QString::fromStdString(b.id.toString()));
@@ -217,7 +221,8 @@ TEST_F(ScreenplayE2E, TypedSceneSavesInOrderAndKeepMineWinsTheConflict) {
     ASSERT_TRUE(queueState().pendingConflict);
     EXPECT_EQ(queueState().pendingConflict->sceneId, id);
     container->read(writeQueueProvider.notifier()).resolveConflict(true);
-    ASSERT_TRUE(tessarine_testing::waitForServer([&] { return queueState().pending.empty() && !queueState().syncing; }));
+    ASSERT_TRUE(
+        tessarine_testing::waitForServer([&] { return queueState().pending.empty() && !queueState().syncing; }));
     EXPECT_EQ(serverBlocks(id).back().second, "Is anyone out there?\nAnyone at all? Hello?");
     screenshot(editor, QStringLiteral("screen_script.png"));
 }
@@ -233,7 +238,8 @@ TEST_F(ScreenplayE2E, TakeTheirsDropsTheQueuedSaveAndReloadsTheirScript) {
 }
 
 TEST_F(ScreenplayE2E, StageScriptNarrowToolbarAndCheckDialogScreenshots) {
-    const ScreenplayDocument created = await(author->client.screenplay.createDocument(project.id, "Play", DateTime::now()));
+    const ScreenplayDocument created =
+        await(author->client.screenplay.createDocument(project.id, "Play", DateTime::now()));
     // A stage play arrives as the server keeps it; the profile travels with the document.
     QFile stagePlay(QDir::cleanPath(QStringLiteral(TESSARINE_TEST_DATA "/../e2e/data/stage_play.fdx")));
     ASSERT_TRUE(stagePlay.open(QIODevice::ReadOnly));

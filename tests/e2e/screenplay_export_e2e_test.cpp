@@ -75,7 +75,8 @@ std::optional<Run> runTool(const QString& program, const QStringList& args) {
         process.kill();
         return Run{-1, u"timed out"_s};
     }
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAll())};
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAll())};
 }
 
 class ScreenplayExportE2E : public ::testing::Test {
@@ -84,7 +85,8 @@ protected:
         files = std::make_shared<FakeFileDialogs>();
         scoped = std::make_unique<ScopedFileDialogs>(files);
         studio = machine.startStudio(QSize(1400, 900));
-        ASSERT_NO_FATAL_FAILURE(signUpThroughForm(*studio, machine.server, "scripts@example.org", "a long enough password"));
+        ASSERT_NO_FATAL_FAILURE(
+            signUpThroughForm(*studio, machine.server, "scripts@example.org", "a long enough password"));
     }
     void TearDown() override {
         studio.reset();
@@ -105,8 +107,11 @@ protected:
         document = await(client().screenplay.createDocument(project.id, "Lighthouse", DateTime::now().toUtc()));
         RecordList<ScreenplayBlock> blocks;
         const std::vector<std::pair<std::string, std::string>> lines = {
-            {"sceneHeading", "INT. LIGHTHOUSE - NIGHT"}, {"action", "Rain hammers the glass & the lamp turns."},
-            {"character", "MARA"}, {"dialogue", "Is anyone out there? <Over>"}, {"songLyric", "Oh keeper, keep the light"},
+            {"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
+            {"action", "Rain hammers the glass & the lamp turns."},
+            {"character", "MARA"},
+            {"dialogue", "Is anyone out there? <Over>"},
+            {"songLyric", "Oh keeper, keep the light"},
             {"transition", "CUT TO:"}};
         std::int64_t order = 0;
         for (const auto& [type, text] : lines) {
@@ -120,7 +125,8 @@ protected:
         }
         document = await(client().screenplay.saveBlocks(document.id, blocks, DateTime::now().toUtc(), std::nullopt));
         document = await(client().screenplay.updateTitlePage(
-            document.id, R"({"title":"LIGHTHOUSE","credit":"by Mara Quill","revisionLabel":"Blue draft"})", DateTime::now().toUtc()));
+            document.id, R"({"title":"LIGHTHOUSE","credit":"by Mara Quill","revisionLabel":"Blue draft"})",
+            DateTime::now().toUtc()));
         container().invalidate(authorProfileProvider);
         container().invalidate(initialLoadProvider);
     }
@@ -132,7 +138,8 @@ protected:
         click(main->rail()->entryFor(TessarineSection::workspace));
         // Tabs belong to the current project: open it once the workspace has loaded it.
         const QString projectText = QString::fromStdString(project.id.toString()).toLower();
-        EXPECT_TRUE(waitForServer([&] { return container().read(workspaceControllerProvider)->projectId() == projectText; }));
+        EXPECT_TRUE(
+            waitForServer([&] { return container().read(workspaceControllerProvider)->projectId() == projectText; }));
         const auto* open = registries(container()).command(commands::openWorkspaceTab);
         EXPECT_TRUE(open);
         if (!open) return nullptr;
@@ -151,7 +158,8 @@ protected:
         static_cast<QPushButton*>(ws->documentPanel()->entry(u"Export screenplay"_s))->click();
         ScreenplayExportDialog* dialog = nullptr;
         EXPECT_TRUE(waitUntil([&] {
-            if (auto* d = openDialogTitled(studio.get(), u"Export screenplay"_s)) dialog = d->findChild<ScreenplayExportDialog*>();
+            if (auto* d = openDialogTitled(studio.get(), u"Export screenplay"_s))
+                dialog = d->findChild<ScreenplayExportDialog*>();
             return dialog != nullptr;
         }));
         return dialog;
@@ -161,8 +169,11 @@ protected:
     bool runAndWait(ScreenplayExportDialog* dialog, QWidget* button) {
         QPointer<ScreenplayExportDialog> alive(dialog);
         click(button);
-        return waitForServer([&] { return !alive || alive->frame()->isClosed() || (!alive->isExporting() && !alive->errorText().isEmpty()); },
-                             std::chrono::seconds(60));
+        return waitForServer(
+            [&] {
+                return !alive || alive->frame()->isClosed() || (!alive->isExporting() && !alive->errorText().isEmpty());
+            },
+            std::chrono::seconds(60));
     }
 
     QTemporaryDir out;
@@ -194,13 +205,15 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
     EXPECT_TRUE(wordsBefore.endsWith(u" words"_s)) << wordsBefore.toStdString();
     click(card->editButton());
     TessarineDialog* targets = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (targets = openDialogTitled(studio.get(), u"Progress targets"_s)) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (targets = openDialogTitled(studio.get(), u"Progress targets"_s)) != nullptr; }));
     targets->findChild<QLineEdit*>(u"creative-progress-word-target"_s)->setText(u"20000"_s);
     targets->findChild<QLineEdit*>(u"creative-progress-unit-target"_s)->setText(u" 110 "_s);
     saveShot(*studio, u"02_progress_targets"_s);
     click(buttonLabelled(targets, u"Save"_s));
     ASSERT_TRUE(waitForServer([&] { return card->unitText() == u"1 / 110 pages"_s; }));
-    const auto stored = await(client().creativeProgress.getCreativeProgress(tessarine_client::CreativeDocumentType::screenplay, document.id));
+    const auto stored = await(
+        client().creativeProgress.getCreativeProgress(tessarine_client::CreativeDocumentType::screenplay, document.id));
     EXPECT_EQ(stored.wordTarget, 20000);
     EXPECT_EQ(stored.unitTarget, 110);
     // Typing and saving reads the counts again.
@@ -234,7 +247,8 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
     ASSERT_TRUE(runAndWait(dialog, dialog->exportButton()));
     ASSERT_TRUE(QFile::exists(fdxPath));
     EXPECT_EQ(files->requests.last().suggestedName, u"Lighthouse.fdx"_s);
-    if (const auto lint = runTool(u"xmllint"_s, {u"--noout"_s, fdxPath})) EXPECT_EQ(lint->exitCode, 0) << lint->output.toStdString();
+    if (const auto lint = runTool(u"xmllint"_s, {u"--noout"_s, fdxPath}))
+        EXPECT_EQ(lint->exitCode, 0) << lint->output.toStdString();
     QFile fdx(fdxPath);
     ASSERT_TRUE(fdx.open(QIODevice::ReadOnly));
     EXPECT_TRUE(fdx.readAll().contains("Is anyone out there? &lt;Over&gt;"));
@@ -251,10 +265,12 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
     QFile pdf(pdfPath);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, pdfPath})) EXPECT_EQ(check->exitCode, 0) << check->output.toStdString();
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, pdfPath}))
+        EXPECT_EQ(check->exitCode, 0) << check->output.toStdString();
     if (const auto info = runTool(u"pdfinfo"_s, {pdfPath})) {
         EXPECT_EQ(info->exitCode, 0);
-        EXPECT_TRUE(info->output.contains(QRegularExpression(u"Pages:\\s+2"_s))) << info->output.toStdString();  // title page + script
+        EXPECT_TRUE(info->output.contains(QRegularExpression(u"Pages:\\s+2"_s)))
+            << info->output.toStdString();  // title page + script
     }
     if (const auto text = runTool(u"pdftotext"_s, {u"-layout"_s, pdfPath, u"-"_s})) {
         EXPECT_TRUE(text->output.contains(u"INT. LIGHTHOUSE - NIGHT"_s)) << text->output.toStdString();
@@ -273,7 +289,8 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
     files->answer(docxPath);
     ASSERT_TRUE(runAndWait(dialog, dialog->exportButton()));
     ASSERT_TRUE(QFile::exists(docxPath));
-    if (const auto zip = runTool(u"python3"_s, {u"-m"_s, u"zipfile"_s, u"-t"_s, docxPath})) EXPECT_EQ(zip->exitCode, 0) << zip->output.toStdString();
+    if (const auto zip = runTool(u"python3"_s, {u"-m"_s, u"zipfile"_s, u"-t"_s, docxPath}))
+        EXPECT_EQ(zip->exitCode, 0) << zip->output.toStdString();
 
     // ---- the server stops mid-export: the error and "Try again", which works once it is back ----
     dialog = openExport(ws);

@@ -102,7 +102,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, "screen@example.com",
                                                                      "a long enough password"));
         client = &tessarine_testing::clientOf(*studio);
-        profile = *await(client->author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        profile = *await(
+            client->author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
     }
 
     void TearDown() override {
@@ -167,7 +168,8 @@ protected:
     // The project's start tab, then "New screenplay" with the title: its tab opens on the new
     // document, which the server holds.
     ScreenplayWorkspace* newScreenplay(const QString& typedTitle, const QString& title, UuidValue& id) {
-        tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+        tabs().openTab(
+            WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
         if (!waitUntil([&] { return startScreen() != nullptr; })) return nullptr;
         shot(QStringLiteral("01_start_screen.png"));
         startScreen()->button(QStringLiteral("start-new-screenplay"))->click();
@@ -175,7 +177,9 @@ protected:
         if (!create) return nullptr;
         create->findChild<QLineEdit*>(QStringLiteral("screenplay-title"))->setText(typedTitle);
         actionOf(create, QStringLiteral("Create"))->click();
-        if (!waitForServer([&] { return tabs().activeTab() && tabs().activeTab()->kind() == WorkspaceTabKind::screenplayDocument; }))
+        if (!waitForServer([&] {
+                return tabs().activeTab() && tabs().activeTab()->kind() == WorkspaceTabKind::screenplayDocument;
+            }))
             return nullptr;
         EXPECT_EQ(tabs().activeTab()->title(), title);
         id = UuidValue::parse(tabs().activeTab()->targetId().toStdString());
@@ -233,7 +237,8 @@ protected:
     ScreenplayDocument serverDocument(const UuidValue& id) { return await(client->screenplay.getDocument(id)); }
     std::vector<std::pair<std::string, std::string>> serverBlocks(const UuidValue& id) {
         std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& b : serverDocument(id).blocks.value_or(RecordList<ScreenplayBlock>{})) out.emplace_back(b.elementType, b.text);
+        for (const auto& b : serverDocument(id).blocks.value_or(RecordList<ScreenplayBlock>{}))
+            out.emplace_back(b.elementType, b.text);
         return out;
     }
     QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -288,11 +293,11 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitForServer([&] { return ws->saveStatus() == ScreenplaySaveStatus::saved && saves > 0; }));
     tessarine_testing::runFor(std::chrono::milliseconds(700));
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(serverBlocks(pilotId), (std::vector<std::pair<std::string, std::string>>{
-                                         {"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
-                                         {"action", "Rain hammers the glass."},
-                                         {"character", "MARA"},
-                                         {"dialogue", "Is anyone out there?"}}));
+    EXPECT_EQ(serverBlocks(pilotId),
+              (std::vector<std::pair<std::string, std::string>>{{"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
+                                                                {"action", "Rain hammers the glass."},
+                                                                {"character", "MARA"},
+                                                                {"dialogue", "Is anyone out there?"}}));
     const QString headingId = ws->controller()->document().blocks().front().id();
     const QString dialogueId = ws->controller()->document().blocks().back().id();
     EXPECT_EQ(QString::fromStdString(serverDocument(pilotId).blocks->front().id.toString()), headingId);
@@ -304,8 +309,15 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     rail->railButton(ScreenplayToolbarPanel::beats)->click();
     ASSERT_TRUE(waitUntil([&] { return ws->beatBoard()->card(headingId) != nullptr; }));
     shot(QStringLiteral("03_panel_beats.png"));
-    ws->beatBoard()->card(headingId)->findChild<QToolButton*>(QStringLiteral("beat-status"))->menu()->actions().back()->trigger();
-    EXPECT_EQ(ws->beatBoard()->columnTitles(ScreenplayBeatStatus::finalised), QStringList{u"INT. LIGHTHOUSE - NIGHT"_s});
+    ws->beatBoard()
+        ->card(headingId)
+        ->findChild<QToolButton*>(QStringLiteral("beat-status"))
+        ->menu()
+        ->actions()
+        .back()
+        ->trigger();
+    EXPECT_EQ(ws->beatBoard()->columnTitles(ScreenplayBeatStatus::finalised),
+              QStringList{u"INT. LIGHTHOUSE - NIGHT"_s});
     ASSERT_TRUE(waitForServer([&] {
         const auto b = serverDocument(pilotId).blocks->front();
         return b.metadataJson && b.metadataJson->find("\"status\":\"final\"") != std::string::npos;
@@ -347,7 +359,8 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitUntil([&] { return review->headerText() == QStringLiteral("Active block · dialogue"); }));
     review->commentField()->setPlainText(QStringLiteral("  Make her sound colder.  "));
     review->findChild<QToolButton*>(QStringLiteral("review-send"))->click();
-    ASSERT_TRUE(waitForServer([&] { return review->threadTexts().contains(QStringLiteral("Make her sound colder.")); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return review->threadTexts().contains(QStringLiteral("Make her sound colder.")); }));
     EXPECT_TRUE(review->commentField()->toPlainText().isEmpty());
     ws->selectElement(dialogueId);
     key(editor->page()->field(), Qt::Key_End);
@@ -355,7 +368,8 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitForServer([&] { return ws->saveStatus() == ScreenplaySaveStatus::saved && !ws->isSavePending(); }));
     ws->selectElement(dialogueId);
     // The thread of the block is read again; on a busy machine that takes longer than any pause.
-    EXPECT_TRUE(waitForServer([&] { return review->threadTexts().contains(QStringLiteral("Make her sound colder.")); }));
+    EXPECT_TRUE(
+        waitForServer([&] { return review->threadTexts().contains(QStringLiteral("Make her sound colder.")); }));
     CreativeTarget onDialogue = *review->target();
     EXPECT_EQ(idText(*onDialogue.nodeId), dialogueId.toLower());
     const auto threads = await(client->creativeReview.listThreads(onDialogue));
@@ -389,7 +403,8 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
 
     // ---- goals ----
     rail->railButton(ScreenplayToolbarPanel::goals)->click();
-    ASSERT_TRUE(waitUntil([&] { return ws->goalsPanel()->statistics()->metricTexts().front() == QStringLiteral("2 Scenes"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return ws->goalsPanel()->statistics()->metricTexts().front() == QStringLiteral("2 Scenes"); }));
     shot(QStringLiteral("07_panel_goals.png"));
 
     // ---- type and close the tab at once ----
@@ -403,7 +418,8 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitForServer([&] { return serverBlocks(pilotId).back().second.ends_with("Last words."); }));
 
     // ---- a season and an episode ----
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    tabs().openTab(
+        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     startScreen()->button(QStringLiteral("start-new-season"))->click();
     QPointer<TessarineDialog> season = dialogTitled(QStringLiteral("New Season"));
@@ -423,13 +439,16 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     request.id = idText(seasons.front().id);
     auto episodeTask = std::make_shared<std::optional<WorkspaceTreeResult>>();
     auto running = std::make_shared<bool>(true);
-    launch(QStringLiteral("test"), [](ProviderContainer* c, const std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>* hook, WorkspaceTreeRequest r,
-                                      std::shared_ptr<std::optional<WorkspaceTreeResult>> out,
-                                      std::shared_ptr<bool> running) -> QCoro::Task<void> {
-        auto task = (*hook)(*c, r);
-        *out = co_await std::move(task);
-        *running = false;
-    }(&container(), hook, request, episodeTask, running));
+    launch(QStringLiteral("test"),
+           [](ProviderContainer* c,
+              const std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&,
+                                                                                  WorkspaceTreeRequest)>* hook,
+              WorkspaceTreeRequest r, std::shared_ptr<std::optional<WorkspaceTreeResult>> out,
+              std::shared_ptr<bool> running) -> QCoro::Task<void> {
+               auto task = (*hook)(*c, r);
+               *out = co_await std::move(task);
+               *running = false;
+           }(&container(), hook, request, episodeTask, running));
     TessarineDialog* episode = dialogTitled(QStringLiteral("New Episode"));
     ASSERT_TRUE(episode);
     episode->findChild<QLineEdit*>(QStringLiteral("episode-code"))->setText(QStringLiteral("101"));
@@ -455,9 +474,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     bible->addButton()->click();
     ASSERT_TRUE(waitForServer([&] { return bible->nameField()->text().isEmpty() && !bible->busy(); }));
     EXPECT_TRUE(bible->errorText().isEmpty());
-    ASSERT_TRUE(waitForServer([&] {
-        return bible->findChild<QWidget*>(QStringLiteral("bible-empty")) == nullptr;
-    }));
+    ASSERT_TRUE(waitForServer([&] { return bible->findChild<QWidget*>(QStringLiteral("bible-empty")) == nullptr; }));
     shot(QStringLiteral("09_panel_bible.png"));
     ep->editor()->insertElement(ScriptElementType::character);
     type(ep->editor()->page()->field(), QStringLiteral("MAR"));
@@ -469,24 +486,28 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ep->toolbar()->toggle()->click();
 
     // ---- imports from the start screen ----
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    tabs().openTab(
+        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
-    ScreenplayWorkspace* fountain = importFromStart(
-        QStringLiteral("import-fountain-screenplay"),
-        writeFile(QStringLiteral("Storm.fountain"), "INT. BOAT - NIGHT\n\nWaves.\n\nMARA\nHold on!\n"));
+    ScreenplayWorkspace* fountain =
+        importFromStart(QStringLiteral("import-fountain-screenplay"),
+                        writeFile(QStringLiteral("Storm.fountain"), "INT. BOAT - NIGHT\n\nWaves.\n\nMARA\nHold on!\n"));
     ASSERT_TRUE(fountain);
     EXPECT_EQ(tabs().activeTab()->title(), QStringLiteral("Storm"));
     EXPECT_EQ(typesOf(fountain), (std::vector<std::string>{"sceneHeading", "action", "character", "dialogue"}));
 
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    tabs().openTab(
+        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
-    ScreenplayWorkspace* markdown = importFromStart(
-        QStringLiteral("import-markdown-screenplay"),
-        writeFile(QStringLiteral("Notes.md"), "# INT. OFFICE - DAY\n\nPapers everywhere.\n\n## mara\n\n> Who left these?\n"));
+    ScreenplayWorkspace* markdown =
+        importFromStart(QStringLiteral("import-markdown-screenplay"),
+                        writeFile(QStringLiteral("Notes.md"),
+                                  "# INT. OFFICE - DAY\n\nPapers everywhere.\n\n## mara\n\n> Who left these?\n"));
     ASSERT_TRUE(markdown);
     EXPECT_EQ(typesOf(markdown), (std::vector<std::string>{"sceneHeading", "action", "character", "dialogue"}));
 
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    tabs().openTab(
+        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     tessarine_export::ScriptDocument wordScript(
         tessarine_export::ScriptFormatProfile::screen,
@@ -499,7 +520,8 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     EXPECT_EQ(tabs().activeTab()->title(), QStringLiteral("Cliff"));
     EXPECT_EQ(typesOf(word), (std::vector<std::string>{"sceneHeading", "transition"}));
 
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    tabs().openTab(
+        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     const QByteArray fdx = R"(<?xml version="1.0" encoding="UTF-8"?>
 <FinalDraft DocumentType="Script" Template="No" Version="5"><Content>
@@ -525,13 +547,13 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitForServer([&] { return static_cast<int>(tabs().tabs().size()) > tabsBeforeFdx; }));
     ScreenplayWorkspace* finalDraft = nullptr;
     const auto fdxTab = tabs().activeTab();
-    ASSERT_TRUE(waitForServer([&] {
-        return (finalDraft = workspaceOf(UuidValue::parse(fdxTab->targetId().toStdString()))) != nullptr;
-    }));
+    ASSERT_TRUE(waitForServer(
+        [&] { return (finalDraft = workspaceOf(UuidValue::parse(fdxTab->targetId().toStdString()))) != nullptr; }));
     EXPECT_EQ(typesOf(finalDraft), (std::vector<std::string>{"sceneHeading", "action", "songLyric"}));
 
     // A Fountain file that is not UTF-8 opens nothing and says so.
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+    tabs().openTab(
+        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     const int tabCount = static_cast<int>(tabs().tabs().size());
     files->answer(writeFile(QStringLiteral("Old.fountain"), QByteArray("INT. CAF\xC9 - DAY\n")));
@@ -546,18 +568,22 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitForServer([&] { return (ep = workspaceOf(episodeDocId)) != nullptr; }));
     const QString exported = dataDir.filePath(QStringLiteral("export.docx"));
     files->answer(exported);
-    const QByteArray docx = tessarine_export::DocxScreenplayCodec::encode(ep->controller()->document(), QStringLiteral("The Signal"));
+    const QByteArray docx =
+        tessarine_export::DocxScreenplayCodec::encode(ep->controller()->document(), QStringLiteral("The Signal"));
     bool written = false;
-    launch(QStringLiteral("test"), [](QPointer<ScreenplayWorkspace> w, QString content, bool* written) -> QCoro::Task<void> {
-        auto task = w->saveExport(std::move(content), QStringLiteral("docx"));
-        co_await std::move(task);
-        *written = true;
-    }(ep, QString::fromLatin1(docx.toBase64()), &written));
+    launch(QStringLiteral("test"),
+           [](QPointer<ScreenplayWorkspace> w, QString content, bool* written) -> QCoro::Task<void> {
+               auto task = w->saveExport(std::move(content), QStringLiteral("docx"));
+               co_await std::move(task);
+               *written = true;
+           }(ep, QString::fromLatin1(docx.toBase64()), &written));
     ASSERT_TRUE(waitUntil([&] { return written; }));
     QProcess zip;
-    zip.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-t"), exported});
+    zip.start(QStringLiteral("python3"),
+              {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-t"), exported});
     ASSERT_TRUE(zip.waitForFinished(30000));
-    EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString() << zip.readAllStandardOutput().toStdString();
+    EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString()
+                                 << zip.readAllStandardOutput().toStdString();
 }
 
 // In the script's tab: a scene typed with Enter, Tab and Ctrl+Enter and saved with Ctrl+S lands
@@ -584,11 +610,11 @@ TEST_F(ScreenplayStudioE2E, AnOfflineSaveThatMeetsAChangeElsewhereOffersBothVers
     type(field, QStringLiteral("Anyone at all?"));
     key(field, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(waitForServer([&] { return serverBlocks(id).size() == 4u && !ws->isSavePending(); }));
-    EXPECT_EQ(serverBlocks(id), (std::vector<std::pair<std::string, std::string>>{
-                                    {"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
-                                    {"action", "Rain hammers the glass."},
-                                    {"character", "MARA"},
-                                    {"dialogue", "Is anyone out there?\nAnyone at all?"}}));
+    EXPECT_EQ(serverBlocks(id),
+              (std::vector<std::pair<std::string, std::string>>{{"sceneHeading", "INT. LIGHTHOUSE - NIGHT"},
+                                                                {"action", "Rain hammers the glass."},
+                                                                {"character", "MARA"},
+                                                                {"dialogue", "Is anyone out there?\nAnyone at all?"}}));
     std::vector<QString> serverIds;
     const ScreenplayDocument stored = serverDocument(id);
     for (const auto& b : *stored.blocks) serverIds.push_back(idText(b.id));
@@ -612,7 +638,8 @@ TEST_F(ScreenplayStudioE2E, AnOfflineSaveThatMeetsAChangeElsewhereOffersBothVers
         std::string serverEnds;  // the last line on the server once the answer has run
     };
     const Round rounds[] = {
-        {QStringLiteral(" Hello?"), QStringLiteral("Keep my offline changes"), "Is anyone out there?\nAnyone at all? Hello?"},
+        {QStringLiteral(" Hello?"), QStringLiteral("Keep my offline changes"),
+         "Is anyone out there?\nAnyone at all? Hello?"},
         {QStringLiteral(" Again?"), QStringLiteral("Use server version"), "Nobody answers."},
     };
     for (const Round& round : rounds) {
@@ -639,7 +666,8 @@ TEST_F(ScreenplayStudioE2E, AnOfflineSaveThatMeetsAChangeElsewhereOffersBothVers
         QAbstractButton* answer = actionOf(conflict, round.answer);
         ASSERT_TRUE(answer);
         answer->click();
-        ASSERT_TRUE(waitForServer([&] { return queue().count() == 0u && !queue().syncing && !queue().pendingConflict; }));
+        ASSERT_TRUE(
+            waitForServer([&] { return queue().count() == 0u && !queue().syncing && !queue().pendingConflict; }));
         EXPECT_EQ(serverBlocks(id).back().second, round.serverEnds);
         // The tab shows the version kept.
         ASSERT_TRUE(waitForServer([&] {
@@ -661,7 +689,8 @@ TEST_F(ScreenplayStudioE2E, AStageScriptItsCheckAndTheNarrowToolbar) {
     // The project tree lists the imported script, under the name the server gives an import.
     ASSERT_TRUE(waitForServer([&] { return treeTitles().contains(QString::fromStdString(play.title)); }))
         << treeTitles().join(u" | ").toStdString();
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(play.id), QString::fromStdString(play.title)));
+    tabs().openTab(
+        WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(play.id), QString::fromStdString(play.title)));
     ScreenplayWorkspace* ws = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (ws = workspaceOf(play.id)) != nullptr; }));
     ASSERT_EQ(ws->controller()->document().profile(), tessarine_export::ScriptFormatProfile::stage);

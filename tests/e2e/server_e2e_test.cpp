@@ -36,11 +36,10 @@ struct Author {
     Author(const LocalServer& server, std::chrono::seconds refreshMargin = JwtAuthKeyProvider::kRefreshMargin)
         : client(server.address()) {
         auto slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
-        auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot),
-                                                        refreshMargin);
-        session = std::make_shared<AuthSessionManager>(
-            std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
-            std::make_shared<InMemorySessionStore>());
+        auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot), refreshMargin);
+        session =
+            std::make_shared<AuthSessionManager>(std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
+                                                 std::make_shared<InMemorySessionStore>());
         *slot = session;
         session->bindTo(client);
         session->addListener([this] { ++sessionChanges; });

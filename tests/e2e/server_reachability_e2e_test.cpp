@@ -176,8 +176,7 @@ TEST_F(ServerReachabilityE2E, BannerWhileTheServerIsGoneThenBackOnlineAndTheNote
     container().read(writeQueueProvider.notifier()).enqueue(createNote);
     ASSERT_TRUE(settles([&] {
         return shows(banner) && banner->content().text == QStringLiteral("No internet connection — 1 change queued.");
-    }))
-        << banner->content().text.toStdString();
+    })) << banner->content().text.toStdString();
     saveScreenshot(*studio, QStringLiteral("server_gone_one_change_queued.png"));
 
     // Back on the same port with the same data: the studio finds it without being told.
@@ -186,7 +185,8 @@ TEST_F(ServerReachabilityE2E, BannerWhileTheServerIsGoneThenBackOnlineAndTheNote
         const auto& queue = container().read(writeQueueProvider);
         return shows(banner) && banner->content().text == QStringLiteral("Back online.") && queue.count() == 0 &&
                !queue.syncing;
-    })) << banner->content().text.toStdString() << " queued: " << container().read(writeQueueProvider).count();
+    })) << banner->content().text.toStdString()
+        << " queued: " << container().read(writeQueueProvider).count();
     EXPECT_TRUE(isOnline(container()));
     EXPECT_FALSE(container().read(writeQueueProvider).lastError.has_value());
     saveScreenshot(*studio, QStringLiteral("server_back_online.png"));

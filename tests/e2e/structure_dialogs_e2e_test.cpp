@@ -108,7 +108,8 @@ protected:
     ProviderContainer& container() { return *studio->container(); }
     Client& client() { return *container().read(clientProvider); }
     AuthorProfile profile() {
-        return *await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        return *await(
+            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
     }
 
     void goTo(TessarineSection section) {
@@ -118,7 +119,8 @@ protected:
         ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == section; }));
     }
     ProjectsHomeScreen* home() {
-        return dynamic_cast<ProjectsHomeScreen*>(main()->contentFrame()->screenAt(contentPosition(TessarineSection::projects)));
+        return dynamic_cast<ProjectsHomeScreen*>(
+            main()->contentFrame()->screenAt(contentPosition(TessarineSection::projects)));
     }
     WorkspaceTree* tree() {
         auto* section = dynamic_cast<WorkspaceSection*>(
@@ -181,9 +183,10 @@ protected:
 template <typename T>
 std::shared_ptr<std::optional<T>> showing(QCoro::Task<T> task) {
     auto outcome = std::make_shared<std::optional<T>>();
-    launch(QStringLiteral("test"), [](std::shared_ptr<std::optional<T>> outcome, QCoro::Task<T> task) -> QCoro::Task<void> {
-        *outcome = co_await std::move(task);
-    }(outcome, std::move(task)));
+    launch(QStringLiteral("test"),
+           [](std::shared_ptr<std::optional<T>> outcome, QCoro::Task<T> task) -> QCoro::Task<void> {
+               *outcome = co_await std::move(task);
+           }(outcome, std::move(task)));
     return outcome;
 }
 
@@ -207,7 +210,8 @@ TEST_F(StructureDialogsE2E, AnAuthorBuildsAProjectThroughTheDialogs) {
     ASSERT_TRUE(d);
     typeInto(fieldOf(d), QStringLiteral("   "));
     d->findChild<QAbstractButton*>(QStringLiteral("primaryButton"))->click();
-    auto* refusal = d->findChild<QWidget*>(QStringLiteral("nameField"))->findChild<QLabel*>(QStringLiteral("fieldError"));
+    auto* refusal =
+        d->findChild<QWidget*>(QStringLiteral("nameField"))->findChild<QLabel*>(QStringLiteral("fieldError"));
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->text(), QStringLiteral("Please enter a name"));
     EXPECT_FALSE(d->isClosed());
@@ -265,7 +269,8 @@ TEST_F(StructureDialogsE2E, AnAuthorBuildsAProjectThroughTheDialogs) {
     bool copied = false;
     for (const Chapter& c : *second->chapters)
         for (const Scene& s : *c.scenes)
-            copied |= await(client().projects.getSceneContent(s.id)).value_or("").find("tide went out") != std::string::npos;
+            copied |=
+                await(client().projects.getSceneContent(s.id)).value_or("").find("tide went out") != std::string::npos;
     EXPECT_TRUE(copied);
 
     // New Part, New Chapter and New Scene in Draft 1.
@@ -368,8 +373,8 @@ TEST_F(StructureDialogsE2E, AnAuthorBuildsAProjectThroughTheDialogs) {
     ASSERT_TRUE(waitForServer([&] {
         const auto shown = container().read(initialLoadProvider);
         const auto* loaded = shown.valueOrNull();
-        return loaded && *loaded && draftNamed(**loaded, "Draft 1")->parts->front().subtitle ==
-                                        std::optional<std::string>("The Gathering");
+        return loaded && *loaded &&
+               draftNamed(**loaded, "Draft 1")->parts->front().subtitle == std::optional<std::string>("The Gathering");
     }));
     tessarine_testing::drainEvents();
     chooseFromMenu(tree()->findKey(partKey), QStringLiteral("Rename Part"));
@@ -403,13 +408,13 @@ TEST_F(StructureDialogsE2E, AnAuthorBuildsAProjectThroughTheDialogs) {
     shot("move_to_part");
     submit(d);
     EXPECT_EQ(chapterTitled(*draftNamed(serverTree(), "Draft 1"), "The Long Crossing")->partId, std::optional(part.id));
-
 }
 
 // The rest of the walk: a front matter page, a scene deleted, Edit Project and Project Details.
 TEST_F(StructureDialogsE2E, MatterPageSceneDeleteAndProjectDialogs) {
     const AuthorProfile me = profile();
-    const Project project = await(client().projects.createProject(NewProjectRequest{.authorProfile = me, .name = "Saltmarsh"}));
+    const Project project =
+        await(client().projects.createProject(NewProjectRequest{.authorProfile = me, .name = "Saltmarsh"}));
     await(client().projects.setAuthorCurrentProject(me, project.id));
     const Book book = await(client().projects.createBook(NewBookRequest{.project = project, .title = "The Estuary"}));
     container().invalidate(initialLoadProvider);
@@ -512,7 +517,8 @@ TEST_F(StructureDialogsE2E, MatterPageSceneDeleteAndProjectDialogs) {
 // book's row. (The details once handed the book over without its project, so every save failed.)
 TEST_F(StructureDialogsE2E, EditBookSavesAPngCover) {
     const AuthorProfile me = profile();
-    const Project project = await(client().projects.createProject(NewProjectRequest{.authorProfile = me, .name = "Covers"}));
+    const Project project =
+        await(client().projects.createProject(NewProjectRequest{.authorProfile = me, .name = "Covers"}));
     await(client().projects.createBook(NewBookRequest{.project = project, .title = "The Estuary"}));
     QTemporaryDir files;
     const QString png = files.filePath(QStringLiteral("estuary.png"));
@@ -531,7 +537,8 @@ TEST_F(StructureDialogsE2E, EditBookSavesAPngCover) {
     TessarineDialog* details = waitForDialog(QStringLiteral("Covers"));
     ASSERT_TRUE(details);
     QWidget* row = nullptr;
-    ASSERT_TRUE(waitForServer([&] { return (row = details->findChild<QWidget*>(QStringLiteral("bookRow"))) != nullptr; }));
+    ASSERT_TRUE(
+        waitForServer([&] { return (row = details->findChild<QWidget*>(QStringLiteral("bookRow"))) != nullptr; }));
     click(row);
     TessarineDialog* d = waitForDialog(QStringLiteral("Edit Book"));
     ASSERT_TRUE(d);
@@ -575,7 +582,8 @@ TEST_F(StructureDialogsE2E, CardsPinOneProjectAndDeleteAnotherAfterConfirmation)
     ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::projects));
     container().invalidate(projectListProvider);
     container().invalidate(projectFullListProvider);
-    ASSERT_TRUE(waitForServer([&] { return cardNamed(QStringLiteral("Keep Me")) && cardNamed(QStringLiteral("Let Me Go")); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return cardNamed(QStringLiteral("Keep Me")) && cardNamed(QStringLiteral("Let Me Go")); }));
 
     click(cardNamed(QStringLiteral("Keep Me"))->starButton());
     ASSERT_TRUE(waitForServer([&] { return home()->pinnedTitles().contains(QStringLiteral("Keep Me")); }));

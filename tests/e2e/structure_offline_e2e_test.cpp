@@ -55,13 +55,18 @@ protected:
         profile = *await(client->author.getAuthorProfile(author->session->currentSession()->authUserId));
         project = await(client->projects.createProject(NewProjectRequest{.authorProfile = profile, .name = "Dune"}));
         await(client->projects.setAuthorCurrentProject(profile, project.id));
-        book = await(client->projects.createBook(NewBookRequest{.project = project, .title = "Arrakis", .skipInitialDraft = true}));
-        draft = await(client->projects.createDraft(NewDraftRequest{.name = "Draft 1", .bookId = book.id, .skipInitialContent = true}));
+        book = await(client->projects.createBook(
+            NewBookRequest{.project = project, .title = "Arrakis", .skipInitialDraft = true}));
+        draft = await(client->projects.createDraft(
+            NewDraftRequest{.name = "Draft 1", .bookId = book.id, .skipInitialContent = true}));
         part = await(client->bookPart.createPart(draft.id, "Part One"));
-        chapterA = await(client->projects.createChapter(NewChapterRequest{.draftId = draft.id, .title = "Beginnings", .skipInitialScene = true}));
-        chapterB = await(client->projects.createChapter(NewChapterRequest{.draftId = draft.id, .title = "Endings", .skipInitialScene = true}));
+        chapterA = await(client->projects.createChapter(
+            NewChapterRequest{.draftId = draft.id, .title = "Beginnings", .skipInitialScene = true}));
+        chapterB = await(client->projects.createChapter(
+            NewChapterRequest{.draftId = draft.id, .title = "Endings", .skipInitialScene = true}));
         scene = *await(client->projects.createScene(NewSceneRequest{.chapterId = chapterA.id, .name = "Opening"}));
-        await(client->projects.saveSceneContent(scene.id, R"([{"insert":"A beginning is a very delicate time.\n"}])", 7, 7, 30));
+        await(client->projects.saveSceneContent(scene.id, R"([{"insert":"A beginning is a very delicate time.\n"}])", 7,
+                                                7, 30));
 
         store = std::make_shared<CacheStore>(cacheDir.path());
         loadTree();
@@ -157,7 +162,8 @@ std::set<std::string> outline(const Json& tree) {
         out.insert("book " + text(b, "id") + " " + text(b, "title"));
         for (const Json& d : b.value("drafts", Json::array())) {
             out.insert("draft " + text(d, "id") + " " + text(d, "name"));
-            for (const Json& p : d.value("parts", Json::array())) out.insert("part " + text(p, "id") + " " + text(p, "title"));
+            for (const Json& p : d.value("parts", Json::array()))
+                out.insert("part " + text(p, "id") + " " + text(p, "title"));
             for (const Json& c : d.value("chapters", Json::array())) {
                 out.insert("chapter " + text(c, "id") + " " + text(c, "title") + " in " + text(c, "partId"));
                 for (const Json& s : c.value("scenes", Json::array()))
@@ -180,17 +186,23 @@ TEST_F(StructureE2E, EveryOfflineWriteReplaysOnceAndTheServerMatchesTheCachedTre
         {"rename chapter", [&] { run(ProjectActions::renameChapter(s, chapterA.id, "עברית Beginnings")); }},
         {"move chapter", [&] { run(ProjectActions::moveChapterToPart(s, chapterB.id, part.id)); }},
         {"create chapter in part", [&] { run(ProjectActions::createChapterInPart(s, draft.id, part.id)); }},
-        {"create chapter", [&] {
-             run(ProjectActions::createChapter(s, NewChapterRequest{.draftId = draft.id, .title = "Middles", .partId = part.id}));
+        {"create chapter",
+         [&] {
+             run(ProjectActions::createChapter(
+                 s, NewChapterRequest{.draftId = draft.id, .title = "Middles", .partId = part.id}));
          }},
-        {"create scene and type", [&] {
-             const auto created = run(ProjectActions::createScene(s, NewSceneRequest{.chapterId = chapterB.id, .name = "Sietch"}));
+        {"create scene and type",
+         [&] {
+             const auto created =
+                 run(ProjectActions::createScene(s, NewSceneRequest{.chapterId = chapterB.id, .name = "Sietch"}));
              ASSERT_TRUE(created);
              run(ProjectActions::saveSceneContent(s, created->id, R"([{"insert":"Water of life.\n"}])", 3, 3, 12));
          }},
         {"rename scene", [&] { run(ProjectActions::renameScene(s, scene.id, "The Opening")); }},
-        {"create draft from Draft 1", [&] {
-             run(ProjectActions::createDraft(s, NewDraftRequest{.name = "Draft 2", .bookId = book.id, .sourceDraftId = draft.id}));
+        {"create draft from Draft 1",
+         [&] {
+             run(ProjectActions::createDraft(
+                 s, NewDraftRequest{.name = "Draft 2", .bookId = book.id, .sourceDraftId = draft.id}));
          }},
     };
     for (const auto& [name, write] : writes) {
@@ -221,7 +233,8 @@ TEST_F(StructureE2E, EveryOfflineWriteReplaysOnceAndTheServerMatchesTheCachedTre
     // Each creation landed exactly once.
     const Draft* first = findDraft(after, "First Draft");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(chapterTitles(*first), (std::vector<std::string>{"Endings", "Middles", "New Chapter", "עברית Beginnings"}));
+    EXPECT_EQ(chapterTitles(*first),
+              (std::vector<std::string>{"Endings", "Middles", "New Chapter", "עברית Beginnings"}));
     EXPECT_EQ(first->parts->size(), 2u);
     for (const Chapter& c : *first->chapters) {
         if (c.title == "Endings" || c.title == "Middles" || c.title == "New Chapter") {
@@ -230,7 +243,8 @@ TEST_F(StructureE2E, EveryOfflineWriteReplaysOnceAndTheServerMatchesTheCachedTre
         if (c.title == "Endings") {
             ASSERT_EQ(c.scenes->size(), 1u);
             EXPECT_EQ((*c.scenes)[0].title, "Sietch");
-            EXPECT_EQ(await(client->projects.getSceneContent((*c.scenes)[0].id)), std::optional<std::string>(R"([{"insert":"Water of life.\n"}])"));
+            EXPECT_EQ(await(client->projects.getSceneContent((*c.scenes)[0].id)),
+                      std::optional<std::string>(R"([{"insert":"Water of life.\n"}])"));
         }
     }
     for (const BookPart& p : *first->parts)
@@ -239,7 +253,8 @@ TEST_F(StructureE2E, EveryOfflineWriteReplaysOnceAndTheServerMatchesTheCachedTre
     bool copiedText = false;
     for (const Chapter& c : *copy->chapters)
         for (const Scene& sc : *c.scenes)
-            if (const auto text = await(client->projects.getSceneContent(sc.id)); text && text->find("delicate") != std::string::npos)
+            if (const auto text = await(client->projects.getSceneContent(sc.id));
+                text && text->find("delicate") != std::string::npos)
                 copiedText = true;
     EXPECT_TRUE(copiedText);
     EXPECT_EQ((*after.books)[0].title, "Arrakis ✨");
@@ -251,11 +266,14 @@ TEST_F(StructureE2E, TheServerKilledMidSessionThenRestartedGetsOneReplay) {
     setOnline(false);
     ProviderContainer& s = *container;
     run(ProjectActions::renameChapter(s, chapterA.id, "Renamed offline"));
-    const auto created = run(ProjectActions::createScene(s, NewSceneRequest{.chapterId = chapterA.id, .name = "Typed offline"}));
+    const auto created =
+        run(ProjectActions::createScene(s, NewSceneRequest{.chapterId = chapterA.id, .name = "Typed offline"}));
     ASSERT_TRUE(created);
-    run(ProjectActions::saveSceneContent(s, created->id, R"([{"insert":"Typed while the server was gone.\n"}])", 6, 6, 28));
+    run(ProjectActions::saveSceneContent(s, created->id, R"([{"insert":"Typed while the server was gone.\n"}])", 6, 6,
+                                         28));
     run(ProjectActions::moveChapterToPart(s, chapterA.id, part.id));
-    run(ProjectActions::createDraft(s, NewDraftRequest{.name = "Second", .bookId = book.id, .sourceDraftId = draft.id}));
+    run(ProjectActions::createDraft(s,
+                                    NewDraftRequest{.name = "Second", .bookId = book.id, .sourceDraftId = draft.id}));
     const Json shown = cachedTree();
 
     server.restart();
@@ -289,14 +307,16 @@ TEST_F(StructureE2E, TheServerKilledMidSessionThenRestartedGetsOneReplay) {
 TEST_F(StructureE2E, ASaveThatGetsNoAnswerIsOnDiskAtOnceAndLandsOnce) {
     server.kill();
     // Connectivity still reads online: the save gets no answer and takes the offline branch.
-    const auto saved = run(ProjectActions::saveSceneContent(*container, scene.id, R"([{"insert":"Kept.\n"}])", 1, -6, 5));
+    const auto saved =
+        run(ProjectActions::saveSceneContent(*container, scene.id, R"([{"insert":"Kept.\n"}])", 1, -6, 5));
     EXPECT_TRUE(saved);
     EXPECT_EQ(store->get(CK::sceneContent(scene.id)), std::optional<std::string>(R"([{"insert":"Kept.\n"}])"));
     EXPECT_EQ(OperationQueue(store).load().size(), 1u);
     server.restart();
     setOnline(false);
     reconnectAndReplay();
-    EXPECT_EQ(await(client->projects.getSceneContent(scene.id)), std::optional<std::string>(R"([{"insert":"Kept.\n"}])"));
+    EXPECT_EQ(await(client->projects.getSceneContent(scene.id)),
+              std::optional<std::string>(R"([{"insert":"Kept.\n"}])"));
 }
 
 TEST_F(StructureE2E, BookMatterPagesAndACoverGoThroughTheServer) {
@@ -329,7 +349,8 @@ TEST_F(StructureE2E, BookMatterPagesAndACoverGoThroughTheServer) {
     QImage image(60, 90, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     ASSERT_TRUE(image.save(png));
-    const std::string stored = run(ProjectActions::uploadBookCover(s, PickedFile{png, QStringLiteral("cover.png")}, book));
+    const std::string stored =
+        run(ProjectActions::uploadBookCover(s, PickedFile{png, QStringLiteral("cover.png")}, book));
     QFile kept(server.dataDir() + QLatin1Char('/') + QString::fromStdString(stored));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << stored;
     QFile original(png);
@@ -341,7 +362,8 @@ TEST_F(StructureE2E, BookMatterPagesAndACoverGoThroughTheServer) {
     ASSERT_TRUE(notImage.open(QIODevice::WriteOnly));
     notImage.write("plain words");
     notImage.close();
-    EXPECT_THROW(run(ProjectActions::uploadBookCover(s, PickedFile{text, QStringLiteral("notes.png")}, book)), std::exception);
+    EXPECT_THROW(run(ProjectActions::uploadBookCover(s, PickedFile{text, QStringLiteral("notes.png")}, book)),
+                 std::exception);
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ std::unique_ptr<AppBootstrap> StudioMachine::startStudio(QSize size) {
     setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
     setup.content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
     setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
-    setup.overrides.push_back(connectivitySourceProvider.overrideWithValue(std::shared_ptr<ConnectivitySource>(network)));
+    setup.overrides.push_back(
+        connectivitySourceProvider.overrideWithValue(std::shared_ptr<ConnectivitySource>(network)));
     auto registries = std::make_shared<Registries>();
     registerFeatures(*registries);
     setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
@@ -106,7 +107,8 @@ tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& s
     using namespace tessarine_studio;
     MainScreen* main = mainScreenOf(studio);
     if (!main) return nullptr;
-    auto* section = dynamic_cast<WorkspaceSection*>(main->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
+    auto* section =
+        dynamic_cast<WorkspaceSection*>(main->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
     return section ? section->projectTree() : nullptr;
 }
 

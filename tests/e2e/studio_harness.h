@@ -84,7 +84,9 @@ tessarine_studio::ProviderContainer& containerOf(tessarine_studio::AppBootstrap&
 tessarine_client::Client& clientOf(tessarine_studio::AppBootstrap& studio);
 
 // A record's id as the studio writes it in tab ids and tree rows (lower case).
-inline QString idTextOf(const tessarine_client::UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+inline QString idTextOf(const tessarine_client::UuidValue& id) {
+    return QString::fromStdString(id.toString()).toLower();
+}
 
 // Clicks the section's rail entry and waits until the section shows. Use with
 // ASSERT_NO_FATAL_FAILURE.

@@ -29,13 +29,15 @@ inline void makeCurrentProject(tessarine_studio::AppBootstrap& studio, const std
     const auto authUser = container.read(authSessionProvider)->currentSession()->authUserId;
     const auto profile = await(client.author.getAuthorProfile(authUser));
     ASSERT_TRUE(profile);
-    project = await(client.projects.createProject(tessarine_client::NewProjectRequest{.authorProfile = *profile, .name = name}));
+    project = await(
+        client.projects.createProject(tessarine_client::NewProjectRequest{.authorProfile = *profile, .name = name}));
     await(client.projects.setAuthorCurrentProject(*profile, project.id));
     container.invalidate(authorProfileProvider);
     container.invalidate(initialLoadProvider);
     ASSERT_TRUE(waitForServer([&] {
         const auto v = container.read(initialLoadProvider);
-        return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() && (*v.valueOrNull())->id == project.id;
+        return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() &&
+               (*v.valueOrNull())->id == project.id;
     }));
 }
 

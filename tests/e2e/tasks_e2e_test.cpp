@@ -67,11 +67,11 @@ using namespace tessarine_studio;
 using tessarine_client::Task;
 using tessarine_testing::await;
 using tessarine_testing::buttonLabelled;
+using tessarine_testing::click;
 using tessarine_testing::hasXdotool;
+using tessarine_testing::LocalServer;
 using tessarine_testing::realDrag;
 using tessarine_testing::saveShot;
-using tessarine_testing::click;
-using tessarine_testing::LocalServer;
 using tessarine_testing::typeInto;
 using tessarine_testing::waitForServer;
 
@@ -101,7 +101,8 @@ protected:
 
     // A project with a book, draft and chapter, made the author's current project.
     void CurrentProjectWithChapter() {
-        profile = await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        profile = await(
+            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
         ASSERT_TRUE(profile);
         tessarine_client::NewProjectRequest request;
         request.authorProfile = *profile;
@@ -123,7 +124,8 @@ protected:
         RailItem* entry = main()->rail()->entryFor(TessarineSection::tasks);
         ASSERT_TRUE(entry);
         click(entry);
-        ASSERT_TRUE(waitForServer([&] { return board() && board()->isVisible() && board()->bodyState() == QStringLiteral("board"); }));
+        ASSERT_TRUE(waitForServer(
+            [&] { return board() && board()->isVisible() && board()->bodyState() == QStringLiteral("board"); }));
     }
 
     TaskManagerScreen* board() {
@@ -174,7 +176,8 @@ protected:
             QDialog* chooser = nullptr;
             ASSERT_TRUE(waitForServer([&] {
                 for (auto* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == QStringLiteral("taskDateChooser") && w->isVisible()) chooser = static_cast<QDialog*>(w);
+                    if (w->objectName() == QStringLiteral("taskDateChooser") && w->isVisible())
+                        chooser = static_cast<QDialog*>(w);
                 return chooser != nullptr;
             }));
             chooser->findChild<QCalendarWidget*>()->setSelectedDate(QDate::currentDate().addDays(7));
@@ -227,8 +230,13 @@ TEST_F(TasksE2E, BoardDialogsAndRealDragsOnlineAndOffline) {
 
     // Dragged with the pointer from To Do to In Progress.
     ASSERT_TRUE(realDrag(cardCentre(0, cardIndex(0, "Outline act two")), columnCentre(1)));
-    ASSERT_TRUE(waitForServer([&] { auto t = serverTask("Outline act two"); return t && t->status == "in_progress"; }));
-    ASSERT_TRUE(waitForServer([&] { return board() && board()->bodyState() == QStringLiteral("board") && cardIndex(1, "Outline act two") >= 0; }));
+    ASSERT_TRUE(waitForServer([&] {
+        auto t = serverTask("Outline act two");
+        return t && t->status == "in_progress";
+    }));
+    ASSERT_TRUE(waitForServer([&] {
+        return board() && board()->bodyState() == QStringLiteral("board") && cardIndex(1, "Outline act two") >= 0;
+    }));
 
     // Dropped on its own column: nothing is called, the list never reloads. The reload that the
     // move above started ends first, or it would be counted here.
@@ -248,9 +256,11 @@ TEST_F(TasksE2E, BoardDialogsAndRealDragsOnlineAndOffline) {
     // Renamed in the details dialog (a tap on the card).
     auto* cards = board()->column(1)->cards();
     const QPoint tap = cards->cardRect(cardIndex(1, "Outline act two")).center();
-    QMouseEvent press(QEvent::MouseButtonPress, tap, cards->mapToGlobal(tap), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, tap, cards->mapToGlobal(tap), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(cards, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, tap, cards->mapToGlobal(tap), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, tap, cards->mapToGlobal(tap), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(cards, &release);
     TessarineDialog* details = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (details = openDialog(studio.get(), "taskDetailsDialog")) != nullptr; }));
@@ -325,7 +335,8 @@ TEST_F(TasksE2E, ATeamTaskReachesTheMemberItIsAssignedTo) {
     ASSERT_TRUE(waitForServer([&] { return teams->findText(QStringLiteral("Owls")) >= 0; }));
     teams->setCurrentIndex(teams->findText(QStringLiteral("Owls")));
     QComboBox* members = form->teamFields()->memberBox();
-    ASSERT_TRUE(waitForServer([&] { return form->teamFields()->showsMembers() && members->findText(QStringLiteral("mate")) >= 0; }));
+    ASSERT_TRUE(waitForServer(
+        [&] { return form->teamFields()->showsMembers() && members->findText(QStringLiteral("mate")) >= 0; }));
     EXPECT_GE(members->findText(QStringLiteral("tasks")), 0) << "the owner is offered too";
     members->setCurrentIndex(members->findText(QStringLiteral("mate")));
     saveShot(*dialog, QStringLiteral("tasks_new_team_task_dialog.png"));

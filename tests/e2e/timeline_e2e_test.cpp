@@ -1,8 +1,9 @@
 // The timeline planner against a local server: a numeric timeline made in the New Timeline dialog,
 // lanes and events added through the editor's dialogs, a long-press drag, zoom, a rename, a PNG
 // export and a lane deletion; then the same editor offline (a fake connectivity source, the server
-// still reachable: the editor keeps showing the offline work) and back online; and a timestamp timeline reaching back to the year -499 across a server restart.
-// The editor is opened directly in a window: the workspace's tab builder registers it elsewhere.
+// still reachable: the editor keeps showing the offline work) and back online; and a timestamp timeline reaching back
+// to the year -499 across a server restart. The editor is opened directly in a window: the workspace's tab builder
+// registers it elsewhere.
 
 #include "local_server.h"
 #include "test_wait.h"
@@ -106,7 +107,8 @@ protected:
         author = std::make_shared<tessarine_testing::SignedInClient>(server.address());
         await(server.registerAccount(author->client, email, password));
         author->signIn(email, password);
-        const auto profile = *await(author->client.author.getAuthorProfile(author->session->currentSession()->authUserId));
+        const auto profile =
+            *await(author->client.author.getAuthorProfile(author->session->currentSession()->authUserId));
         project = await(author->client.projects.createProject(
             tessarine_client::NewProjectRequest{.authorProfile = profile, .name = "Saga"}));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
@@ -121,7 +123,8 @@ protected:
                 sink->emplace(s);
                 s.add(true);
             }),
-            initialLoadProvider.overrideWith([loaded](Ref) -> QCoro::Task<std::optional<Project>> { co_return loaded; }),
+            initialLoadProvider.overrideWith(
+                [loaded](Ref) -> QCoro::Task<std::optional<Project>> { co_return loaded; }),
             recordWriteServicesProvider.overrideWith([](Ref) {
                 RecordWriteServices s;
                 s.markSelfSaved = [](ProviderContainer&, const UuidValue&) {};
@@ -153,7 +156,8 @@ protected:
     }
 
     TimelineEditor* openEditor(const UuidValue& timelineId) {
-        content = makeTimelineTabContent(*container, project.id, timelineId, QStringLiteral("timeline:x"), [] {}, &window);
+        content = makeTimelineTabContent(
+            *container, project.id, timelineId, QStringLiteral("timeline:x"), [] {}, &window);
         content->resize(window.size());
         content->show();
         TimelineEditor* editor = nullptr;
@@ -220,7 +224,8 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
         lane->nameField()->setText(QString::fromLatin1(name));
         if (std::string(name) == "Ana") screenshot(&window, QStringLiteral("timeline_lane_dialog.png"));
         ASSERT_TRUE(pressAction(&window, QStringLiteral("Add Lane")));
-        ASSERT_TRUE(tessarine_testing::waitForServer([&] { return editor->laneChipNames().size() == (name[0] == 'A' ? 1u : 2u); }));
+        ASSERT_TRUE(tessarine_testing::waitForServer(
+            [&] { return editor->laneChipNames().size() == (name[0] == 'A' ? 1u : 2u); }));
     }
     ASSERT_TRUE(tessarine_testing::waitForServer([&] { return serverTimelines()[0].lanes->size() == 2; }));
 
@@ -370,9 +375,11 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     ASSERT_TRUE(tessarine_testing::waitForServer([&] {
         const auto state = container->read(writeQueueProvider);
         return state.count() == 0 && !state.syncing;
-    })) << container->read(writeQueueProvider).lastError.value_or(QStringLiteral("no error")).toStdString() << " at "
-        << (container->read(writeQueueProvider).pending.empty() ? std::string("nothing")
-                                                                : container->read(writeQueueProvider).pending.front()->toJson().dump());
+    })) << container->read(writeQueueProvider).lastError.value_or(QStringLiteral("no error")).toStdString()
+        << " at "
+        << (container->read(writeQueueProvider).pending.empty()
+                ? std::string("nothing")
+                : container->read(writeQueueProvider).pending.front()->toJson().dump());
     const Timeline after = serverTimelines()[0];
     std::vector<std::string> titles;
     for (const auto& e : *after.events) titles.push_back(e.title);
@@ -387,7 +394,8 @@ TEST_F(TimelineE2E, AnAuthorPlansANumericTimelineOnlineAndOffline) {
     // The tab reads the list again once the queued writes are sent: the server's ids now.
     ASSERT_TRUE(tessarine_testing::waitForServer([&] {
         const auto* list = container->read(timelinesProvider(project.id)).valueOrNull();
-        return list && !list->empty() && (*list)[0].lanes->size() == 2 && (*list)[0].lanes->at(1).id == after.lanes->at(1).id &&
+        return list && !list->empty() && (*list)[0].lanes->size() == 2 &&
+               (*list)[0].lanes->at(1).id == after.lanes->at(1).id &&
                offlineTitles() == std::vector<QString>{QStringLiteral("Exile"), QStringLiteral("Rise")};
     }));
     screenshot(&window, QStringLiteral("timeline_numeric_after_sync.png"));

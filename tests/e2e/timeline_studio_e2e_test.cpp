@@ -60,7 +60,8 @@ class TimelineStudioE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         studio = machine.startStudio(QSize(1400, 1000));
-        ASSERT_NO_FATAL_FAILURE(signUpThroughForm(*studio, machine.server, "timeline-studio@example.org", "a long enough password"));
+        ASSERT_NO_FATAL_FAILURE(
+            signUpThroughForm(*studio, machine.server, "timeline-studio@example.org", "a long enough password"));
     }
     void TearDown() override { studio.reset(); }
 
@@ -125,8 +126,8 @@ protected:
     }
     // A click on the lane's empty line opens "Add Event" with the lane chosen; the title and the
     // values are typed in and the event added.
-    void addEventFromLine(int lane, double fraction, const QString& laneName, const QString& title, const QString& start,
-                          const QString& end = {}) {
+    void addEventFromLine(int lane, double fraction, const QString& laneName, const QString& title,
+                          const QString& start, const QString& end = {}) {
         ASSERT_NO_FATAL_FAILURE(bringViewIntoSight());
         QTest::mouseClick(view(), Qt::LeftButton, {}, laneSpot(lane, fraction));
         TessarineDialog* dialog = dialogTitled(QStringLiteral("Add Event"));
@@ -199,15 +200,18 @@ protected:
 TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
     ASSERT_NO_FATAL_FAILURE(seedProject());
     ASSERT_NO_FATAL_FAILURE(goToSection(*studio, TessarineSection::workspace));
-    ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady() && tree()->findKey(QStringLiteral("cat:timelines")); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return tree() && tree()->isReady() && tree()->findKey(QStringLiteral("cat:timelines")); }));
     // Every reload the live updates cause; the author's own writes must cause none.
     std::vector<LiveReloadEvent> reloads;
-    auto reloadWatch = container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
-        if (next.event) reloads.push_back(*next.event);
-    });
+    auto reloadWatch =
+        container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
+            if (next.event) reloads.push_back(*next.event);
+        });
 
     // "New Timeline" from the category's menu: numeric, 0 to 100, "Year".
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(tree()->findKey(QStringLiteral("cat:timelines")), QStringLiteral("New Timeline")));
+    ASSERT_NO_FATAL_FAILURE(
+        chooseFromMenu(tree()->findKey(QStringLiteral("cat:timelines")), QStringLiteral("New Timeline")));
     TessarineDialog* created = dialogTitled(QStringLiteral("New Timeline"));
     ASSERT_TRUE(created);
     auto* range = created->findChild<TimelineRangeForm*>();
@@ -249,10 +253,14 @@ TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
     ASSERT_TRUE(waitUntil([&] { return view()->layout() && view()->layout()->lanes().size() == 2; }));
 
     // "Rise" on Ana's line, 10 to 15; "Coup" on Politics' line at 70.
-    ASSERT_NO_FATAL_FAILURE(addEventFromLine(0, 0.5, QStringLiteral("Ana"), QStringLiteral("Rise"), QStringLiteral("10"), QStringLiteral("15")));
+    ASSERT_NO_FATAL_FAILURE(addEventFromLine(0, 0.5, QStringLiteral("Ana"), QStringLiteral("Rise"),
+                                             QStringLiteral("10"), QStringLiteral("15")));
     ASSERT_TRUE(waitForServer([&] { return cardTitles() == std::vector<QString>{QStringLiteral("Rise")}; }));
-    ASSERT_NO_FATAL_FAILURE(addEventFromLine(1, 0.7, QStringLiteral("Politics"), QStringLiteral("Coup"), QStringLiteral("70")));
-    ASSERT_TRUE(waitForServer([&] { return titlesOf(serverTimelines()[0]) == std::vector<std::string>{"Coup", "Rise"}; }));
+    ASSERT_NO_FATAL_FAILURE(
+        addEventFromLine(1, 0.7, QStringLiteral("Politics"), QStringLiteral("Coup"), QStringLiteral("70")));
+    ASSERT_TRUE(waitForServer([&] {
+        return titlesOf(serverTimelines()[0]) == std::vector<std::string>{"Coup", "Rise"};
+    }));
     ASSERT_TRUE(waitUntil([&] { return cardTitles().size() == 2 && view()->layout()->lanes()[1].events.size() == 1; }));
     shot("timeline_studio_two_lanes");
 
@@ -267,7 +275,8 @@ TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
     }));
     const QPoint onBar = view()->mapFromScene(bar->markerRect.center()).toPoint();
     const double axis = view()->layout()->axisWidth();
-    const QPoint toTwenty = view()->mapFromScene(QPointF(geometry::kAxisInset + axis * 0.2, bar->markerRect.center().y())).toPoint();
+    const QPoint toTwenty =
+        view()->mapFromScene(QPointF(geometry::kAxisInset + axis * 0.2, bar->markerRect.center().y())).toPoint();
     if (canDragForReal()) {
         // The pointer held still on the bar until the long press starts the drag, then moved and let go.
         const QPoint from = view()->mapToGlobal(onBar);
@@ -316,11 +325,16 @@ TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
     // Offline: an event from Ana's line, Coup deleted from its card, Politics from its chip.
     ASSERT_NO_FATAL_FAILURE(setNetwork(false));
     const Timeline before = serverTimelines()[0];
-    ASSERT_NO_FATAL_FAILURE(addEventFromLine(0, 0.4, QStringLiteral("Ana"), QStringLiteral("Exile"), QStringLiteral("40")));
+    ASSERT_NO_FATAL_FAILURE(
+        addEventFromLine(0, 0.4, QStringLiteral("Ana"), QStringLiteral("Exile"), QStringLiteral("40")));
     ASSERT_TRUE(waitUntil([&] { return cardTitles().size() == 3; }));
-    ASSERT_NO_FATAL_FAILURE(confirmDeletion(eventDeleteButton(QStringLiteral("Coup")), QStringLiteral("Delete event?")));
-    ASSERT_TRUE(waitUntil([&] { return cardTitles() == std::vector<QString>{QStringLiteral("Exile"), QStringLiteral("Rise")}; }));
-    ASSERT_NO_FATAL_FAILURE(confirmDeletion(laneDeleteButton(QStringLiteral("Politics")), QStringLiteral("Delete Lane")));
+    ASSERT_NO_FATAL_FAILURE(
+        confirmDeletion(eventDeleteButton(QStringLiteral("Coup")), QStringLiteral("Delete event?")));
+    ASSERT_TRUE(waitUntil([&] {
+        return cardTitles() == std::vector<QString>{QStringLiteral("Exile"), QStringLiteral("Rise")};
+    }));
+    ASSERT_NO_FATAL_FAILURE(
+        confirmDeletion(laneDeleteButton(QStringLiteral("Politics")), QStringLiteral("Delete Lane")));
     ASSERT_TRUE(waitUntil([&] { return editor()->laneChipNames() == std::vector<QString>{QStringLiteral("Ana")}; }));
     EXPECT_EQ(container().read(writeQueueProvider).count(), 3u);
     EXPECT_EQ(titlesOf(serverTimelines()[0]), titlesOf(before));
@@ -334,10 +348,13 @@ TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
 
     // Back online: the queue replays, the server agrees and so does the open editor.
     ASSERT_NO_FATAL_FAILURE(setNetwork(true));
-    ASSERT_TRUE(waitForServer([&] {
-        const auto state = container().read(writeQueueProvider);
-        return state.count() == 0 && !state.syncing;
-    }, std::chrono::seconds(60))) << container().read(writeQueueProvider).lastError.value_or(QStringLiteral("no error")).toStdString();
+    ASSERT_TRUE(waitForServer(
+        [&] {
+            const auto state = container().read(writeQueueProvider);
+            return state.count() == 0 && !state.syncing;
+        },
+        std::chrono::seconds(60)))
+        << container().read(writeQueueProvider).lastError.value_or(QStringLiteral("no error")).toStdString();
     const Timeline after = serverTimelines()[0];
     EXPECT_EQ(titlesOf(after), (std::vector<std::string>{"Exile", "Rise"}));
     ASSERT_EQ(after.lanes->size(), 1u);
@@ -355,7 +372,8 @@ TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
                editor()->laneChipNames() == std::vector<QString>{QStringLiteral("Ana")};
     }));
     shot("timeline_studio_after_replay");
-    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: " << reloads.front().label.toStdString();
+    EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: "
+                                 << reloads.front().label.toStdString();
 
     // A change from another device reloads the open editor, with its message. The stream brings the
     // notices in order, so the echoes of the replayed writes have come before it and reloaded
@@ -367,7 +385,8 @@ TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
     elsewhere.events.reset();
     elsewhere.lanes.reset();
     await(client().timeline.updateTimeline(elsewhere));
-    ASSERT_TRUE(waitForServer([&] { return !reloads.empty() && editor() && editor()->timeline().name == "Ages of Ana"; }));
+    ASSERT_TRUE(
+        waitForServer([&] { return !reloads.empty() && editor() && editor()->timeline().name == "Ages of Ana"; }));
     drainEvents();
     ASSERT_EQ(reloads.size(), 1u);
     EXPECT_EQ(reloads[0].label, QStringLiteral("Timeline"));

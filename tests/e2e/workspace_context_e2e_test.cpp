@@ -73,7 +73,8 @@ void click(QWidget* w) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(w, &release);
 }
 
@@ -87,14 +88,16 @@ protected:
         profile = *await(c.author.getAuthorProfile(author->session->currentSession()->authUserId));
         project = await(c.projects.createProject(NewProjectRequest{.authorProfile = profile, .name = "Harbour"}));
         const Book book = await(c.projects.createBook(NewBookRequest{.project = project, .title = "Book"}));
-        draft = await(c.projects.createDraft(NewDraftRequest{.name = "Second Draft", .bookId = book.id, .skipInitialContent = true}));
+        draft = await(c.projects.createDraft(
+            NewDraftRequest{.name = "Second Draft", .bookId = book.id, .skipInitialContent = true}));
         arrival = await(c.projects.createChapter(
             NewChapterRequest{.draftId = draft.id, .title = "Arrival", .skipInitialScene = true}));
         for (const char* title : {"Ferry", "Quay", "Storm"})
             scenes.push_back(*await(c.projects.createScene(NewSceneRequest{.chapterId = arrival.id, .name = title})));
         // "Storm" moves up before "Quay": the cards follow sortOrder.
         await(c.projects.reorderScene(scenes[2].id, true));
-        await(c.projects.createChapter(NewChapterRequest{.draftId = draft.id, .title = "Departure", .skipInitialScene = true}));
+        await(c.projects.createChapter(
+            NewChapterRequest{.draftId = draft.id, .title = "Departure", .skipInitialScene = true}));
         await(c.projects.setAuthorCurrentProject(profile, project.id));
 
         registerWorkspace(*registries);
@@ -105,7 +108,8 @@ protected:
             cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(cacheDir.path())),
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            fetchRetryDelayProvider.overrideWithValue(
+                [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
             initialLoadProvider.overrideWith([client, profileId](Ref) -> QCoro::Task<std::optional<Project>> {
                 co_return co_await client->projects.getAuthorCurrentProject(profileId);
             }),
@@ -182,7 +186,8 @@ TEST_F(WorkspaceContextE2E, CorkboardCardsWriteSynopsisAndStatus) {
         const auto s = serverScenes();
         return s.size() == 3 && s[1].summary == std::optional<std::string>("The squall hits the ferry mid-crossing.");
     }));
-    ASSERT_TRUE(waitForServer([&] { return board() && board()->cards().size() == 3 && !board()->cards()[1]->isEditing(); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return board() && board()->cards().size() == 3 && !board()->cards()[1]->isEditing(); }));
 
     QToolButton* chip = board()->cards()[1]->statusChip();
     QAction* revised = nullptr;
@@ -192,9 +197,11 @@ TEST_F(WorkspaceContextE2E, CorkboardCardsWriteSynopsisAndStatus) {
     revised->trigger();
     ASSERT_TRUE(waitForServer([&] { return serverScenes().size() == 3 && serverScenes()[1].status == "revised"; }));
     ASSERT_TRUE(waitForServer([&] {
-        return board() && board()->cards().size() == 3 && board()->cards()[1]->statusChip()->text() == QStringLiteral("Revised \u25be");
+        return board() && board()->cards().size() == 3 &&
+               board()->cards()[1]->statusChip()->text() == QStringLiteral("Revised \u25be");
     }));
-    EXPECT_EQ(board()->cards()[1]->synopsis()->text().simplified(), QStringLiteral("The squall hits the ferry mid-crossing."));
+    EXPECT_EQ(board()->cards()[1]->synopsis()->text().simplified(),
+              QStringLiteral("The squall hits the ferry mid-crossing."));
     screenshot("corkboard");
 
     // The card's title opens its scene; the rail stands beside a scene tab.
@@ -210,7 +217,8 @@ TEST_F(WorkspaceContextE2E, PlotGridWritesAThreadAndACell) {
     openDraftTab(WorkspaceTabKind::plotGrid, QStringLiteral("Plot Grid \u2014 Second Draft"));
     auto grid = [&] { return viewOf<PlotGridView>(WorkspaceTabKind::plotGrid); };
     ASSERT_NE(grid(), nullptr);
-    ASSERT_TRUE(waitForServer([&] { return grid() && grid()->message().startsWith(QStringLiteral("No plot threads yet.")); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return grid() && grid()->message().startsWith(QStringLiteral("No plot threads yet.")); }));
 
     grid()->addButton()->click();
     ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
@@ -234,11 +242,13 @@ TEST_F(WorkspaceContextE2E, PlotGridWritesAThreadAndACell) {
     ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
     dialog = openDialog();
     EXPECT_EQ(dialog->title(), QStringLiteral("A-plot \u00b7 Storm"));
-    dialog->findChild<QPlainTextEdit*>(QStringLiteral("cellDialogField"))->setPlainText(QStringLiteral("The lovers quarrel."));
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("cellDialogField"))
+        ->setPlainText(QStringLiteral("The lovers quarrel."));
     buttonOf(dialog, QStringLiteral("Save"))->click();
     ASSERT_TRUE(waitForServer([&] {
         const auto cells = await(author->client.plotThread.getCells(project.id));
-        return cells.size() == 1 && cells.front().note == "The lovers quarrel." && cells.front().sceneId == scenes[2].id;
+        return cells.size() == 1 && cells.front().note == "The lovers quarrel." &&
+               cells.front().sceneId == scenes[2].id;
     }));
     ASSERT_TRUE(waitForServer([&] {
         QWidget* cell = grid() ? grid()->cellAt(1, 2) : nullptr;

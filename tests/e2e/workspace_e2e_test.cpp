@@ -131,7 +131,8 @@ protected:
             cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(cacheDir.path())),
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            fetchRetryDelayProvider.overrideWithValue(
+                [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
             liveUpdateClockProvider.overrideWithValue(clock),
             initialLoadProvider.overrideWith([client, profileId](Ref) -> QCoro::Task<std::optional<Project>> {
                 co_return co_await client->projects.getAuthorCurrentProject(profileId);
@@ -169,10 +170,10 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, code, mods);
         QCoreApplication::sendEvent(to ? to : section->dockArea(), &release);
     }
-    QPlainTextEdit* editorOf(const QString& tabId) { return qobject_cast<QPlainTextEdit*>(controller().contentFor(tabId)->findChild<QPlainTextEdit*>(tabId)); }
-    std::string serverText(const Scene& s) {
-        return await(a->client.projects.getSceneContent(s.id)).value_or("");
+    QPlainTextEdit* editorOf(const QString& tabId) {
+        return qobject_cast<QPlainTextEdit*>(controller().contentFor(tabId)->findChild<QPlainTextEdit*>(tabId));
     }
+    std::string serverText(const Scene& s) { return await(a->client.projects.getSceneContent(s.id)).value_or(""); }
     void switchTo(const Made& made) {
         await(a->client.projects.setAuthorCurrentProject(profile, made.project.id));
         container->invalidate(initialLoadProvider);
@@ -182,7 +183,8 @@ protected:
     }
     void shot(const char* name) {
         QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
-        EXPECT_TRUE(window->grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
+        EXPECT_TRUE(
+            window->grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
     }
 
     LocalServer server;
@@ -336,7 +338,8 @@ TEST_F(WorkspaceE2E, AnotherClientsChangeReloadsACleanTabAndAsksAboutADirtyOne) 
     EXPECT_EQ(currentShellMessage(section), QStringLiteral("Scene updated elsewhere \u2014 reloaded."));
 
     save(first.scenes[1], "from elsewhere too");
-    ASSERT_TRUE(waitForServer([&] { return currentShellMessage(section).contains(QStringLiteral("Reload to discard")); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return currentShellMessage(section).contains(QStringLiteral("Reload to discard")); }));
     EXPECT_EQ(controller().reloadCounter(dirty), 0);
     EXPECT_TRUE(triggerShellMessageAction(section));
     EXPECT_EQ(controller().reloadCounter(dirty), 1);

@@ -111,16 +111,18 @@ protected:
     void seed() {
         Client& c = a->client;
         project = await(c.projects.createProject(NewProjectRequest{.authorProfile = profile, .name = "Harbour Tales"}));
-        book = await(c.projects.createBook(NewBookRequest{.project = project, .title = "Saga", .skipInitialDraft = true}));
+        book =
+            await(c.projects.createBook(NewBookRequest{.project = project, .title = "Saga", .skipInitialDraft = true}));
         draft = await(c.projects.createDraft(NewDraftRequest{.name = "First Draft", .bookId = book.id}));
         await(c.projects.createDraft(NewDraftRequest{.name = "Second Draft", .bookId = book.id}));
         for (const char* title : {"Part One", "Part Two", "Part Three"})
             parts.push_back(await(c.bookPart.createPart(draft.id, title)));
-        arrival = await(c.projects.createChapter(
-            NewChapterRequest{.draftId = draft.id, .title = "Arrival", .skipInitialScene = true, .partId = parts[0].id}));
+        arrival = await(c.projects.createChapter(NewChapterRequest{
+            .draftId = draft.id, .title = "Arrival", .skipInitialScene = true, .partId = parts[0].id}));
         for (const char* name : {"Harbour", "Market"})
             scenes.push_back(*await(c.projects.createScene(NewSceneRequest{.chapterId = arrival.id, .name = name})));
-        storm = await(c.projects.createChapter(NewChapterRequest{.draftId = draft.id, .title = "Storm", .skipInitialScene = true}));
+        storm = await(c.projects.createChapter(
+            NewChapterRequest{.draftId = draft.id, .title = "Storm", .skipInitialScene = true}));
         scenes.push_back(*await(c.projects.createScene(NewSceneRequest{.chapterId = storm.id, .name = "Gale"})));
         FrontMatterPage page;
         page.bookId = book.id;
@@ -165,7 +167,8 @@ protected:
             cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(cacheDir.path())),
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            fetchRetryDelayProvider.overrideWithValue(
+                [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
             // Against the local server the writes go online, whatever the machine's network says.
             connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
             initialLoadProvider.overrideWith([client, profileId](Ref) -> QCoro::Task<std::optional<Project>> {
@@ -220,7 +223,8 @@ protected:
     }
     void key(int code) {
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : tree()->sectionView(WSSection::books), &press);
+        QCoreApplication::sendEvent(
+            QApplication::focusWidget() ? QApplication::focusWidget() : tree()->sectionView(WSSection::books), &press);
         tessarine_testing::drainEvents();
     }
     TessarineDialog* openDialog() {
@@ -244,7 +248,8 @@ protected:
     }
     void shot(QWidget& widget, const char* name) {
         QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
-        ASSERT_TRUE(widget.grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
+        ASSERT_TRUE(
+            widget.grab().save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
     }
 
     LocalServer server;
@@ -271,10 +276,10 @@ protected:
 };
 
 TEST_F(WorkspaceTreeE2E, WalksOpensRenamesAndDeletesWithTheKeys) {
-    clickRow(node(book.id));                              // a book with children opens on a tap
+    clickRow(node(book.id));  // a book with children opens on a tap
     clickRow(node(draft.id));
     clickRow(keyed(QStringLiteral("part:") + idOf(parts[0].id)));
-    clickRow(node(arrival.id));                           // selects and expands the chapter
+    clickRow(node(arrival.id));  // selects and expands the chapter
     EXPECT_TRUE(tree()->isExpanded(node(arrival.id)));
     EXPECT_EQ(tree()->selectedId(), idOf(arrival.id));
     // Rows count chapters from 1: the draft's first chapter (stored with sort order 0) reads "1. …".
@@ -287,7 +292,8 @@ TEST_F(WorkspaceTreeE2E, WalksOpensRenamesAndDeletesWithTheKeys) {
         ASSERT_TRUE(first);
         EXPECT_EQ(first->sortOrder, 0);
         EXPECT_EQ(node(first->id).data->rowText(), QStringLiteral("1. ") + QString::fromStdString(first->title));
-        EXPECT_EQ(node(arrival.id).data->rowText(), QString::number(arrival.sortOrder + 1) + QStringLiteral(". Arrival"));
+        EXPECT_EQ(node(arrival.id).data->rowText(),
+                  QString::number(arrival.sortOrder + 1) + QStringLiteral(". Arrival"));
     }
     tree()->sectionView(WSSection::books)->setFocus();
     key(Qt::Key_Down);
@@ -326,7 +332,8 @@ TEST_F(WorkspaceTreeE2E, WalksOpensRenamesAndDeletesWithTheKeys) {
     ASSERT_TRUE(waitForServer([&] { return !controller().isTabOpen(marketTab); }));
     ASSERT_TRUE(waitForServer([&] { return tree()->findNode(idOf(scenes[1].id)) == nullptr; }));
     bool stillThere = false;
-    forEachScene(serverProject(), [&](const Chapter&, const Scene& s) { return stillThere = stillThere || s.id == scenes[1].id; });
+    forEachScene(serverProject(),
+                 [&](const Chapter&, const Scene& s) { return stillThere = stillThere || s.id == scenes[1].id; });
     EXPECT_FALSE(stillThere);
 }
 
@@ -359,7 +366,9 @@ TEST_F(WorkspaceTreeE2E, MovesAPartAndFilesANoteByDropping) {
         for (const auto& p : ps) ids.push_back(p.id);
         return ids;
     };
-    ASSERT_TRUE(waitForServer([&] { return partOrder() == std::vector<UuidValue>{parts[1].id, parts[0].id, parts[2].id}; }));
+    ASSERT_TRUE(waitForServer([&] {
+        return partOrder() == std::vector<UuidValue>{parts[1].id, parts[0].id, parts[2].id};
+    }));
 
     // A note dropped on a note folder is filed there; the mind-map category refuses it.
     auto* model = qobject_cast<WorkspaceTreeModel*>(tree()->sectionView(WSSection::planning)->model());

@@ -55,7 +55,8 @@ protected:
     ProviderContainer& container() { return *studio->container(); }
     Client& client() { return *container().read(clientProvider); }
     AuthorProfile profile() {
-        return *await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        return *await(
+            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
     }
     WorkspaceTree* tree() { return tessarine_testing::projectTreeOf(*studio); }
     SectionTreeView* planning() { return tree()->sectionView(WSSection::planning); }
@@ -126,7 +127,8 @@ TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled
     container().invalidate(projectFullListProvider);
 
     ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
-    ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady() && noteRow(notes[0].id) && noteRow(ideas.id); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return tree() && tree()->isReady() && noteRow(notes[0].id) && noteRow(ideas.id); }));
 
     // The book's row shows its cover, loaded from the server that stored it.
     auto* rows = dynamic_cast<TreeRowDelegate*>(tree()->sectionView(WSSection::books)->itemDelegate());
@@ -134,11 +136,12 @@ TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled
     ASSERT_TRUE(waitForServer([&] {
         const TreeNode* n = tree()->findNode(idTextOf(book.id));
         return n && n->data && rows->picture(*n->data) == TreeRowDelegate::Picture::loaded;
-    })) << [&] {
-        const TreeNode* n = tree()->findNode(idTextOf(book.id));
-        const auto url = n && n->data ? rowPictureUrl(*n->data) : std::nullopt;
-        return url ? url->toString().toStdString() : std::string("no address");
-    }();
+    })) <<
+        [&] {
+            const TreeNode* n = tree()->findNode(idTextOf(book.id));
+            const auto url = n && n->data ? rowPictureUrl(*n->data) : std::nullopt;
+            return url ? url->toString().toStdString() : std::string("no address");
+        }();
     saveShot(*studio, QStringLiteral("tree_book_cover"));
 
     // The books and world sections folded away, as an author makes room for the planning rows.
@@ -159,7 +162,8 @@ TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled
         }
     }
     ASSERT_TRUE(waitUntil([&] { return tree()->isExpanded(*tree()->findKey(QStringLiteral("cat:notes"))); }));
-    const bool shown = waitUntil([&] { return settled(noteRow(notes[0].id)) && settled(noteRow(notes[1].id)) && settled(noteRow(ideas.id)); });
+    const bool shown = waitUntil(
+        [&] { return settled(noteRow(notes[0].id)) && settled(noteRow(notes[1].id)) && settled(noteRow(ideas.id)); });
     saveShot(*studio, QStringLiteral("tree_notes_open"));
     ASSERT_TRUE(shown);
     {

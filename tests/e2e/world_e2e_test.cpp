@@ -111,8 +111,8 @@ protected:
 
     // A fresh project made the author's current one, as the Projects home would.
     void CurrentProject() {
-        const auto profile =
-            await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        const auto profile = await(
+            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
         ASSERT_TRUE(profile);
         tessarine_client::NewProjectRequest request;
         request.authorProfile = *profile;
@@ -235,7 +235,8 @@ TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {
 
     // "Cast" from the world section's "+", "Mara" from the folder's menu.
     ASSERT_NO_FATAL_FAILURE(fromSectionMenu(WSSection::world, QStringLiteral("Add Folder")));
-    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Folder"), QStringLiteral("Cast"), QStringLiteral("Create Folder")));
+    ASSERT_NO_FATAL_FAILURE(
+        nameIn(QStringLiteral("New Folder"), QStringLiteral("Cast"), QStringLiteral("Create Folder")));
     std::optional<WorldNode> cast;
     ASSERT_TRUE(waitForServer([&] { return (cast = serverNode("Cast")).has_value(); }));
     EXPECT_EQ(cast->type, WorldNodeType::folder);
@@ -371,7 +372,8 @@ TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {
 TEST_F(WorldE2E, NotesAndPlanningFoldersFromTheTreeOnlineAndOffline) {
     // A note from the tree's Notes category opens in its tab.
     ASSERT_NO_FATAL_FAILURE(fromTreeMenu(QStringLiteral("cat:notes"), QStringLiteral("New Note")));
-    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Note"), QStringLiteral("Harbour research"), QStringLiteral("Create")));
+    ASSERT_NO_FATAL_FAILURE(
+        nameIn(QStringLiteral("New Note"), QStringLiteral("Harbour research"), QStringLiteral("Create")));
     std::optional<Note> note;
     ASSERT_TRUE(waitForServer([&] { return (note = serverNote("Harbour research")).has_value(); }));
     NoteEditor* editor = nullptr;
@@ -398,11 +400,13 @@ TEST_F(WorldE2E, NotesAndPlanningFoldersFromTheTreeOnlineAndOffline) {
 
     // A folder, a subfolder and a note filed in it.
     ASSERT_NO_FATAL_FAILURE(fromTreeMenu(QStringLiteral("cat:notes"), QStringLiteral("Add Folder")));
-    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Folder"), QStringLiteral("Act One"), QStringLiteral("Create Folder")));
+    ASSERT_NO_FATAL_FAILURE(
+        nameIn(QStringLiteral("New Folder"), QStringLiteral("Act One"), QStringLiteral("Create Folder")));
     ASSERT_TRUE(waitForServer([&] { return serverFolders().size() == 1; }));
     const PlanningFolder act = serverFolders().front();
     ASSERT_NO_FATAL_FAILURE(fromTreeMenu(idTextOf(act.id), QStringLiteral("Add Folder")));
-    ASSERT_NO_FATAL_FAILURE(nameIn(QStringLiteral("New Folder"), QStringLiteral("Harbour"), QStringLiteral("Create Folder")));
+    ASSERT_NO_FATAL_FAILURE(
+        nameIn(QStringLiteral("New Folder"), QStringLiteral("Harbour"), QStringLiteral("Create Folder")));
     std::optional<PlanningFolder> harbour;
     ASSERT_TRUE(waitForServer([&] {
         for (const auto& f : serverFolders())

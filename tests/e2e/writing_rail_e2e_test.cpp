@@ -105,10 +105,12 @@ protected:
     Chapter chapterWith(const Draft& draft, const std::string& title, int scenes, int& counter,
                         std::vector<Scene>* made = nullptr) {
         Client& c = *client;
-        Chapter chapter = await(c.projects.createChapter(NewChapterRequest{.draftId = draft.id, .title = title, .skipInitialScene = true}));
+        Chapter chapter = await(
+            c.projects.createChapter(NewChapterRequest{.draftId = draft.id, .title = title, .skipInitialScene = true}));
         for (int i = 0; i < scenes; ++i) {
             const int n = ++counter;
-            auto scene = await(c.projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Scene " + std::to_string(n)}));
+            auto scene = await(
+                c.projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Scene " + std::to_string(n)}));
             std::string text = "Quiet line " + std::to_string(n) + ".";
             if (n == 1) text = "The harbour slept. She walked slowly, slowly, slowly past the boats and the nets.";
             if (n == 2) text = "İstanbul glowed; the ferries crossed.";
@@ -205,25 +207,29 @@ protected:
         const AuthorProfile me = profile;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clientProvider.overrideWithValue(client),
-            cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")))),
+            cacheStoreProvider.overrideWithValue(
+                std::make_shared<CacheStore>(dataDir.filePath(QStringLiteral("cache")))),
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            fetchRetryDelayProvider.overrideWithValue([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            fetchRetryDelayProvider.overrideWithValue(
+                [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
             connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(true); }),
             authorProfileProvider.overrideWith([me](Ref) -> QCoro::Task<AuthorProfile> { co_return me; }),
             aiEnabledProvider.overrideWithValue(false),
             questsEnabledProvider.overrideWithValue(true),
         });
         window = std::make_unique<QWidget>();
-        rich_text_editor::installRichLocalizations(window.get(), rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+        rich_text_editor::installRichLocalizations(
+            window.get(), rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
         window->resize(1440, 900);
         section = new WorkspaceSection(*container, window.get());
         section->setGeometry(window->rect());
         window->show();
         ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
-        section->controller().openTab(WorkspaceTab(WorkspaceTabKind::chapter, QString::fromStdString(harbour.id.toString()),
-                                                   QStringLiteral("Harbour")));
-        ASSERT_TRUE(waitForServer([&] { return host() && host()->editor() && host()->editor()->state().isLoaded(harbourScenes[0].id); }));
+        section->controller().openTab(WorkspaceTab(
+            WorkspaceTabKind::chapter, QString::fromStdString(harbour.id.toString()), QStringLiteral("Harbour")));
+        ASSERT_TRUE(waitForServer(
+            [&] { return host() && host()->editor() && host()->editor()->state().isLoaded(harbourScenes[0].id); }));
         ASSERT_TRUE(waitUntil([&] { return rail()->preferencesRead(); }));
     }
 
@@ -268,7 +274,8 @@ TEST_F(WritingRailE2E, TheRailBesideAChapterTab) {
     ASSERT_TRUE(panel<GoalsPanel>());
     EXPECT_EQ(rail()->model().activeTool(), WritingTool::goals);
     ASSERT_TRUE(waitForServer([&] {
-        return window->findChild<QWidget*>(QStringLiteral("todayCard")) && window->findChild<QWidget*>(QStringLiteral("manuscriptCard"));
+        return window->findChild<QWidget*>(QStringLiteral("todayCard")) &&
+               window->findChild<QWidget*>(QStringLiteral("manuscriptCard"));
     }));
     shoot(QStringLiteral("goals.png"));
 
@@ -286,7 +293,8 @@ TEST_F(WritingRailE2E, TheRailBesideAChapterTab) {
     buttonWithText(window.get(), QStringLiteral("Save"))->click();
     const QString scope = QString::fromStdString(project.id.toString());
     ASSERT_TRUE(waitUntil([&] { return prefs->contains(QStringLiteral("deadline_target_") + scope); }));
-    EXPECT_EQ(prefs->getString(QStringLiteral("deadline_date_") + scope), picked.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000"));
+    EXPECT_EQ(prefs->getString(QStringLiteral("deadline_date_") + scope),
+              picked.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000"));
     EXPECT_EQ(prefs->getInt(QStringLiteral("deadline_target_") + scope), 80000);
     const auto counts = await(client->projects.getProjectWordCount(project.id));
     const qint64 remaining = std::max<qint64>(0, 80000 - counts.first);
@@ -423,7 +431,8 @@ TEST_F(WritingRailE2E, TagChangesWhileTheServerIsDownSayWhyAndKeepWhatWasThere) 
         return waitUntil([&] { return *probes > before; }, std::chrono::seconds(2));
     })) << "the live stream never delivered";
     unregisterProjectUpdateHandler(probeHandle);
-    ASSERT_TRUE(waitForServer([&] { return buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("projectTag")); }));
+    ASSERT_TRUE(
+        waitForServer([&] { return buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("projectTag")); }));
     buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("projectTag"))->click();
     ASSERT_TRUE(waitForServer([&] { return *echoes > 0; }));
     unregisterProjectUpdateHandler(handle);

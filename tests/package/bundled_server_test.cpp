@@ -50,7 +50,8 @@ TEST(BundledServer, StartsOnAFreeLoopbackPortAndStopsWithTheStudio) {
         ASSERT_GT(port, 0);
         EXPECT_EQ(server->apiUrl(), QStringLiteral("http://127.0.0.1:%1/").arg(port));
         // The configuration it gives is one the studio accepts.
-        EXPECT_NO_THROW(parseAppConfig(QStringLiteral("{\"apiUrl\": \"%1\"}").arg(server->apiUrl()).toUtf8(), QStringLiteral("t")));
+        EXPECT_NO_THROW(
+            parseAppConfig(QStringLiteral("{\"apiUrl\": \"%1\"}").arg(server->apiUrl()).toUtf8(), QStringLiteral("t")));
         EXPECT_TRUE(accepts(port));
 
         // It answers HTTP: an unknown path is refused by the server itself, not by the network.
@@ -76,9 +77,11 @@ TEST(BundledServer, ReusesItsDataFolderOnTheNextStart) {
     const QStringList files = QDir(dataDir).entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     const auto again = BundledServer::start(QStringLiteral(TESSARINE_SERVER_EXECUTABLE), dataDir);
-    for (const QString& file : files) EXPECT_TRUE(QFileInfo::exists(QDir(dataDir).filePath(file))) << file.toStdString();
+    for (const QString& file : files)
+        EXPECT_TRUE(QFileInfo::exists(QDir(dataDir).filePath(file))) << file.toStdString();
     // A second studio beside it does not share its port.
-    const auto other = BundledServer::start(QStringLiteral(TESSARINE_SERVER_EXECUTABLE), home.filePath(QStringLiteral("other")));
+    const auto other =
+        BundledServer::start(QStringLiteral(TESSARINE_SERVER_EXECUTABLE), home.filePath(QStringLiteral("other")));
     EXPECT_NE(again->port(), other->port());
 }
 

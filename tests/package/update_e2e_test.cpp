@@ -41,9 +41,10 @@ public:
                     if (!request_.contains("\r\n\r\n")) return;
                     paths_ << QString::fromLatin1(request_.split(' ').value(1));
                     request_.clear();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/vnd.debian.binary-package\r\n"
-                                  "Content-Length: " + QByteArray::number(body_.size()) +
-                                  "\r\nConnection: close\r\n\r\n");
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.debian.binary-package\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n");
                     socket->write(body_);
                     socket->disconnectFromHost();
                 });
@@ -116,23 +117,27 @@ struct UpdateFixture {
         };
         installer.quit = [this] { ++recorded.quits; };
         auto overrides = shell.overrides();
-        overrides.push_back(clientProvider.overrideWithValue(
-            std::shared_ptr<tessarine_client::Client>(author, &author->client)));
+        overrides.push_back(
+            clientProvider.overrideWithValue(std::shared_ptr<tessarine_client::Client>(author, &author->client)));
         overrides.push_back(updateEnvironmentProvider.overrideWith(
             [installer](Ref ref) { return makeSystemUpdateEnvironment(ref.container(), installer); }));
         container = std::make_unique<ProviderContainer>(overrides);
     }
     ~UpdateFixture() {
         qunsetenv("TESSARINE_RELEASE_FILE");
-        if (oldTmp.isNull()) qunsetenv("TMPDIR"); else qputenv("TMPDIR", oldTmp);
+        if (oldTmp.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", oldTmp);
         QCoreApplication::setApplicationVersion(oldVersion);
     }
 
     void publish(const QString& url, const QString& digest) {
-        tessarine_client::Json release = {{"version", "0.2.0"},  {"buildNumber", 2},
+        tessarine_client::Json release = {{"version", "0.2.0"},
+                                          {"buildNumber", 2},
                                           {"releaseNotes", "* Installs like a Linux program"},
-                                          {"isRequired", false}, {"downloadUrl", url.toStdString()},
-                                          {"packageFormat", "deb"}, {"sha256", digest.toStdString()}};
+                                          {"isRequired", false},
+                                          {"downloadUrl", url.toStdString()},
+                                          {"packageFormat", "deb"},
+                                          {"sha256", digest.toStdString()}};
         tessarine_client::Json file = {{"release", release},
                                        {"downloadLinks", {{"version", "0.2.0"}, {"linuxDebUrl", url.toStdString()}}}};
         QFile out(releaseFile);
@@ -159,8 +164,9 @@ TEST(UpdatePath, UpdateNowDownloadsTheVerifiedPackageAndHandsItToTheInstaller) {
     ASSERT_TRUE(waitUntil([&] { return banner.text() == QStringLiteral("Tessarine Studio 0.2.0 is available"); }))
         << banner.text().toStdString();
     ASSERT_TRUE(banner.pressButton(QStringLiteral("Update Now")));
-    ASSERT_TRUE(waitUntil([&] { return f.recorded.quits > 0 || banner.text().startsWith(QStringLiteral("Update failed")); }))
-        << banner.text().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return f.recorded.quits > 0 || banner.text().startsWith(QStringLiteral("Update failed"));
+    })) << banner.text().toStdString();
 
     EXPECT_EQ(files.paths(), QStringList{QStringLiteral("/releases/tessarine-studio_0.2.0_amd64.deb")});
     EXPECT_EQ(f.recorded.quits, 1);

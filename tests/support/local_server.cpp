@@ -108,7 +108,7 @@ std::optional<std::string> LocalServer::latestCode(const std::string& email) con
 }
 
 QCoro::Task<tessarine_client::SignInSuccess> LocalServer::registerAccount(tessarine_client::Client& client,
-                                                                         std::string email, std::string password) {
+                                                                          std::string email, std::string password) {
     const tessarine_client::UuidValue request = co_await client.emailIdp.startRegistration(email);
     const std::optional<std::string> code = latestCode(email);
     if (!code) throw std::runtime_error("LocalServer: no verification code was mailed to " + email);
@@ -120,8 +120,9 @@ SignedInClient::SignedInClient(const std::string& address) : client(address) {
     using namespace tessarine_client;
     auto slot = std::make_shared<std::weak_ptr<AuthSessionManager>>();
     auto jwt = std::make_shared<JwtAuthKeyProvider>(JwtAuthKeyProvider::managerIn(slot));
-    session = std::make_shared<AuthSessionManager>(std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
-                                                   std::make_shared<InMemorySessionStore>());
+    session =
+        std::make_shared<AuthSessionManager>(std::map<std::string, std::shared_ptr<AuthKeyProvider>>{{"jwt", jwt}},
+                                             std::make_shared<InMemorySessionStore>());
     *slot = session;
     session->bindTo(client);
 }

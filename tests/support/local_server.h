@@ -29,7 +29,7 @@ class QTemporaryDir;
 namespace tessarine_client {
 class AuthSessionManager;
 class Client;
-}
+}  // namespace tessarine_client
 
 namespace tessarine_testing {
 

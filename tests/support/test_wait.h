@@ -45,7 +45,8 @@ inline void drainEvents(int depth = 8) {
         QObject marker;
         bool queued = false;
         bool timed = false;
-        QMetaObject::invokeMethod(&marker, [&queued] { queued = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &marker, [&queued] { queued = true; }, Qt::QueuedConnection);
         QTimer::singleShot(0, &marker, [&timed] { timed = true; });
         waitUntil([&] { return queued && timed; });
     }

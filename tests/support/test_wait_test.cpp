@@ -56,7 +56,8 @@ TEST(DrainEvents, DeliversChainsOfQueuedCallsAndZeroTimers) {
             order.push_back(1);
             QTimer::singleShot(0, &context, [&] {
                 order.push_back(2);
-                QMetaObject::invokeMethod(&context, [&] { order.push_back(3); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &context, [&] { order.push_back(3); }, Qt::QueuedConnection);
             });
         },
         Qt::QueuedConnection);
@@ -105,9 +106,7 @@ TEST(WaitForTask, AnswersTheValueOfATaskThatEndsOnTheEventLoop) {
     EXPECT_EQ(waitForTask(kept), 42);
 }
 
-TEST(WaitForTask, HandsBackTheFailureOfATask) {
-    EXPECT_THROW(waitForTask(failAfter(0)), std::logic_error);
-}
+TEST(WaitForTask, HandsBackTheFailureOfATask) { EXPECT_THROW(waitForTask(failAfter(0)), std::logic_error); }
 
 TEST(WaitForTask, FailsATaskThatDoesNotEndByTheDeadline) {
     EXPECT_THROW(waitForTask(answerAfter(-1), 30ms), std::runtime_error);

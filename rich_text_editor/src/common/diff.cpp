@@ -17,7 +17,8 @@ Diff getDiff(const QString& oldText, const QString& newText, int cursorPosition)
     auto charOf = [](const QString& text, int i) -> int {
         return i >= 0 && i < text.size() ? text.at(i).unicode() : -1;
     };
-    while (end > std::max(0, cursorPosition - growth) && charOf(oldText, end - 1) == charOf(newText, end + growth - 1)) {
+    while (end > std::max(0, cursorPosition - growth) &&
+           charOf(oldText, end - 1) == charOf(newText, end + growth - 1)) {
         --end;
     }
     int start = 0;

@@ -23,12 +23,11 @@ bool isSkipped(const QString& name) {
 }
 
 bool isBlock(const QString& name) {
-    return oneOf(name, {"p",      "div",     "h1",     "h2",      "h3",      "h4",         "h5",      "h6",
-                        "blockquote", "pre", "ul",     "ol",      "li",      "section",    "article", "header",
-                        "footer", "main",    "nav",    "aside",   "figure",  "figcaption", "address", "center",
-                        "dl",     "dt",      "dd",     "table",   "thead",   "tbody",      "tfoot",   "tr",
-                        "td",     "th",      "caption", "form",       "fieldset", "details",
-                        "summary", "hr"});
+    return oneOf(name, {"p",          "div",  "h1",      "h2",    "h3",       "h4",         "h5",      "h6",
+                        "blockquote", "pre",  "ul",      "ol",    "li",       "section",    "article", "header",
+                        "footer",     "main", "nav",     "aside", "figure",   "figcaption", "address", "center",
+                        "dl",         "dt",   "dd",      "table", "thead",    "tbody",      "tfoot",   "tr",
+                        "td",         "th",   "caption", "form",  "fieldset", "details",    "summary", "hr"});
 }
 
 // Blocks that stand for a line even when they are empty.

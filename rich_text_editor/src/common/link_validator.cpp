@@ -4,9 +4,9 @@ namespace rich_text_editor {
 
 const QStringList& LinkValidator::linkPrefixes() {
     static const QStringList prefixes{
-        QStringLiteral("mailto:"), QStringLiteral("tel:"),    QStringLiteral("sms:"),      QStringLiteral("callto:"),
-        QStringLiteral("wtai:"),   QStringLiteral("market:"), QStringLiteral("geopoint:"), QStringLiteral("ymsgr:"),
-        QStringLiteral("msnim:"),  QStringLiteral("gtalk:"),  QStringLiteral("skype:"),    QStringLiteral("sip:"),
+        QStringLiteral("mailto:"),   QStringLiteral("tel:"),    QStringLiteral("sms:"),      QStringLiteral("callto:"),
+        QStringLiteral("wtai:"),     QStringLiteral("market:"), QStringLiteral("geopoint:"), QStringLiteral("ymsgr:"),
+        QStringLiteral("msnim:"),    QStringLiteral("gtalk:"),  QStringLiteral("skype:"),    QStringLiteral("sip:"),
         QStringLiteral("whatsapp:"), QStringLiteral("http://"), QStringLiteral("https://")};
     return prefixes;
 }

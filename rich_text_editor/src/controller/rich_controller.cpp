@@ -111,9 +111,8 @@ void RichController::replaceText(int index, int len, const ReplaceData& data, st
             else meant.insertData(std::get<Delta>(data).toJson());
             meant.remove(len);
             const int shift = getPositionDelta(meant, change);
-            updateSelectionInternal(
-                selection->copyWith(selection->baseOffset + shift, selection->extentOffset + shift),
-                text && *text == QStringLiteral("\n"));
+            updateSelectionInternal(selection->copyWith(selection->baseOffset + shift, selection->extentOffset + shift),
+                                    text && *text == QStringLiteral("\n"));
         } else {
             updateSelectionInternal(*selection);
         }

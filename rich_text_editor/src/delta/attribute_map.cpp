@@ -2,9 +2,7 @@
 
 namespace rich_text_editor {
 
-std::string dumpJson(const Json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 AttributeMap::AttributeMap(Json object) {
     if (object.is_object() && !object.empty()) map_ = std::make_shared<const Json>(std::move(object));

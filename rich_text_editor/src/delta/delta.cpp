@@ -92,8 +92,9 @@ void Delta::splitLastGroup(Rep& rep) {
     rep.size.add(whole.size, -1);
     const std::size_t pieces = n / kGroup;
     for (std::size_t p = 0; p < pieces; ++p) {
-        auto part = std::make_shared<ChunkVector>(whole.chunks->begin() + static_cast<std::ptrdiff_t>(n * p / pieces),
-                                                  whole.chunks->begin() + static_cast<std::ptrdiff_t>(n * (p + 1) / pieces));
+        auto part =
+            std::make_shared<ChunkVector>(whole.chunks->begin() + static_cast<std::ptrdiff_t>(n * p / pieces),
+                                          whole.chunks->begin() + static_cast<std::ptrdiff_t>(n * (p + 1) / pieces));
         Group g{nullptr, {}};
         for (const auto& c : *part) g.size.add(c.size);
         g.chunks = std::move(part);
@@ -191,9 +192,7 @@ Delta& Delta::insertData(Json data, AttributeMap attributes) {
     return push(Operation::insertData(std::move(data), std::move(attributes)));
 }
 
-Delta& Delta::retain(int length, const AttributeMap& attributes) {
-    return push(Operation::retain(length, attributes));
-}
+Delta& Delta::retain(int length, const AttributeMap& attributes) { return push(Operation::retain(length, attributes)); }
 
 Delta& Delta::remove(int length) { return push(Operation::remove(length)); }
 
@@ -243,7 +242,8 @@ void Delta::appendRange(const Chunk& chunk, const Chunk* previous, std::size_t f
     }
     if (i == to) return;
     OpVector& ops = mutableLastChunk(rep);
-    ops.insert(ops.end(), source.begin() + static_cast<std::ptrdiff_t>(i), source.begin() + static_cast<std::ptrdiff_t>(to));
+    ops.insert(ops.end(), source.begin() + static_cast<std::ptrdiff_t>(i),
+               source.begin() + static_cast<std::ptrdiff_t>(to));
     for (; i < to; ++i) grow(rep, source[i]);
     splitLast(rep);
 }
@@ -366,7 +366,8 @@ Delta Delta::compose(const Delta& other) const {
         if (from.atChunkStart()) {
             const ChunkVector& chunks = *from.group().chunks;
             std::size_t end = from.chunk_;
-            while (end < chunks.size() && taken + measure(chunks[end].size) <= limit) taken += measure(chunks[end++].size);
+            while (end < chunks.size() && taken + measure(chunks[end].size) <= limit)
+                taken += measure(chunks[end++].size);
             if (end > from.chunk_) {
                 result.appendChunks(chunks, from.chunk_, end, from.previousChunk());
                 if (end == chunks.size()) from.stepGroup();
@@ -423,9 +424,11 @@ Delta Delta::compose(const Delta& other) const {
         const Operation otherOp = b.next(length);
         if (otherOp.isRetain()) {
             if (thisOp.isRetain()) {
-                result.push(Operation::retain(length, AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), true)));
+                result.push(
+                    Operation::retain(length, AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), true)));
             } else {
-                result.push(thisOp.withAttributes(AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), false)));
+                result.push(
+                    thisOp.withAttributes(AttributeMap::compose(thisOp.attributes(), otherOp.attributes(), false)));
             }
         } else if (otherOp.isDelete() && thisOp.isRetain()) {
             result.push(otherOp);

@@ -152,7 +152,11 @@ public:
     reference operator*() const { return (*(*rep_->groups[group_].chunks)[chunk_].ops)[op_]; }
     pointer operator->() const { return &**this; }
     const_iterator& operator++();
-    const_iterator operator++(int) { auto copy = *this; ++*this; return copy; }
+    const_iterator operator++(int) {
+        auto copy = *this;
+        ++*this;
+        return copy;
+    }
     bool operator==(const const_iterator& other) const {
         return group_ == other.group_ && chunk_ == other.chunk_ && op_ == other.op_;
     }

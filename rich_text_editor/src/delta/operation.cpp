@@ -14,12 +14,13 @@ constexpr std::int64_t kMaxCount = std::numeric_limits<int>::max() / 4;
 int readCount(const Json& object, const char* key) {
     const Json& value = object.at(key);
     if (!value.is_number_integer()) {
-        if (value.is_number_float() && value.get<double>() == static_cast<double>(static_cast<std::int64_t>(value.get<double>()))) {
+        if (value.is_number_float() &&
+            value.get<double>() == static_cast<double>(static_cast<std::int64_t>(value.get<double>()))) {
             const auto whole = static_cast<std::int64_t>(value.get<double>());
             if (whole >= 0 && whole <= kMaxCount) return static_cast<int>(whole);
         }
-        throw TypeError(std::string("The \"") + key + "\" count of a Delta operation must be an integer: " +
-                        dumpJson(object));
+        throw TypeError(std::string("The \"") + key +
+                        "\" count of a Delta operation must be an integer: " + dumpJson(object));
     }
     const auto count = value.get<std::int64_t>();
     if (count < 0 || count > kMaxCount) {
@@ -64,9 +65,12 @@ Operation Operation::remove(int length) { return Operation(Type::Delete, length)
 
 std::string_view Operation::key() const {
     switch (type_) {
-    case Type::Insert: return "insert";
-    case Type::Retain: return "retain";
-    case Type::Delete: return "delete";
+        case Type::Insert:
+            return "insert";
+        case Type::Retain:
+            return "retain";
+        case Type::Delete:
+            return "delete";
     }
     return "insert";
 }
@@ -102,9 +106,15 @@ Operation Operation::piece(int from, int length) const {
 Json Operation::toJson() const {
     Json json = Json::object();
     switch (type_) {
-    case Type::Insert: json["insert"] = data(); break;
-    case Type::Retain: json["retain"] = length_; break;
-    case Type::Delete: json["delete"] = length_; break;
+        case Type::Insert:
+            json["insert"] = data();
+            break;
+        case Type::Retain:
+            json["retain"] = length_;
+            break;
+        case Type::Delete:
+            json["delete"] = length_;
+            break;
     }
     if (!attributes_.isEmpty()) json["attributes"] = attributes_.json();
     return json;

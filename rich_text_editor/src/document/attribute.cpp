@@ -17,15 +17,15 @@ const std::vector<Attribute>& registeredAttributes() {
     static const std::vector<Attribute> registry = [] {
         using S = AttributeScope;
         const std::vector<Registered> entries = {
-            {"bold", S::Inline, true},        {"script", S::Inline, nullptr},   {"italic", S::Inline, true},
-            {"small", S::Inline, true},       {"underline", S::Inline, true},   {"strike", S::Inline, true},
-            {"code", S::Inline, true},        {"font", S::Inline, nullptr},     {"size", S::Inline, nullptr},
-            {"link", S::Inline, nullptr},     {"color", S::Inline, nullptr},    {"background", S::Inline, nullptr},
-            {"highlight", S::Block, nullptr}, {"placeholder", S::Inline, true}, {"header", S::Block, nullptr},
-            {"line-height", S::Block, nullptr}, {"align", S::Block, nullptr}, {"direction", S::Block, nullptr},
-            {"list", S::Block, nullptr},      {"code-block", S::Block, true},   {"blockquote", S::Block, true},
-            {"indent", S::Block, nullptr},    {"width", S::Ignore, nullptr},    {"height", S::Ignore, nullptr},
-            {"style", S::Ignore, nullptr},    {"token", S::Ignore, ""},         {"image", S::Embeds, nullptr},
+            {"bold", S::Inline, true},          {"script", S::Inline, nullptr},   {"italic", S::Inline, true},
+            {"small", S::Inline, true},         {"underline", S::Inline, true},   {"strike", S::Inline, true},
+            {"code", S::Inline, true},          {"font", S::Inline, nullptr},     {"size", S::Inline, nullptr},
+            {"link", S::Inline, nullptr},       {"color", S::Inline, nullptr},    {"background", S::Inline, nullptr},
+            {"highlight", S::Block, nullptr},   {"placeholder", S::Inline, true}, {"header", S::Block, nullptr},
+            {"line-height", S::Block, nullptr}, {"align", S::Block, nullptr},     {"direction", S::Block, nullptr},
+            {"list", S::Block, nullptr},        {"code-block", S::Block, true},   {"blockquote", S::Block, true},
+            {"indent", S::Block, nullptr},      {"width", S::Ignore, nullptr},    {"height", S::Ignore, nullptr},
+            {"style", S::Ignore, nullptr},      {"token", S::Ignore, ""},         {"image", S::Embeds, nullptr},
             {"video", S::Embeds, nullptr},
         };
         std::vector<Attribute> out;
@@ -46,10 +46,14 @@ Attribute registered(std::string_view key, Json value) { return *Attribute::from
 
 std::string toString(AttributeScope scope) {
     switch (scope) {
-    case AttributeScope::Inline: return "AttributeScope.inline";
-    case AttributeScope::Block: return "AttributeScope.block";
-    case AttributeScope::Embeds: return "AttributeScope.embeds";
-    case AttributeScope::Ignore: return "AttributeScope.ignore";
+        case AttributeScope::Inline:
+            return "AttributeScope.inline";
+        case AttributeScope::Block:
+            return "AttributeScope.block";
+        case AttributeScope::Embeds:
+            return "AttributeScope.embeds";
+        case AttributeScope::Ignore:
+            return "AttributeScope.ignore";
     }
     return {};
 }
@@ -82,8 +86,9 @@ Attribute Attribute::getIndentLevel(std::optional<int> level) {
 const std::vector<Attribute>& Attribute::registry() { return registeredAttributes(); }
 
 const std::vector<std::string>& Attribute::inlineKeys() {
-    static const std::vector<std::string> keys = {"bold", "script", "italic", "small", "underline", "strike", "link",
-                                                  "color", "background", "placeholder", "font", "size", "code"};
+    static const std::vector<std::string> keys = {"bold",   "script", "italic", "small",      "underline",
+                                                  "strike", "link",   "color",  "background", "placeholder",
+                                                  "font",   "size",   "code"};
     return keys;
 }
 
@@ -93,8 +98,8 @@ const std::vector<std::string>& Attribute::exclusiveBlockKeys() {
 }
 
 const std::vector<std::string>& Attribute::blockKeysExceptHeader() {
-    static const std::vector<std::string> keys = {"list", "align", "code-block", "blockquote", "line-height",
-                                                  "indent", "direction"};
+    static const std::vector<std::string> keys = {"list",        "align",  "code-block", "blockquote",
+                                                  "line-height", "indent", "direction"};
     return keys;
 }
 

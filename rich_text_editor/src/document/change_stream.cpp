@@ -34,7 +34,8 @@ void ChangeStream::add(const DocChange& change) {
     pending_.push_back(std::move(pending));
     if (!scheduled_) {
         scheduled_ = true;
-        QMetaObject::invokeMethod(&context_, [this] { deliver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &context_, [this] { deliver(); }, Qt::QueuedConnection);
     }
 }
 

@@ -8,7 +8,9 @@ namespace rich_text_editor {
 
 namespace {
 
-bool isVideo(const Operation& op) { return op.isEmbed() && op.embedData().is_object() && op.embedData().contains("video"); }
+bool isVideo(const Operation& op) {
+    return op.isEmbed() && op.embedData().is_object() && op.embedData().contains("video");
+}
 
 // The tree takes text or an embed object; anything else cannot be shown.
 LeafValue leafValue(const Operation& op) {
@@ -72,7 +74,8 @@ Delta Document::forceVideoLines(const Delta& delta, const Delta* base) {
         const Operation& op = ops[i];
         result.push(op);
         const bool hasNext = i + 1 < ops.size();
-        if (hasNext && isVideo(ops[i + 1]) && op.isText() && !op.text().isEmpty() && !op.text().endsWith(QLatin1Char('\n'))) {
+        if (hasNext && isVideo(ops[i + 1]) && op.isText() && !op.text().isEmpty() &&
+            !op.text().endsWith(QLatin1Char('\n'))) {
             result.insert(newline);
         }
         if (!op.isInsert()) baseOffset += op.length();
@@ -198,18 +201,18 @@ void Document::compose(const Delta& delta, ChangeSource source) {
     int offset = 0;
     for (const auto& op : change) {
         switch (op.type()) {
-        case Operation::Type::Insert:
-            root_->insert(offset, leafValue(op), styleOf(op));
-            break;
-        case Operation::Type::Delete:
-            root_->deleteAt(offset, op.length());
-            break;
-        case Operation::Type::Retain:
-            if (op.hasAttributes()) {
-                const Style style = styleOf(op);
-                root_->retain(offset, op.length(), &style);
-            }
-            break;
+            case Operation::Type::Insert:
+                root_->insert(offset, leafValue(op), styleOf(op));
+                break;
+            case Operation::Type::Delete:
+                root_->deleteAt(offset, op.length());
+                break;
+            case Operation::Type::Retain:
+                if (op.hasAttributes()) {
+                    const Style style = styleOf(op);
+                    root_->retain(offset, op.length(), &style);
+                }
+                break;
         }
         if (!op.isDelete()) offset += op.length();
     }

@@ -76,7 +76,8 @@ std::optional<QPointF> pixelPerfectShift(QPointF p, double dpr) {
     return shift;
 }
 
-QRectF caretRect(QPointF caretOffset, double fullHeight, const QRectF& prototype, QPointF origin, const CursorStyle& style) {
+QRectF caretRect(QPointF caretOffset, double fullHeight, const QRectF& prototype, QPointF origin,
+                 const CursorStyle& style) {
     QRectF rect = prototype.translated(caretOffset + origin);
     if (style.offset) rect.translate(*style.offset);
     if (rect.left() < 0) rect.moveLeft(0);

@@ -72,6 +72,7 @@ std::optional<QPointF> pixelPerfectShift(QPointF globalTopLeft, double devicePix
 
 // Where the caret goes: `caretOffset` is the text's caret offset, `fullHeight` the visual line's
 // height; the rectangle is centred on the line and kept right of the box's left edge.
-QRectF caretRect(QPointF caretOffset, double fullHeight, const QRectF& prototype, QPointF origin, const CursorStyle& style);
+QRectF caretRect(QPointF caretOffset, double fullHeight, const QRectF& prototype, QPointF origin,
+                 const CursorStyle& style);
 
 }  // namespace rich_text_editor

@@ -43,10 +43,14 @@ RichEditorTheme RichEditorTheme::fromPalette(const QPalette& palette, const QFon
 TextStyle InlineCodeStyle::styleFor(const Style& lineStyle) const {
     if (const Attribute* header = lineStyle.attribute("header"); header && !header->value().is_null()) {
         switch (levelOf(header->value())) {
-        case 1: return header1.value_or(style);
-        case 2: return header2.value_or(style);
-        case 3: return header3.value_or(style);
-        default: break;
+            case 1:
+                return header1.value_or(style);
+            case 2:
+                return header2.value_or(style);
+            case 3:
+                return header3.value_or(style);
+            default:
+                break;
         }
     }
     return style;
@@ -105,7 +109,8 @@ std::shared_ptr<const DefaultStyles> DefaultStyles::getInstance(const RichEditor
     TextStyle quote;
     quote.color = withOpacity(base.color.value_or(Qt::black), 0.6);
     s->quote = block(quote, {6, 0}, {6, 2});
-    s->quote->decoration = BlockDecoration{std::nullopt, 0, BlockDecoration::Side::Left, 4, QColor::fromRgba(0xFFE0E0E0)};
+    s->quote->decoration =
+        BlockDecoration{std::nullopt, 0, BlockDecoration::Side::Left, 4, QColor::fromRgba(0xFFE0E0E0)};
     TextStyle code;
     code.color = withOpacity(QColor::fromRgba(0xFF0D47A1), 0.9);
     code.fontSize = 13;
@@ -208,13 +213,20 @@ std::shared_ptr<const DefaultStyles> DefaultStyles::merge(const DefaultStyles& o
 const std::optional<DefaultTextBlockStyle>& DefaultStyles::header(int level) const {
     static const std::optional<DefaultTextBlockStyle> none;
     switch (level) {
-    case 1: return header1;
-    case 2: return header2;
-    case 3: return header3;
-    case 4: return header4;
-    case 5: return header5;
-    case 6: return header6;
-    default: return none;
+        case 1:
+            return header1;
+        case 2:
+            return header2;
+        case 3:
+            return header3;
+        case 4:
+            return header4;
+        case 5:
+            return header5;
+        case 6:
+            return header6;
+        default:
+            return none;
     }
 }
 
@@ -244,7 +256,8 @@ HorizontalSpacing defaultIndentWidthBuilder(const Block& block, const DefaultSty
     if (attrs.containsKey("blockquote")) {
         indent = fontSize + extra;
     } else if (const Attribute* list = attrs.attribute("list"); list && !list->value().is_null()) {
-        const double number = numberWidth ? numberWidth(fontSize, count) : defaultNumberPointWidthBuilder(fontSize, count);
+        const double number =
+            numberWidth ? numberWidth(fontSize, count) : defaultNumberPointWidthBuilder(fontSize, count);
         if (list->value() == "ordered" || attrs.containsKey("code-block")) {
             indent = number + extra;
         } else {

@@ -75,8 +75,8 @@ struct RichEditorTheme {
     QColor onSurface;
     QColor onPrimary;
     QColor canvas;
-    QFont font;        // the family (and fallbacks) of the ambient text style
-    QColor textColor;  // the ambient text colour
+    QFont font;            // the family (and fallbacks) of the ambient text style
+    QColor textColor;      // the ambient text colour
     double uiScale = 1.0;  // the studio's UI scale: every size is multiplied by it
     static RichEditorTheme fromPalette(const QPalette& palette, const QFont& font);
 };

@@ -12,7 +12,9 @@ namespace rich_text_editor {
 
 namespace {
 
-class RichEditorAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+class RichEditorAccessible : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface {
 public:
     explicit RichEditorAccessible(RichEditor* editor) : QAccessibleWidget(editor, QAccessible::EditableText) {}
 
@@ -107,7 +109,8 @@ public:
     }
     void replaceText(int start, int end, const QString& text) override {
         if (controller().readOnly() || end < start) return;
-        controller().replaceText(start, end - start, text, TextSelection::collapsed(start + static_cast<int>(text.size())));
+        controller().replaceText(start, end - start, text,
+                                 TextSelection::collapsed(start + static_cast<int>(text.size())));
     }
 };
 
@@ -137,9 +140,11 @@ void RichEditor::notifyAccessibility() {
     const Document& doc = controller_.document();
     const QString& now = doc.toPlainText();
     if (!accessibleText_.isSharedWith(now) && accessibleText_ != now) {
-        const std::optional<ChangeRange> range = accessibleText_.isNull() ? std::nullopt : doc.changedSince(accessibleRevision_);
+        const std::optional<ChangeRange> range =
+            accessibleText_.isNull() ? std::nullopt : doc.changedSince(accessibleRevision_);
         if (range) {
-            QAccessibleTextUpdateEvent update(this, range->start, accessibleText_.mid(range->start, range->oldEnd - range->start),
+            QAccessibleTextUpdateEvent update(this, range->start,
+                                              accessibleText_.mid(range->start, range->oldEnd - range->start),
                                               now.mid(range->start, range->newEnd - range->start));
             QAccessible::updateAccessibility(&update);
         } else {

@@ -42,8 +42,8 @@ TextBoundaryPtr EditorKeyboardShortcutsActionsManager::nextWordBoundary(const Ed
     const TextEditingValue value = rawEditorState.textEditingValue();
     const RenderEditor& editor = rawEditorState.upToDateRenderEditor();
     auto character = std::make_shared<RichEditorCharacterBoundary>(value);
-    auto expanded = std::make_shared<RichEditorExpandedTextBoundary>(std::make_shared<RichEditorWhitespaceBoundary>(value),
-                                                                     std::make_shared<RichEditorWordBoundary>(editor, value));
+    auto expanded = std::make_shared<RichEditorExpandedTextBoundary>(
+        std::make_shared<RichEditorWhitespaceBoundary>(value), std::make_shared<RichEditorWordBoundary>(editor, value));
     TextBoundaryPtr mixed = intent.forward ? std::make_shared<RichEditorMixedBoundary>(character, expanded)
                                            : std::make_shared<RichEditorMixedBoundary>(expanded, character);
     return std::make_shared<RichEditorCollapsedSelectionBoundary>(mixed, intent.forward);
@@ -55,26 +55,32 @@ TextBoundaryPtr EditorKeyboardShortcutsActionsManager::linebreak(const EditorInt
     auto line = std::make_shared<RichEditorLineBreak>(editor, value);
     auto character = std::make_shared<RichEditorCharacterBoundary>(value);
     if (intent.forward) {
-        return std::make_shared<RichEditorMixedBoundary>(std::make_shared<RichEditorCollapsedSelectionBoundary>(character, true), line);
+        return std::make_shared<RichEditorMixedBoundary>(
+            std::make_shared<RichEditorCollapsedSelectionBoundary>(character, true), line);
     }
-    return std::make_shared<RichEditorMixedBoundary>(line, std::make_shared<RichEditorCollapsedSelectionBoundary>(character, false));
+    return std::make_shared<RichEditorMixedBoundary>(
+        line, std::make_shared<RichEditorCollapsedSelectionBoundary>(character, false));
 }
 
 TextBoundaryPtr EditorKeyboardShortcutsActionsManager::documentBoundary(const EditorIntent&) const {
     return std::make_shared<RichEditorDocumentBoundary>(rawEditorState.textEditingValue());
 }
 
-EditorKeyboardShortcutsActionsManager::BoundaryFor EditorKeyboardShortcutsActionsManager::boundaryFor(IntentType type) const {
+EditorKeyboardShortcutsActionsManager::BoundaryFor EditorKeyboardShortcutsActionsManager::boundaryFor(
+    IntentType type) const {
     switch (type) {
-    case IntentType::DeleteCharacter:
-    case IntentType::ExtendSelectionByCharacter: return [this](const EditorIntent& i) { return characterBoundary(i); };
-    case IntentType::DeleteToNextWordBoundary:
-    case IntentType::ExtendSelectionToNextWordBoundary:
-    case IntentType::ExtendSelectionToNextWordBoundaryOrCaretLocation:
-        return [this](const EditorIntent& i) { return nextWordBoundary(i); };
-    case IntentType::DeleteToLineBreak:
-    case IntentType::ExtendSelectionToLineBreak: return [this](const EditorIntent& i) { return linebreak(i); };
-    default: return [this](const EditorIntent& i) { return documentBoundary(i); };
+        case IntentType::DeleteCharacter:
+        case IntentType::ExtendSelectionByCharacter:
+            return [this](const EditorIntent& i) { return characterBoundary(i); };
+        case IntentType::DeleteToNextWordBoundary:
+        case IntentType::ExtendSelectionToNextWordBoundary:
+        case IntentType::ExtendSelectionToNextWordBoundaryOrCaretLocation:
+            return [this](const EditorIntent& i) { return nextWordBoundary(i); };
+        case IntentType::DeleteToLineBreak:
+        case IntentType::ExtendSelectionToLineBreak:
+            return [this](const EditorIntent& i) { return linebreak(i); };
+        default:
+            return [this](const EditorIntent& i) { return documentBoundary(i); };
     }
 }
 
@@ -84,14 +90,19 @@ bool EditorKeyboardShortcutsActionsManager::isEnabled(const EditorIntent& intent
     RichController& controller = rawEditorState.controller();
     const TextSelection& s = controller.selection();
     switch (intent.type) {
-    case IntentType::DoNothingAndStopPropagationText:
-    case IntentType::RichEditorInsertEmbed: return false;
-    case IntentType::DeleteCharacter:
-    case IntentType::DeleteToNextWordBoundary:
-    case IntentType::DeleteToLineBreak: return !controller.readOnly() && isValid(s);
-    case IntentType::CopySelectionText: return isValid(s) && !s.isCollapsed();
-    case IntentType::ExtendSelectionVerticallyToAdjacentPage: return isValid(s);
-    default: return true;
+        case IntentType::DoNothingAndStopPropagationText:
+        case IntentType::RichEditorInsertEmbed:
+            return false;
+        case IntentType::DeleteCharacter:
+        case IntentType::DeleteToNextWordBoundary:
+        case IntentType::DeleteToLineBreak:
+            return !controller.readOnly() && isValid(s);
+        case IntentType::CopySelectionText:
+            return isValid(s) && !s.isCollapsed();
+        case IntentType::ExtendSelectionVerticallyToAdjacentPage:
+            return isValid(s);
+        default:
+            return true;
     }
 }
 
@@ -99,51 +110,89 @@ bool EditorKeyboardShortcutsActionsManager::invoke(const EditorIntent& intent) {
     if (!isEnabled(intent)) return false;
     RichController& controller = rawEditorState.controller();
     switch (intent.type) {
-    case IntentType::DoNothingAndStopPropagationText:
-    case IntentType::RichEditorInsertEmbed: return false;
-    case IntentType::ReplaceText: replaceText(intent.range); break;
-    case IntentType::UpdateSelection: updateSelection(intent.newSelection); break;
-    case IntentType::DeleteCharacter:
-    case IntentType::DeleteToNextWordBoundary:
-    case IntentType::DeleteToLineBreak: deleteText(intent); break;
-    case IntentType::ExtendSelectionByCharacter: updateTextSelection(intent, false); break;
-    case IntentType::ExtendSelectionToNextWordBoundary:
-    case IntentType::ExtendSelectionToLineBreak:
-    case IntentType::ExtendSelectionToDocumentBoundary: updateTextSelection(intent, true); break;
-    case IntentType::ExtendSelectionVerticallyToAdjacentLine: adjacentLine(intent); break;
-    case IntentType::ExtendSelectionToNextWordBoundaryOrCaretLocation: extendSelectionOrCaretPosition(intent); break;
-    case IntentType::ExpandSelectionToDocumentBoundary: expandToDocumentBoundary(intent); break;
-    case IntentType::ExpandSelectionToLineBreak: expandToLineBreak(intent); break;
-    case IntentType::SelectAllText:
-        updateSelection(TextSelection::range(0, static_cast<int>(rawEditorState.textEditingValue().text.size())));
-        break;
-    case IntentType::CopySelectionText:
-        if (intent.collapseSelection) rawEditorState.cutSelection(SelectionChangedCause::Keyboard);
-        else rawEditorState.copySelection(SelectionChangedCause::Keyboard);
-        break;
-    case IntentType::PasteText: rawEditorState.pasteText(); break;
-    case IntentType::HideSelectionToolbar: rawEditorState.hideToolbar(); break;
-    case IntentType::UndoText:
-        if (controller.hasUndo()) controller.undo();
-        break;
-    case IntentType::RedoText:
-        if (controller.hasRedo()) controller.redo();
-        break;
-    case IntentType::OpenSearch: rawEditorState.openSearch(); break;
-    case IntentType::ToggleTextStyle: toggleTextStyle(*intent.attribute); break;
-    case IntentType::IndentSelection: controller.indentSelection(intent.isIncrease); break;
-    case IntentType::RichEditorApplyHeader: applyHeader(*intent.attribute); break;
-    case IntentType::RichEditorApplyCheckList: applyCheckList(); break;
-    case IntentType::RichEditorApplyLink: rawEditorState.applyLink(); break;
-    case IntentType::ScrollToDocumentBoundary:
-        updateSelection(TextSelection::collapsed(intent.forward ? static_cast<int>(rawEditorState.textEditingValue().text.size()) : 0));
-        break;
-    case IntentType::ExtendSelectionVerticallyToAdjacentPage: adjacentPage(intent); break;
-    case IntentType::Scroll: {
-        const double amount = intent.byPage ? 0.8 * rawEditorState.viewportHeight() : 50.0;
-        rawEditorState.animateScrollBy(intent.forward ? amount : -amount);
-        break;
-    }
+        case IntentType::DoNothingAndStopPropagationText:
+        case IntentType::RichEditorInsertEmbed:
+            return false;
+        case IntentType::ReplaceText:
+            replaceText(intent.range);
+            break;
+        case IntentType::UpdateSelection:
+            updateSelection(intent.newSelection);
+            break;
+        case IntentType::DeleteCharacter:
+        case IntentType::DeleteToNextWordBoundary:
+        case IntentType::DeleteToLineBreak:
+            deleteText(intent);
+            break;
+        case IntentType::ExtendSelectionByCharacter:
+            updateTextSelection(intent, false);
+            break;
+        case IntentType::ExtendSelectionToNextWordBoundary:
+        case IntentType::ExtendSelectionToLineBreak:
+        case IntentType::ExtendSelectionToDocumentBoundary:
+            updateTextSelection(intent, true);
+            break;
+        case IntentType::ExtendSelectionVerticallyToAdjacentLine:
+            adjacentLine(intent);
+            break;
+        case IntentType::ExtendSelectionToNextWordBoundaryOrCaretLocation:
+            extendSelectionOrCaretPosition(intent);
+            break;
+        case IntentType::ExpandSelectionToDocumentBoundary:
+            expandToDocumentBoundary(intent);
+            break;
+        case IntentType::ExpandSelectionToLineBreak:
+            expandToLineBreak(intent);
+            break;
+        case IntentType::SelectAllText:
+            updateSelection(TextSelection::range(0, static_cast<int>(rawEditorState.textEditingValue().text.size())));
+            break;
+        case IntentType::CopySelectionText:
+            if (intent.collapseSelection) rawEditorState.cutSelection(SelectionChangedCause::Keyboard);
+            else rawEditorState.copySelection(SelectionChangedCause::Keyboard);
+            break;
+        case IntentType::PasteText:
+            rawEditorState.pasteText();
+            break;
+        case IntentType::HideSelectionToolbar:
+            rawEditorState.hideToolbar();
+            break;
+        case IntentType::UndoText:
+            if (controller.hasUndo()) controller.undo();
+            break;
+        case IntentType::RedoText:
+            if (controller.hasRedo()) controller.redo();
+            break;
+        case IntentType::OpenSearch:
+            rawEditorState.openSearch();
+            break;
+        case IntentType::ToggleTextStyle:
+            toggleTextStyle(*intent.attribute);
+            break;
+        case IntentType::IndentSelection:
+            controller.indentSelection(intent.isIncrease);
+            break;
+        case IntentType::RichEditorApplyHeader:
+            applyHeader(*intent.attribute);
+            break;
+        case IntentType::RichEditorApplyCheckList:
+            applyCheckList();
+            break;
+        case IntentType::RichEditorApplyLink:
+            rawEditorState.applyLink();
+            break;
+        case IntentType::ScrollToDocumentBoundary:
+            updateSelection(TextSelection::collapsed(
+                intent.forward ? static_cast<int>(rawEditorState.textEditingValue().text.size()) : 0));
+            break;
+        case IntentType::ExtendSelectionVerticallyToAdjacentPage:
+            adjacentPage(intent);
+            break;
+        case IntentType::Scroll: {
+            const double amount = intent.byPage ? 0.8 * rawEditorState.viewportHeight() : 50.0;
+            rawEditorState.animateScrollBy(intent.forward ? amount : -amount);
+            break;
+        }
     }
     return true;
 }
@@ -181,7 +230,8 @@ void EditorKeyboardShortcutsActionsManager::deleteText(const EditorIntent& inten
         } else if (!value.text.isEmpty() && value.text.at(0) == QLatin1Char('\n')) {
             for (const Attribute& attribute : controller.getSelectionStyle().values()) {
                 if (attribute.scope() != AttributeScope::Block) continue;
-                controller.formatText(selection.start(), selection.end() - selection.start(), Attribute::clone(attribute, nullptr));
+                controller.formatText(selection.start(), selection.end() - selection.start(),
+                                      Attribute::clone(attribute, nullptr));
                 style = style.removeKey(attribute.key());
             }
         }
@@ -202,7 +252,8 @@ void EditorKeyboardShortcutsActionsManager::deleteText(const EditorIntent& inten
     if (forced) controller.forceToggledStyle(*forced);
 }
 
-void EditorKeyboardShortcutsActionsManager::updateTextSelection(const EditorIntent& intent, bool ignoreNonCollapsedSelection) {
+void EditorKeyboardShortcutsActionsManager::updateTextSelection(const EditorIntent& intent,
+                                                                bool ignoreNonCollapsedSelection) {
     const TextSelection selection = rawEditorState.textEditingValue().selection;
     if (!isValid(selection)) return;
     if (!selection.isCollapsed() && !ignoreNonCollapsedSelection && intent.collapseSelection) {
@@ -234,7 +285,8 @@ void EditorKeyboardShortcutsActionsManager::extendSelectionOrCaretPosition(const
     const int base = selection.baseOffset;
     if (static_cast<long long>(next.offset - base) * (selection.extentOffset - base) < 0) {
         TextSelection collapsed = selection.copyWith(base, base);
-        collapsed.affinity = selection.baseOffset < selection.extentOffset ? TextAffinity::Downstream : TextAffinity::Upstream;
+        collapsed.affinity =
+            selection.baseOffset < selection.extentOffset ? TextAffinity::Downstream : TextAffinity::Upstream;
         updateSelection(collapsed);
         return;
     }
@@ -268,7 +320,8 @@ void EditorKeyboardShortcutsActionsManager::adjacentLine(const EditorIntent& int
     const RenderEditor& editor = rawEditorState.upToDateRenderEditor();
     if (!currentRun_) {
         const TextSelection& shown = editor.selection();
-        currentRun_ = std::make_unique<RichVerticalCaretMovementRun>(editor, TextPosition{shown.extentOffset, shown.affinity});
+        currentRun_ =
+            std::make_unique<RichVerticalCaretMovementRun>(editor, TextPosition{shown.extentOffset, shown.affinity});
     }
     if (intent.forward) currentRun_->moveNext();
     else currentRun_->movePrevious();
@@ -305,7 +358,8 @@ void EditorKeyboardShortcutsActionsManager::adjacentPage(const EditorIntent& int
     RichVerticalCaretMovementRun run(editor, {shown.extentOffset, shown.affinity});
     const double distance = 0.8 * rawEditorState.viewportHeight();
     run.moveVertical(intent.forward ? distance : -distance);
-    updateSelection(intent.collapseSelection ? collapsedAt(selection, run.current()) : extendedTo(selection, run.current()));
+    updateSelection(intent.collapseSelection ? collapsedAt(selection, run.current())
+                                             : extendedTo(selection, run.current()));
 }
 
 // ---- formatting ---------------------------------------------------------------------------

@@ -51,8 +51,8 @@ enum class SelectionChangedCause { Tap, LongPress, Drag, Keyboard, ForcePress, T
 
 struct EditorIntent {
     IntentType type = IntentType::DoNothingAndStopPropagationText;
-    bool forward = true;              // directional intents; a scroll down
-    bool collapseSelection = false;   // a plain move (not an extension); for a copy: a cut
+    bool forward = true;             // directional intents; a scroll down
+    bool collapseSelection = false;  // a plain move (not an extension); for a copy: a cut
     bool collapseAtReversal = false;
     std::optional<Attribute> attribute;  // toggled style or header
     bool isIncrease = true;              // indent

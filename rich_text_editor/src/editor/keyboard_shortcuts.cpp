@@ -198,7 +198,9 @@ KeyEventResult handleTabOrSpace(RichController& controller, const QKeyEvent& eve
     if (event.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) return KeyEventResult::Ignored;
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat()) return KeyEventResult::Ignored;
-    if (tab) return handleTabKey(controller, event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier), readOnly);
+    if (tab)
+        return handleTabKey(controller, event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier),
+                            readOnly);
     // Space always goes on to typing.
     return KeyEventResult::Ignored;
 }
@@ -223,26 +225,28 @@ void RichPressedKeys::update(bool meta, bool control) {
 
 bool RichPressedKeys::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        // The same event passes the window and its widgets: updating twice changes nothing.
-        (void)watched;
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        const bool press = event->type() == QEvent::KeyPress;
-        bool meta = key->modifiers().testFlag(Qt::MetaModifier);
-        bool control = key->modifiers().testFlag(Qt::ControlModifier);
-        // Whether a modifier's own event carries its flag differs between platforms.
-        if (key->key() == Qt::Key_Control) control = press;
-        if (key->key() == Qt::Key_Meta || key->key() == Qt::Key_Super_L || key->key() == Qt::Key_Super_R) meta = press;
-        update(meta, control);
-        break;
-    }
-    case QEvent::ApplicationDeactivate:
-    case QEvent::WindowDeactivate:
-        // Releases while another application has the keyboard never reach us.
-        update(false, false);
-        break;
-    default: break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // The same event passes the window and its widgets: updating twice changes nothing.
+            (void)watched;
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const bool press = event->type() == QEvent::KeyPress;
+            bool meta = key->modifiers().testFlag(Qt::MetaModifier);
+            bool control = key->modifiers().testFlag(Qt::ControlModifier);
+            // Whether a modifier's own event carries its flag differs between platforms.
+            if (key->key() == Qt::Key_Control) control = press;
+            if (key->key() == Qt::Key_Meta || key->key() == Qt::Key_Super_L || key->key() == Qt::Key_Super_R)
+                meta = press;
+            update(meta, control);
+            break;
+        }
+        case QEvent::ApplicationDeactivate:
+        case QEvent::WindowDeactivate:
+            // Releases while another application has the keyboard never reach us.
+            update(false, false);
+            break;
+        default:
+            break;
     }
     return false;
 }

@@ -36,8 +36,9 @@ RenderEditableBox& RenderEditableContainerBox::childAtPosition(TextPosition posi
     const int total = children_.back()->syncedOffset + children_.back()->syncedLength - base;
     if (position.offset < 0 || position.offset >= total) return childAtOffset(QPointF(0, 0));
     const int target = base + position.offset;
-    auto it = std::upper_bound(children_.begin(), children_.end(), target,
-                               [](int value, const std::unique_ptr<RenderEditableBox>& c) { return value < c->syncedOffset; });
+    auto it = std::upper_bound(
+        children_.begin(), children_.end(), target,
+        [](int value, const std::unique_ptr<RenderEditableBox>& c) { return value < c->syncedOffset; });
     return **std::prev(it);
 }
 
@@ -87,14 +88,20 @@ void RenderEditableContainerBox::paintChildren(QPainter& painter, QPointF origin
 
 namespace {
 
-EdgeInsets plus(EdgeInsets a, EdgeInsets b) { return {a.left + b.left, a.top + b.top, a.right + b.right, a.bottom + b.bottom}; }
+EdgeInsets plus(EdgeInsets a, EdgeInsets b) {
+    return {a.left + b.left, a.top + b.top, a.right + b.right, a.bottom + b.bottom};
+}
 
 }  // namespace
 
 RenderEditableTextBlock::RenderEditableTextBlock(const Block* block, EdgeInsets padding, EdgeInsets contentPadding,
-                                                 std::optional<BlockDecoration> decoration, Qt::LayoutDirection direction)
-    : RenderEditableContainerBox(block, plus(padding, contentPadding)), savedPadding_(padding),
-      contentPadding_(contentPadding), decoration_(std::move(decoration)), direction_(direction) {}
+                                                 std::optional<BlockDecoration> decoration,
+                                                 Qt::LayoutDirection direction)
+    : RenderEditableContainerBox(block, plus(padding, contentPadding)),
+      savedPadding_(padding),
+      contentPadding_(contentPadding),
+      decoration_(std::move(decoration)),
+      direction_(direction) {}
 
 void RenderEditableTextBlock::setPadding(EdgeInsets padding) {
     savedPadding_ = padding;
@@ -120,9 +127,11 @@ void RenderEditableTextBlock::paint(QPainter& painter, QPointF origin, const Pai
             painter.drawRoundedRect(area, decoration_->radius, decoration_->radius);
         }
         if (decoration_->borderSide != BlockDecoration::Side::None && decoration_->borderWidth > 0) {
-            const bool right = (decoration_->borderSide == BlockDecoration::Side::Right) != (direction_ == Qt::RightToLeft);
+            const bool right =
+                (decoration_->borderSide == BlockDecoration::Side::Right) != (direction_ == Qt::RightToLeft);
             const double w = decoration_->borderWidth;
-            painter.fillRect(QRectF(right ? area.right() - w : area.left(), area.top(), w, area.height()), decoration_->borderColor);
+            painter.fillRect(QRectF(right ? area.right() - w : area.left(), area.top(), w, area.height()),
+                             decoration_->borderColor);
         }
         painter.restore();
     }
@@ -135,7 +144,9 @@ const RenderEditableBox& RenderEditableTextBlock::childHolding(int offset) const
 
 namespace {
 
-int localOf(const RenderEditableBox& child, const RenderEditableBox& parent) { return child.syncedOffset - parent.syncedOffset; }
+int localOf(const RenderEditableBox& child, const RenderEditableBox& parent) {
+    return child.syncedOffset - parent.syncedOffset;
+}
 
 }  // namespace
 
@@ -276,9 +287,12 @@ QString indexNumberByIndent(std::optional<int> index, const Style& lineStyle, st
     const int n = (counts.count(level) ? counts[level] : 0) + 1;
     counts[level] = n;
     switch (((level % 3) + 3) % 3) {
-    case 1: return letters(n);
-    case 2: return roman(n);
-    default: return QString::number(n);
+        case 1:
+            return letters(n);
+        case 2:
+            return roman(n);
+        default:
+            return QString::number(n);
     }
 }
 
@@ -314,8 +328,11 @@ struct Spacings {
 };
 
 Spacings blockSpacing(const Style& attrs, const DefaultStyles& s) {
-    const std::pair<const char*, const std::optional<DefaultTextBlockStyle>*> order[] = {
-        {"blockquote", &s.quote}, {"code-block", &s.codeBlock}, {"indent", &s.indent}, {"list", nullptr}, {"align", &s.align}};
+    const std::pair<const char*, const std::optional<DefaultTextBlockStyle>*> order[] = {{"blockquote", &s.quote},
+                                                                                         {"code-block", &s.codeBlock},
+                                                                                         {"indent", &s.indent},
+                                                                                         {"list", nullptr},
+                                                                                         {"align", &s.align}};
     for (const auto& [key, style] : order) {
         if (!attrs.containsKey(key)) continue;
         if (!style) return s.lists ? Spacings{s.lists->verticalSpacing, s.lists->horizontalSpacing} : Spacings{};
@@ -335,7 +352,8 @@ VerticalSpacing lineSpacingInBlock(const Style& attrs, const DefaultStyles& s) {
 }
 
 std::optional<LeadingMark> leadingFor(const Line& line, int index, int count, const DefaultStyles& s,
-                                      const NumberPointWidthBuilder& numberWidth, std::map<int, int>& counts, bool readOnly) {
+                                      const NumberPointWidthBuilder& numberWidth, std::map<int, int>& counts,
+                                      bool readOnly) {
     const double fontSize = s.paragraphFontSize();
     std::optional<QColor> colour;
     std::optional<double> size;
@@ -364,7 +382,8 @@ std::optional<LeadingMark> leadingFor(const Line& line, int index, int count, co
     TextStyle leading = s.leading ? s.leading->style : TextStyle{};
     if (size) leading.fontSize = size;
     if (colour) leading.color = colour;
-    const QString number = indexNumberByIndent(isOrdered || (isCode && !list) ? std::optional<int>(index) : std::nullopt, attrs, counts);
+    const QString number =
+        indexNumberByIndent(isOrdered || (isCode && !list) ? std::optional<int>(index) : std::nullopt, attrs, counts);
     if (isOrdered) {
         mark.kind = LeadingMark::Kind::Number;
         mark.text = number + QLatin1Char('.');
@@ -404,8 +423,9 @@ bool RenderEditor::syncOneLine(const Document& document, const ChangeRange& rang
     if (children_.empty() || container_ != &document.root()) return false;
     if (document.root().childCount() != static_cast<int>(children_.size())) return false;
     const auto holding = [](std::vector<std::unique_ptr<RenderEditableBox>>& boxes, int offset) {
-        auto it = std::upper_bound(boxes.begin(), boxes.end(), offset,
-                                   [](int value, const std::unique_ptr<RenderEditableBox>& c) { return value < c->syncedOffset; });
+        auto it = std::upper_bound(
+            boxes.begin(), boxes.end(), offset,
+            [](int value, const std::unique_ptr<RenderEditableBox>& c) { return value < c->syncedOffset; });
         return it == boxes.begin() ? boxes.end() : std::prev(it);
     };
     auto top = holding(children_, range.start);
@@ -434,7 +454,9 @@ bool RenderEditor::syncOneLine(const Document& document, const ChangeRange& rang
         changed->length() != line->syncedLength + delta) {
         return false;
     }
-    if (block && static_cast<const Block*>(changed->parent())->childCount() != static_cast<int>(block->children().size())) return false;
+    if (block &&
+        static_cast<const Block*>(changed->parent())->childCount() != static_cast<int>(block->children().size()))
+        return false;
     const QPointF origin = (*top)->offset + (block ? line->offset : QPointF());
     inPlace_ = InPlaceChange{line->syncedOffset, QRectF(0, origin.y(), size.width(), line->size.height())};
     line->setLine(changed);
@@ -448,7 +470,8 @@ bool RenderEditor::syncOneLine(const Document& document, const ChangeRange& rang
         for (auto it = std::next(top); it != children_.end(); ++it) {
             (*it)->syncedOffset += delta;
             if ((*it)->isBlock()) {
-                for (auto& child : static_cast<RenderEditableTextBlock*>(it->get())->children()) child->syncedOffset += delta;
+                for (auto& child : static_cast<RenderEditableTextBlock*>(it->get())->children())
+                    child->syncedOffset += delta;
             }
         }
     }
@@ -529,14 +552,16 @@ void RenderEditor::syncWith(const Document& document, std::optional<ChangeRange>
             if (attrs.containsKey("blockquote") && s.quote) decoration = s.quote->decoration;
             else if (attrs.containsKey("code-block") && s.codeBlock) decoration = s.codeBlock->decoration;
             auto blockBox = std::make_unique<RenderEditableTextBlock>(
-                block, EdgeInsets{spacing.horizontal.left * sc, spacing.vertical.top * sc, 0, spacing.vertical.bottom * sc},
+                block,
+                EdgeInsets{spacing.horizontal.left * sc, spacing.vertical.top * sc, 0, spacing.vertical.bottom * sc},
                 content, decoration, dir);
             blockBox->syncedOffset = offset;
             blockBox->syncedLength = block->length();
             if (clearIndents) counts.clear();
             const NumberPointWidthBuilder numberWidth =
-                s.lists && s.lists->numberPointWidthBuilder ? s.lists->numberPointWidthBuilder
-                                                            : NumberPointWidthBuilder(TextBlockUtils::defaultNumberPointWidthBuilder);
+                s.lists && s.lists->numberPointWidthBuilder
+                    ? s.lists->numberPointWidthBuilder
+                    : NumberPointWidthBuilder(TextBlockUtils::defaultNumberPointWidthBuilder);
             const IndentWidthBuilder indentWidth = s.lists && s.lists->indentWidthBuilder
                                                        ? s.lists->indentWidthBuilder
                                                        : IndentWidthBuilder(TextBlockUtils::defaultIndentWidthBuilder);
@@ -587,11 +612,13 @@ std::vector<SelectionPoint> RenderEditor::getEndpointsForSelection(const TextSel
     if (selection.isCollapsed()) {
         const auto& child = childAtPosition({selection.extentOffset});
         const TextPosition local{selection.extentOffset - child.syncedOffset, selection.affinity};
-        const QPointF point = QPointF(0, child.preferredLineHeight(local)) + child.getOffsetForCaret(local) + child.offset;
+        const QPointF point =
+            QPointF(0, child.preferredLineHeight(local)) + child.getOffsetForCaret(local) + child.offset;
         return {SelectionPoint{point, std::nullopt}};
     }
     const auto& base = childAtPosition({selection.start()});
-    const TextSelection baseLocal = selection.copyWith(selection.baseOffset - base.syncedOffset, selection.extentOffset - base.syncedOffset);
+    const TextSelection baseLocal =
+        selection.copyWith(selection.baseOffset - base.syncedOffset, selection.extentOffset - base.syncedOffset);
     SelectionPoint first = base.getBaseEndpointForSelection(baseLocal);
     first.point += base.offset;
     const int total = children_.back()->syncedOffset + children_.back()->syncedLength;
@@ -619,7 +646,8 @@ TextPosition RenderEditor::getPositionForOffset(QPointF globalPoint) const {
     return positionAtLocal(globalToLocal ? globalToLocal(globalPoint) : globalPoint);
 }
 
-std::optional<double> RenderEditor::getOffsetToRevealCursor(double viewportHeight, double scrollOffset, double offsetInViewport) const {
+std::optional<double> RenderEditor::getOffsetToRevealCursor(double viewportHeight, double scrollOffset,
+                                                            double offsetInViewport) const {
     const auto endpoints = getEndpointsForSelection(selection_);
     const bool useFirst = selection_.isCollapsed() || !selection_.isDragSelection() || *selection_.dragFirstHandle;
     const SelectionPoint& endpoint = useFirst ? endpoints.front() : endpoints.back();

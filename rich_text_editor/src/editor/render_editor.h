@@ -80,7 +80,8 @@ public:
     TextPosition getPositionForOffset(QPointF globalPoint) const override;
     // The position under a point in the editor's own coordinates.
     TextPosition positionAtLocal(QPointF point) const;
-    std::optional<double> getOffsetToRevealCursor(double viewportHeight, double scrollOffset, double offsetInViewport) const;
+    std::optional<double> getOffsetToRevealCursor(double viewportHeight, double scrollOffset,
+                                                  double offsetInViewport) const;
     QPointF offsetForCaret(TextPosition position) const;
     // The line box under a point, and the point in its coordinates.
     RenderEditableTextLine* lineAt(QPointF point, QPointF* local = nullptr);

@@ -29,7 +29,8 @@ TextSelection RenderEditor::getLineAtOffset(TextPosition position) const {
 }
 
 TextPosition RenderEditor::getTextPositionBelow(TextPosition position) const {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &childAtPosition(position); });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const auto& c) { return c.get() == &childAtPosition(position); });
     const RenderEditableBox& child = **it;
     const TextPosition local{position.offset - child.syncedOffset};
     if (auto below = child.getPositionBelow(local)) return {child.syncedOffset + below->offset, below->affinity};
@@ -42,7 +43,8 @@ TextPosition RenderEditor::getTextPositionBelow(TextPosition position) const {
 }
 
 TextPosition RenderEditor::getTextPositionAbove(TextPosition position) const {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &childAtPosition(position); });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const auto& c) { return c.get() == &childAtPosition(position); });
     const RenderEditableBox& child = **it;
     const TextPosition local{position.offset - child.syncedOffset};
     if (auto above = child.getPositionAbove(local)) return {child.syncedOffset + above->offset, above->affinity};

@@ -11,7 +11,8 @@
 
 namespace rich_text_editor {
 
-RenderEditableTextLine::RenderEditableTextLine(const Line* line, const TextLineContext* context, Qt::LayoutDirection direction)
+RenderEditableTextLine::RenderEditableTextLine(const Line* line, const TextLineContext* context,
+                                               Qt::LayoutDirection direction)
     : line_(line), context_(context), direction_(direction) {}
 
 void RenderEditableTextLine::setSpacing(HorizontalSpacing indent, VerticalSpacing vertical) {
@@ -33,7 +34,8 @@ TextLineBody& RenderEditableTextLine::ensureBody() const {
     if (!body_->isLaidOut() || body_->laidOutWidth() != inner) body_->layout(inner);
     // Composing text shows in the line that holds its offset, and in no other.
     const PreeditState* preedit = context_ ? context_->preedit : nullptr;
-    if (preedit && preedit->active() && preedit->offset >= syncedOffset && preedit->offset < syncedOffset + syncedLength) {
+    if (preedit && preedit->active() && preedit->offset >= syncedOffset &&
+        preedit->offset < syncedOffset + syncedLength) {
         body_->setPreedit(preedit->offset - syncedOffset, preedit->text, preedit->cursor, preedit->formats);
     } else if (body_->preeditPosition() >= 0) {
         body_->setPreedit(-1, {}, 0, {});
@@ -130,8 +132,12 @@ std::optional<TextPosition> RenderEditableTextLine::getPositionAbove(TextPositio
     }
 }
 
-TextRange RenderEditableTextLine::getWordBoundary(TextPosition position) const { return ensureBody().wordBoundary(position); }
-TextRange RenderEditableTextLine::getLineBoundary(TextPosition position) const { return ensureBody().lineBoundary(position); }
+TextRange RenderEditableTextLine::getWordBoundary(TextPosition position) const {
+    return ensureBody().wordBoundary(position);
+}
+TextRange RenderEditableTextLine::getLineBoundary(TextPosition position) const {
+    return ensureBody().lineBoundary(position);
+}
 
 SelectionPoint RenderEditableTextLine::getBaseEndpointForSelection(const TextSelection& selection) const {
     if (selection.isCollapsed()) {
@@ -139,7 +145,8 @@ SelectionPoint RenderEditableTextLine::getBaseEndpointForSelection(const TextSel
         return {getOffsetForCaret(at) + QPointF(0, preferredLineHeight(at)), std::nullopt};
     }
     const auto boxes = ensureBody().boxesForSelection(selection.start(), selection.end());
-    if (boxes.empty()) return {getOffsetForCaret({selection.start()}) + QPointF(0, preferredLineHeight({0})), std::nullopt};
+    if (boxes.empty())
+        return {getOffsetForCaret({selection.start()}) + QPointF(0, preferredLineHeight({0})), std::nullopt};
     const auto& box = boxes.front();
     const QRectF r = box.rect.translated(bodyOffset_);
     return {QPointF(box.direction == Qt::LeftToRight ? r.left() : r.right(), r.bottom()), box.direction};
@@ -148,7 +155,8 @@ SelectionPoint RenderEditableTextLine::getBaseEndpointForSelection(const TextSel
 SelectionPoint RenderEditableTextLine::getExtentEndpointForSelection(const TextSelection& selection) const {
     if (selection.isCollapsed()) return getBaseEndpointForSelection(selection);
     const auto boxes = ensureBody().boxesForSelection(selection.start(), selection.end());
-    if (boxes.empty()) return {getOffsetForCaret({selection.end()}) + QPointF(0, preferredLineHeight({0})), std::nullopt};
+    if (boxes.empty())
+        return {getOffsetForCaret({selection.end()}) + QPointF(0, preferredLineHeight({0})), std::nullopt};
     const auto& box = boxes.back();
     const QRectF r = box.rect.translated(bodyOffset_);
     return {QPointF(box.direction == Qt::LeftToRight ? r.right() : r.left(), r.bottom()), box.direction};
@@ -252,8 +260,9 @@ void RenderEditableTextLine::paint(QPainter& painter, QPointF o, const PaintCont
             if (!run.code) continue;
             for (const auto& box : body.boxesForSelection(run.start, run.start + run.length)) {
                 const QRectF r = box.rect;
-                painter.drawRoundedRect(QRectF(QPointF(r.left() - 2, r.top() + 1), QPointF(r.right() + 2, r.bottom() + 1)).translated(b),
-                                        radius, radius);
+                painter.drawRoundedRect(
+                    QRectF(QPointF(r.left() - 2, r.top() + 1), QPointF(r.right() + 2, r.bottom() + 1)).translated(b),
+                    radius, radius);
             }
         }
         painter.restore();
@@ -286,10 +295,12 @@ void RenderEditableTextLine::paint(QPainter& painter, QPointF o, const PaintCont
 
     const int lineStart = line_->documentOffset();
     const int textLength = line_->length() - 1;
-    if (pc.selection.end() >= lineStart && pc.selection.start() <= lineStart + textLength && !pc.selection.isCollapsed()) {
+    if (pc.selection.end() >= lineStart && pc.selection.start() <= lineStart + textLength &&
+        !pc.selection.isCollapsed()) {
         const TextSelection local = localSelection(*line_, pc.selection, false);
         const int end = std::min(local.end(), textLength);
-        for (const auto& box : body.boxesForSelection(local.start(), end)) painter.fillRect(box.rect.translated(b), pc.selectionColor);
+        for (const auto& box : body.boxesForSelection(local.start(), end))
+            painter.fillRect(box.rect.translated(b), pc.selectionColor);
         // A selected empty line shows a thin mark.
         if (textLength == 0 && pc.selection.start() <= lineStart && lineStart < pc.selection.end()) {
             const double x = direction_ == Qt::RightToLeft ? body.size().width() - 3 : 0;

@@ -48,7 +48,8 @@ void loadBundledFonts() {
 }  // namespace
 
 RichEditor::RichEditor(RichController& controller, RichEditorConfig config, QWidget* parent)
-    : QAbstractScrollArea(parent), controller_(controller),
+    : QAbstractScrollArea(parent),
+      controller_(controller),
       config_(std::make_shared<const RichEditorConfig>(std::move(config))) {
     loadBundledFonts();
     controller_.setEditorConfig(config_);
@@ -209,8 +210,9 @@ void RichEditor::updateChanged(Rebuilt rebuilt, const TextSelection& selectionBe
         const QRectF now = render_->lineRectHolding(render_->lastInPlaceChange()->offset);
         const double top = std::min(lineBefore.top(), now.top()) - scrollY();
         // A line that grew or shrank moves everything below it.
-        const double bottom = lineBefore.height() == now.height() ? std::max(lineBefore.bottom(), now.bottom()) - scrollY()
-                                                                   : view->height();
+        const double bottom = lineBefore.height() == now.height()
+                                  ? std::max(lineBefore.bottom(), now.bottom()) - scrollY()
+                                  : view->height();
         dirty += QRectF(0, top, view->width(), bottom - top).toAlignedRect();
     }
     // The caret where it was painted and where it goes, with room for its pixel snapping.
@@ -251,8 +253,10 @@ RichEditor::Rebuilt RichEditor::rebuild(bool everything) {
             Json attrs;
             const Node* first = doc.root().first();
             if (first) {
-                const Delta firstDelta = first->isBlock() ? static_cast<const Block*>(first)->first()->toDelta() : first->toDelta();
-                if (!firstDelta.isEmpty() && firstDelta.first().hasAttributes()) attrs = firstDelta.first().attributes().json();
+                const Delta firstDelta =
+                    first->isBlock() ? static_cast<const Block*>(first)->first()->toDelta() : first->toDelta();
+                if (!firstDelta.isEmpty() && firstDelta.first().hasAttributes())
+                    attrs = firstDelta.first().attributes().json();
             }
             Json ops = Json::array();
             const std::string text = config_->placeholder->toStdString();
@@ -577,8 +581,8 @@ bool RichEditor::eventFilter(QObject* watched, QEvent* event) {
         auto* target = static_cast<QWidget*>(watched);
         const bool inside = target == this || isAncestorOf(target);
         const QWidget* window = target->window();
-        const bool popupOrDialog = window != this->window() || qobject_cast<const QMenu*>(window) ||
-                                   qobject_cast<const QDialog*>(window);
+        const bool popupOrDialog =
+            window != this->window() || qobject_cast<const QMenu*>(window) || qobject_cast<const QDialog*>(window);
         bool onToolbar = false;
         for (const QWidget* w = target; w; w = w->parentWidget()) {
             if (w->property("richEditorToolbar").toBool()) onToolbar = true;

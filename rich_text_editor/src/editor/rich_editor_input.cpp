@@ -60,7 +60,9 @@ QString printable(const QString& text) {
 // Shift as the event being handled holds it; the selection's extension origin stays put
 // while it is held.
 struct ShiftScope {
-    ShiftScope(bool& flag, Qt::KeyboardModifiers modifiers) : flag(flag) { flag = modifiers.testFlag(Qt::ShiftModifier); }
+    ShiftScope(bool& flag, Qt::KeyboardModifiers modifiers) : flag(flag) {
+        flag = modifiers.testFlag(Qt::ShiftModifier);
+    }
     ~ShiftScope() { flag = false; }
     bool& flag;
 };
@@ -71,12 +73,17 @@ PointerKind pointerKindOf(const QMouseEvent& event) {
     const QPointingDevice* device = event.pointingDevice();
     if (!device) return PointerKind::Mouse;
     switch (device->type()) {
-    case QInputDevice::DeviceType::Mouse: return PointerKind::Mouse;
-    case QInputDevice::DeviceType::TouchScreen: return PointerKind::Touch;
-    case QInputDevice::DeviceType::TouchPad: return PointerKind::Trackpad;
-    case QInputDevice::DeviceType::Stylus:
-    case QInputDevice::DeviceType::Airbrush: return PointerKind::Stylus;
-    default: return PointerKind::Unknown;
+        case QInputDevice::DeviceType::Mouse:
+            return PointerKind::Mouse;
+        case QInputDevice::DeviceType::TouchScreen:
+            return PointerKind::Touch;
+        case QInputDevice::DeviceType::TouchPad:
+            return PointerKind::Trackpad;
+        case QInputDevice::DeviceType::Stylus:
+        case QInputDevice::DeviceType::Airbrush:
+            return PointerKind::Stylus;
+        default:
+            return PointerKind::Unknown;
     }
 }
 
@@ -121,7 +128,8 @@ void RichEditor::setTextEditingValue(const TextEditingValue& value, SelectionCha
         userUpdateSelection(value.selection, cause);
         return;
     }
-    controller_.replaceTextWithEmbeds(diff.start, static_cast<int>(diff.deletedText.size()), diff.insertedText, value.selection);
+    controller_.replaceTextWithEmbeds(diff.start, static_cast<int>(diff.deletedText.size()), diff.insertedText,
+                                      value.selection);
 }
 
 void RichEditor::userUpdateSelection(const TextSelection& selection, SelectionChangedCause cause) {
@@ -135,7 +143,8 @@ double RichEditor::viewportHeight() const { return viewport()->height(); }
 void RichEditor::animateScrollBy(double dy) {
     if (!config_->scrollable) return;
     QScrollBar* bar = verticalScrollBar();
-    const double from = revealAnimation_.state() == QAbstractAnimation::Running ? revealAnimation_.endValue().toDouble() : bar->value();
+    const double from =
+        revealAnimation_.state() == QAbstractAnimation::Running ? revealAnimation_.endValue().toDouble() : bar->value();
     revealAnimation_.stop();
     revealAnimation_.setStartValue(static_cast<double>(bar->value()));
     revealAnimation_.setEndValue(std::clamp(from + dy, 0.0, static_cast<double>(bar->maximum())));
@@ -147,8 +156,9 @@ void RichEditor::bringIntoView(TextPosition position) {
         const RenderEditor& render = upToDateRenderEditor();
         if (render.children().empty() || !config_->scrollable) return;
         QRectF rect = render.getLocalRectForCaret(position);
-        const double lineHeight = std::max(rect.height(), render.childAtPosition(position).preferredLineHeight(
-                                                              render.childAtPosition(position).globalToLocalPosition(position)));
+        const double lineHeight =
+            std::max(rect.height(), render.childAtPosition(position).preferredLineHeight(
+                                        render.childAtPosition(position).globalToLocalPosition(position)));
         rect = QRectF(rect.left(), rect.center().y() - lineHeight / 2, rect.width(), lineHeight);
         const double top = verticalScrollBar()->value();
         const double height = viewport()->height();
@@ -156,7 +166,8 @@ void RichEditor::bringIntoView(TextPosition position) {
         if (rect.height() >= height) target = rect.center().y() - height / 2;
         else if (rect.top() < top) target = rect.top();
         else if (rect.bottom() > top + height) target = rect.bottom() - height;
-        verticalScrollBar()->setValue(static_cast<int>(std::lround(std::clamp(target, 0.0, double(verticalScrollBar()->maximum())))));
+        verticalScrollBar()->setValue(
+            static_cast<int>(std::lround(std::clamp(target, 0.0, double(verticalScrollBar()->maximum())))));
     });
 }
 
@@ -166,7 +177,8 @@ bool RichEditor::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         // The editor's own keys win over the application's shortcuts while it has focus.
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool typed = !printable(key->text()).isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        const bool typed =
+            !printable(key->text()).isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
         if (shortcutIntentFor(*key) || standardKeyIntentFor(*key) || typed) {
             event->accept();
             return true;
@@ -256,7 +268,8 @@ void RichEditor::handleInputMethod(QInputMethodEvent* event) {
             end = std::clamp(start + std::max(0, event->replacementLength()), start, documentEnd);
         }
         applyingInput_ = true;
-        controller_.replaceText(start, end - start, commit, TextSelection::collapsed(start + static_cast<int>(commit.size())));
+        controller_.replaceText(start, end - start, commit,
+                                TextSelection::collapsed(start + static_cast<int>(commit.size())));
         applyingInput_ = false;
     }
     for (const QInputMethodEvent::Attribute& a : event->attributes()) {
@@ -306,47 +319,71 @@ QVariant RichEditor::inputMethodQuery(Qt::InputMethodQuery query) const {
     guarded("answering the input method", [&] {
         const TextSelection s = controller_.selection();
         switch (query) {
-        case Qt::ImEnabled: result = !controller_.readOnly(); return;
-        case Qt::ImHints: result = static_cast<int>(Qt::ImhMultiLine); return;
-        case Qt::ImReadOnly: result = controller_.readOnly(); return;
-        case Qt::ImFont: result = baseFont_; return;
-        case Qt::ImCursorRectangle: {
-            const RenderEditor& render = self->upToDateRenderEditor();
-            if (render.children().empty()) return;
-            QRectF caret = render.getLocalRectForCaret({s.extentOffset, s.affinity});
-            caret.translate(0, -scrollY());
-            result = QRectF(viewport()->mapTo(self, caret.topLeft().toPoint()), caret.size()).toRect();
-            return;
-        }
-        case Qt::ImSurroundingText:
-        case Qt::ImCursorPosition:
-        case Qt::ImAnchorPosition:
-        case Qt::ImAbsolutePosition:
-        case Qt::ImCurrentSelection:
-        case Qt::ImTextBeforeCursor:
-        case Qt::ImTextAfterCursor: {
-            // The caret's line only: an input method never needs the whole document.
-            const ChildQuery q = controller_.document().queryChild(s.extentOffset);
-            if (!q.node) return;
-            const int lineStart = q.node->documentOffset();
-            const QString text = q.node->isLine() ? static_cast<const Line*>(q.node)->toPlainText() : QString();
-            const int lineText = static_cast<int>(text.size()) - (text.endsWith(QLatin1Char('\n')) ? 1 : 0);
-            const int cursor = std::clamp(s.extentOffset - lineStart, 0, lineText);
-            const int anchor = std::clamp(s.baseOffset - lineStart, 0, lineText);
-            const QString line = text.left(lineText);
-            switch (query) {
-            case Qt::ImSurroundingText: result = line; break;
-            case Qt::ImCursorPosition: result = cursor; break;
-            case Qt::ImAnchorPosition: result = anchor; break;
-            case Qt::ImAbsolutePosition: result = s.extentOffset; break;
-            case Qt::ImCurrentSelection: result = line.mid(std::min(cursor, anchor), std::abs(cursor - anchor)); break;
-            case Qt::ImTextBeforeCursor: result = line.left(cursor); break;
-            case Qt::ImTextAfterCursor: result = line.mid(cursor); break;
-            default: break;
+            case Qt::ImEnabled:
+                result = !controller_.readOnly();
+                return;
+            case Qt::ImHints:
+                result = static_cast<int>(Qt::ImhMultiLine);
+                return;
+            case Qt::ImReadOnly:
+                result = controller_.readOnly();
+                return;
+            case Qt::ImFont:
+                result = baseFont_;
+                return;
+            case Qt::ImCursorRectangle: {
+                const RenderEditor& render = self->upToDateRenderEditor();
+                if (render.children().empty()) return;
+                QRectF caret = render.getLocalRectForCaret({s.extentOffset, s.affinity});
+                caret.translate(0, -scrollY());
+                result = QRectF(viewport()->mapTo(self, caret.topLeft().toPoint()), caret.size()).toRect();
+                return;
             }
-            return;
-        }
-        default: result = QAbstractScrollArea::inputMethodQuery(query);
+            case Qt::ImSurroundingText:
+            case Qt::ImCursorPosition:
+            case Qt::ImAnchorPosition:
+            case Qt::ImAbsolutePosition:
+            case Qt::ImCurrentSelection:
+            case Qt::ImTextBeforeCursor:
+            case Qt::ImTextAfterCursor: {
+                // The caret's line only: an input method never needs the whole document.
+                const ChildQuery q = controller_.document().queryChild(s.extentOffset);
+                if (!q.node) return;
+                const int lineStart = q.node->documentOffset();
+                const QString text = q.node->isLine() ? static_cast<const Line*>(q.node)->toPlainText() : QString();
+                const int lineText = static_cast<int>(text.size()) - (text.endsWith(QLatin1Char('\n')) ? 1 : 0);
+                const int cursor = std::clamp(s.extentOffset - lineStart, 0, lineText);
+                const int anchor = std::clamp(s.baseOffset - lineStart, 0, lineText);
+                const QString line = text.left(lineText);
+                switch (query) {
+                    case Qt::ImSurroundingText:
+                        result = line;
+                        break;
+                    case Qt::ImCursorPosition:
+                        result = cursor;
+                        break;
+                    case Qt::ImAnchorPosition:
+                        result = anchor;
+                        break;
+                    case Qt::ImAbsolutePosition:
+                        result = s.extentOffset;
+                        break;
+                    case Qt::ImCurrentSelection:
+                        result = line.mid(std::min(cursor, anchor), std::abs(cursor - anchor));
+                        break;
+                    case Qt::ImTextBeforeCursor:
+                        result = line.left(cursor);
+                        break;
+                    case Qt::ImTextAfterCursor:
+                        result = line.mid(cursor);
+                        break;
+                    default:
+                        break;
+                }
+                return;
+            }
+            default:
+                result = QAbstractScrollArea::inputMethodQuery(query);
         }
     });
     return result;
@@ -459,17 +496,20 @@ void RichEditor::tapUp(QMouseEvent* event) {
                 return;
             }
             switch (pointerKindOf(*event)) {
-            case PointerKind::Mouse:
-            case PointerKind::Stylus:
-                if (event->modifiers().testFlag(Qt::ShiftModifier) && pointerKindOf(*event) == PointerKind::Mouse) {
-                    extendSelection(at, SelectionChangedCause::Tap);
-                } else {
-                    selectPositionAt(at, SelectionChangedCause::Tap);
-                }
-                break;
-            case PointerKind::Touch:
-            case PointerKind::Unknown: selectWordEdge(at); break;
-            case PointerKind::Trackpad: break;
+                case PointerKind::Mouse:
+                case PointerKind::Stylus:
+                    if (event->modifiers().testFlag(Qt::ShiftModifier) && pointerKindOf(*event) == PointerKind::Mouse) {
+                        extendSelection(at, SelectionChangedCause::Tap);
+                    } else {
+                        selectPositionAt(at, SelectionChangedCause::Tap);
+                    }
+                    break;
+                case PointerKind::Touch:
+                case PointerKind::Unknown:
+                    selectWordEdge(at);
+                    break;
+                case PointerKind::Trackpad:
+                    break;
             }
         });
         lastTapPosition_ = event->position();
@@ -543,7 +583,8 @@ void RichEditor::mouseMoveEvent(QMouseEvent* event) {
             return;
         }
         if (!dragging_) {
-            if (QLineF(pressPoint_, at).length() < kDragStartDistance || pointerKindOf(*event) != PointerKind::Mouse) return;
+            if (QLineF(pressPoint_, at).length() < kDragStartDistance || pointerKindOf(*event) != PointerKind::Mouse)
+                return;
             // A drag starts where the button went down.
             dragging_ = true;
             doubleTapMarked_ = false;
@@ -565,7 +606,8 @@ void RichEditor::mouseReleaseEvent(QMouseEvent* event) {
             const Leaf* link = linkLeafAt(at);
             const auto target = std::move(pressedLink_);
             pressedLink_.reset();
-            if (link && QString::fromStdString(link->style().attribute("link")->value().get<std::string>()) == *target) {
+            if (link &&
+                QString::fromStdString(link->style().attribute("link")->value().get<std::string>()) == *target) {
                 openLink(*link);
             }
             return;

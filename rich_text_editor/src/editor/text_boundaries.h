@@ -101,7 +101,9 @@ private:
 class RichEditorMixedBoundary : public RichEditorTextBoundary {
 public:
     RichEditorMixedBoundary(TextBoundaryPtr leading, TextBoundaryPtr trailing)
-        : RichEditorTextBoundary(leading->textEditingValue), leading_(std::move(leading)), trailing_(std::move(trailing)) {}
+        : RichEditorTextBoundary(leading->textEditingValue),
+          leading_(std::move(leading)),
+          trailing_(std::move(trailing)) {}
     TextPosition getLeadingTextBoundaryAt(TextPosition position) const override {
         return leading_->getLeadingTextBoundaryAt(position);
     }
@@ -118,7 +120,8 @@ bool isRichWhitespace(char16_t unit);
 // A caret moving line by line: keeps only where it is, not the column it started from.
 class RichVerticalCaretMovementRun {
 public:
-    RichVerticalCaretMovementRun(const RenderEditor& editor, TextPosition current) : editor_(&editor), current_(current) {}
+    RichVerticalCaretMovementRun(const RenderEditor& editor, TextPosition current)
+        : editor_(&editor), current_(current) {}
     TextPosition current() const { return current_; }
     bool moveNext();
     bool movePrevious();

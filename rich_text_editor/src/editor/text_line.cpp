@@ -94,7 +94,8 @@ QTextCharFormat formatFor(const TextStyle& style, const QFont& base, double scal
 
 }  // namespace
 
-TextStyle lineStyleFor(const Line& line, const DefaultStyles& styles, const RichEditorConfig::CustomStyleBuilder& custom) {
+TextStyle lineStyleFor(const Line& line, const DefaultStyles& styles,
+                       const RichEditorConfig::CustomStyleBuilder& custom) {
     const Style& own = line.style();
     if (own.containsKey("placeholder")) return styles.placeholder ? styles.placeholder->style : TextStyle{};
     TextStyle result;
@@ -184,9 +185,12 @@ TextStyle inlineStyleFor(const Style& node, const DefaultStyles& styles, const S
         try {
             const FontSizeValue value = getFontSize(size->value());
             if (value.named) {
-                if (*value.named == QLatin1String("small")) result = result.merge(styles.sizeSmall.value_or(TextStyle{}));
-                else if (*value.named == QLatin1String("large")) result = result.merge(styles.sizeLarge.value_or(TextStyle{}));
-                else if (*value.named == QLatin1String("huge")) result = result.merge(styles.sizeHuge.value_or(TextStyle{}));
+                if (*value.named == QLatin1String("small"))
+                    result = result.merge(styles.sizeSmall.value_or(TextStyle{}));
+                else if (*value.named == QLatin1String("large"))
+                    result = result.merge(styles.sizeLarge.value_or(TextStyle{}));
+                else if (*value.named == QLatin1String("huge"))
+                    result = result.merge(styles.sizeHuge.value_or(TextStyle{}));
             } else if (value.number > 0) {
                 result.fontSize = value.number;
             }
@@ -277,15 +281,21 @@ TextLineBody::TextLineBody(const Line& line, const TextLineContext& ctx, Qt::Lay
             QString joined;
             for (const TextSpan& s : spans) joined += s.text;
             if (joined != leaf->text()) {
-                qWarning() << "RichEditor: a run builder's pieces do not join to the run's text; the run is drawn whole";
+                qWarning()
+                    << "RichEditor: a run builder's pieces do not join to the run's text; the run is drawn whole";
                 spans.clear();
             }
         }
         if (spans.empty()) spans.push_back(TextSpan{leaf->text(), runStyle, clickable});
         int at = start;
         for (const TextSpan& span : spans) {
-            TextRunInfo run{at, static_cast<int>(span.text.size()), lineStyle_.merge(span.style), ns.containsKey("code"),
-                            false, shift, span.clickable};
+            TextRunInfo run{at,
+                            static_cast<int>(span.text.size()),
+                            lineStyle_.merge(span.style),
+                            ns.containsKey("code"),
+                            false,
+                            shift,
+                            span.clickable};
             runs_.push_back(run);
             at += run.length;
         }
@@ -409,8 +419,9 @@ TextRange TextLineBody::wordBoundary(TextPosition position) const {
     const int p = std::clamp(position.offset, 0, size);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_);
     finder.setPosition(p);
-    int start = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem) ? p
-                                                                                                          : finder.toPreviousBoundary();
+    int start = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+                    ? p
+                    : finder.toPreviousBoundary();
     finder.setPosition(p);
     int end = finder.toNextBoundary();
     if (start < 0) start = 0;
@@ -448,13 +459,16 @@ double TextLineBody::baseline() const {
     return l.y() + l.ascent();
 }
 
-void TextLineBody::setPreedit(int position, const QString& text, int cursor, const QList<QTextLayout::FormatRange>& formats) {
+void TextLineBody::setPreedit(int position, const QString& text, int cursor,
+                              const QList<QTextLayout::FormatRange>& formats) {
     if (position < 0 || text.isEmpty()) {
         if (preeditPosition_ < 0) return;
         position = -1;
     }
     const int at = std::clamp(position, -1, static_cast<int>(text_.size()));
-    if (at == preeditPosition_ && preeditLength_ == text.size() && cursor == preeditCursor_ && layout_.preeditAreaText() == text) return;
+    if (at == preeditPosition_ && preeditLength_ == text.size() && cursor == preeditCursor_ &&
+        layout_.preeditAreaText() == text)
+        return;
     preeditPosition_ = at;
     preeditLength_ = at < 0 ? 0 : static_cast<int>(text.size());
     preeditCursor_ = std::clamp(cursor, 0, preeditLength_);

@@ -36,7 +36,7 @@ struct TextRunInfo {
 struct PreeditState {
     int offset = -1;
     QString text;
-    int cursor = 0;  // within the text
+    int cursor = 0;                           // within the text
     QList<QTextLayout::FormatRange> formats;  // offsets within the text
     bool active() const { return offset >= 0 && !text.isEmpty(); }
 };
@@ -52,7 +52,8 @@ struct TextLineContext {
 };
 
 // The style of the whole line (header, block, highlight, line height, placeholder).
-TextStyle lineStyleFor(const Line& line, const DefaultStyles& styles, const RichEditorConfig::CustomStyleBuilder& custom);
+TextStyle lineStyleFor(const Line& line, const DefaultStyles& styles,
+                       const RichEditorConfig::CustomStyleBuilder& custom);
 // The style of one run of a line.
 TextStyle inlineStyleFor(const Style& nodeStyle, const DefaultStyles& styles, const Style& lineStyle, bool isLink,
                          const RichEditorConfig::CustomStyleBuilder& custom);

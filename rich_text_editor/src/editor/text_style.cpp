@@ -30,7 +30,8 @@ QFont TextStyle::font(const QFont& base, double scale) const {
         // Families the machine may lack fall back to a font of the same kind.
         QStringList families{*fontFamily};
         if (fontFamily->contains(QLatin1String("Mono"))) {
-            families << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono") << QStringLiteral("monospace");
+            families << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono")
+                     << QStringLiteral("monospace");
             f.setStyleHint(QFont::Monospace);
         } else if (*fontFamily == QLatin1String("Ibarra Real Nova")) {
             families << QStringLiteral("DejaVu Serif") << QStringLiteral("serif");

@@ -52,7 +52,8 @@ const QHash<QString, QHash<QString, QString>>& tables() {
         for (auto table = root.begin(); table != root.end(); ++table) {
             QHash<QString, QString> texts;
             const QJsonObject object = table.value().toObject();
-            for (auto entry = object.begin(); entry != object.end(); ++entry) texts.insert(entry.key(), entry.value().toString());
+            for (auto entry = object.begin(); entry != object.end(); ++entry)
+                texts.insert(entry.key(), entry.value().toString());
             result.insert(table.key(), std::move(texts));
         }
         return result;
@@ -63,7 +64,9 @@ const QHash<QString, QHash<QString, QString>>& tables() {
 }  // namespace
 
 RichLocale::RichLocale(QString language, QString country, QString script)
-    : language_(canonicalLanguage(std::move(language))), country_(canonicalCountry(std::move(country))), script_(std::move(script)) {
+    : language_(canonicalLanguage(std::move(language))),
+      country_(canonicalCountry(std::move(country))),
+      script_(std::move(script)) {
     if (!script_.isEmpty()) script_ = script_.left(1).toUpper() + script_.mid(1).toLower();
 }
 

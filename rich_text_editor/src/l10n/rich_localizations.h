@@ -13,16 +13,17 @@ class QWidget;
 namespace rich_text_editor {
 
 // The toolbar's and dialogs' message keys.
-#define RICH_LOCALIZATION_KEYS(X)                                                                   \
-    X(alignCenter) X(alignJustify) X(alignLeft) X(alignRight) X(apply) X(backgroundColor) X(bold)   \
-    X(bulletList) X(caseSensitive) X(checkedList) X(clear) X(clearFormat) X(close) X(codeBlock)     \
-    X(color) X(decreaseIndent) X(edit) X(enterLink) X(font) X(fontColor) X(fontFamily) X(fontSize)  \
-    X(headerStyle) X(heading1) X(heading2) X(heading3) X(heading4) X(heading5) X(heading6) X(hex)   \
-    X(huge) X(increaseIndent) X(inlineCode) X(insertURL) X(italic) X(large) X(link) X(material)     \
-    X(moveToNextOccurrence) X(moveToPreviousOccurrence) X(normal) X(numberedList) X(ok)             \
-    X(pleaseEnterTextForYourLink) X(pleaseEnterTheLinkURL) X(quote) X(redo) X(remove) X(search)     \
-    X(searchSettings) X(selectColor) X(small) X(strikeThrough) X(subscript) X(superscript) X(text)  \
-    X(textDirection) X(underline) X(undo) X(visitLink) X(wholeWord)
+#define RICH_LOCALIZATION_KEYS(X)                                                                                    \
+    X(alignCenter)                                                                                                   \
+    X(alignJustify) X(alignLeft) X(alignRight) X(apply) X(backgroundColor) X(bold) X(bulletList) X(caseSensitive)    \
+        X(checkedList) X(clear) X(clearFormat) X(close) X(codeBlock) X(color) X(decreaseIndent) X(edit) X(enterLink) \
+            X(font) X(fontColor) X(fontFamily) X(fontSize) X(headerStyle) X(heading1) X(heading2) X(heading3)        \
+                X(heading4) X(heading5) X(heading6) X(hex) X(huge) X(increaseIndent) X(inlineCode) X(insertURL)      \
+                    X(italic) X(large) X(link) X(material) X(moveToNextOccurrence) X(moveToPreviousOccurrence)       \
+                        X(normal) X(numberedList) X(ok) X(pleaseEnterTextForYourLink) X(pleaseEnterTheLinkURL)       \
+                            X(quote) X(redo) X(remove) X(search) X(searchSettings) X(selectColor) X(small)           \
+                                X(strikeThrough) X(subscript) X(superscript) X(text) X(textDirection) X(underline)   \
+                                    X(undo) X(visitLink) X(wholeWord)
 
 // A locale by its codes, kept as texts: a country part may have three letters ("ku_CKB"), which
 // QLocale cannot hold. Deprecated codes are replaced by their current ones on construction.
@@ -54,7 +55,8 @@ public:
 
     // The text of a key; an unknown key is a programming error (std::invalid_argument).
     QString message(std::string_view key) const;
-#define RICH_LOCALIZATION_GETTER(key) QString key() const { return message(#key); }
+#define RICH_LOCALIZATION_GETTER(key) \
+    QString key() const { return message(#key); }
     RICH_LOCALIZATION_KEYS(RICH_LOCALIZATION_GETTER)
 #undef RICH_LOCALIZATION_GETTER
 

@@ -5,11 +5,11 @@
 
 namespace rich_text_editor {
 
-#define TESSARINE_DECLARE_RULE(Name, Base)                                                              \
-    class Name : public Base {                                                                          \
-    public:                                                                                             \
+#define TESSARINE_DECLARE_RULE(Name, Base)                                                                 \
+    class Name : public Base {                                                                             \
+    public:                                                                                                \
         std::optional<Delta> applyRule(const Document& document, int index, int len, const RuleData& data, \
-                                       const Attribute* attribute) const override;                      \
+                                       const Attribute* attribute) const override;                         \
     };
 
 // A link set or removed at a caret applies to the linked run that touches the caret.

@@ -7,9 +7,12 @@ namespace rich_text_editor {
 
 std::string toString(RuleType type) {
     switch (type) {
-    case RuleType::Insert: return "RuleType.insert";
-    case RuleType::Delete: return "RuleType.delete";
-    case RuleType::Format: return "RuleType.format";
+        case RuleType::Insert:
+            return "RuleType.insert";
+        case RuleType::Delete:
+            return "RuleType.delete";
+        case RuleType::Format:
+            return "RuleType.format";
     }
     return {};
 }

@@ -26,8 +26,9 @@ std::optional<QString> valueOf(const Style& style, const char* key) {
 }
 
 QString swatchStyle(const QColor& color) {
-    return QStringLiteral("QToolButton { background: %1; border: 1px solid rgba(0,0,0,60); border-radius: 2px; }"
-                          "QToolButton:focus { border: 2px solid palette(highlight); }")
+    return QStringLiteral(
+               "QToolButton { background: %1; border: 1px solid rgba(0,0,0,60); border-radius: 2px; }"
+               "QToolButton:focus { border: 2px solid palette(highlight); }")
         .arg(color.name(QColor::HexArgb));
 }
 
@@ -47,7 +48,8 @@ const std::vector<QColor>& ColorPickerDialog::paletteColors() {
             all.push_back(base.darker(130));
             all.push_back(base.darker(170));
         }
-        for (const QRgb grey : {0x000000u, 0x424242u, 0x9E9E9Eu, 0xE0E0E0u, 0xFFFFFFu}) all.push_back(QColor::fromRgb(grey));
+        for (const QRgb grey : {0x000000u, 0x424242u, 0x9E9E9Eu, 0xE0E0E0u, 0xFFFFFFu})
+            all.push_back(QColor::fromRgb(grey));
         return all;
     }();
     return colors;
@@ -102,7 +104,8 @@ ColorPickerDialog::ColorPickerDialog(bool forBackground, bool hasSelectionColor,
         if (kind == "QWellArray" || qobject_cast<QLabel*>(child) || qobject_cast<QPushButton*>(child)) child->hide();
     }
     for (QLabel* label : hue_->findChildren<QLabel*>()) {
-        if (auto* field = qobject_cast<QLineEdit*>(label->buddy()); field && !qobject_cast<QAbstractSpinBox*>(field->parentWidget())) {
+        if (auto* field = qobject_cast<QLineEdit*>(label->buddy());
+            field && !qobject_cast<QAbstractSpinBox*>(field->parentWidget())) {
             label->hide();
             field->hide();
         }
@@ -178,7 +181,8 @@ void ColorPickerDialog::pressClear() {
 
 void ColorPickerDialog::setSelected(const QColor& color) {
     selectedColor_ = color;
-    preview_->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #333; border-radius: 5px;").arg(color.name(QColor::HexArgb)));
+    preview_->setStyleSheet(
+        QStringLiteral("background: %1; border: 1px solid #333; border-radius: 5px;").arg(color.name(QColor::HexArgb)));
 }
 
 RichToolbarColorButton::RichToolbarColorButton(RichController& controller, bool forBackground,
@@ -215,9 +219,12 @@ ColorPickerDialog* RichToolbarColorButton::showColorPicker() {
     const Style style = context_.source().style();
     const bool has = style.containsKey(forBackground_ ? "background" : "color");
     QPointer<RichToolbarColorButton> self(this);
-    dialog_ = new ColorPickerDialog(forBackground_, has, [self](std::optional<QColor> c) {
-        if (self) self->changeColor(c);
-    }, style, this);
+    dialog_ = new ColorPickerDialog(
+        forBackground_, has,
+        [self](std::optional<QColor> c) {
+            if (self) self->changeColor(c);
+        },
+        style, this);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     dialog_->open();
     return dialog_;

@@ -56,7 +56,7 @@ RichToolbarDropdownButton::RichToolbarDropdownButton(RichController& controller,
     setIconSize(QSize(24, 24));
     const QPalette p = palette();
     setIcon(toolbarIcon("arrow_drop_down", 24, p.color(QPalette::Active, QPalette::ButtonText),
-                                  p.color(QPalette::Disabled, QPalette::ButtonText)));
+                        p.color(QPalette::Disabled, QPalette::ButtonText)));
     QFont font = labelTextStyle.value_or(this->font());
     if (!labelTextStyle) font.setPointSizeF(kLabelPointSize * 0.75);
     setFont(font);
@@ -132,7 +132,8 @@ void RichToolbarFontFamilyButton::buildMenu() {
         } else {
             action->setFont(familyFont(label, value));
         }
-        connect(action, &QAction::triggered, this, [this, value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
+        connect(action, &QAction::triggered, this,
+                [this, value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
     }
 }
 
@@ -179,7 +180,8 @@ RichToolbarFontSizeButton::RichToolbarFontSizeButton(RichController& controller,
     for (const auto& [label, value] : items_) {
         QAction* action = menu_->addAction(label);
         if (value == QLatin1String("0")) menu_->markRed(action);
-        connect(action, &QAction::triggered, this, [this, value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
+        connect(action, &QAction::triggered, this,
+                [this, value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
     }
     connect(&this->source(), &RichToolbarStyleSource::changed, this, &RichToolbarFontSizeButton::refresh);
     refresh();
@@ -217,13 +219,16 @@ RichToolbarSelectHeaderStyleDropdownButton::RichToolbarSelectHeaderStyleDropdown
     const QString tooltip = resolveTooltip(options, baseOptions, loc(this).headerStyle());
     setToolTip(tooltip);
     setAccessibleName(tooltip);
-    for (const Attribute& header : {Attribute::header(1), Attribute::header(2), Attribute::header(3), Attribute::header(nullptr)}) {
+    for (const Attribute& header :
+         {Attribute::header(1), Attribute::header(2), Attribute::header(3), Attribute::header(nullptr)}) {
         QAction* action = menu_->addAction(labelOf(header));
-        connect(action, &QAction::triggered, this, [this, header] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(header); }); });
+        connect(action, &QAction::triggered, this,
+                [this, header] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(header); }); });
     }
     // The header at the selection from the start, not "Normal" until the first change.
     setLabel(labelOf(selectedHeader_));
-    connect(&this->source(), &RichToolbarStyleSource::changed, this, &RichToolbarSelectHeaderStyleDropdownButton::refresh);
+    connect(&this->source(), &RichToolbarStyleSource::changed, this,
+            &RichToolbarSelectHeaderStyleDropdownButton::refresh);
     refresh();
 }
 

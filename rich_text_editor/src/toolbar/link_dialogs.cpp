@@ -50,7 +50,8 @@ LinkDialog::LinkDialog(const std::optional<QString>& link, const QString& text, 
 }
 
 bool LinkDialog::canPress() const {
-    return !textField_->text().isEmpty() && !linkField_->text().isEmpty() && LinkValidator::validate(linkField_->text());
+    return !textField_->text().isEmpty() && !linkField_->text().isEmpty() &&
+           LinkValidator::validate(linkField_->text());
 }
 
 void LinkDialog::applyLink() {
@@ -161,8 +162,8 @@ void LinkStyleDialog::removeLink() {
 
 RichToolbarLinkStyleButton::RichToolbarLinkStyleButton(RichController& controller,
                                                        const RichToolbarBaseButtonOptions& options,
-                                                       const RichToolbarBaseButtonOptions& baseOptions,
-                                                       QWidget* parent, RichToolbarStyleSource* source)
+                                                       const RichToolbarBaseButtonOptions& baseOptions, QWidget* parent,
+                                                       RichToolbarStyleSource* source)
     : RichToolbarIconButton(parent), context_(controller, source, this) {
     setTooltipText(resolveTooltip(options, baseOptions, loc(this).insertURL()));
     setIconTheme(resolveIconTheme(options, baseOptions));

@@ -52,9 +52,7 @@ private:
 
 }  // namespace
 
-RichToolbarDivider::RichToolbarDivider(QWidget* parent) : QWidget(parent) {
-    setFixedSize(9, kStripHeight);
-}
+RichToolbarDivider::RichToolbarDivider(QWidget* parent) : QWidget(parent) { setFixedSize(9, kStripHeight); }
 
 void RichToolbarDivider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -140,7 +138,9 @@ void RichSimpleToolbar::build() {
     const RichToolbarBaseButtonOptions plain;
     QWidget* const p = this;
     RichToolbarStyleSource* const s = source_;
-    const auto toggle = [&](Attribute a) { return new RichToolbarToggleStyleButton(c, std::move(a), plain, base, p, s); };
+    const auto toggle = [&](Attribute a) {
+        return new RichToolbarToggleStyleButton(c, std::move(a), plain, base, p, s);
+    };
 
     std::vector<std::vector<QWidget*>> groups(7);
     auto& g1 = groups[0];
@@ -160,7 +160,8 @@ void RichSimpleToolbar::build() {
     if (config_.showClearFormat) g1.push_back(new RichToolbarClearFormatButton(c, plain, base, p, s));
     if (config_.showAlignment) groups[1].push_back(new RichToolbarSelectAlignmentButtons(c, plain, base, p, s));
     if (config_.showHeaderStyle) {
-        groups[2].push_back(new RichToolbarSelectHeaderStyleDropdownButton(c, o.headerStyleDropdownOptions, base, p, s));
+        groups[2].push_back(
+            new RichToolbarSelectHeaderStyleDropdownButton(c, o.headerStyleDropdownOptions, base, p, s));
     }
     auto& g4 = groups[3];
     g4.push_back(toggle(Attribute::list("ordered")));

@@ -100,7 +100,8 @@ void RichToolbarIconButton::updateLook() {
         if (look.cacheKey() != icon().cacheKey()) setIcon(look);
     }
     if (data && data->background) {
-        setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 4px; }").arg(data->background->name(QColor::HexArgb)));
+        setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 4px; }")
+                          .arg(data->background->name(QColor::HexArgb)));
     } else if (!styleSheet().isEmpty()) {
         setStyleSheet({});
     }

@@ -25,14 +25,18 @@ QString tooltipFor(QWidget* button, const RichToolbarBaseButtonOptions& own, con
 ToggleDefaults toggleDefaults(const Attribute& a) {
     const std::string& k = a.key();
     if (k == "bold") return {"bold", "format_bold"};
-    if (k == "script") return valueIs(a, "sub") ? ToggleDefaults{"subscript", "subscript"} : ToggleDefaults{"superscript", "superscript"};
+    if (k == "script")
+        return valueIs(a, "sub") ? ToggleDefaults{"subscript", "subscript"}
+                                 : ToggleDefaults{"superscript", "superscript"};
     if (k == "italic") return {"italic", "format_italic"};
     if (k == "small") return {"small", "format_size"};
     if (k == "underline") return {"underline", "format_underline"};
     if (k == "strike") return {"strikeThrough", "format_strikethrough"};
     if (k == "code") return {"inlineCode", "code"};
     if (k == "direction") return {"textDirection", "format_textdirection_r_to_l"};
-    if (k == "list") return valueIs(a, "bullet") ? ToggleDefaults{"bulletList", "format_list_bulleted"} : ToggleDefaults{"numberedList", "format_list_numbered"};
+    if (k == "list")
+        return valueIs(a, "bullet") ? ToggleDefaults{"bulletList", "format_list_bulleted"}
+                                    : ToggleDefaults{"numberedList", "format_list_numbered"};
     if (k == "code-block") return {"codeBlock", "code"};
     if (k == "blockquote") return {"quote", "format_quote"};
     if (k == "align") {
@@ -71,7 +75,8 @@ void RichToolbarToggleStyleButton::refresh() {
     const Attribute* held = selectionStyle().attribute(attribute_.key());
     const std::string& k = attribute_.key();
     bool toggled = held != nullptr;
-    if (held && (k == "list" || k == "header" || k == "script" || k == "align")) toggled = held->value() == attribute_.value();
+    if (held && (k == "list" || k == "header" || k == "script" || k == "align"))
+        toggled = held->value() == attribute_.value();
     setSelected(toggled);
 }
 
@@ -217,7 +222,8 @@ RichToolbarSelectAlignmentButtons::RichToolbarSelectAlignmentButtons(RichControl
     own.tooltip = options.tooltip;
     own.iconTheme = options.iconTheme;
     for (const char* value : {"left", "center", "right", "justify"}) {
-        row->addWidget(new RichToolbarToggleStyleButton(controller, Attribute::align(value), own, baseOptions, this, source));
+        row->addWidget(
+            new RichToolbarToggleStyleButton(controller, Attribute::align(value), own, baseOptions, this, source));
     }
 }
 

@@ -22,7 +22,8 @@ using tessarine_testing::waitUntil;
 namespace {
 
 RichToolbarColorButton* colorButton(const Host& host, bool background) {
-    return host.button<RichToolbarColorButton>(background ? QStringLiteral("Background color") : QStringLiteral("Font color"));
+    return host.button<RichToolbarColorButton>(background ? QStringLiteral("Background color")
+                                                          : QStringLiteral("Font color"));
 }
 
 }  // namespace
@@ -34,8 +35,18 @@ TEST(ColorDialog, OkClearPaletteAndHex) {
         const char* stored;  // the "color" value afterwards
     };
     const Case cases[] = {
-        {"hex then OK", [](ColorPickerDialog& d) { d.hexField()->setText(QStringLiteral("ff00ff00")); d.pressOk(); }, "#FF00FF00"},
-        {"invalid hex is black", [](ColorPickerDialog& d) { d.hexField()->setText(QStringLiteral("nope")); d.pressOk(); }, "#FF000000"},
+        {"hex then OK",
+         [](ColorPickerDialog& d) {
+             d.hexField()->setText(QStringLiteral("ff00ff00"));
+             d.pressOk();
+         },
+         "#FF00FF00"},
+        {"invalid hex is black",
+         [](ColorPickerDialog& d) {
+             d.hexField()->setText(QStringLiteral("nope"));
+             d.pressOk();
+         },
+         "#FF000000"},
         {"clear", [](ColorPickerDialog& d) { d.pressClear(); }, "<none>"},
         {"palette white", [](ColorPickerDialog& d) { d.pickPaletteColor(Qt::white); }, "#FFFFFFFF"},
     };
@@ -95,7 +106,7 @@ TEST(ColorButton, IconShowsTheColourButNeverPlainWhite) {
         std::optional<QRgb> shown;
     };
     const Case cases[] = {
-        {"#FFFF0000", 0xFFFF0000}, {"#ff0000", 0xFFFF0000}, {"#ffffff", std::nullopt},
+        {"#FFFF0000", 0xFFFF0000},   {"#ff0000", 0xFFFF0000}, {"#ffffff", std::nullopt},
         {"#FFFFFFFF", std::nullopt}, {"white", std::nullopt}, {"not a colour", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -120,9 +131,15 @@ TEST(LinkDialog, OkEnablesOnTextAndAValidAddress) {
         bool enabled;
     };
     const Case cases[] = {
-        {"", "", false},           {"Docs", "", false},           {"", "https://example.com", false},
-        {"Docs", "example.com", false}, {"Docs", "https://example.com", true}, {"   ", "https://example.com", true},
-        {"Docs", "   ", false},    {"Docs", "mailto:a@example.com", true}, {"Docs", "ftp://example.com", false},
+        {"", "", false},
+        {"Docs", "", false},
+        {"", "https://example.com", false},
+        {"Docs", "example.com", false},
+        {"Docs", "https://example.com", true},
+        {"   ", "https://example.com", true},
+        {"Docs", "   ", false},
+        {"Docs", "mailto:a@example.com", true},
+        {"Docs", "ftp://example.com", false},
         {"Docs", "HTTPS://example.com", false},
     };
     QWidget window;
@@ -136,7 +153,8 @@ TEST(LinkDialog, OkEnablesOnTextAndAValidAddress) {
 }
 
 TEST(LinkDialog, ButtonInsertsTrimmedAndReplacesTheWholeLink) {
-    Host host(R"([{"insert":"see "},{"insert":"the docs","attributes":{"link":"https://old.example.com"}},{"insert":" now\n"}])");
+    Host host(
+        R"([{"insert":"see "},{"insert":"the docs","attributes":{"link":"https://old.example.com"}},{"insert":" now\n"}])");
     host.controller.updateSelection(TextSelection::collapsed(6));
     RichToolbarIconButton* button = host.icon("Insert URL");
     EXPECT_TRUE(button->isSelected());
@@ -147,8 +165,10 @@ TEST(LinkDialog, ButtonInsertsTrimmedAndReplacesTheWholeLink) {
     dialog->textField()->setText(QStringLiteral("  our docs "));
     dialog->linkField()->setText(QStringLiteral("https://new.example.com  "));
     dialog->okButton()->click();
-    EXPECT_EQ(host.controller.document().toDelta().toJson(),
-              Json::parse(R"([{"insert":"see "},{"insert":"our docs","attributes":{"link":"https://new.example.com"}},{"insert":" now\n"}])"));
+    EXPECT_EQ(
+        host.controller.document().toDelta().toJson(),
+        Json::parse(
+            R"([{"insert":"see "},{"insert":"our docs","attributes":{"link":"https://new.example.com"}},{"insert":" now\n"}])"));
 
     // Outside any link: empty fields, OK disabled, nothing changes on dismissal.
     host.controller.updateSelection(TextSelection::collapsed(1));
@@ -217,7 +237,8 @@ TEST(LinkStyleDialog, VisitGoesThroughTheLinkRule) {
         sink.opened.clear();
         dialog->visitButton()->click();
         for (const QUrl& url : sink.opened) {
-            EXPECT_TRUE(url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("mailto")) << url.toString().toStdString();
+            EXPECT_TRUE(url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("mailto"))
+                << url.toString().toStdString();
         }
         if (c.opened) {
             ASSERT_EQ(sink.opened.size(), 1) << c.stored;
@@ -328,8 +349,10 @@ TEST(EditorShortcuts, LinkMenuAndSearchBarOfTheToolbar) {
     });
     QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(host.controller.document().toDelta().toJson(),
-              Json::parse(R"([{"insert":"go "},{"insert":"here","attributes":{"link":"https://example.com/k"}},{"insert":"\n"}])"));
+    EXPECT_EQ(
+        host.controller.document().toDelta().toJson(),
+        Json::parse(
+            R"([{"insert":"go "},{"insert":"here","attributes":{"link":"https://example.com/k"}},{"insert":"\n"}])"));
 
     QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] {

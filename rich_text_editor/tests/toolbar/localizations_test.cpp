@@ -18,19 +18,32 @@ TEST(RichLocalizationsTest, LocalesPickTheirClass) {
         const char* className;
     };
     const Case cases[] = {
-        {"en_US", "RichLocalizationsEnUs"}, {"en-US", "RichLocalizationsEnUs"},
-        {"en_US.UTF-8", "RichLocalizationsEnUs"}, {"en", "RichLocalizationsEn"},
-        {"en_GB", "RichLocalizationsEn"},   {"en_AU", "RichLocalizationsEn"},
-        {"zh", "RichLocalizationsZh"},       {"zh_CN", "RichLocalizationsZhCn"},
-        {"zh_HK", "RichLocalizationsZhHk"}, {"zh_TW", "RichLocalizationsZhTw"},
-        {"zh_SG", "RichLocalizationsZh"},    {"zh_Hant", "RichLocalizationsZh"},
-        {"pt_PT", "RichLocalizationsPt"},    {"pt_BR", "RichLocalizationsPtBr"},
-        {"ro_RO", "RichLocalizationsRoRo"}, {"ro_MD", "RichLocalizationsRo"},
-        {"ku_CKB", "RichLocalizationsKuCkb"}, {"ku_IQ", "RichLocalizationsKu"},
-        {"iw", "RichLocalizationsHe"},       {"in", "RichLocalizationsId"},
-        {"mo", "RichLocalizationsRo"},       {"ji_US", nullptr},
-        {"de_DD", "RichLocalizationsDe"},    {"de_DE.UTF-8", "RichLocalizationsDe"},
-        {"fy", nullptr},                     {"et", nullptr},
+        {"en_US", "RichLocalizationsEnUs"},
+        {"en-US", "RichLocalizationsEnUs"},
+        {"en_US.UTF-8", "RichLocalizationsEnUs"},
+        {"en", "RichLocalizationsEn"},
+        {"en_GB", "RichLocalizationsEn"},
+        {"en_AU", "RichLocalizationsEn"},
+        {"zh", "RichLocalizationsZh"},
+        {"zh_CN", "RichLocalizationsZhCn"},
+        {"zh_HK", "RichLocalizationsZhHk"},
+        {"zh_TW", "RichLocalizationsZhTw"},
+        {"zh_SG", "RichLocalizationsZh"},
+        {"zh_Hant", "RichLocalizationsZh"},
+        {"pt_PT", "RichLocalizationsPt"},
+        {"pt_BR", "RichLocalizationsPtBr"},
+        {"ro_RO", "RichLocalizationsRoRo"},
+        {"ro_MD", "RichLocalizationsRo"},
+        {"ku_CKB", "RichLocalizationsKuCkb"},
+        {"ku_IQ", "RichLocalizationsKu"},
+        {"iw", "RichLocalizationsHe"},
+        {"in", "RichLocalizationsId"},
+        {"mo", "RichLocalizationsRo"},
+        {"ji_US", nullptr},
+        {"de_DD", "RichLocalizationsDe"},
+        {"de_DE.UTF-8", "RichLocalizationsDe"},
+        {"fy", nullptr},
+        {"et", nullptr},
     };
     for (const Case& c : cases) {
         const RichLocale locale = RichLocale::parse(QString::fromLatin1(c.locale));
@@ -60,7 +73,8 @@ TEST(RichLocalizationsTest, EnglishTextsAndTheUnitedStatesJustify) {
     EXPECT_EQ(gb->alignJustify(), QStringLiteral("Align justify"));
     EXPECT_EQ(us->ok(), QStringLiteral("Ok"));
     EXPECT_EQ(us->selectColor(), QStringLiteral("Select Color"));
-    EXPECT_EQ(us->pleaseEnterTheLinkURL(), QStringLiteral("Please enter the link URL (e.g., 'https://www.example.com')"));
+    EXPECT_EQ(us->pleaseEnterTheLinkURL(),
+              QStringLiteral("Please enter the link URL (e.g., 'https://www.example.com')"));
     int differing = 0;
     for (std::string_view key : RichLocalizations::keys()) differing += us->message(key) != gb->message(key);
     EXPECT_EQ(differing, 1);
@@ -68,11 +82,11 @@ TEST(RichLocalizationsTest, EnglishTextsAndTheUnitedStatesJustify) {
 
 TEST(RichLocalizationsTest, EveryTableAnswersEveryKey) {
     ASSERT_EQ(RichLocalizations::keys().size(), 61u);
-    const char* tables[] = {"am", "ar", "bg", "bn", "bs", "ca", "cs", "da", "de", "el", "en", "es", "fa", "fi",
-                            "fr", "gu", "he", "hi", "hr", "hu", "id", "it", "ja", "km", "ko", "ku", "mk", "mn",
-                            "ms", "ne", "nl", "no", "pl", "pt", "ro", "ru", "sk", "sr", "sv", "sw", "th", "tk",
-                            "tr", "uk", "ur", "vi", "zh", "en_US", "ku_CKB", "pt_BR", "ro_RO", "zh_CN", "zh_HK",
-                            "zh_TW"};
+    const char* tables[] = {"am", "ar", "bg", "bn",    "bs",     "ca",    "cs",    "da",    "de",    "el",   "en",
+                            "es", "fa", "fi", "fr",    "gu",     "he",    "hi",    "hr",    "hu",    "id",   "it",
+                            "ja", "km", "ko", "ku",    "mk",     "mn",    "ms",    "ne",    "nl",    "no",   "pl",
+                            "pt", "ro", "ru", "sk",    "sr",     "sv",    "sw",    "th",    "tk",    "tr",   "uk",
+                            "ur", "vi", "zh", "en_US", "ku_CKB", "pt_BR", "ro_RO", "zh_CN", "zh_HK", "zh_TW"};
     ASSERT_EQ(std::size(tables), 54u);
     for (const char* table : tables) {
         const auto texts = lookupRichLocalizations(RichLocale::parse(QString::fromLatin1(table)));
@@ -80,13 +94,17 @@ TEST(RichLocalizationsTest, EveryTableAnswersEveryKey) {
             EXPECT_FALSE(texts->message(key).isEmpty()) << table << " " << key;
         }
     }
-    EXPECT_THROW(lookupRichLocalizations(RichLocale(QStringLiteral("en")))->message("noSuchKey"), std::invalid_argument);
+    EXPECT_THROW(lookupRichLocalizations(RichLocale(QStringLiteral("en")))->message("noSuchKey"),
+                 std::invalid_argument);
 }
 
 TEST(RichLocalizationsTest, RegionalTablesShareTheirLanguagesTexts) {
-    const auto texts = [](const char* locale) { return lookupRichLocalizations(RichLocale::parse(QString::fromLatin1(locale))); };
+    const auto texts = [](const char* locale) {
+        return lookupRichLocalizations(RichLocale::parse(QString::fromLatin1(locale)));
+    };
     for (auto [a, b] : {std::pair{"zh_HK", "zh_TW"}, {"ku_CKB", "ku"}, {"ro_RO", "ro"}, {"zh_CN", "zh"}}) {
-        for (std::string_view key : RichLocalizations::keys()) EXPECT_EQ(texts(a)->message(key), texts(b)->message(key)) << a << b << key;
+        for (std::string_view key : RichLocalizations::keys())
+            EXPECT_EQ(texts(a)->message(key), texts(b)->message(key)) << a << b << key;
     }
 }
 
@@ -102,7 +120,8 @@ TEST(RichLocalizationsTest, LoadMakesANewObjectAndRefusesAtOnce) {
         FAIL() << "fy_NL loaded";
     } catch (const RichLocalizationsLoadError& e) {
         EXPECT_NE(std::string(e.what()).find("RichLocalizations.delegate failed to load unsupported locale \"fy_NL\"."),
-                  std::string::npos) << e.what();
+                  std::string::npos)
+            << e.what();
     }
 }
 

@@ -35,13 +35,16 @@ struct Host {
         }
         return nullptr;
     }
-    RichToolbarIconButton* icon(const char* tooltip) const { return button<RichToolbarIconButton>(QString::fromUtf8(tooltip)); }
+    RichToolbarIconButton* icon(const char* tooltip) const {
+        return button<RichToolbarIconButton>(QString::fromUtf8(tooltip));
+    }
     const Style style() const { return controller.getSelectionStyle(); }
     QString attr(const char* key) const {
         const Style style = controller.getSelectionStyle();
         const Attribute* a = style.attribute(key);
         if (!a) return QStringLiteral("<none>");
-        return a->value().is_string() ? QString::fromStdString(a->value().get<std::string>()) : QString::fromStdString(a->value().dump());
+        return a->value().is_string() ? QString::fromStdString(a->value().get<std::string>())
+                                      : QString::fromStdString(a->value().dump());
     }
 
     // The controller outlives the views over it, as in every host.

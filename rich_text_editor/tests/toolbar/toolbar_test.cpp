@@ -47,12 +47,17 @@ TEST(SimpleToolbar, GroupsAndDividers) {
     const Case cases[] = {
         {"all off: groups 1 and 4", [](RichSimpleToolbarConfig&) {}, "BBBB|BB"},
         {"alignment only", [](RichSimpleToolbarConfig& c) { c.showAlignment = true; }, "BBBB|A|BB"},
-        {"header without alignment: one divider", [](RichSimpleToolbarConfig& c) { c.showHeaderStyle = true; }, "BBBB|B|BB"},
+        {"header without alignment: one divider", [](RichSimpleToolbarConfig& c) { c.showHeaderStyle = true; },
+         "BBBB|B|BB"},
         {"indent shows both", [](RichSimpleToolbarConfig& c) { c.showIndent = true; }, "BBBB|BB|BB"},
         {"quote and link", [](RichSimpleToolbarConfig& c) { c.showQuote = c.showLink = true; }, "BBBB|BB|B|B"},
         {"custom buttons last", [](RichSimpleToolbarConfig& c) { c.customButtons.resize(2); }, "BBBB|BB|BB"},
         {"history first", [](RichSimpleToolbarConfig& c) { c.showUndo = c.showRedo = true; }, "BBBBBB|BB"},
-        {"everything", [](RichSimpleToolbarConfig& c) { c = RichSimpleToolbarConfig{}; c.customButtons.resize(1); },
+        {"everything",
+         [](RichSimpleToolbarConfig& c) {
+             c = RichSimpleToolbarConfig{};
+             c.customButtons.resize(1);
+         },
          "BBBBBBBBBBBBBB|A|B|BBBB|BBB|BB|B"},
     };
     for (const Case& c : cases) {
@@ -86,8 +91,8 @@ TEST(SimpleToolbar, EveryGlyphIsInTheIconFont) {
 }
 
 TEST(SimpleToolbar, GlyphsOfTheStripAndTheSearchBarAreInTheIconFont) {
-    for (const char* name : {"arrow_left", "arrow_right", "arrow_drop_down", "close", "more_vert",
-                             "keyboard_arrow_up", "keyboard_arrow_down"}) {
+    for (const char* name : {"arrow_left", "arrow_right", "arrow_drop_down", "close", "more_vert", "keyboard_arrow_up",
+                             "keyboard_arrow_down"}) {
         EXPECT_TRUE(tessarine_icons::hasIcon(name)) << name;
     }
     Host host;
@@ -134,7 +139,8 @@ TEST(ToggleButtons, FollowSelectionAndPendingStyle) {
     }
     // No alignment selects none of the four, not "left".
     Host plain;
-    for (const char* a : {"Align left", "Align center", "Align right", "Justify text"}) EXPECT_FALSE(plain.icon(a)->isSelected());
+    for (const char* a : {"Align left", "Align center", "Align right", "Justify text"})
+        EXPECT_FALSE(plain.icon(a)->isSelected());
 }
 
 TEST(ToggleButtons, PressingAtACaretPendsTheStyle) {
@@ -173,10 +179,10 @@ TEST(ToggleButtons, KeyboardSkipFlagFollowsTheScope) {
         const char* tooltip;
         bool skip;
     };
-    const Case cases[] = {{"Quote", true},          {"Code block", true},    {"Numbered list", true},
-                          {"Justify text", true},   {"Checked list", true},  {"Bold", false},
-                          {"Italic", false},        {"Underline", false},    {"Strike through", false},
-                          {"Inline code", false},   {"Subscript", false},    {"Superscript", false}};
+    const Case cases[] = {{"Quote", true},        {"Code block", true},   {"Numbered list", true},
+                          {"Justify text", true}, {"Checked list", true}, {"Bold", false},
+                          {"Italic", false},      {"Underline", false},   {"Strike through", false},
+                          {"Inline code", false}, {"Subscript", false},   {"Superscript", false}};
     for (const Case& c : cases) {
         Host host;
         host.controller.updateSelection(TextSelection::range(0, 3));
@@ -207,7 +213,8 @@ TEST(ToggleButtons, UnknownAttributeIsAProgrammingError) {
 }
 
 TEST(ClearFormat, RemovesInlineAndBlockAttributes) {
-    Host host(R"([{"insert":"abc","attributes":{"bold":true,"color":"#FFFF0000"}},{"insert":"\n","attributes":{"header":2}}])");
+    Host host(
+        R"([{"insert":"abc","attributes":{"bold":true,"color":"#FFFF0000"}},{"insert":"\n","attributes":{"header":2}}])");
     host.controller.updateSelection(TextSelection::range(0, 3));
     ASSERT_EQ(host.attr("header"), QStringLiteral("2"));
     host.icon("Clear format")->click();
@@ -299,10 +306,14 @@ TEST(Dropdowns, LabelsFollowTheSelection) {
         const char* header;
     };
     const Case cases[] = {
-        {R"([{"insert":"ab","attributes":{"font":"serif","size":"large"}},{"insert":"\n"}])", "Serif", "Large", "Normal"},
-        {R"([{"insert":"ab","attributes":{"font":"comic","size":14}},{"insert":"\n","attributes":{"header":5}}])", "Font", "Font size", "Heading 5"},
-        {R"([{"insert":"ab","attributes":{"size":"14"}},{"insert":"\n","attributes":{"header":9}}])", "Font", "Font size", "Normal"},
-        {R"([{"insert":"ab","attributes":{"size":14.0}},{"insert":"\n","attributes":{"header":1}}])", "Font", "Font size", "Heading 1"},
+        {R"([{"insert":"ab","attributes":{"font":"serif","size":"large"}},{"insert":"\n"}])", "Serif", "Large",
+         "Normal"},
+        {R"([{"insert":"ab","attributes":{"font":"comic","size":14}},{"insert":"\n","attributes":{"header":5}}])",
+         "Font", "Font size", "Heading 5"},
+        {R"([{"insert":"ab","attributes":{"size":"14"}},{"insert":"\n","attributes":{"header":9}}])", "Font",
+         "Font size", "Normal"},
+        {R"([{"insert":"ab","attributes":{"size":14.0}},{"insert":"\n","attributes":{"header":1}}])", "Font",
+         "Font size", "Heading 1"},
         {R"([{"insert":"ab","attributes":{"size":"big"}},{"insert":"\n"}])", "Font", "Font size", "Normal"},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,8 @@ public:
         }
     }
     ~UrlSink() override {
-        for (const char* scheme : {"https", "http", "file", "mailto", "tessarine"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        for (const char* scheme : {"https", "http", "file", "mailto", "tessarine"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
     QList<QUrl> opened;
 public Q_SLOTS:

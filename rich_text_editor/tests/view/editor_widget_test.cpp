@@ -85,7 +85,8 @@ protected:
 // The document offset where line `index` of manyLines() starts.
 int offsetOfLine(int index) {
     int offset = 0;
-    for (int i = 0; i < index; ++i) offset += static_cast<int>(("Line number " + std::to_string(i) + " of the test\n").size());
+    for (int i = 0; i < index; ++i)
+        offset += static_cast<int>(("Line number " + std::to_string(i) + " of the test\n").size());
     return offset;
 }
 
@@ -112,7 +113,10 @@ struct LongDocumentInView {
     }
     // The line holding a document offset, in viewport coordinates.
     QRect lineInView(int offset) {
-        return editor.renderEditor().lineRectHolding(offset).translated(0, -editor.verticalScrollBar()->value()).toAlignedRect();
+        return editor.renderEditor()
+            .lineRectHolding(offset)
+            .translated(0, -editor.verticalScrollBar()->value())
+            .toAlignedRect();
     }
 };
 
@@ -128,7 +132,8 @@ TEST(RichEditor, TypingInOneLineRelaysOutOnlyThatLine) {
     const int line500 = editor.renderEditor().lineHolding(0)->syncedLength * 0;  // lines differ in length
     (void)line500;
     int offset = 0;
-    for (int i = 0; i < 500; ++i) offset += static_cast<int>(("Line number " + std::to_string(i) + " of the test\n").size());
+    for (int i = 0; i < 500; ++i)
+        offset += static_cast<int>(("Line number " + std::to_string(i) + " of the test\n").size());
     const quint64 before = TextLineBody::layoutCount();
     controller.replaceText(offset + 4, 0, QStringLiteral("x"), TextSelection::collapsed(offset + 5));
     editor.layoutAll();
@@ -149,7 +154,7 @@ TEST(RichEditor, EditsRepaintOnlyWhatChanged) {
     struct Case {
         const char* what;
         std::function<void(RichEditor&)> act;
-        bool lineGrows;  // a wrapped row: everything below the line moves
+        bool lineGrows;   // a wrapped row: everything below the line moves
         quint64 layouts;  // at most this many text layouts: the changed line's, no other
     } cases[] = {
         {"typed character", [](RichEditor& e) { QTest::keyClick(&e, Qt::Key_X); }, false, 1},
@@ -180,7 +185,8 @@ TEST(RichEditor, EditsRepaintOnlyWhatChanged) {
         }
         EXPECT_TRUE(recorder.painted.intersects(line)) << c.what;
     }
-    EXPECT_TRUE(textOfLineAt(view.editor, view.line).startsWith(QStringLiteral("Line ") + QString(40, QLatin1Char('w')) + QLatin1Char('n')));
+    EXPECT_TRUE(textOfLineAt(view.editor, view.line)
+                    .startsWith(QStringLiteral("Line ") + QString(40, QLatin1Char('w')) + QLatin1Char('n')));
 }
 
 // The caret's blink repaints the caret alone.
@@ -225,7 +231,9 @@ TEST(RichEditor, PartialRepaintsLeaveTheSameImageAsAFullOne) {
     drainEvents();
     QWidget* viewport = editor.viewport();
     const QImage onScreen =
-        editor.screen()->grabWindow(editor.winId(), viewport->x(), viewport->y(), viewport->width(), viewport->height()).toImage();
+        editor.screen()
+            ->grabWindow(editor.winId(), viewport->x(), viewport->y(), viewport->width(), viewport->height())
+            .toImage();
     const QImage full = viewport->grab().toImage();
     ASSERT_EQ(onScreen.size(), full.size());
     EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32), full.convertToFormat(QImage::Format_RGB32));
@@ -284,7 +292,8 @@ TEST(RichEditor, PlaceholderDocuments) {
         const char* lineKey;
     } cases[] = {
         {R"([{"insert":"\n","attributes":{"header":2}}])", QStringLiteral("Say \"hi\" \\ here"), "header"},
-        {R"([{"insert":"\n","attributes":{"code-block":true}}])", QStringLiteral("// Say \"hi\" \\ here"), "code-block"},
+        {R"([{"insert":"\n","attributes":{"code-block":true}}])", QStringLiteral("// Say \"hi\" \\ here"),
+         "code-block"},
         {R"([{"insert":"\n"}])", QStringLiteral("Say \"hi\" \\ here"), nullptr},
     };
     for (const auto& c : cases) {
@@ -299,7 +308,8 @@ TEST(RichEditor, PlaceholderDocuments) {
         EXPECT_EQ(line->body()->text(), c.shown) << c.json;
         if (c.lineKey) EXPECT_TRUE(line->line()->style().containsKey(c.lineKey)) << c.json;
         EXPECT_TRUE(line->line()->firstLeaf()->style().containsKey("placeholder"));
-        EXPECT_EQ(controller.document().toPlainText(), QStringLiteral("\n")) << "the controller's document is untouched";
+        EXPECT_EQ(controller.document().toPlainText(), QStringLiteral("\n"))
+            << "the controller's document is untouched";
     }
     RichController plain(docOf(R"([{"insert":"\n"}])"));
     RichEditor editor(plain);
@@ -311,7 +321,8 @@ TEST(RichEditor, PlaceholderDocuments) {
 TEST(RichEditor, CheckboxTapAndSaveThroughTheKeyHook) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.json"));
-    RichController controller(docOf(R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"x\n"}])"));
+    RichController controller(
+        docOf(R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"x\n"}])"));
     RichEditorConfig config;
     config.onKeyPressed = [&](const QKeyEvent& event, const Node*) -> std::optional<KeyEventResult> {
         if (!event.matches(QKeySequence::Save)) return std::nullopt;
@@ -331,8 +342,10 @@ TEST(RichEditor, CheckboxTapAndSaveThroughTheKeyHook) {
     editor.renderEditor().lineHolding(0, &origin);
     const QRectF box = line->checkboxRect()->translated(origin);
     QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, box.center().toPoint());
-    ASSERT_TRUE(waitUntil([&] { return controller.document().root().first()->style().attribute("list") &&
-                                       controller.document().root().first()->style().attribute("list")->value() == "checked"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return controller.document().root().first()->style().attribute("list") &&
+               controller.document().root().first()->style().attribute("list")->value() == "checked";
+    }));
     EXPECT_TRUE(waitUntil([&] { return !controller.ignoreFocusOnChange; }));
     EXPECT_EQ(controller.selection(), TextSelection::collapsed(9)) << "the tap keeps the selection";
     QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
@@ -432,7 +445,8 @@ TEST(RichEditor, HostileDocumentsNeitherCrashNorFreeze) {
     std::string list = "[";
     for (int i = 0; i < 5000; ++i) list += R"({"insert":"item"},{"insert":"\n","attributes":{"list":"ordered"}},)";
     list += R"({"insert":"end\n"}])";
-    const std::string mixed = R"([{"insert":"abc مرحبا def שלום 123"},{"insert":"\n","attributes":{"direction":"rtl"}},{"insert":"x"},{"insert":"\n","attributes":{"header":0}}])";
+    const std::string mixed =
+        R"([{"insert":"abc مرحبا def שלום 123"},{"insert":"\n","attributes":{"direction":"rtl"}},{"insert":"x"},{"insert":"\n","attributes":{"header":0}}])";
     for (const std::string* json : std::initializer_list<const std::string*>{&bigWord, &bigLine, &list, &mixed}) {
         RichController controller(docOf(*json));
         RichEditor editor(controller);
@@ -485,7 +499,8 @@ TEST(RichTextDemo, ScreenshotsAndErrors) {
         const QString png = QStringLiteral(TESSARINE_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name));
         QFile::remove(png);
         QProcess demo;
-        demo.start(QStringLiteral(TESSARINE_DEMO_BINARY), {fixture(name).append(QStringLiteral(".json")), QStringLiteral("--screenshot"), png});
+        demo.start(QStringLiteral(TESSARINE_DEMO_BINARY),
+                   {fixture(name).append(QStringLiteral(".json")), QStringLiteral("--screenshot"), png});
         ASSERT_TRUE(demo.waitForFinished(60000)) << name;
         EXPECT_EQ(demo.exitCode(), 0) << name << demo.readAllStandardError().toStdString();
         EXPECT_FALSE(QImage(png).isNull()) << name;

@@ -58,7 +58,8 @@ TEST(LocalSelection, CutsADocumentSelectionToOneLine) {
 }
 
 TEST(RenderEditor, IntrinsicHeightIsPaddingPlusLines) {
-    Laid laid(R"([{"insert":"a\nb"},{"insert":"\n","attributes":{"header":1}}])", EdgeInsets::all(18), 300, exactHeights);
+    Laid laid(R"([{"insert":"a\nb"},{"insert":"\n","attributes":{"header":1}}])", EdgeInsets::all(18), 300,
+              exactHeights);
     EXPECT_DOUBLE_EQ(laid.editor->intrinsicHeight(300), 86);
     EXPECT_DOUBLE_EQ(laid.editor->intrinsicHeight(1000), 86);
     EXPECT_DOUBLE_EQ(laid.editor->size.height(), 86);
@@ -66,7 +67,8 @@ TEST(RenderEditor, IntrinsicHeightIsPaddingPlusLines) {
 }
 
 TEST(RenderEditor, ChildAtPositionAndOffset) {
-    Laid laid(R"([{"insert":"a\nb"},{"insert":"\n","attributes":{"header":1}}])", EdgeInsets::all(18), 300, exactHeights);
+    Laid laid(R"([{"insert":"a\nb"},{"insert":"\n","attributes":{"header":1}}])", EdgeInsets::all(18), 300,
+              exactHeights);
     auto& e = *laid.editor;
     auto* first = e.children()[0].get();
     auto* last = e.children()[1].get();
@@ -88,8 +90,9 @@ TEST(RenderEditor, ChildAtPositionAndOffset) {
 
 TEST(RenderEditableTextLine, NumberedLineBoxAndRightToLeft) {
     const auto spacing = [](DefaultStyles& s) { s.lists->lineSpacing = {6, 0}; };
-    Laid laid(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"two"},{"insert":"\n","attributes":{"list":"ordered"}}])",
-              {}, 400, spacing);
+    Laid laid(
+        R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"two"},{"insert":"\n","attributes":{"list":"ordered"}}])",
+        {}, 400, spacing);
     auto& second = laid.line(4);
     EXPECT_EQ(second.bodyOffset(), QPointF(32, 6));
     EXPECT_DOUBLE_EQ(second.body()->size().width(), 368);
@@ -97,8 +100,9 @@ TEST(RenderEditableTextLine, NumberedLineBoxAndRightToLeft) {
     EXPECT_EQ(second.leading()->text, QStringLiteral("2."));
     EXPECT_DOUBLE_EQ(second.leading()->width, 32);
 
-    Laid rtl(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"ordered","direction":"rtl"}},{"insert":"two"},{"insert":"\n","attributes":{"list":"ordered","direction":"rtl"}}])",
-             {}, 400, spacing);
+    Laid rtl(
+        R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"ordered","direction":"rtl"}},{"insert":"two"},{"insert":"\n","attributes":{"list":"ordered","direction":"rtl"}}])",
+        {}, 400, spacing);
     auto& rtlLine = rtl.line(4);
     EXPECT_EQ(rtlLine.direction(), Qt::RightToLeft);
     EXPECT_EQ(rtlLine.bodyOffset(), QPointF(0, 6));
@@ -119,7 +123,8 @@ TEST(RenderEditableTextLine, CaretPrototypeAndRect) {
 }
 
 TEST(RenderEditableTextLine, PositionsAboveAndBelowAndEndpoints) {
-    Laid laid(R"([{"insert":"word word word word word word word word word word word word word word\n"}])", {}, 120, exactHeights);
+    Laid laid(R"([{"insert":"word word word word word word word word word word word word word word\n"}])", {}, 120,
+              exactHeights);
     auto& line = laid.line(0);
     ASSERT_GT(line.body()->lineCount(), 2);
     EXPECT_FALSE(line.getPositionAbove({0}).has_value());
@@ -195,8 +200,9 @@ TEST(LeadingMarks, WidthsSizesAndChecklistBoxes) {
     EXPECT_EQ(numbered.line(0).leading()->text, QStringLiteral("1."));
     EXPECT_EQ(numbered.line(2 * 149).leading()->text, QStringLiteral("150."));
 
-    Laid check(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"checked"}},{"insert":"b","attributes":{"color":"#ff0000","size":"large"}},{"insert":"\n","attributes":{"list":"bullet"}}])",
-               {}, 400);
+    Laid check(
+        R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"checked"}},{"insert":"b","attributes":{"color":"#ff0000","size":"large"}},{"insert":"\n","attributes":{"list":"bullet"}}])",
+        {}, 400);
     EXPECT_DOUBLE_EQ(check.line(0).leading()->checkboxSize, 16);
     EXPECT_TRUE(check.line(0).leading()->value);
     ASSERT_TRUE(check.line(0).checkboxRect());

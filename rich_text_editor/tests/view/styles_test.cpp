@@ -20,7 +20,8 @@ std::shared_ptr<const DefaultStyles> defaults() {
 
 const Line& firstLine(const Document& doc) {
     const Node* n = doc.root().first();
-    return n->isBlock() ? *static_cast<const Line*>(static_cast<const Block*>(n)->first()) : *static_cast<const Line*>(n);
+    return n->isBlock() ? *static_cast<const Line*>(static_cast<const Block*>(n)->first())
+                        : *static_cast<const Line*>(n);
 }
 
 }  // namespace
@@ -30,9 +31,11 @@ TEST(StringToColor, ReadsNamesHexRgbaAndInherit) {
         const char* text;
         QRgb argb;
     } cases[] = {
-        {"#ff0000", 0xFFFF0000}, {"#80ff0000", 0x80FF0000}, {"#f00", 0x00000F00},
-        {"rgba( 0, 128, 0, 1 )", 0xFF008000}, {"inherit", 0xFF000000}, {"inheritance", 0xFF000000},
-        {"red", 0xFFF44336}, {"transparent", 0x00000000}, {"white54", 0x8AFFFFFF},
+        {"#ff0000", 0xFFFF0000}, {"#80ff0000", 0x80FF0000},
+        {"#f00", 0x00000F00},    {"rgba( 0, 128, 0, 1 )", 0xFF008000},
+        {"inherit", 0xFF000000}, {"inheritance", 0xFF000000},
+        {"red", 0xFFF44336},     {"transparent", 0x00000000},
+        {"white54", 0x8AFFFFFF},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stringToColor(QString::fromLatin1(c.text)).rgba(), c.argb) << c.text;
@@ -57,18 +60,24 @@ TEST(HexToColor, NeverFailsAndKeepsItsOddities) {
         std::optional<QString> text;
         QRgb argb;
     } cases[] = {
-        {QStringLiteral("#ff0000"), 0xFFFF0000}, {QStringLiteral("ff0000"), 0xFFFF0000},
+        {QStringLiteral("#ff0000"), 0xFFFF0000},
+        {QStringLiteral("ff0000"), 0xFFFF0000},
         {QStringLiteral("#80FF0000"), 0x80FF0000},
         // Three digits expand as in CSS, opaque.
-        {QStringLiteral("abc"), 0xFFAABBCC}, {QStringLiteral("#00f"), 0xFF0000FF}, {QStringLiteral("#FFF"), 0xFFFFFFFF},
+        {QStringLiteral("abc"), 0xFFAABBCC},
+        {QStringLiteral("#00f"), 0xFF0000FF},
+        {QStringLiteral("#FFF"), 0xFFFFFFFF},
         // Four digits are no short form: read as they stand.
         {QStringLiteral("#1abc"), 0x00001ABC},
-        {QStringLiteral("zz0000"), 0xFF000000}, {QStringLiteral("red"), 0xFF000000}, {std::nullopt, 0xFF000000},
+        {QStringLiteral("zz0000"), 0xFF000000},
+        {QStringLiteral("red"), 0xFF000000},
+        {std::nullopt, 0xFF000000},
         // Seven digits: "ff" + seven is nine digits; only the low 32 bits stay, so the alpha is
         // "f" followed by the first digit.
         {QStringLiteral("1234567"), 0xF1234567},
     };
-    for (const auto& c : cases) EXPECT_EQ(hexToColor(c.text).rgba(), c.argb) << c.text.value_or(QStringLiteral("<none>")).toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(hexToColor(c.text).rgba(), c.argb) << c.text.value_or(QStringLiteral("<none>")).toStdString();
 }
 
 TEST(ColorToHex, WritesAlphaFirstInUpperCase) {
@@ -130,7 +139,8 @@ TEST(TextBlockUtils, NumberWidthsAndIndents) {
         const auto* block = static_cast<const Block*>(doc->root().first());
         ASSERT_TRUE(block->isBlock()) << c.json;
         // The ordered case stands for a block of 12 lines: still two digits wide.
-        const HorizontalSpacing h = TextBlockUtils::defaultIndentWidthBuilder(*block, *styles, 12, TextBlockUtils::defaultNumberPointWidthBuilder);
+        const HorizontalSpacing h = TextBlockUtils::defaultIndentWidthBuilder(
+            *block, *styles, 12, TextBlockUtils::defaultNumberPointWidthBuilder);
         EXPECT_EQ(h.left, c.indent) << c.json;
     }
 }
@@ -163,11 +173,13 @@ TEST(RunStyles, ScriptUnderlineStrikeColourAndSize) {
     EXPECT_EQ(run.decorationColor->rgba(), 0xFFFF0000);
 
     const Style linkStruck({Attribute::link("https://example.org"), Attribute::strikeThrough()});
-    EXPECT_EQ(*inlineStyleFor(linkStruck, *styles, Style(), true, {}).decoration, DecorationUnderline | DecorationLineThrough);
+    EXPECT_EQ(*inlineStyleFor(linkStruck, *styles, Style(), true, {}).decoration,
+              DecorationUnderline | DecorationLineThrough);
     EXPECT_EQ(inlineStyleFor(Style({Attribute::size("huge")}), *styles, Style(), false, {}).fontSize, 22.0);
     EXPECT_EQ(inlineStyleFor(Style({Attribute::size("13.5")}), *styles, Style(), false, {}).fontSize, 13.5);
     // Unreadable values never fail a run: it keeps the line's look.
-    const TextStyle bad = inlineStyleFor(Style({Attribute::color("nonsense"), Attribute::size("big")}), *styles, Style(), false, {});
+    const TextStyle bad =
+        inlineStyleFor(Style({Attribute::color("nonsense"), Attribute::size("big")}), *styles, Style(), false, {});
     EXPECT_FALSE(bad.color.has_value());
     EXPECT_FALSE(bad.fontSize.has_value());
 }
@@ -198,7 +210,8 @@ TEST(LineStyles, HeadersLineHeightHighlightAndBadLevels) {
 
 TEST(LineStyles, CustomStyleBuilderIsMergedLast) {
     const auto styles = defaults();
-    auto doc = Document::fromJson(Json::parse(R"([{"insert":"a","attributes":{"bold":true,"color":"#00ff00"}},{"insert":"\n"}])"));
+    auto doc = Document::fromJson(
+        Json::parse(R"([{"insert":"a","attributes":{"bold":true,"color":"#00ff00"}},{"insert":"\n"}])"));
     const auto custom = [](const Attribute& a) {
         TextStyle t;
         if (a.key() == "bold") t.color = QColor(Qt::blue);

@@ -104,8 +104,12 @@ void DataServiceImpl::registerAccount() {
             return nullptr;
         };
     };
-    add("author", "updateProfile", setter({{"penName", "penName"}, {"avatarUrl", "avatarUrl"}, {"bio", "bio"},
-                                           {"websiteUrl", "websiteUrl"}, {"isPublic", "isPublic"}}));
+    add("author", "updateProfile",
+        setter({{"penName", "penName"},
+                {"avatarUrl", "avatarUrl"},
+                {"bio", "bio"},
+                {"websiteUrl", "websiteUrl"},
+                {"isPublic", "isPublic"}}));
     add("author", "setAiEnabled", setter({{"enabled", "aiEnabled"}}));
     add("author", "setSetupStep", setter({{"step", "setupStep"}}));
     add("author", "setThemePalette", setter({{"paletteId", "themePalette"}}));

@@ -52,7 +52,8 @@ void DataServiceImpl::registerAiKeys() {
         body.erase("encryptedKey");
         body["authorId"] = c.author();
         body["updatedAt"] = now();
-        return existing ? update(*existing, std::move(body), c.session) : create("UserApiKey", std::move(body), c.session);
+        return existing ? update(*existing, std::move(body), c.session)
+                        : create("UserApiKey", std::move(body), c.session);
     };
     auto requireStored = [stored](const Call& c, const std::string& platform) {
         auto record = stored(c, platform);
@@ -63,7 +64,8 @@ void DataServiceImpl::registerAiKeys() {
     add("userApiKeys", "listKeys", [this](Call& c) {
         auto records = store_.listByOwner("UserApiKey", c.author());
         std::stable_sort(records.begin(), records.end(), [](const StoredRecord& a, const StoredRecord& b) {
-            return platformRank(a.body.value("platform", std::string())) < platformRank(b.body.value("platform", std::string()));
+            return platformRank(a.body.value("platform", std::string())) <
+                   platformRank(b.body.value("platform", std::string()));
         });
         Json out = Json::array();
         for (const auto& r : records) out.push_back(statusOf(r.body));
@@ -110,9 +112,8 @@ void DataServiceImpl::registerAiKeys() {
         return Json();
     });
 
-    add("userApiKeys", "getToolPreferences", [this](Call& c) {
-        return presentAll(store_.listByOwner("ToolPlatformPreference", c.author()));
-    });
+    add("userApiKeys", "getToolPreferences",
+        [this](Call& c) { return presentAll(store_.listByOwner("ToolPlatformPreference", c.author())); });
 
     add("userApiKeys", "setToolPreference", [this](Call& c) {
         const std::string toolKey = c.text("toolKey");
@@ -126,15 +127,11 @@ void DataServiceImpl::registerAiKeys() {
         std::optional<StoredRecord> kept;
         for (auto& r : store_.listByOwner("ToolPlatformPreference", c.author())) {
             if (r.body.value("toolKey", std::string()) != toolKey) continue;
-            if (!kept)
-                kept = r;
-            else
-                removeTree(r, c.session);
+            if (!kept) kept = r;
+            else removeTree(r, c.session);
         }
-        if (kept)
-            update(*kept, std::move(body), c.session);
-        else
-            create("ToolPlatformPreference", std::move(body), c.session);
+        if (kept) update(*kept, std::move(body), c.session);
+        else create("ToolPlatformPreference", std::move(body), c.session);
         return Json();
     });
 }

@@ -131,7 +131,8 @@ void DataServiceImpl::registerCreativeReview() {
         Json body = flatTarget(draft.value("target", Json()));
         const std::string projectId = requireProject(c.session, body);
         const Json text = draft.value("body", Json());
-        if (!text.is_string() || text.get_ref<const std::string&>().empty()) throw ApiError(400, "The comment is empty");
+        if (!text.is_string() || text.get_ref<const std::string&>().empty())
+            throw ApiError(400, "The comment is empty");
         body["id"] = draft.value("id", Json());
         // The author is the caller, whatever the draft says.
         body["authorProfileId"] = c.author();
@@ -181,7 +182,9 @@ void DataServiceImpl::registerCreativeReview() {
         body["summary"] = c.isNull("summary") ? Json() : Json(c.text("summary"));
         body["notes"] = c.isNull("notes") ? Json() : Json(c.text("notes"));
         body["payload"] = payload;
-        body["digest"] = QCryptographicHash::hash(QByteArray::fromStdString(payload), QCryptographicHash::Sha256).toHex().toStdString();
+        body["digest"] = QCryptographicHash::hash(QByteArray::fromStdString(payload), QCryptographicHash::Sha256)
+                             .toHex()
+                             .toStdString();
         body["authorProfileId"] = c.author();
         const Json kind = c.arg("kind");
         body["kind"] = kind.is_string() ? kind : Json("manual");

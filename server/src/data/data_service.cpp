@@ -25,9 +25,9 @@ namespace {
 
 // Arguments and fields that name an author rather than a record the author owns.
 bool isAuthorKey(std::string_view name) {
-    return name == "authorId" || name == "profileId" || name == "authorProfileId" ||
-           name == "moderatorId" || name == "authUserId" || name == "ownerId" ||
-           name == "assignedToProfileId" || name == "favoritedAuthorId" || name == "approvedById";
+    return name == "authorId" || name == "profileId" || name == "authorProfileId" || name == "moderatorId" ||
+           name == "authUserId" || name == "ownerId" || name == "assignedToProfileId" || name == "favoritedAuthorId" ||
+           name == "approvedById";
 }
 
 // Arguments that must be the caller's own author id.
@@ -192,9 +192,9 @@ namespace {
 // The parent key of each record that lies inside a book, and the class of that parent.
 const std::pair<const char*, const char*>* bookParent(const std::string& className) {
     static const std::unordered_map<std::string, std::pair<const char*, const char*>> kParents = {
-        {"Draft", {"bookId", "Book"}},        {"DraftRevision", {"draftId", "Draft"}},
-        {"BookPart", {"draftId", "Draft"}},   {"Chapter", {"draftId", "Draft"}},
-        {"Scene", {"chapterId", "Chapter"}},  {"SceneComment", {"sceneId", "Scene"}},
+        {"Draft", {"bookId", "Book"}},           {"DraftRevision", {"draftId", "Draft"}},
+        {"BookPart", {"draftId", "Draft"}},      {"Chapter", {"draftId", "Draft"}},
+        {"Scene", {"chapterId", "Chapter"}},     {"SceneComment", {"sceneId", "Scene"}},
         {"SceneRevision", {"sceneId", "Scene"}},
     };
     auto it = kParents.find(className);
@@ -218,8 +218,9 @@ bool DataServiceImpl::isInvitee(const StoredRecord& collaborator, const Session&
     // An invitation by address waits for whoever signs in with that address.
     const Json& email = collaborator.body.value("inviteEmail", Json());
     return email.is_string() && !session.email.empty() &&
-           QString::fromStdString(email.get<std::string>()).trimmed().compare(QString::fromStdString(session.email),
-                                                                              Qt::CaseInsensitive) == 0;
+           QString::fromStdString(email.get<std::string>())
+                   .trimmed()
+                   .compare(QString::fromStdString(session.email), Qt::CaseInsensitive) == 0;
 }
 
 std::string DataServiceImpl::bookOf(const StoredRecord& record) const {
@@ -300,8 +301,8 @@ void DataServiceImpl::addressInvitee(Json& invitation, const std::string& identi
 Json DataServiceImpl::publicProfile(const Json& profile, const Session& viewer) const {
     if (!profile.is_object() || profile.value("id", std::string()) == viewer.authorId) return profile;
     Json out = Json::object();
-    for (const char* key : {"__className__", "id", "penName", "avatarUrl", "isPublic", "isModerator",
-                            "isSupportStaff", "bio", "websiteUrl", "createdAt"})
+    for (const char* key : {"__className__", "id", "penName", "avatarUrl", "isPublic", "isModerator", "isSupportStaff",
+                            "bio", "websiteUrl", "createdAt"})
         if (auto it = profile.find(key); it != profile.end()) out[key] = *it;
     // The studio decodes a profile only with a sign-in id: others get a stand-in.
     out["authUserId"] = "00000000-0000-0000-0000-000000000000";
@@ -316,8 +317,7 @@ std::optional<StoredRecord> DataServiceImpl::find(const std::string& id, const S
 
 StoredRecord DataServiceImpl::load(const std::string& id, const std::string& className, const Session& session) const {
     auto record = find(id, session);
-    if (!record || (!className.empty() && record->className != className))
-        throw ApiError(404, "Not found");
+    if (!record || (!className.empty() && record->className != className)) throw ApiError(404, "Not found");
     return *record;
 }
 
@@ -352,8 +352,7 @@ DataServiceImpl::Parents DataServiceImpl::resolveParents(const std::string& clas
                 throw ApiError(404, "Not found: " + f.name + " names no record");
             continue;
         }
-        if (projectId.empty())
-            projectId = parent->className == "Project" ? parent->id : parent->projectId;
+        if (projectId.empty()) projectId = parent->className == "Project" ? parent->id : parent->projectId;
     }
     if (!projectId.empty()) {
         if (auto project = store_.get(projectId)) {
@@ -495,7 +494,7 @@ void DataServiceImpl::removeTree(const StoredRecord& root, const Session& sessio
 }
 
 std::vector<StoredRecord> DataServiceImpl::subtreeOf(const StoredRecord& root, const std::string& className,
-                                                    const std::string& parentField) const {
+                                                     const std::string& parentField) const {
     std::vector<StoredRecord> out{root};
     std::set<std::string> seen{root.id};
     for (std::size_t i = 0; i < out.size(); ++i)

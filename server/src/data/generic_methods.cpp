@@ -20,8 +20,8 @@ using tessarine_client::UuidValue;
 namespace {
 
 bool isAuthorParam(std::string_view name) {
-    return name == "authorId" || name == "profileId" || name == "authorProfileId" ||
-           name == "moderatorId" || name == "authUserId";
+    return name == "authorId" || name == "profileId" || name == "authorProfileId" || name == "moderatorId" ||
+           name == "authUserId";
 }
 
 std::string verbOf(std::string_view method) {
@@ -306,13 +306,15 @@ std::string standInPassage(const std::string& mode, const std::string& input, co
         {"Romantic", "Their eyes met, and neither looked away."},
     };
     const auto found = kToneLines.find(tone);
-    const std::string line = found != kToneLines.end() ? found->second : "The moment held, and then the story moved on.";
+    const std::string line =
+        found != kToneLines.end() ? found->second : "The moment held, and then the story moved on.";
     if (mode == "expand") return input.empty() ? line : input + " " + line;
-    if (mode == "describe") return (input.empty() ? std::string("The place") : input) + " stood out in every detail. " + line;
+    if (mode == "describe")
+        return (input.empty() ? std::string("The place") : input) + " stood out in every detail. " + line;
     if (mode == "brainstorm") {
         const std::string subject = input.empty() ? std::string("the story") : input;
-        return "- A secret hidden in " + subject + "\n- A stranger who wants " + subject + "\n- A choice about " + subject +
-               " that costs everything";
+        return "- A secret hidden in " + subject + "\n- A stranger who wants " + subject + "\n- A choice about " +
+               subject + " that costs everything";
     }
     return input.empty() ? line : input + " " + line;
 }
@@ -327,8 +329,8 @@ Json DataServiceImpl::aiAnswer(Call& call) {
                        Json{{"className", "AiDisabledException"}, {"data", data}});
     }
     if (m.name == "generateNames") {
-        static const char* kNames[] = {"Alden", "Brielle", "Corin", "Dalia", "Evander", "Fiora",
-                                       "Gareth", "Helena", "Ivo", "Juniper"};
+        static const char* kNames[] = {"Alden", "Brielle", "Corin",  "Dalia", "Evander",
+                                       "Fiora", "Gareth",  "Helena", "Ivo",   "Juniper"};
         Json names = Json::array();
         const auto count = std::clamp<std::int64_t>(call.integer("count"), 0, 50);
         for (std::int64_t i = 0; i < count; ++i)
@@ -336,13 +338,13 @@ Json DataServiceImpl::aiAnswer(Call& call) {
         return names;
     }
     if (m.name == "analyzeText")
-        return tessarine_client::dumpJson(Json{{"summary", "The passage reads clearly."}, {"suggestions", Json::array()}});
+        return tessarine_client::dumpJson(
+            Json{{"summary", "The passage reads clearly."}, {"suggestions", Json::array()}});
     if (m.name == "generateCoverArt")
         return tessarine_client::dumpJson(Json{{"imageBase64", ""}, {"prompt", "A cover in the chosen style"}});
     if (m.name == "analyzeBook") return "The book is ready for a closer read.";
     if (m.name == "chat") return "Tell me more about this scene.";
-    if (m.name == "generate")
-        return standInPassage(call.text("mode"), call.text("selectedText"), call.text("tone"));
+    if (m.name == "generate") return standInPassage(call.text("mode"), call.text("selectedText"), call.text("tone"));
     return scalarResult(m.result);
 }
 

@@ -82,7 +82,8 @@ void DataServiceImpl::registerManuscript() {
     auto ownProjects = [this](const Session& session) { return store_.listByOwner("Project", session.authorId); };
 
     // ---- projects ----
-    add("projects", "getProjectsForAuthor", [this, ownProjects](Call& c) { return presentAll(ownProjects(c.session)); });
+    add("projects", "getProjectsForAuthor",
+        [this, ownProjects](Call& c) { return presentAll(ownProjects(c.session)); });
     add("projects", "getFullProjectsForAuthor", [ownProjects, projectTree](Call& c) {
         Json out = Json::array();
         for (const auto& p : ownProjects(c.session)) out.push_back(projectTree(p, c.session));
@@ -134,20 +135,21 @@ void DataServiceImpl::registerManuscript() {
     });
 
     // ---- books, drafts, chapters, scenes ----
-    auto createScene = [this, children](const std::string& chapterId, const std::string& title,
-                                        const Json& notes, const Session& session) {
+    auto createScene = [this, children](const std::string& chapterId, const std::string& title, const Json& notes,
+                                        const Session& session) {
         const auto count = static_cast<std::int64_t>(children("Scene", "chapterId", chapterId, session).size());
-        Json body = {{"chapterId", chapterId}, {"contentId", UuidValue::random().toString()}, {"title", title},
-                     {"sceneNumber", count + 1}, {"sortOrder", count}, {"status", "draft"}, {"wordCount", 0},
-                     {"characterCount", 0}};
+        Json body = {{"chapterId", chapterId}, {"contentId", UuidValue::random().toString()},
+                     {"title", title},         {"sceneNumber", count + 1},
+                     {"sortOrder", count},     {"status", "draft"},
+                     {"wordCount", 0},         {"characterCount", 0}};
         if (notes.is_string()) body["notes"] = notes;
         return create("Scene", std::move(body), session);
     };
     auto createChapter = [this, children, createScene](const std::string& draftId, const Json& title,
                                                        const Json& partId, bool withScene, const Session& session) {
         const auto count = static_cast<std::int64_t>(children("Chapter", "draftId", draftId, session).size());
-        Json body = {{"draftId", draftId}, {"title", title}, {"chapterNumber", count + 1}, {"sortOrder", count},
-                     {"wordCount", 0}, {"characterCount", 0}};
+        Json body = {{"draftId", draftId}, {"title", title}, {"chapterNumber", count + 1},
+                     {"sortOrder", count}, {"wordCount", 0}, {"characterCount", 0}};
         if (partId.is_string()) body["partId"] = UuidValue::parse(partId.get<std::string>()).toString();
         auto chapter = create("Chapter", std::move(body), session);
         if (withScene) createScene(chapter.id, "Scene 1", Json(), session);
@@ -157,8 +159,13 @@ void DataServiceImpl::registerManuscript() {
                                                                     const std::string& sourceId, bool withContent,
                                                                     const Session& session) {
         const auto drafts = children("Draft", "bookId", bookId, session);
-        Json body = {{"bookId", bookId}, {"name", name}, {"version", static_cast<std::int64_t>(drafts.size()) + 1},
-                     {"status", "draft"}, {"isActive", drafts.empty()}, {"isLocked", false}, {"wordCount", 0},
+        Json body = {{"bookId", bookId},
+                     {"name", name},
+                     {"version", static_cast<std::int64_t>(drafts.size()) + 1},
+                     {"status", "draft"},
+                     {"isActive", drafts.empty()},
+                     {"isLocked", false},
+                     {"wordCount", 0},
                      {"characterCount", 0}};
         if (!sourceId.empty()) body["baseDraftId"] = sourceId;
         auto draft = create("Draft", std::move(body), session);
@@ -175,8 +182,7 @@ void DataServiceImpl::registerManuscript() {
                     sceneCopy["chapterId"] = newChapter.id;
                     sceneCopy["contentId"] = UuidValue::random().toString();
                     auto newScene = create("Scene", std::move(sceneCopy), session);
-                    if (auto text = store_.sceneText(scene.id))
-                        store_.putSceneText(newScene.id, text->content, now());
+                    if (auto text = store_.sceneText(scene.id)) store_.putSceneText(newScene.id, text->content, now());
                 }
             }
             draft.body["wordCount"] = intOf(store_.get(sourceId)->body, "wordCount");
@@ -191,8 +197,11 @@ void DataServiceImpl::registerManuscript() {
         const Json& req = c.arg("req");
         const auto projectId = recordId(req.value("project", Json()), "The project");
         load(projectId, "Project", c.session);
-        Json body = {{"projectId", projectId}, {"title", req.at("title")}, {"status", "draft"},
-                     {"sortOrder", static_cast<std::int64_t>(children("Book", "projectId", projectId, c.session).size())}};
+        Json body = {
+            {"projectId", projectId},
+            {"title", req.at("title")},
+            {"status", "draft"},
+            {"sortOrder", static_cast<std::int64_t>(children("Book", "projectId", projectId, c.session).size())}};
         for (const char* key : {"subtitle", "genre"})
             if (req.value(key, Json()).is_string()) body[key] = req.at(key);
         // The book, its draft and its first chapter are kept together or not at all.
@@ -283,7 +292,8 @@ void DataServiceImpl::registerManuscript() {
         const auto chapterId = UuidValue::parse(req.at("chapterId").get<std::string>()).toString();
         auto chapter = find(chapterId, c.session);
         if (!chapter || chapter->className != "Chapter") return nullptr;
-        return present(createScene(chapterId, req.at("name").get<std::string>(), req.value("notes", Json()), c.session));
+        return present(
+            createScene(chapterId, req.at("name").get<std::string>(), req.value("notes", Json()), c.session));
     });
     add("projects", "updateSceneSynopsis", [this](Call& c) -> Json {
         auto scene = find(c.text("sceneId"), c.session);
@@ -334,7 +344,8 @@ void DataServiceImpl::registerManuscript() {
         // marks are set aside must be what was stored.
         if (scene.owner != c.session.authorId && roleOn(bookOf(scene), c.session) == Role::Editor) {
             const auto stored = store_.sceneText(scene.id);
-            if (reviewedText(c.arg("content").get<std::string>()) != reviewedText(stored ? stored->content : std::string()))
+            if (reviewedText(c.arg("content").get<std::string>()) !=
+                reviewedText(stored ? stored->content : std::string()))
                 throw ApiError(403, "Forbidden: an editor's changes must be tracked");
         }
         const auto stamp = now();
@@ -411,9 +422,10 @@ void DataServiceImpl::registerManuscript() {
     // ---- parts ----
     add("bookPart", "createPart", [this, children](Call& c) {
         load(c.text("draftId"), "Draft", c.session);
-        const auto count = static_cast<std::int64_t>(children("BookPart", "draftId", c.text("draftId"), c.session).size());
-        return present(create("BookPart", {{"draftId", c.text("draftId")}, {"title", c.arg("title")}, {"sortOrder", count}},
-                              c.session));
+        const auto count =
+            static_cast<std::int64_t>(children("BookPart", "draftId", c.text("draftId"), c.session).size());
+        return present(create(
+            "BookPart", {{"draftId", c.text("draftId")}, {"title", c.arg("title")}, {"sortOrder", count}}, c.session));
     });
     add("bookPart", "renamePart", [this](Call& c) {
         auto part = load(c.text("partId"), "BookPart", c.session);
@@ -458,8 +470,10 @@ void DataServiceImpl::registerManuscript() {
         if (parent.body.value("parentId", Json()).is_string())
             throw ApiError(400, "A reply goes to a comment, not to another reply");
         return present(create("SceneComment",
-                              {{"sceneId", parent.body.at("sceneId")}, {"authorProfileId", c.author()},
-                               {"authorPenName", c.arg("authorPenName")}, {"parentId", parent.id},
+                              {{"sceneId", parent.body.at("sceneId")},
+                               {"authorProfileId", c.author()},
+                               {"authorPenName", c.arg("authorPenName")},
+                               {"parentId", parent.id},
                                {"body", c.arg("body")}},
                               c.session));
     });
@@ -549,8 +563,7 @@ void DataServiceImpl::registerManuscript() {
         return [=, this](Call& c) {
             auto source = store_.get(c.text(sourceParam));
             if (!source || source->className != className) throw ApiError(404, "Not found");
-            if (!canAccess(*source, c.session) && !flagOf(source->body, "isPublic"))
-                throw ApiError(403, "Forbidden");
+            if (!canAccess(*source, c.session) && !flagOf(source->body, "isPublic")) throw ApiError(403, "Forbidden");
             Json body = source->body;
             body.erase("id");
             body["authorId"] = c.author();
@@ -692,8 +705,8 @@ void DataServiceImpl::registerManuscript() {
         Json out = Json::array();
         if (query.isEmpty()) return out;
         static const std::vector<std::pair<const char*, const char*>> kSearched = {
-            {"Project", "name"}, {"Book", "title"}, {"Chapter", "title"}, {"Scene", "title"},
-            {"Plot", "name"}, {"Note", "name"}, {"MindMap", "name"}, {"Timeline", "name"},
+            {"Project", "name"},       {"Book", "title"},    {"Chapter", "title"}, {"Scene", "title"},
+            {"Plot", "name"},          {"Note", "name"},     {"MindMap", "name"},  {"Timeline", "name"},
             {"ResearchBoard", "name"}, {"WorldNode", "name"}};
         std::set<std::string> projects;
         for (const auto& p : ownProjects(c.session)) projects.insert(p.id);
@@ -709,8 +722,9 @@ void DataServiceImpl::registerManuscript() {
                     return text && matches(text->content);
                 }();
                 if (!matches(title) && !inText) continue;
-                Json hit = {{"__className__", "SearchResult"}, {"id", r.id}, {"resultType", lowerFirst(className)},
-                            {"title", title}, {"sectionHint", "workspace"}, {"projectId", r.projectId}};
+                Json hit = {{"__className__", "SearchResult"},     {"id", r.id},
+                            {"resultType", lowerFirst(className)}, {"title", title},
+                            {"sectionHint", "workspace"},          {"projectId", r.projectId}};
                 if (auto project = store_.get(r.projectId); project && r.className != "Project")
                     hit["breadcrumb"] = project->body.value("name", std::string());
                 out.push_back(std::move(hit));

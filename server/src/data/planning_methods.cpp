@@ -100,7 +100,8 @@ void DataServiceImpl::registerPlanning() {
         load(c.text("projectId"), "Project", c.session);
         Json out = Json::array();
         for (const auto& thread : accessible(store_.listBy("PlotThread", "projectId", c.text("projectId")), c.session))
-            for (const auto& cell : store_.listBy("PlotThreadCell", "threadId", thread.id)) out.push_back(present(cell));
+            for (const auto& cell : store_.listBy("PlotThreadCell", "threadId", thread.id))
+                out.push_back(present(cell));
         return out;
     });
     add("plotThread", "setCell", [this](Call& c) -> Json {
@@ -124,13 +125,17 @@ void DataServiceImpl::registerPlanning() {
             for (const auto& id : c.arg(list)) find(UuidValue::parse(id.get<std::string>()).toString(), c.session);
         Json scenes = Json::array();
         for (const auto& id : c.arg("sceneIds"))
-            scenes.push_back({{"__className__", "TimelineEventSceneLink"}, {"id", UuidValue::random().toString()},
-                              {"eventId", eventId}, {"sceneId", UuidValue::parse(id.get<std::string>()).toString()},
+            scenes.push_back({{"__className__", "TimelineEventSceneLink"},
+                              {"id", UuidValue::random().toString()},
+                              {"eventId", eventId},
+                              {"sceneId", UuidValue::parse(id.get<std::string>()).toString()},
                               {"createdAt", stamp}});
         Json nodes = Json::array();
         for (const auto& id : c.arg("worldNodeIds"))
-            nodes.push_back({{"__className__", "TimelineEventWorldNodeLink"}, {"id", UuidValue::random().toString()},
-                             {"eventId", eventId}, {"worldNodeId", UuidValue::parse(id.get<std::string>()).toString()},
+            nodes.push_back({{"__className__", "TimelineEventWorldNodeLink"},
+                             {"id", UuidValue::random().toString()},
+                             {"eventId", eventId},
+                             {"worldNodeId", UuidValue::parse(id.get<std::string>()).toString()},
                              {"createdAt", stamp}});
         event["sceneLinks"] = std::move(scenes);
         event["worldNodeLinks"] = std::move(nodes);

@@ -57,16 +57,19 @@ RecordStore::RecordStore(const QString& path)
     if (!db.open()) throw std::runtime_error("record store: " + db.lastError().text().toStdString());
     run(db, "PRAGMA journal_mode=WAL");
     run(db, "PRAGMA synchronous=NORMAL");
-    run(db, "CREATE TABLE IF NOT EXISTS records (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-            "id TEXT NOT NULL UNIQUE, class TEXT NOT NULL, owner TEXT NOT NULL, project TEXT NOT NULL, "
-            "body TEXT NOT NULL)");
+    run(db,
+        "CREATE TABLE IF NOT EXISTS records (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "id TEXT NOT NULL UNIQUE, class TEXT NOT NULL, owner TEXT NOT NULL, project TEXT NOT NULL, "
+        "body TEXT NOT NULL)");
     run(db, "CREATE INDEX IF NOT EXISTS records_class_owner ON records (class, owner)");
-    run(db, "CREATE TABLE IF NOT EXISTS relations (id TEXT NOT NULL, field TEXT NOT NULL, "
-            "value TEXT NOT NULL)");
+    run(db,
+        "CREATE TABLE IF NOT EXISTS relations (id TEXT NOT NULL, field TEXT NOT NULL, "
+        "value TEXT NOT NULL)");
     run(db, "CREATE INDEX IF NOT EXISTS relations_field_value ON relations (field, value)");
     run(db, "CREATE INDEX IF NOT EXISTS relations_id ON relations (id)");
-    run(db, "CREATE TABLE IF NOT EXISTS scene_texts (scene_id TEXT PRIMARY KEY, content TEXT NOT NULL, "
-            "stamp TEXT NOT NULL)");
+    run(db,
+        "CREATE TABLE IF NOT EXISTS scene_texts (scene_id TEXT PRIMARY KEY, content TEXT NOT NULL, "
+        "stamp TEXT NOT NULL)");
 }
 
 RecordStore::~RecordStore() {
@@ -116,8 +119,8 @@ std::vector<StoredRecord> RecordStore::listByOwner(const std::string& className,
 
 std::vector<StoredRecord> RecordStore::listByClass(const std::string& className) const {
     QSqlQuery query(QSqlDatabase::database(connection_));
-    query.prepare(QStringLiteral("SELECT %1 FROM records r WHERE r.class = ? ORDER BY r.seq")
-                      .arg(QLatin1String(kColumns)));
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM records r WHERE r.class = ? ORDER BY r.seq").arg(QLatin1String(kColumns)));
     query.addBindValue(q(className));
     return readAll(query);
 }
@@ -126,10 +129,10 @@ void RecordStore::put(const StoredRecord& record) {
     transaction([&] {
         auto db = QSqlDatabase::database(connection_);
         QSqlQuery upsert(db);
-        upsert.prepare(QStringLiteral(
-            "INSERT INTO records (id, class, owner, project, body) VALUES (?, ?, ?, ?, ?) "
-            "ON CONFLICT(id) DO UPDATE SET class = excluded.class, owner = excluded.owner, "
-            "project = excluded.project, body = excluded.body"));
+        upsert.prepare(
+            QStringLiteral("INSERT INTO records (id, class, owner, project, body) VALUES (?, ?, ?, ?, ?) "
+                           "ON CONFLICT(id) DO UPDATE SET class = excluded.class, owner = excluded.owner, "
+                           "project = excluded.project, body = excluded.body"));
         upsert.addBindValue(q(record.id));
         upsert.addBindValue(q(record.className));
         upsert.addBindValue(q(record.owner));
@@ -185,9 +188,10 @@ std::optional<RecordStore::SceneText> RecordStore::sceneText(const std::string& 
 
 void RecordStore::putSceneText(const std::string& sceneId, const std::string& content, const std::string& stamp) {
     QSqlQuery query(QSqlDatabase::database(connection_));
-    query.prepare(QStringLiteral("INSERT INTO scene_texts (scene_id, content, stamp) VALUES (?, ?, ?) "
-                                 "ON CONFLICT(scene_id) DO UPDATE SET content = excluded.content, "
-                                 "stamp = excluded.stamp"));
+    query.prepare(
+        QStringLiteral("INSERT INTO scene_texts (scene_id, content, stamp) VALUES (?, ?, ?) "
+                       "ON CONFLICT(scene_id) DO UPDATE SET content = excluded.content, "
+                       "stamp = excluded.stamp"));
     query.addBindValue(q(sceneId));
     query.addBindValue(q(content));
     query.addBindValue(q(stamp));

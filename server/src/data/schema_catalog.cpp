@@ -26,8 +26,7 @@ const ParamDef* MethodDef::param(std::string_view paramName) const {
 }
 
 std::string listElement(std::string_view type) {
-    if (type.starts_with("List<") && type.ends_with(">"))
-        return std::string(type.substr(5, type.size() - 6));
+    if (type.starts_with("List<") && type.ends_with(">")) return std::string(type.substr(5, type.size() - 6));
     return {};
 }
 
@@ -65,8 +64,7 @@ SchemaCatalog::SchemaCatalog() {
             if (auto it = f.find("default"); it != f.end()) field.defaultValue = *it;
             def.fields.push_back(std::move(field));
         }
-        def.hasId = !def.fields.empty() && def.fields.front().name == "id" &&
-                    def.fields.front().type == "UUID";
+        def.hasId = !def.fields.empty() && def.fields.front().name == "id" && def.fields.front().type == "UUID";
         recordIndex_[def.name] = records_.size();
         records_.push_back(std::move(def));
     }
@@ -81,8 +79,8 @@ SchemaCatalog::SchemaCatalog() {
             def.stream = m.value("stream", false);
             def.authenticated = m.value("authenticated", true);
             for (const auto& p : m.at("params"))
-                def.params.push_back({p.at("name").get<std::string>(), p.at("type").get<std::string>(),
-                                      p.at("nullable").get<bool>()});
+                def.params.push_back(
+                    {p.at("name").get<std::string>(), p.at("type").get<std::string>(), p.at("nullable").get<bool>()});
             methodIndex_[endpoint + "." + def.name] = methods_.size();
             methods_.push_back(std::move(def));
         }
@@ -99,9 +97,7 @@ const std::vector<std::string>* SchemaCatalog::enumValues(std::string_view name)
     return it == enums_.end() ? nullptr : &it->second;
 }
 
-bool SchemaCatalog::hasEndpoint(std::string_view endpoint) const {
-    return endpoints_.contains(std::string(endpoint));
-}
+bool SchemaCatalog::hasEndpoint(std::string_view endpoint) const { return endpoints_.contains(std::string(endpoint)); }
 
 const MethodDef* SchemaCatalog::method(std::string_view endpoint, std::string_view method) const {
     std::string key(endpoint);
@@ -216,8 +212,8 @@ void SchemaCatalog::check(const Json& value, std::string_view type, const std::s
         bool known = false;
         for (const auto& v : *values) known = known || v == value.get_ref<const std::string&>();
         if (!known)
-            throw ApiError(400, "Value \"" + value.get<std::string>() + "\" cannot be converted to \"" +
-                                    std::string(type) + "\"");
+            throw ApiError(
+                400, "Value \"" + value.get<std::string>() + "\" cannot be converted to \"" + std::string(type) + "\"");
     } else if (const RecordDef* def = record(type)) {
         if (!value.is_object()) badArgument(what, "a " + def->name + " record", value);
         if (auto it = value.find("__className__"); it != value.end() && !it->is_string())

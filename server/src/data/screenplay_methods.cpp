@@ -36,9 +36,11 @@ tessarine_export::ScriptDocument scriptOfBlocks(const std::string& profile, cons
     out.reserve(static_cast<qsizetype>(blocks.size()));
     for (const auto& b : blocks) {
         const auto type = scriptElementTypeFromName(qText(b.body, "elementType"));
-        out.append(ScriptBlock(QString::fromStdString(b.id), type.value_or(ScriptElementType::action), qText(b.body, "text")));
+        out.append(
+            ScriptBlock(QString::fromStdString(b.id), type.value_or(ScriptElementType::action), qText(b.body, "text")));
     }
-    return ScriptDocument(profile == "stage" ? ScriptFormatProfile::stage : ScriptFormatProfile::screen, std::move(out));
+    return ScriptDocument(profile == "stage" ? ScriptFormatProfile::stage : ScriptFormatProfile::screen,
+                          std::move(out));
 }
 
 std::string revisionTokenOf(const std::vector<StoredRecord>& blocks) {
@@ -76,7 +78,8 @@ void DataServiceImpl::registerScreenplay() {
         Json body = document.body;
         if (withBlocks) body["blocks"] = presentAll(blocksOf(document.id));
         if (const auto episodeId = body.value("episodeId", Json()); episodeId.is_string())
-            if (auto episode = store_.get(episodeId.get<std::string>()); episode && episode->className == "ScreenplayEpisode")
+            if (auto episode = store_.get(episodeId.get<std::string>());
+                episode && episode->className == "ScreenplayEpisode")
                 body["episode"] = episode->body;
         return body;
     };
@@ -130,7 +133,8 @@ void DataServiceImpl::registerScreenplay() {
         return result;
     };
     auto pageCount = [](const std::string& profile, const std::vector<StoredRecord>& blocks) {
-        return static_cast<std::int64_t>(tessarine_export::ScreenplayPaginator::paginate(scriptOfBlocks(profile, blocks)).size());
+        return static_cast<std::int64_t>(
+            tessarine_export::ScreenplayPaginator::paginate(scriptOfBlocks(profile, blocks)).size());
     };
     // Replaces the document's blocks in one transaction. Blocks keep the ids they are sent,
     // unless another document's block has that id.
@@ -187,14 +191,18 @@ void DataServiceImpl::registerScreenplay() {
     });
     add("screenplay", "createDocument", [this, presentDocument, pageCount](Call& c) {
         load(c.text("projectId"), "Project", c.session);
-        Json body = {{"projectId", c.text("projectId")}, {"profile", "screen"}, {"title", c.text("title")},
-                     {"status", "draft"}, {"pageCount", pageCount("screen", {})}};
+        Json body = {{"projectId", c.text("projectId")},
+                     {"profile", "screen"},
+                     {"title", c.text("title")},
+                     {"status", "draft"},
+                     {"pageCount", pageCount("screen", {})}};
         return presentDocument(create("ScreenplayDocument", std::move(body), c.session), true);
     });
     add("screenplay", "saveBlocks", [this, blocksOf, replaceBlocks, presentDocument](Call& c) {
         const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
         requireWrite(document, c.session);
-        if (!c.isNull("expectedRevisionToken") && c.text("expectedRevisionToken") != revisionTokenOf(blocksOf(document.id)))
+        if (!c.isNull("expectedRevisionToken") &&
+            c.text("expectedRevisionToken") != revisionTokenOf(blocksOf(document.id)))
             throw ApiError(409, "The script was changed since this copy was loaded");
         return presentDocument(replaceBlocks(document, c.arg("blocks")), true);
     });
@@ -204,7 +212,8 @@ void DataServiceImpl::registerScreenplay() {
         const auto review = tessarine_export::FdxCodec::decodeWithReview(QString::fromStdString(c.text("xml")), &error);
         if (!review) throw ApiError(400, "The file is not a readable Final Draft script: " + error.toStdString());
         const Json& resolutions = c.arg("resolutions");
-        const std::string profile = review->document.profile() == tessarine_export::ScriptFormatProfile::stage ? "stage" : "screen";
+        const std::string profile =
+            review->document.profile() == tessarine_export::ScriptFormatProfile::stage ? "stage" : "screen";
         Json blocks = Json::array();
         std::int64_t order = 0;
         for (const auto& block : review->document.blocks()) {
@@ -217,8 +226,11 @@ void DataServiceImpl::registerScreenplay() {
             if (!block.metadata().empty()) b["metadataJson"] = tessarine_client::dumpJson(block.metadata());
             blocks.push_back(std::move(b));
         }
-        Json body = {{"projectId", c.text("projectId")}, {"profile", profile}, {"title", "Imported script"},
-                     {"status", "draft"}, {"pageCount", pageCount(profile, {})}};
+        Json body = {{"projectId", c.text("projectId")},
+                     {"profile", profile},
+                     {"title", "Imported script"},
+                     {"status", "draft"},
+                     {"pageCount", pageCount(profile, {})}};
         return store_.transaction([&] {
             const auto document = create("ScreenplayDocument", std::move(body), c.session);
             return presentDocument(replaceBlocks(document, blocks), true);
@@ -226,7 +238,8 @@ void DataServiceImpl::registerScreenplay() {
     });
     add("screenplay", "exportScript", [this, blocksOf](Call& c) -> Json {
         const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
-        const auto script = scriptOfBlocks(document.body.value("profile", std::string("screen")), blocksOf(document.id));
+        const auto script =
+            scriptOfBlocks(document.body.value("profile", std::string("screen")), blocksOf(document.id));
         const QString title = qText(document.body, "title");
         const std::string format = c.text("format");
         if (format == "fdx") return tessarine_export::FdxCodec::encodeWithWarnings(script, title).xml.toStdString();
@@ -243,10 +256,8 @@ void DataServiceImpl::registerScreenplay() {
     add("screenplay", "updateTitlePage", [this, presentDocument](Call& c) {
         const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
         Json body = document.body;
-        if (c.isNull("titlePageJson") || c.text("titlePageJson").empty())
-            body.erase("titlePageJson");
-        else
-            body["titlePageJson"] = c.text("titlePageJson");
+        if (c.isNull("titlePageJson") || c.text("titlePageJson").empty()) body.erase("titlePageJson");
+        else body["titlePageJson"] = c.text("titlePageJson");
         return presentDocument(update(document, std::move(body), c.session), false);
     });
 
@@ -260,7 +271,8 @@ void DataServiceImpl::registerScreenplay() {
     });
     add("screenplay", "createSeason", [this, presentSeason](Call& c) {
         load(c.text("projectId"), "Project", c.session);
-        Json body = {{"projectId", c.text("projectId")}, {"name", c.text("name")}, {"sortOrder", c.integer("sortOrder")}};
+        Json body = {
+            {"projectId", c.text("projectId")}, {"name", c.text("name")}, {"sortOrder", c.integer("sortOrder")}};
         return presentSeason(create("ScreenplaySeason", std::move(body), c.session), c.session);
     });
     add("screenplay", "updateSeason", [this, presentSeason](Call& c) {
@@ -279,7 +291,8 @@ void DataServiceImpl::registerScreenplay() {
         const auto season = load(c.text("seasonId"), "ScreenplaySeason", c.session);
         requireWrite(season, c.session, true);
         store_.transaction([&] {
-            for (const auto& episode : store_.listBy("ScreenplayEpisode", "seasonId", season.id)) removeEpisode(episode, c.session);
+            for (const auto& episode : store_.listBy("ScreenplayEpisode", "seasonId", season.id))
+                removeEpisode(episode, c.session);
             removeTree(season, c.session);
         });
         return nullptr;
@@ -293,11 +306,17 @@ void DataServiceImpl::registerScreenplay() {
         const auto season = load(c.text("seasonId"), "ScreenplaySeason", c.session);
         return store_.transaction([&] {
             const auto episode = create("ScreenplayEpisode",
-                                        {{"seasonId", season.id}, {"code", c.text("code")}, {"title", c.text("title")},
-                                         {"status", "draft"}, {"sortOrder", c.integer("sortOrder")}},
+                                        {{"seasonId", season.id},
+                                         {"code", c.text("code")},
+                                         {"title", c.text("title")},
+                                         {"status", "draft"},
+                                         {"sortOrder", c.integer("sortOrder")}},
                                         c.session);
-            Json body = {{"projectId", season.body.value("projectId", std::string())}, {"episodeId", episode.id},
-                         {"profile", "screen"}, {"title", c.text("title")}, {"status", "draft"},
+            Json body = {{"projectId", season.body.value("projectId", std::string())},
+                         {"episodeId", episode.id},
+                         {"profile", "screen"},
+                         {"title", c.text("title")},
+                         {"status", "draft"},
                          {"pageCount", pageCount("screen", {})}};
             return presentDocument(create("ScreenplayDocument", std::move(body), c.session), true);
         });
@@ -309,10 +328,8 @@ void DataServiceImpl::registerScreenplay() {
         body["title"] = c.text("title");
         body["status"] = c.text("status").empty() ? std::string("draft") : c.text("status");
         for (const char* key : {"logline", "storyNotes", "productionNotes"}) {
-            if (c.text(key).empty())
-                body.erase(key);
-            else
-                body[key] = c.text(key);
+            if (c.text(key).empty()) body.erase(key);
+            else body[key] = c.text(key);
         }
         return update(episode, std::move(body), c.session).body;
     });
@@ -331,11 +348,14 @@ void DataServiceImpl::registerScreenplay() {
 
     add("screenplay", "listBibleEntries", [this](Call& c) {
         load(c.text("projectId"), "Project", c.session);
-        return presentAll(accessible(store_.listBy("ScreenplayBibleEntry", "projectId", c.text("projectId")), c.session));
+        return presentAll(
+            accessible(store_.listBy("ScreenplayBibleEntry", "projectId", c.text("projectId")), c.session));
     });
     add("screenplay", "upsertBibleEntry", [this](Call& c) {
         load(c.text("projectId"), "Project", c.session);
-        Json body = {{"projectId", c.text("projectId")}, {"kind", c.text("kind")}, {"name", c.text("name")},
+        Json body = {{"projectId", c.text("projectId")},
+                     {"kind", c.text("kind")},
+                     {"name", c.text("name")},
                      {"body", c.text("body")}};
         if (!c.isNull("episodeOriginId")) body["episodeOriginId"] = c.text("episodeOriginId");
         if (!c.isNull("id")) {
@@ -362,21 +382,23 @@ void DataServiceImpl::registerScreenplay() {
         const std::string profile = document.body.value("profile", std::string("screen"));
         const auto script = scriptOfBlocks(profile, blocksOf(document.id));
         const auto statistics = tessarine_export::calculateScreenplayStatistics(script);
-        Json snapshot = {{"__className__", "CreativeProgressSnapshot"},
-                         {"documentType", "screenplay"},
-                         {"documentId", document.id},
-                         {"wordCount", statistics.wordCount},
-                         {"wordTarget", nullptr},
-                         {"unitCount", static_cast<std::int64_t>(tessarine_export::ScreenplayPaginator::paginate(script).size())},
-                         {"unitTarget", nullptr},
-                         {"unitKind", "pages"}};
+        Json snapshot = {
+            {"__className__", "CreativeProgressSnapshot"},
+            {"documentType", "screenplay"},
+            {"documentId", document.id},
+            {"wordCount", statistics.wordCount},
+            {"wordTarget", nullptr},
+            {"unitCount", static_cast<std::int64_t>(tessarine_export::ScreenplayPaginator::paginate(script).size())},
+            {"unitTarget", nullptr},
+            {"unitKind", "pages"}};
         if (const auto targets = targetsOf(document.id)) {
             for (const char* key : {"wordTarget", "unitTarget", "unitKind"})
                 if (const auto it = targets->body.find(key); it != targets->body.end()) snapshot[key] = *it;
         }
         return snapshot;
     };
-    add("creativeProgress", "getCreativeProgress", [screenplayOf, snapshotOf](Call& c) { return snapshotOf(screenplayOf(c)); });
+    add("creativeProgress", "getCreativeProgress",
+        [screenplayOf, snapshotOf](Call& c) { return snapshotOf(screenplayOf(c)); });
     add("creativeProgress", "updateCreativeProgressTargets", [this, screenplayOf, snapshotOf, targetsOf](Call& c) {
         const auto document = screenplayOf(c);
         const auto wholeOrNull = [&](const char* key) -> Json {
@@ -391,10 +413,8 @@ void DataServiceImpl::registerScreenplay() {
                      {"wordTarget", wholeOrNull("wordTarget")},
                      {"unitTarget", wholeOrNull("unitTarget")},
                      {"unitKind", unitKind}};
-        if (const auto existing = targetsOf(document.id))
-            update(*existing, std::move(body), c.session);
-        else
-            create("CreativeProgress", std::move(body), c.session);
+        if (const auto existing = targetsOf(document.id)) update(*existing, std::move(body), c.session);
+        else create("CreativeProgress", std::move(body), c.session);
         return snapshotOf(document);
     });
 }

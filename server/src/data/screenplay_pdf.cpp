@@ -117,7 +117,8 @@ private:
         const QFontMetricsF metrics(font_, &writer_);
         const double indent = kLeft + layout.indentInches * kInch;
         std::vector<PlacedLine> out;
-        for (const QString& line : ScreenplayPaginator::wrapText(text, ScreenplayPaginator::charsPerLine(block.type()))) {
+        for (const QString& line :
+             ScreenplayPaginator::wrapText(text, ScreenplayPaginator::charsPerLine(block.type()))) {
             double x = indent;
             const double width = metrics.horizontalAdvance(line);
             if (layout.align == ScriptTextAlign::center) x = kLeft + (kTextWidth - width) / 2;
@@ -147,7 +148,8 @@ private:
 
 bool canDrawScreenplayPdf() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-QByteArray drawScreenplayPdf(const ScriptDocument& script, const QString& title, const ScreenplayTitlePageData& titlePage) {
+QByteArray drawScreenplayPdf(const ScriptDocument& script, const QString& title,
+                             const ScreenplayTitlePageData& titlePage) {
     // Fonts exist only in a GUI application; without one Qt would abort the whole server.
     if (!canDrawScreenplayPdf()) throw std::runtime_error("This server cannot draw PDF files.");
     QByteArray bytes;
@@ -162,10 +164,10 @@ QByteArray drawScreenplayPdf(const ScriptDocument& script, const QString& title,
         QPainter painter;
         if (!painter.begin(&writer)) throw std::runtime_error("The PDF could not be started.");
         ScriptPainter drawing(writer, painter);
-        const bool hasTitlePage = ScreenplayTitlePageData::value(titlePage.title) || ScreenplayTitlePageData::value(titlePage.credit) ||
-                                  ScreenplayTitlePageData::value(titlePage.contact) ||
-                                  ScreenplayTitlePageData::value(titlePage.draftDate) ||
-                                  ScreenplayTitlePageData::value(titlePage.revisionLabel);
+        const bool hasTitlePage =
+            ScreenplayTitlePageData::value(titlePage.title) || ScreenplayTitlePageData::value(titlePage.credit) ||
+            ScreenplayTitlePageData::value(titlePage.contact) || ScreenplayTitlePageData::value(titlePage.draftDate) ||
+            ScreenplayTitlePageData::value(titlePage.revisionLabel);
         if (hasTitlePage) drawing.titlePage(titlePage, title);
         drawing.script(script);
         painter.end();

@@ -19,9 +19,8 @@ QByteArray decodeByteBuffer(std::string_view text) {
         throw RangeError("Byte buffer text is too short (" + std::to_string(text.size()) +
                          " characters, at least 20 expected).");
     const std::string_view middle = text.substr(8, text.size() - 20);
-    auto result = QByteArray::fromBase64Encoding(
-        QByteArray(middle.data(), static_cast<qsizetype>(middle.size())),
-        QByteArray::AbortOnBase64DecodingErrors);
+    auto result = QByteArray::fromBase64Encoding(QByteArray(middle.data(), static_cast<qsizetype>(middle.size())),
+                                                 QByteArray::AbortOnBase64DecodingErrors);
     if (!result) throw FormatError("Invalid Base64 in byte buffer.");
     return *result;
 }

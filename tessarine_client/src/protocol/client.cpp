@@ -28,22 +28,22 @@ bool isLoopbackHost(const QString& host) {
 // failures, which keep their own kind.
 bool isNetworkFailure(QNetworkReply::NetworkError error) {
     switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::UnknownProxyError:
-        return true;
-    default:
-        return false;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::BackgroundRequestNotAllowedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+        case QNetworkReply::UnknownProxyError:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -56,13 +56,13 @@ struct Client::Answer {
 
 std::string checkServerAddress(const std::string& address) {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return "The server address \"" + address + "\" is not a valid address.";
+    if (!url.isValid() || url.host().isEmpty()) return "The server address \"" + address + "\" is not a valid address.";
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) return {};
     if (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) {
         if (isLoopbackHost(url.host())) return {};
-        return "The server address \"" + address + "\" must use https: (plain http: is allowed only for this computer).";
+        return "The server address \"" + address +
+               "\" must use https: (plain http: is allowed only for this computer).";
     }
     return "The server address \"" + address + "\" must use https:.";
 }

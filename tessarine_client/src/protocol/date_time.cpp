@@ -62,8 +62,8 @@ int daysInMonth(std::int64_t y, int m) {
 void checkRange(std::int64_t us) {
     if (us > kMaxUs || us < -kMaxUs)
         throw RangeError("Time is out of range: " + std::to_string(floorDiv(us, kUsPerMs)) +
-                         " milliseconds from the epoch (limit " +
-                         std::to_string(DateTime::kMaxMillisecondsSinceEpoch) + ").");
+                         " milliseconds from the epoch (limit " + std::to_string(DateTime::kMaxMillisecondsSinceEpoch) +
+                         ").");
 }
 
 // The UTC offset, in microseconds, of local wall-clock time `wallUs` (wall time read as UTC).
@@ -119,14 +119,13 @@ DateTime DateTime::fromMicrosecondsSinceEpoch(std::int64_t us, bool isUtc) {
 
 DateTime DateTime::fromMillisecondsSinceEpoch(std::int64_t ms, bool isUtc) {
     if (ms > kMaxMillisecondsSinceEpoch || ms < -kMaxMillisecondsSinceEpoch)
-        throw RangeError("Time is out of range: " + std::to_string(ms) +
-                         " milliseconds from the epoch (limit " +
+        throw RangeError("Time is out of range: " + std::to_string(ms) + " milliseconds from the epoch (limit " +
                          std::to_string(kMaxMillisecondsSinceEpoch) + ").");
     return DateTime(ms * kUsPerMs, isUtc);
 }
 
-DateTime DateTime::fromFields(bool utc, std::int64_t year, int month, int day, int hour,
-                              int minute, int second, std::int64_t micros, std::int64_t offsetMin) {
+DateTime DateTime::fromFields(bool utc, std::int64_t year, int month, int day, int hour, int minute, int second,
+                              std::int64_t micros, std::int64_t offsetMin) {
     // Months roll over into years first, then everything else is plain arithmetic.
     const std::int64_t m0 = static_cast<std::int64_t>(month) - 1;
     year += floorDiv(m0, 12);
@@ -134,30 +133,29 @@ DateTime DateTime::fromFields(bool utc, std::int64_t year, int month, int day, i
     const std::int64_t days = daysFromCivil(year, m, 1) + day - 1;
     if (days > kMaxDays || days < -kMaxDays) checkRange(days > 0 ? kMaxUs + 1 : -kMaxUs - 1);
     std::int64_t us = days * kUsPerDay +
-                      ((static_cast<std::int64_t>(hour) * 60 + minute - offsetMin) * 60 + second) *
-                          kUsPerSecond +
+                      ((static_cast<std::int64_t>(hour) * 60 + minute - offsetMin) * 60 + second) * kUsPerSecond +
                       micros;
     if (!utc) us -= localOffsetUs(us);
     checkRange(us);
     return DateTime(us, utc);
 }
 
-DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second,
-                       int millisecond, int microsecond) {
+DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                       int microsecond) {
     return fromFields(true, year, month, day, hour, minute, second,
                       static_cast<std::int64_t>(millisecond) * kUsPerMs + microsecond, 0);
 }
 
-DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second,
-                         int millisecond, int microsecond) {
+DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                         int microsecond) {
     return fromFields(false, year, month, day, hour, minute, second,
                       static_cast<std::int64_t>(millisecond) * kUsPerMs + microsecond, 0);
 }
 
 DateTime DateTime::now() {
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return DateTime(us, false);
 }
 
@@ -185,17 +183,13 @@ std::string DateTime::toIso8601Utc() const {
 
     char buf[48];
     int n;
-    if (c.year >= 0 && c.year <= 9999)
-        n = std::snprintf(buf, sizeof buf, "%04d", static_cast<int>(c.year));
+    if (c.year >= 0 && c.year <= 9999) n = std::snprintf(buf, sizeof buf, "%04d", static_cast<int>(c.year));
     else
         n = std::snprintf(buf, sizeof buf, "%c%06lld", c.year < 0 ? '-' : '+',
                           static_cast<long long>(c.year < 0 ? -c.year : c.year));
-    n += std::snprintf(buf + n, sizeof buf - n, "-%02d-%02dT%02d:%02d:%02d.", c.month, c.day, hour,
-                       minute, second);
-    if (micros % 1000 == 0)
-        n += std::snprintf(buf + n, sizeof buf - n, "%03dZ", micros / 1000);
-    else
-        n += std::snprintf(buf + n, sizeof buf - n, "%06dZ", micros);
+    n += std::snprintf(buf + n, sizeof buf - n, "-%02d-%02dT%02d:%02d:%02d.", c.month, c.day, hour, minute, second);
+    if (micros % 1000 == 0) n += std::snprintf(buf + n, sizeof buf - n, "%03dZ", micros / 1000);
+    else n += std::snprintf(buf + n, sizeof buf - n, "%06dZ", micros);
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
@@ -223,8 +217,7 @@ DateTime DateTime::parse(std::string_view text) {
     } else if (!s.digits(2, month) || !s.digits(2, day)) {
         return fail();
     }
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, static_cast<int>(month)))
-        return fail();
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, static_cast<int>(month))) return fail();
 
     std::int64_t hour = 0, minute = 0, second = 0, micros = 0, offsetMin = 0;
     bool utc = false;
@@ -269,9 +262,8 @@ DateTime DateTime::parse(std::string_view text) {
         }
     }
     if (!s.atEnd()) return fail();
-    return fromFields(utc, year, static_cast<int>(month), static_cast<int>(day),
-                      static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second),
-                      micros, offsetMin);
+    return fromFields(utc, year, static_cast<int>(month), static_cast<int>(day), static_cast<int>(hour),
+                      static_cast<int>(minute), static_cast<int>(second), micros, offsetMin);
 }
 
 }  // namespace tessarine_client

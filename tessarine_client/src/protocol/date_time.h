@@ -22,10 +22,10 @@ public:
     static DateTime fromMillisecondsSinceEpoch(std::int64_t ms, bool isUtc = true);
     static DateTime fromMicrosecondsSinceEpoch(std::int64_t us, bool isUtc = true);
     // Wall-clock fields; month 1-12, day 1-31. Out-of-range fields roll over like a calendar.
-    static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
-                        int second = 0, int millisecond = 0, int microsecond = 0);
-    static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
-                          int second = 0, int millisecond = 0, int microsecond = 0);
+    static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
+                        int millisecond = 0, int microsecond = 0);
+    static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
+                          int millisecond = 0, int microsecond = 0);
     static DateTime now();
     static DateTime fromQDateTime(const QDateTime& dt);
 
@@ -47,15 +47,13 @@ public:
 
     // Instants compare by time only, whatever their flags.
     friend bool operator==(const DateTime& a, const DateTime& b) { return a.us_ == b.us_; }
-    friend std::strong_ordering operator<=>(const DateTime& a, const DateTime& b) {
-        return a.us_ <=> b.us_;
-    }
+    friend std::strong_ordering operator<=>(const DateTime& a, const DateTime& b) { return a.us_ <=> b.us_; }
     bool isIdenticalTo(const DateTime& o) const { return us_ == o.us_ && utc_ == o.utc_; }
 
 private:
     DateTime(std::int64_t us, bool utc) : us_(us), utc_(utc) {}
-    static DateTime fromFields(bool utc, std::int64_t year, int month, int day, int hour,
-                               int minute, int second, std::int64_t micros, std::int64_t offsetMin);
+    static DateTime fromFields(bool utc, std::int64_t year, int month, int day, int hour, int minute, int second,
+                               std::int64_t micros, std::int64_t offsetMin);
 
     std::int64_t us_ = 0;
     bool utc_ = true;

@@ -34,23 +34,35 @@ EndpointCallException::EndpointCallException(std::string message, int statusCode
 
 EndpointCallException EndpointCallException::forStatus(int status, const std::string& body) {
     switch (status) {
-    case 400: return {body.empty() ? std::string("Bad request") : "Bad request: " + body, 400};
-    case 401: return {"Unauthorized", 401};
-    case 403: return {"Forbidden", 403};
-    case 404: return {"Not found", 404};
-    case 500: return {"Internal server error", 500};
-    default: return {"Unknown error, data: " + body, status};
+        case 400:
+            return {body.empty() ? std::string("Bad request") : "Bad request: " + body, 400};
+        case 401:
+            return {"Unauthorized", 401};
+        case 403:
+            return {"Forbidden", 403};
+        case 404:
+            return {"Not found", 404};
+        case 500:
+            return {"Internal server error", 500};
+        default:
+            return {"Unknown error, data: " + body, status};
     }
 }
 
 EndpointCallException::Kind EndpointCallException::kind() const {
     switch (statusCode_) {
-    case 400: return Kind::BadRequest;
-    case 401: return Kind::Unauthorized;
-    case 403: return Kind::Forbidden;
-    case 404: return Kind::NotFound;
-    case 500: return Kind::InternalServerError;
-    default: return Kind::General;
+        case 400:
+            return Kind::BadRequest;
+        case 401:
+            return Kind::Unauthorized;
+        case 403:
+            return Kind::Forbidden;
+        case 404:
+            return Kind::NotFound;
+        case 500:
+            return Kind::InternalServerError;
+        default:
+            return Kind::General;
     }
 }
 

@@ -27,8 +27,8 @@ E enumFromJson(std::string_view text) {
     const auto& info = EnumTraits<E>::info;
     for (std::size_t i = 0; i < info.names.size(); ++i)
         if (info.names[i] == text) return static_cast<E>(i);
-    throw ArgumentError("Value \"" + std::string(text) + "\" cannot be converted to \"" +
-                        std::string(info.className) + "\"");
+    throw ArgumentError("Value \"" + std::string(text) + "\" cannot be converted to \"" + std::string(info.className) +
+                        "\"");
 }
 
 template <typename E>

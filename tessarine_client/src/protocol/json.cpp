@@ -15,16 +15,25 @@ std::string dumpJson(const Json& value) {
 
 std::string_view jsonKindName(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "bool";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "int";
-    case Json::value_t::number_float: return "double";
-    case Json::value_t::string: return "String";
-    case Json::value_t::array: return "List";
-    case Json::value_t::object: return "Map";
-    case Json::value_t::binary: return "Binary";
-    case Json::value_t::discarded: break;
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "bool";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "int";
+        case Json::value_t::number_float:
+            return "double";
+        case Json::value_t::string:
+            return "String";
+        case Json::value_t::array:
+            return "List";
+        case Json::value_t::object:
+            return "Map";
+        case Json::value_t::binary:
+            return "Binary";
+        case Json::value_t::discarded:
+            break;
     }
     return "discarded";
 }

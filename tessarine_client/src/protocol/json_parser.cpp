@@ -23,8 +23,8 @@ public:
 
     Json read() {
         // A UTF-8 byte order mark is skipped.
-        if (end_ - p_ >= 3 && static_cast<unsigned char>(p_[0]) == 0xEF &&
-            static_cast<unsigned char>(p_[1]) == 0xBB && static_cast<unsigned char>(p_[2]) == 0xBF)
+        if (end_ - p_ >= 3 && static_cast<unsigned char>(p_[0]) == 0xEF && static_cast<unsigned char>(p_[1]) == 0xBB &&
+            static_cast<unsigned char>(p_[2]) == 0xBF)
             p_ += 3;
         Json root;
         std::vector<Json*> open;  // containers whose closing bracket is still to come
@@ -81,40 +81,51 @@ private:
     bool readValue(Json*& slot, std::vector<Json*>& open) {
         if (p_ == end_) fail("unexpected end of text");
         switch (*p_) {
-        case '{': {
-            ++p_;
-            *slot = Json(Json::value_t::object);
-            skipSpace();
-            if (p_ != end_ && *p_ == '}') {
+            case '{': {
                 ++p_;
+                *slot = Json(Json::value_t::object);
+                skipSpace();
+                if (p_ != end_ && *p_ == '}') {
+                    ++p_;
+                    return true;
+                }
+                enter(open, slot);
+                slot = member(*slot);
+                return false;
+            }
+            case '[': {
+                ++p_;
+                *slot = Json(Json::value_t::array);
+                skipSpace();
+                if (p_ != end_ && *p_ == ']') {
+                    ++p_;
+                    return true;
+                }
+                enter(open, slot);
+                slot = &slot->get_ref<Json::array_t&>().emplace_back();
+                return false;
+            }
+            case '"': {
+                std::string s;
+                readString(s);
+                *slot = std::move(s);
                 return true;
             }
-            enter(open, slot);
-            slot = member(*slot);
-            return false;
-        }
-        case '[': {
-            ++p_;
-            *slot = Json(Json::value_t::array);
-            skipSpace();
-            if (p_ != end_ && *p_ == ']') {
-                ++p_;
+            case 't':
+                literal("true");
+                *slot = true;
                 return true;
-            }
-            enter(open, slot);
-            slot = &slot->get_ref<Json::array_t&>().emplace_back();
-            return false;
-        }
-        case '"': {
-            std::string s;
-            readString(s);
-            *slot = std::move(s);
-            return true;
-        }
-        case 't': literal("true"); *slot = true; return true;
-        case 'f': literal("false"); *slot = false; return true;
-        case 'n': literal("null"); *slot = nullptr; return true;
-        default: readNumber(*slot); return true;
+            case 'f':
+                literal("false");
+                *slot = false;
+                return true;
+            case 'n':
+                literal("null");
+                *slot = nullptr;
+                return true;
+            default:
+                readNumber(*slot);
+                return true;
         }
     }
 
@@ -163,8 +174,6 @@ private:
 
 }  // namespace
 
-Json parseJson(std::string_view text) {
-    return Reader(text.data(), text.data() + text.size()).read();
-}
+Json parseJson(std::string_view text) { return Reader(text.data(), text.data() + text.size()).read(); }
 
 }  // namespace tessarine_client

@@ -29,16 +29,26 @@ enum class Fault {
 
 inline const char* text(Fault fault) {
     switch (fault) {
-    case Fault::none: return "";
-    case Fault::invalidValue: return "invalid value";
-    case Fault::invalidNumber: return "invalid number";
-    case Fault::numberOverflow: return "number overflow";
-    case Fault::unterminatedText: return "unterminated text";
-    case Fault::controlCharacter: return "control character in text";
-    case Fault::invalidUtf8: return "invalid UTF-8 in text";
-    case Fault::invalidUnicodeEscape: return "invalid \\u escape";
-    case Fault::loneSurrogate: return "lone surrogate in text";
-    case Fault::invalidEscape: return "invalid escape in text";
+        case Fault::none:
+            return "";
+        case Fault::invalidValue:
+            return "invalid value";
+        case Fault::invalidNumber:
+            return "invalid number";
+        case Fault::numberOverflow:
+            return "number overflow";
+        case Fault::unterminatedText:
+            return "unterminated text";
+        case Fault::controlCharacter:
+            return "control character in text";
+        case Fault::invalidUtf8:
+            return "invalid UTF-8 in text";
+        case Fault::invalidUnicodeEscape:
+            return "invalid \\u escape";
+        case Fault::loneSurrogate:
+            return "lone surrogate in text";
+        case Fault::invalidEscape:
+            return "invalid escape in text";
     }
     return "";
 }
@@ -174,31 +184,48 @@ inline Fault scanString(const char*& p, const char* end, std::string* out) {
         if (p == end) return Fault::unterminatedText;
         char decoded = 0;
         switch (*p++) {
-        case '"': decoded = '"'; break;
-        case '\\': decoded = '\\'; break;
-        case '/': decoded = '/'; break;
-        case 'b': decoded = '\b'; break;
-        case 'f': decoded = '\f'; break;
-        case 'n': decoded = '\n'; break;
-        case 'r': decoded = '\r'; break;
-        case 't': decoded = '\t'; break;
-        case 'u': {
-            std::uint32_t cp = 0;
-            if (!hex4(p, end, cp)) return Fault::invalidUnicodeEscape;
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-                if (end - p < 6 || p[0] != '\\' || p[1] != 'u') return Fault::loneSurrogate;
-                p += 2;
-                std::uint32_t low = 0;
-                if (!hex4(p, end, low)) return Fault::invalidUnicodeEscape;
-                if (low < 0xDC00 || low > 0xDFFF) return Fault::loneSurrogate;
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                return Fault::loneSurrogate;
+            case '"':
+                decoded = '"';
+                break;
+            case '\\':
+                decoded = '\\';
+                break;
+            case '/':
+                decoded = '/';
+                break;
+            case 'b':
+                decoded = '\b';
+                break;
+            case 'f':
+                decoded = '\f';
+                break;
+            case 'n':
+                decoded = '\n';
+                break;
+            case 'r':
+                decoded = '\r';
+                break;
+            case 't':
+                decoded = '\t';
+                break;
+            case 'u': {
+                std::uint32_t cp = 0;
+                if (!hex4(p, end, cp)) return Fault::invalidUnicodeEscape;
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (end - p < 6 || p[0] != '\\' || p[1] != 'u') return Fault::loneSurrogate;
+                    p += 2;
+                    std::uint32_t low = 0;
+                    if (!hex4(p, end, low)) return Fault::invalidUnicodeEscape;
+                    if (low < 0xDC00 || low > 0xDFFF) return Fault::loneSurrogate;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    return Fault::loneSurrogate;
+                }
+                if (out) appendUtf8(*out, cp);
+                continue;
             }
-            if (out) appendUtf8(*out, cp);
-            continue;
-        }
-        default: return Fault::invalidEscape;
+            default:
+                return Fault::invalidEscape;
         }
         if (out) *out += decoded;
     }

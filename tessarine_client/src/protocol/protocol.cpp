@@ -15,9 +15,9 @@ constexpr std::string_view kPairName = "Pair<int,int>";
 
 // Class names of the value kinds that decoding by class name serves (the vector kinds are
 // reserved: no value of the system has one, so they end in "no deserialization found").
-constexpr std::string_view kBaseNames[] = {"int",     "double",    "String", "bool",       "DateTime",
-                                           "ByteData", "Duration", "UuidValue", "Uri",      "BigInt",
-                                           "Vector",  "HalfVector", "SparseVector", "Bit"};
+constexpr std::string_view kBaseNames[] = {"int",      "double",     "String",       "bool", "DateTime",
+                                           "ByteData", "Duration",   "UuidValue",    "Uri",  "BigInt",
+                                           "Vector",   "HalfVector", "SparseVector", "Bit"};
 
 bool isBaseName(std::string_view name) {
     for (std::string_view b : kBaseNames)
@@ -45,8 +45,7 @@ QUrl readUri(const Json& v) {
     if (!v.is_string()) throwTypeError("String (a URI)", v);
     const QUrl url(QString::fromStdString(v.get<std::string>()), QUrl::StrictMode);
     if (!url.isValid())
-        throw FormatError("Invalid URI: \"" + v.get<std::string>() + "\": " +
-                          url.errorString().toStdString());
+        throw FormatError("Invalid URI: \"" + v.get<std::string>() + "\": " + url.errorString().toStdString());
     return url;
 }
 
@@ -95,9 +94,7 @@ Protocol& Protocol::instance() {
     return protocol;
 }
 
-void Protocol::setModules(std::vector<std::shared_ptr<const ProtocolModule>> modules) {
-    modules_ = std::move(modules);
-}
+void Protocol::setModules(std::vector<std::shared_ptr<const ProtocolModule>> modules) { modules_ = std::move(modules); }
 
 std::vector<std::string_view> Protocol::knownClassNames() const {
     std::vector<std::string_view> names;
@@ -132,8 +129,7 @@ static const std::type_info* resultTypeOf(const RequestedType& t, const detail::
     return nullptr;
 }
 
-std::any Protocol::deserializeImpl(const Json& value, const RequestedType& type,
-                                   bool byClassNameFirst) const {
+std::any Protocol::deserializeImpl(const Json& value, const RequestedType& type, bool byClassNameFirst) const {
     const detail::ClassEntry* entry = type.moduleType ? nullptr : tables_->find(type.name);
 
     // 1. A JSON object that names another class than the request's own is decoded by that name,
@@ -178,8 +174,8 @@ std::any Protocol::deserializeImpl(const Json& value, const RequestedType& type,
     if (n.size() > kListPrefix.size() + 1 && n.starts_with(kListPrefix) && n.back() == '>') {
         const std::string_view element(n.data() + kListPrefix.size(), n.size() - kListPrefix.size() - 1);
         const detail::ClassEntry* e = tables_->find(element);
-        const bool served = e ? (e->listRequests == 2 || (e->listRequests == 1 && !type.nullable))
-                              : isValueListElement(element);
+        const bool served =
+            e ? (e->listRequests == 2 || (e->listRequests == 1 && !type.nullable)) : isValueListElement(element);
         if (served) {
             if (type.nullable && value.is_null()) return {};
             if (e) return e->decodeList(value);
@@ -273,8 +269,7 @@ std::any Protocol::deserializeByClassName(Json& wrapped) const {
         if (auto it = wrapped.find("data"); it != wrapped.end()) data = &*it;
     }
     if (!name || !name->is_string())
-        throw FormatError("No deserialization found for type named " +
-                          (name ? dumpJson(*name) : std::string("null")));
+        throw FormatError("No deserialization found for type named " + (name ? dumpJson(*name) : std::string("null")));
 
     const std::string n = name->get<std::string>();
     for (const auto& module : modules_) {
@@ -305,22 +300,28 @@ std::optional<std::string> Protocol::getClassNameForType(const RequestedType& ty
 
 std::optional<std::string> Protocol::getClassNameForObject(const Json& value) const {
     switch (value.type()) {
-    case Json::value_t::null: return std::string("null");
-    case Json::value_t::boolean: return std::string("bool");
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return std::string("int");
-    case Json::value_t::number_float: return std::string("double");
-    case Json::value_t::string: return std::string("String");
-    case Json::value_t::object: {
-        auto it = value.find("__className__");
-        if (it == value.end() || !it->is_string()) return std::nullopt;
-        std::string name = it->get<std::string>();
-        // Names of the server's own namespace lose that namespace once.
-        if (const auto pos = name.find("tessarine."); pos != std::string::npos)
-            name.erase(pos, std::string_view("tessarine.").size());
-        return name;
-    }
-    default: return std::nullopt;
+        case Json::value_t::null:
+            return std::string("null");
+        case Json::value_t::boolean:
+            return std::string("bool");
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return std::string("int");
+        case Json::value_t::number_float:
+            return std::string("double");
+        case Json::value_t::string:
+            return std::string("String");
+        case Json::value_t::object: {
+            auto it = value.find("__className__");
+            if (it == value.end() || !it->is_string()) return std::nullopt;
+            std::string name = it->get<std::string>();
+            // Names of the server's own namespace lose that namespace once.
+            if (const auto pos = name.find("tessarine."); pos != std::string::npos)
+                name.erase(pos, std::string_view("tessarine.").size());
+            return name;
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -345,8 +346,7 @@ std::optional<std::string> Protocol::getClassNameForObject(const std::any& value
         return getClassNameForObject(m.json);
     }
     for (const auto& module : modules_) {
-        if (auto name = module->getClassNameForObject(value))
-            return std::string(module->name()) + "." + *name;
+        if (auto name = module->getClassNameForObject(value)) return std::string(module->name()) + "." + *name;
     }
     return std::nullopt;
 }
@@ -379,9 +379,9 @@ namespace detail {
 std::pair<std::int64_t, std::int64_t> decodeIntPair(const Json& v) {
     if (!v.is_object()) throwTypeError("Map (a pair of integers)", v);
     auto it = v.find("p");
-    if (it == v.end() || !it->is_array()) throwTypeError("List (a pair of integers)", it == v.end() ? codec::nullJson() : *it);
-    if (it->size() < 2)
-        throw RangeError("Expected a pair of 2 integers but got " + std::to_string(it->size()));
+    if (it == v.end() || !it->is_array())
+        throwTypeError("List (a pair of integers)", it == v.end() ? codec::nullJson() : *it);
+    if (it->size() < 2) throw RangeError("Expected a pair of 2 integers but got " + std::to_string(it->size()));
     return {readInt((*it)[0]), readInt((*it)[1])};
 }
 
@@ -414,8 +414,8 @@ const std::string* classNameEntry(const Json& v) {
     return nullptr;
 }
 
-std::any decodeNamedOtherClass(const Json& v, const std::string& className,
-                               const std::type_info& requested, std::string_view requestedName) {
+std::any decodeNamedOtherClass(const Json& v, const std::string& className, const std::type_info& requested,
+                               std::string_view requestedName) {
     const Protocol& p = Protocol::instance();
     bool unknown = false;
     std::any result;
@@ -423,8 +423,7 @@ std::any decodeNamedOtherClass(const Json& v, const std::string& className,
     bool moduleName = false;
     for (const auto& module : p.modules()) {
         const std::string_view prefix = module->name();
-        if (className.size() > prefix.size() && className.starts_with(prefix) &&
-            className[prefix.size()] == '.')
+        if (className.size() > prefix.size() && className.starts_with(prefix) && className[prefix.size()] == '.')
             moduleName = true;
     }
     try {
@@ -472,7 +471,8 @@ std::vector<std::int64_t> decodeIntList(const Json& v) {
 StringMap decodeStringMap(const Json& v) {
     // An object that names a class goes the registry's whole way (by class name first).
     if (classNameEntry(v))
-        return std::any_cast<StringMap>(Protocol::instance().deserialize(v, RequestedType{std::string(kStringMapName)}));
+        return std::any_cast<StringMap>(
+            Protocol::instance().deserialize(v, RequestedType{std::string(kStringMapName)}));
     if (!v.is_object()) throwTypeError("Map<String,String>", v);
     StringMap out;
     out.reserve(v.size());

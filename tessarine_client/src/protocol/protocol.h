@@ -117,8 +117,8 @@ private:
     Protocol(const Protocol&) = delete;
     Protocol& operator=(const Protocol&) = delete;
 
-    friend std::any codec::decodeNamedOtherClass(const Json&, const std::string&,
-                                                 const std::type_info&, std::string_view);
+    friend std::any codec::decodeNamedOtherClass(const Json&, const std::string&, const std::type_info&,
+                                                 std::string_view);
 
     std::any deserializeImpl(const Json& value, const RequestedType& type, bool byClassNameFirst) const;
     std::any decodeByName(const std::string& name, const Json& data, bool& unknown) const;
@@ -143,7 +143,9 @@ template <typename T>
 struct IsRecordList<RecordList<T>> : std::true_type {};
 
 template <typename E>
-concept ProtocolEnum = std::is_enum_v<E> && requires { EnumTraits<E>::info; };
+concept ProtocolEnum = std::is_enum_v<E> && requires {
+    EnumTraits<E>::info;
+};
 
 // The registry's name of a value-kind request, or an empty view for other types.
 template <typename T>

@@ -102,8 +102,7 @@ NestingGuard::NestingGuard() {
 
 NestingGuard::~NestingGuard() { --nestingDepth; }
 
-std::size_t readEnumIndex(const Json& v, const std::string_view* names, std::size_t count,
-                          std::string_view className) {
+std::size_t readEnumIndex(const Json& v, const std::string_view* names, std::size_t count, std::string_view className) {
     if (!v.is_string())
         throw TypeError("Expected String (a name of " + std::string(className) + ") but got " +
                         std::string(jsonKindName(v)));
@@ -119,15 +118,9 @@ void putJson(Json::object_t& o, std::string_view key, Json&& value) {
 void putString(Json::object_t& o, std::string_view key, const std::string& value) {
     o.emplace_back(std::string(key), value);
 }
-void putInt(Json::object_t& o, std::string_view key, std::int64_t value) {
-    o.emplace_back(std::string(key), value);
-}
-void putDouble(Json::object_t& o, std::string_view key, double value) {
-    o.emplace_back(std::string(key), value);
-}
-void putBool(Json::object_t& o, std::string_view key, bool value) {
-    o.emplace_back(std::string(key), value);
-}
+void putInt(Json::object_t& o, std::string_view key, std::int64_t value) { o.emplace_back(std::string(key), value); }
+void putDouble(Json::object_t& o, std::string_view key, double value) { o.emplace_back(std::string(key), value); }
+void putBool(Json::object_t& o, std::string_view key, bool value) { o.emplace_back(std::string(key), value); }
 void putUuid(Json::object_t& o, std::string_view key, const UuidValue& value) {
     o.emplace_back(std::string(key), value.toString());
 }
@@ -163,7 +156,8 @@ Json encodeStringMap(const StringMap& map) {
     return out;
 }
 
-std::string textForm(std::string_view className, std::initializer_list<std::pair<std::string_view, std::string>> fields) {
+std::string textForm(std::string_view className,
+                     std::initializer_list<std::pair<std::string_view, std::string>> fields) {
     std::string out(className);
     out += '(';
     bool first = true;

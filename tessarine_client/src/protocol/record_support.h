@@ -75,8 +75,7 @@ class ErasedList {
 public:
     ErasedList() noexcept = default;
     ErasedList(const ErasedList& other);
-    ErasedList(ErasedList&& other) noexcept
-        : items_(std::move(other.items_)), ops_(other.ops_) {
+    ErasedList(ErasedList&& other) noexcept : items_(std::move(other.items_)), ops_(other.ops_) {
         other.items_.clear();
     }
     ErasedList& operator=(const ErasedList& other);
@@ -115,7 +114,7 @@ public:
     Box() noexcept = default;
     // Implicit, so that a record can be given where a Box of it is expected.
     Box(const T& value) : box_(detail::valueOps<T>()->copy(&value), detail::valueOps<T>()) {}  // NOLINT
-    Box(T&& value) : box_(detail::valueOps<T>()->adopt(&value), detail::valueOps<T>()) {}  // NOLINT
+    Box(T&& value) : box_(detail::valueOps<T>()->adopt(&value), detail::valueOps<T>()) {}      // NOLINT
 
     // A record decoded from JSON as the registry decodes a requested record type.
     static Box decode(const Json& json) {
@@ -157,18 +156,37 @@ class RecordList {
         Iter() = default;
         explicit Iter(void* const* p) : p_(p) {}
         template <typename W>
-            requires std::is_const_v<V> && (!std::is_const_v<W>)
-        Iter(const Iter<W>& other) : p_(other.raw()) {}  // NOLINT
+        requires std::is_const_v<V> &&(!std::is_const_v<W>)Iter(const Iter<W>& other) : p_(other.raw()) {}  // NOLINT
 
         reference operator*() const { return *static_cast<V*>(*p_); }
         pointer operator->() const { return static_cast<V*>(*p_); }
         reference operator[](difference_type n) const { return *static_cast<V*>(p_[n]); }
-        Iter& operator++() { ++p_; return *this; }
-        Iter operator++(int) { Iter t = *this; ++p_; return t; }
-        Iter& operator--() { --p_; return *this; }
-        Iter operator--(int) { Iter t = *this; --p_; return t; }
-        Iter& operator+=(difference_type n) { p_ += n; return *this; }
-        Iter& operator-=(difference_type n) { p_ -= n; return *this; }
+        Iter& operator++() {
+            ++p_;
+            return *this;
+        }
+        Iter operator++(int) {
+            Iter t = *this;
+            ++p_;
+            return t;
+        }
+        Iter& operator--() {
+            --p_;
+            return *this;
+        }
+        Iter operator--(int) {
+            Iter t = *this;
+            --p_;
+            return t;
+        }
+        Iter& operator+=(difference_type n) {
+            p_ += n;
+            return *this;
+        }
+        Iter& operator-=(difference_type n) {
+            p_ -= n;
+            return *this;
+        }
         friend Iter operator+(Iter a, difference_type n) { return a += n; }
         friend Iter operator+(difference_type n, Iter a) { return a += n; }
         friend Iter operator-(Iter a, difference_type n) { return a -= n; }
@@ -259,9 +277,9 @@ public:
     Given() = default;
     Given(Null) : given_(true) {}  // NOLINT
     template <typename U>
-        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Null> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, Given>)
-    Given(U&& value) : given_(true), value_(std::in_place, std::forward<U>(value)) {}  // NOLINT
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Null> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Given>) Given(U&& value)
+        : given_(true), value_(std::in_place, std::forward<U>(value)) {}  // NOLINT
 
     bool isGiven() const { return given_; }
     bool isNull() const { return given_ && !value_; }
@@ -281,7 +299,10 @@ struct ModuleRecord {
 
 // A record type generated from the schema: it has a class name and fromJson/toJson.
 template <typename T>
-concept ProtocolRecord = requires { T::kClassName; T::fromJson; };
+concept ProtocolRecord = requires {
+    T::kClassName;
+    T::fromJson;
+};
 
 namespace codec {
 
@@ -299,8 +320,8 @@ const std::string* classNameEntry(const Json& v);
 // class name through the registry, then checked against the requested type (a type error when
 // it does not fit). Returns an empty value when the name is unknown, so that the caller decodes
 // the object as the requested type itself.
-std::any decodeNamedOtherClass(const Json& v, const std::string& className,
-                               const std::type_info& requested, std::string_view requestedName);
+std::any decodeNamedOtherClass(const Json& v, const std::string& className, const std::type_info& requested,
+                               std::string_view requestedName);
 
 // Counts the records being decoded inside each other, so that JSON nested beyond any real record
 // tree ends in a RangeError instead of exhausting the stack.
@@ -333,8 +354,7 @@ StringMap decodeStringMap(const Json& v);
 ModuleRecord decodeModuleRecord(const Json& v, std::string_view typeName);
 
 // An enumeration value's index by its JSON name; the errors of readEnum.
-std::size_t readEnumIndex(const Json& v, const std::string_view* names, std::size_t count,
-                          std::string_view className);
+std::size_t readEnumIndex(const Json& v, const std::string_view* names, std::size_t count, std::string_view className);
 
 template <typename E>
 E readEnumField(const Json& v) {

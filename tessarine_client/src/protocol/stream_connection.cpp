@@ -289,21 +289,17 @@ void StreamConnection::onSocketError() {
     const std::string text = socket_->errorString().toStdString();
     if (state_ == State::Connecting && !socketReady_)
         finishConnecting(failure("Method stream WebSocket failed to connect with error: " + text));
-    else if (state_ == State::Connecting)
-        finishConnecting(listenError(text));
-    else if (state_ == State::Open)
-        dropConnection(listenError(text));
+    else if (state_ == State::Connecting) finishConnecting(listenError(text));
+    else if (state_ == State::Open) dropConnection(listenError(text));
 }
 
 void StreamConnection::onSocketDisconnected() {
     if (!socket_) return;
     if (state_ == State::Connecting && !socketReady_)
-        finishConnecting(failure("Method stream WebSocket failed to connect with error: " +
-                                 socket_->errorString().toStdString()));
-    else if (state_ == State::Connecting)
-        finishConnecting(failure("Method stream WebSocket connection closed"));
-    else if (state_ == State::Open)
-        dropConnection(failure("Method stream WebSocket connection closed"));
+        finishConnecting(
+            failure("Method stream WebSocket failed to connect with error: " + socket_->errorString().toStdString()));
+    else if (state_ == State::Connecting) finishConnecting(failure("Method stream WebSocket connection closed"));
+    else if (state_ == State::Open) dropConnection(failure("Method stream WebSocket connection closed"));
 }
 
 void StreamConnection::onBinary() {

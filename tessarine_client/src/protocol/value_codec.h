@@ -34,8 +34,7 @@ std::int64_t readDurationMs(const Json& v);
 template <typename E>
 E readEnum(const Json& v) {
     if (!v.is_string())
-        throw TypeError("Expected String (a name of " +
-                        std::string(EnumTraits<E>::info.className) + ") but got " +
+        throw TypeError("Expected String (a name of " + std::string(EnumTraits<E>::info.className) + ") but got " +
                         std::string(jsonKindName(v)));
     return enumFromJson<E>(v.get_ref<const std::string&>());
 }

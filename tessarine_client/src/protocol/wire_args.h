@@ -35,16 +35,10 @@ inline Json arg(const QByteArray& bytes) {
 }
 
 template <typename E>
-    requires std::is_enum_v<E>
-Json arg(E v) {
-    return writeEnum(v);
-}
+requires std::is_enum_v<E> Json arg(E v) { return writeEnum(v); }
 
 template <typename E>
-    requires std::is_enum_v<E>
-Json arg(const std::vector<E>& v) {
-    return codec::encodeEnumList(v);
-}
+requires std::is_enum_v<E> Json arg(const std::vector<E>& v) { return codec::encodeEnumList(v); }
 
 template <typename T>
 Json arg(const RecordList<T>& v) {
@@ -53,8 +47,7 @@ Json arg(const RecordList<T>& v) {
 
 // A record, complete or only declared.
 template <typename T>
-    requires(std::is_class_v<T> && requires { detail::valueOps<T>(); })
-Json arg(const T& record) {
+requires(std::is_class_v<T>&& requires { detail::valueOps<T>(); }) Json arg(const T& record) {
     return detail::valueOps<T>()->encode(&record);
 }
 

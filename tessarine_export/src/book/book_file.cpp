@@ -132,9 +132,10 @@ BookExportInput readBookFile(const Json& root) {
             } catch (const std::exception&) {
                 throw BookFileError("\"sceneContents\" has a key that is not a UUID: " + key);
             }
-            in.sceneContents[id] = value.is_null() ? std::nullopt
-                                                   : std::optional<std::string>(value.is_string() ? value.get<std::string>()
-                                                                                                  : value.dump());
+            in.sceneContents[id] =
+                value.is_null()
+                    ? std::nullopt
+                    : std::optional<std::string>(value.is_string() ? value.get<std::string>() : value.dump());
         }
     }
     std::int64_t pageOrder = 0;

@@ -17,11 +17,12 @@ BookMatterPageSections splitBookMatterPages(const std::vector<tessarine_client::
     keys.reserve(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const auto& p = pages[i];
-        keys.push_back({static_cast<int>(p.placement), p.sortOrder, p.createdAt.microsecondsSinceEpoch(),
-                        p.id.toString(), i});
+        keys.push_back(
+            {static_cast<int>(p.placement), p.sortOrder, p.createdAt.microsecondsSinceEpoch(), p.id.toString(), i});
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        return std::tie(a.placement, a.sortOrder, a.created, a.id) < std::tie(b.placement, b.sortOrder, b.created, b.id);
+        return std::tie(a.placement, a.sortOrder, a.created, a.id) <
+               std::tie(b.placement, b.sortOrder, b.created, b.id);
     });
     BookMatterPageSections out;
     for (const Key& k : keys) {

@@ -27,7 +27,10 @@ std::vector<Line> splitLines(const Json& ops) {
     std::vector<Line> lines;
     Line open;
     delta::walk(
-        ops, [&](std::string_view text, const Json* attrs) { open.segs.push_back({text, attrs}); },
+        ops,
+        [&](std::string_view text, const Json* attrs) {
+            open.segs.push_back({text, attrs});
+        },
         [&](const Json* attrs) {
             open.attrs = attrs;
             lines.push_back(std::move(open));
@@ -105,8 +108,8 @@ void element(std::string& out, std::string_view tag, std::string_view body) {
 std::string inlineHtml(std::string_view text, const Json* attrs) {
     std::string s = DeltaConvert::_escapeHtml(text);
     if (!attrs) return s;
-    for (const auto& [key, tag] : {std::pair{"code", "code"}, {"bold", "strong"}, {"italic", "em"},
-                                   {"underline", "u"}, {"strike", "s"}}) {
+    for (const auto& [key, tag] :
+         {std::pair{"code", "code"}, {"bold", "strong"}, {"italic", "em"}, {"underline", "u"}, {"strike", "s"}}) {
         if (delta::flag(attrs, key)) {
             std::string w;
             element(w, tag, s);

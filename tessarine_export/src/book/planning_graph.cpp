@@ -43,10 +43,14 @@ std::vector<T> mapList(const Json& o, const char* key, F convert) {
 
 std::string_view typeName(ElementType t) {
     switch (t) {
-    case ElementType::image: return "image";
-    case ElementType::shape: return "shape";
-    case ElementType::group: return "group";
-    default: return "text";
+        case ElementType::image:
+            return "image";
+        case ElementType::shape:
+            return "shape";
+        case ElementType::group:
+            return "group";
+        default:
+            return "text";
     }
 }
 
@@ -145,7 +149,9 @@ MindMapContent MindMapContent::deserialize(std::string_view text) {
     MindMapContent c;
     const auto j = tryDecodeMap(text);
     if (!j) return c;
-    c.nodes = mapList<MindMapNode>(*j, "nodes", [](const Json& o) { return MindMapNode{textForm(o, "id"), textForm(o, "text")}; });
+    c.nodes = mapList<MindMapNode>(*j, "nodes", [](const Json& o) {
+        return MindMapNode{textForm(o, "id"), textForm(o, "text")};
+    });
     c.links = mapList<MindMapLink>(*j, "links", [](const Json& o) {
         return MindMapLink{textForm(o, "fromNodeId"), textForm(o, "toNodeId")};
     });
@@ -234,10 +240,8 @@ std::string researchBoard(const tessarine_client::ResearchBoard& board) {
     for (const CanvasConnection& k : c.connections) {
         const auto a = ids.find(k.fromId), b = ids.find(k.toId);
         if (a == ids.end() || b == ids.end()) continue;
-        if (!delta::isBlank(k.label))
-            s += "  " + a->second + " -->|\"" + label(k.label) + "\"| " + b->second + "\n";
-        else
-            s += "  " + a->second + " --> " + b->second + "\n";
+        if (!delta::isBlank(k.label)) s += "  " + a->second + " -->|\"" + label(k.label) + "\"| " + b->second + "\n";
+        else s += "  " + a->second + " --> " + b->second + "\n";
     }
     return s;
 }
@@ -250,7 +254,9 @@ std::string timeline(const tessarine_client::Timeline& t) {
     const bool numeric = numericMode(t);
     std::stable_sort(events.begin(), events.end(), [&](auto* a, auto* b) {
         const int c = numeric ? compareNullable(a->startValue, b->startValue,
-                                                [](double x, double y) { return x < y ? -1 : x > y ? 1 : 0; })
+                                                [](double x, double y) { return x < y   ? -1
+                                                                                : x > y ? 1
+                                                                                        : 0; })
                               : compareNullable(startTime(*a), startTime(*b), [](const auto& x, const auto& y) {
                                     return x < y ? -1 : y < x ? 1 : 0;
                                 });

@@ -54,21 +54,24 @@ void writeBooks(Archive& a, const Project& project, const SceneContents& content
     std::stable_sort(books.begin(), books.end(), [](auto* x, auto* y) { return x->sortOrder < y->sortOrder; });
     std::unordered_set<std::string> bookNames;
     for (std::size_t i = 0; i < books.size(); ++i) {
-        const std::string bookDir = path + "/" + ProjectExportGenerator::_unique(
-            bookNames, ProjectExportGenerator::_num(i + 1) + " - " + ProjectExportGenerator::_sanitize(books[i]->title, "Book"));
+        const std::string bookDir =
+            path + "/" +
+            ProjectExportGenerator::_unique(bookNames, ProjectExportGenerator::_num(i + 1) + " - " +
+                                                           ProjectExportGenerator::_sanitize(books[i]->title, "Book"));
         if (!books[i]->drafts) continue;
         std::unordered_set<std::string> draftNames;
         for (const auto& draft : *books[i]->drafts) {
             const std::string draftDir =
-                bookDir + "/" + ProjectExportGenerator::_unique(draftNames, ProjectExportGenerator::_sanitize(draft.name, "Draft"));
+                bookDir + "/" +
+                ProjectExportGenerator::_unique(draftNames, ProjectExportGenerator::_sanitize(draft.name, "Draft"));
             if (!draft.chapters) continue;
             std::vector<Chapter> chapters(draft.chapters->begin(), draft.chapters->end());
             const auto ordered = chaptersInOrder(chapters);
             std::unordered_set<std::string> chapterNames;
             for (std::size_t k = 0; k < ordered.size(); ++k) {
                 const std::string name = ProjectExportGenerator::_unique(
-                    chapterNames,
-                    ProjectExportGenerator::_num(k + 1) + " - " + ProjectExportGenerator::_sanitize(ordered[k]->title, "Chapter"));
+                    chapterNames, ProjectExportGenerator::_num(k + 1) + " - " +
+                                      ProjectExportGenerator::_sanitize(ordered[k]->title, "Chapter"));
                 a.addText(draftDir + "/" + name + ".md", chapterMarkdown(*ordered[k], contents));
             }
         }
@@ -113,13 +116,14 @@ void writeWorld(Archive& a, const std::vector<WorldNode>& nodes, const std::stri
         auto it = byParent.find(key);
         if (it == byParent.end()) continue;
         std::vector<const WorldNode*> children = it->second;
-        std::stable_sort(children.begin(), children.end(), [](auto* x, auto* y) { return x->sortOrder < y->sortOrder; });
+        std::stable_sort(children.begin(), children.end(),
+                         [](auto* x, auto* y) { return x->sortOrder < y->sortOrder; });
         std::unordered_set<std::string> taken;
         std::vector<std::pair<std::string, std::string>> next;
         for (const WorldNode* n : children) {
             const bool folder = n->type == WorldNodeType::folder;
-            const std::string name =
-                ProjectExportGenerator::_unique(taken, ProjectExportGenerator::_sanitize(n->name, folder ? "Folder" : "Node"));
+            const std::string name = ProjectExportGenerator::_unique(
+                taken, ProjectExportGenerator::_sanitize(n->name, folder ? "Folder" : "Node"));
             if (!folder) a.addText(dir + "/" + name + ".md", worldNodeMarkdown(*n));
             const std::string id = n->id.toString();
             if (folder || byParent.count(id)) next.emplace_back(id, dir + "/" + name);
@@ -151,9 +155,11 @@ void writePlotChapters(std::string& s, std::vector<const PlotChapter*> chapters,
         for (const PlotScene* sc : scenes) {
             s += hashes(level + 1) + " " + sc->title + "\n\n";
             bool any = false;
-            for (const auto& [labelText, field] :
-                 {std::pair{"**POV:** ", &sc->povCharacter}, {"**Beat:** ", &sc->beatTag}, {"**Goal:** ", &sc->goal},
-                  {"**Conflict:** ", &sc->conflict}, {"**Outcome:** ", &sc->outcome}}) {
+            for (const auto& [labelText, field] : {std::pair{"**POV:** ", &sc->povCharacter},
+                                                   {"**Beat:** ", &sc->beatTag},
+                                                   {"**Goal:** ", &sc->goal},
+                                                   {"**Conflict:** ", &sc->conflict},
+                                                   {"**Outcome:** ", &sc->outcome}}) {
                 if (blank(*field)) continue;
                 s += std::string("- ") + labelText + **field + "\n";
                 any = true;
@@ -279,8 +285,7 @@ std::string ProjectExportGenerator::_sanitize(std::string_view text, std::string
         if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '<' || c == '>' || c == '|' ||
             c == '"')
             s += ' ';
-        else
-            s.append(text.data() + start, i - start);
+        else s.append(text.data() + start, i - start);
     }
     s = mermaid::lineText(s);
     while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
@@ -303,10 +308,8 @@ std::string ProjectExportGenerator::_num(std::size_t n) {
 std::string ProjectExportGenerator::_cell(std::string_view text) {
     std::string s;
     for (char c : text) {
-        if (c == '|')
-            s += "\\|";
-        else
-            s += c;
+        if (c == '|') s += "\\|";
+        else s += c;
     }
     return mermaid::lineText(s);
 }
@@ -346,8 +349,7 @@ QByteArray ProjectExportGenerator::generate(const ProjectExportInput& in) {
         writeCategory(a, PlanningCategory::plot, planning + "/Plots", "md", in.plots, in.planningFolders, plotMarkdown);
         writeCategory(a, PlanningCategory::note, planning + "/Notes", "md", in.notes, in.planningFolders, noteMarkdown);
         if (a.zip.entryCount() == 0)
-            a.addText(root + "/README.md",
-                      "# " + in.project.name + "\n\nThis project has no content to export yet.\n");
+            a.addText(root + "/README.md", "# " + in.project.name + "\n\nThis project has no content to export yet.\n");
         QByteArray bytes = a.zip.finish();
         if (bytes.isEmpty()) throw ProjectExportError("Failed to encode project archive.");
         return bytes;

@@ -13,18 +13,18 @@ namespace tessarine_export {
 // Limits against hostile archives. The inflated size is counted while inflating: the sizes an
 // archive declares are never trusted.
 struct ArchiveLimits {
-  qint64 maxEntries = 100'000;
-  qint64 maxEntryBytes = qint64(256) << 20;
-  // Past this many inflated bytes an entry may grow at most maxRatio times its compressed size.
-  qint64 ratioFloorBytes = qint64(1) << 20;
-  qint64 maxRatio = 200;
+    qint64 maxEntries = 100'000;
+    qint64 maxEntryBytes = qint64(256) << 20;
+    // Past this many inflated bytes an entry may grow at most maxRatio times its compressed size.
+    qint64 ratioFloorBytes = qint64(1) << 20;
+    qint64 maxRatio = 200;
 };
 
 struct ArchiveEntry {
-  QString name;          // as stored, "/" separated; directories end with "/"
-  qint64 compressedSize = 0;
-  qint64 declaredSize = 0;  // what the archive claims; only informative
-  bool isDirectory() const { return name.endsWith(u'/'); }
+    QString name;  // as stored, "/" separated; directories end with "/"
+    qint64 compressedSize = 0;
+    qint64 declaredSize = 0;  // what the archive claims; only informative
+    bool isDirectory() const { return name.endsWith(u'/'); }
 };
 
 // Reads a ZIP archive held in memory entry by entry. Construction checks the central directory:
@@ -34,30 +34,30 @@ struct ArchiveEntry {
 // or a name rule throws its subclass RefusedInput.
 class ArchiveReader {
 public:
-  explicit ArchiveReader(QByteArray bytes, ArchiveLimits limits = {});
-  ~ArchiveReader();
-  ArchiveReader(const ArchiveReader&) = delete;
-  ArchiveReader& operator=(const ArchiveReader&) = delete;
+    explicit ArchiveReader(QByteArray bytes, ArchiveLimits limits = {});
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-  // Entries in archive order.
-  const std::vector<ArchiveEntry>& entries() const { return entries_; }
-  // Index of the last entry with exactly this name (a later duplicate wins), or -1.
-  int indexOf(const QString& name) const;
-  bool contains(const QString& name) const { return indexOf(name) >= 0; }
+    // Entries in archive order.
+    const std::vector<ArchiveEntry>& entries() const { return entries_; }
+    // Index of the last entry with exactly this name (a later duplicate wins), or -1.
+    int indexOf(const QString& name) const;
+    bool contains(const QString& name) const { return indexOf(name) >= 0; }
 
-  // The inflated bytes of one entry, checked against the limits and the stored checksum.
-  QByteArray read(int index) const;
-  // read(indexOf(name)); throws when there is no such entry.
-  QByteArray read(const QString& name) const;
+    // The inflated bytes of one entry, checked against the limits and the stored checksum.
+    QByteArray read(int index) const;
+    // read(indexOf(name)); throws when there is no such entry.
+    QByteArray read(const QString& name) const;
 
-  // Why a name is refused, or an empty text when it is acceptable.
-  static QString nameProblem(QByteArrayView rawName);
+    // Why a name is refused, or an empty text when it is acceptable.
+    static QString nameProblem(QByteArrayView rawName);
 
 private:
-  struct State;
-  std::unique_ptr<State> state_;
-  std::vector<ArchiveEntry> entries_;
-  ArchiveLimits limits_;
+    struct State;
+    std::unique_ptr<State> state_;
+    std::vector<ArchiveEntry> entries_;
+    ArchiveLimits limits_;
 };
 
 }  // namespace tessarine_export

@@ -10,12 +10,11 @@ namespace tessarine_export {
 // (archives, XML parts, manuscripts) throw it; the dialogs show message() as it stands.
 class ReadError : public std::runtime_error {
 public:
-  explicit ReadError(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
-  const QString& message() const { return message_; }
+    explicit ReadError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
 
 private:
-  QString message_;
+    QString message_;
 };
 
 // Input refused as hostile rather than merely damaged: a document type declaration, nesting past
@@ -23,7 +22,7 @@ private:
 // that forgives damaged input (an unreadable optional part) still lets this one through.
 class RefusedInput : public ReadError {
 public:
-  using ReadError::ReadError;
+    using ReadError::ReadError;
 };
 
 }  // namespace tessarine_export

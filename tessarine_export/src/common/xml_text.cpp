@@ -80,12 +80,23 @@ void appendEscaped(std::string& out, std::string_view text, unsigned escapes) {
         if (b < 0x80) {
             ++i;
             switch (b) {
-            case '&': out += (escapes & kEscapeMarkup) ? "&amp;" : "&"; break;
-            case '<': out += (escapes & kEscapeMarkup) ? "&lt;" : "<"; break;
-            case '>': out += (escapes & kEscapeMarkup) ? "&gt;" : ">"; break;
-            case '"': out += (escapes & kEscapeQuote) ? "&quot;" : "\""; break;
-            case '\'': out += (escapes & kEscapeApos) ? "&apos;" : "'"; break;
-            default: break;  // a control character XML cannot hold
+                case '&':
+                    out += (escapes & kEscapeMarkup) ? "&amp;" : "&";
+                    break;
+                case '<':
+                    out += (escapes & kEscapeMarkup) ? "&lt;" : "<";
+                    break;
+                case '>':
+                    out += (escapes & kEscapeMarkup) ? "&gt;" : ">";
+                    break;
+                case '"':
+                    out += (escapes & kEscapeQuote) ? "&quot;" : "\"";
+                    break;
+                case '\'':
+                    out += (escapes & kEscapeApos) ? "&apos;" : "'";
+                    break;
+                default:
+                    break;  // a control character XML cannot hold
             }
             continue;
         }

@@ -134,9 +134,9 @@ std::string isoText(const QDateTime& t) {
 const std::initializer_list<std::pair<const char*, CoverSurface>> kSurfaces{
     {"front", CoverSurface::front}, {"back", CoverSurface::back}, {"spine", CoverSurface::spine}};
 const std::initializer_list<std::pair<const char*, CoverElementType>> kTypes{{"text", CoverElementType::text},
-                                                                            {"image", CoverElementType::image}};
+                                                                             {"image", CoverElementType::image}};
 const std::initializer_list<std::pair<const char*, CoverImageFit>> kFits{{"cover", CoverImageFit::cover},
-                                                                        {"contain", CoverImageFit::contain}};
+                                                                         {"contain", CoverImageFit::contain}};
 const std::initializer_list<std::pair<const char*, CoverTextAlignment>> kAlignments{
     {"left", CoverTextAlignment::left}, {"center", CoverTextAlignment::center}, {"right", CoverTextAlignment::right}};
 const std::initializer_list<std::pair<const char*, CoverPageCountMode>> kModes{
@@ -248,8 +248,8 @@ std::string stableUuid(const std::string& text) {
         std::snprintf(buf, sizeof buf, "%08x", h);
         digits += buf;
     }
-    return digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-5" + digits.substr(13, 3) + "-a" +
-           digits.substr(17, 3) + "-" + digits.substr(20, 12);
+    return digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-5" + digits.substr(13, 3) + "-a" + digits.substr(17, 3) +
+           "-" + digits.substr(20, 12);
 }
 
 // Surfaces
@@ -380,7 +380,8 @@ CoverPaginationCache CoverPaginationCache::fromJson(const Json& object) {
 }
 
 Json CoverPaginationCache::toJson() const {
-    return Json{{"inputFingerprint", inputFingerprint}, {"pageCount", pageCount}, {"calculatedAt", isoText(calculatedAt)}};
+    return Json{
+        {"inputFingerprint", inputFingerprint}, {"pageCount", pageCount}, {"calculatedAt", isoText(calculatedAt)}};
 }
 
 CoverPaginationCache CoverPaginationCache::validated() const {

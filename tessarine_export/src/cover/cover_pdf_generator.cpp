@@ -71,7 +71,8 @@ QImage croppedImage(const QByteArray& bytes, const PrintCoverCrop& crop) {
 }
 
 // Draws a text element's lines wrapped at `box`'s width, the block centred in the box.
-void drawText(QPainter& p, QPaintDevice* device, const CoverElement& e, const pdf::PdfFacePtr& face, const QRectF& box) {
+void drawText(QPainter& p, QPaintDevice* device, const CoverElement& e, const pdf::PdfFacePtr& face,
+              const QRectF& box) {
     QFont font = face->font(e.fontSizePt);
     font.setLetterSpacing(QFont::AbsoluteSpacing, e.letterSpacingPt * K);
     QTextOption option;

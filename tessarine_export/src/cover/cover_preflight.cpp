@@ -28,7 +28,8 @@ struct Run {
                     const std::optional<std::string>& altText, CoverSurface surface, double frameWidth,
                     double frameHeight) {
         if (!asset || !asset->bytes || asset->bytes->isEmpty()) {
-            add("missing_image_asset", PrintCoverIssueSeverity::error, "Cover artwork is unavailable.", surface, element);
+            add("missing_image_asset", PrintCoverIssueSeverity::error, "Cover artwork is unavailable.", surface,
+                element);
             return;
         }
         const QImage image = QImage::fromData(*asset->bytes);
@@ -41,8 +42,8 @@ struct Run {
             const double dpiX = image.width() * crop.width / (frameWidth / 72.0);
             const double dpiY = image.height() * crop.height / (frameHeight / 72.0);
             if (dpiX < 300 || dpiY < 300)
-                add("low_image_resolution", PrintCoverIssueSeverity::warning, "Cover artwork is below 300 effective DPI.",
-                    surface, element);
+                add("low_image_resolution", PrintCoverIssueSeverity::warning,
+                    "Cover artwork is below 300 effective DPI.", surface, element);
         }
         if (!altText || trimmed(*altText).empty())
             add("missing_image_alt_text", PrintCoverIssueSeverity::warning, "Meaningful cover artwork needs alt text.",
@@ -124,7 +125,8 @@ std::vector<CoverCompositionIssue> CoverCompositionPreflight::run(const CoverRen
         return it == assets.end() ? nullptr : it->second;
     };
     const auto hasElements = [&](CoverSurface which) {
-        return std::any_of(c.elements.begin(), c.elements.end(), [&](const CoverElement& e) { return e.surface == which; });
+        return std::any_of(c.elements.begin(), c.elements.end(),
+                           [&](const CoverElement& e) { return e.surface == which; });
     };
 
     for (CoverSurface which : {CoverSurface::front, CoverSurface::back, CoverSurface::spine}) {
@@ -146,7 +148,8 @@ std::vector<CoverCompositionIssue> CoverCompositionPreflight::run(const CoverRen
 
     for (const CoverElement& e : c.elements) {
         const double Ws = widthOf(e.surface);
-        const bool crosses = e.x * Ws < s || e.y * H < s || (e.x + e.width) * Ws > Ws - s || (e.y + e.height) * H > H - s;
+        const bool crosses =
+            e.x * Ws < s || e.y * H < s || (e.x + e.width) * Ws > Ws - s || (e.y + e.height) * H > H - s;
         const bool image = e.type == CoverElementType::image;
         if (crosses)
             run.add(image ? "image_crosses_safe_area" : "text_crosses_safe_area", PrintCoverIssueSeverity::warning,
@@ -169,7 +172,8 @@ std::vector<CoverCompositionIssue> CoverCompositionPreflight::run(const CoverRen
                     "KDP does not print spine text on books below 80 pages.", e.surface, e.id);
     }
 
-    if (c.prosePagination && c.prosePagination->mode == CoverPageCountMode::manual && c.prosePagination->lastCalculated &&
+    if (c.prosePagination && c.prosePagination->mode == CoverPageCountMode::manual &&
+        c.prosePagination->lastCalculated &&
         c.prosePagination->manualPageCount != std::optional<int>(c.prosePagination->lastCalculated->pageCount))
         run.add("manual_page_count_mismatch", PrintCoverIssueSeverity::warning,
                 "The manual page count differs from current automatic pagination.");

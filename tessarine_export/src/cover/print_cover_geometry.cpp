@@ -87,30 +87,39 @@ std::string numberText(double value) {
 
 std::string paperPresetName(PrintCoverPaperPreset preset) {
     switch (preset) {
-    case PrintCoverPaperPreset::kdpWhite: return "kdpWhite";
-    case PrintCoverPaperPreset::kdpCream: return "kdpCream";
-    case PrintCoverPaperPreset::kdpStandardColor: return "kdpStandardColor";
-    case PrintCoverPaperPreset::kdpPremiumColor: return "kdpPremiumColor";
-    case PrintCoverPaperPreset::custom: return "custom";
+        case PrintCoverPaperPreset::kdpWhite:
+            return "kdpWhite";
+        case PrintCoverPaperPreset::kdpCream:
+            return "kdpCream";
+        case PrintCoverPaperPreset::kdpStandardColor:
+            return "kdpStandardColor";
+        case PrintCoverPaperPreset::kdpPremiumColor:
+            return "kdpPremiumColor";
+        case PrintCoverPaperPreset::custom:
+            return "custom";
     }
     return "kdpWhite";
 }
 
 std::optional<PrintCoverPaperPreset> paperPresetFromName(const std::string& name) {
-    for (auto p : {PrintCoverPaperPreset::kdpWhite, PrintCoverPaperPreset::kdpCream,
-                   PrintCoverPaperPreset::kdpStandardColor, PrintCoverPaperPreset::kdpPremiumColor,
-                   PrintCoverPaperPreset::custom})
+    for (auto p :
+         {PrintCoverPaperPreset::kdpWhite, PrintCoverPaperPreset::kdpCream, PrintCoverPaperPreset::kdpStandardColor,
+          PrintCoverPaperPreset::kdpPremiumColor, PrintCoverPaperPreset::custom})
         if (paperPresetName(p) == name) return p;
     return std::nullopt;
 }
 
 std::optional<double> presetCaliperPtPerPage(PrintCoverPaperPreset preset) {
     switch (preset) {
-    case PrintCoverPaperPreset::kdpWhite:
-    case PrintCoverPaperPreset::kdpStandardColor: return 0.162144;
-    case PrintCoverPaperPreset::kdpCream: return 0.18;
-    case PrintCoverPaperPreset::kdpPremiumColor: return 0.168984;
-    case PrintCoverPaperPreset::custom: return std::nullopt;
+        case PrintCoverPaperPreset::kdpWhite:
+        case PrintCoverPaperPreset::kdpStandardColor:
+            return 0.162144;
+        case PrintCoverPaperPreset::kdpCream:
+            return 0.18;
+        case PrintCoverPaperPreset::kdpPremiumColor:
+            return 0.168984;
+        case PrintCoverPaperPreset::custom:
+            return std::nullopt;
     }
     return std::nullopt;
 }

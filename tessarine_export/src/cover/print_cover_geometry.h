@@ -81,8 +81,8 @@ struct PrintCoverGeometry {
     PrintCoverRect spineRect;
     PrintCoverRect barcodeRect;
 
-    static PrintCoverGeometry calculate(int pageCount, PrintCoverReadingDirection direction, const LegacyPrintCover& cover,
-                                        double trimWidthPt, double trimHeightPt);
+    static PrintCoverGeometry calculate(int pageCount, PrintCoverReadingDirection direction,
+                                        const LegacyPrintCover& cover, double trimWidthPt, double trimHeightPt);
 };
 
 // A number's text as the error messages show it: the shortest form that reads back the same.

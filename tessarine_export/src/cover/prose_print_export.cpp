@@ -44,8 +44,8 @@ ProsePrintExportService ProsePrintExportService::standard(const FontBytesLoader&
 }
 
 ProsePrintOutput ProsePrintExportService::generate(const std::vector<PrintCoverAsset>& assets,
-                                                   const CoverComposition& composition,
-                                                   const ProseInteriorInput& input, ProsePrintTarget target) const {
+                                                   const CoverComposition& composition, const ProseInteriorInput& input,
+                                                   ProsePrintTarget target) const {
     const CoverComposition validated = composition.validated();
     ProsePrintOutput out;
     // The spine's width comes from the interior's page count, so the interior is always set.

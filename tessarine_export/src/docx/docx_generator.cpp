@@ -76,7 +76,8 @@ std::string join(const std::vector<std::string_view>& w, std::size_t from, std::
 
 std::string footnoteRef(std::size_t n) {
     return "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/><w:vertAlign w:val=\"superscript\"/></w:rPr>"
-           "<w:footnoteReference w:id=\"" + std::to_string(n) + "\"/></w:r>";
+           "<w:footnoteReference w:id=\"" +
+           std::to_string(n) + "\"/></w:r>";
 }
 
 std::string toUpper(const std::string& text) {
@@ -192,7 +193,8 @@ std::string footnotesXml(const std::vector<std::string>& notes, std::string_view
     s += "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p>"
          "</w:footnote>";
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        s += "<w:footnote w:id=\"" + std::to_string(i + 1) + "\"><w:p><w:pPr><w:pStyle w:val=\"FootnoteText\"/></w:pPr>";
+        s +=
+            "<w:footnote w:id=\"" + std::to_string(i + 1) + "\"><w:p><w:pPr><w:pStyle w:val=\"FootnoteText\"/></w:pPr>";
         s += "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/><w:vertAlign w:val=\"superscript\"/></w:rPr>"
              "<w:footnoteRef/></w:r>";
         s += "<w:r><w:rPr><w:rFonts w:ascii=\"" + f + "\" w:hAnsi=\"" + f + "\"/></w:rPr>" +
@@ -273,8 +275,9 @@ std::string DocxGenerator::_dropCapPara(std::string_view letter, std::string_vie
     const std::string size = std::to_string(lines * 24);
     return "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"" + std::to_string(lines) +
            "\" w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"text\"/><w:spacing w:line=\"240\" w:lineRule=\"auto\"/>"
-           "</w:pPr><w:r><w:rPr><w:rFonts w:ascii=\"" + f + "\" w:hAnsi=\"" + f + "\" w:cs=\"" + f +
-           "\"/><w:sz w:val=\"" + size + "\"/><w:szCs w:val=\"" + size + "\"/></w:rPr>" + _t(letter) + "</w:r></w:p>";
+           "</w:pPr><w:r><w:rPr><w:rFonts w:ascii=\"" +
+           f + "\" w:hAnsi=\"" + f + "\" w:cs=\"" + f + "\"/><w:sz w:val=\"" + size + "\"/><w:szCs w:val=\"" + size +
+           "\"/></w:rPr>" + _t(letter) + "</w:r></w:p>";
 }
 
 std::string DocxGenerator::_pageBreak() { return "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>"; }
@@ -283,13 +286,22 @@ std::string DocxGenerator::_ornamentPara(std::int64_t cx, int lineSpacing, int p
     const std::string w = std::to_string(cx);
     const std::string id = std::to_string(pictureId);
     const std::string cy = std::to_string(kPictureHeightEmu);
-    return "<w:p><w:pPr>" + _spacing(lineSpacing, 240, 240) + "<w:jc w:val=\"center\"/></w:pPr><w:r><w:drawing>"
-           "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"" + w + "\" cy=\"" + cy + "\"/>"
-           "<wp:docPr id=\"" + id + "\" name=\"SceneBreak\"/>"
+    return "<w:p><w:pPr>" + _spacing(lineSpacing, 240, 240) +
+           "<w:jc w:val=\"center\"/></w:pPr><w:r><w:drawing>"
+           "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"" +
+           w + "\" cy=\"" + cy +
+           "\"/>"
+           "<wp:docPr id=\"" +
+           id +
+           "\" name=\"SceneBreak\"/>"
            "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
-           "<pic:nvPicPr><pic:cNvPr id=\"" + id + "\" name=\"SceneBreak\"/><pic:cNvPicPr/></pic:nvPicPr>"
+           "<pic:nvPicPr><pic:cNvPr id=\"" +
+           id +
+           "\" name=\"SceneBreak\"/><pic:cNvPicPr/></pic:nvPicPr>"
            "<pic:blipFill><a:blip r:embed=\"rId6\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
-           "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + w + "\" cy=\"" + cy + "\"/></a:xfrm>"
+           "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+           w + "\" cy=\"" + cy +
+           "\"/></a:xfrm>"
            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
            "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
 }
@@ -371,7 +383,10 @@ void DocxGenerator::_writeDelta(std::string& buffer, const std::optional<std::st
     // A line that cannot be read ends this text; the paragraphs before it stay.
     try {
         delta::walk(
-            *ops, [&](std::string_view text, const Json* attrs) { segs.push_back({std::string(text), attrs}); },
+            *ops,
+            [&](std::string_view text, const Json* attrs) {
+                segs.push_back({std::string(text), attrs});
+            },
             [&](const Json* attrs) { flush(attrs); });
         if (!segs.empty()) flush(nullptr);
     } catch (const ContentError&) {

@@ -44,8 +44,8 @@ std::string simplePage(const std::string& title, const std::string& body) {
 }
 
 std::string matterPage(const tessarine_client::FrontMatterPage& page) {
-    const std::string title = (page.title && !page.title->empty()) ? *page.title
-                                                                    : std::string(matterPageTypeName(page.pageType));
+    const std::string title =
+        (page.title && !page.title->empty()) ? *page.title : std::string(matterPageTypeName(page.pageType));
     return simplePage(title, "  " + EpubGenerator::_deltaToHtml(&page.content) + "\n");
 }
 
@@ -76,7 +76,8 @@ std::string containerXml() {
     std::string s(kXmlDecl);
     s += "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n";
     s += "  <rootfiles>\n";
-    s += "    <rootfile full-path=\"OEBPS/content.opf\"\n              media-type=\"application/oebps-package+xml\"/>\n";
+    s +=
+        "    <rootfile full-path=\"OEBPS/content.opf\"\n              media-type=\"application/oebps-package+xml\"/>\n";
     s += "  </rootfiles>\n</container>";
     return s;
 }
@@ -84,7 +85,8 @@ std::string containerXml() {
 std::string navXhtml(const std::string& bookTitle, const std::vector<tessarine_client::FrontMatterPage>& front,
                      const std::vector<NavEntry>& entries, const std::vector<tessarine_client::FrontMatterPage>& back) {
     std::string s(kXmlDecl);
-    s += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"\n      xmlns:epub=\"http://www.idpf.org/2007/ops\">\n";
+    s += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"\n      "
+         "xmlns:epub=\"http://www.idpf.org/2007/ops\">\n";
     s += "<head>\n  <title>" + EpubGenerator::_esc(bookTitle) + "</title>\n</head>\n<body>\n";
     s += "  <nav epub:type=\"toc\" id=\"toc\">\n    <h1>Contents</h1>\n    <ol>\n";
     auto item = [&](const std::string& href, const std::string& text) {
@@ -186,18 +188,19 @@ std::string contentOpf(const EpubInput& in, const std::string& bookTitle, const 
 }  // namespace
 
 std::string_view matterPageLabel(FrontMatterPageType type) {
-    static constexpr std::string_view kLabels[] = {
-        "Title Page", "Copyright", "Dedication", "Epigraph", "Table of Contents", "Foreword",
-        "Preface", "Acknowledgements", "Introduction", "Prologue", "Epilogue", "Afterword",
-        "About the Author", "Blank Page", "Custom"};
+    static constexpr std::string_view kLabels[] = {"Title Page",        "Copyright",  "Dedication", "Epigraph",
+                                                   "Table of Contents", "Foreword",   "Preface",    "Acknowledgements",
+                                                   "Introduction",      "Prologue",   "Epilogue",   "Afterword",
+                                                   "About the Author",  "Blank Page", "Custom"};
     const auto i = static_cast<std::size_t>(type);
     return i < std::size(kLabels) ? kLabels[i] : "Custom";
 }
 
 std::string_view matterPageTypeName(FrontMatterPageType type) {
-    static constexpr std::string_view kNames[] = {
-        "titlePage", "copyright", "dedication", "epigraph", "tableOfContents", "foreword", "preface",
-        "acknowledgements", "introduction", "prologue", "epilogue", "afterword", "aboutAuthor", "blank", "custom"};
+    static constexpr std::string_view kNames[] = {"titlePage",       "copyright", "dedication", "epigraph",
+                                                  "tableOfContents", "foreword",  "preface",    "acknowledgements",
+                                                  "introduction",    "prologue",  "epilogue",   "afterword",
+                                                  "aboutAuthor",     "blank",     "custom"};
     const auto i = static_cast<std::size_t>(type);
     return i < std::size(kNames) ? kNames[i] : "custom";
 }

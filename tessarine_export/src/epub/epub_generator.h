@@ -21,7 +21,7 @@ public:
 };
 
 struct EpubInput : BookExportInput {
-    QByteArray coverImage;                     // required
+    QByteArray coverImage;                      // required
     std::optional<std::string> coverMediaType;  // as declared; the bytes decide what is written
     std::optional<QDateTime> modified;          // dcterms:modified; now when none
 };
@@ -32,8 +32,8 @@ struct EpubGenerator {
     static QByteArray generate(const EpubInput& input);
 
     static std::string previewHtml(const tessarine_client::Book& book,
-                                   const std::vector<tessarine_client::Chapter>& chapters, const BookFormatSettings& format,
-                                   const SceneContents& sceneContents,
+                                   const std::vector<tessarine_client::Chapter>& chapters,
+                                   const BookFormatSettings& format, const SceneContents& sceneContents,
                                    const std::vector<tessarine_client::FrontMatterPage>& frontMatterPages = {},
                                    const std::vector<tessarine_client::BookPart>& parts = {});
 

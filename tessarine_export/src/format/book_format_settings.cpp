@@ -10,10 +10,8 @@ namespace tessarine_export {
 namespace {
 
 constexpr TrimSizeInfo kTrimSizes[] = {
-    {"5x8", 360, 576, "5\" \u00D7 8\""},
-    {"5.5x8.5", 396, 612, "5.5\" \u00D7 8.5\""},
-    {"6x9", 432, 648, "6\" \u00D7 9\""},
-    {"letter", 612, 792, "US Letter"},
+    {"5x8", 360, 576, "5\" \u00D7 8\""}, {"5.5x8.5", 396, 612, "5.5\" \u00D7 8.5\""},
+    {"6x9", 432, 648, "6\" \u00D7 9\""}, {"letter", 612, 792, "US Letter"},
     {"a4", 595.28, 841.89, "A4"},
 };
 
@@ -31,38 +29,54 @@ void takeGiven(const BookFont*& field, const BookFont* given) {
 std::string_view name(FormatTextAlign v) { return v == FormatTextAlign::left ? "left" : "justify"; }
 std::string_view name(ChapterHeadingStyle v) {
     switch (v) {
-    case ChapterHeadingStyle::uppercase: return "uppercase";
-    case ChapterHeadingStyle::smallCaps: return "smallCaps";
-    default: return "plain";
+        case ChapterHeadingStyle::uppercase:
+            return "uppercase";
+        case ChapterHeadingStyle::smallCaps:
+            return "smallCaps";
+        default:
+            return "plain";
     }
 }
 std::string_view name(HeadingAlign v) {
     switch (v) {
-    case HeadingAlign::left: return "left";
-    case HeadingAlign::right: return "right";
-    default: return "center";
+        case HeadingAlign::left:
+            return "left";
+        case HeadingAlign::right:
+            return "right";
+        default:
+            return "center";
     }
 }
 std::string_view name(ChapterNumberFormat v) {
     switch (v) {
-    case ChapterNumberFormat::word: return "word";
-    case ChapterNumberFormat::roman: return "roman";
-    case ChapterNumberFormat::none: return "none";
-    default: return "numeric";
+        case ChapterNumberFormat::word:
+            return "word";
+        case ChapterNumberFormat::roman:
+            return "roman";
+        case ChapterNumberFormat::none:
+            return "none";
+        default:
+            return "numeric";
     }
 }
 std::string_view name(SceneBreakStyle v) {
     switch (v) {
-    case SceneBreakStyle::ornament: return "ornament";
-    case SceneBreakStyle::custom: return "custom";
-    default: return "glyph";
+        case SceneBreakStyle::ornament:
+            return "ornament";
+        case SceneBreakStyle::custom:
+            return "custom";
+        default:
+            return "glyph";
     }
 }
 std::string_view name(RunningHeaderContent v) {
     switch (v) {
-    case RunningHeaderContent::chapter: return "chapter";
-    case RunningHeaderContent::none: return "none";
-    default: return "authorTitle";
+        case RunningHeaderContent::chapter:
+            return "chapter";
+        case RunningHeaderContent::none:
+            return "none";
+        default:
+            return "authorTitle";
     }
 }
 std::string_view name(PageNumberPosition v) {
@@ -70,11 +84,16 @@ std::string_view name(PageNumberPosition v) {
 }
 std::string_view name(TrimSize v) {
     switch (v) {
-    case TrimSize::s5x8: return "s5x8";
-    case TrimSize::s55x85: return "s55x85";
-    case TrimSize::s6x9: return "s6x9";
-    case TrimSize::a4: return "a4";
-    default: return "letter";
+        case TrimSize::s5x8:
+            return "s5x8";
+        case TrimSize::s55x85:
+            return "s55x85";
+        case TrimSize::s6x9:
+            return "s6x9";
+        case TrimSize::a4:
+            return "a4";
+        default:
+            return "letter";
     }
 }
 
@@ -87,14 +106,38 @@ std::string typedName(std::string_view type, std::string_view value) {
 }
 }  // namespace
 
-template <> std::string toString(FormatTextAlign v) { return typedName("FormatTextAlign", name(v)); }
-template <> std::string toString(ChapterHeadingStyle v) { return typedName("ChapterHeadingStyle", name(v)); }
-template <> std::string toString(HeadingAlign v) { return typedName("HeadingAlign", name(v)); }
-template <> std::string toString(ChapterNumberFormat v) { return typedName("ChapterNumberFormat", name(v)); }
-template <> std::string toString(SceneBreakStyle v) { return typedName("SceneBreakStyle", name(v)); }
-template <> std::string toString(RunningHeaderContent v) { return typedName("RunningHeaderContent", name(v)); }
-template <> std::string toString(PageNumberPosition v) { return typedName("PageNumberPosition", name(v)); }
-template <> std::string toString(TrimSize v) { return typedName("TrimSize", name(v)); }
+template <>
+std::string toString(FormatTextAlign v) {
+    return typedName("FormatTextAlign", name(v));
+}
+template <>
+std::string toString(ChapterHeadingStyle v) {
+    return typedName("ChapterHeadingStyle", name(v));
+}
+template <>
+std::string toString(HeadingAlign v) {
+    return typedName("HeadingAlign", name(v));
+}
+template <>
+std::string toString(ChapterNumberFormat v) {
+    return typedName("ChapterNumberFormat", name(v));
+}
+template <>
+std::string toString(SceneBreakStyle v) {
+    return typedName("SceneBreakStyle", name(v));
+}
+template <>
+std::string toString(RunningHeaderContent v) {
+    return typedName("RunningHeaderContent", name(v));
+}
+template <>
+std::string toString(PageNumberPosition v) {
+    return typedName("PageNumberPosition", name(v));
+}
+template <>
+std::string toString(TrimSize v) {
+    return typedName("TrimSize", name(v));
+}
 
 const TrimSizeInfo& trimSizeInfo(TrimSize size) { return kTrimSizes[static_cast<int>(size)]; }
 
@@ -161,7 +204,9 @@ BookFormatSettings BookFormatSettings::fromBookFormat(const tessarine_client::Bo
                             : hs == "smallCaps" ? ChapterHeadingStyle::smallCaps
                                                 : ChapterHeadingStyle::plain;
     const std::string& ha = f.chapterHeadingAlign;
-    s.chapterHeadingAlign = ha == "left" ? HeadingAlign::left : ha == "right" ? HeadingAlign::right : HeadingAlign::center;
+    s.chapterHeadingAlign = ha == "left"    ? HeadingAlign::left
+                            : ha == "right" ? HeadingAlign::right
+                                            : HeadingAlign::center;
     const std::string& nf = f.chapterNumberFormat;
     s.chapterNumberFormat = nf == "word"    ? ChapterNumberFormat::word
                             : nf == "roman" ? ChapterNumberFormat::roman

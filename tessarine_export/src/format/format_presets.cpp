@@ -12,10 +12,11 @@ std::vector<FormatPreset> buildPresets() {
     const BookFont* mono = &FontLibrary::liberationMono();
     std::vector<FormatPreset> all;
     all.reserve(8);
-    all.push_back({"classicFiction", "Classic (serif)",
-                   "Times-like serif, centered chapter titles \u2014 timeless.", base});
+    all.push_back(
+        {"classicFiction", "Classic (serif)", "Times-like serif, centered chapter titles \u2014 timeless.", base});
     all.push_back({"modern", "Modern (sans-serif)", "Helvetica-like, uppercase chapter titles \u2014 clean.",
-                   base.copyWith({.bodyFont = sans, .headingFont = sans,
+                   base.copyWith({.bodyFont = sans,
+                                  .headingFont = sans,
                                   .chapterHeadingStyle = ChapterHeadingStyle::uppercase,
                                   .sceneBreakGlyph = "\u2022 \u2022 \u2022"})});
     all.push_back({"elegant", "Elegant", "Serif with airy, small-caps chapter headings.",
@@ -48,8 +49,11 @@ std::vector<FormatPreset> buildPresets() {
                                   .sceneBreakGlyph = "* * *"})});
     all.push_back({"manuscript", "Manuscript (double-spaced)",
                    "Courier-like, double-spaced \u2014 standard submission format.",
-                   base.copyWith({.bodyFont = mono, .headingFont = mono, .lineHeight = 2.0,
-                                  .textAlign = FormatTextAlign::left, .sceneBreakGlyph = "#"})});
+                   base.copyWith({.bodyFont = mono,
+                                  .headingFont = mono,
+                                  .lineHeight = 2.0,
+                                  .textAlign = FormatTextAlign::left,
+                                  .sceneBreakGlyph = "#"})});
     return all;
 }
 
@@ -80,11 +84,9 @@ const FormatPreset& FormatPresets::byKey(std::string_view key) {
 
 const FormatPreset& FormatPresets::forGenre(std::optional<std::string_view> genre) {
     // Lower case as the studio's author sees it: full Unicode folding, then plain substring tests.
-    const std::string g = genre ? QString::fromUtf8(genre->data(), qsizetype(genre->size()))
-                                      .toLower()
-                                      .trimmed()
-                                      .toStdString()
-                                : std::string();
+    const std::string g =
+        genre ? QString::fromUtf8(genre->data(), qsizetype(genre->size())).toLower().trimmed().toStdString()
+              : std::string();
     if (g.empty()) return classicFiction();
     if (genreHas(g, "fantasy") || genreHas(g, "sci") || genreHas(g, "epic")) return fantasy();
     if (genreHas(g, "romance")) return romance();

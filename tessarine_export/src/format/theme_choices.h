@@ -11,7 +11,7 @@
 namespace tessarine_client {
 struct Book;
 struct BookFormat;
-}
+}  // namespace tessarine_client
 
 namespace tessarine_export {
 

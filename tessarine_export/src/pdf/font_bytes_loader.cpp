@@ -18,8 +18,7 @@ QByteArray RootBundleFontLoader::load(const QString& fileName) const {
         fileName.startsWith(QLatin1Char('.')))
         throw std::runtime_error("Font file not found: " + fileName.toStdString());
     QFile file(root_ + QStringLiteral("/fonts/") + fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Font file not found: " + fileName.toStdString());
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Font file not found: " + fileName.toStdString());
     return file.readAll();
 }
 

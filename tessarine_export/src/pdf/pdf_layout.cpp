@@ -170,10 +170,18 @@ LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     o.setTextDirection(Qt::LayoutDirectionAuto);
     switch (block.align) {
-    case TextAlign::left: o.setAlignment(Qt::AlignLeft); break;
-    case TextAlign::right: o.setAlignment(Qt::AlignRight); break;
-    case TextAlign::center: o.setAlignment(Qt::AlignHCenter); break;
-    case TextAlign::justify: o.setAlignment(Qt::AlignJustify); break;
+        case TextAlign::left:
+            o.setAlignment(Qt::AlignLeft);
+            break;
+        case TextAlign::right:
+            o.setAlignment(Qt::AlignRight);
+            break;
+        case TextAlign::center:
+            o.setAlignment(Qt::AlignHCenter);
+            break;
+        case TextAlign::justify:
+            o.setAlignment(Qt::AlignJustify);
+            break;
     }
     out.layout->setTextOption(o);
     out.layout->beginLayout();
@@ -212,8 +220,7 @@ QImage readFitted(const QByteArray& bytes, const QSizeF& boxPt, QSizeF* drawnPt)
         reader.setScaledSize(target);
     QImage image = reader.read();
     if (image.isNull()) return {};
-    if (image.width() > target.width() * 2)
-        image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.width() > target.width() * 2) image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
@@ -263,7 +270,8 @@ struct PdfDocument::Impl {
         if (recording) {
             const int start = line.textStart();
             const double a = line.cursorToX(start), b = line.cursorToX(start + line.textLength());
-            placed.append({pageIndex(), QRectF((x + std::min(a, b)) / K, yTop / K, std::abs(b - a) / K, line.height() / K),
+            placed.append({pageIndex(),
+                           QRectF((x + std::min(a, b)) / K, yTop / K, std::abs(b - a) / K, line.height() / K),
                            p.layout->text().mid(start, line.textLength())});
         }
     }
@@ -273,7 +281,8 @@ struct PdfDocument::Impl {
         const QTextLine line = p.cap->lineAt(0);
         line.draw(&painter, QPointF(x, yTop - raise));
         if (recording)
-            placed.append({pageIndex(), QRectF(x / K, (yTop - raise) / K, line.naturalTextWidth() / K, line.height() / K),
+            placed.append({pageIndex(),
+                           QRectF(x / K, (yTop - raise) / K, line.naturalTextWidth() / K, line.height() / K),
                            p.cap->text()});
     }
 
@@ -356,36 +365,42 @@ void PdfDocument::addCentredPage(const PageSetup& setup, const QList<Block>& col
     for (qsizetype i = 0; i < column.size(); ++i) {
         const Block& b = column[i];
         switch (b.kind) {
-        case Block::Kind::paragraph:
-            laid[i] = layOut(b, width, &d->writer);
-            total += (b.spaceBeforePt + b.spaceAfterPt) * K + paragraphHeight(laid[i]);
-            break;
-        case Block::Kind::image: total += d->imageBoxHeight(b, width); break;
-        default: total += b.heightPt * K; break;
+            case Block::Kind::paragraph:
+                laid[i] = layOut(b, width, &d->writer);
+                total += (b.spaceBeforePt + b.spaceAfterPt) * K + paragraphHeight(laid[i]);
+                break;
+            case Block::Kind::image:
+                total += d->imageBoxHeight(b, width);
+                break;
+            default:
+                total += b.heightPt * K;
+                break;
         }
     }
     double y = m.top() + std::max(0.0, (avail - total) / 2);
     for (qsizetype i = 0; i < column.size(); ++i) {
         const Block& b = column[i];
         switch (b.kind) {
-        case Block::Kind::paragraph:
-            y += b.spaceBeforePt * K;
-            d->drawLines(laid[i], m.left(), y);
-            y += paragraphHeight(laid[i]) + b.spaceAfterPt * K;
-            break;
-        case Block::Kind::image: {
-            const double h = d->imageBoxHeight(b, width);
-            d->drawImage(b.imageBytes, QRectF(m.left(), y, width, h));
-            y += h;
-            break;
-        }
-        case Block::Kind::rule:
-            d->painter.setPen(QPen(b.color, b.thicknessPt * K));
-            d->painter.drawLine(QPointF(m.left(), y + b.heightPt * K / 2),
-                                QPointF(m.left() + width - b.rightInsetPt * K, y + b.heightPt * K / 2));
-            y += b.heightPt * K;
-            break;
-        case Block::Kind::gap: y += b.heightPt * K; break;
+            case Block::Kind::paragraph:
+                y += b.spaceBeforePt * K;
+                d->drawLines(laid[i], m.left(), y);
+                y += paragraphHeight(laid[i]) + b.spaceAfterPt * K;
+                break;
+            case Block::Kind::image: {
+                const double h = d->imageBoxHeight(b, width);
+                d->drawImage(b.imageBytes, QRectF(m.left(), y, width, h));
+                y += h;
+                break;
+            }
+            case Block::Kind::rule:
+                d->painter.setPen(QPen(b.color, b.thicknessPt * K));
+                d->painter.drawLine(QPointF(m.left(), y + b.heightPt * K / 2),
+                                    QPointF(m.left() + width - b.rightInsetPt * K, y + b.heightPt * K / 2));
+                y += b.heightPt * K;
+                break;
+            case Block::Kind::gap:
+                y += b.heightPt * K;
+                break;
         }
     }
 }
@@ -397,61 +412,61 @@ void PdfDocument::addFlow(const PageSetup& setup, const QList<Block>& blocks, co
     newPage();
     for (const Block& b : blocks) {
         switch (b.kind) {
-        case Block::Kind::gap:
-            // Space that would open a page is dropped there.
-            if (s.pageEmpty) break;
-            s.y += b.heightPt * K;
-            break;
-        case Block::Kind::rule:
-            if (s.y + b.heightPt * K > s.bottom && !s.pageEmpty) newPage();
-            s.painter.setPen(QPen(b.color, b.thicknessPt * K));
-            s.painter.drawLine(QPointF(s.left, s.y + b.heightPt * K / 2),
-                               QPointF(s.left + s.width - b.rightInsetPt * K, s.y + b.heightPt * K / 2));
-            s.y += b.heightPt * K;
-            s.pageEmpty = false;
-            break;
-        case Block::Kind::image: {
-            const double h = s.imageBoxHeight(b, s.width);
-            if (s.y + h > s.bottom && !s.pageEmpty) newPage();
-            s.drawImage(b.imageBytes, QRectF(s.left, s.y, s.width, h));
-            s.y += h;
-            s.pageEmpty = false;
-            break;
-        }
-        case Block::Kind::paragraph: {
-            if (!s.pageEmpty) s.y += b.spaceBeforePt * K;
-            const LaidParagraph p = layOut(b, s.width, &s.writer);
-            const int n = p.layout->lineCount();
-            const double raise = b.dropCap ? b.dropCap->raisePt * K : 0;
-            int capPage = -1;
-            double capBottom = 0;
-            for (int i = 0; i < n; ++i) {
-                const QTextLine line = p.layout->lineAt(i);
-                double need = line.height();
-                if (i == 0 && p.cap) need = std::max(need, p.capHeight - raise);
-                if (s.y + need > s.bottom && !s.pageEmpty) newPage();
-                if (i == 0 && p.cap) {
+            case Block::Kind::gap:
+                // Space that would open a page is dropped there.
+                if (s.pageEmpty) break;
+                s.y += b.heightPt * K;
+                break;
+            case Block::Kind::rule:
+                if (s.y + b.heightPt * K > s.bottom && !s.pageEmpty) newPage();
+                s.painter.setPen(QPen(b.color, b.thicknessPt * K));
+                s.painter.drawLine(QPointF(s.left, s.y + b.heightPt * K / 2),
+                                   QPointF(s.left + s.width - b.rightInsetPt * K, s.y + b.heightPt * K / 2));
+                s.y += b.heightPt * K;
+                s.pageEmpty = false;
+                break;
+            case Block::Kind::image: {
+                const double h = s.imageBoxHeight(b, s.width);
+                if (s.y + h > s.bottom && !s.pageEmpty) newPage();
+                s.drawImage(b.imageBytes, QRectF(s.left, s.y, s.width, h));
+                s.y += h;
+                s.pageEmpty = false;
+                break;
+            }
+            case Block::Kind::paragraph: {
+                if (!s.pageEmpty) s.y += b.spaceBeforePt * K;
+                const LaidParagraph p = layOut(b, s.width, &s.writer);
+                const int n = p.layout->lineCount();
+                const double raise = b.dropCap ? b.dropCap->raisePt * K : 0;
+                int capPage = -1;
+                double capBottom = 0;
+                for (int i = 0; i < n; ++i) {
+                    const QTextLine line = p.layout->lineAt(i);
+                    double need = line.height();
+                    if (i == 0 && p.cap) need = std::max(need, p.capHeight - raise);
+                    if (s.y + need > s.bottom && !s.pageEmpty) newPage();
+                    if (i == 0 && p.cap) {
+                        s.drawCap(p, s.left, s.y, raise);
+                        capPage = s.pageIndex();
+                        capBottom = s.y + p.capHeight;
+                    }
+                    s.drawLine(p, line, s.left, s.y);
+                    s.y += line.height();
+                    if (i + 1 < n) s.y += p.lineSpacing;
+                    s.pageEmpty = false;
+                }
+                if (n == 0 && p.cap) {
+                    if (s.y + p.capHeight > s.bottom && !s.pageEmpty) newPage();
                     s.drawCap(p, s.left, s.y, raise);
                     capPage = s.pageIndex();
                     capBottom = s.y + p.capHeight;
+                    s.pageEmpty = false;
                 }
-                s.drawLine(p, line, s.left, s.y);
-                s.y += line.height();
-                if (i + 1 < n) s.y += p.lineSpacing;
-                s.pageEmpty = false;
+                // The cap's row is as tall as the cap where the paragraph is shorter.
+                if (capPage == s.pageIndex() && s.y < capBottom) s.y = capBottom;
+                s.y += b.spaceAfterPt * K;
+                break;
             }
-            if (n == 0 && p.cap) {
-                if (s.y + p.capHeight > s.bottom && !s.pageEmpty) newPage();
-                s.drawCap(p, s.left, s.y, raise);
-                capPage = s.pageIndex();
-                capBottom = s.y + p.capHeight;
-                s.pageEmpty = false;
-            }
-            // The cap's row is as tall as the cap where the paragraph is shorter.
-            if (capPage == s.pageIndex() && s.y < capBottom) s.y = capBottom;
-            s.y += b.spaceAfterPt * K;
-            break;
-        }
         }
     }
 }

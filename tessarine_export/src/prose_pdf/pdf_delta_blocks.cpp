@@ -146,10 +146,9 @@ QList<Block> PdfGenerator::_deltaToWidgets(const std::optional<std::string>& con
 
 QString PdfGenerator::_romanize(int n) {
     if (n < 1) return QString::number(n);
-    static constexpr std::pair<int, const char*> kPairs[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                             {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                             {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                             {1, "i"}};
+    static constexpr std::pair<int, const char*> kPairs[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
     QString out;
     for (const auto& [value, symbol] : kPairs)
         while (n >= value) {

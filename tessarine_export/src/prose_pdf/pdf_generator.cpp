@@ -46,14 +46,11 @@ TextStyle style(const PdfFacePtr& face, double size) {
 
 }  // namespace
 
-ProsePdfResult PdfGenerator::generateResult(const std::optional<QString>& authorName,
-                                            const tessarine_client::Book& book, const std::vector<Chapter>& chapters,
-                                            const BookFormatSettings& format,
-                                            const std::vector<tessarine_client::FrontMatterPage>& matterPages,
-                                            bool includeCover, const std::vector<BookPart>& parts,
-                                            const std::optional<QByteArray>& sceneBreakImage,
-                                            const SceneContents& sceneContents,
-                                            const std::optional<QByteArray>& coverImageBytes, const Options& options) {
+ProsePdfResult PdfGenerator::generateResult(
+    const std::optional<QString>& authorName, const tessarine_client::Book& book, const std::vector<Chapter>& chapters,
+    const BookFormatSettings& format, const std::vector<tessarine_client::FrontMatterPage>& matterPages,
+    bool includeCover, const std::vector<BookPart>& parts, const std::optional<QByteArray>& sceneBreakImage,
+    const SceneContents& sceneContents, const std::optional<QByteArray>& coverImageBytes, const Options& options) {
     static const RootBundleFontLoader packaged;
     const FontBytesLoader& fonts = options.fonts ? *options.fonts : packaged;
     const QString author = authorName.value_or(QString());
@@ -75,9 +72,9 @@ ProsePdfResult PdfGenerator::generateResult(const std::optional<QString>& author
 
     const QSizeF pageSize(widthPt(format.trimSize), heightPt(format.trimSize));
     const bool mirror = format.mirrorMargins;
-    const QMarginsF content = mirror ? QMarginsF(format.marginInsidePt, format.marginTopPt, format.marginOutsidePt,
-                                                 format.marginBottomPt)
-                                     : QMarginsF(72, 72, 72, 72);
+    const QMarginsF content =
+        mirror ? QMarginsF(format.marginInsidePt, format.marginTopPt, format.marginOutsidePt, format.marginBottomPt)
+               : QMarginsF(72, 72, 72, 72);
     // The inside margin lies at the binding: left on odd pages, right on even ones. The line width
     // is the same on both, so the text breaks the same way.
     const PageMarginsBuilder marginsFor = [&](int pageIndex) {
@@ -86,7 +83,8 @@ ProsePdfResult PdfGenerator::generateResult(const std::optional<QString>& author
     };
     const PageSetup contentPage{pageSize, content};
 
-    const TextAlign paragraphAlign = format.textAlign == FormatTextAlign::justify ? TextAlign::justify : TextAlign::left;
+    const TextAlign paragraphAlign =
+        format.textAlign == FormatTextAlign::justify ? TextAlign::justify : TextAlign::left;
     const double baseSize = format.baseFontSizePt;
     const double lineHeight = format.lineHeight;
     TextStyle base = style(body, baseSize);
@@ -117,8 +115,7 @@ ProsePdfResult PdfGenerator::generateResult(const std::optional<QString>& author
         if (book.subtitle && !book.subtitle->empty())
             column << Block::gap(12) << Block::text(qs(book.subtitle), style(bodyItalic, 16), TextAlign::center);
         if (!author.isEmpty())
-            column << Block::gap(32)
-                   << Block::text(QStringLiteral("by ") + author, style(body, 14), TextAlign::center);
+            column << Block::gap(32) << Block::text(QStringLiteral("by ") + author, style(body, 14), TextAlign::center);
         doc.addCentredPage(PageSetup{pageSize, QMarginsF(72, 72, 72, 72)}, column);
     }
 
@@ -168,10 +165,11 @@ ProsePdfResult PdfGenerator::generateResult(const std::optional<QString>& author
                 return chapter->partId && p.id == *chapter->partId;
             });
             if (part != parts.end()) {
-                QList<Block> column{Block::text(QString::fromStdString(part->title), style(headingBold, 26),
-                                                TextAlign::center)};
+                QList<Block> column{
+                    Block::text(QString::fromStdString(part->title), style(headingBold, 26), TextAlign::center)};
                 if (part->subtitle && !part->subtitle->empty())
-                    column << Block::gap(12) << Block::text(qs(part->subtitle), style(bodyItalic, 15), TextAlign::center);
+                    column << Block::gap(12)
+                           << Block::text(qs(part->subtitle), style(bodyItalic, 15), TextAlign::center);
                 doc.addCentredPage(PageSetup{pageSize, marginsFor(doc.pageCount())}, column);
             }
         }
@@ -212,8 +210,8 @@ ProsePdfResult PdfGenerator::generateResult(const std::optional<QString>& author
             blocks << Block::gap(20) << Block::rule(16, 0.5, 200)
                    << Block::text(QStringLiteral("Notes"), style(headingBold, 12), TextAlign::left) << Block::gap(6);
             for (qsizetype n = 0; n < footnotes.size(); ++n)
-                blocks << Block::paragraph({Span{QStringLiteral("%1. %2").arg(n + 1).arg(footnotes[n]), style(body, 10)}},
-                                           TextAlign::left, 3);
+                blocks << Block::paragraph(
+                    {Span{QStringLiteral("%1. %2").arg(n + 1).arg(footnotes[n]), style(body, 10)}}, TextAlign::left, 3);
         }
 
         std::optional<int> firstPage;
@@ -224,11 +222,14 @@ ProsePdfResult PdfGenerator::generateResult(const std::optional<QString>& author
             if (page == *firstPage) return std::nullopt;
             QString text;
             switch (format.runningHeaderContent) {
-            case RunningHeaderContent::authorTitle:
-                text = page % 2 == 1 || author.isEmpty() ? title : author;
-                break;
-            case RunningHeaderContent::chapter: text = chapterTitle; break;
-            case RunningHeaderContent::none: return std::nullopt;
+                case RunningHeaderContent::authorTitle:
+                    text = page % 2 == 1 || author.isEmpty() ? title : author;
+                    break;
+                case RunningHeaderContent::chapter:
+                    text = chapterTitle;
+                    break;
+                case RunningHeaderContent::none:
+                    return std::nullopt;
             }
             return PageText{text, headerStyle, TextAlign::center, 8};
         };

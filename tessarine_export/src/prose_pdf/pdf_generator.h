@@ -42,8 +42,7 @@ class PdfGenerator {
 public:
     using Options = PdfGeneratorOptions;
 
-    static ProsePdfResult generateResult(const std::optional<QString>& authorName,
-                                         const tessarine_client::Book& book,
+    static ProsePdfResult generateResult(const std::optional<QString>& authorName, const tessarine_client::Book& book,
                                          const std::vector<tessarine_client::Chapter>& chapters,
                                          const BookFormatSettings& format,
                                          const std::vector<tessarine_client::FrontMatterPage>& matterPages,
@@ -55,18 +54,16 @@ public:
 
     // The blocks of one Delta JSON text; malformed content gives none. Footnotes of a text that
     // reads through are appended to `footnotes` and marked by their number in the list.
-    static QList<pdf::Block> _deltaToWidgets(const std::optional<std::string>& content,
-                                             pdf::TextAlign paragraphAlign, const pdf::TextStyle& base,
-                                             const pdf::TextStyle& boldItalic, const pdf::TextStyle& bold,
-                                             const pdf::PdfFacePtr& headingFace, double baseSize,
-                                             double lineHeight, const pdf::TextStyle& italic,
+    static QList<pdf::Block> _deltaToWidgets(const std::optional<std::string>& content, pdf::TextAlign paragraphAlign,
+                                             const pdf::TextStyle& base, const pdf::TextStyle& boldItalic,
+                                             const pdf::TextStyle& bold, const pdf::PdfFacePtr& headingFace,
+                                             double baseSize, double lineHeight, const pdf::TextStyle& italic,
                                              const std::optional<PdfDropCap>& dropCap = std::nullopt,
                                              QStringList* footnotes = nullptr);
 
     // One run: its text in the style its "bold", "italic", "underline" and "strike" ask for.
     static pdf::Span _span(const QString& text, const nlohmann::ordered_json* attributes, const pdf::TextStyle& base,
-                           const pdf::TextStyle& bold, const pdf::TextStyle& italic,
-                           const pdf::TextStyle& boldItalic);
+                           const pdf::TextStyle& bold, const pdf::TextStyle& italic, const pdf::TextStyle& boldItalic);
 
     // Lower-case roman numeral; below 1, the decimal text.
     static QString _romanize(int n);

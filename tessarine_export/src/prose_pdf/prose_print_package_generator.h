@@ -29,8 +29,8 @@ private:
 // archive cannot be written.
 class ProsePrintPackageGenerator {
 public:
-    static QByteArray generate(const QByteArray& interiorPdf, const QByteArray& coverPdf,
-                               const QString& preflightJson, const QString& title);
+    static QByteArray generate(const QByteArray& interiorPdf, const QByteArray& coverPdf, const QString& preflightJson,
+                               const QString& title);
 
     static void _requirePdf(const QByteArray& bytes, const QString& name);
     static QString _sanitizeTitle(const QString& title);

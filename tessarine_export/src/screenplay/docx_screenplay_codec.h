@@ -14,24 +14,24 @@ namespace tessarine_export {
 // Reads and writes screenplays as Word documents: one paragraph style per element type.
 class DocxScreenplayCodec {
 public:
-  DocxScreenplayCodec() = delete;
+    DocxScreenplayCodec() = delete;
 
-  // Empty with the archive's or the XML reader's error in *error when the bytes are not a
-  // readable archive or the main part is not well-formed. An archive without a main part
-  // reads as an empty script.
-  static std::optional<ScriptDocument> decode(const QByteArray& bytes, QString* error = nullptr);
-  // Reads the text of a main document part; ids "docx-1", "docx-2", … count the blocks kept.
-  static std::optional<ScriptDocument> decodeXml(const QString& xml, QString* error = nullptr);
+    // Empty with the archive's or the XML reader's error in *error when the bytes are not a
+    // readable archive or the main part is not well-formed. An archive without a main part
+    // reads as an empty script.
+    static std::optional<ScriptDocument> decode(const QByteArray& bytes, QString* error = nullptr);
+    // Reads the text of a main document part; ids "docx-1", "docx-2", … count the blocks kept.
+    static std::optional<ScriptDocument> decodeXml(const QString& xml, QString* error = nullptr);
 
-  // Never fails.
-  static QByteArray encode(const ScriptDocument& document, const QString& title = {});
-  // The package's parts in archive order: name and UTF-8 bytes.
-  static QList<std::pair<QString, QByteArray>> packageParts(const ScriptDocument& document, const QString& title);
+    // Never fails.
+    static QByteArray encode(const ScriptDocument& document, const QString& title = {});
+    // The package's parts in archive order: name and UTF-8 bytes.
+    static QList<std::pair<QString, QByteArray>> packageParts(const ScriptDocument& document, const QString& title);
 
-  // The element type of a paragraph from its style (lower case) and text.
-  static ScriptElementType typeFor(const QString& style, QStringView text);
-  // The style id an element type is written with.
-  static QString styleIdFor(ScriptElementType type);
+    // The element type of a paragraph from its style (lower case) and text.
+    static ScriptElementType typeFor(const QString& style, QStringView text);
+    // The style id an element type is written with.
+    static QString styleIdFor(ScriptElementType type);
 };
 
 }  // namespace tessarine_export

@@ -8,12 +8,12 @@ namespace tessarine_export {
 // "## " cue, "> " dialogue, "@ " transition, "(…)" parenthetical, anything else action.
 class MarkdownScreenplayCodec {
 public:
-  MarkdownScreenplayCodec() = delete;
+    MarkdownScreenplayCodec() = delete;
 
-  // Any text reads as some screen-profile document with ids "md-1", "md-2", …; never fails.
-  static ScriptDocument decode(const QString& text);
-  // Never fails; writes no title.
-  static QString encode(const ScriptDocument& document);
+    // Any text reads as some screen-profile document with ids "md-1", "md-2", …; never fails.
+    static ScriptDocument decode(const QString& text);
+    // Never fails; writes no title.
+    static QString encode(const ScriptDocument& document);
 };
 
 }  // namespace tessarine_export

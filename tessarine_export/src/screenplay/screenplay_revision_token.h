@@ -9,9 +9,9 @@ namespace tessarine_export {
 
 // The three fields of a server block that the revision token covers.
 struct ScreenplayRevisionBlock {
-  QString elementType;
-  QString text;
-  std::optional<QString> metadataJson;
+    QString elementType;
+    QString text;
+    std::optional<QString> metadataJson;
 };
 
 // Compact JSON of the blocks' fields, written from the UTF-16 texts: non-ASCII as itself,

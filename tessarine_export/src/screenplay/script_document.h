@@ -14,18 +14,18 @@ namespace tessarine_export {
 
 // The order is the index; code switching on the type relies on it.
 enum class ScriptElementType {
-  sceneHeading,
-  action,
-  character,
-  dialogue,
-  parenthetical,
-  transition,
-  shot,
-  centeredText,
-  act,
-  scene,
-  stageDirection,
-  songLyric,
+    sceneHeading,
+    action,
+    character,
+    dialogue,
+    parenthetical,
+    transition,
+    shot,
+    centeredText,
+    act,
+    scene,
+    stageDirection,
+    songLyric,
 };
 inline constexpr int kScriptElementTypeCount = 12;
 
@@ -40,8 +40,8 @@ QString scriptTextAlignName(ScriptTextAlign align);
 
 // sceneHeading, scene and act open a scene.
 constexpr bool isSceneOpening(ScriptElementType type) {
-  return type == ScriptElementType::sceneHeading || type == ScriptElementType::scene ||
-         type == ScriptElementType::act;
+    return type == ScriptElementType::sceneHeading || type == ScriptElementType::scene ||
+           type == ScriptElementType::act;
 }
 
 // Per-element metadata: a JSON object, shared between copies and never changed in place.
@@ -56,39 +56,38 @@ bool metadataEquals(const nlohmann::ordered_json& a, const nlohmann::ordered_jso
 std::size_t metadataHash(const nlohmann::ordered_json& value);
 
 struct ScriptBlockChanges {
-  std::optional<QString> id;
-  std::optional<ScriptElementType> type;
-  std::optional<QString> text;
-  ScriptMetadata metadata;  // null keeps the old map
+    std::optional<QString> id;
+    std::optional<ScriptElementType> type;
+    std::optional<QString> text;
+    ScriptMetadata metadata;  // null keeps the old map
 };
 
 // One element of a script. Immutable; copies share one body, so document lists and undo
 // snapshots copy pointers, never elements.
 class ScriptBlock {
 public:
-  ScriptBlock(QString id, ScriptElementType type, QString text,
-              ScriptMetadata metadata = emptyScriptMetadata());
+    ScriptBlock(QString id, ScriptElementType type, QString text, ScriptMetadata metadata = emptyScriptMetadata());
 
-  const QString& id() const { return d_->id; }
-  ScriptElementType type() const { return d_->type; }
-  const QString& text() const { return d_->text; }
-  const nlohmann::ordered_json& metadata() const { return *d_->metadata; }
-  const ScriptMetadata& metadataPtr() const { return d_->metadata; }
+    const QString& id() const { return d_->id; }
+    ScriptElementType type() const { return d_->type; }
+    const QString& text() const { return d_->text; }
+    const nlohmann::ordered_json& metadata() const { return *d_->metadata; }
+    const ScriptMetadata& metadataPtr() const { return d_->metadata; }
 
-  ScriptBlock copyWith(const ScriptBlockChanges& changes = {}) const;
+    ScriptBlock copyWith(const ScriptBlockChanges& changes = {}) const;
 
-  friend bool operator==(const ScriptBlock& a, const ScriptBlock& b);
-  std::size_t hash() const;
-  QString toString() const;
+    friend bool operator==(const ScriptBlock& a, const ScriptBlock& b);
+    std::size_t hash() const;
+    QString toString() const;
 
 private:
-  struct Data {
-    QString id;
-    ScriptElementType type;
-    QString text;
-    ScriptMetadata metadata;
-  };
-  std::shared_ptr<const Data> d_;
+    struct Data {
+        QString id;
+        ScriptElementType type;
+        QString text;
+        ScriptMetadata metadata;
+    };
+    std::shared_ptr<const Data> d_;
 };
 
 using ScriptBlocks = QList<ScriptBlock>;
@@ -96,32 +95,30 @@ using ScriptBlocks = QList<ScriptBlock>;
 // A whole script: its profile and its elements in script order. Every change builds a new one.
 class ScriptDocument {
 public:
-  ScriptDocument(ScriptFormatProfile profile = ScriptFormatProfile::screen, ScriptBlocks blocks = {})
-      : profile_(profile), blocks_(std::move(blocks)) {}
+    ScriptDocument(ScriptFormatProfile profile = ScriptFormatProfile::screen, ScriptBlocks blocks = {})
+        : profile_(profile), blocks_(std::move(blocks)) {}
 
-  ScriptFormatProfile profile() const { return profile_; }
-  const ScriptBlocks& blocks() const { return blocks_; }
+    ScriptFormatProfile profile() const { return profile_; }
+    const ScriptBlocks& blocks() const { return blocks_; }
 
-  ScriptDocument copyWithBlocks(ScriptBlocks blocks) const {
-    return ScriptDocument(profile_, std::move(blocks));
-  }
+    ScriptDocument copyWithBlocks(ScriptBlocks blocks) const { return ScriptDocument(profile_, std::move(blocks)); }
 
-  friend bool operator==(const ScriptDocument& a, const ScriptDocument& b);
-  std::size_t hash() const;
-  QString toString() const;
+    friend bool operator==(const ScriptDocument& a, const ScriptDocument& b);
+    std::size_t hash() const;
+    QString toString() const;
 
 private:
-  ScriptFormatProfile profile_;
-  ScriptBlocks blocks_;
+    ScriptFormatProfile profile_;
+    ScriptBlocks blocks_;
 };
 
 }  // namespace tessarine_export
 
 template <>
 struct std::hash<tessarine_export::ScriptBlock> {
-  std::size_t operator()(const tessarine_export::ScriptBlock& b) const { return b.hash(); }
+    std::size_t operator()(const tessarine_export::ScriptBlock& b) const { return b.hash(); }
 };
 template <>
 struct std::hash<tessarine_export::ScriptDocument> {
-  std::size_t operator()(const tessarine_export::ScriptDocument& d) const { return d.hash(); }
+    std::size_t operator()(const tessarine_export::ScriptDocument& d) const { return d.hash(); }
 };

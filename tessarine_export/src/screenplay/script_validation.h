@@ -8,23 +8,23 @@ namespace tessarine_export {
 
 // One finding of the script check.
 struct ScriptValidationIssue {
-  QString code;  // "dialogue_without_character", "no_fdx_mapping" or "missing_scene_heading"
-  QString message;
-  QString blockId;
+    QString code;  // "dialogue_without_character", "no_fdx_mapping" or "missing_scene_heading"
+    QString message;
+    QString blockId;
 
-  friend bool operator==(const ScriptValidationIssue&, const ScriptValidationIssue&) = default;
-  std::size_t hash() const;
-  QString toString() const;
+    friend bool operator==(const ScriptValidationIssue&, const ScriptValidationIssue&) = default;
+    std::size_t hash() const;
+    QString toString() const;
 };
 
 struct ScreenplayStatistics {
-  int sceneCount = 0;
-  int characterCount = 0;
-  int dialogueCount = 0;
-  int wordCount = 0;
-  int estimatedPages = 0;
+    int sceneCount = 0;
+    int characterCount = 0;
+    int dialogueCount = 0;
+    int wordCount = 0;
+    int estimatedPages = 0;
 
-  friend bool operator==(const ScreenplayStatistics&, const ScreenplayStatistics&) = default;
+    friend bool operator==(const ScreenplayStatistics&, const ScreenplayStatistics&) = default;
 };
 
 // The label of a type in the check's messages ("Scene heading", "Song/lyric", …).

@@ -63,8 +63,10 @@ inline BookExportInput emptyBook() {
     return in;
 }
 
-inline const char* kHostile = "A & B < C > D \"q\" 'a' \x01\x02 \xE2\x80\xAE" "RTL \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
-                              "e\xCC\x81\xCC\x81 \xEF\xBF\xBF \xF0\x9F\x93\x9A";
+inline const char* kHostile =
+    "A & B < C > D \"q\" 'a' \x01\x02 \xE2\x80\xAE"
+    "RTL \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+    "e\xCC\x81\xCC\x81 \xEF\xBF\xBF \xF0\x9F\x93\x9A";
 
 // Parts split by an unparted chapter, footnotes in matter pages and scenes, blank titles, hostile text.
 inline BookExportInput richBook() {
@@ -84,12 +86,14 @@ inline BookExportInput richBook() {
     in.parts = {p1, p2};
 
     Chapter c1 = chapter("Chapter & One", 1, p1.id);
-    addScene(in, c1,
-             R"([{"insert":"Once upon a time there "},{"insert":"was","attributes":{"bold":true,"italic":true,"footnote":"A note & more"}},{"insert":" a tale.\nSecond "},{"insert":"line","attributes":{"footnote":"Second <note>"}},{"insert":"\n","attributes":{"align":"center"}}])");
+    addScene(
+        in, c1,
+        R"([{"insert":"Once upon a time there "},{"insert":"was","attributes":{"bold":true,"italic":true,"footnote":"A note & more"}},{"insert":" a tale.\nSecond "},{"insert":"line","attributes":{"footnote":"Second <note>"}},{"insert":"\n","attributes":{"align":"center"}}])");
     addScene(in, c1, R"([{"insert":"Scene two"},{"insert":"x","attributes":{"footnote":"third"}},{"insert":"\n"}])");
     addScene(in, c1, std::nullopt);
     Chapter c2 = chapter("", 2, p1.id);  // blank title
-    addScene(in, c2, R"([{"insert":"Heading"},{"insert":"\n","attributes":{"header":2}},{"insert":"After the heading.\n"}])");
+    addScene(in, c2,
+             R"([{"insert":"Heading"},{"insert":"\n","attributes":{"header":2}},{"insert":"After the heading.\n"}])");
     Chapter c3 = chapter("Interlude", 3);  // no part: splits part one
     addScene(in, c3, "not json at all");
     addScene(in, c3, R"({"insert":"an object"})");

@@ -220,12 +220,15 @@ TEST(BookFormatSettingsTest, CopyWithChangesOnlyWhatIsGiven) {
     EXPECT_EQ(withKey.copyWith({.dropCapFont = nullptr}).dropCapFont->key, "lora");
     EXPECT_EQ(withKey.copyWith({}).sceneBreakOrnamentKey, "star");
 
-    const BookFormatSettings print = base.copyWith({.marginTopPt = 72, .marginBottomPt = 72, .marginInsidePt = 90,
-                                            .marginOutsidePt = 54, .mirrorMargins = true,
-                                            .runningHeaderEnabled = true,
-                                            .runningHeaderContent = RunningHeaderContent::authorTitle,
-                                            .pageNumberPosition = PageNumberPosition::footerOuter,
-                                            .frontMatterRomanNumerals = true});
+    const BookFormatSettings print = base.copyWith({.marginTopPt = 72,
+                                                    .marginBottomPt = 72,
+                                                    .marginInsidePt = 90,
+                                                    .marginOutsidePt = 54,
+                                                    .mirrorMargins = true,
+                                                    .runningHeaderEnabled = true,
+                                                    .runningHeaderContent = RunningHeaderContent::authorTitle,
+                                                    .pageNumberPosition = PageNumberPosition::footerOuter,
+                                                    .frontMatterRomanNumerals = true});
     EXPECT_EQ(print.marginInsidePt, 90);
     EXPECT_EQ(print.marginOutsidePt, 54);
     EXPECT_TRUE(print.mirrorMargins);

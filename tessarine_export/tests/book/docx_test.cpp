@@ -58,9 +58,11 @@ TEST(DocxUnitsTest, TextRunsAndParagraphs) {
     DocxGenerator::RunStyle st;
     st.bold = st.italic = st.underline = true;
     st.hp = 40;
-    EXPECT_EQ(run("x", st), "<w:r><w:rPr><w:rFonts w:ascii=\"F\" w:hAnsi=\"F\" w:cs=\"F\"/><w:b/><w:i/>"
-                            "<w:sz w:val=\"40\"/><w:szCs w:val=\"40\"/><w:u w:val=\"single\"/></w:rPr><w:t>x</w:t></w:r>");
-    EXPECT_EQ(DocxGenerator::_spacing(360, 240, 240), "<w:spacing w:line=\"360\" w:lineRule=\"auto\" w:before=\"240\" w:after=\"240\"/>");
+    EXPECT_EQ(run("x", st),
+              "<w:r><w:rPr><w:rFonts w:ascii=\"F\" w:hAnsi=\"F\" w:cs=\"F\"/><w:b/><w:i/>"
+              "<w:sz w:val=\"40\"/><w:szCs w:val=\"40\"/><w:u w:val=\"single\"/></w:rPr><w:t>x</w:t></w:r>");
+    EXPECT_EQ(DocxGenerator::_spacing(360, 240, 240),
+              "<w:spacing w:line=\"360\" w:lineRule=\"auto\" w:before=\"240\" w:after=\"240\"/>");
     EXPECT_EQ(DocxGenerator::_pageBreak(), "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
 }
 
@@ -74,13 +76,15 @@ TEST(DocxUnitsTest, DeltaWriterTable) {
         {"justify", R"J([{"insert":"x"},{"insert":"\n","attributes":{"align":"justify"}}])J",
          DocxGenerator::_para("both", 360, run("x"))},
         {"no align", R"J([{"insert":"x\n"}])J", DocxGenerator::_para("left", 360, run("x"))},
-        {"empty line", R"J([{"insert":"\n","attributes":{"align":"center"}}])J", DocxGenerator::_para("center", 360, "")},
+        {"empty line", R"J([{"insert":"\n","attributes":{"align":"center"}}])J",
+         DocxGenerator::_para("center", 360, "")},
         {"header 4", R"J([{"insert":"H"},{"insert":"\n","attributes":{"header":4}}])J",
          DocxGenerator::_para("left", 240, run("H", {.bold = true, .hp = 28}), 120)},
         {"header 1", R"J([{"insert":"H"},{"insert":"\n","attributes":{"header":1}}])J",
          DocxGenerator::_para("left", 240, run("H", {.bold = true, .hp = 40}), 120)},
         {"empty header", R"J([{"insert":"\n","attributes":{"header":2}}])J", DocxGenerator::_para("left", 240, "")},
-        {"header as text stops the text", R"J([{"insert":"a\nb"},{"insert":"\n","attributes":{"header":"2"}},{"insert":"c\n"}])J",
+        {"header as text stops the text",
+         R"J([{"insert":"a\nb"},{"insert":"\n","attributes":{"header":"2"}},{"insert":"c\n"}])J",
          DocxGenerator::_para("left", 360, run("a"))},
         {"not JSON", "[", ""},
         {"strike and underline", R"J([{"insert":"s","attributes":{"strike":true,"underline":true}},{"insert":"\n"}])J",
@@ -107,7 +111,8 @@ TEST(DocxUnitsTest, DropCapTakesTheFirstGraphemeAndPassesOverHeadings) {
 
 TEST(DocxUnitsTest, RunInWordsInSmallCaps) {
     std::vector<std::string> notes;
-    EXPECT_EQ(write(R"J([{"insert":"two words","attributes":{"bold":true,"underline":true}},{"insert":"\n"}])J", notes, {}, 3),
+    EXPECT_EQ(write(R"J([{"insert":"two words","attributes":{"bold":true,"underline":true}},{"insert":"\n"}])J", notes,
+                    {}, 3),
               DocxGenerator::_para("left", 360, run("two words", {.bold = true, .smallCaps = true})));
     EXPECT_EQ(write(R"J([{"insert":"one two three four\n"}])J", notes, {}, 2),
               DocxGenerator::_para("left", 360, run("one two", {.smallCaps = true}) + run(" three four")));
@@ -210,16 +215,24 @@ TEST(DocxPackageTest, PartsAreWellFormedAndOfficeOpensTheFile) {
     const QString docx = dir.filePath(QStringLiteral("book.docx"));
     ASSERT_TRUE(writeFile(docx, bytes));
     const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
-    const book_test::Run conv = book_test::run(soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                                              QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                                              dir.path(), docx});
+    const book_test::Run conv = book_test::run(
+        soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                  QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), docx});
     const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
     ASSERT_TRUE(QFile::exists(pdf)) << conv.output.toStdString();
     const book_test::Run text = book_test::run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     const std::string t = text.output.toStdString();
-    const std::vector<std::string> order = {"All rights reserved.", "For you", "Part One & <Two>", "CHAPTER & ONE",
-                                            "time there was", "CHAPTER 2", "INTERLUDE", "BACK IN PART ONE", "Part 3",
-                                            "ORPHAN PART", "About me."};
+    const std::vector<std::string> order = {"All rights reserved.",
+                                            "For you",
+                                            "Part One & <Two>",
+                                            "CHAPTER & ONE",
+                                            "time there was",
+                                            "CHAPTER 2",
+                                            "INTERLUDE",
+                                            "BACK IN PART ONE",
+                                            "Part 3",
+                                            "ORPHAN PART",
+                                            "About me."};
     std::size_t at = 0;
     for (const std::string& s : order) {
         const std::size_t found = t.find(s, at);
@@ -236,14 +249,16 @@ TEST(DocxPackageTest, PartsAreWellFormedAndOfficeOpensTheFile) {
     const std::size_t prevStart = t.rfind('\f', pageStart - 1);
     const std::string previousPage = t.substr(prevStart == std::string::npos ? 0 : prevStart + 1,
                                               pageStart - (prevStart == std::string::npos ? 0 : prevStart + 1));
-    EXPECT_FALSE(previousPage.find_first_not_of(" \n\r\t0123456789") == std::string::npos) << "empty page before part 2";
+    EXPECT_FALSE(previousPage.find_first_not_of(" \n\r\t0123456789") == std::string::npos)
+        << "empty page before part 2";
 
     // First pages as pictures, for a person to look at.
     const QString pdftoppm = tool("pdftoppm");
     if (!pdftoppm.isEmpty()) {
         const QString shots = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
         QDir().mkpath(shots);
-        book_test::run(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-l"),
-                                  QStringLiteral("4"), pdf, shots + QStringLiteral("/docx-page")});
+        book_test::run(pdftoppm,
+                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-l"),
+                        QStringLiteral("4"), pdf, shots + QStringLiteral("/docx-page")});
     }
 }

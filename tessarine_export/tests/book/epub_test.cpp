@@ -49,7 +49,8 @@ EpubInput epubOf(BookExportInput in, QByteArray cover = imageBytes(60, 90, "PNG"
 std::vector<std::string> names(const QByteArray& archive) {
     std::string error;
     std::vector<std::string> out;
-    for (const std::string& line : splitLines(zipListing(archive, &error))) out.push_back(line.substr(0, line.find('\t')));
+    for (const std::string& line : splitLines(zipListing(archive, &error)))
+        out.push_back(line.substr(0, line.find('\t')));
     return out;
 }
 
@@ -101,7 +102,8 @@ TEST(EpubContentTest, FootnotesNumberPerChapterAcrossScenes) {
     const std::string first = EpubGenerator::_deltaToHtml(
         std::string_view(R"J([{"insert":"a","attributes":{"footnote":"one"}},{"insert":"\n"}])J"), &notes);
     const std::string second = EpubGenerator::_deltaToHtml(
-        std::string_view(R"J([{"insert":"b","attributes":{"footnote":"two & more"}},{"insert":"c","attributes":{"footnote":""}},{"insert":"\n"}])J"),
+        std::string_view(
+            R"J([{"insert":"b","attributes":{"footnote":"two & more"}},{"insert":"c","attributes":{"footnote":""}},{"insert":"\n"}])J"),
         &notes);
     EXPECT_EQ(first, "<p>a<sup class=\"fn\"><a epub:type=\"noteref\" href=\"#fn1\" id=\"fnref1\">1</a></sup></p>\n");
     EXPECT_EQ(second, "<p>b<sup class=\"fn\"><a epub:type=\"noteref\" href=\"#fn2\" id=\"fnref2\">2</a></sup>c</p>\n");
@@ -109,7 +111,8 @@ TEST(EpubContentTest, FootnotesNumberPerChapterAcrossScenes) {
     EXPECT_EQ(EpubGenerator::_footnotesSection(notes),
               "<section epub:type=\"endnotes\" class=\"footnotes\"><hr/>"
               "<aside epub:type=\"footnote\" id=\"fn1\"><p class=\"fn-item\"><a href=\"#fnref1\">1.</a> one</p></aside>"
-              "<aside epub:type=\"footnote\" id=\"fn2\"><p class=\"fn-item\"><a href=\"#fnref2\">2.</a> two &amp; more</p></aside>"
+              "<aside epub:type=\"footnote\" id=\"fn2\"><p class=\"fn-item\"><a href=\"#fnref2\">2.</a> two &amp; "
+              "more</p></aside>"
               "</section>");
     EXPECT_EQ(EpubGenerator::_footnotesSection({}), "");
     // A scene that does not convert adds no notes.
@@ -179,9 +182,8 @@ TEST(EpubContentTest, FormatCssGoldenFiles) {
 
 TEST(EpubContentTest, PreviewIsOneDocument) {
     BookExportInput in = richBook();
-    const std::string html =
-        EpubGenerator::previewHtml(in.book, in.chapters, FormatPresets::romance().format, in.sceneContents,
-                                   in.frontMatterPages, in.parts);
+    const std::string html = EpubGenerator::previewHtml(in.book, in.chapters, FormatPresets::romance().format,
+                                                        in.sceneContents, in.frontMatterPages, in.parts);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
     EXPECT_NE(html.find("<p class=\"front-title\">A &lt;subtitle&gt;</p>"), std::string::npos);
     EXPECT_NE(html.find("<h1 class=\"chapter-title\">Part One &amp; &lt;Two&gt;</h1>"), std::string::npos);
@@ -209,8 +211,9 @@ TEST(EpubPackageTest, EmptyBookHasTheMinimalPackage) {
     const std::string opf = entry(epub, "OEBPS/content.opf");
     EXPECT_NE(opf.find("  <spine>\n    <itemref idref=\"cover\"/>\n  </spine>"), std::string::npos);
     EXPECT_NE(opf.find("<meta property=\"dcterms:modified\">2025-01-02T03:04:05Z</meta>"), std::string::npos);
-    EXPECT_NE(entry(epub, "OEBPS/nav.xhtml").find("    <ol>\n      <li><a href=\"cover.xhtml\">Cover</a></li>\n    </ol>"),
-              std::string::npos);
+    EXPECT_NE(
+        entry(epub, "OEBPS/nav.xhtml").find("    <ol>\n      <li><a href=\"cover.xhtml\">Cover</a></li>\n    </ol>"),
+        std::string::npos);
 }
 
 TEST(EpubPackageTest, RichBookEntriesNavAndPackage) {
@@ -219,14 +222,27 @@ TEST(EpubPackageTest, RichBookEntriesNavAndPackage) {
     in.sceneBreakImage = imageBytes(40, 10, "PNG");
     const QByteArray epub = EpubGenerator::generate(in);
     if (tool("python3").isEmpty()) GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(names(epub),
-              (std::vector<std::string>{
-                  "mimetype", "META-INF/container.xml", "OEBPS/css/styles.css", "OEBPS/images/cover.png",
-                  "OEBPS/cover.xhtml", "OEBPS/images/ornament.png", "OEBPS/front_matter_0.xhtml",
-                  "OEBPS/front_matter_1.xhtml", "OEBPS/part_01.xhtml", "OEBPS/chapter_01.xhtml", "OEBPS/chapter_02.xhtml",
-                  "OEBPS/chapter_03.xhtml", "OEBPS/part_02.xhtml", "OEBPS/chapter_04.xhtml", "OEBPS/part_03.xhtml",
-                  "OEBPS/chapter_05.xhtml", "OEBPS/chapter_06.xhtml", "OEBPS/back_matter_0.xhtml",
-                  "OEBPS/back_matter_1.xhtml", "OEBPS/nav.xhtml", "OEBPS/content.opf"}));
+    EXPECT_EQ(names(epub), (std::vector<std::string>{"mimetype",
+                                                     "META-INF/container.xml",
+                                                     "OEBPS/css/styles.css",
+                                                     "OEBPS/images/cover.png",
+                                                     "OEBPS/cover.xhtml",
+                                                     "OEBPS/images/ornament.png",
+                                                     "OEBPS/front_matter_0.xhtml",
+                                                     "OEBPS/front_matter_1.xhtml",
+                                                     "OEBPS/part_01.xhtml",
+                                                     "OEBPS/chapter_01.xhtml",
+                                                     "OEBPS/chapter_02.xhtml",
+                                                     "OEBPS/chapter_03.xhtml",
+                                                     "OEBPS/part_02.xhtml",
+                                                     "OEBPS/chapter_04.xhtml",
+                                                     "OEBPS/part_03.xhtml",
+                                                     "OEBPS/chapter_05.xhtml",
+                                                     "OEBPS/chapter_06.xhtml",
+                                                     "OEBPS/back_matter_0.xhtml",
+                                                     "OEBPS/back_matter_1.xhtml",
+                                                     "OEBPS/nav.xhtml",
+                                                     "OEBPS/content.opf"}));
     const std::string nav = entry(epub, "OEBPS/nav.xhtml");
     EXPECT_NE(nav.find("<a href=\"front_matter_0.xhtml\">Copyright &amp; Co</a>"), std::string::npos);
     EXPECT_NE(nav.find("<a href=\"front_matter_1.xhtml\">Dedication</a>"), std::string::npos);
@@ -264,7 +280,8 @@ TEST(EpubPackageTest, ImageTypesComeFromTheBytes) {
         if (tool("python3").isEmpty()) GTEST_SKIP() << "python3 is not installed";
         const auto n = names(epub);
         EXPECT_EQ(n[3], c.file);
-        EXPECT_NE(entry(epub, "OEBPS/content.opf").find(std::string("media-type=\"") + c.type + "\" properties=\"cover-image\""),
+        EXPECT_NE(entry(epub, "OEBPS/content.opf")
+                      .find(std::string("media-type=\"") + c.type + "\" properties=\"cover-image\""),
                   std::string::npos);
     }
 }
@@ -317,7 +334,8 @@ TEST(EpubPackageTest, FixturesPassEpubcheck) {
     fixtures.push_back({"empty.epub", epubOf(emptyBook())});
     fixtures.push_back({"rich.epub", epubOf(richBook())});
     fixtures.push_back({"custom.epub", custom});
-    fixtures.push_back({"blank-webp-declared.epub", epubOf(blank, imageBytes(20, 20, "BMP"), std::string("image/webp"))});
+    fixtures.push_back(
+        {"blank-webp-declared.epub", epubOf(blank, imageBytes(20, 20, "BMP"), std::string("image/webp"))});
     for (const Fixture& f : fixtures) {
         bool skipped = false;
         const std::string report = epubcheck(EpubGenerator::generate(f.input), QString::fromLatin1(f.name), &skipped);
@@ -352,11 +370,12 @@ TEST(EpubContentTest, PreviewAndAChapterInABrowser) {
     };
     for (const auto& [page, png] : pages) {
         QFile::remove(png);
-        const book_test::Run r = book_test::run(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                                     QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
-                                     QStringLiteral("--user-data-dir=") + unpacked.filePath(QStringLiteral("profile")),
-                                     QStringLiteral("--window-size=800,1100"), QStringLiteral("--screenshot=") + png,
-                                     QUrl::fromLocalFile(page).toString()});
+        const book_test::Run r =
+            book_test::run(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                      QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
+                                      QStringLiteral("--user-data-dir=") + unpacked.filePath(QStringLiteral("profile")),
+                                      QStringLiteral("--window-size=800,1100"), QStringLiteral("--screenshot=") + png,
+                                      QUrl::fromLocalFile(page).toString()});
         ASSERT_TRUE(r.started);
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
         EXPECT_GT(QFileInfo(png).size(), 1000) << png.toStdString();

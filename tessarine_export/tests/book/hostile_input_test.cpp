@@ -31,10 +31,18 @@ std::string mutate(std::string s, std::mt19937& rng) {
     for (int e = 0; e < edits && !s.empty(); ++e) {
         const std::size_t at = rng() % s.size();
         switch (rng() % 4) {
-        case 0: s.erase(at, 1 + rng() % 3); break;
-        case 1: s.insert(at, 1, pool[rng() % pool.size()]); break;
-        case 2: s[at] = pool[rng() % pool.size()]; break;
-        default: s.insert(at, s.substr(rng() % s.size(), 1 + rng() % 8)); break;
+            case 0:
+                s.erase(at, 1 + rng() % 3);
+                break;
+            case 1:
+                s.insert(at, 1, pool[rng() % pool.size()]);
+                break;
+            case 2:
+                s[at] = pool[rng() % pool.size()];
+                break;
+            default:
+                s.insert(at, s.substr(rng() % s.size(), 1 + rng() % 8));
+                break;
         }
     }
     return s;

@@ -21,7 +21,10 @@ TEST(ProjectExportNamesTest, SanitizeAndUnique) {
         {". . .", "F"},
         {"  tab\there  ", "tab here"},
         {"back\\slash|pipe\"q\"<x>*", "back slash pipe q x"},
-        {"\xE2\x80\xAE" "rtl", "\xE2\x80\xAE" "rtl"},
+        {"\xE2\x80\xAE"
+         "rtl",
+         "\xE2\x80\xAE"
+         "rtl"},
         {".hidden", ".hidden"},
     };
     for (const auto& [in, out] : rows) EXPECT_EQ(PEG::_sanitize(in, "F"), out) << in;
@@ -47,14 +50,17 @@ TEST(MermaidTest, MindMapsAndBoards) {
     EXPECT_EQ(mermaid::mindMap(map), "%% My \"Map\"\nflowchart TD\n  n0[\"My 'Map'\"]\n");
     map.content = "garbage";
     EXPECT_EQ(mermaid::mindMap(map), "%% My \"Map\"\nflowchart TD\n  n0[\"My 'Map'\"]\n");
-    map.content = R"J({"nodes":[{"id":1,"text":"Root"},{"id":"b","text":""},"x"],"links":[{"fromNodeId":1,"toNodeId":"b"},{"fromNodeId":"b","toNodeId":"zz"}]})J";
+    map.content =
+        R"J({"nodes":[{"id":1,"text":"Root"},{"id":"b","text":""},"x"],"links":[{"fromNodeId":1,"toNodeId":"b"},{"fromNodeId":"b","toNodeId":"zz"}]})J";
     EXPECT_EQ(mermaid::mindMap(map), "%% My \"Map\"\nflowchart TD\n  n0[\"Root\"]\n  n1[\" \"]\n  n0 --> n1\n");
 
     ResearchBoard board;
     board.name = "B";
-    board.content = R"J({"elements":[{"id":"i","type":1},{"id":"e","type":7,"content":" "},{"id":"t","type":0,"content":"Say \"hi\""}],"connections":[{"fromId":"i","toId":"t","label":"why"},{"fromId":"t","toId":"e","label":"  "},{"fromId":"t","toId":"none"}]})J";
-    EXPECT_EQ(mermaid::researchBoard(board),
-              "%% B\nflowchart TD\n  n0[\"image\"]\n  n1[\"text\"]\n  n2[\"Say 'hi'\"]\n  n0 -->|\"why\"| n2\n  n2 --> n1\n");
+    board.content =
+        R"J({"elements":[{"id":"i","type":1},{"id":"e","type":7,"content":" "},{"id":"t","type":0,"content":"Say \"hi\""}],"connections":[{"fromId":"i","toId":"t","label":"why"},{"fromId":"t","toId":"e","label":"  "},{"fromId":"t","toId":"none"}]})J";
+    EXPECT_EQ(
+        mermaid::researchBoard(board),
+        "%% B\nflowchart TD\n  n0[\"image\"]\n  n1[\"text\"]\n  n2[\"Say 'hi'\"]\n  n0 -->|\"why\"| n2\n  n2 --> n1\n");
 }
 
 TEST(MermaidTest, Timelines) {
@@ -83,10 +89,14 @@ TEST(MermaidTest, Timelines) {
     d.laneId = UuidValue::random();
     t.events = RecordList<TimelineEvent>{c, b, a, d};
     const std::string out = mermaid::timeline(t);
-    EXPECT_EQ(out, "timeline\n    title Age- one -1- two\n"
-                   "    1100-01-01 : Stray lane [lane=" + d.laneId->toString() + "]\n"
-                   "    1200-03-04 : Battle- first (A - note- here) [lane=North] : Later same day [end=1200-03-06- lane=Main]\n"
-                   "    Unscheduled : Someday [lane=Main]\n");
+    EXPECT_EQ(out,
+              "timeline\n    title Age- one -1- two\n"
+              "    1100-01-01 : Stray lane [lane=" +
+                  d.laneId->toString() +
+                  "]\n"
+                  "    1200-03-04 : Battle- first (A - note- here) [lane=North] : Later same day [end=1200-03-06- "
+                  "lane=Main]\n"
+                  "    Unscheduled : Someday [lane=Main]\n");
 
     Timeline n;
     n.name = "Numbers";
@@ -98,7 +108,8 @@ TEST(MermaidTest, Timelines) {
     e.startValue = 1200.5;
     e.endValue = 1300;
     n.events = RecordList<TimelineEvent>{e};
-    EXPECT_EQ(mermaid::timeline(n), "timeline\n    title Numbers\n    Year1200.5 AE : E [end=Year 1300 AE- lane=Main]\n");
+    EXPECT_EQ(mermaid::timeline(n),
+              "timeline\n    title Numbers\n    Year1200.5 AE : E [end=Year 1300 AE- lane=Main]\n");
 }
 
 namespace {
@@ -218,12 +229,14 @@ TEST(ProjectExportTest, LayoutOfTheFixtureProject) {
                          "My Project/World/Ann/child (2).md",
                      }));
     const std::string& chapter = entries.at("My Project/Books/02 - First/First/01 - Chapter 1 The End.md");
-    EXPECT_EQ(chapter, "# Chapter 1: The End...\n\n## Scene 1\n\nHello **world**\n\n---\n\n## Scene 2\n\nplain text\n\n"
-                       "---\n\n## Scene 3\n");
+    EXPECT_EQ(chapter,
+              "# Chapter 1: The End...\n\n## Scene 1\n\nHello **world**\n\n---\n\n## Scene 2\n\nplain text\n\n"
+              "---\n\n## Scene 3\n");
     EXPECT_EQ(entries.at("My Project/World/Ann.md"),
               "# Ann\n\n**Type:** character\n\nBrave.\n\n## Details\n\n| Field | Value |\n| --- | --- |\n"
               "| Eye\\|colour | green blue |\n\n**Tags:** hero, kin\n");
-    EXPECT_EQ(entries.at("My Project/Planning/Plots/Plot.md"), "# Plot\n\n## Opening \u2014 Act I\n\n### Meet\n\n- **POV:** Ann\n");
+    EXPECT_EQ(entries.at("My Project/Planning/Plots/Plot.md"),
+              "# Plot\n\n## Opening \u2014 Act I\n\n### Meet\n\n- **POV:** Ann\n");
     EXPECT_EQ(entries.at("My Project/Planning/Notes/Ideas.md"), "# Ideas\n\nAn idea.\n");
 
     // The diagrams, kept beside the screenshots for rendering with a Mermaid renderer by hand.

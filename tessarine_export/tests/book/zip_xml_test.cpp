@@ -20,13 +20,19 @@ TEST(XmlTextTest, EscapesWhatIsAskedAndDropsWhatXmlForbids) {
         {"\"q\" 'a'", xml::kEscapeMarkup | xml::kEscapeQuote, "&quot;q&quot; 'a'"},
         {"'a'", xml::kEscapeApos, "&apos;a&apos;"},
         {"tab\tlf\ncr\r", xml::kEscapeMarkup, "tab\tlf\ncr\r"},
-        {std::string("nul\0bell\x07" "esc\x1b", 12), xml::kEscapeMarkup, "nulbellesc"},
-        {"\xEF\xBF\xBE\xEF\xBF\xBF!", xml::kEscapeMarkup, "!"},            // U+FFFE, U+FFFF
+        {std::string("nul\0bell\x07"
+                     "esc\x1b",
+                     12),
+         xml::kEscapeMarkup, "nulbellesc"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF!", xml::kEscapeMarkup, "!"},                          // U+FFFE, U+FFFF
         {"\xED\xA0\x80x", xml::kEscapeMarkup, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // encoded lone surrogate
         {"bad \xFF byte", xml::kEscapeNone, "bad \xEF\xBF\xBD byte"},
         {"cut \xE2\x80", xml::kEscapeNone, "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xE2\x80\xAE" "RTL \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D e\xCC\x81 \xF0\x9F\x93\x9A", xml::kEscapeMarkup,
-         "\xE2\x80\xAE" "RTL \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D e\xCC\x81 \xF0\x9F\x93\x9A"},
+        {"\xE2\x80\xAE"
+         "RTL \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D e\xCC\x81 \xF0\x9F\x93\x9A",
+         xml::kEscapeMarkup,
+         "\xE2\x80\xAE"
+         "RTL \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D e\xCC\x81 \xF0\x9F\x93\x9A"},
         {"\xEF\xBF\xBD kept", xml::kEscapeNone, "\xEF\xBF\xBD kept"},
         {"", xml::kEscapeMarkup, ""},
     };

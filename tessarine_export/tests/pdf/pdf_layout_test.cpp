@@ -46,9 +46,8 @@ QList<PlacedText> onPage(const QList<PlacedText>& all, int page) {
     for (const PlacedText& t : all)
         if (t.pageIndex == page) out << t;
     // Top to bottom, whatever the order of drawing (a footer is drawn before the body).
-    std::stable_sort(out.begin(), out.end(), [](const PlacedText& a, const PlacedText& b) {
-        return a.rectPt.top() < b.rectPt.top();
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PlacedText& a, const PlacedText& b) { return a.rectPt.top() < b.rectPt.top(); });
     return out;
 }
 
@@ -226,17 +225,22 @@ TEST(PdfPageBoxes, EveryPageGetsItsExactMediaBoxAndTrimBox) {
 
     const auto check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-    const auto info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), QStringLiteral("-f"),
-                                                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), path});
+    const auto info =
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), QStringLiteral("-f"), QStringLiteral("1"),
+                                            QStringLiteral("-l"), QStringLiteral("2"), path});
     ASSERT_EQ(info.exitCode, 0) << info.out.toStdString();
     const QString out = info.out;
     EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2")))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Author:          Ann Author"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Page    1 size:\\s+595.28 x 841.89 pts")))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Page    1 MediaBox:\\s+0\\.00\\s+0\\.11\\s+595\\.28\\s+842\\.00"))))
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Page    1 size:\\s+595.28 x 841.89 pts"))))
         << out.toStdString();
-    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Page    1 TrimBox:\\s+0\\.00\\s+0\\.11\\s+595\\.28\\s+842\\.00"))))
+    EXPECT_TRUE(out.contains(
+        QRegularExpression(QStringLiteral("Page    1 MediaBox:\\s+0\\.00\\s+0\\.11\\s+595\\.28\\s+842\\.00"))))
         << out.toStdString();
-    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Page    2 size:\\s+432 x 648 pts")))) << out.toStdString();
+    EXPECT_TRUE(out.contains(
+        QRegularExpression(QStringLiteral("Page    1 TrimBox:\\s+0\\.00\\s+0\\.11\\s+595\\.28\\s+842\\.00"))))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Page    2 size:\\s+432 x 648 pts"))))
+        << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("OutputIntent")));
 }

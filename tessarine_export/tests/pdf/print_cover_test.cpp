@@ -52,15 +52,28 @@ std::string failureText(const std::function<void()>& call) {
 
 Json textElement(const char* id, const char* surface, int order, const char* text, double x = 0.1, double y = 0.1,
                  double w = 0.8, double h = 0.3) {
-    return Json{{"id", id},   {"type", "text"},     {"surface", surface}, {"sortOrder", order}, {"x", x},
-                {"y", y},     {"width", w},         {"height", h},        {"text", text},       {"fontKey", "liberationSerif"},
-                {"fontSizePt", 12.0}, {"lineHeight", 1.2}, {"color", "#112233"}, {"alignment", "center"}};
+    return Json{{"id", id},
+                {"type", "text"},
+                {"surface", surface},
+                {"sortOrder", order},
+                {"x", x},
+                {"y", y},
+                {"width", w},
+                {"height", h},
+                {"text", text},
+                {"fontKey", "liberationSerif"},
+                {"fontSizePt", 12.0},
+                {"lineHeight", 1.2},
+                {"color", "#112233"},
+                {"alignment", "center"}};
 }
 
 Json composition(Json elements = Json::array()) {
     return Json{{"version", 2},
-                {"surfaces", {{"front", {{"background", "#203040"}}}, {"back", {{"background", "#FFFFFF"}}},
-                              {"spine", {{"background", "#203040"}}}}},
+                {"surfaces",
+                 {{"front", {{"background", "#203040"}}},
+                  {"back", {{"background", "#FFFFFF"}}},
+                  {"spine", {{"background", "#203040"}}}}},
                 {"elements", std::move(elements)}};
 }
 
@@ -113,8 +126,24 @@ TEST(PrintCoverGeometry, SpineAndPanelsFollowPagesPaperAndDirection) {
     const auto rtl = PrintCoverReadingDirection::rightToLeft;
     const Case cases[] = {
         {"6x9, 200 white pages", 200, PrintCoverPaperPreset::kdpWhite, {}, ltr, 32.4288, 914.4288, 473.4288, 9},
-        {"standard colour as white", 200, PrintCoverPaperPreset::kdpStandardColor, {}, ltr, 32.4288, 914.4288, 473.4288, 9},
-        {"right to left swaps the covers", 200, PrintCoverPaperPreset::kdpWhite, {}, rtl, 32.4288, 914.4288, 9, 473.4288},
+        {"standard colour as white",
+         200,
+         PrintCoverPaperPreset::kdpStandardColor,
+         {},
+         ltr,
+         32.4288,
+         914.4288,
+         473.4288,
+         9},
+        {"right to left swaps the covers",
+         200,
+         PrintCoverPaperPreset::kdpWhite,
+         {},
+         rtl,
+         32.4288,
+         914.4288,
+         9,
+         473.4288},
         {"no pages: covers touch", 0, PrintCoverPaperPreset::kdpWhite, {}, ltr, 0, 882, 441, 9},
         {"100 cream pages", 100, PrintCoverPaperPreset::kdpCream, {}, ltr, 18, 900, 459, 9},
         {"premium colour", 100, PrintCoverPaperPreset::kdpPremiumColor, {}, ltr, 16.8984, 898.8984, 457.8984, 9},
@@ -154,11 +183,12 @@ TEST(PrintCoverGeometry, RefusesBadInputs) {
         {"negative pages", [&] { PrintCoverGeometry::calculate(-1, ltr, plain, 432, 648); }, "<geometry>"},
         {"zero trim width", [&] { PrintCoverGeometry::calculate(10, ltr, plain, 0, 648); }, "<geometry>"},
         {"infinite trim height", [&] { PrintCoverGeometry::calculate(10, ltr, plain, 432, INFINITY); }, "<geometry>"},
-        {"negative bleed first", [&] { PrintCoverGeometry::calculate(-1, ltr, negativeBleed, 0, 648); }, "measurements"},
+        {"negative bleed first", [&] { PrintCoverGeometry::calculate(-1, ltr, negativeBleed, 0, 648); },
+         "measurements"},
         {"custom without caliper", [&] { PrintCoverGeometry::calculate(10, ltr, customWithout, 432, 648); },
          "customCaliperPtPerPage"},
-        {"standard preset ignores a bad caliper", [&] { PrintCoverGeometry::calculate(10, ltr, whiteWithNegativeCaliper, 432, 648); },
-         ""},
+        {"standard preset ignores a bad caliper",
+         [&] { PrintCoverGeometry::calculate(10, ltr, whiteWithNegativeCaliper, 432, 648); }, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(failureName(c.call), c.expected) << c.name;
     EXPECT_EQ(failureText([&] { PrintCoverGeometry::calculate(-1, ltr, plain, 432, 648); }),
@@ -193,7 +223,8 @@ TEST(LegacyPrintCover, ReadsTheFirstVersionLeniently) {
         {Json{{"frontBackground", "white"}}, "color"},
         {Json{{"showBarcodeGuide", "yes"}}, "<other>"},
     };
-    for (const auto& c : cases) EXPECT_EQ(failureName([&] { LegacyPrintCover::fromJson(c.json); }), c.failure) << c.json.dump();
+    for (const auto& c : cases)
+        EXPECT_EQ(failureName([&] { LegacyPrintCover::fromJson(c.json); }), c.failure) << c.json.dump();
     const auto read = LegacyPrintCover::fromJson(
         Json{{"bleedPt", "12"}, {"spineText", 42}, {"backBackground", "#a1b2c3"}, {"frontBackground", 7}});
     EXPECT_DOUBLE_EQ(read.bleedPt, 9);
@@ -236,65 +267,100 @@ TEST(CoverComposition, RefusesWhatBreaksItsRules) {
         {"no surfaces", with([](Json& j) { j.erase("surfaces"); }), "surfaces", "Expected an object."},
         {"no spine", with([](Json& j) { j["surfaces"].erase("spine"); }), "spine", "Expected an object."},
         {"custom without caliper", with([](Json& j) { j["paperPreset"] = "custom"; }), "customCaliperPtPerPage"},
-        {"cream keeps a caliper", with([](Json& j) { j["paperPreset"] = "kdpCream"; j["customCaliperPtPerPage"] = 0.2; }), ""},
-        {"cream with a zero caliper", with([](Json& j) { j["paperPreset"] = "kdpCream"; j["customCaliperPtPerPage"] = 0; }),
+        {"cream keeps a caliper", with([](Json& j) {
+             j["paperPreset"] = "kdpCream";
+             j["customCaliperPtPerPage"] = 0.2;
+         }),
+         ""},
+        {"cream with a zero caliper", with([](Json& j) {
+             j["paperPreset"] = "kdpCream";
+             j["customCaliperPtPerPage"] = 0;
+         }),
          "customCaliperPtPerPage"},
         {"negative bleed", with([](Json& j) { j["bleedPt"] = -1; }), "composition", "Invalid measurements."},
         {"picture on the spine", with([](Json& j) { j["surfaces"]["spine"]["assetId"] = kPicture; }), "spine.assetId"},
         {"ids differing in case", with([](Json& j) {
              j["elements"].push_back(textElement("22222222-2222-4222-8222-22222222222A", "back", 0, "B"));
              j["elements"][0]["id"] = "22222222-2222-4222-8222-22222222222a";
-         }), "element.id", "Duplicate ID."},
+         }),
+         "element.id", "Duplicate ID."},
         {"orders with a gap", with([](Json& j) { j["elements"].push_back(textElement(kBlurb, "front", 2, "B")); }),
          "front.sortOrder", "Orders must be unique and contiguous from zero."},
         {"orders repeated", with([](Json& j) { j["elements"].push_back(textElement(kBlurb, "front", 0, "B")); }),
          "front.sortOrder"},
         {"single element of order 1", with([](Json& j) { j["elements"][0]["sortOrder"] = 1; }), "front.sortOrder"},
         {"sort order 2.0 reads as 2", with([](Json& j) { j["elements"][0]["sortOrder"] = 0.0; }), ""},
-        {"sort order 2.5", with([](Json& j) { j["elements"][0]["sortOrder"] = 2.5; }), "sortOrder", "Expected an integer."},
+        {"sort order 2.5", with([](Json& j) { j["elements"][0]["sortOrder"] = 2.5; }), "sortOrder",
+         "Expected an integer."},
         {"locked as text", with([](Json& j) { j["elements"][0]["locked"] = "yes"; }), "locked", "Expected a boolean."},
-        {"frame reaching in from the left", with([](Json& j) { j["elements"][0]["x"] = -0.5; j["elements"][0]["width"] = 0.6; }), ""},
-        {"frame just outside", with([](Json& j) { j["elements"][0]["x"] = -0.5; j["elements"][0]["width"] = 0.5; }),
+        {"frame reaching in from the left", with([](Json& j) {
+             j["elements"][0]["x"] = -0.5;
+             j["elements"][0]["width"] = 0.6;
+         }),
+         ""},
+        {"frame just outside", with([](Json& j) {
+             j["elements"][0]["x"] = -0.5;
+             j["elements"][0]["width"] = 0.5;
+         }),
          "element", "Frame must overlap its normalized surface."},
         {"frame at x 1", with([](Json& j) { j["elements"][0]["x"] = 1; }), "element"},
         {"opacity 1.5", with([](Json& j) { j["elements"][0]["opacity"] = 1.5; }), "opacity"},
         {"opacity 0", with([](Json& j) { j["elements"][0]["opacity"] = 0; }), ""},
         {"blank text", with([](Json& j) { j["elements"][0]["text"] = "   "; }), "text", "Text cannot be empty."},
-        {"unknown font", with([](Json& j) { j["elements"][0]["fontKey"] = "comicSans"; }), "fontKey", "Unsupported font."},
+        {"unknown font", with([](Json& j) { j["elements"][0]["fontKey"] = "comicSans"; }), "fontKey",
+         "Unsupported font."},
         {"three-digit colour", with([](Json& j) { j["elements"][0]["color"] = "#123"; }), "color", "Expected #RRGGBB."},
         {"colour without #", with([](Json& j) { j["surfaces"]["front"]["background"] = "112233"; }), "color"},
-        {"manual pages without count", with([](Json& j) { j["prosePagination"] = {{"mode", "manual"}, {"manualPageCount", 0}}; }),
+        {"manual pages without count", with([](Json& j) {
+             j["prosePagination"] = {{"mode", "manual"}, {"manualPageCount", 0}};
+         }),
          "manualPageCount"},
-        {"automatic with a count", with([](Json& j) { j["prosePagination"] = {{"mode", "automatic"}, {"manualPageCount", 10}}; }),
+        {"automatic with a count", with([](Json& j) {
+             j["prosePagination"] = {{"mode", "automatic"}, {"manualPageCount", 10}};
+         }),
          "manualPageCount", "Automatic pagination cannot store a manual count."},
         {"short fingerprint", with([](Json& j) {
              j["prosePagination"] = {{"lastCalculated",
-                                      {{"inputFingerprint", std::string(63, 'a')}, {"pageCount", 3}, {"calculatedAt", "2026-01-01T00:00:00Z"}}}};
-         }), "inputFingerprint"},
+                                      {{"inputFingerprint", std::string(63, 'a')},
+                                       {"pageCount", 3},
+                                       {"calculatedAt", "2026-01-01T00:00:00Z"}}}};
+         }),
+         "inputFingerprint"},
         {"time that is no date", with([](Json& j) {
-             j["prosePagination"] = {{"lastCalculated",
-                                      {{"inputFingerprint", std::string(64, 'a')}, {"pageCount", 3}, {"calculatedAt", "soon"}}}};
-         }), "calculatedAt", "Expected an ISO-8601 timestamp."},
+             j["prosePagination"] = {
+                 {"lastCalculated",
+                  {{"inputFingerprint", std::string(64, 'a')}, {"pageCount", 3}, {"calculatedAt", "soon"}}}};
+         }),
+         "calculatedAt", "Expected an ISO-8601 timestamp."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(failureName([&] { CoverComposition::fromJson(c.json); }), c.failure) << c.name;
         if (!c.message.empty()) {
-            EXPECT_NE(failureText([&] { CoverComposition::fromJson(c.json); }).find(c.message), std::string::npos) << c.name;
+            EXPECT_NE(failureText([&] { CoverComposition::fromJson(c.json); }).find(c.message), std::string::npos)
+                << c.name;
         }
     }
 }
 
 TEST(CoverComposition, NormalisesAndWritesBackWhatItRead) {
     Json j = composition(Json::array({textElement("22222222-2222-4222-8222-2222222222AB", "front", 0, "  Title  "),
-                                      Json{{"id", kPicture}, {"type", "image"}, {"surface", "back"}, {"sortOrder", 0},
-                                           {"x", 0.1}, {"y", 0.1}, {"width", 0.5}, {"height", 0.5},
-                                           {"assetId", kFront}, {"altTextOverride", "   "}}}));
+                                      Json{{"id", kPicture},
+                                           {"type", "image"},
+                                           {"surface", "back"},
+                                           {"sortOrder", 0},
+                                           {"x", 0.1},
+                                           {"y", 0.1},
+                                           {"width", 0.5},
+                                           {"height", 0.5},
+                                           {"assetId", kFront},
+                                           {"altTextOverride", "   "}}}));
     j["surfaces"]["front"]["background"] = "#abcdef";
     j["surfaces"]["front"]["assetId"] = kFront;
     j["prosePagination"] = {{"mode", "manual"},
                             {"manualPageCount", 180},
                             {"lastCalculated",
-                             {{"inputFingerprint", std::string(64, 'A')}, {"pageCount", 176},
+                             {{"inputFingerprint", std::string(64, 'A')},
+                              {"pageCount", 176},
                               {"calculatedAt", "2026-03-01T12:00:00+02:00"}}}};
     const auto c = CoverComposition::fromJson(j);
     EXPECT_EQ(c.front.background, "#ABCDEF");
@@ -315,7 +381,9 @@ TEST(CoverComposition, NormalisesAndWritesBackWhatItRead) {
 
 TEST(CoverComposition, MigratesAFirstVersionSpineLineWithAStableId) {
     EXPECT_EQ(stableUuid("abc"), "1a47e90b-5875-5287-a29f-59959d0977db");
-    const Json old{{"spineText", "  The Long Road "}, {"spineFontSizePt", 14}, {"spineTextColor", "#ff0000"},
+    const Json old{{"spineText", "  The Long Road "},
+                   {"spineFontSizePt", 14},
+                   {"spineTextColor", "#ff0000"},
                    {"frontBackground", "#000000"}};
     const auto c = CoverComposition::fromJson(old);
     ASSERT_EQ(c.elements.size(), 1u);
@@ -326,7 +394,9 @@ TEST(CoverComposition, MigratesAFirstVersionSpineLineWithAStableId) {
     EXPECT_DOUBLE_EQ(e.fontSizePt, 14);
     EXPECT_EQ(e.color, "#FF0000");
     EXPECT_EQ(c.front.background, "#000000");
-    Json reordered{{"frontBackground", "#000000"}, {"spineTextColor", "#ff0000"}, {"spineFontSizePt", 14},
+    Json reordered{{"frontBackground", "#000000"},
+                   {"spineTextColor", "#ff0000"},
+                   {"spineFontSizePt", 14},
                    {"spineText", "  The Long Road "}};
     EXPECT_EQ(CoverComposition::fromJson(reordered).elements[0].id, e.id);
     Json changed = old;
@@ -345,11 +415,13 @@ TEST(CoverPreflight, ReportsPagesSurfacesBarcodeAndPagination) {
     } pages[] = {{0, {"no_interior_pages", "empty_front_surface"}},
                  {23, {"low_page_count", "empty_front_surface"}},
                  {24, {"empty_front_surface"}}};
-    for (const auto& c : pages) EXPECT_EQ(codes(CoverCompositionPreflight::run(documentOf(base, c.pages))), c.expected) << c.pages;
+    for (const auto& c : pages)
+        EXPECT_EQ(codes(CoverCompositionPreflight::run(documentOf(base, c.pages))), c.expected) << c.pages;
 
     CoverComposition broken = base;
     broken.bleedPt = -1;
-    EXPECT_EQ(codes(CoverCompositionPreflight::run(documentOf(broken, 0))), std::vector<std::string>{"invalid_composition"});
+    EXPECT_EQ(codes(CoverCompositionPreflight::run(documentOf(broken, 0))),
+              std::vector<std::string>{"invalid_composition"});
 
     auto noIsbn = documentOf(base);
     noIsbn.isbn = "   ";
@@ -360,14 +432,17 @@ TEST(CoverPreflight, ReportsPagesSurfacesBarcodeAndPagination) {
     EXPECT_FALSE(hasCode(CoverCompositionPreflight::run(noIsbn), "missing_barcode_isbn"));
 
     CoverComposition manual = base;
-    manual.prosePagination = ProseCoverPagination{CoverPageCountMode::manual, std::nullopt, 180,
-                                                  CoverPaginationCache{std::string(64, 'b'), 176, QDateTime::currentDateTimeUtc()}};
+    manual.prosePagination =
+        ProseCoverPagination{CoverPageCountMode::manual, std::nullopt, 180,
+                             CoverPaginationCache{std::string(64, 'b'), 176, QDateTime::currentDateTimeUtc()}};
     EXPECT_TRUE(hasCode(CoverCompositionPreflight::run(documentOf(manual)), "manual_page_count_mismatch"));
     manual.prosePagination->manualPageCount = 176;
     EXPECT_FALSE(hasCode(CoverCompositionPreflight::run(documentOf(manual)), "manual_page_count_mismatch"));
 
     const Json json = CoverCompositionPreflight::run(documentOf(base, 0)).front().toJson();
-    EXPECT_EQ(json.dump(), R"({"code":"no_interior_pages","severity":"error","message":"Add at least one interior page before exporting a print cover.","ownerId":"book-1","surface":null,"elementId":null})");
+    EXPECT_EQ(
+        json.dump(),
+        R"({"code":"no_interior_pages","severity":"error","message":"Add at least one interior page before exporting a print cover.","ownerId":"book-1","surface":null,"elementId":null})");
 }
 
 TEST(CoverPreflight, ChecksSafeAreaTextFitAndSpineLines) {
@@ -381,12 +456,34 @@ TEST(CoverPreflight, ChecksSafeAreaTextFitAndSpineLines) {
         {"left of it", textElement(kTitle, "front", 0, "Title", 0.04, 0.1, 0.5, 0.2), 200, {"text_crosses_safe_area"}},
         {"right of it", textElement(kTitle, "front", 0, "Title", 0.06, 0.1, 0.9, 0.2), 200, {"text_crosses_safe_area"}},
         // 32 pt over 345.6 pt: 19 characters fit, 20 do not, two lines of 10 do.
-        {"19 characters", [] { Json e = textElement(kTitle, "front", 0, "ABCDEFGHIJKLMNOPQRS", 0.1, 0.1, 0.8, 0.3); e["fontSizePt"] = 32; return e; }(), 200, {}},
-        {"20 characters", [] { Json e = textElement(kTitle, "front", 0, "ABCDEFGHIJKLMNOPQRST", 0.1, 0.1, 0.8, 0.3); e["fontSizePt"] = 32; return e; }(), 200, {"text_overflow"}},
-        {"split by a line feed", [] { Json e = textElement(kTitle, "front", 0, "ABCDEFGHIJ\nKLMNOPQRST", 0.1, 0.1, 0.8, 0.3); e["fontSizePt"] = 32; return e; }(), 200, {}},
+        {"19 characters",
+         [] {
+             Json e = textElement(kTitle, "front", 0, "ABCDEFGHIJKLMNOPQRS", 0.1, 0.1, 0.8, 0.3);
+             e["fontSizePt"] = 32;
+             return e;
+         }(),
+         200,
+         {}},
+        {"20 characters",
+         [] {
+             Json e = textElement(kTitle, "front", 0, "ABCDEFGHIJKLMNOPQRST", 0.1, 0.1, 0.8, 0.3);
+             e["fontSizePt"] = 32;
+             return e;
+         }(),
+         200,
+         {"text_overflow"}},
+        {"split by a line feed",
+         [] {
+             Json e = textElement(kTitle, "front", 0, "ABCDEFGHIJ\nKLMNOPQRST", 0.1, 0.1, 0.8, 0.3);
+             e["fontSizePt"] = 32;
+             return e;
+         }(),
+         200,
+         {}},
     };
     for (const auto& c : cases) {
-        const auto composed = CoverComposition::fromJson(composition(Json::array({c.element, textElement(kBlurb, "back", 0, "B", 0.1, 0.1, 0.5, 0.2)})));
+        const auto composed = CoverComposition::fromJson(
+            composition(Json::array({c.element, textElement(kBlurb, "back", 0, "B", 0.1, 0.1, 0.5, 0.2)})));
         EXPECT_EQ(codes(CoverCompositionPreflight::run(documentOf(composed, c.pages))), c.expected) << c.name;
     }
     // A spine line on a thin book, across a turned frame on a 13 pt spine.
@@ -420,9 +517,12 @@ TEST(CoverPreflight, JudgesPicturesByTheirBytes) {
     } cases[] = {
         {"not listed", {}, {"missing_image_asset", "image_crosses_safe_area"}},
         {"download failed", {{kFront, "Sea", std::nullopt}}, {"missing_image_asset", "image_crosses_safe_area"}},
-        {"an HTML page", {{kFront, "Sea", QByteArray("<html>404</html>")}}, {"corrupt_image_asset", "image_crosses_safe_area"}},
+        {"an HTML page",
+         {{kFront, "Sea", QByteArray("<html>404</html>")}},
+         {"corrupt_image_asset", "image_crosses_safe_area"}},
         {"300 dpi", {{kFront, "Sea", pngOf(1800, 2700)}}, {"image_crosses_safe_area"}},
-        {"too small, no alt text", {{kFront, std::nullopt, pngOf(180, 270)}},
+        {"too small, no alt text",
+         {{kFront, std::nullopt, pngOf(180, 270)}},
          {"low_image_resolution", "missing_image_alt_text", "image_crosses_safe_area"}},
     };
     for (const auto& t : cases) {
@@ -435,15 +535,18 @@ TEST(CoverPreflight, JudgesPicturesByTheirBytes) {
 // --- The wrap PDF ---
 
 TEST(CoverWrapPdf, CropsPicturesToTheNearestPixel) {
-    const QImage square = QImage::fromData(CoverCompositionPdfGenerator::croppedBytes(pngOf(101, 101), {0.5, 0.5, 0.5, 0.5}));
+    const QImage square =
+        QImage::fromData(CoverCompositionPdfGenerator::croppedBytes(pngOf(101, 101), {0.5, 0.5, 0.5, 0.5}));
     EXPECT_EQ(square.size(), QSize(50, 50));
     const QImage thin = QImage::fromData(CoverCompositionPdfGenerator::croppedBytes(pngOf(100, 100), {0, 0, 0.001, 1}));
     EXPECT_EQ(thin.size(), QSize(1, 100));
-    EXPECT_EQ(failureText([] { CoverCompositionPdfGenerator::croppedBytes("nope", {}); }), "Bad state: Cover artwork is corrupt.");
+    EXPECT_EQ(failureText([] { CoverCompositionPdfGenerator::croppedBytes("nope", {}); }),
+              "Bad state: Cover artwork is corrupt.");
 }
 
 TEST(CoverWrapPdf, WritesOnePageOfTheWholeWrapWithItsTexts) {
-    if (!hasTool(QStringLiteral("pdfinfo")) || !hasTool(QStringLiteral("pdftotext")) || !hasTool(QStringLiteral("qpdf")))
+    if (!hasTool(QStringLiteral("pdfinfo")) || !hasTool(QStringLiteral("pdftotext")) ||
+        !hasTool(QStringLiteral("qpdf")))
         GTEST_SKIP() << "pdfinfo, pdftotext and qpdf are needed";
     Json spine = textElement(kSpine, "spine", 0, "LONGROAD", 0.1, 0.05, 0.8, 0.9);
     spine["rotationDegrees"] = 90;
@@ -492,8 +595,9 @@ ProseInteriorInput interiorInput() {
 }
 
 CoverComposition titledCover(std::optional<ProseCoverPagination> pagination = std::nullopt) {
-    auto c = CoverComposition::fromJson(composition(Json::array(
-        {textElement(kTitle, "front", 0, "Harbour", 0.1, 0.1, 0.8, 0.2), textElement(kBlurb, "back", 0, "Blurb", 0.1, 0.3, 0.8, 0.2)})));
+    auto c = CoverComposition::fromJson(
+        composition(Json::array({textElement(kTitle, "front", 0, "Harbour", 0.1, 0.1, 0.8, 0.2),
+                                 textElement(kBlurb, "back", 0, "Blurb", 0.1, 0.3, 0.8, 0.2)})));
     c.prosePagination = pagination;
     return c;
 }
@@ -504,7 +608,9 @@ struct Recorder {
     std::optional<CoverRenderDocument> cover;
     ProsePrintExportService service() {
         return ProsePrintExportService(
-            [this](const ProseInteriorInput&) { return ProsePdfResult{QByteArray("%PDF-interior"), interiorPages}; },
+            [this](const ProseInteriorInput&) {
+                return ProsePdfResult{QByteArray("%PDF-interior"), interiorPages};
+            },
             [this](const CoverRenderDocument& d) {
                 cover = d;
                 return QByteArray("%PDF-cover");
@@ -524,12 +630,15 @@ TEST(ProsePrintExport, BuildsTheCoverForTheRightPageCountAndPackagesOnlyWhenAske
     } cases[] = {
         {"no pagination", std::nullopt, 176, "automatic", false},
         {"automatic", ProseCoverPagination{}, 176, "automatic", false},
-        {"manual 180 against 176", ProseCoverPagination{CoverPageCountMode::manual, std::nullopt, 180, std::nullopt}, 180, "manual", true},
-        {"manual equal", ProseCoverPagination{CoverPageCountMode::manual, std::nullopt, 176, std::nullopt}, 176, "manual", false},
+        {"manual 180 against 176", ProseCoverPagination{CoverPageCountMode::manual, std::nullopt, 180, std::nullopt},
+         180, "manual", true},
+        {"manual equal", ProseCoverPagination{CoverPageCountMode::manual, std::nullopt, 176, std::nullopt}, 176,
+         "manual", false},
     };
     for (const auto& c : cases) {
         Recorder r;
-        const auto out = r.service().generate({}, titledCover(c.pagination), interiorInput(), ProsePrintTarget::completePackage);
+        const auto out =
+            r.service().generate({}, titledCover(c.pagination), interiorInput(), ProsePrintTarget::completePackage);
         ASSERT_TRUE(r.cover) << c.name;
         EXPECT_EQ(r.cover->pageCount, c.coverPages) << c.name;
         EXPECT_DOUBLE_EQ(r.cover->trimWidthPt, 432) << c.name;
@@ -539,8 +648,9 @@ TEST(ProsePrintExport, BuildsTheCoverForTheRightPageCountAndPackagesOnlyWhenAske
         ArchiveReader zip(*out.package);
         std::vector<QString> names;
         for (const auto& e : zip.entries()) names.push_back(e.name);
-        EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("The Long Road-interior.pdf"), QStringLiteral("The Long Road-cover.pdf"),
-                                               QStringLiteral("preflight.json")}))
+        EXPECT_EQ(names,
+                  (std::vector<QString>{QStringLiteral("The Long Road-interior.pdf"),
+                                        QStringLiteral("The Long Road-cover.pdf"), QStringLiteral("preflight.json")}))
             << c.name;
         EXPECT_EQ(zip.read(QStringLiteral("The Long Road-cover.pdf")), QByteArray("%PDF-cover"));
         const Json manifest = Json::parse(zip.read(QStringLiteral("preflight.json")).toStdString());
@@ -575,9 +685,10 @@ TEST(ProsePrintExport, BlockingFindingsStopBeforeTheCoverIsDrawn) {
         r.service().generate({}, CoverComposition::fromJson(j), interiorInput(), ProsePrintTarget::coverPdf);
         FAIL() << "no failure";
     } catch (const ProsePrintPreflightException& e) {
-        EXPECT_STREQ(e.what(), "Add at least one interior page before exporting a print cover.\n"
-                               "Cover artwork is unavailable.\n"
-                               "Full-surface artwork crosses the safe-area boundary.");
+        EXPECT_STREQ(e.what(),
+                     "Add at least one interior page before exporting a print cover.\n"
+                     "Cover artwork is unavailable.\n"
+                     "Full-surface artwork crosses the safe-area boundary.");
         EXPECT_EQ(e.issues().size(), 3u);
     }
     EXPECT_FALSE(r.cover);
@@ -607,7 +718,8 @@ TEST(ProsePrintExport, TheStandardGeneratorsSizeTheWrapToTheInterior) {
     for (int i = 0; i < 3000; ++i) words += "word ";
     in.sceneContents[scene.id] = Json::array({Json{{"insert", words + "\n"}}}).dump();
     const RootBundleFontLoader fonts;
-    const auto out = ProsePrintExportService::standard(fonts).generate({}, titledCover(), in, ProsePrintTarget::completePackage);
+    const auto out =
+        ProsePrintExportService::standard(fonts).generate({}, titledCover(), in, ProsePrintTarget::completePackage);
     ASSERT_GT(out.interior.pageCount, 1);
     QTemporaryDir dir;
     const auto pageSize = [&](const QByteArray& bytes, const char* name) {

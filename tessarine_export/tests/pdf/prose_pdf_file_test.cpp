@@ -27,7 +27,8 @@ using tessarine_testing::runTool;
 namespace {
 
 UuidValue id(int n) {
-    return UuidValue::parse(QStringLiteral("00000000-0000-4000-9000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+    return UuidValue::parse(
+        QStringLiteral("00000000-0000-4000-9000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
 }
 
 std::string delta(const nlohmann::ordered_json& ops) { return ops.dump(); }
@@ -83,16 +84,18 @@ const FullBook& fullBook() {
         one.title = "The Beginning";
         one.sortOrder = 0;
         one.scenes = RecordList<Scene>{scene(301, 0), scene(302, 1), scene(303, 2)};
-        b.contents[id(301)] = delta({{{"insert", (QStringLiteral("Once ") + words(900, "alpha") + QStringLiteral("\n")).toStdString()}},
-                                     {{"insert", "A second paragraph with a note"}, {"attributes", {{"footnote", "The first note."}}}},
-                                     {{"insert", " and more.\n"}}});
+        b.contents[id(301)] =
+            delta({{{"insert", (QStringLiteral("Once ") + words(900, "alpha") + QStringLiteral("\n")).toStdString()}},
+                   {{"insert", "A second paragraph with a note"}, {"attributes", {{"footnote", "The first note."}}}},
+                   {{"insert", " and more.\n"}}});
         b.contents[id(302)] = delta({{{"insert", "Bold "}, {"attributes", {{"bold", true}}}},
                                      {{"insert", "and italic"}, {"attributes", {{"italic", true}}}},
                                      {{"insert", " words"}, {"attributes", {{"footnote", "The second note."}}}},
                                      {{"insert", ".\n"}}});
-        const QString hostile = QStringLiteral("<script>alert(1)</script> endobj ) ( \\ %PDF-1.4 ") + QChar(0x0007) +
-                                QStringLiteral("tab\there \u05e9\u05dc\u05d5\u05dd \u0639\u0631\u0628\u064a \U0001F600 ") +
-                                QString(300, QLatin1Char('x')) + QStringLiteral(" end.\n");
+        const QString hostile =
+            QStringLiteral("<script>alert(1)</script> endobj ) ( \\ %PDF-1.4 ") + QChar(0x0007) +
+            QStringLiteral("tab\there \u05e9\u05dc\u05d5\u05dd \u0639\u0631\u0628\u064a \U0001F600 ") +
+            QString(300, QLatin1Char('x')) + QStringLiteral(" end.\n");
         b.contents[id(303)] = delta({{{"insert", hostile.toStdString()}}});
 
         Chapter two;
@@ -157,28 +160,35 @@ TEST_F(BookFile, PassesQpdfAndHasExactA4Boxes) {
     ASSERT_GE(pages, 7);
     const auto check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-    const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), QStringLiteral("-f"), QStringLiteral("1"),
-                                                             QStringLiteral("-l"), QString::number(pages), path})
-                             .out;
+    const QString info =
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), QStringLiteral("-f"), QStringLiteral("1"),
+                                            QStringLiteral("-l"), QString::number(pages), path})
+            .out;
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
     for (int p = 1; p <= pages; ++p) {
         const QString n = QStringLiteral("Page %1").arg(p, 4);
         EXPECT_TRUE(info.contains(QRegularExpression(n + QStringLiteral(" size:\\s+595.28 x 841.89 pts")))) << p;
-        EXPECT_TRUE(info.contains(QRegularExpression(n + QStringLiteral(" MediaBox:\\s+0.00\\s+0.11\\s+595.28\\s+842.00")))) << p;
-        EXPECT_TRUE(info.contains(QRegularExpression(n + QStringLiteral(" TrimBox:\\s+0.00\\s+0.11\\s+595.28\\s+842.00")))) << p;
+        EXPECT_TRUE(
+            info.contains(QRegularExpression(n + QStringLiteral(" MediaBox:\\s+0.00\\s+0.11\\s+595.28\\s+842.00"))))
+            << p;
+        EXPECT_TRUE(
+            info.contains(QRegularExpression(n + QStringLiteral(" TrimBox:\\s+0.00\\s+0.11\\s+595.28\\s+842.00"))))
+            << p;
     }
     EXPECT_FALSE(fullBook().result.bytes.contains("/OutputIntents"));
     EXPECT_FALSE(fullBook().result.bytes.contains("/GTS_PDFX"));
 }
 
 TEST_F(BookFile, EmbedsEveryFontAsCidTrueTypeWithUnicode) {
-    const QStringList lines = runTool(QStringLiteral("pdffonts"), {path}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        runTool(QStringLiteral("pdffonts"), {path}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GT(lines.size(), 2);
     QStringList names;
     for (const QString& line : lines.mid(2)) {
         EXPECT_TRUE(line.contains(QStringLiteral("CID TrueType"))) << line.toStdString();
         // Embedded (Qt writes its own subset without a subset tag) and with a Unicode map.
-        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\s+(yes|no)\\s+yes\\s+")))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\s+(yes|no)\\s+yes\\s+"))))
+            << line.toStdString();
         names << line.section(QLatin1Char(' '), 0, 0);
     }
     const QString all = names.join(QLatin1Char(' '));
@@ -211,7 +221,8 @@ TEST_F(BookFile, TextReadsInOrderWithNumbersHeadersNotesAndOrnaments) {
     EXPECT_TRUE(all.contains(QStringLiteral("1. The first note.")));
     EXPECT_TRUE(all.contains(QStringLiteral("2. The second note.")));
     // Justified, so the gaps between words vary.
-    EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("<script>alert\\(1\\)</script>\\s+endobj\\s+\\)\\s+\\(\\s+\\\\\\s+%PDF-1.4\\s+tabhere"))));
+    EXPECT_TRUE(all.contains(QRegularExpression(
+        QStringLiteral("<script>alert\\(1\\)</script>\\s+endobj\\s+\\)\\s+\\(\\s+\\\\\\s+%PDF-1.4\\s+tabhere"))));
     EXPECT_TRUE(all.contains(QStringLiteral("Part Two")));
     // Reading order: the first chapter's words, then its notes, then the part, then the second chapter.
     const qsizetype a = all.indexOf(QStringLiteral("alpha899")), n = all.indexOf(QStringLiteral("1. The first note.")),
@@ -234,7 +245,8 @@ TEST_F(BookFile, TheGutterIsLeftOnOddAndRightOnEvenPages) {
     for (int i = 3; i < fullBook().result.pageCount; ++i) {
         if (i == partPage) continue;
         double most = 0;
-        for (auto m = xMax.globalMatch(pages.value(i + 1)); m.hasNext();) most = std::max(most, m.next().captured(1).toDouble());
+        for (auto m = xMax.globalMatch(pages.value(i + 1)); m.hasNext();)
+            most = std::max(most, m.next().captured(1).toDouble());
         const int pageNumber = i + 1;
         EXPECT_NEAR(most, pageNumber % 2 == 1 ? 595.28 - 54 : 595.28 - 90, 1.5) << "page " << pageNumber;
         ++checked;
@@ -254,12 +266,13 @@ TEST_F(BookFile, PagesAsImagesForAPersonToLookAt) {
     const std::pair<const char*, int> shots[] = {{"title", 0}, {"drop_cap_opening", 3}, {"notes", notesPage}};
     for (const auto& [name, index] : shots) {
         const QString page = QString::number(index + 1);
-        const auto r = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
-                                                            QStringLiteral("-singlefile"), QStringLiteral("-f"), page,
-                                                            QStringLiteral("-l"), page, path,
-                                                            out + QStringLiteral("/book_pdf_") + QLatin1String(name)});
+        const auto r = runTool(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                QStringLiteral("-singlefile"), QStringLiteral("-f"), page, QStringLiteral("-l"), page,
+                                path, out + QStringLiteral("/book_pdf_") + QLatin1String(name)});
         EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
-        EXPECT_GT(QFileInfo(out + QStringLiteral("/book_pdf_") + QLatin1String(name) + QStringLiteral(".png")).size(), 1000);
+        EXPECT_GT(QFileInfo(out + QStringLiteral("/book_pdf_") + QLatin1String(name) + QStringLiteral(".png")).size(),
+                  1000);
     }
 }
 
@@ -284,7 +297,8 @@ TEST(ProsePrintPackageFile, TheSameInputsGiveTheSameArchive) {
         "import json,sys,zipfile,hashlib\n"
         "z=zipfile.ZipFile(sys.argv[1])\n"
         "assert z.testzip() is None\n"
-        "print(json.dumps([[i.filename,list(i.date_time),hashlib.sha256(z.read(i)).hexdigest(),i.file_size] for i in z.infolist()]))\n");
+        "print(json.dumps([[i.filename,list(i.date_time),hashlib.sha256(z.read(i)).hexdigest(),i.file_size] for i in "
+        "z.infolist()]))\n");
     const auto r = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, zipPath});
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
     const QJsonArray entries = QJsonDocument::fromJson(r.out.toUtf8()).array();
@@ -306,14 +320,16 @@ TEST(ProsePrintPackageFile, TheSameInputsGiveTheSameArchive) {
 
 TEST(ProsePrintPackageFile, TheInteriorIsCheckedFirst) {
     try {
-        ProsePrintPackageGenerator::generate(QByteArray("%PDF"), QByteArray(), QStringLiteral("{}"), QStringLiteral("T"));
+        ProsePrintPackageGenerator::generate(QByteArray("%PDF"), QByteArray(), QStringLiteral("{}"),
+                                             QStringLiteral("T"));
         FAIL() << "invalid PDFs were packed";
     } catch (const InvalidArgumentError& e) {
         EXPECT_EQ(e.name(), QStringLiteral("interiorPdf"));
         EXPECT_STREQ(e.what(), "Invalid argument (interiorPdf): Invalid PDF.: 4");
     }
     try {
-        ProsePrintPackageGenerator::generate(QByteArray("%PDF-"), QByteArray("PDF"), QStringLiteral("{}"), QStringLiteral("T"));
+        ProsePrintPackageGenerator::generate(QByteArray("%PDF-"), QByteArray("PDF"), QStringLiteral("{}"),
+                                             QStringLiteral("T"));
         FAIL() << "an invalid cover was packed";
     } catch (const InvalidArgumentError& e) {
         EXPECT_STREQ(e.what(), "Invalid argument (coverPdf): Invalid PDF.: 3");

@@ -25,7 +25,10 @@ using tessarine_testing::runTool;
 namespace {
 
 int idCounter = 0;
-UuidValue nextId() { return UuidValue::parse(QStringLiteral("00000000-0000-4000-8000-%1").arg(++idCounter, 12, 10, QLatin1Char('0')).toStdString()); }
+UuidValue nextId() {
+    return UuidValue::parse(
+        QStringLiteral("00000000-0000-4000-8000-%1").arg(++idCounter, 12, 10, QLatin1Char('0')).toStdString());
+}
 
 Book makeBook(const char* title, std::optional<std::string> subtitle = std::nullopt) {
     Book b;
@@ -113,8 +116,8 @@ Generated generate(const Fixture& f, const BookFormatSettings& format, const cha
     PdfGenerator::Options options;
     options.placed = &g.placed;
     options.fonts = fonts;
-    g.result = PdfGenerator::generateResult(author ? std::optional<QString>(QString::fromUtf8(author)) : std::nullopt, book,
-                                            f.chapters, format, f.matter, includeCover, f.parts, breakImage,
+    g.result = PdfGenerator::generateResult(author ? std::optional<QString>(QString::fromUtf8(author)) : std::nullopt,
+                                            book, f.chapters, format, f.matter, includeCover, f.parts, breakImage,
                                             f.contents, cover, options);
     return g;
 }
@@ -162,21 +165,25 @@ TEST(ProsePdfGenerator, AMinimalBookHasATitlePageAndAChapterPage) {
     // Letter with the fixed 72-pt margins.
     EXPECT_NEAR(plain.page(1).first().rectPt.top(), 72, 0.01);
 
-    const Generated withCover = generate(f, BookFormatSettings(), "Ann Author", makeBook("The Book"), true, pngBytes(60, 90));
+    const Generated withCover =
+        generate(f, BookFormatSettings(), "Ann Author", makeBook("The Book"), true, pngBytes(60, 90));
     EXPECT_EQ(withCover.result.pageCount, 3);
     EXPECT_TRUE(withCover.page(0).isEmpty());
     const Generated askedWithoutImage = generate(f, BookFormatSettings(), "Ann Author", makeBook("The Book"), true);
     EXPECT_EQ(askedWithoutImage.result.pageCount, 2);
-    const Generated coverNotAsked = generate(f, BookFormatSettings(), "Ann Author", makeBook("The Book"), false, pngBytes(6, 9));
+    const Generated coverNotAsked =
+        generate(f, BookFormatSettings(), "Ann Author", makeBook("The Book"), false, pngBytes(6, 9));
     EXPECT_EQ(coverNotAsked.result.pageCount, 2);
 
-    if (!hasTool(QStringLiteral("qpdf")) || !hasTool(QStringLiteral("pdfinfo"))) GTEST_SKIP() << "qpdf and pdfinfo are needed";
+    if (!hasTool(QStringLiteral("qpdf")) || !hasTool(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "qpdf and pdfinfo are needed";
     QTemporaryDir dir;
     for (const Generated* g : {&plain, &withCover}) {
         const QString path = writeFile(dir.filePath(QStringLiteral("minimal.pdf")), g->result.bytes);
         EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
         const QString info = runTool(QStringLiteral("pdfinfo"), {path}).out;
-        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(g->result.pageCount)))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(g->result.pageCount))))
+            << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("Author:          Ann Author"))) << info.toStdString();
     }
 }
@@ -317,23 +324,26 @@ TEST(ProsePdfGenerator, MarginsAreFixedUnlessMirroredAndTheGutterStaysInside) {
         EXPECT_NEAR(lines.last().rectPt.left(), expected, 0.01) << "page " << pageNumber;
     }
     // Same line width on both sides: the text breaks into as many lines with the sides swapped.
-    EXPECT_EQ(mirrored.placed.size(), generate(f, [&] {
-                                          BookFormatSettings s = print;
-                                          s.marginInsidePt = 54;
-                                          s.marginOutsidePt = 90;
-                                          return s;
-                                      }())
+    EXPECT_EQ(mirrored.placed.size(), generate(f,
+                                               [&] {
+                                                   BookFormatSettings s = print;
+                                                   s.marginInsidePt = 54;
+                                                   s.marginOutsidePt = 90;
+                                                   return s;
+                                               }())
                                           .placed.size());
 }
 
 TEST(ProsePdfGenerator, FootnotesFormTheChaptersNotes) {
     Fixture f;
-    f.chapter("Noted",
-              {R"([{"insert":"first","attributes":{"footnote":"Alpha note"}},{"insert":"\n"}])",
-               R"([{"insert":"second","attributes":{"footnote":"Beta note"}},{"insert":"\n"}])",
-               // Fails part-way: its note is not kept.
-               R"([{"insert":"third","attributes":{"footnote":"Lost note"}},{"insert":"\n","attributes":{"header":"x"}}])"});
-    f.matterPage(BookMatterPlacement::front, 0, R"([{"insert":"m","attributes":{"footnote":"matter"}},{"insert":"\n"}])");
+    f.chapter(
+        "Noted",
+        {R"([{"insert":"first","attributes":{"footnote":"Alpha note"}},{"insert":"\n"}])",
+         R"([{"insert":"second","attributes":{"footnote":"Beta note"}},{"insert":"\n"}])",
+         // Fails part-way: its note is not kept.
+         R"([{"insert":"third","attributes":{"footnote":"Lost note"}},{"insert":"\n","attributes":{"header":"x"}}])"});
+    f.matterPage(BookMatterPlacement::front, 0,
+                 R"([{"insert":"m","attributes":{"footnote":"matter"}},{"insert":"\n"}])");
     const Generated g = generate(f, BookFormatSettings());
     QStringList texts;
     for (const PlacedText& t : g.placed) texts << t.text;
@@ -387,7 +397,8 @@ TEST(ProsePdfGenerator, EveryOrnamentHasAGlyphInTheBodyFaceOrItsFallbacks) {
     for (const auto& ornament : SceneBreakOrnaments::all) {
         const QString glyph = QString::fromUtf8(ornament.glyph.data(), qsizetype(ornament.glyph.size()));
         for (const char32_t c : glyph.toUcs4()) {
-            const bool found = std::any_of(faces.begin(), faces.end(), [c](const QRawFont& f) { return f.supportsCharacter(c); });
+            const bool found =
+                std::any_of(faces.begin(), faces.end(), [c](const QRawFont& f) { return f.supportsCharacter(c); });
             EXPECT_TRUE(found) << std::string(ornament.key) << " U+" << std::hex << unsigned(c);
         }
     }
@@ -403,7 +414,8 @@ TEST(ProsePdfGenerator, ACustomBreakImageReplacesTheTextUnlessItCannotBeRead) {
     settings.sceneBreakStyle = SceneBreakStyle::custom;
     settings.sceneBreakGlyph = "~ ~ ~";
     const auto breakShown = [](const Generated& g) {
-        return std::any_of(g.placed.begin(), g.placed.end(), [](const PlacedText& t) { return t.text == QStringLiteral("~ ~ ~"); });
+        return std::any_of(g.placed.begin(), g.placed.end(),
+                           [](const PlacedText& t) { return t.text == QStringLiteral("~ ~ ~"); });
     };
     const Generated image = generate(f, settings, "A", makeBook("T"), false, std::nullopt, pngBytes(300, 40));
     EXPECT_FALSE(breakShown(image));

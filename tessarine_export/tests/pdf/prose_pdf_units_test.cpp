@@ -59,9 +59,19 @@ QString textOf(const Block& b) {
 }  // namespace
 
 TEST(ProsePdfUnits, Romanize) {
-    const std::pair<int, const char*> cases[] = {{-2, "-2"}, {0, "0"},    {1, "i"},     {3, "iii"},      {4, "iv"},
-                                                 {9, "ix"},  {14, "xiv"}, {40, "xl"},   {90, "xc"},      {400, "cd"},
-                                                 {944, "cmxliv"}, {1999, "mcmxcix"}, {3888, "mmmdccclxxxviii"}};
+    const std::pair<int, const char*> cases[] = {{-2, "-2"},
+                                                 {0, "0"},
+                                                 {1, "i"},
+                                                 {3, "iii"},
+                                                 {4, "iv"},
+                                                 {9, "ix"},
+                                                 {14, "xiv"},
+                                                 {40, "xl"},
+                                                 {90, "xc"},
+                                                 {400, "cd"},
+                                                 {944, "cmxliv"},
+                                                 {1999, "mcmxcix"},
+                                                 {3888, "mmmdccclxxxviii"}};
     for (const auto& [n, text] : cases) EXPECT_EQ(PdfGenerator::_romanize(n), QLatin1String(text)) << n;
 }
 
@@ -77,12 +87,9 @@ TEST(ProsePdfUnits, SplitBookMatterPagesSortsAndSplits) {
     };
     const auto B = BookMatterPlacement::back, F = BookMatterPlacement::front;
     const std::vector<FrontMatterPage> pages{
-        page("00000000-0000-4000-8000-000000000006", B, 0, 5),
-        page("00000000-0000-4000-8000-000000000002", F, 1, 9),
-        page("00000000-0000-4000-8000-000000000005", F, 2, 1),
-        page("00000000-0000-4000-8000-000000000004", F, 1, 3),
-        page("00000000-0000-4000-8000-000000000003", F, 1, 3),
-        page("00000000-0000-4000-8000-000000000001", B, -1, 7),
+        page("00000000-0000-4000-8000-000000000006", B, 0, 5), page("00000000-0000-4000-8000-000000000002", F, 1, 9),
+        page("00000000-0000-4000-8000-000000000005", F, 2, 1), page("00000000-0000-4000-8000-000000000004", F, 1, 3),
+        page("00000000-0000-4000-8000-000000000003", F, 1, 3), page("00000000-0000-4000-8000-000000000001", B, -1, 7),
     };
     const BookMatterPageSections s = splitBookMatterPages(pages);
     std::vector<std::string> front, back;
@@ -121,7 +128,11 @@ TEST(ProsePdfUnits, SpanStylesOnlyTrueAttributes) {
 }
 
 TEST(ProsePdfUnits, MalformedOrEmptyDeltaGivesNoBlocks) {
-    const char* cases[] = {"", "[]", "not json", R"({"insert":"a\n"})", R"([{"insert":"a\n","attributes":[1]}])",
+    const char* cases[] = {"",
+                           "[]",
+                           "not json",
+                           R"({"insert":"a\n"})",
+                           R"([{"insert":"a\n","attributes":[1]}])",
                            R"([{"insert":"a"},{"insert":"\n","attributes":{"header":"1"}}])",
                            R"([{"insert":"a"},{"insert":"\n","attributes":{"header":1.5}}])"};
     for (const char* c : cases) EXPECT_TRUE(blocks(c).isEmpty()) << c;
@@ -132,7 +143,8 @@ TEST(ProsePdfUnits, MalformedOrEmptyDeltaGivesNoBlocks) {
 
 TEST(ProsePdfUnits, HeadingsParagraphsAndEmptyLines) {
     // A bold word as a level-1 heading: the heading face at 20, the bold not shown.
-    const QList<Block> h = blocks(R"([{"insert":"Title","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}},
+    const QList<Block> h =
+        blocks(R"([{"insert":"Title","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}},
         {"insert":"Sub"},{"insert":"\n","attributes":{"header":2}},{"insert":"Low"},{"insert":"\n","attributes":{"header":5}},
         {"insert":"\n","attributes":{"header":2}}])");
     ASSERT_EQ(h.size(), 4);
@@ -173,7 +185,8 @@ TEST(ProsePdfUnits, HeadingsParagraphsAndEmptyLines) {
 TEST(ProsePdfUnits, DropCapTakesTheFirstParagraphsFirstGrapheme) {
     const PdfDropCap cap{styles().heading, 3};
     const QList<Block> b = blocks(R"([{"insert":"Heading"},{"insert":"\n","attributes":{"header":1}},
-        {"insert":"Once upon\nLater\n"}])", cap);
+        {"insert":"Once upon\nLater\n"}])",
+                                  cap);
     ASSERT_EQ(b.size(), 3);
     EXPECT_FALSE(b[0].dropCap);
     ASSERT_TRUE(b[1].dropCap);
@@ -195,7 +208,8 @@ TEST(ProsePdfUnits, DropCapTakesTheFirstParagraphsFirstGrapheme) {
 TEST(ProsePdfUnits, FootnotesAreNumberedAcrossTextsAndCommittedOnlyWhenTheTextReads) {
     QStringList notes;
     const QList<Block> first = blocks(R"([{"insert":"a","attributes":{"footnote":"Note one"}},
-        {"insert":"b","attributes":{"footnote":""}},{"insert":"\n"}])", std::nullopt, &notes);
+        {"insert":"b","attributes":{"footnote":""}},{"insert":"\n"}])",
+                                      std::nullopt, &notes);
     EXPECT_EQ(notes, QStringList{QStringLiteral("Note one")});
     ASSERT_EQ(first.size(), 1);
     ASSERT_EQ(first[0].spans.size(), 3);
@@ -203,14 +217,16 @@ TEST(ProsePdfUnits, FootnotesAreNumberedAcrossTextsAndCommittedOnlyWhenTheTextRe
     EXPECT_NEAR(first[0].spans[1].style.sizePt, 8.4, 1e-9);
     EXPECT_EQ(first[0].spans[2].text, QStringLiteral("b"));
 
-    const QList<Block> second = blocks(R"([{"insert":"c","attributes":{"footnote":"Note two"}}])", std::nullopt, &notes);
+    const QList<Block> second =
+        blocks(R"([{"insert":"c","attributes":{"footnote":"Note two"}}])", std::nullopt, &notes);
     EXPECT_EQ(notes, (QStringList{QStringLiteral("Note one"), QStringLiteral("Note two")}));
     EXPECT_EQ(second[0].spans[1].text, QStringLiteral("2"));
 
     // A footnote before an operation that cannot be read: the text prints nothing and its note
     // does not reach the chapter's list.
     const QList<Block> broken = blocks(R"([{"insert":"d","attributes":{"footnote":"Lost"}},{"insert":"\n"},
-        {"insert":"e","attributes":"bold"}])", std::nullopt, &notes);
+        {"insert":"e","attributes":"bold"}])",
+                                       std::nullopt, &notes);
     EXPECT_TRUE(broken.isEmpty());
     EXPECT_EQ(notes.size(), 2);
 
@@ -238,8 +254,8 @@ TEST(ProsePrintPackage, SanitizeTitle) {
 TEST(ProsePrintPackage, RequirePdf) {
     EXPECT_NO_THROW(ProsePrintPackageGenerator::_requirePdf(QByteArray("%PDF-"), QStringLiteral("interiorPdf")));
     EXPECT_NO_THROW(ProsePrintPackageGenerator::_requirePdf(QByteArray("%PDF-1.7\n"), QStringLiteral("coverPdf")));
-    const std::pair<QByteArray, qint64> bad[] = {{QByteArray("%PDF"), 4}, {QByteArray(), 0},
-                                                 {QByteArray("%PDX-1.4"), 8}, {QByteArray(" %PDF-1.4"), 9}};
+    const std::pair<QByteArray, qint64> bad[] = {
+        {QByteArray("%PDF"), 4}, {QByteArray(), 0}, {QByteArray("%PDX-1.4"), 8}, {QByteArray(" %PDF-1.4"), 9}};
     for (const auto& [bytes, length] : bad) {
         try {
             ProsePrintPackageGenerator::_requirePdf(bytes, QStringLiteral("interiorPdf"));

@@ -51,8 +51,8 @@ TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {
 TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
     Registries registries;
     registerFeatures(registries);
-    for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "mindMap", "corkboard", "plotGrid", "worldNode",
-                             "note", "plot", "screenplayProject", "screenplayDocument"})
+    for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "mindMap", "corkboard", "plotGrid",
+                             "worldNode", "note", "plot", "screenplayProject", "screenplayDocument"})
         EXPECT_NE(registries.tabKind(QString::fromLatin1(kind)), nullptr) << kind;
 }
 

@@ -26,7 +26,8 @@ namespace {
 using namespace testing;
 using tessarine_client::Project;
 
-Project sample(const char* name, std::vector<std::pair<const char*, const char*>> books, std::int64_t words, bool pinned) {
+Project sample(const char* name, std::vector<std::pair<const char*, const char*>> books, std::int64_t words,
+               bool pinned) {
     Project p;
     p.name = name;
     p.isPinned = pinned;
@@ -40,7 +41,8 @@ Project sample(const char* name, std::vector<std::pair<const char*, const char*>
         d.isActive = true;
         d.wordCount = words;
         tessarine_client::Chapter c;
-        c.scenes = tessarine_client::RecordList<tessarine_client::Scene>{tessarine_client::Scene{}, tessarine_client::Scene{}};
+        c.scenes =
+            tessarine_client::RecordList<tessarine_client::Scene>{tessarine_client::Scene{}, tessarine_client::Scene{}};
         d.chapters = tessarine_client::RecordList<tessarine_client::Chapter>{c, c, c};
         b.drafts = tessarine_client::RecordList<tessarine_client::Draft>{d};
         list.push_back(b);

@@ -43,8 +43,6 @@ void AppEvent::fire(ProviderContainer& container, const AppEventPtr& event) {
 
 void setNotificationHook(AppEventHook hook) { notificationHook() = std::move(hook); }
 
-QString quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 }  // namespace tessarine_studio

@@ -42,9 +42,9 @@ public:
     EventRecord() = default;
     EventRecord(tessarine_client::Json json) : json_(std::move(json)) {}  // NOLINT: implicit
     template <typename R>
-        requires requires(const R& r) {
-            { r.toJson() } -> std::convertible_to<tessarine_client::Json>;
-        }
+    requires requires(const R& r) {
+        { r.toJson() } -> std::convertible_to<tessarine_client::Json>;
+    }
     EventRecord(const R& record) : json_(record.toJson()) {}  // NOLINT: implicit
 
     const tessarine_client::Json& json() const { return json_; }
@@ -88,12 +88,10 @@ public:
     // and hands the event to the notification hook, if one is installed. Waits for nothing.
     static void fire(ProviderContainer& container, const AppEventPtr& event);
     template <typename R>
-        requires requires(const R& r) {
-            { r.container() } -> std::same_as<ProviderContainer&>;
-        }
-    static void fire(const R& ref, const AppEventPtr& event) {
-        fire(ref.container(), event);
+    requires requires(const R& r) {
+        { r.container() } -> std::same_as<ProviderContainer&>;
     }
+    static void fire(const R& ref, const AppEventPtr& event) { fire(ref.container(), event); }
 
 protected:
     explicit AppEvent(EventComponent component);

@@ -4,9 +4,7 @@ namespace tessarine_studio {
 
 namespace {
 
-QString field(const EventRecord& record, std::string_view key) {
-    return record.text(key).value_or(QString());
-}
+QString field(const EventRecord& record, std::string_view key) { return record.text(key).value_or(QString()); }
 
 // "in <project name>" for a book; nothing when the server left the nested project out.
 QString inProjectOf(const EventRecord& book) {
@@ -17,15 +15,12 @@ QString inProjectOf(const EventRecord& book) {
 
 }  // namespace
 
-QString RecordTextEvent::toString() const {
-    return QString::fromLatin1(prefix_) + quoted(field(record_, key_));
-}
+QString RecordTextEvent::toString() const { return QString::fromLatin1(prefix_) + quoted(field(record_, key_)); }
 
 QString NameTextEvent::toString() const { return QString::fromLatin1(prefix_) + quoted(name_); }
 
 QString TwoNameEvent::toString() const {
-    return QString::fromLatin1(prefix_) + quoted(first_) + QString::fromLatin1(joiner_) +
-           quoted(second_);
+    return QString::fromLatin1(prefix_) + quoted(first_) + QString::fromLatin1(joiner_) + quoted(second_);
 }
 
 QString CurrentProjectChangedEvent::toString() const {
@@ -47,8 +42,8 @@ QString FrontMatterPageEvent::toString() const {
     // A page without a title is named by its page type.
     const auto title = page_.text("title");
     const QString label = title ? *title : field(page_, "pageType");
-    return QString::fromLatin1(verb_) + QStringLiteral(" front matter page ") + quoted(label) +
-           QStringLiteral(" in ") + quoted(bookTitle_);
+    return QString::fromLatin1(verb_) + QStringLiteral(" front matter page ") + quoted(label) + QStringLiteral(" in ") +
+           quoted(bookTitle_);
 }
 
 QString FrontMatterPageDeletedEvent::toString() const {
@@ -57,12 +52,13 @@ QString FrontMatterPageDeletedEvent::toString() const {
 
 NamesGeneratedEvent::NamesGeneratedEvent(QString kind, int count, QString context)
     : AppEvent(kind == QStringLiteral("Title") ? EventComponent::book : EventComponent::worldNode),
-      kind_(std::move(kind)), count_(count), context_(std::move(context)) {}
+      kind_(std::move(kind)),
+      count_(count),
+      context_(std::move(context)) {}
 
 QString NamesGeneratedEvent::toString() const {
-    return QStringLiteral("Generated ") + QString::number(count_) + QLatin1Char(' ') + kind_ +
-           QStringLiteral(" name") + (count_ == 1 ? QString() : QStringLiteral("s")) +
-           QStringLiteral(" (") + context_ + QLatin1Char(')');
+    return QStringLiteral("Generated ") + QString::number(count_) + QLatin1Char(' ') + kind_ + QStringLiteral(" name") +
+           (count_ == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") + context_ + QLatin1Char(')');
 }
 
 QString ChapterCreatedEvent::subDescription() const {
@@ -75,9 +71,8 @@ QString ChapterCreatedEvent::subDescription() const {
 }
 
 QString SprintCompletedEvent::toString() const {
-    return QStringLiteral("Finished a ") + QString::number(minutes_) +
-           QStringLiteral("-min writing sprint (") + QString::number(words_) +
-           QStringLiteral(" words)");
+    return QStringLiteral("Finished a ") + QString::number(minutes_) + QStringLiteral("-min writing sprint (") +
+           QString::number(words_) + QStringLiteral(" words)");
 }
 
 QString AiDraftAcceptedEvent::toString() const {
@@ -88,8 +83,7 @@ QString CollaboratorEvent::toString() const {
     // Shown by pen name; a collaborator without a profile (or pen name) stays anonymous.
     const auto penName = collaborator_.nested("profile").text("penName");
     const QString label = penName ? *penName : QStringLiteral("collaborator");
-    return QString::fromLatin1(prefix_) + quoted(label) + QString::fromLatin1(joiner_) +
-           quoted(bookTitle_);
+    return QString::fromLatin1(prefix_) + quoted(label) + QString::fromLatin1(joiner_) + quoted(bookTitle_);
 }
 
 }  // namespace tessarine_studio

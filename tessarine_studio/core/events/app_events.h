@@ -14,8 +14,7 @@ public:
     QString toString() const override;
 
 protected:
-    RecordTextEvent(EventComponent component, EventRecord record, const char* prefix,
-                    const char* key)
+    RecordTextEvent(EventComponent component, EventRecord record, const char* prefix, const char* key)
         : AppEvent(component), record_(std::move(record)), prefix_(prefix), key_(key) {}
 
 private:
@@ -51,25 +50,24 @@ private:
     const char* text_;
 };
 
-#define TESSARINE_RECORD_EVENT(Kind, component, accessor, prefix, key)                         \
-    class Kind final : public RecordTextEvent {                                                \
-    public:                                                                                    \
-        explicit Kind(EventRecord record)                                                      \
-            : RecordTextEvent(EventComponent::component, std::move(record), prefix, key) {}    \
-        const EventRecord& accessor() const { return record(); }                              \
+#define TESSARINE_RECORD_EVENT(Kind, component, accessor, prefix, key)                      \
+    class Kind final : public RecordTextEvent {                                             \
+    public:                                                                                 \
+        explicit Kind(EventRecord record)                                                   \
+            : RecordTextEvent(EventComponent::component, std::move(record), prefix, key) {} \
+        const EventRecord& accessor() const { return record(); }                            \
     };
 
-#define TESSARINE_NAME_EVENT(Kind, component, prefix)                                          \
-    class Kind final : public NameTextEvent {                                                  \
-    public:                                                                                    \
-        explicit Kind(QString name)                                                            \
-            : NameTextEvent(EventComponent::component, std::move(name), prefix) {}             \
+#define TESSARINE_NAME_EVENT(Kind, component, prefix)                                                      \
+    class Kind final : public NameTextEvent {                                                              \
+    public:                                                                                                \
+        explicit Kind(QString name) : NameTextEvent(EventComponent::component, std::move(name), prefix) {} \
     };
 
-#define TESSARINE_FIXED_EVENT(Kind, component, text)                                           \
-    class Kind final : public FixedTextEvent {                                                 \
-    public:                                                                                    \
-        Kind() : FixedTextEvent(EventComponent::component, text) {}                            \
+#define TESSARINE_FIXED_EVENT(Kind, component, text)                \
+    class Kind final : public FixedTextEvent {                      \
+    public:                                                         \
+        Kind() : FixedTextEvent(EventComponent::component, text) {} \
     };
 
 // Projects
@@ -80,8 +78,7 @@ TESSARINE_RECORD_EVENT(ProjectDeletedEvent, project, project, "Deleted project "
 class CurrentProjectChangedEvent final : public AppEvent {
 public:
     CurrentProjectChangedEvent(EventRecord profile, EventRecord project)
-        : AppEvent(EventComponent::project), profile_(std::move(profile)),
-          project_(std::move(project)) {}
+        : AppEvent(EventComponent::project), profile_(std::move(profile)), project_(std::move(project)) {}
     const EventRecord& profile() const { return profile_; }
     const EventRecord& project() const { return project_; }
     QString toString() const override;
@@ -122,8 +119,7 @@ private:
 
 class CoverUploadedEvent final : public AppEvent {
 public:
-    explicit CoverUploadedEvent(EventRecord book)
-        : AppEvent(EventComponent::book), book_(std::move(book)) {}
+    explicit CoverUploadedEvent(EventRecord book) : AppEvent(EventComponent::book), book_(std::move(book)) {}
     const EventRecord& book() const { return book_; }
     QString toString() const override;
 
@@ -140,8 +136,7 @@ public:
 
 protected:
     FrontMatterPageEvent(EventRecord page, QString bookTitle, const char* verb)
-        : AppEvent(EventComponent::book), page_(std::move(page)),
-          bookTitle_(std::move(bookTitle)), verb_(verb) {}
+        : AppEvent(EventComponent::book), page_(std::move(page)), bookTitle_(std::move(bookTitle)), verb_(verb) {}
 
 private:
     EventRecord page_;
@@ -196,8 +191,7 @@ TESSARINE_NAME_EVENT(DraftDeletedEvent, draft, "Deleted draft ")
 class ChapterCreatedEvent final : public RecordTextEvent {
 public:
     explicit ChapterCreatedEvent(EventRecord chapter)
-        : RecordTextEvent(EventComponent::chapter, std::move(chapter), "Chapter created ",
-                          "title") {}
+        : RecordTextEvent(EventComponent::chapter, std::move(chapter), "Chapter created ", "title") {}
     const EventRecord& chapter() const { return record(); }
     QString subDescription() const override;
 };
@@ -207,14 +201,12 @@ TESSARINE_NAME_EVENT(ChapterDeletedEvent, chapter, "Deleted chapter ")
 TESSARINE_RECORD_EVENT(SceneCreatedEvent, scene, scene, "Created scene ", "title")
 TESSARINE_RECORD_EVENT(SceneRenamedEvent, scene, scene, "Renamed scene to ", "title")
 TESSARINE_NAME_EVENT(SceneDeletedEvent, scene, "Deleted scene ")
-TESSARINE_RECORD_EVENT(SceneSnapshotCreatedEvent, scene, revision, "Saved scene snapshot ",
-                       "title")
+TESSARINE_RECORD_EVENT(SceneSnapshotCreatedEvent, scene, revision, "Saved scene snapshot ", "title")
 TESSARINE_NAME_EVENT(SceneSnapshotDeletedEvent, scene, "Deleted scene snapshot ")
 
 class SprintCompletedEvent final : public AppEvent {
 public:
-    SprintCompletedEvent(int minutes, int words)
-        : AppEvent(EventComponent::scene), minutes_(minutes), words_(words) {}
+    SprintCompletedEvent(int minutes, int words) : AppEvent(EventComponent::scene), minutes_(minutes), words_(words) {}
     int minutes() const { return minutes_; }
     int words() const { return words_; }
     QString toString() const override;
@@ -226,8 +218,7 @@ private:
 
 class AiDraftAcceptedEvent final : public AppEvent {
 public:
-    explicit AiDraftAcceptedEvent(QString kind)
-        : AppEvent(EventComponent::scene), kind_(std::move(kind)) {}
+    explicit AiDraftAcceptedEvent(QString kind) : AppEvent(EventComponent::scene), kind_(std::move(kind)) {}
     const QString& kind() const { return kind_; }
     QString toString() const override;
 
@@ -248,10 +239,12 @@ public:
     QString toString() const override;
 
 protected:
-    CollaboratorEvent(EventRecord collaborator, QString bookTitle, const char* prefix,
-                      const char* joiner)
-        : AppEvent(EventComponent::collaboration), collaborator_(std::move(collaborator)),
-          bookTitle_(std::move(bookTitle)), prefix_(prefix), joiner_(joiner) {}
+    CollaboratorEvent(EventRecord collaborator, QString bookTitle, const char* prefix, const char* joiner)
+        : AppEvent(EventComponent::collaboration),
+          collaborator_(std::move(collaborator)),
+          bookTitle_(std::move(bookTitle)),
+          prefix_(prefix),
+          joiner_(joiner) {}
 
 private:
     EventRecord collaborator_;
@@ -269,8 +262,7 @@ public:
 class CollaboratorRoleChangedEvent final : public CollaboratorEvent {
 public:
     CollaboratorRoleChangedEvent(EventRecord collaborator, QString bookTitle)
-        : CollaboratorEvent(std::move(collaborator), std::move(bookTitle), "Updated role for ",
-                            " in ") {}
+        : CollaboratorEvent(std::move(collaborator), std::move(bookTitle), "Updated role for ", " in ") {}
 };
 
 // prefix + quoted first + joiner + quoted second.
@@ -281,10 +273,8 @@ public:
     QString toString() const override;
 
 protected:
-    TwoNameEvent(EventComponent component, QString first, QString second, const char* prefix,
-                 const char* joiner)
-        : AppEvent(component), first_(std::move(first)), second_(std::move(second)),
-          prefix_(prefix), joiner_(joiner) {}
+    TwoNameEvent(EventComponent component, QString first, QString second, const char* prefix, const char* joiner)
+        : AppEvent(component), first_(std::move(first)), second_(std::move(second)), prefix_(prefix), joiner_(joiner) {}
 
 private:
     QString first_;
@@ -293,45 +283,38 @@ private:
     const char* joiner_;
 };
 
-#define TESSARINE_TWO_NAME_EVENT(Kind, component, firstName, secondName, prefix, joiner)       \
-    class Kind final : public TwoNameEvent {                                                   \
-    public:                                                                                    \
-        Kind(QString firstName, QString secondName)                                            \
-            : TwoNameEvent(EventComponent::component, std::move(firstName),                    \
-                           std::move(secondName), prefix, joiner) {}                           \
-        const QString& firstName() const { return first(); }                                   \
-        const QString& secondName() const { return second(); }                                 \
+#define TESSARINE_TWO_NAME_EVENT(Kind, component, firstName, secondName, prefix, joiner)                              \
+    class Kind final : public TwoNameEvent {                                                                          \
+    public:                                                                                                           \
+        Kind(QString firstName, QString secondName)                                                                   \
+            : TwoNameEvent(EventComponent::component, std::move(firstName), std::move(secondName), prefix, joiner) {} \
+        const QString& firstName() const { return first(); }                                                          \
+        const QString& secondName() const { return second(); }                                                        \
     };
 
-TESSARINE_TWO_NAME_EVENT(CollaboratorRemovedEvent, collaboration, collaboratorName, bookTitle,
-                         "Removed ", " from ")
+TESSARINE_TWO_NAME_EVENT(CollaboratorRemovedEvent, collaboration, collaboratorName, bookTitle, "Removed ", " from ")
 
 TESSARINE_RECORD_EVENT(TeamCreatedEvent, collaboration, team, "Created team ", "name")
 TESSARINE_RECORD_EVENT(TeamUpdatedEvent, collaboration, team, "Updated team ", "name")
-TESSARINE_TWO_NAME_EVENT(TeamMemberInvitedEvent, collaboration, invitee, teamName, "Invited ",
-                         " to team ")
+TESSARINE_TWO_NAME_EVENT(TeamMemberInvitedEvent, collaboration, invitee, teamName, "Invited ", " to team ")
 TESSARINE_NAME_EVENT(TeamInviteAcceptedEvent, collaboration, "Accepted invite to team ")
 TESSARINE_NAME_EVENT(TeamInviteDeclinedEvent, collaboration, "Declined invite to team ")
 TESSARINE_NAME_EVENT(TeamLeftEvent, collaboration, "Left team ")
-TESSARINE_TWO_NAME_EVENT(TeamProjectAddedEvent, collaboration, projectName, teamName,
-                         "Added project ", " to team ")
-TESSARINE_TWO_NAME_EVENT(TeamProjectRemovedEvent, collaboration, projectName, teamName,
-                         "Removed project ", " from team ")
+TESSARINE_TWO_NAME_EVENT(TeamProjectAddedEvent, collaboration, projectName, teamName, "Added project ", " to team ")
+TESSARINE_TWO_NAME_EVENT(TeamProjectRemovedEvent, collaboration, projectName, teamName, "Removed project ",
+                         " from team ")
 
 // Planning
 TESSARINE_RECORD_EVENT(TaskCreatedEvent, task, task, "Created task ", "title")
 TESSARINE_RECORD_EVENT(TaskUpdatedEvent, task, task, "Updated task ", "title")
 TESSARINE_RECORD_EVENT(MindMapCreatedEvent, mindMap, mindMap, "Created mind map ", "name")
 TESSARINE_RECORD_EVENT(MindMapUpdatedEvent, mindMap, mindMap, "Saved mind map ", "name")
-TESSARINE_RECORD_EVENT(ResearchBoardCreatedEvent, researchBoard, board, "Created research board ",
-                       "name")
-TESSARINE_RECORD_EVENT(ResearchBoardUpdatedEvent, researchBoard, board, "Saved research board ",
-                       "name")
+TESSARINE_RECORD_EVENT(ResearchBoardCreatedEvent, researchBoard, board, "Created research board ", "name")
+TESSARINE_RECORD_EVENT(ResearchBoardUpdatedEvent, researchBoard, board, "Saved research board ", "name")
 TESSARINE_RECORD_EVENT(WorldNodeCreatedEvent, worldNode, node, "Created world node ", "name")
 TESSARINE_RECORD_EVENT(WorldNodeUpdatedEvent, worldNode, node, "Updated world node ", "name")
 TESSARINE_NAME_EVENT(WorldNodeDeletedEvent, worldNode, "Deleted world node ")
-TESSARINE_RECORD_EVENT(WorldNodeTemplateSavedEvent, worldNode, nodeTemplate,
-                       "Saved world node template ", "name")
+TESSARINE_RECORD_EVENT(WorldNodeTemplateSavedEvent, worldNode, nodeTemplate, "Saved world node template ", "name")
 TESSARINE_NAME_EVENT(WorldNodeTemplateDeletedEvent, worldNode, "Deleted world node template ")
 TESSARINE_RECORD_EVENT(TimelineCreatedEvent, timelineEvent, timeline, "Created timeline ", "name")
 TESSARINE_RECORD_EVENT(TimelineUpdatedEvent, timelineEvent, timeline, "Updated timeline ", "name")

@@ -28,13 +28,15 @@ public:
 
 class PlotChapterCreatedEvent final : public PlotRecordEvent {
 public:
-    explicit PlotChapterCreatedEvent(EventRecord chapter) : PlotRecordEvent(std::move(chapter), "Created plot chapter ") {}
+    explicit PlotChapterCreatedEvent(EventRecord chapter)
+        : PlotRecordEvent(std::move(chapter), "Created plot chapter ") {}
     const EventRecord& chapter() const { return record(); }
 };
 
 class PlotChapterUpdatedEvent final : public PlotRecordEvent {
 public:
-    explicit PlotChapterUpdatedEvent(EventRecord chapter) : PlotRecordEvent(std::move(chapter), "Updated plot chapter ") {}
+    explicit PlotChapterUpdatedEvent(EventRecord chapter)
+        : PlotRecordEvent(std::move(chapter), "Updated plot chapter ") {}
     const EventRecord& chapter() const { return record(); }
 };
 

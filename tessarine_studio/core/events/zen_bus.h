@@ -28,8 +28,7 @@ template <typename T>
 class [[nodiscard]] ZenBusSubscription {
 public:
     ZenBusSubscription() = default;
-    explicit ZenBusSubscription(std::weak_ptr<bus_detail::Listener<T>> listener)
-        : listener_(std::move(listener)) {}
+    explicit ZenBusSubscription(std::weak_ptr<bus_detail::Listener<T>> listener) : listener_(std::move(listener)) {}
     ZenBusSubscription(ZenBusSubscription&&) noexcept = default;
     ZenBusSubscription& operator=(ZenBusSubscription&& other) noexcept {
         if (this != &other) {

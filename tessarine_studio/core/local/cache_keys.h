@@ -18,11 +18,9 @@ inline std::string key(std::string_view prefix, std::string_view id) {
     return k;
 }
 
-#define TESSARINE_CACHE_KEY(name, prefix)                                                       \
-    inline std::string name(std::string_view id) { return key(prefix, id); }                 \
-    inline std::string name(const tessarine_client::UuidValue& id) {                          \
-        return key(prefix, id.toString());                                                     \
-    }
+#define TESSARINE_CACHE_KEY(name, prefix)                                    \
+    inline std::string name(std::string_view id) { return key(prefix, id); } \
+    inline std::string name(const tessarine_client::UuidValue& id) { return key(prefix, id.toString()); }
 
 TESSARINE_CACHE_KEY(profile, "profile_")  // the session's authUserId, not the profile id
 TESSARINE_CACHE_KEY(currentProject, "current_project_")

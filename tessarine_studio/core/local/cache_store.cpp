@@ -34,8 +34,7 @@ const QString kCorruptFolder = QStringLiteral("corrupt");
 
 bool isKeptByClear(const QString& name) {
     static const QString kept[] = {QStringLiteral("op_queue"), QStringLiteral("profile_"),
-                                   QStringLiteral("current_project_"),
-                                   QStringLiteral("project_list_")};
+                                   QStringLiteral("current_project_"), QStringLiteral("project_list_")};
     for (const QString& prefix : kept)
         if (name.startsWith(prefix)) return true;
     return false;
@@ -120,9 +119,9 @@ struct CacheStore::Writer {
         Kind kind = Kind::Publish;
         std::uint64_t number = 0;
         QString fileName;
-        QString partial;             // Publish: the temporary file the bytes are written to
-        bool syncDirectory = false;  // Publish: the directory entry is synced too
-        QString thenRemove;          // Publish: removed once the file is published
+        QString partial;                           // Publish: the temporary file the bytes are written to
+        bool syncDirectory = false;                // Publish: the directory entry is synced too
+        QString thenRemove;                        // Publish: removed once the file is published
         std::shared_ptr<const std::string> bytes;  // Publish, Append: the bytes
         std::function<std::string()> make;         // Publish: makes the bytes, when there are none
     };
@@ -135,7 +134,8 @@ struct CacheStore::Writer {
 
         FileStamp shown() const {
             // No file has inode 0: the stamp of a write that is not published yet.
-            return FileStamp{0, made ? -1 : static_cast<std::int64_t>(value->size()), static_cast<std::int64_t>(number)};
+            return FileStamp{0, made ? -1 : static_cast<std::int64_t>(value->size()),
+                             static_cast<std::int64_t>(number)};
         }
     };
     // The file a write published, so that its stamp stays the one callers saw while it waited.
@@ -175,47 +175,48 @@ struct CacheStore::Writer {
         if (!ok) failed.insert(fileName);
         const auto it = pending.find(fileName);
         if (it == pending.end() || it->second.number != number) return;
-        if (ok && onDisk && (it->second.value || it->second.made)) published[fileName] = Published{*onDisk, it->second.shown()};
+        if (ok && onDisk && (it->second.value || it->second.made))
+            published[fileName] = Published{*onDisk, it->second.shown()};
         else published.erase(fileName);
         pending.erase(it);
     }
 
     bool perform(const Job& job, std::optional<FileStamp>& onDisk) {
         switch (job.kind) {
-        case Job::Kind::Publish: {
-            if (!writePartial(job)) return false;
-            const QByteArray partial = QFile::encodeName(job.partial);
-            const QByteArray path = target(job.fileName);
-            // Synced (by writePartial) before the rename that publishes it: after a crash of the
-            // machine the key holds the old or the new value whole.
-            if (std::rename(partial.constData(), path.constData()) != 0) {
-                ::unlink(partial.constData());
-                return false;
+            case Job::Kind::Publish: {
+                if (!writePartial(job)) return false;
+                const QByteArray partial = QFile::encodeName(job.partial);
+                const QByteArray path = target(job.fileName);
+                // Synced (by writePartial) before the rename that publishes it: after a crash of the
+                // machine the key holds the old or the new value whole.
+                if (std::rename(partial.constData(), path.constData()) != 0) {
+                    ::unlink(partial.constData());
+                    return false;
+                }
+                onDisk = stampOf(path);
+                if (job.syncDirectory && !syncDirectory(directory)) return false;
+                if (!job.thenRemove.isEmpty()) ::unlink(target(job.thenRemove).constData());
+                return true;
             }
-            onDisk = stampOf(path);
-            if (job.syncDirectory && !syncDirectory(directory)) return false;
-            if (!job.thenRemove.isEmpty()) ::unlink(target(job.thenRemove).constData());
-            return true;
-        }
-        case Job::Kind::Remove:
-            ::unlink(target(job.fileName).constData());
-            return true;
-        case Job::Kind::Append: {
-            const QByteArray path = target(job.fileName);
-            const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-            if (fd < 0) return false;
-            struct stat before {};
-            bool ok = ::fstat(fd, &before) == 0;
-            const bool created = ok && before.st_size == 0;
-            if (ok) {
-                ok = writeAll(fd, *job.bytes) && ::fdatasync(fd) == 0;
-                // A write that fails is cut off again, so the file never ends in half a record.
-                if (!ok && ::ftruncate(fd, before.st_size) == 0) ::fdatasync(fd);
+            case Job::Kind::Remove:
+                ::unlink(target(job.fileName).constData());
+                return true;
+            case Job::Kind::Append: {
+                const QByteArray path = target(job.fileName);
+                const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+                if (fd < 0) return false;
+                struct stat before {};
+                bool ok = ::fstat(fd, &before) == 0;
+                const bool created = ok && before.st_size == 0;
+                if (ok) {
+                    ok = writeAll(fd, *job.bytes) && ::fdatasync(fd) == 0;
+                    // A write that fails is cut off again, so the file never ends in half a record.
+                    if (!ok && ::ftruncate(fd, before.st_size) == 0) ::fdatasync(fd);
+                }
+                ::close(fd);
+                if (ok) onDisk = stampOf(path);
+                return ok && (!created || syncDirectory(directory));
             }
-            ::close(fd);
-            if (ok) onDisk = stampOf(path);
-            return ok && (!created || syncDirectory(directory));
-        }
         }
         return false;
     }
@@ -360,9 +361,7 @@ QString CacheStore::partialName(const QString& fileName, std::uint64_t number) c
            QString::number(::getpid()) + QLatin1Char('.') + QString::number(number);
 }
 
-QString CacheStore::pathFor(std::string_view key) const {
-    return directory_ + QLatin1Char('/') + fileNameFor(key);
-}
+QString CacheStore::pathFor(std::string_view key) const { return directory_ + QLatin1Char('/') + fileNameFor(key); }
 
 std::optional<std::string> CacheStore::get(std::string_view key) const {
     {
@@ -396,8 +395,7 @@ bool CacheStore::writeFile(const QString& fileName, std::string_view value) {
         QFile file(partial);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
         const auto size = static_cast<qint64>(value.size());
-        const bool written = file.write(value.data(), size) == size && file.flush() &&
-                             ::fdatasync(file.handle()) == 0;
+        const bool written = file.write(value.data(), size) == size && file.flush() && ::fdatasync(file.handle()) == 0;
         file.close();
         if (!written) {
             QFile::remove(partial);
@@ -440,9 +438,7 @@ bool CacheStore::writeLater(const QString& fileName, std::string_view value, boo
     return true;
 }
 
-void CacheStore::put(std::string_view key, std::string_view value) {
-    writeLater(fileNameFor(key), value, false);
-}
+void CacheStore::put(std::string_view key, std::string_view value) { writeLater(fileNameFor(key), value, false); }
 
 void CacheStore::remove(std::string_view key) {
     Writer::Job job;
@@ -536,7 +532,8 @@ std::optional<CacheStore::FileStamp> CacheStore::stamp(std::string_view key) con
     if (!onDisk) return std::nullopt;
     const std::lock_guard lock(writer_->mutex);
     // The file that write published, unchanged since: the stamp callers saw while it waited.
-    if (const auto it = writer_->published.find(fileName); it != writer_->published.end() && it->second.onDisk == *onDisk)
+    if (const auto it = writer_->published.find(fileName);
+        it != writer_->published.end() && it->second.onDisk == *onDisk)
         return it->second.shown;
     return onDisk;
 }
@@ -587,8 +584,8 @@ QString CacheStore::moveAside(std::string_view key) {
     QDir dir(directory_);
     if (!dir.exists(kCorruptFolder) && !dir.mkdir(kCorruptFolder)) return {};
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    QString target = directory_ + QLatin1Char('/') + kCorruptFolder + QLatin1Char('/') +
-                     fileNameFor(key) + QLatin1Char('_') + stamp;
+    QString target =
+        directory_ + QLatin1Char('/') + kCorruptFolder + QLatin1Char('/') + fileNameFor(key) + QLatin1Char('_') + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n) target += QString::number(n);
     return QFile::rename(source, target) ? target : QString();
 }

@@ -26,9 +26,8 @@ void logServingCache(const char* function, const std::string& label, const std::
 }  // namespace fetch_detail
 
 QCoro::Task<std::optional<std::string>> fetchStringWithCache(
-    CacheStore& store, std::string key,
-    std::function<QCoro::Task<std::optional<std::string>>()> fetch, std::string label,
-    RetryDelay delay) {
+    CacheStore& store, std::string key, std::function<QCoro::Task<std::optional<std::string>>()> fetch,
+    std::string label, RetryDelay delay) {
     auto fetched = co_await fetch_detail::attempt<std::optional<std::string>>(
         std::move(fetch),
         [&](const std::optional<std::string>& text) {

@@ -27,8 +27,7 @@ void logServingCache(const char* function, const std::string& label, const std::
 // Three attempts, 300 ms and 600 ms apart. Gives the fetched value, or nothing after the
 // third failure, once the console line naming `function` and `label` has been printed.
 template <typename T>
-QCoro::Task<std::optional<T>> attempt(std::function<QCoro::Task<T>()> fetch,
-                                      std::function<void(const T&)> store,
+QCoro::Task<std::optional<T>> attempt(std::function<QCoro::Task<T>()> fetch, std::function<void(const T&)> store,
                                       const char* function, std::string label, RetryDelay delay) {
     std::string lastError;
     for (int n = 0; n < 3; ++n) {
@@ -53,8 +52,7 @@ QCoro::Task<std::optional<T>> attempt(std::function<QCoro::Task<T>()> fetch,
 // attempts the cached list (or an empty one). A cached copy that does not decode fails the call.
 template <typename T>
 QCoro::Task<std::vector<T>> fetchListWithCache(CacheStore& store, std::string key,
-                                               std::function<QCoro::Task<std::vector<T>>()> fetch,
-                                               std::string label,
+                                               std::function<QCoro::Task<std::vector<T>>()> fetch, std::string label,
                                                std::function<T(const tessarine_client::Json&)> read,
                                                std::function<tessarine_client::Json(const T&)> write,
                                                RetryDelay delay = timerRetryDelay()) {
@@ -72,8 +70,7 @@ QCoro::Task<std::vector<T>> fetchListWithCache(CacheStore& store, std::string ke
     std::vector<T> out;
     if (!cached) co_return out;
     const auto array = tessarine_client::parseJson(*cached);
-    if (!array.is_array())
-        throw tessarine_client::TypeError("Cached " + label + " is not a JSON array");
+    if (!array.is_array()) throw tessarine_client::TypeError("Cached " + label + " is not a JSON array");
     out.reserve(array.size());
     for (const auto& element : array) out.push_back(read(element));
     co_return out;
@@ -82,8 +79,7 @@ QCoro::Task<std::vector<T>> fetchListWithCache(CacheStore& store, std::string ke
 // One record or nothing; the cache keeps the last record the server gave.
 template <typename T>
 QCoro::Task<std::optional<T>> fetchWithCache(CacheStore& store, std::string key,
-                                             std::function<QCoro::Task<std::optional<T>>()> fetch,
-                                             std::string label,
+                                             std::function<QCoro::Task<std::optional<T>>()> fetch, std::string label,
                                              std::function<T(const tessarine_client::Json&)> read,
                                              std::function<tessarine_client::Json(const T&)> write,
                                              RetryDelay delay = timerRetryDelay()) {
@@ -102,8 +98,7 @@ QCoro::Task<std::optional<T>> fetchWithCache(CacheStore& store, std::string key,
 
 // A text (scene content) or nothing, cached exactly as the server gave it.
 QCoro::Task<std::optional<std::string>> fetchStringWithCache(
-    CacheStore& store, std::string key,
-    std::function<QCoro::Task<std::optional<std::string>>()> fetch, std::string label,
-    RetryDelay delay = timerRetryDelay());
+    CacheStore& store, std::string key, std::function<QCoro::Task<std::optional<std::string>>()> fetch,
+    std::string label, RetryDelay delay = timerRetryDelay());
 
 }  // namespace tessarine_studio

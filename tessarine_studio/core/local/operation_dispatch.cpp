@@ -27,8 +27,7 @@ namespace tessarine_studio {
 using namespace tessarine_client;
 
 SceneConflictError::SceneConflictError(UuidValue sceneId)
-    : std::runtime_error("Scene " + sceneId.toString() + " was changed on the server"),
-      sceneId_(std::move(sceneId)) {}
+    : std::runtime_error("Scene " + sceneId.toString() + " was changed on the server"), sceneId_(std::move(sceneId)) {}
 
 namespace {
 
@@ -162,8 +161,8 @@ QCoro::Task<DispatchResult> createTimeline(Client& client, const Json& payload) 
         std::vector<UuidValue> nodes;
         if (event.worldNodeLinks)
             for (const auto& link : *event.worldNodeLinks) nodes.push_back(link.worldNodeId);
-        const TimelineEvent stored = co_await client.timeline.createTimelineEvent(
-            fresh, timelineEventSceneIds(event), nodes);
+        const TimelineEvent stored =
+            co_await client.timeline.createTimelineEvent(fresh, timelineEventSceneIds(event), nodes);
         // Later queued writes of these events name their offline ids.
         result.createdIds.emplace_back(event.id.toString(), stored.id.toString());
     }
@@ -220,9 +219,10 @@ QCoro::Task<DispatchResult> saveScreenplay(const DispatchContext& context, const
         const ScreenplayDocument current = co_await context.client->screenplay.getDocument(documentId);
         const auto fields = [](const ScreenplayBlock& b) { return std::tie(b.elementType, b.text, b.metadataJson); };
         const RecordList<ScreenplayBlock> held = current.blocks.value_or(RecordList<ScreenplayBlock>{});
-        const bool same = held.size() == blocks.size() &&
-                          std::equal(held.begin(), held.end(), blocks.begin(),
-                                     [&](const ScreenplayBlock& a, const ScreenplayBlock& b) { return fields(a) == fields(b); });
+        const bool same =
+            held.size() == blocks.size() &&
+            std::equal(held.begin(), held.end(), blocks.begin(),
+                       [&](const ScreenplayBlock& a, const ScreenplayBlock& b) { return fields(a) == fields(b); });
         if (!same) throw ScreenplayConflictError(documentId);
     }
     DispatchResult result;
@@ -250,17 +250,15 @@ QCoro::Task<DispatchResult> createTimelineLane(Client& client, const Json& paylo
 // The shipped types whose latest entry per record is the only one kept.
 bool isShippedCompacted(std::string_view name) {
     static const std::set<std::string_view> compacted = {
-        OpType::saveSceneContent, OpType::updateWorldNode,   OpType::updateMindMap,
-        OpType::updateResearchBoard, OpType::updatePlot,     OpType::updatePlotChapter,
-        OpType::updatePlotScene,  OpType::updatePlotPart,    OpType::updateTimeline,
-        OpType::updateNote,       OpType::updatePlanningFolder, OpType::updateTask};
+        OpType::saveSceneContent, OpType::updateWorldNode,   OpType::updateMindMap,        OpType::updateResearchBoard,
+        OpType::updatePlot,       OpType::updatePlotChapter, OpType::updatePlotScene,      OpType::updatePlotPart,
+        OpType::updateTimeline,   OpType::updateNote,        OpType::updatePlanningFolder, OpType::updateTask};
     return compacted.count(name) > 0;
 }
 
 // The temporary id a creation was queued under.
 std::optional<std::string> temporaryId(const OperationEntry& entry) {
-    if (const Json* temp = field(entry.payload, "tempId"); temp && temp->is_string())
-        return temp->get<std::string>();
+    if (const Json* temp = field(entry.payload, "tempId"); temp && temp->is_string()) return temp->get<std::string>();
     return std::nullopt;
 }
 
@@ -285,14 +283,16 @@ QCoro::Task<DispatchResult> runCreate(Run run, const DispatchContext& context, c
 // A type whose call needs only the client and the payload; run is a captureless coroutine.
 template <typename Run>
 void write(OperationTypes& types, const char* name, Run run) {
-    types.add({name, isShippedCompacted(name),
-               [run](const DispatchContext& context, const OperationEntry& entry) { return runWrite(run, context, entry); }});
+    types.add({name, isShippedCompacted(name), [run](const DispatchContext& context, const OperationEntry& entry) {
+                   return runWrite(run, context, entry);
+               }});
 }
 
 template <typename Run>
 void create(OperationTypes& types, const char* name, Run run) {
-    types.add({name, isShippedCompacted(name),
-               [run](const DispatchContext& context, const OperationEntry& entry) { return runCreate(run, context, entry); }});
+    types.add({name, isShippedCompacted(name), [run](const DispatchContext& context, const OperationEntry& entry) {
+                   return runCreate(run, context, entry);
+               }});
 }
 
 }  // namespace
@@ -304,10 +304,8 @@ QCoro::Task<TimelineEvent> replayTimelineEventOperation(Client& client, Operatio
     const auto sceneIds = uuidList(entry.payload, "sceneIds");
     const auto worldNodeIds = uuidList(entry.payload, "worldNodeIds");
     if (entry.type == OpType::updateTimelineEvent)
-        co_return co_await client.timeline.updateTimelineEvent(TimelineEvent::fromJson(json), sceneIds,
-                                                               worldNodeIds);
-    co_return co_await client.timeline.createTimelineEvent(withFreshId<TimelineEvent>(json), sceneIds,
-                                                           worldNodeIds);
+        co_return co_await client.timeline.updateTimelineEvent(TimelineEvent::fromJson(json), sceneIds, worldNodeIds);
+    co_return co_await client.timeline.createTimelineEvent(withFreshId<TimelineEvent>(json), sceneIds, worldNodeIds);
 }
 
 namespace {
@@ -378,16 +376,20 @@ void addManuscriptOperationTypes(OperationTypes& types) {
     types.add({OpType::createBook, false, [](const DispatchContext& context, const OperationEntry& entry) {
                    return createBook(context, entry.payload);
                }});
-    write(types, OpType::reorderScene,
-          [](Client& c, const Json& p) -> Write { co_await c.projects.reorderScene(id(p, "sceneId"), optionalBool(p, "moveUp").value_or(false)); });
-    create(types, OpType::createPart,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.bookPart.createPart(id(p, "draftId"), text(p, "title"))); });
-    write(types, OpType::renamePart,
-          [](Client& c, const Json& p) -> Write { co_await c.bookPart.renamePart(id(p, "id"), text(p, "title"), optionalText(p, "subtitle")); });
+    write(types, OpType::reorderScene, [](Client& c, const Json& p) -> Write {
+        co_await c.projects.reorderScene(id(p, "sceneId"), optionalBool(p, "moveUp").value_or(false));
+    });
+    create(types, OpType::createPart, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.bookPart.createPart(id(p, "draftId"), text(p, "title")));
+    });
+    write(types, OpType::renamePart, [](Client& c, const Json& p) -> Write {
+        co_await c.bookPart.renamePart(id(p, "id"), text(p, "title"), optionalText(p, "subtitle"));
+    });
     write(types, OpType::deletePart,
           [](Client& c, const Json& p) -> Write { co_await c.bookPart.deletePart(id(p, "id")); });
-    write(types, OpType::assignChapterToPart,
-          [](Client& c, const Json& p) -> Write { co_await c.bookPart.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId")); });
+    write(types, OpType::assignChapterToPart, [](Client& c, const Json& p) -> Write {
+        co_await c.bookPart.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId"));
+    });
     write(types, OpType::reorderParts, [](Client& c, const Json& p) -> Write {
         const Json* ids = field(p, "orderedIds");
         if (!ids) missing("orderedIds", "a list of id texts");
@@ -396,74 +398,92 @@ void addManuscriptOperationTypes(OperationTypes& types) {
 }
 
 void addPlanningOperationTypes(OperationTypes& types) {
-    create(types, OpType::createWorldNode,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.world.createNode(record<WorldNode>(p, "nodeJson"))); });
+    create(types, OpType::createWorldNode, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.world.createNode(record<WorldNode>(p, "nodeJson")));
+    });
     write(types, OpType::updateWorldNode,
           [](Client& c, const Json& p) -> Write { co_await c.world.updateNode(record<WorldNode>(p, "nodeJson")); });
     write(types, OpType::deleteWorldNode,
           [](Client& c, const Json& p) -> Write { co_await c.world.deleteNode(id(p, "id")); });
-    write(types, OpType::moveWorldNode,
-          [](Client& c, const Json& p) -> Write { co_await c.world.moveNode(id(p, "id"), optionalId(p, "newParentId"), integer(p, "newSortOrder")); });
-    create(types, OpType::createMindMap,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.mindMap.createMindMap(record<MindMap>(p, "mindMapJson"))); });
-    write(types, OpType::updateMindMap,
-          [](Client& c, const Json& p) -> Write { co_await c.mindMap.updateMindMap(record<MindMap>(p, "mindMapJson")); });
+    write(types, OpType::moveWorldNode, [](Client& c, const Json& p) -> Write {
+        co_await c.world.moveNode(id(p, "id"), optionalId(p, "newParentId"), integer(p, "newSortOrder"));
+    });
+    create(types, OpType::createMindMap, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.mindMap.createMindMap(record<MindMap>(p, "mindMapJson")));
+    });
+    write(types, OpType::updateMindMap, [](Client& c, const Json& p) -> Write {
+        co_await c.mindMap.updateMindMap(record<MindMap>(p, "mindMapJson"));
+    });
     write(types, OpType::deleteMindMap,
           [](Client& c, const Json& p) -> Write { co_await c.mindMap.deleteMindMap(id(p, "id")); });
-    create(types, OpType::createResearchBoard,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.researchBoard.createResearchBoard(record<ResearchBoard>(p, "boardJson"))); });
-    write(types, OpType::updateResearchBoard,
-          [](Client& c, const Json& p) -> Write { co_await c.researchBoard.updateResearchBoard(record<ResearchBoard>(p, "boardJson")); });
+    create(types, OpType::createResearchBoard, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.researchBoard.createResearchBoard(record<ResearchBoard>(p, "boardJson")));
+    });
+    write(types, OpType::updateResearchBoard, [](Client& c, const Json& p) -> Write {
+        co_await c.researchBoard.updateResearchBoard(record<ResearchBoard>(p, "boardJson"));
+    });
     write(types, OpType::deleteResearchBoard,
           [](Client& c, const Json& p) -> Write { co_await c.researchBoard.deleteResearchBoard(id(p, "id")); });
-    create(types, OpType::createPlot,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotFromRequest(record<NewPlotRequest>(p, "requestJson"))); });
+    create(types, OpType::createPlot, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.plot.createPlotFromRequest(record<NewPlotRequest>(p, "requestJson")));
+    });
     write(types, OpType::updatePlot,
           [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlot(record<Plot>(p, "plotJson")); });
     write(types, OpType::archivePlot,
           [](Client& c, const Json& p) -> Write { co_await c.plot.archivePlot(id(p, "id")); });
     write(types, OpType::deletePlot,
           [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlot(id(p, "id")); });
-    create(types, OpType::createPlotBook,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotBookFromRequest(record<NewPlotBookRequest>(p, "requestJson"))); });
+    create(types, OpType::createPlotBook, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.plot.createPlotBookFromRequest(record<NewPlotBookRequest>(p, "requestJson")));
+    });
     write(types, OpType::updatePlotBook,
           [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlotBook(record<PlotBook>(p, "bookJson")); });
     write(types, OpType::deletePlotBook,
           [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlotBook(id(p, "id")); });
-    create(types, OpType::createPlotChapter,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotChapterFromRequest(record<NewPlotChapterRequest>(p, "requestJson"))); });
-    write(types, OpType::updatePlotChapter,
-          [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlotChapter(record<PlotChapter>(p, "chapterJson")); });
+    create(types, OpType::createPlotChapter, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.plot.createPlotChapterFromRequest(record<NewPlotChapterRequest>(p, "requestJson")));
+    });
+    write(types, OpType::updatePlotChapter, [](Client& c, const Json& p) -> Write {
+        co_await c.plot.updatePlotChapter(record<PlotChapter>(p, "chapterJson"));
+    });
     write(types, OpType::deletePlotChapter,
           [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlotChapter(id(p, "id")); });
-    create(types, OpType::createPlotScene,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotSceneFromRequest(record<NewPlotSceneRequest>(p, "requestJson"))); });
-    write(types, OpType::updatePlotScene,
-          [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlotScene(record<PlotScene>(p, "sceneJson")); });
+    create(types, OpType::createPlotScene, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.plot.createPlotSceneFromRequest(record<NewPlotSceneRequest>(p, "requestJson")));
+    });
+    write(types, OpType::updatePlotScene, [](Client& c, const Json& p) -> Write {
+        co_await c.plot.updatePlotScene(record<PlotScene>(p, "sceneJson"));
+    });
     write(types, OpType::deletePlotScene,
           [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlotScene(id(p, "id")); });
-    create(types, OpType::createPlotPart,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.plot.createPlotPartFromRequest(record<NewPlotPartRequest>(p, "requestJson"))); });
+    create(types, OpType::createPlotPart, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.plot.createPlotPartFromRequest(record<NewPlotPartRequest>(p, "requestJson")));
+    });
     write(types, OpType::updatePlotPart,
           [](Client& c, const Json& p) -> Write { co_await c.plot.updatePlotPart(record<PlotPart>(p, "partJson")); });
     write(types, OpType::deletePlotPart,
           [](Client& c, const Json& p) -> Write { co_await c.plot.deletePlotPart(id(p, "id")); });
-    write(types, OpType::assignPlotChapterToPart,
-          [](Client& c, const Json& p) -> Write { co_await c.plot.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId")); });
-    create(types, OpType::createNote,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.note.createNote(record<Note>(p, "noteJson"))); });
+    write(types, OpType::assignPlotChapterToPart, [](Client& c, const Json& p) -> Write {
+        co_await c.plot.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId"));
+    });
+    create(types, OpType::createNote, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.note.createNote(record<Note>(p, "noteJson")));
+    });
     write(types, OpType::updateNote,
           [](Client& c, const Json& p) -> Write { co_await c.note.updateNote(record<Note>(p, "noteJson")); });
     write(types, OpType::deleteNote,
           [](Client& c, const Json& p) -> Write { co_await c.note.deleteNote(id(p, "id")); });
-    create(types, OpType::createPlanningFolder,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.planningFolder.createFolder(record<PlanningFolder>(p, "folderJson"))); });
-    write(types, OpType::updatePlanningFolder,
-          [](Client& c, const Json& p) -> Write { co_await c.planningFolder.updateFolder(record<PlanningFolder>(p, "folderJson")); });
+    create(types, OpType::createPlanningFolder, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.planningFolder.createFolder(record<PlanningFolder>(p, "folderJson")));
+    });
+    write(types, OpType::updatePlanningFolder, [](Client& c, const Json& p) -> Write {
+        co_await c.planningFolder.updateFolder(record<PlanningFolder>(p, "folderJson"));
+    });
     write(types, OpType::deletePlanningFolder,
           [](Client& c, const Json& p) -> Write { co_await c.planningFolder.deleteFolder(id(p, "id")); });
-    create(types, OpType::createTask,
-           [](Client& c, const Json& p) -> Id { co_return idOf(co_await c.task.createTask(record<Task>(p, "taskJson"), id(p, "profileId"))); });
+    create(types, OpType::createTask, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.task.createTask(record<Task>(p, "taskJson"), id(p, "profileId")));
+    });
     write(types, OpType::updateTask,
           [](Client& c, const Json& p) -> Write { co_await c.task.updateTask(record<Task>(p, "taskJson")); });
 }
@@ -473,8 +493,9 @@ void addTimelineOperationTypes(OperationTypes& types) {
     types.add({OpType::createTimeline, false, [](const DispatchContext& context, const OperationEntry& entry) {
                    return createTimeline(*context.client, entry.payload);
                }});
-    write(types, OpType::updateTimeline,
-          [](Client& c, const Json& p) -> Write { co_await c.timeline.updateTimeline(record<Timeline>(p, "timelineJson")); });
+    write(types, OpType::updateTimeline, [](Client& c, const Json& p) -> Write {
+        co_await c.timeline.updateTimeline(record<Timeline>(p, "timelineJson"));
+    });
     write(types, OpType::deleteTimeline,
           [](Client& c, const Json& p) -> Write { co_await c.timeline.deleteTimeline(id(p, "id")); });
     for (const char* name : {OpType::createTimelineEvent, OpType::updateTimelineEvent})
@@ -486,8 +507,9 @@ void addTimelineOperationTypes(OperationTypes& types) {
     types.add({OpType::createTimelineLane, false, [](const DispatchContext& context, const OperationEntry& entry) {
                    return createTimelineLane(*context.client, entry.payload);
                }});
-    write(types, OpType::updateTimelineLane,
-          [](Client& c, const Json& p) -> Write { co_await c.timeline.updateTimelineLane(record<TimelineLane>(p, "laneJson")); });
+    write(types, OpType::updateTimelineLane, [](Client& c, const Json& p) -> Write {
+        co_await c.timeline.updateTimelineLane(record<TimelineLane>(p, "laneJson"));
+    });
     write(types, OpType::deleteTimelineLane,
           [](Client& c, const Json& p) -> Write { co_await c.timeline.deleteTimelineLane(id(p, "id")); });
 }
@@ -530,7 +552,8 @@ QCoro::Task<DispatchResult> dispatchOperation(DispatchContext context, Operation
     if (!type) throw std::invalid_argument("No operation type \"" + entry.type + "\" is registered");
     DispatchResult result = co_await type->dispatch(context, entry);
     if (result.newId) {
-        if (const auto temp = temporaryId(entry)) result.createdIds.insert(result.createdIds.begin(), std::pair(*temp, *result.newId));
+        if (const auto temp = temporaryId(entry))
+            result.createdIds.insert(result.createdIds.begin(), std::pair(*temp, *result.newId));
     }
     co_return result;
 }

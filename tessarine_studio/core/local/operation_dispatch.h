@@ -101,8 +101,8 @@ void addPlanningOperationTypes(OperationTypes& types);
 void addTimelineOperationTypes(OperationTypes& types);
 void addScreenplayOperationTypes(OperationTypes& types);
 
-// Runs the entry's server call. Raises std::invalid_argument for a type nobody registered. Fails with the call's error, a payload error (a missing or
-// mistyped key raises tessarine_client::TypeError), or SceneConflictError.
+// Runs the entry's server call. Raises std::invalid_argument for a type nobody registered. Fails with the call's error,
+// a payload error (a missing or mistyped key raises tessarine_client::TypeError), or SceneConflictError.
 QCoro::Task<DispatchResult> dispatchOperation(DispatchContext context, OperationEntry entry);
 
 // Sends a queued timeline-event write and gives the server's event (a created event's id is

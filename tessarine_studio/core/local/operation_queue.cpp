@@ -54,8 +54,7 @@ OperationEntry OperationEntry::fromJson(const Json& json) {
 
 OperationEntry OperationEntry::timelineEvent(std::string id, std::string_view type, const TimelineEvent& event,
                                              const std::vector<UuidValue>& sceneIds,
-                                             const std::vector<UuidValue>& worldNodeIds,
-                                             std::int64_t createdAt) {
+                                             const std::vector<UuidValue>& worldNodeIds, std::int64_t createdAt) {
     if (type != OpType::createTimelineEvent && type != OpType::updateTimelineEvent)
         throw std::invalid_argument("Invalid argument (type): Must be a timeline event write");
     OperationEntry entry;
@@ -155,8 +154,9 @@ void OperationQueue::quarantine(const QString& reason) {
     QStringList kept;
     for (const QString& at : {arrayAt, logAt})
         if (!at.isEmpty()) kept << at;
-    lastLoadError_ = QStringLiteral("The offline queue could not be read (%1); its text was kept at %2")
-                         .arg(reason, kept.isEmpty() ? QStringLiteral("its old place") : kept.join(QStringLiteral(" and ")));
+    lastLoadError_ =
+        QStringLiteral("The offline queue could not be read (%1); its text was kept at %2")
+            .arg(reason, kept.isEmpty() ? QStringLiteral("its old place") : kept.join(QStringLiteral(" and ")));
     qWarning().noquote() << QStringLiteral("OperationQueue:") << lastLoadError_;
     entries_.clear();
     texts_.clear();
@@ -412,14 +412,16 @@ std::vector<std::size_t> keptPositions(std::size_t size, At at) {
 
 std::vector<OperationEntry> OperationQueue::compact(const std::vector<OperationEntry>& entries) {
     std::vector<OperationEntry> kept;
-    for (const std::size_t i : keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return entries[i]; }))
+    for (const std::size_t i :
+         keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return entries[i]; }))
         kept.push_back(entries[i]);
     return kept;
 }
 
 SharedEntries OperationQueue::compact(const SharedEntries& entries) {
     SharedEntries kept;
-    for (const std::size_t i : keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return *entries[i]; }))
+    for (const std::size_t i :
+         keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return *entries[i]; }))
         kept.push_back(entries[i]);
     return kept;
 }

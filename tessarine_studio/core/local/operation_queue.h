@@ -97,8 +97,8 @@ bool isCompactedOpType(std::string_view type);
 
 // One queued offline write.
 struct OperationEntry {
-    std::string id;       // unique in the queue; opaque
-    std::string type;     // the stored name of a registered operation type
+    std::string id;                 // unique in the queue; opaque
+    std::string type;               // the stored name of a registered operation type
     Json payload = Json::object();  // the operation's arguments
     std::int64_t createdAt = 0;     // milliseconds since the epoch
 
@@ -181,8 +181,8 @@ private:
     SharedEntries entries_;
     std::unordered_map<const OperationEntry*, EntryText> texts_;
     bool loaded_ = false;
-    bool mustRewrite_ = false;   // the log cannot take more lines: the next change rewrites
-    std::string arrayDigest_;    // of the stored array (its ids and size); a log names the array it follows
+    bool mustRewrite_ = false;  // the log cannot take more lines: the next change rewrites
+    std::string arrayDigest_;   // of the stored array (its ids and size); a log names the array it follows
     std::int64_t arrayBytes_ = 0;
     std::int64_t logBytes_ = 0;
     std::optional<CacheStore::FileStamp> arrayStamp_;

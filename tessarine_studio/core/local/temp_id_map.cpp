@@ -104,11 +104,12 @@ void IdTranslator::add(const IdPairs& pairs) {
 
 void IdTranslator::add(const std::string& from, const std::string& to) {
     if (from.empty() || from == to) return;
-    auto group = std::find_if(byLength_.begin(), byLength_.end(), [&](const Lengths& l) { return l.length == from.size(); });
+    auto group =
+        std::find_if(byLength_.begin(), byLength_.end(), [&](const Lengths& l) { return l.length == from.size(); });
     if (group == byLength_.end()) {
-        group = byLength_.insert(std::find_if(byLength_.begin(), byLength_.end(),
-                                              [&](const Lengths& l) { return l.length < from.size(); }),
-                                 Lengths{from.size(), {}});
+        group = byLength_.insert(
+            std::find_if(byLength_.begin(), byLength_.end(), [&](const Lengths& l) { return l.length < from.size(); }),
+            Lengths{from.size(), {}});
     }
     if (group->to.contains(from)) return;
     const std::string& key = texts_.emplace_back(from);

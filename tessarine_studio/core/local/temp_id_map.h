@@ -73,8 +73,8 @@ private:
         std::size_t length = 0;
         std::unordered_map<std::string_view, std::string_view> to;
     };
-    std::deque<std::string> texts_;     // owns what the maps point into
-    std::vector<Lengths> byLength_;     // longest first
+    std::deque<std::string> texts_;  // owns what the maps point into
+    std::vector<Lengths> byLength_;  // longest first
     std::array<bool, 256> firstByte_{};
 };
 

@@ -27,10 +27,9 @@ enum class TessarineSection {
 };
 
 inline constexpr std::array<TessarineSection, 11> kTessarineSections = {
-    TessarineSection::dashboard,     TessarineSection::projects, TessarineSection::workspace,
-    TessarineSection::tasks,         TessarineSection::collaboration, TessarineSection::social,
-    TessarineSection::quests,        TessarineSection::tools,    TessarineSection::importExport,
-    TessarineSection::settings,      TessarineSection::activityLog,
+    TessarineSection::dashboard,     TessarineSection::projects, TessarineSection::workspace,   TessarineSection::tasks,
+    TessarineSection::collaboration, TessarineSection::social,   TessarineSection::quests,      TessarineSection::tools,
+    TessarineSection::importExport,  TessarineSection::settings, TessarineSection::activityLog,
 };
 
 inline constexpr int kContentPositionCount = 11;

@@ -83,8 +83,7 @@ private:
 // One named channel on a registry: the host attaches the handler, the application calls it.
 class MethodChannel {
 public:
-    explicit MethodChannel(QString name,
-                           MethodChannelRegistry& messenger = MethodChannelRegistry::instance());
+    explicit MethodChannel(QString name, MethodChannelRegistry& messenger = MethodChannelRegistry::instance());
 
     const QString& name() const { return name_; }
     MethodChannelRegistry& messenger() const { return *messenger_; }

@@ -31,14 +31,12 @@ TessarinePalette paletteFromCustom(const CustomColorScheme& scheme) {
     PaletteColors colors{};
     for (std::size_t i = 0; i < kPaletteRoleCount; ++i)
         colors[i] = static_cast<QRgb>(static_cast<std::uint32_t>(scheme.*schemeFields()[i]));
-    return TessarinePalette(QString::fromStdString(scheme.id.toString()),
-                            QString::fromStdString(scheme.name), colors);
+    return TessarinePalette(QString::fromStdString(scheme.id.toString()), QString::fromStdString(scheme.name), colors);
 }
 
-CustomColorScheme customFromPalette(const TessarinePalette& palette,
-                                    const tessarine_client::UuidValue& authorId,
-                                    const std::optional<tessarine_client::UuidValue>& id,
-                                    bool isPublic, const QString& name) {
+CustomColorScheme customFromPalette(const TessarinePalette& palette, const tessarine_client::UuidValue& authorId,
+                                    const std::optional<tessarine_client::UuidValue>& id, bool isPublic,
+                                    const QString& name) {
     CustomColorScheme scheme;  // a new random id unless one is given
     if (id) scheme.id = *id;
     scheme.authorId = authorId;

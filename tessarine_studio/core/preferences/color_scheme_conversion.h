@@ -15,8 +15,9 @@ TessarinePalette paletteFromCustom(const tessarine_client::CustomColorScheme& sc
 
 // A scheme record with the palette's roles. Without an id the record gets a new random UUID.
 // The palette's own id and name are not used; author, usage count and times stay unset.
-tessarine_client::CustomColorScheme customFromPalette(
-    const TessarinePalette& palette, const tessarine_client::UuidValue& authorId,
-    const std::optional<tessarine_client::UuidValue>& id, bool isPublic, const QString& name);
+tessarine_client::CustomColorScheme customFromPalette(const TessarinePalette& palette,
+                                                      const tessarine_client::UuidValue& authorId,
+                                                      const std::optional<tessarine_client::UuidValue>& id,
+                                                      bool isPublic, const QString& name);
 
 }  // namespace tessarine_studio

@@ -27,8 +27,7 @@ PreferenceStore& store(const N& notifier) {
 
 // The signed-in author and the mirror, read before any waiting.
 template <typename N>
-std::pair<DisplayPreferenceMirror*, std::optional<tessarine_client::UuidValue>> mirrorOf(
-    const N& notifier) {
+std::pair<DisplayPreferenceMirror*, std::optional<tessarine_client::UuidValue>> mirrorOf(const N& notifier) {
     DisplayPreferenceMirror* mirror = notifier.ref().read(displayPreferenceMirrorProvider);
     if (!mirror) return {nullptr, std::nullopt};
     return {mirror, mirror->signedInAuthorId()};
@@ -36,10 +35,11 @@ std::pair<DisplayPreferenceMirror*, std::optional<tessarine_client::UuidValue>> 
 
 }  // namespace
 
-const Provider<PreferenceStore*> preferenceStoreProvider{"preferenceStoreProvider", [](Ref) {
-    static PreferenceStore store;  // the user's preferences, for the whole run
-    return &store;
-}};
+const Provider<PreferenceStore*> preferenceStoreProvider{
+    "preferenceStoreProvider", [](Ref) {
+        static PreferenceStore store;  // the user's preferences, for the whole run
+        return &store;
+    }};
 
 const Provider<DisplayPreferenceMirror*> displayPreferenceMirrorProvider{
     "displayPreferenceMirrorProvider", [](Ref) -> DisplayPreferenceMirror* { return nullptr; }};
@@ -77,8 +77,7 @@ std::optional<TessarinePalette> ThemePaletteNotifier::cachedCustomPalette(const 
     const auto text = store(*this).getString(key(keys::kThemePaletteCustomJson));
     if (!text) return std::nullopt;
     try {
-        TessarinePalette palette =
-            paletteFromJson(tessarine_client::parseJson(text->toStdString()));
+        TessarinePalette palette = paletteFromJson(tessarine_client::parseJson(text->toStdString()));
         if (palette.id() == id) return palette;
     } catch (const std::exception&) {
         // A damaged cache counts as no cached palette.
@@ -128,10 +127,8 @@ void ThemePaletteNotifier::syncFromProfile(const std::optional<QString>& palette
     PreferenceStore& prefs = store(*this);
     if (paletteId && !TessarinePalette::isBuiltInId(paletteId)) {
         prefs.setString(key(keys::kThemePaletteId), *paletteId);
-        if (const auto it = registered_.constFind(*paletteId); it != registered_.constEnd())
-            setState(*it);
-        else if (auto cached = cachedCustomPalette(*paletteId))
-            setState(*cached);
+        if (const auto it = registered_.constFind(*paletteId); it != registered_.constEnd()) setState(*it);
+        else if (auto cached = cachedCustomPalette(*paletteId)) setState(*cached);
         return;
     }
     const TessarinePalette& palette = TessarinePalette::byId(paletteId);
@@ -187,9 +184,12 @@ const NotifierProvider<AutoSaveDelayNotifier> autoSaveDelayProvider{"autoSaveDel
 
 QString worldNodeLinksVisibilityName(WorldNodeLinksVisibility value) {
     switch (value) {
-    case WorldNodeLinksVisibility::off: return QStringLiteral("off");
-    case WorldNodeLinksVisibility::always: return QStringLiteral("always");
-    case WorldNodeLinksVisibility::whileControlPressed: return QStringLiteral("whileControlPressed");
+        case WorldNodeLinksVisibility::off:
+            return QStringLiteral("off");
+        case WorldNodeLinksVisibility::always:
+            return QStringLiteral("always");
+        case WorldNodeLinksVisibility::whileControlPressed:
+            return QStringLiteral("whileControlPressed");
     }
     return QStringLiteral("always");
 }
@@ -224,13 +224,11 @@ void CustomColorSchemesNotifier::setLoaded(std::vector<tessarine_client::CustomC
     ref().read(themePaletteProvider.notifier()).registerCustomPalettes(palettes);
 }
 
-const NotifierProvider<CustomColorSchemesNotifier> customColorSchemesProvider{
-    "customColorSchemesProvider"};
+const NotifierProvider<CustomColorSchemesNotifier> customColorSchemesProvider{"customColorSchemesProvider"};
 
 // ---- profile ----
 
-void syncDisplayPreferencesFromProfile(ProviderContainer& container,
-                                       const tessarine_client::AuthorProfile& profile) {
+void syncDisplayPreferencesFromProfile(ProviderContainer& container, const tessarine_client::AuthorProfile& profile) {
     if (profile.accentColor)
         container.read(accentColorProvider.notifier())
             .syncFromProfile(colorFromArgb(static_cast<QRgb>(static_cast<quint32>(*profile.accentColor))));
@@ -238,8 +236,7 @@ void syncDisplayPreferencesFromProfile(ProviderContainer& container,
     if (profile.themePalette) paletteId = QString::fromStdString(*profile.themePalette);
     container.read(themePaletteProvider.notifier()).syncFromProfile(paletteId);
     container.read(autoSaveDelayProvider.notifier())
-        .syncFromProfile(static_cast<int>(std::clamp<std::int64_t>(profile.autoSaveDelaySeconds,
-                                                                   INT_MIN, INT_MAX)));
+        .syncFromProfile(static_cast<int>(std::clamp<std::int64_t>(profile.autoSaveDelaySeconds, INT_MIN, INT_MAX)));
 }
 
 }  // namespace tessarine_studio

@@ -53,12 +53,9 @@ public:
     virtual ~DisplayPreferenceMirror() = default;
     // The signed-in author's profile id; none when signed out.
     virtual std::optional<tessarine_client::UuidValue> signedInAuthorId() const = 0;
-    virtual QCoro::Task<void> setAccentColor(tessarine_client::UuidValue authorId,
-                                             qint64 colorValue) = 0;
-    virtual QCoro::Task<void> setThemePalette(tessarine_client::UuidValue authorId,
-                                              QString paletteId) = 0;
-    virtual QCoro::Task<void> setAutoSaveDelay(tessarine_client::UuidValue authorId,
-                                               int delaySeconds) = 0;
+    virtual QCoro::Task<void> setAccentColor(tessarine_client::UuidValue authorId, qint64 colorValue) = 0;
+    virtual QCoro::Task<void> setThemePalette(tessarine_client::UuidValue authorId, QString paletteId) = 0;
+    virtual QCoro::Task<void> setAutoSaveDelay(tessarine_client::UuidValue authorId, int delaySeconds) = 0;
 };
 extern const Provider<DisplayPreferenceMirror*> displayPreferenceMirrorProvider;
 
@@ -129,7 +126,6 @@ extern const NotifierProvider<CustomColorSchemesNotifier> customColorSchemesProv
 
 // What a loaded author profile does to the preferences: accent (when the profile has one),
 // palette (also when it has none) and auto-save delay take the server's values.
-void syncDisplayPreferencesFromProfile(ProviderContainer& container,
-                                       const tessarine_client::AuthorProfile& profile);
+void syncDisplayPreferencesFromProfile(ProviderContainer& container, const tessarine_client::AuthorProfile& profile);
 
 }  // namespace tessarine_studio

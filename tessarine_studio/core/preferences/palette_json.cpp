@@ -19,15 +19,13 @@ namespace {
 
 const Json& requireKey(const Json& json, const char* key) {
     const auto it = json.find(key);
-    if (it == json.end())
-        throw PaletteFormatError(std::string("palette JSON lacks \"") + key + "\"");
+    if (it == json.end()) throw PaletteFormatError(std::string("palette JSON lacks \"") + key + "\"");
     return *it;
 }
 
 QString requireString(const Json& json, const char* key) {
     const Json& value = requireKey(json, key);
-    if (!value.is_string())
-        throw PaletteFormatError(std::string("palette JSON \"") + key + "\" is not a string");
+    if (!value.is_string()) throw PaletteFormatError(std::string("palette JSON \"") + key + "\" is not a string");
     return QString::fromStdString(value.get<std::string>());
 }
 
@@ -41,8 +39,7 @@ QRgb requireColor(const Json& json, const char* key) {
         const auto v = value.get<std::int64_t>();
         if (v >= 0 && v <= 0xFFFFFFFFll) return static_cast<QRgb>(v);
     }
-    throw PaletteFormatError(std::string("palette JSON \"") + key +
-                             "\" is not a 32-bit colour integer");
+    throw PaletteFormatError(std::string("palette JSON \"") + key + "\" is not a 32-bit colour integer");
 }
 
 }  // namespace

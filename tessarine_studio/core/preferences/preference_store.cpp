@@ -6,8 +6,7 @@
 namespace tessarine_studio {
 
 PreferenceStore::PreferenceStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("tessarine"),
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tessarine"),
                                             QStringLiteral("tessarine_studio"))) {}
 
 PreferenceStore::PreferenceStore(const QString& iniFile)

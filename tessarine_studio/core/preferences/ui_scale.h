@@ -11,8 +11,7 @@ namespace tessarine_studio {
 
 enum class UiScale { smaller, normal, larger };
 
-inline constexpr std::array<UiScale, 3> kUiScales = {UiScale::smaller, UiScale::normal,
-                                                     UiScale::larger};
+inline constexpr std::array<UiScale, 3> kUiScales = {UiScale::smaller, UiScale::normal, UiScale::larger};
 
 // "smaller", "normal", "larger": the stored form.
 QString uiScaleName(UiScale scale);

@@ -46,11 +46,11 @@ bool CacheWarmingNotifier::knownOffline() const {
 
 WarmingState CacheWarmingNotifier::build() {
     const std::weak_ptr<int> alive = alive_;
-    ref().listen(initialLoadProvider,
-                 [this, alive](const AsyncValue<std::optional<Project>>*, const AsyncValue<std::optional<Project>>& next) {
-                     if (alive.expired() || next.isLoading() || next.hasError()) return;
-                     if (const auto* project = next.valueOrNull()) tryWarm(*project);
-                 });
+    ref().listen(initialLoadProvider, [this, alive](const AsyncValue<std::optional<Project>>*,
+                                                    const AsyncValue<std::optional<Project>>& next) {
+        if (alive.expired() || next.isLoading() || next.hasError()) return;
+        if (const auto* project = next.valueOrNull()) tryWarm(*project);
+    });
     ref().listen(connectivityProvider, [this, alive](const AsyncValue<bool>* prev, const AsyncValue<bool>& next) {
         if (alive.expired() || isOnlineValue(prev) || !isOnlineValue(&next)) return;
         const auto current = ref().container().read(initialLoadProvider);

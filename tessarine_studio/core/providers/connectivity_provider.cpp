@@ -10,19 +10,24 @@ namespace {
 QStringList kindsOf(const QNetworkInformation* info) {
     if (!info) return {};
     switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Disconnected:
-        return {QStringLiteral("none")};
-    case QNetworkInformation::Reachability::Unknown:
-        return {};
-    default:
-        break;
+        case QNetworkInformation::Reachability::Disconnected:
+            return {QStringLiteral("none")};
+        case QNetworkInformation::Reachability::Unknown:
+            return {};
+        default:
+            break;
     }
     switch (info->transportMedium()) {
-    case QNetworkInformation::TransportMedium::Ethernet: return {QStringLiteral("ethernet")};
-    case QNetworkInformation::TransportMedium::WiFi: return {QStringLiteral("wifi")};
-    case QNetworkInformation::TransportMedium::Cellular: return {QStringLiteral("mobile")};
-    case QNetworkInformation::TransportMedium::Bluetooth: return {QStringLiteral("bluetooth")};
-    default: return {QStringLiteral("other")};
+        case QNetworkInformation::TransportMedium::Ethernet:
+            return {QStringLiteral("ethernet")};
+        case QNetworkInformation::TransportMedium::WiFi:
+            return {QStringLiteral("wifi")};
+        case QNetworkInformation::TransportMedium::Cellular:
+            return {QStringLiteral("mobile")};
+        case QNetworkInformation::TransportMedium::Bluetooth:
+            return {QStringLiteral("bluetooth")};
+        default:
+            return {QStringLiteral("other")};
     }
 }
 
@@ -33,10 +38,8 @@ public:
             QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
         info_ = QNetworkInformation::instance();
         if (!info_) return;
-        connect(info_, &QNetworkInformation::reachabilityChanged, this,
-                [this] { Q_EMIT kindsChanged(kinds()); });
-        connect(info_, &QNetworkInformation::transportMediumChanged, this,
-                [this] { Q_EMIT kindsChanged(kinds()); });
+        connect(info_, &QNetworkInformation::reachabilityChanged, this, [this] { Q_EMIT kindsChanged(kinds()); });
+        connect(info_, &QNetworkInformation::transportMediumChanged, this, [this] { Q_EMIT kindsChanged(kinds()); });
     }
     QStringList kinds() const override { return kindsOf(info_); }
 
@@ -50,9 +53,7 @@ std::shared_ptr<ConnectivitySource> makeSystemConnectivitySource() {
     return std::make_shared<SystemConnectivitySource>();
 }
 
-bool isOnlineKinds(const QStringList& kinds) {
-    return !(kinds.size() == 1 && kinds.front() == QLatin1String("none"));
-}
+bool isOnlineKinds(const QStringList& kinds) { return !(kinds.size() == 1 && kinds.front() == QLatin1String("none")); }
 
 const Provider<std::shared_ptr<ConnectivitySource>> connectivitySourceProvider{
     "connectivitySourceProvider", [](Ref) { return makeSystemConnectivitySource(); }};

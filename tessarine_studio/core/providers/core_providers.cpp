@@ -56,8 +56,7 @@ void adoptProfile(const Ref& ref, const AuthorProfile& profile, bool loadBookFor
     launch(QStringLiteral("CustomColorSchemesNotifier"),
            loadCustomColorSchemes(container.read(customColorSchemesProvider.notifier()).ref()));
     if (loadBookFormats)
-        launch(QStringLiteral("BookFormatsNotifier"),
-               container.read(bookFormatsProvider.notifier()).load());
+        launch(QStringLiteral("BookFormatsNotifier"), container.read(bookFormatsProvider.notifier()).load());
 }
 
 QCoro::Task<AuthorProfile> buildAuthorProfile(Ref ref) {
@@ -91,8 +90,7 @@ QCoro::Task<AuthorProfile> buildAuthorProfile(Ref ref) {
     const auto cached = store->get(cacheKey);
     if (!cached) std::rethrow_exception(onlineError);
     const auto json = tessarine_client::parseJson(*cached);
-    if (!json.is_object())
-        throw std::runtime_error("Cached author profile is not a JSON object");
+    if (!json.is_object()) throw std::runtime_error("Cached author profile is not a JSON object");
     AuthorProfile profile = AuthorProfile::fromJson(json);
     adoptProfile(ref, profile, false);
     co_return profile;
@@ -121,24 +119,23 @@ AuthorProfile placeholderProfile(const tessarine_client::UuidValue& authUserId) 
     return profile;
 }
 
-const FutureProvider<AuthorProfile> authorProfileProvider{"authorProfileProvider", buildAuthorProfile,
-                                                          {kUserDataTag}};
+const FutureProvider<AuthorProfile> authorProfileProvider{"authorProfileProvider", buildAuthorProfile, {kUserDataTag}};
 
 const FutureProvider<std::vector<tessarine_client::ActivityLog>> authorActivityLogProvider{
     "authorActivityLogProvider", buildActivityLog, {kActivityLogTag, kUserDataTag}};
 
-const FutureProvider<QString> appVersionProvider{"appVersionProvider", [](Ref) -> QCoro::Task<QString> {
-    co_return QCoreApplication::applicationVersion();
-}};
+const FutureProvider<QString> appVersionProvider{
+    "appVersionProvider", [](Ref) -> QCoro::Task<QString> { co_return QCoreApplication::applicationVersion(); }};
 
 const Provider<bool> aiEnabledProvider{"aiEnabledProvider", [](Ref ref) {
-    const auto profile = ref.watch(authorProfileProvider);
-    return profile.valueOrNull() ? profile.valueOrNull()->aiEnabled : false;
-}};
+                                           const auto profile = ref.watch(authorProfileProvider);
+                                           return profile.valueOrNull() ? profile.valueOrNull()->aiEnabled : false;
+                                       }};
 
 const Provider<bool> questsEnabledProvider{"questsEnabledProvider", [](Ref ref) {
-    const auto profile = ref.watch(authorProfileProvider);
-    return profile.valueOrNull() ? profile.valueOrNull()->questsEnabled : true;
-}};
+                                               const auto profile = ref.watch(authorProfileProvider);
+                                               return profile.valueOrNull() ? profile.valueOrNull()->questsEnabled
+                                                                            : true;
+                                           }};
 
 }  // namespace tessarine_studio

@@ -19,14 +19,12 @@ const FutureProviderFamily<CreativeProgressSnapshot, CreativeProgressTarget> cre
     },
     {kUserDataTag}};
 
-QCoro::Task<CreativeProgressSnapshot> CreativeProgressActions::updateTargets(ProviderContainer& scope,
-                                                                            CreativeProgressTarget target,
-                                                                            tessarine_client::CreativeUnitKind unitKind,
-                                                                            std::optional<std::int64_t> unitTarget,
-                                                                            std::optional<std::int64_t> wordTarget) {
+QCoro::Task<CreativeProgressSnapshot> CreativeProgressActions::updateTargets(
+    ProviderContainer& scope, CreativeProgressTarget target, tessarine_client::CreativeUnitKind unitKind,
+    std::optional<std::int64_t> unitTarget, std::optional<std::int64_t> wordTarget) {
     const auto client = scope.read(clientProvider);
-    auto call = client->creativeProgress.updateCreativeProgressTargets(target.documentType, target.documentId, wordTarget,
-                                                                      unitTarget, unitKind);
+    auto call = client->creativeProgress.updateCreativeProgressTargets(target.documentType, target.documentId,
+                                                                       wordTarget, unitTarget, unitKind);
     CreativeProgressSnapshot snapshot = co_await std::move(call);
     scope.invalidate(creativeProgressProvider(target));
     scope.invalidate(projectFullListProvider);

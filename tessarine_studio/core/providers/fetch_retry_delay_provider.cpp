@@ -2,7 +2,6 @@
 
 namespace tessarine_studio {
 
-const Provider<RetryDelay> fetchRetryDelayProvider{"fetchRetryDelayProvider",
-                                                   [](Ref) { return timerRetryDelay(); }};
+const Provider<RetryDelay> fetchRetryDelayProvider{"fetchRetryDelayProvider", [](Ref) { return timerRetryDelay(); }};
 
 }  // namespace tessarine_studio

@@ -2,7 +2,6 @@
 
 namespace tessarine_studio {
 
-const NotifierProvider<ImpersonationController> impersonatedProfileProvider{
-    "impersonatedProfileProvider"};
+const NotifierProvider<ImpersonationController> impersonatedProfileProvider{"impersonatedProfileProvider"};
 
 }  // namespace tessarine_studio

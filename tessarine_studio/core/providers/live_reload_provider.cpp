@@ -196,10 +196,11 @@ void LiveReloadNotifier::connectFor(const UuidValue& projectId) {
     const std::weak_ptr<int> alive = alive_;
     keeper_->resetAttempts();
     keeper_->open([this, alive, connect, projectId](OutgoingStream<std::string> sink, LiveStreamKeeper::Events events) {
-        return LiveStreamKeeper::listen<ProjectEntityUpdate>(
-            connect(std::move(sink), projectId), std::move(events), [this, alive](ProjectEntityUpdate update) {
-                if (!alive.expired()) launch(kOwner, onUpdate(std::move(update)));
-            });
+        return LiveStreamKeeper::listen<ProjectEntityUpdate>(connect(std::move(sink), projectId), std::move(events),
+                                                             [this, alive](ProjectEntityUpdate update) {
+                                                                 if (!alive.expired())
+                                                                     launch(kOwner, onUpdate(std::move(update)));
+                                                             });
     });
 }
 
@@ -249,10 +250,8 @@ QCoro::Task<void> LiveReloadNotifier::reloadSiblingScene(UuidValue sceneId, QStr
     for (const QString& tabId : openTabsForScene(sceneId)) {
         if (alive.expired()) co_return;
         if (tabId == ownTabId) continue;
-        if (isDirty(tabId))
-            setState(LiveReloadState{LiveReloadEvent{tabId, liveReloadLabelFor("scene"), true}});
-        else
-            reloadTab(tabId);
+        if (isDirty(tabId)) setState(LiveReloadState{LiveReloadEvent{tabId, liveReloadLabelFor("scene"), true}});
+        else reloadTab(tabId);
     }
 }
 

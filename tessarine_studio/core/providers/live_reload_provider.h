@@ -31,7 +31,7 @@ class LiveUpdateClock;
 
 struct LiveReloadEvent {
     QString tabId;
-    QString label;      // the kind of entity that changed ("Scene", "World node", ...)
+    QString label;              // the kind of entity that changed ("Scene", "World node", ...)
     bool needsConfirm = false;  // the tab has unsaved changes and was not reloaded
     friend bool operator==(const LiveReloadEvent&, const LiveReloadEvent&) = default;
 };

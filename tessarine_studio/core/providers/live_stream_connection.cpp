@@ -19,8 +19,7 @@ namespace {
 
 class QtLiveTimer : public LiveTimer {
 public:
-    QtLiveTimer(std::chrono::milliseconds delay, bool repeating, std::function<void()> onTimeout)
-        : timer_(new QTimer) {
+    QtLiveTimer(std::chrono::milliseconds delay, bool repeating, std::function<void()> onTimeout) : timer_(new QTimer) {
         timer_->setSingleShot(!repeating);
         timer_->setInterval(delay);
         QObject::connect(timer_, &QTimer::timeout, timer_, std::move(onTimeout));
@@ -53,9 +52,7 @@ public:
 
 }  // namespace
 
-std::shared_ptr<LiveUpdateClock> makeSystemLiveUpdateClock() {
-    return std::make_shared<SystemLiveUpdateClock>();
-}
+std::shared_ptr<LiveUpdateClock> makeSystemLiveUpdateClock() { return std::make_shared<SystemLiveUpdateClock>(); }
 
 const Provider<std::shared_ptr<LiveUpdateClock>> liveUpdateClockProvider{
     "liveUpdateClockProvider", [](Ref) { return makeSystemLiveUpdateClock(); }};

@@ -79,8 +79,7 @@ extern const NotifierProvider<SocialSubSectionNotifier> socialSubSectionProvider
 
 // The shared book the workspace shows instead of the author's own workspace. Invalidating the
 // provider returns the workspace to the author's own.
-class ActiveSharedCollaborationNotifier
-    : public Notifier<std::optional<tessarine_client::BookCollaborator>> {
+class ActiveSharedCollaborationNotifier : public Notifier<std::optional<tessarine_client::BookCollaborator>> {
 public:
     std::optional<tessarine_client::BookCollaborator> build() override { return std::nullopt; }
     void set(tessarine_client::BookCollaborator collaborator) { setState(std::move(collaborator)); }

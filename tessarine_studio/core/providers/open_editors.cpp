@@ -47,7 +47,8 @@ QCoro::Task<void> OpenEditors::flushAll(std::chrono::milliseconds cap) {
     // Each flush runs on by itself; an editor's own flush queues what its cap leaves over.
     for (auto& flush : flushes) launch(QStringLiteral("OpenEditors"), flushOne(self, left, std::move(flush)));
     while (self && *left > 0) {
-        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto rest =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (rest.count() <= 0) break;
         (void)(co_await SignalOrTimeout(this, &OpenEditors::flushEnded, rest));
     }
@@ -57,7 +58,7 @@ QCoro::Task<void> OpenEditors::flushAll(std::chrono::milliseconds cap) {
     --flushing_;
 }
 
-const Provider<std::shared_ptr<OpenEditors>> openEditorsProvider{
-    "openEditorsProvider", [](Ref) { return std::make_shared<OpenEditors>(); }};
+const Provider<std::shared_ptr<OpenEditors>> openEditorsProvider{"openEditorsProvider",
+                                                                 [](Ref) { return std::make_shared<OpenEditors>(); }};
 
 }  // namespace tessarine_studio

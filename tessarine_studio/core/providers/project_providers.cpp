@@ -49,7 +49,6 @@ const Provider<std::optional<std::int64_t>> currentProjectWordsProvider{
         return std::nullopt;
     }};
 
-
 using tessarine_client::AuthorProfile;
 using tessarine_client::Json;
 using tessarine_client::Project;
@@ -149,58 +148,70 @@ auto listById(Call call) {
 const FutureProvider<std::vector<Project>> projectListProvider{"projectListProvider", buildProjectList, {kUserDataTag}};
 
 const FutureProvider<std::vector<Project>> projectFullListProvider{
-    "projectFullListProvider", [](Ref ref) -> QCoro::Task<std::vector<Project>> {
+    "projectFullListProvider",
+    [](Ref ref) -> QCoro::Task<std::vector<Project>> {
         const auto profile = profileOrNone(ref);
         if (!profile) co_return std::vector<Project>();
         const auto client = clientOf(ref);
         co_return toVector(co_await client->projects.getFullProjectsForAuthor(profile->id));
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProvider<std::vector<Project>> pinnedProjectsProvider{
-    "pinnedProjectsProvider", [](Ref ref) -> QCoro::Task<std::vector<Project>> {
+    "pinnedProjectsProvider",
+    [](Ref ref) -> QCoro::Task<std::vector<Project>> {
         const auto projects = co_await ref.watch(projectListProvider.future());
         std::vector<Project> pinned;
         for (const auto& p : projects)
             if (p.isPinned) pinned.push_back(p);
         co_return pinned;
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProvider<std::vector<Project>> teamSharedProjectsProvider{
-    "teamSharedProjectsProvider", [](Ref ref) -> QCoro::Task<std::vector<Project>> {
+    "teamSharedProjectsProvider",
+    [](Ref ref) -> QCoro::Task<std::vector<Project>> {
         const auto profile = profileOrNone(ref);
         if (!profile) co_return std::vector<Project>();
         const auto client = clientOf(ref);
         co_return toVector(co_await client->team.getTeamSharedProjects());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
-const FutureProvider<std::optional<Project>> initialLoadProvider{"initialLoadProvider", buildInitialLoad, {kUserDataTag}};
+const FutureProvider<std::optional<Project>> initialLoadProvider{
+    "initialLoadProvider", buildInitialLoad, {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tessarine_client::Book>, OptionalId> projectBooksProvider{
     "projectBooksProvider",
     listById<tessarine_client::Book>([](tessarine_client::Client& c, const tessarine_client::UuidValue& id) {
         return c.projects.getBooksForProject(id);
-    }), {kUserDataTag}};
+    }),
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tessarine_client::Draft>, OptionalId> bookDraftsProvider{
     "bookDraftsProvider",
     listById<tessarine_client::Draft>([](tessarine_client::Client& c, const tessarine_client::UuidValue& id) {
         return c.projects.getDraftsForBook(id);
-    }), {kUserDataTag}};
+    }),
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tessarine_client::Chapter>, OptionalId> draftChaptersAndScenesProvider{
     "draftChaptersAndScenesProvider",
     listById<tessarine_client::Chapter>([](tessarine_client::Client& c, const tessarine_client::UuidValue& id) {
         return c.projects.getChaptersAndScenesForDraft(id);
-    }), {kUserDataTag}};
+    }),
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, OptionalId> linkedWorldNodesProvider{
     "linkedWorldNodesProvider",
     listById<tessarine_client::WorldNode>([](tessarine_client::Client& c, const tessarine_client::UuidValue& id) {
         return c.worldNodeMention.getMentionedWorldNodes(id);
-    }), {kUserDataTag}};
+    }),
+    {kUserDataTag}};
 
 const ProviderFamily<std::vector<tessarine_client::Scene>, OptionalId> allScenesProvider{
-    "allScenesProvider", [](Ref ref, OptionalId projectId) {
+    "allScenesProvider",
+    [](Ref ref, OptionalId projectId) {
         std::vector<tessarine_client::Scene> scenes;
         const auto current = ref.watch(initialLoadProvider);
         const auto* project = current.valueOrNull();
@@ -210,10 +221,12 @@ const ProviderFamily<std::vector<tessarine_client::Scene>, OptionalId> allScenes
                 for (const auto& chapter : listOrEmpty(draft.chapters))
                     for (const auto& scene : listOrEmpty(chapter.scenes)) scenes.push_back(scene);
         return scenes;
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::optional<std::string>, OptionalId> sceneContentProvider{
-    "sceneContentProvider", [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::optional<std::string>> {
+    "sceneContentProvider",
+    [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::optional<std::string>> {
         if (!sceneId) co_return std::nullopt;
         const auto store = ref.read(cacheStoreProvider);
         const auto client = clientOf(ref);
@@ -226,14 +239,17 @@ const FutureProviderFamily<std::optional<std::string>, OptionalId> sceneContentP
         auto task = fetchStringWithCache(*store, CK::sceneContent(id), std::move(fetch), "sceneContent",
                                          ref.read(fetchRetryDelayProvider));
         co_return co_await std::move(task);
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::optional<std::string>, OptionalId> sceneLastUpdatedProvider{
-    "sceneLastUpdatedProvider", [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::optional<std::string>> {
+    "sceneLastUpdatedProvider",
+    [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::optional<std::string>> {
         if (!sceneId) co_return std::nullopt;
         const auto client = clientOf(ref);
         co_return co_await client->projects.getSceneLastUpdated(*sceneId);
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 void SceneWordCountOverrides::set(const tessarine_client::UuidValue& sceneId, std::int64_t wordCount) {
     const auto found = state().find(sceneId);
@@ -243,18 +259,19 @@ void SceneWordCountOverrides::set(const tessarine_client::UuidValue& sceneId, st
     setState(std::move(next));
 }
 
-const NotifierProvider<SceneWordCountOverrides> sceneWordCountOverridesProvider{
-    "sceneWordCountOverridesProvider"};
+const NotifierProvider<SceneWordCountOverrides> sceneWordCountOverridesProvider{"sceneWordCountOverridesProvider"};
 const NotifierProvider<SceneWordCountOverrides> sceneCharacterCountOverridesProvider{
     "sceneCharacterCountOverridesProvider"};
 
 const FutureProvider<std::pair<std::int64_t, std::int64_t>> projectWordCountProvider{
-    "projectWordCountProvider", [](Ref ref) -> QCoro::Task<std::pair<std::int64_t, std::int64_t>> {
+    "projectWordCountProvider",
+    [](Ref ref) -> QCoro::Task<std::pair<std::int64_t, std::int64_t>> {
         const auto profile = profileOrNone(ref);
         if (!profile) co_return std::pair<std::int64_t, std::int64_t>(0, 0);
         const auto client = clientOf(ref);
         co_return co_await client->projects.getProjectWordCount(profile->currentProjectId);
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProvider<std::vector<tessarine_client::AuthorWordGoal>> authorWordGoalHistoryProvider{
     "authorWordGoalHistoryProvider", [](Ref ref) -> QCoro::Task<std::vector<tessarine_client::AuthorWordGoal>> {
@@ -264,8 +281,7 @@ const FutureProvider<std::vector<tessarine_client::AuthorWordGoal>> authorWordGo
     }};
 
 const FutureProvider<std::optional<tessarine_client::AuthorWordGoal>> authorDailyWordGoalProvider{
-    "authorDailyWordGoalProvider",
-    [](Ref ref) -> QCoro::Task<std::optional<tessarine_client::AuthorWordGoal>> {
+    "authorDailyWordGoalProvider", [](Ref ref) -> QCoro::Task<std::optional<tessarine_client::AuthorWordGoal>> {
         const auto profile = profileOrNone(ref);
         if (!profile) co_return std::nullopt;
         const auto client = clientOf(ref);
@@ -273,7 +289,8 @@ const FutureProvider<std::optional<tessarine_client::AuthorWordGoal>> authorDail
     }};
 
 const FutureProviderFamily<std::vector<tessarine_client::MindMap>, OptionalId> mindMapsProvider{
-    "mindMapsProvider", [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<tessarine_client::MindMap>> {
+    "mindMapsProvider",
+    [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<tessarine_client::MindMap>> {
         using tessarine_client::MindMap;
         if (!projectId) co_return std::vector<MindMap>();
         const auto store = ref.read(cacheStoreProvider);
@@ -284,11 +301,11 @@ const FutureProviderFamily<std::vector<tessarine_client::MindMap>, OptionalId> m
             co_return toVector(list);
         };
         auto task = fetchListWithCache<MindMap>(
-            *store, CK::mindMaps(id), std::move(fetch), "mindMaps",
-            [](const Json& j) { return MindMap::fromJson(j); }, [](const MindMap& m) { return m.toJson(); },
-            ref.read(fetchRetryDelayProvider));
+            *store, CK::mindMaps(id), std::move(fetch), "mindMaps", [](const Json& j) { return MindMap::fromJson(j); },
+            [](const MindMap& m) { return m.toJson(); }, ref.read(fetchRetryDelayProvider));
         co_return co_await std::move(task);
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 void forEachScene(const Project& project,
                   const std::function<bool(const tessarine_client::Chapter&, const tessarine_client::Scene&)>& visit) {

@@ -52,8 +52,7 @@ extern const FutureProvider<std::optional<tessarine_client::Project>> initialLoa
 extern const FutureProviderFamily<std::vector<tessarine_client::Book>, OptionalId> projectBooksProvider;
 extern const FutureProviderFamily<std::vector<tessarine_client::Draft>, OptionalId> bookDraftsProvider;
 // Chapters with their scenes.
-extern const FutureProviderFamily<std::vector<tessarine_client::Chapter>, OptionalId>
-    draftChaptersAndScenesProvider;
+extern const FutureProviderFamily<std::vector<tessarine_client::Chapter>, OptionalId> draftChaptersAndScenesProvider;
 // Every scene of the current project's tree, when the argument is the current project's id;
 // empty otherwise. Computed from initialLoadProvider, no server call.
 extern const ProviderFamily<std::vector<tessarine_client::Scene>, OptionalId> allScenesProvider;
@@ -84,8 +83,7 @@ extern const FutureProvider<std::optional<tessarine_client::AuthorWordGoal>> aut
 // The project's mind maps; served from the cache when the server fails.
 extern const FutureProviderFamily<std::vector<tessarine_client::MindMap>, OptionalId> mindMapsProvider;
 // The world nodes mentioned in a scene.
-extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, OptionalId>
-    linkedWorldNodesProvider;
+extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, OptionalId> linkedWorldNodesProvider;
 
 // Calls visit(chapter, scene) for every scene of the project, book by book, draft by draft,
 // chapter by chapter, until visit answers true.

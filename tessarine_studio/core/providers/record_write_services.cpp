@@ -12,20 +12,22 @@ namespace tessarine_studio {
 
 using tessarine_client::UuidValue;
 
-const Provider<RecordWriteServices> recordWriteServicesProvider{"recordWriteServicesProvider", [](Ref) {
-    RecordWriteServices s;
-    s.markSelfSaved = [](ProviderContainer& scope, const UuidValue& id) {
-        scope.read(liveReloadProvider.notifier()).markSelfSaved(id);
-    };
-    s.enqueue = [](ProviderContainer& scope, OperationEntry entry) {
-        scope.read(writeQueueProvider.notifier()).enqueue(std::move(entry));
-    };
-    s.nowMicroseconds = [] {
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    };
-    return s;
-}};
+const Provider<RecordWriteServices> recordWriteServicesProvider{
+    "recordWriteServicesProvider", [](Ref) {
+        RecordWriteServices s;
+        s.markSelfSaved = [](ProviderContainer& scope, const UuidValue& id) {
+            scope.read(liveReloadProvider.notifier()).markSelfSaved(id);
+        };
+        s.enqueue = [](ProviderContainer& scope, OperationEntry entry) {
+            scope.read(writeQueueProvider.notifier()).enqueue(std::move(entry));
+        };
+        s.nowMicroseconds = [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+        return s;
+    }};
 
 void enqueueRecordWrite(ProviderContainer& scope, std::string_view suffix, std::string_view type,
                         tessarine_client::Json payload) {

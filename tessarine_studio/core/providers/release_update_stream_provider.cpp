@@ -32,7 +32,8 @@ std::monostate ReleaseUpdateStreamNotifier::build() {
             connect(std::move(sink)), std::move(events), [alive, container](const ReleaseUpdate&) {
                 // The version announced does not matter: the check decides by itself.
                 if (alive.expired()) return;
-                runGuarded(kOwner, [&] { launch(kOwner, container->read(updateProvider.notifier()).checkForUpdate()); });
+                runGuarded(kOwner,
+                           [&] { launch(kOwner, container->read(updateProvider.notifier()).checkForUpdate()); });
             });
     });
     return {};

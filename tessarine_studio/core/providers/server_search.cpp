@@ -7,13 +7,14 @@
 
 namespace tessarine_studio {
 
-const Provider<ServerSearch> serverSearchProvider{"serverSearchProvider", [](Ref ref) -> ServerSearch {
-    auto client = ref.read(clientProvider);
-    return [client](tessarine_client::UuidValue authorId,
-                    QString query) -> QCoro::Task<std::vector<tessarine_client::SearchResult>> {
-        auto list = co_await client->search.search(authorId, query.toStdString());
-        co_return std::vector<tessarine_client::SearchResult>(list.begin(), list.end());
-    };
-}};
+const Provider<ServerSearch> serverSearchProvider{
+    "serverSearchProvider", [](Ref ref) -> ServerSearch {
+        auto client = ref.read(clientProvider);
+        return [client](tessarine_client::UuidValue authorId,
+                        QString query) -> QCoro::Task<std::vector<tessarine_client::SearchResult>> {
+            auto list = co_await client->search.search(authorId, query.toStdString());
+            co_return std::vector<tessarine_client::SearchResult>(list.begin(), list.end());
+        };
+    }};
 
 }  // namespace tessarine_studio

@@ -12,16 +12,16 @@ namespace tessarine_studio {
 using tessarine_client::Team;
 using tessarine_client::TeamMember;
 
-const FutureProvider<std::vector<Team>> teamsIOwnProvider{
-    "teamsIOwnProvider",
-    [](Ref ref) -> QCoro::Task<std::vector<Team>> {
-        // Rebuilt when another author signs in.
-        ref.watch(authorProfileProvider);
-        auto client = ref.read(clientProvider);
-        auto teams = co_await client->team.getTeamsIOwnWithMembers();
-        co_return std::vector<Team>(teams.begin(), teams.end());
-    },
-    {kUserDataTag}};
+const FutureProvider<std::vector<Team>> teamsIOwnProvider{"teamsIOwnProvider",
+                                                          [](Ref ref) -> QCoro::Task<std::vector<Team>> {
+                                                              // Rebuilt when another author signs in.
+                                                              ref.watch(authorProfileProvider);
+                                                              auto client = ref.read(clientProvider);
+                                                              auto teams =
+                                                                  co_await client->team.getTeamsIOwnWithMembers();
+                                                              co_return std::vector<Team>(teams.begin(), teams.end());
+                                                          },
+                                                          {kUserDataTag}};
 
 const FutureProvider<std::vector<TeamMember>> myTeamMembershipsProvider{
     "myTeamMembershipsProvider",

@@ -61,22 +61,23 @@ WriteQueueState WriteQueueState::copyWith(SharedEntries nextPending, std::option
     return next;
 }
 
-const Provider<WriteQueueServices> writeQueueServicesProvider{"writeQueueServicesProvider", [](Ref ref) {
-    WriteQueueServices services;
-    services.authorId = []() -> std::optional<UuidValue> {
-        if (const AuthorProfile* profile = currentAuthor()) return profile->id;
-        return std::nullopt;
-    };
-    services.now = [] { return DateTime::now(); };
-    services.nowMicroseconds = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-    services.schedule = [](std::chrono::milliseconds delay, std::function<void()> retry) {
-        QTimer::singleShot(delay, std::move(retry));
-    };
-    services.markSelfSaved = [&container = ref.container()](const UuidValue& id) {
-        container.read(liveReloadProvider.notifier()).markSelfSaved(id);
-    };
-    return services;
-}};
+const Provider<WriteQueueServices> writeQueueServicesProvider{
+    "writeQueueServicesProvider", [](Ref ref) {
+        WriteQueueServices services;
+        services.authorId = []() -> std::optional<UuidValue> {
+            if (const AuthorProfile* profile = currentAuthor()) return profile->id;
+            return std::nullopt;
+        };
+        services.now = [] { return DateTime::now(); };
+        services.nowMicroseconds = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
+        services.schedule = [](std::chrono::milliseconds delay, std::function<void()> retry) {
+            QTimer::singleShot(delay, std::move(retry));
+        };
+        services.markSelfSaved = [&container = ref.container()](const UuidValue& id) {
+            container.read(liveReloadProvider.notifier()).markSelfSaved(id);
+        };
+        return services;
+    }};
 
 std::vector<UuidValue> recordsAnnouncedFor(const OperationEntry& entry) {
     static constexpr const char* kKeys[] = {"id", "sceneId", "timelineId", "plotId", "threadId", "documentId"};
@@ -295,7 +296,8 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
             }
             queue_->remove(entry.id);
             if (result.savedSceneStamp)
-                ref().read(sceneStampsProvider.notifier())
+                ref()
+                    .read(sceneStampsProvider.notifier())
                     .remember(result.savedSceneStamp->first, result.savedSceneStamp->second);
             if (result.savedScreenplayDocument) ref().invalidateTagged(kScreenplayDocumentTag);
         } catch (...) {
@@ -353,7 +355,8 @@ void WriteQueueNotifier::resolveConflict(bool keepMine) {
             if (found->type == OpType::saveScreenplayBlocks) {
                 const Json documentId = found->payload.value("documentId", Json());
                 std::erase_if(entries, [&](const OperationEntry& e) {
-                    return e.type == OpType::saveScreenplayBlocks && e.payload.value("documentId", Json()) == documentId;
+                    return e.type == OpType::saveScreenplayBlocks &&
+                           e.payload.value("documentId", Json()) == documentId;
                 });
                 tookScript = true;
                 return;

@@ -36,9 +36,9 @@ struct ConflictEntry {
 };
 
 struct WriteQueueState {
-    SharedEntries pending;                // still to replay, in queue order
-    bool syncing = false;                 // a replay runs
-    std::optional<QString> lastError;     // what stopped the last replay
+    SharedEntries pending;             // still to replay, in queue order
+    bool syncing = false;              // a replay runs
+    std::optional<QString> lastError;  // what stopped the last replay
     std::optional<ConflictEntry> pendingConflict;
 
     std::size_t count() const { return pending.size(); }
@@ -46,8 +46,7 @@ struct WriteQueueState {
     // `pending` is always given; the others keep their value unless given or cleared.
     WriteQueueState copyWith(SharedEntries pending, std::optional<bool> syncing = {},
                              std::optional<QString> lastError = {}, bool clearError = false,
-                             std::optional<ConflictEntry> pendingConflict = {},
-                             bool clearConflict = false) const;
+                             std::optional<ConflictEntry> pendingConflict = {}, bool clearConflict = false) const;
 };
 
 // What the replay takes from the rest of the studio; tests give fixed values.

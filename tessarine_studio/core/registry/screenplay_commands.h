@@ -27,9 +27,8 @@ namespace tessarine_studio::commands {
 // when cancelled. The import feature provides it.
 using FdxImportFunction = std::function<QCoro::Task<tessarine_client::ScreenplayDocument>(
     QString xml, std::map<std::string, std::string> resolutions)>;
-inline constexpr Command<QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>>(QWidget* context,
-                                                                                         FdxImportFunction onImport,
-                                                                                         QString xml)>
+inline constexpr Command<QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>>(
+    QWidget* context, FdxImportFunction onImport, QString xml)>
     showFdxImportDialog{"import.showFdxImportDialog"};
 
 // The command palette's "New Screenplay": the new screenplay dialog for the project; the palette

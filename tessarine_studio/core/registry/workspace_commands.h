@@ -22,7 +22,8 @@ inline constexpr Command<void(ProviderContainer&, const QString& kind, const QSt
     openWorkspaceTab{"workspace.openTab"};
 // As openWorkspaceTab for a world node of a type ("character"), so its tab shows the type; a
 // type the studio does not know opens the node without one.
-inline constexpr Command<void(ProviderContainer&, const QString& targetId, const QString& title, const QString& worldNodeType)>
+inline constexpr Command<void(ProviderContainer&, const QString& targetId, const QString& title,
+                              const QString& worldNodeType)>
     openWorldNodeTab{"workspace.openWorldNodeTab"};
 // Closes a tab by its id ("plot:<id>"), flushing its editor first; nothing when it is not open.
 inline constexpr Command<void(ProviderContainer&, const QString& tabId)> closeWorkspaceTab{"workspace.closeTab"};

@@ -29,12 +29,12 @@ class ConsumerRef;
 struct WorkspaceTreeRequest {
     QWidget* context = nullptr;  // parent of any dialog the hook shows
     QString projectId;
-    QString id;          // the record acted on
-    QString label;       // its name as the tree shows it
-    QString folderId;    // planning: the folder to create in or move into; empty: the top level
-    QString parentId;    // world nodes and planning folders: the parent; empty: the top level
-    QString type;        // world nodes: the type's stored name; planning folders: the category's
-    int sortOrder = 0;   // new world nodes, seasons and episodes: their place
+    QString id;         // the record acted on
+    QString label;      // its name as the tree shows it
+    QString folderId;   // planning: the folder to create in or move into; empty: the top level
+    QString parentId;   // world nodes and planning folders: the parent; empty: the top level
+    QString type;       // world nodes: the type's stored name; planning folders: the category's
+    int sortOrder = 0;  // new world nodes, seasons and episodes: their place
 };
 
 // A record a hook created (or the page it selected), for the tree to open.

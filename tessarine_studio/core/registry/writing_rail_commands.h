@@ -12,8 +12,8 @@ class QWidget;
 namespace tessarine_studio::commands {
 
 // The widget a scene or chapter tab shows: its editor with the writing rail beside it.
-inline constexpr Command<QWidget*(ProviderContainer&, const TabContentRequest&, QWidget* editor)> besideManuscriptEditor{
-    "writingRail.besideManuscriptEditor"};
+inline constexpr Command<QWidget*(ProviderContainer&, const TabContentRequest&, QWidget* editor)>
+    besideManuscriptEditor{"writingRail.besideManuscriptEditor"};
 // What the workspace section shows in place of the workspace while a book another author shared
 // is open: its binder, the scene editor for the collaborator's role and the writing rail.
 inline constexpr Command<QWidget*(ProviderContainer&, const tessarine_client::BookCollaborator&)> sharedBookView{

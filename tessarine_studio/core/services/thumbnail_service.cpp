@@ -25,8 +25,7 @@ ThumbnailService& ThumbnailService::instance() {
 
 std::int64_t ThumbnailService::now() const {
     if (clock_) return clock_();
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -78,8 +77,7 @@ std::optional<QByteArray> ThumbnailService::capturePng(const BoundaryKey& bounda
 }
 
 QCoro::Task<void> ThumbnailService::capture(QString itemId, BoundaryKey boundary,
-                                            std::function<void(const QString&)> onUploaded,
-                                            bool force) {
+                                            std::function<void(const QString&)> onUploaded, bool force) {
     const std::int64_t started = now();
     if (!force) {
         const auto it = lastAttempt_.find(itemId);
@@ -98,8 +96,8 @@ QCoro::Task<void> ThumbnailService::capture(QString itemId, BoundaryKey boundary
         onUploaded(path);
     } catch (const std::exception& e) {
         lastAttempt_.erase(itemId);
-        qWarning().noquote() << QStringLiteral("ThumbnailService.capture failed for %1: %2")
-                                    .arg(itemId, QString::fromUtf8(e.what()));
+        qWarning().noquote()
+            << QStringLiteral("ThumbnailService.capture failed for %1: %2").arg(itemId, QString::fromUtf8(e.what()));
     } catch (...) {
         lastAttempt_.erase(itemId);
         qWarning().noquote() << QStringLiteral("ThumbnailService.capture failed for %1: unknown error").arg(itemId);

@@ -47,8 +47,8 @@ public:
 
     // Captures and uploads unless the item had an attempt less than 45 s ago (or `force`).
     // Never fails: a failure is printed and unblocks the next attempt.
-    QCoro::Task<void> capture(QString itemId, BoundaryKey boundary,
-                              std::function<void(const QString&)> onUploaded, bool force = false);
+    QCoro::Task<void> capture(QString itemId, BoundaryKey boundary, std::function<void(const QString&)> onUploaded,
+                              bool force = false);
 
     // The PNG of the boundary at the given pixel ratio; nothing when it cannot be rendered (gone,
     // hidden or of zero size). A ThumbnailCanvas gives its whole drawing. Rendering and encoding

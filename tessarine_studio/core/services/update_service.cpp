@@ -103,7 +103,8 @@ QCoro::Task<void> UpdateNotifier::checkForUpdate() {
         if (!release->required && env->dismissedVersion() == release->version) co_return;
         ReleaseInfo info{release->version, release->packageUrl, release->releaseNotes, release->required,
                          release->sha256.trimmed().toLower()};
-        setState(state().copyWith(UpdateStatus::available, std::optional<ReleaseInfo>(info), std::nullopt, std::nullopt));
+        setState(
+            state().copyWith(UpdateStatus::available, std::optional<ReleaseInfo>(info), std::nullopt, std::nullopt));
     } catch (...) {
         // The next check comes with the timer, the release stream or the next start.
     }
@@ -132,7 +133,8 @@ QCoro::Task<void> UpdateNotifier::downloadAndApply() {
                                                                 : QStringLiteral("Tessarine-Studio.deb"));
         co_await env->download(release.downloadUrl, packagePath, [this](qint64 received, qint64 expected) {
             if (expected >= 1)
-                setState(state().copyWith(std::nullopt, std::nullopt, double(received) / double(expected), std::nullopt));
+                setState(
+                    state().copyWith(std::nullopt, std::nullopt, double(received) / double(expected), std::nullopt));
         });
         if (!sha256Matches(packagePath, release.sha256)) {
             QFile::remove(packagePath);
@@ -140,7 +142,8 @@ QCoro::Task<void> UpdateNotifier::downloadAndApply() {
         }
         env->installAndRestart(packagePath);
     } catch (...) {
-        setState(state().copyWith(UpdateStatus::error, std::nullopt, std::nullopt, errorText(std::current_exception())));
+        setState(
+            state().copyWith(UpdateStatus::error, std::nullopt, std::nullopt, errorText(std::current_exception())));
     }
 }
 
@@ -247,7 +250,8 @@ public:
         reply->deleteLater();
         file.close();
         if (status != 0 && (status < 200 || status > 299))
-            throw std::runtime_error(QStringLiteral("HttpException: Download failed with HTTP %1.").arg(status).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("HttpException: Download failed with HTTP %1.").arg(status).toStdString());
         if (error != QNetworkReply::NoError) throw std::runtime_error(errorString.toStdString());
         if (failed) throw std::runtime_error((QStringLiteral("Could not write ") + filePath).toStdString());
     }
@@ -265,24 +269,24 @@ public:
         QStringList words;
         for (const QString& word : command) words << shellQuoted(word);
         const QString install = words.join(QLatin1Char(' ')) + QStringLiteral(" \"$PKG\"");
-        const QString script =
-            QStringLiteral("#!/bin/bash\n"
-                           "APP_PID=%1\n\n"
-                           "COUNT=0\n"
-                           "while kill -0 \"$APP_PID\" 2>/dev/null; do\n"
-                           "  sleep 0.2\n"
-                           "  COUNT=$((COUNT + 1))\n"
-                           "  [ $COUNT -gt 150 ] && break\n"
-                           "done\n\n"
-                           "PKG=%2\n"
-                           "APP=%3\n\n"
-                           "%4 || exit 1\n"
-                           "rm -f \"$PKG\"\n"
-                           "\"$APP\" &\n"
-                           "rm -rf %5\n")
-                .arg(QCoreApplication::applicationPid())
-                .arg(shellQuoted(packagePath), shellQuoted(QCoreApplication::applicationFilePath()), install,
-                     shellQuoted(scriptDir.path()));
+        const QString script = QStringLiteral(
+                                   "#!/bin/bash\n"
+                                   "APP_PID=%1\n\n"
+                                   "COUNT=0\n"
+                                   "while kill -0 \"$APP_PID\" 2>/dev/null; do\n"
+                                   "  sleep 0.2\n"
+                                   "  COUNT=$((COUNT + 1))\n"
+                                   "  [ $COUNT -gt 150 ] && break\n"
+                                   "done\n\n"
+                                   "PKG=%2\n"
+                                   "APP=%3\n\n"
+                                   "%4 || exit 1\n"
+                                   "rm -f \"$PKG\"\n"
+                                   "\"$APP\" &\n"
+                                   "rm -rf %5\n")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(shellQuoted(packagePath), shellQuoted(QCoreApplication::applicationFilePath()),
+                                        install, shellQuoted(scriptDir.path()));
         QSaveFile file(scriptPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 || !file.commit())
             throw std::runtime_error("Could not write the updater script.");

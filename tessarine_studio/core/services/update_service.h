@@ -21,10 +21,10 @@ enum class UpdateStatus { idle, available, downloading, error };
 
 struct ReleaseInfo {
     QString version;
-    QString downloadUrl;    // the Linux package
-    QString releaseNotes;   // Markdown
+    QString downloadUrl;   // the Linux package
+    QString releaseNotes;  // Markdown
     bool required = false;
-    QString sha256;         // lower-case hex; empty when the release gives none
+    QString sha256;  // lower-case hex; empty when the release gives none
     friend bool operator==(const ReleaseInfo&, const ReleaseInfo&) = default;
 };
 
@@ -61,8 +61,7 @@ public:
     virtual std::optional<QString> dismissedVersion() const = 0;
     virtual void setDismissedVersion(const QString& version) = 0;
     // Streams the address into the file; progress(received, expected or 0). Raises on failure.
-    virtual QCoro::Task<void> download(QString url, QString filePath,
-                                       std::function<void(qint64, qint64)> progress) = 0;
+    virtual QCoro::Task<void> download(QString url, QString filePath, std::function<void(qint64, qint64)> progress) = 0;
     // Hands the verified package to the system installer and ends the studio.
     virtual void installAndRestart(const QString& packagePath) = 0;
     // Opens the release's download page in the browser.

@@ -76,8 +76,7 @@ public:
         bool skipLoadingOnReload = false;
     };
     template <typename OnData, typename OnError, typename OnLoading>
-    auto when(OnData&& onData, OnError&& onError, OnLoading&& onLoading,
-              WhenOptions options = {}) const {
+    auto when(OnData&& onData, OnError&& onError, OnLoading&& onLoading, WhenOptions options = {}) const {
         if (loading_) {
             const bool skip = reload_ ? options.skipLoadingOnReload : options.skipLoadingOnRefresh;
             if (!skip || (!hasValue() && !hasError())) return onLoading();
@@ -88,8 +87,7 @@ public:
 
     // Same state, same data object and same error object.
     friend bool operator==(const AsyncValue& a, const AsyncValue& b) {
-        return a.loading_ == b.loading_ && a.reload_ == b.reload_ && a.value_ == b.value_ &&
-               a.error_ == b.error_;
+        return a.loading_ == b.loading_ && a.reload_ == b.reload_ && a.value_ == b.value_ && a.error_ == b.error_;
     }
 
 private:

@@ -16,8 +16,7 @@ void ProviderConsumer::render() {
     renderSubscriptions_.clear();
     ++renderCount_;
     ConsumerRef ref(*this);
-    const QString owner =
-        objectName().isEmpty() ? QStringLiteral("ProviderConsumer") : objectName();
+    const QString owner = objectName().isEmpty() ? QStringLiteral("ProviderConsumer") : objectName();
     runGuarded(owner, [&] {
         render_(ref);
         afterRender();
@@ -28,7 +27,11 @@ void ProviderConsumer::markNeedsRender() {
     if (scheduled_) return;
     scheduled_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { if (scheduled_) render(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (scheduled_) render();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tessarine_studio

@@ -80,15 +80,14 @@ template <typename P>
 typename P::Value ConsumerRef::watch(const P& provider) const {
     using V = typename P::Value;
     auto* consumer = consumer_;
-    consumer->renderSubscriptions_.push_back(container().listen(
-        provider, [consumer](const V*, const V&) { consumer->markNeedsRender(); }));
+    consumer->renderSubscriptions_.push_back(
+        container().listen(provider, [consumer](const V*, const V&) { consumer->markNeedsRender(); }));
     return container().read(provider);
 }
 
 template <typename P, typename F>
 void ConsumerRef::listen(const P& provider, F&& listener, bool fireImmediately) const {
-    consumer_->renderSubscriptions_.push_back(
-        container().listen(provider, std::forward<F>(listener), fireImmediately));
+    consumer_->renderSubscriptions_.push_back(container().listen(provider, std::forward<F>(listener), fireImmediately));
 }
 
 }  // namespace tessarine_studio

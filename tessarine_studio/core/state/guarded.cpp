@@ -41,8 +41,7 @@ bool runGuarded(const QString& owner, const std::function<void()>& body,
 
 namespace {
 
-QCoro::Task<void> guard(QString owner, QCoro::Task<void> task,
-                        std::function<void(const QString&)> onError) {
+QCoro::Task<void> guard(QString owner, QCoro::Task<void> task, std::function<void(const QString&)> onError) {
     std::exception_ptr error;
     try {
         co_await std::move(task);
@@ -62,8 +61,7 @@ QCoro::Task<void> guard(QString owner, QCoro::Task<void> task,
 
 }  // namespace
 
-void launch(const QString& owner, QCoro::Task<void>&& task,
-            std::function<void(const QString&)> onError) {
+void launch(const QString& owner, QCoro::Task<void>&& task, std::function<void(const QString&)> onError) {
     // The guard coroutine owns the task; dropping its Task handle lets it run to the end.
     (void)guard(owner, std::move(task), std::move(onError));
 }

@@ -27,7 +27,6 @@ bool runGuarded(const QString& owner, const std::function<void()>& body,
 // Starts a coroutine that nobody awaits. Its failure is printed as "<owner>: <error>" and,
 // when given, handed to onError. The coroutine runs on by itself; code inside it that belongs
 // to an object must check that the object still exists after every co_await.
-void launch(const QString& owner, QCoro::Task<void>&& task,
-            std::function<void(const QString&)> onError = {});
+void launch(const QString& owner, QCoro::Task<void>&& task, std::function<void(const QString&)> onError = {});
 
 }  // namespace tessarine_studio

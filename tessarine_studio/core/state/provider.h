@@ -104,10 +104,8 @@ protected:
             error = std::current_exception();
         }
         this->endBuild();
-        if (error)
-            this->publishError(error, true);
-        else
-            this->publish(std::move(*value), true);
+        if (error) this->publishError(error, true);
+        else this->publish(std::move(*value), true);
     }
 
 private:
@@ -125,8 +123,7 @@ public:
         const auto token = this->token();
         const QString name = this->name();
         for (;;) {
-            if (token.expired())
-                throw ProviderStateError(name.toStdString() + " was disposed");
+            if (token.expired()) throw ProviderStateError(name.toStdString() + " was disposed");
             const auto current = this->valuePtr();
             if (current && !current->isLoading()) {
                 if (current->hasError()) std::rethrow_exception(current->errorPtr());
@@ -186,16 +183,13 @@ public:
 
 protected:
     void performBuild(const std::shared_ptr<RefState>& ref, bool reload) override {
-        this->runBuild(reload, [&] {
-            (void)drive(this, this->token(), this->generation(), build_, Ref(ref));
-        });
+        this->runBuild(reload, [&] { (void)drive(this, this->token(), this->generation(), build_, Ref(ref)); });
     }
 
 private:
     // Holds the build function (and what an override captured) until the build finishes.
-    static QCoro::Task<void> drive(FutureElement* self, std::weak_ptr<void> token,
-                                   std::uint64_t generation, std::shared_ptr<const BuildFn> build,
-                                   Ref ref) {
+    static QCoro::Task<void> drive(FutureElement* self, std::weak_ptr<void> token, std::uint64_t generation,
+                                   std::shared_ptr<const BuildFn> build, Ref ref) {
         std::optional<T> value;
         std::exception_ptr error;
         try {
@@ -204,10 +198,8 @@ private:
             error = std::current_exception();
         }
         if (token.expired()) co_return;
-        if (error)
-            self->completeError(generation, error);
-        else
-            self->complete(generation, AsyncValue<T>::data(std::move(*value)));
+        if (error) self->completeError(generation, error);
+        else self->complete(generation, AsyncValue<T>::data(std::move(*value)));
     }
 
     std::shared_ptr<const BuildFn> build_;
@@ -220,8 +212,7 @@ private:
 template <typename T>
 class StreamSink {
 public:
-    StreamSink(state_detail::AsyncElement<T>* element, std::weak_ptr<void> token,
-               std::uint64_t generation)
+    StreamSink(state_detail::AsyncElement<T>* element, std::weak_ptr<void> token, std::uint64_t generation)
         : element_(element), token_(std::move(token)), generation_(generation) {}
     void add(T value) const {
         if (alive()) element_->complete(generation_, AsyncValue<T>::data(std::move(value)));
@@ -303,8 +294,7 @@ private:
 namespace state_detail {
 
 template <typename N>
-class NotifierElement : public ValueElement<typename N::State>,
-                        public StateHolder<typename N::State> {
+class NotifierElement : public ValueElement<typename N::State>, public StateHolder<typename N::State> {
 public:
     using S = typename N::State;
     using BuildFn = std::function<std::unique_ptr<N>()>;
@@ -340,10 +330,8 @@ protected:
         }
         inBuild_ = false;
         this->endBuild();
-        if (error)
-            this->publishError(error, true);
-        else
-            this->publish(std::move(*state), true);
+        if (error) this->publishError(error, true);
+        else this->publish(std::move(*state), true);
     }
 
 private:
@@ -415,11 +403,15 @@ struct Selector {
 
 struct GetFuture {
     template <typename E>
-    auto operator()(E& e) const { return e.future(); }
+    auto operator()(E& e) const {
+        return e.future();
+    }
 };
 struct GetNotifier {
     template <typename E>
-    auto& operator()(E& e) const { return e.notifier(); }
+    auto& operator()(E& e) const {
+        return e.notifier();
+    }
 };
 
 // Members common to single providers and family members.
@@ -428,17 +420,13 @@ struct ProviderReaders {
     // The data of an asynchronous provider, as a task (watch: rebuild on its new builds only).
     auto future() const {
         const Self& self = static_cast<const Self&>(*this);
-        auto locate = [self](ProviderContainer& c) -> typename Kind::Element& {
-            return self.element(c);
-        };
+        auto locate = [self](ProviderContainer& c) -> typename Kind::Element& { return self.element(c); };
         return Selector<typename Kind::Element, decltype(locate), GetFuture, true>{locate};
     }
     // The notifier object of a notifier provider.
     auto notifier() const {
         const Self& self = static_cast<const Self&>(*this);
-        auto locate = [self](ProviderContainer& c) -> typename Kind::Element& {
-            return self.element(c);
-        };
+        auto locate = [self](ProviderContainer& c) -> typename Kind::Element& { return self.element(c); };
         return Selector<typename Kind::Element, decltype(locate), GetNotifier, true>{locate};
     }
 };
@@ -464,8 +452,7 @@ public:
     ElementType& element(ProviderContainer& c) const {
         return c.singleElement<ElementType>(this, [&] {
             auto build = build_;
-            if (const Override* o = c.overrideFor(this))
-                build = std::static_pointer_cast<const BuildFn>(o->build);
+            if (const Override* o = c.overrideFor(this)) build = std::static_pointer_cast<const BuildFn>(o->build);
             return std::make_unique<ElementType>(c, name_, tags_, std::move(build));
         });
     }
@@ -479,13 +466,11 @@ public:
     // Selectors, through a pointer: a provider itself is never copied.
     auto future() const {
         auto locate = [this](ProviderContainer& c) -> ElementType& { return element(c); };
-        return state_detail::Selector<ElementType, decltype(locate), state_detail::GetFuture,
-                                      true>{locate};
+        return state_detail::Selector<ElementType, decltype(locate), state_detail::GetFuture, true>{locate};
     }
     auto notifier() const {
         auto locate = [this](ProviderContainer& c) -> ElementType& { return element(c); };
-        return state_detail::Selector<ElementType, decltype(locate), state_detail::GetNotifier,
-                                      true>{locate};
+        return state_detail::Selector<ElementType, decltype(locate), state_detail::GetNotifier, true>{locate};
     }
 
 protected:
@@ -515,8 +500,7 @@ public:
                 auto fn = family_->build_;
                 if (const Override* o = c.overrideFor(family_))
                     fn = std::static_pointer_cast<const FamilyBuildFn>(o->build);
-                auto bound = std::make_shared<const typename Kind::BuildFn>(
-                    Kind::template bind<Arg>(fn, arg_));
+                auto bound = std::make_shared<const typename Kind::BuildFn>(Kind::template bind<Arg>(fn, arg_));
                 return std::make_unique<ElementType>(c, family_->name_, family_->tags_, bound);
             });
         }
@@ -529,8 +513,7 @@ public:
     };
 
     FamilyOf(const char* name, FamilyBuildFn build, std::vector<ProviderTag> tags = {})
-        : name_(name), tags_(std::move(tags)),
-          build_(std::make_shared<const FamilyBuildFn>(std::move(build))) {}
+        : name_(name), tags_(std::move(tags)), build_(std::make_shared<const FamilyBuildFn>(std::move(build))) {}
     FamilyOf(const FamilyOf&) = delete;
     FamilyOf& operator=(const FamilyOf&) = delete;
 
@@ -559,9 +542,7 @@ public:
     }
     // A provider that has no value of its own: every container must override it.
     static typename ProviderOf<state_detail::SyncKind<T>>::BuildFn mustOverride(const char* name) {
-        return [name](Ref) -> T {
-            throw ProviderStateError(std::string(name) + " must be overridden");
-        };
+        return [name](Ref) -> T { throw ProviderStateError(std::string(name) + " must be overridden"); };
     }
 };
 
@@ -571,8 +552,7 @@ public:
     using ProviderOf<state_detail::FutureKind<T>>::ProviderOf;
 
     Override overrideWithValue(T value) const {
-        return this->overrideWith(
-            [value](Ref) -> QCoro::Task<T> { co_return value; });  // completes at once
+        return this->overrideWith([value](Ref) -> QCoro::Task<T> { co_return value; });  // completes at once
     }
 };
 
@@ -584,7 +564,8 @@ class NotifierProvider : public ProviderOf<state_detail::NotifierKind<N>> {
 public:
     using Base = ProviderOf<state_detail::NotifierKind<N>>;
     explicit NotifierProvider(const char* name, std::vector<ProviderTag> tags = {})
-        : Base(name, [] { return std::make_unique<N>(); }, std::move(tags)) {}
+        : Base(
+              name, [] { return std::make_unique<N>(); }, std::move(tags)) {}
 };
 
 template <typename T, typename Arg>
@@ -599,8 +580,8 @@ class NotifierProviderFamily : public FamilyOf<state_detail::NotifierKind<N>, Ar
 public:
     using Base = FamilyOf<state_detail::NotifierKind<N>, Arg>;
     explicit NotifierProviderFamily(const char* name, std::vector<ProviderTag> tags = {})
-        : Base(name, [](Arg arg) { return std::make_unique<N>(std::move(arg)); },
-               std::move(tags)) {}
+        : Base(
+              name, [](Arg arg) { return std::make_unique<N>(std::move(arg)); }, std::move(tags)) {}
 };
 
 }  // namespace tessarine_studio

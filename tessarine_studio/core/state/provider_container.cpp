@@ -36,14 +36,11 @@ Element::~Element() {
     for (auto& node : listeners_) node->element = nullptr;
 }
 
-bool Element::hasTag(ProviderTag tag) const {
-    return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
-}
+bool Element::hasTag(ProviderTag tag) const { return std::find(tags_.begin(), tags_.end(), tag) != tags_.end(); }
 
 void Element::ensureBuilt() {
     if (disposed_) throw ProviderStateError(name_ + std::string(" was disposed"));
-    if (building_)
-        throw ProviderStateError(std::string("circular dependency on provider ") + name_);
+    if (building_) throw ProviderStateError(std::string("circular dependency on provider ") + name_);
     if (!built_ || dirty_) rebuild();
 }
 
@@ -61,8 +58,7 @@ void Element::retireRef() {
     auto disposers = std::move(old->disposers);
     auto subscriptions = std::move(old->subscriptions);
     subscriptions.clear();
-    for (auto& dispose : disposers)
-        runGuarded(QString::fromUtf8(name_), [&] { dispose(); });
+    for (auto& dispose : disposers) runGuarded(QString::fromUtf8(name_), [&] { dispose(); });
 }
 
 void Element::rebuild() {
@@ -111,8 +107,7 @@ void Element::clearDependencies() {
     dependencies_.clear();
 }
 
-std::shared_ptr<ListenerNode> Element::addListener(
-    std::function<void(const void*, const void*)> call) {
+std::shared_ptr<ListenerNode> Element::addListener(std::function<void(const void*, const void*)> call) {
     auto node = std::make_shared<ListenerNode>();
     node->element = this;
     node->call = std::move(call);
@@ -167,8 +162,7 @@ void Element::dispose() {
 
 // ---- container ----
 
-ProviderContainer::ProviderContainer(std::vector<Override> overrides)
-    : scheduler_(std::make_unique<QObject>()) {
+ProviderContainer::ProviderContainer(std::vector<Override> overrides) : scheduler_(std::make_unique<QObject>()) {
     for (auto& o : overrides) overrides_[o.origin] = std::move(o);
 }
 

@@ -19,8 +19,7 @@ namespace tessarine_studio {
 class [[nodiscard]] ProviderSubscription {
 public:
     ProviderSubscription() = default;
-    explicit ProviderSubscription(std::weak_ptr<state_detail::ListenerNode> node)
-        : node_(std::move(node)) {}
+    explicit ProviderSubscription(std::weak_ptr<state_detail::ListenerNode> node) : node_(std::move(node)) {}
     ProviderSubscription(ProviderSubscription&&) noexcept = default;
     ProviderSubscription& operator=(ProviderSubscription&& other) noexcept {
         if (this != &other) {
@@ -63,9 +62,16 @@ struct ProviderArgHash {
 
 template <typename A>
 std::size_t hashProviderArg(const A& a) {
-    if constexpr (requires { a.has_value(); *a; typename A::value_type; }) {
+    if constexpr (requires {
+                      a.has_value();
+                      *a;
+                      typename A::value_type;
+                  }) {
         return a ? hashProviderArg(*a) * 31u + 1u : 0u;
-    } else if constexpr (requires { a.first; a.second; }) {
+    } else if constexpr (requires {
+                             a.first;
+                             a.second;
+                         }) {
         return hashProviderArg(a.first) * 1000003u ^ hashProviderArg(a.second);
     } else if constexpr (requires { std::hash<A>{}(a); }) {
         return std::hash<A>{}(a);
@@ -129,8 +135,7 @@ private:
     };
     template <typename Arg>
     struct FamilySlot : Slot {
-        std::unordered_map<Arg, std::unique_ptr<state_detail::Element>, ProviderArgHash<Arg>>
-            members;
+        std::unordered_map<Arg, std::unique_ptr<state_detail::Element>, ProviderArgHash<Arg>> members;
     };
 
     Slot* findSlot(const void* origin) const;
@@ -171,8 +176,7 @@ public:
     template <typename P, typename F>
     void listen(const P& provider, F&& listener, bool fireImmediately = false) const {
         auto& self = owner();
-        auto subscription =
-            self.container().listen(provider, std::forward<F>(listener), fireImmediately);
+        auto subscription = self.container().listen(provider, std::forward<F>(listener), fireImmediately);
         state_->subscriptions.push_back(std::move(subscription));
     }
     template <typename P>
@@ -192,8 +196,7 @@ public:
 
 private:
     state_detail::Element& owner() const {
-        if (!mounted())
-            throw ProviderStateError("the provider was rebuilt or disposed; this Ref is stale");
+        if (!mounted()) throw ProviderStateError("the provider was rebuilt or disposed; this Ref is stale");
         return *state_->element;
     }
     std::shared_ptr<state_detail::RefState> state_;
@@ -202,8 +205,7 @@ private:
 // ---- template definitions ----
 
 template <typename P, typename F>
-ProviderSubscription ProviderContainer::listen(const P& provider, F&& listener,
-                                               bool fireImmediately) {
+ProviderSubscription ProviderContainer::listen(const P& provider, F&& listener, bool fireImmediately) {
     using V = typename P::Value;
     auto& element = provider.element(*this);
     element.ensureBuilt();

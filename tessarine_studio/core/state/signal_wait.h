@@ -22,8 +22,7 @@ namespace tessarine_studio {
 template <typename Sender, typename Signal>
 class SignalOrTimeout {
 public:
-    SignalOrTimeout(Sender* sender, Signal signal,
-                    std::optional<std::chrono::milliseconds> timeout = std::nullopt)
+    SignalOrTimeout(Sender* sender, Signal signal, std::optional<std::chrono::milliseconds> timeout = std::nullopt)
         : sender_(sender), signal_(signal), timeout_(timeout) {}
 
     bool await_ready() const noexcept { return sender_.isNull(); }

@@ -59,7 +59,9 @@ std::optional<QString> BoardCanvasModel::firstSelected() const {
 CanvasElement& BoardCanvasModel::addElement(ElementType type, QPointF position) {
     const bool group = type == ElementType::group;
     const QSizeF size = group ? QSizeF(200, 150) : QSizeF(200, 100);
-    const QString text = type == ElementType::text ? QStringLiteral("New Note") : group ? QStringLiteral("New Group") : QString();
+    const QString text = type == ElementType::text ? QStringLiteral("New Note")
+                         : group                   ? QStringLiteral("New Group")
+                                                   : QString();
     const QPointF at = placeNewElement(content_->elements, position, size);
     content_->elements.emplace_back(newBoardId(), type, at, size, text, std::nullopt,
                                     group ? BoardColor(groupColors().front()) : std::nullopt);
@@ -90,8 +92,9 @@ CanvasElement& BoardCanvasModel::addShapeElement(const QString& shape, std::opti
 }
 
 CanvasElement& BoardCanvasModel::addEntityLinkElement(const EntityLinkTarget& target, std::optional<QPointF> position) {
-    content_->elements.emplace_back(newBoardId(), ElementType::entityLink, snap(position.value_or(viewportCenterScene())),
-                                    QSizeF(250, 64), QString(), std::nullopt, std::nullopt, target.toProperties());
+    content_->elements.emplace_back(newBoardId(), ElementType::entityLink,
+                                    snap(position.value_or(viewportCenterScene())), QSizeF(250, 64), QString(),
+                                    std::nullopt, std::nullopt, target.toProperties());
     selectOnly(content_->elements.back().id);
     report();
     return content_->elements.back();
@@ -128,7 +131,8 @@ void BoardCanvasModel::setColor(const QString& elementId, std::uint32_t color) {
     } else {
         const QSet<QString> ids(selectedIds_.begin(), selectedIds_.end());
         for (auto& e : content_->elements)
-            if (ids.contains(e.id) && e.type != ElementType::image && e.type != ElementType::entityLink) e.color = color;
+            if (ids.contains(e.id) && e.type != ElementType::image && e.type != ElementType::entityLink)
+                e.color = color;
     }
     report();
 }
@@ -154,7 +158,8 @@ bool BoardCanvasModel::applyMeasuredCardSize(const QString& elementId, QSizeF me
     if (measured.width() < 50 || measured.height() < 20) return false;
     auto* e = content_->find(elementId);
     if (!e) return false;
-    if (std::abs(measured.width() - e->size.width()) <= 1 && std::abs(measured.height() - e->size.height()) <= 1) return false;
+    if (std::abs(measured.width() - e->size.width()) <= 1 && std::abs(measured.height() - e->size.height()) <= 1)
+        return false;
     e->size = measured;
     applyGroupBounds(content_->elements);
     report();
@@ -165,8 +170,10 @@ std::vector<BoardGroupMenuEntry> BoardCanvasModel::groupMenuEntries(const QStrin
     std::vector<BoardGroupMenuEntry> out;
     const auto* element = content_->find(elementId);
     if (!element) return out;
-    if (element->isGroup()) out.push_back({QStringLiteral("add_note"), QStringLiteral("Add Note to Group"), std::nullopt, false});
-    if (element->groupId) out.push_back({QStringLiteral("remove"), QStringLiteral("Remove from Group"), std::nullopt, false});
+    if (element->isGroup())
+        out.push_back({QStringLiteral("add_note"), QStringLiteral("Add Note to Group"), std::nullopt, false});
+    if (element->groupId)
+        out.push_back({QStringLiteral("remove"), QStringLiteral("Remove from Group"), std::nullopt, false});
     for (const auto& g : content_->elements) {
         if (!g.isGroup() || boardWouldCreateGroupCycle(content_->elements, *element, g)) continue;
         out.push_back({g.id, g.content.isEmpty() ? QStringLiteral("Untitled Group") : g.content, g.color,
@@ -189,8 +196,8 @@ void BoardCanvasModel::groupMenuChoice(const QString& elementId, const QString& 
         report();
     } else if (value == QLatin1String("remove")) {
         if (element->groupId) toggleGroup(elementId, *element->groupId);
-    } else if (const auto* group = content_->find(value); group && group->isGroup() &&
-                                                          !boardWouldCreateGroupCycle(content_->elements, *element, *group)) {
+    } else if (const auto* group = content_->find(value);
+               group && group->isGroup() && !boardWouldCreateGroupCycle(content_->elements, *element, *group)) {
         toggleGroup(elementId, value);
     }
 }
@@ -203,7 +210,8 @@ void BoardCanvasModel::startElementDrag(const QString& elementId) {
     dragStartPos_ = e->position;
     dragDelta_ = QPointF();
     groupDragStarts_.clear();
-    if (selectedIds_.size() > 1 && std::find(selectedIds_.begin(), selectedIds_.end(), elementId) != selectedIds_.end()) {
+    if (selectedIds_.size() > 1 &&
+        std::find(selectedIds_.begin(), selectedIds_.end(), elementId) != selectedIds_.end()) {
         const QSet<QString> ids(selectedIds_.begin(), selectedIds_.end());
         for (const auto& s : content_->elements)
             if (ids.contains(s.id)) groupDragStarts_.emplace_back(s.id, s.position);
@@ -270,8 +278,9 @@ std::optional<BoardDeleteQuestion> BoardCanvasModel::deleteQuestion() const {
     if (n < 2)
         return BoardDeleteQuestion{QStringLiteral("Delete item?"),
                                    QStringLiteral("Delete this item from the board? This cannot be undone.")};
-    return BoardDeleteQuestion{QStringLiteral("Delete %1 items?").arg(n),
-                               QStringLiteral("Delete the %1 selected items from this board? This cannot be undone.").arg(n)};
+    return BoardDeleteQuestion{
+        QStringLiteral("Delete %1 items?").arg(n),
+        QStringLiteral("Delete the %1 selected items from this board? This cannot be undone.").arg(n)};
 }
 
 void BoardCanvasModel::removeFromSelection(const QString& id) {
@@ -286,7 +295,8 @@ void BoardCanvasModel::deleteSingle(const QString& id) {
     if (e->isGroup())
         for (auto& m : content_->elements)
             if (m.groupId == id) m.groupId.reset();
-    const auto it = std::find_if(content_->elements.begin(), content_->elements.end(), [&](const auto& x) { return x.id == id; });
+    const auto it =
+        std::find_if(content_->elements.begin(), content_->elements.end(), [&](const auto& x) { return x.id == id; });
     content_->elements.erase(it);
     removeFromSelection(id);
     if (editingId_ == id) editingId_.reset();
@@ -296,7 +306,8 @@ void BoardCanvasModel::deleteSingle(const QString& id) {
 void BoardCanvasModel::deleteSelection() {
     const std::optional<QString> target = selectedId_ ? selectedId_ : firstSelected();
     if (!target) return;
-    const bool bulk = selectedIds_.size() > 1 && std::find(selectedIds_.begin(), selectedIds_.end(), *target) != selectedIds_.end();
+    const bool bulk =
+        selectedIds_.size() > 1 && std::find(selectedIds_.begin(), selectedIds_.end(), *target) != selectedIds_.end();
     if (bulk) {
         const auto ids = selectedIds_;
         for (const auto& id : ids) deleteSingle(id);
@@ -407,8 +418,8 @@ void BoardCanvasModel::marqueeRelease() {
         if (r.width() >= 4 || r.height() >= 4) {
             selectedIds_.clear();
             for (const auto& e : content_->elements)
-                if (e.position.x() < r.right() && e.position.x() + e.size.width() > r.left() && e.position.y() < r.bottom() &&
-                    e.position.y() + e.size.height() > r.top())
+                if (e.position.x() < r.right() && e.position.x() + e.size.width() > r.left() &&
+                    e.position.y() < r.bottom() && e.position.y() + e.size.height() > r.top())
                     selectedIds_.push_back(e.id);
             selectedId_ = firstSelected();
         }
@@ -518,7 +529,8 @@ QPointF BoardCanvasModel::viewportCenterScene() const {
 std::optional<QString> firstLinkInText(const QString& text) {
     static const QRegularExpression pattern(
         // A port after the host belongs to the address (the page is on that port).
-        QStringLiteral(R"(((https?|ftp)://([-A-Z0-9.]+)(:[0-9]{1,5})?(/[-A-Z0-9+&@#/%=~_|!:,.;]*)?(\?[A-Z0-9+&@#/%=~_|!:,.;]*)?))"),
+        QStringLiteral(
+            R"(((https?|ftp)://([-A-Z0-9.]+)(:[0-9]{1,5})?(/[-A-Z0-9+&@#/%=~_|!:,.;]*)?(\?[A-Z0-9+&@#/%=~_|!:,.;]*)?))"),
         QRegularExpression::CaseInsensitiveOption);
     const auto match = pattern.match(text);
     if (!match.hasMatch()) return std::nullopt;
@@ -533,7 +545,8 @@ std::optional<QString> BoardCanvasModel::checkForLinks(const QString& elementId,
     const bool hasLink = e->properties.contains("link_url");
     if (!url) {
         if (hasLink) {
-            for (const char* key : {"link_url", "link_title", "link_description", "link_image"}) e->properties.erase(key);
+            for (const char* key : {"link_url", "link_title", "link_description", "link_image"})
+                e->properties.erase(key);
             e->size.setHeight(100);
             applyGroupBounds(content_->elements);
             report();

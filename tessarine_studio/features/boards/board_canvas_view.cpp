@@ -54,17 +54,22 @@ QColor withAlpha(QColor c, int alpha) {
 double zoomStep(double scale) { return std::pow(2.0, std::ceil(std::log2(std::max(scale, 0.05)) * 2) / 2); }
 
 QString iconForTabKind(const std::optional<QString>& kind) {
-    static const QHash<QString, QString> icons{
-        {QStringLiteral("book"), QStringLiteral("menu_book")},       {QStringLiteral("pictureBook"), QStringLiteral("auto_stories")},
-        {QStringLiteral("comicBook"), QStringLiteral("auto_awesome_mosaic")},
-        {QStringLiteral("screenplayProject"), QStringLiteral("theater_comedy")},
-        {QStringLiteral("screenplayDocument"), QStringLiteral("theater_comedy")},
-        {QStringLiteral("scene"), QStringLiteral("description")},    {QStringLiteral("chapter"), QStringLiteral("menu_book")},
-        {QStringLiteral("worldNode"), QStringLiteral("public")},     {QStringLiteral("mindMap"), QStringLiteral("account_tree")},
-        {QStringLiteral("timeline"), QStringLiteral("history_edu")}, {QStringLiteral("researchBoard"), QStringLiteral("dashboard_customize")},
-        {QStringLiteral("plot"), QStringLiteral("timeline")},        {QStringLiteral("note"), QStringLiteral("sticky_note_2")},
-        {QStringLiteral("corkboard"), QStringLiteral("dashboard")},  {QStringLiteral("plotGrid"), QStringLiteral("grid_on")},
-        {QStringLiteral("blogPost"), QStringLiteral("feed")}};
+    static const QHash<QString, QString> icons{{QStringLiteral("book"), QStringLiteral("menu_book")},
+                                               {QStringLiteral("pictureBook"), QStringLiteral("auto_stories")},
+                                               {QStringLiteral("comicBook"), QStringLiteral("auto_awesome_mosaic")},
+                                               {QStringLiteral("screenplayProject"), QStringLiteral("theater_comedy")},
+                                               {QStringLiteral("screenplayDocument"), QStringLiteral("theater_comedy")},
+                                               {QStringLiteral("scene"), QStringLiteral("description")},
+                                               {QStringLiteral("chapter"), QStringLiteral("menu_book")},
+                                               {QStringLiteral("worldNode"), QStringLiteral("public")},
+                                               {QStringLiteral("mindMap"), QStringLiteral("account_tree")},
+                                               {QStringLiteral("timeline"), QStringLiteral("history_edu")},
+                                               {QStringLiteral("researchBoard"), QStringLiteral("dashboard_customize")},
+                                               {QStringLiteral("plot"), QStringLiteral("timeline")},
+                                               {QStringLiteral("note"), QStringLiteral("sticky_note_2")},
+                                               {QStringLiteral("corkboard"), QStringLiteral("dashboard")},
+                                               {QStringLiteral("plotGrid"), QStringLiteral("grid_on")},
+                                               {QStringLiteral("blogPost"), QStringLiteral("feed")}};
     return kind ? icons.value(*kind, QStringLiteral("link_off")) : QStringLiteral("link_off");
 }
 
@@ -82,7 +87,8 @@ void paintGlyph(QPainter* p, const QString& name, int pixelSize, const QColor& c
     p->save();
     p->setFont(tessarine_icons::iconFont(pixelSize));
     p->setPen(color);
-    p->drawText(box, Qt::AlignCenter, tessarine_icons::glyphText(std::string_view(text.constData(), std::size_t(text.size()))));
+    p->drawText(box, Qt::AlignCenter,
+                tessarine_icons::glyphText(std::string_view(text.constData(), std::size_t(text.size()))));
     p->restore();
 }
 
@@ -114,8 +120,10 @@ std::vector<QPolygonF> visibleConnectionRuns(QPointF s, QPointF e, const QRectF&
     std::vector<QPolygonF> runs;
     bool open = false;
     auto visit = [&](auto&& self, QPointF p0, QPointF p1, QPointF p2, QPointF p3, int depth) -> void {
-        const double left = std::min({p0.x(), p1.x(), p2.x(), p3.x()}), right = std::max({p0.x(), p1.x(), p2.x(), p3.x()});
-        const double top = std::min({p0.y(), p1.y(), p2.y(), p3.y()}), bottom = std::max({p0.y(), p1.y(), p2.y(), p3.y()});
+        const double left = std::min({p0.x(), p1.x(), p2.x(), p3.x()}),
+                     right = std::max({p0.x(), p1.x(), p2.x(), p3.x()});
+        const double top = std::min({p0.y(), p1.y(), p2.y(), p3.y()}),
+                     bottom = std::max({p0.y(), p1.y(), p2.y(), p3.y()});
         if (right < area.left() || left > area.right() || bottom < area.top() || top > area.bottom()) {
             open = false;
             return;
@@ -155,11 +163,15 @@ QPointF centreOf(const CanvasElement& e) { return e.position + QPointF(e.size.wi
 
 BoardCanvasView::BoardCanvasView(ResearchBoardContent& content, std::function<void(ResearchBoardContent&)> onChanged,
                                  BoardCanvasServices services, QWidget* parent)
-    : PanZoomCanvas(parent), model_(content, [this](ResearchBoardContent& c) {
-          onModelChanged();
-          if (onChanged_) onChanged_(c);
-      }),
-      services_(std::move(services)), onChanged_(std::move(onChanged)), images_(new BoardImageLoader(this)) {
+    : PanZoomCanvas(parent),
+      model_(content,
+             [this](ResearchBoardContent& c) {
+                 onModelChanged();
+                 if (onChanged_) onChanged_(c);
+             }),
+      services_(std::move(services)),
+      onChanged_(std::move(onChanged)),
+      images_(new BoardImageLoader(this)) {
     setSceneSize(QSizeF(kBoardExtent, kBoardExtent));
     setScaleLimits(kBoardMinZoom, kBoardMaxZoom);
     setBoundaryMargins(QMarginsF(1e7, 1e7, 1e7, 1e7));
@@ -180,7 +192,8 @@ BoardCanvasView::BoardCanvasView(ResearchBoardContent& content, std::function<vo
 
     noteEditor_ = new QPlainTextEdit(this);
     noteEditor_->hide();
-    noteEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:#262A4A;color:white;border:2px solid #7C83FD;border-radius:8px;}"));
+    noteEditor_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit{background:#262A4A;color:white;border:2px solid #7C83FD;border-radius:8px;}"));
     connect(noteEditor_, &QPlainTextEdit::textChanged, this, [this] {
         if (!noteEditorId_) return;
         const QString id = *noteEditorId_;
@@ -189,7 +202,8 @@ BoardCanvasView::BoardCanvasView(ResearchBoardContent& content, std::function<vo
     titleEditor_ = new QLineEdit(this);
     titleEditor_->hide();
     titleEditor_->setAlignment(Qt::AlignCenter);
-    titleEditor_->setStyleSheet(QStringLiteral("QLineEdit{background:#20244A;color:white;border:none;font-weight:bold;}"));
+    titleEditor_->setStyleSheet(
+        QStringLiteral("QLineEdit{background:#20244A;color:white;border:none;font-weight:bold;}"));
     connect(titleEditor_, &QLineEdit::textEdited, this, [this](const QString& text) {
         // The field belongs to one group and writes only that group's title.
         if (titleEditorId_) model_.setGroupTitle(*titleEditorId_, text);
@@ -198,16 +212,18 @@ BoardCanvasView::BoardCanvasView(ResearchBoardContent& content, std::function<vo
 
     toolbar_ = new QFrame(this);
     toolbar_->setObjectName(QStringLiteral("boardSelectionToolbar"));
-    toolbar_->setStyleSheet(QStringLiteral("#boardSelectionToolbar{background:rgba(0,0,0,204);border-radius:12px;}"
-                                           "QToolButton{border:none;padding:4px;color:white;}"));
+    toolbar_->setStyleSheet(
+        QStringLiteral("#boardSelectionToolbar{background:rgba(0,0,0,204);border-radius:12px;}"
+                       "QToolButton{border:none;padding:4px;color:white;}"));
     new QHBoxLayout(toolbar_);
     toolbar_->layout()->setContentsMargins(4, 2, 4, 2);
     toolbar_->hide();
 
     zoomControls_ = new QFrame(this);
     zoomControls_->setObjectName(QStringLiteral("boardZoomControls"));
-    zoomControls_->setStyleSheet(QStringLiteral("#boardZoomControls{background:rgba(0,0,0,153);border-radius:20px;"
-                                                "border:0.5px solid rgba(255,255,255,31);}QToolButton{border:none;padding:8px 10px;}"));
+    zoomControls_->setStyleSheet(
+        QStringLiteral("#boardZoomControls{background:rgba(0,0,0,153);border-radius:20px;"
+                       "border:0.5px solid rgba(255,255,255,31);}QToolButton{border:none;padding:8px 10px;}"));
     auto* zoomRow = new QHBoxLayout(zoomControls_);
     zoomRow->setContentsMargins(0, 0, 0, 0);
     const QColor iconColor = withAlpha(Qt::white, 178);
@@ -247,7 +263,9 @@ void BoardCanvasView::addNoteAtOrigin() { model_.addElement(ElementType::text, Q
 void BoardCanvasView::addGroupAtOrigin() { model_.addElement(ElementType::group, QPointF(0, 0)); }
 void BoardCanvasView::addImage(std::optional<QPointF> p, const QString& url) { model_.addImageElement(p, url); }
 void BoardCanvasView::addShape(const QString& shape, std::optional<QPointF> p) { model_.addShapeElement(shape, p); }
-void BoardCanvasView::addEntityLink(const EntityLinkTarget& t, std::optional<QPointF> p) { model_.addEntityLinkElement(t, p); }
+void BoardCanvasView::addEntityLink(const EntityLinkTarget& t, std::optional<QPointF> p) {
+    model_.addEntityLinkElement(t, p);
+}
 
 void BoardCanvasView::onModelChanged() {
     indexDirty_ = true;
@@ -287,8 +305,10 @@ void BoardCanvasView::rebuildIndex() {
     for (std::uint32_t i = 0; i < list.size(); ++i) {
         if (!indexById_.contains(list[i].id)) indexById_.insert(list[i].id, i);
         const QRectF r = list[i].isCard() ? cardRect(list[i]) : elementRect(list[i]);
-        const int x0 = static_cast<int>(std::floor(r.left() / kCell)), x1 = static_cast<int>(std::floor(r.right() / kCell));
-        const int y0 = static_cast<int>(std::floor(r.top() / kCell)), y1 = static_cast<int>(std::floor(r.bottom() / kCell));
+        const int x0 = static_cast<int>(std::floor(r.left() / kCell)),
+                  x1 = static_cast<int>(std::floor(r.right() / kCell));
+        const int y0 = static_cast<int>(std::floor(r.top() / kCell)),
+                  y1 = static_cast<int>(std::floor(r.bottom() / kCell));
         for (int cx = x0; cx <= x1; ++cx)
             for (int cy = y0; cy <= y1; ++cy) cells_[cellKey(cx, cy)].push_back(i);
     }
@@ -339,7 +359,8 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Boar
         if (const auto image = e.textProperty("link_image")) {
             const QImage picture = images.image(*image);
             if (!picture.isNull() && p) {
-                const QImage scaled = picture.scaled(QSize(int(width), 80), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                const QImage scaled =
+                    picture.scaled(QSize(int(width), 80), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
                 p->drawImage(QRectF(0, 0, width, 80), scaled,
                              QRectF((scaled.width() - width) / 2, (scaled.height() - 80) / 2, width, 80));
             }
@@ -349,81 +370,85 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Boar
     y += kInset;
     const double inner = width - 2 * kInset;
     switch (e.type) {
-    case ElementType::image: {
-        const auto url = e.textProperty("image_url");
-        if (url) {
-            const QImage picture = images.image(*url);
-            if (!picture.isNull()) {
-                const double w = std::min(e.size.width(), inner);
-                const double h = w * picture.height() / std::max(1, picture.width());
-                if (p) {
-                    QPainterPath clip;
-                    clip.addRoundedRect(QRectF(kInset, y, w, h), 6, 6);
-                    p->save();
-                    p->setClipPath(clip);
-                    p->drawImage(QRectF(kInset, y, w, h), picture);
-                    p->restore();
+        case ElementType::image: {
+            const auto url = e.textProperty("image_url");
+            if (url) {
+                const QImage picture = images.image(*url);
+                if (!picture.isNull()) {
+                    const double w = std::min(e.size.width(), inner);
+                    const double h = w * picture.height() / std::max(1, picture.width());
+                    if (p) {
+                        QPainterPath clip;
+                        clip.addRoundedRect(QRectF(kInset, y, w, h), 6, 6);
+                        p->save();
+                        p->setClipPath(clip);
+                        p->drawImage(QRectF(kInset, y, w, h), picture);
+                        p->restore();
+                    }
+                    y += h;
+                } else {
+                    if (p && images.state(*url) == BoardImageLoader::State::broken)
+                        paintGlyph(p, QStringLiteral("broken_image"), 24, kHint,
+                                   QRect(int(kInset + 24), int(y + 24), 24, 24));
+                    y += 72;
                 }
-                y += h;
-            } else {
-                if (p && images.state(*url) == BoardImageLoader::State::broken)
-                    paintGlyph(p, QStringLiteral("broken_image"), 24, kHint, QRect(int(kInset + 24), int(y + 24), 24, 24));
-                y += 72;
+            } else if (e.properties.value("placeholder", false) == true) {
+                if (p) {
+                    p->setPen(QPen(kHint, 1.5));
+                    p->setBrush(Qt::NoBrush);
+                    p->drawRoundedRect(QRectF(kInset, y, inner, 150), 6, 6);
+                    paintGlyph(p, QStringLiteral("add_photo_alternate"), 28, kHint,
+                               QRect(int(kInset + inner / 2 - 14), int(y + 50), 28, 28));
+                    QFont f = p->font();
+                    f.setPixelSize(11);
+                    p->setFont(f);
+                    p->drawText(QRectF(kInset, y + 82, inner, 20), Qt::AlignCenter,
+                                QStringLiteral("Add reference image"));
+                }
+                y += 150;
             }
-        } else if (e.properties.value("placeholder", false) == true) {
+            break;
+        }
+        case ElementType::entityLink: {
+            const auto kind = tabKindForEntityKind(e.textProperty("entityKind").value_or(QString()));
+            const QString title = e.textProperty("entityTitle").value_or(QStringLiteral("Untitled"));
             if (p) {
-                p->setPen(QPen(kHint, 1.5));
-                p->setBrush(Qt::NoBrush);
-                p->drawRoundedRect(QRectF(kInset, y, inner, 150), 6, 6);
-                paintGlyph(p, QStringLiteral("add_photo_alternate"), 28, kHint, QRect(int(kInset + inner / 2 - 14), int(y + 50), 28, 28));
+                paintGlyph(p, iconForTabKind(kind), 16, Qt::white, QRect(int(kInset), int(y + 6), 16, 16));
                 QFont f = p->font();
-                f.setPixelSize(11);
+                f.setPixelSize(14);
+                f.setWeight(QFont::Medium);
                 p->setFont(f);
-                p->drawText(QRectF(kInset, y + 82, inner, 20), Qt::AlignCenter, QStringLiteral("Add reference image"));
+                p->setPen(Qt::white);
+                const QString shown = QFontMetrics(f).elidedText(title, Qt::ElideRight, int(inner - 16 - 8 - 6 - 12));
+                p->drawText(QRectF(kInset + 24, y + 4, inner - 24, 20), Qt::AlignLeft | Qt::AlignVCenter, shown);
+                const int textWidth = QFontMetrics(f).horizontalAdvance(shown);
+                paintGlyph(p, QStringLiteral("open_in_new"), 12, kHint,
+                           QRect(int(kInset + 24 + textWidth + 6), int(y + 8), 12, 12));
             }
-            y += 150;
+            y += 28;
+            break;
         }
-        break;
-    }
-    case ElementType::entityLink: {
-        const auto kind = tabKindForEntityKind(e.textProperty("entityKind").value_or(QString()));
-        const QString title = e.textProperty("entityTitle").value_or(QStringLiteral("Untitled"));
-        if (p) {
-            paintGlyph(p, iconForTabKind(kind), 16, Qt::white, QRect(int(kInset), int(y + 6), 16, 16));
-            QFont f = p->font();
+        default: {
+            QTextDocument doc;
+            QFont f;
             f.setPixelSize(14);
-            f.setWeight(QFont::Medium);
-            p->setFont(f);
-            p->setPen(Qt::white);
-            const QString shown = QFontMetrics(f).elidedText(title, Qt::ElideRight, int(inner - 16 - 8 - 6 - 12));
-            p->drawText(QRectF(kInset + 24, y + 4, inner - 24, 20), Qt::AlignLeft | Qt::AlignVCenter, shown);
-            const int textWidth = QFontMetrics(f).horizontalAdvance(shown);
-            paintGlyph(p, QStringLiteral("open_in_new"), 12, kHint, QRect(int(kInset + 24 + textWidth + 6), int(y + 8), 12, 12));
+            doc.setDefaultFont(f);
+            doc.setDocumentMargin(0);
+            const bool blank = e.content.trimmed().isEmpty();
+            if (blank) doc.setPlainText(QStringLiteral("Empty note"));
+            else doc.setMarkdown(e.content);
+            doc.setTextWidth(inner);
+            if (p) {
+                QAbstractTextDocumentLayout::PaintContext ctx;
+                ctx.palette.setColor(QPalette::Text, blank ? kHint : QColor(255, 255, 255, 200));
+                p->save();
+                p->translate(kInset, y);
+                doc.documentLayout()->draw(p, ctx);
+                p->restore();
+            }
+            y += doc.size().height();
+            break;
         }
-        y += 28;
-        break;
-    }
-    default: {
-        QTextDocument doc;
-        QFont f;
-        f.setPixelSize(14);
-        doc.setDefaultFont(f);
-        doc.setDocumentMargin(0);
-        const bool blank = e.content.trimmed().isEmpty();
-        if (blank) doc.setPlainText(QStringLiteral("Empty note"));
-        else doc.setMarkdown(e.content);
-        doc.setTextWidth(inner);
-        if (p) {
-            QAbstractTextDocumentLayout::PaintContext ctx;
-            ctx.palette.setColor(QPalette::Text, blank ? kHint : QColor(255, 255, 255, 200));
-            p->save();
-            p->translate(kInset, y);
-            doc.documentLayout()->draw(p, ctx);
-            p->restore();
-        }
-        y += doc.size().height();
-        break;
-    }
     }
     if (hasLink) {
         y += 8;
@@ -444,10 +469,12 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Boar
         d.setPixelSize(10);
         const QString description = e.textProperty("link_description").value_or(QString());
         const QFontMetrics dm(d);
-        const double descH = description.isEmpty()
-                                 ? 0
-                                 : std::min<double>(dm.boundingRect(QRect(0, 0, int(inner), 1000), Qt::TextWordWrap, description).height(),
-                                                    dm.lineSpacing() * 4.0);
+        const double descH =
+            description.isEmpty()
+                ? 0
+                : std::min<double>(
+                      dm.boundingRect(QRect(0, 0, int(inner), 1000), Qt::TextWordWrap, description).height(),
+                      dm.lineSpacing() * 4.0);
         if (p) {
             p->setFont(d);
             p->setPen(QColor(255, 255, 255, 153));
@@ -495,7 +522,8 @@ const BoardCanvasView::Body& BoardCanvasView::body(const CanvasElement& e, doubl
     b.height = h;
     const double cardHeight = std::max(e.size.height(), h);
     const QSizeF area(width + 2 * kCardPad, cardHeight + kShadowDrop + 2 * kCardPad);
-    const QSize pixels(std::max(1, int(std::ceil(area.width() * step))), std::max(1, int(std::ceil(area.height() * step))));
+    const QSize pixels(std::max(1, int(std::ceil(area.width() * step))),
+                       std::max(1, int(std::ceil(area.height() * step))));
     if (pixels.width() * double(pixels.height()) > 4096.0 * 4096.0) {
         b.image = QImage();
         return b;  // too large to cache at this zoom: painted directly
@@ -517,7 +545,9 @@ const BoardCanvasView::Body& BoardCanvasView::body(const CanvasElement& e, doubl
 
 // ---- painting ----
 
-void BoardCanvasView::paintViewBackground(QPainter& painter, const QRect& exposed) { painter.fillRect(exposed, kBackground); }
+void BoardCanvasView::paintViewBackground(QPainter& painter, const QRect& exposed) {
+    painter.fillRect(exposed, kBackground);
+}
 
 void BoardCanvasView::prepareScene(const QRectF& exposed) {
     rebuildIndex();
@@ -537,7 +567,10 @@ void BoardCanvasView::prepareScene(const QRectF& exposed) {
     // ten while panning; card by card as they enter, the work spreads over the frames.
     const auto& list = model_.content().elements;
     found.erase(std::remove_if(found.begin(), found.end(),
-                               [&](std::uint32_t i) { return i >= list.size() || (list[i].isCard() && !cardPaintRect(list[i]).intersects(exposed)); }),
+                               [&](std::uint32_t i) {
+                                   return i >= list.size() ||
+                                          (list[i].isCard() && !cardPaintRect(list[i]).intersects(exposed));
+                               }),
                 found.end());
     // Card bodies are rendered here, on the UI thread: a picture not yet asked for starts loading.
     for (auto i : found)
@@ -595,7 +628,8 @@ void BoardCanvasView::paintGrid(QPainter& p, const QRectF& exposed) {
     const double s = scale();
     if (s * 50 < 4) return;  // lines closer than 4 pixels would only grey the board
     const QColor colour(255, 255, 255, 13);
-    const double gx0 = std::max(0.0, std::floor(exposed.left() / 50) * 50), gy0 = std::max(0.0, std::floor(exposed.top() / 50) * 50);
+    const double gx0 = std::max(0.0, std::floor(exposed.left() / 50) * 50),
+                 gy0 = std::max(0.0, std::floor(exposed.top() / 50) * 50);
     const auto device = uniformDeviceTransform(p);
     if (!device) {
         p.setPen(QPen(colour, 0));
@@ -688,7 +722,8 @@ bool BoardCanvasView::strokeConnectionBlock(const LinkBlock& b, QImage& scratch,
     // Kept between frames: a fresh image per block spent as long in the kernel handing out its
     // pages as in stroking.
     if (scratch.width() < width || scratch.height() < height)
-        scratch = QImage(std::max(width, scratch.width()), std::max(height, scratch.height()), QImage::Format_ARGB32_Premultiplied);
+        scratch = QImage(std::max(width, scratch.width()), std::max(height, scratch.height()),
+                         QImage::Format_ARGB32_Premultiplied);
     QImage block(scratch.bits(), width, height, scratch.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     block.fill(Qt::transparent);
     QPainter bp(&block);
@@ -701,7 +736,8 @@ bool BoardCanvasView::strokeConnectionBlock(const LinkBlock& b, QImage& scratch,
 void BoardCanvasView::renderConnectionBlocks(const std::vector<LinkBlock>& blocks, double S, QPointF phase) {
     if (linkScratch_.size() < blocks.size()) linkScratch_.resize(blocks.size());
     std::vector<char> any(blocks.size());
-    spreadOverPool(blocks.size(), [&](std::size_t k) { any[k] = strokeConnectionBlock(blocks[k], linkScratch_[k], S, phase); });
+    spreadOverPool(blocks.size(),
+                   [&](std::size_t k) { any[k] = strokeConnectionBlock(blocks[k], linkScratch_[k], S, phase); });
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const LinkBlock& b = blocks[k];
         const QImage& block = linkScratch_[k];
@@ -721,14 +757,16 @@ void BoardCanvasView::renderConnectionBlocks(const std::vector<LinkBlock>& block
                     } else {
                         tile = QImage(kLinkTile, kLinkTile, QImage::Format_ARGB32_Premultiplied);
                     }
-                    for (int y = 0; y < kLinkTile; ++y) std::memcpy(tile.scanLine(y), block.constScanLine(y0 + y) + x, kLinkTile * 4);
+                    for (int y = 0; y < kLinkTile; ++y)
+                        std::memcpy(tile.scanLine(y), block.constScanLine(y0 + y) + x, kLinkTile * 4);
                 }
                 linkTiles_.insert(tileKey(i, j), std::move(tile));
             }
     }
     // Only strips come often; the large chunks of a whole view are not worth keeping.
     for (QImage& scratch : linkScratch_)
-        if (qint64(scratch.width()) * scratch.height() > 3 * kLinkChunkTiles * kLinkTile * kLinkTile) scratch = QImage();
+        if (qint64(scratch.width()) * scratch.height() > 3 * kLinkChunkTiles * kLinkTile * kLinkTile)
+            scratch = QImage();
 }
 
 // Keeps a dropped tile's pixels for the next new tile, up to a strip's worth or two.
@@ -752,7 +790,8 @@ void BoardCanvasView::paintConnectionTiles(QPainter& p, const QRectF& exposed) {
     const int columns = i1 - i0 + 1, rows = j1 - j0 + 1;
     std::vector<char> missing(std::size_t(columns) * std::size_t(rows));
     for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i) missing[std::size_t((j - j0) * columns + (i - i0))] = !linkTiles_.contains(tileKey(i, j));
+        for (int i = i0; i <= i1; ++i)
+            missing[std::size_t((j - j0) * columns + (i - i0))] = !linkTiles_.contains(tileKey(i, j));
     auto isMissing = [&](int i, int j) { return missing[std::size_t((j - j0) * columns + (i - i0))] != 0; };
     std::vector<LinkBlock> blocks;
     for (int j = j0; j <= j1; ++j)
@@ -768,9 +807,11 @@ void BoardCanvasView::paintConnectionTiles(QPainter& p, const QRectF& exposed) {
             while (bj1 < j1 && rowMissing(bj1 + 1)) ++bj1;
             // Cut into chunks of a few tiles along the block's length, stroked side by side.
             if (bi1 - i >= bj1 - j) {
-                for (int a = i; a <= bi1; a += kLinkChunkTiles) blocks.push_back({a, j, std::min(bi1, a + kLinkChunkTiles - 1), bj1});
+                for (int a = i; a <= bi1; a += kLinkChunkTiles)
+                    blocks.push_back({a, j, std::min(bi1, a + kLinkChunkTiles - 1), bj1});
             } else {
-                for (int a = j; a <= bj1; a += kLinkChunkTiles) blocks.push_back({i, a, bi1, std::min(bj1, a + kLinkChunkTiles - 1)});
+                for (int a = j; a <= bj1; a += kLinkChunkTiles)
+                    blocks.push_back({i, a, bi1, std::min(bj1, a + kLinkChunkTiles - 1)});
             }
             for (int y = j; y <= bj1; ++y)
                 for (int x = i; x <= bi1; ++x) missing[std::size_t((y - j0) * columns + (x - i0))] = 0;
@@ -785,7 +826,8 @@ void BoardCanvasView::paintConnectionTiles(QPainter& p, const QRectF& exposed) {
     p.restore();
     if (linkTiles_.size() > kLinkTilesKept)
         for (auto it = linkTiles_.begin(); it != linkTiles_.end();) {
-            const int i = int(std::int64_t(it.key() >> 32) - 1'000'000), j = int(std::int64_t(it.key() & 0xFFFFFFFFu) - 1'000'000);
+            const int i = int(std::int64_t(it.key() >> 32) - 1'000'000),
+                      j = int(std::int64_t(it.key() & 0xFFFFFFFFu) - 1'000'000);
             if (i < i0 || i > i1 || j < j0 || j > j1) {
                 retireLinkTile(std::move(*it));
                 it = linkTiles_.erase(it);
@@ -850,7 +892,8 @@ void BoardCanvasView::paintGroup(QPainter& p, const CanvasElement& e) {
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
         p.setFont(f);
         p.setPen(withAlpha(c, 204));
-        p.drawText(QRectF(e.position.x(), e.position.y() + 8, e.size.width(), 18), Qt::AlignHCenter | Qt::AlignTop, e.content);
+        p.drawText(QRectF(e.position.x(), e.position.y() + 8, e.size.width(), 18), Qt::AlignHCenter | Qt::AlignTop,
+                   e.content);
     }
     p.restore();
 }
@@ -902,7 +945,10 @@ void BoardCanvasView::paintCard(QPainter& p, const CanvasElement& e, double s) {
             p.drawRoundedRect(r, 8, 8);
         }
     } else {
-        paintCardFrame(p, r, source ? QPen(QColor(0x21, 0x96, 0xF3), 2) : selected ? QPen(primary(), 2) : restingBorder());
+        paintCardFrame(p, r,
+                       source     ? QPen(QColor(0x21, 0x96, 0xF3), 2)
+                       : selected ? QPen(primary(), 2)
+                                  : restingBorder());
         p.translate(r.topLeft());
         layoutCard(e, r.width(), &p, *images_);
     }
@@ -916,7 +962,9 @@ void BoardCanvasView::syncOverlays() {
     const auto editing = model_.editingId();
     const CanvasElement* note = editing ? model_.content().find(*editing) : nullptr;
     if (note && note->type == ElementType::text) {
-        const QRectF r = QRectF(mapFromScene(note->position), QSizeF(std::max(note->size.width(), kCardMinWidth), std::max(note->size.height(), 60.0)) * scale());
+        const QRectF r =
+            QRectF(mapFromScene(note->position),
+                   QSizeF(std::max(note->size.width(), kCardMinWidth), std::max(note->size.height(), 60.0)) * scale());
         if (noteEditorId_ != note->id) {
             noteEditorId_.reset();
             noteEditor_->setPlainText(note->content);
@@ -956,7 +1004,8 @@ void BoardCanvasView::syncOverlays() {
         toolbarId_.reset();
         return;
     }
-    const QString key = primaryEl->id + QString::number(model_.selectedIds().size()) + (primaryEl->groupId ? QStringLiteral("g") : QString());
+    const QString key = primaryEl->id + QString::number(model_.selectedIds().size()) +
+                        (primaryEl->groupId ? QStringLiteral("g") : QString());
     if (toolbarId_ != key) {
         toolbarId_ = key;
         auto* row = toolbar_->layout();
@@ -992,15 +1041,18 @@ void BoardCanvasView::syncOverlays() {
             palette->setPopupMode(QToolButton::InstantPopup);
         }
         if (primaryEl->isCard()) {
-            auto* connectButton = button(QStringLiteral("link"), QStringLiteral("Connect to another element"), Qt::white);
+            auto* connectButton =
+                button(QStringLiteral("link"), QStringLiteral("Connect to another element"), Qt::white);
             connect(connectButton, &QToolButton::clicked, this, [this, id] { model_.startConnecting(id); });
         }
         if (type != ElementType::shape) {
-            const QString tip = primaryEl->groupId ? QStringLiteral("Change or remove group")
+            const QString tip = primaryEl->groupId           ? QStringLiteral("Change or remove group")
                                 : type == ElementType::group ? QStringLiteral("Group/Add Note")
                                                              : QStringLiteral("Add to group");
-            auto* g = button(primaryEl->groupId ? QStringLiteral("folder_off") : QStringLiteral("create_new_folder"), tip, Qt::white);
-            connect(g, &QToolButton::pressed, this, [this, id, g] { showGroupMenu(id, g->mapToGlobal(QPoint(0, g->height()))); });
+            auto* g = button(primaryEl->groupId ? QStringLiteral("folder_off") : QStringLiteral("create_new_folder"),
+                             tip, Qt::white);
+            connect(g, &QToolButton::pressed, this,
+                    [this, id, g] { showGroupMenu(id, g->mapToGlobal(QPoint(0, g->height()))); });
         }
         const auto n = model_.selectedIds().size();
         QString deleteTip = QStringLiteral("Delete Note");
@@ -1035,8 +1087,9 @@ void BoardCanvasView::showGroupMenu(const QString& elementId, QPoint global) {
         } else if (entry.value == QLatin1String("remove")) {
             a = menu.addAction(materialIcon(QStringLiteral("folder_off"), 18, QColor(0x8A, 0x4A, 0x4A)), entry.label);
         } else {
-            a = menu.addAction(materialIcon(QStringLiteral("grid_view"), 18, entry.color ? argb(*entry.color) : primary()),
-                               entry.current ? entry.label + QStringLiteral("  ✓") : entry.label);
+            a = menu.addAction(
+                materialIcon(QStringLiteral("grid_view"), 18, entry.color ? argb(*entry.color) : primary()),
+                entry.current ? entry.label + QStringLiteral("  ✓") : entry.label);
             if (entry.current) {
                 QFont f = a->font();
                 f.setBold(true);
@@ -1055,15 +1108,19 @@ void BoardCanvasView::showGroupMenu(const QString& elementId, QPoint global) {
 void BoardCanvasView::showContextMenu(QPoint global, QPointF scenePos) {
     QMenu menu(this);
     const QColor ink(0x26, 0x2A, 0x3C);
-    menu.addAction(materialIcon(QStringLiteral("add_box"), 18, ink), QStringLiteral("New Note"))->setData(QStringLiteral("note"));
-    menu.addAction(materialIcon(QStringLiteral("grid_view"), 18, ink), QStringLiteral("New Group"))->setData(QStringLiteral("group"));
-    menu.addAction(materialIcon(QStringLiteral("image"), 18, ink), QStringLiteral("Add Image"))->setData(QStringLiteral("image"));
+    menu.addAction(materialIcon(QStringLiteral("add_box"), 18, ink), QStringLiteral("New Note"))
+        ->setData(QStringLiteral("note"));
+    menu.addAction(materialIcon(QStringLiteral("grid_view"), 18, ink), QStringLiteral("New Group"))
+        ->setData(QStringLiteral("group"));
+    menu.addAction(materialIcon(QStringLiteral("image"), 18, ink), QStringLiteral("Add Image"))
+        ->setData(QStringLiteral("image"));
     auto* shapes = menu.addMenu(materialIcon(QStringLiteral("category"), 18, ink), QStringLiteral("Add Shape"));
     const std::pair<const char*, const char*> shapeItems[] = {
         {"Rectangle", "rectangle"}, {"Ellipse", "ellipse"}, {"Arrow", "arrow"}, {"Line", "line"}};
     for (const auto& [label, value] : shapeItems)
         shapes->addAction(QLatin1String(label))->setData(QStringLiteral("shape:") + QLatin1String(value));
-    menu.addAction(materialIcon(QStringLiteral("link"), 18, ink), QStringLiteral("Link to Entity"))->setData(QStringLiteral("link"));
+    menu.addAction(materialIcon(QStringLiteral("link"), 18, ink), QStringLiteral("Link to Entity"))
+        ->setData(QStringLiteral("link"));
     QPointer<BoardCanvasView> self(this);
     QAction* chosen = menu.exec(global);
     if (!self || !chosen) return;
@@ -1084,7 +1141,8 @@ QCoro::Task<void> BoardCanvasView::contextAction(QString value, QPointF p) {
             if (self && url) model_.addImageElement(p, *url);
         } catch (...) {
             if (self && services_.showMessage)
-                services_.showMessage(QStringLiteral("Failed to upload image: %1").arg(errorText(std::current_exception())));
+                services_.showMessage(
+                    QStringLiteral("Failed to upload image: %1").arg(errorText(std::current_exception())));
         }
     } else if (value == QLatin1String("link") && services_.pickEntity) {
         const auto target = co_await services_.pickEntity();
@@ -1100,17 +1158,19 @@ void BoardCanvasView::requestDelete() {
         return;
     }
     QPointer<BoardCanvasView> self(this);
-    launch(QStringLiteral("BoardCanvasView"), [](QPointer<BoardCanvasView> self, BoardCanvasServices services,
-                                                 BoardDeleteQuestion q) -> QCoro::Task<void> {
-        const bool confirmed = co_await services.confirmDelete(q);
-        if (confirmed && self) self->model_.deleteSelection();
-    }(self, services_, *question));
+    launch(
+        QStringLiteral("BoardCanvasView"),
+        [](QPointer<BoardCanvasView> self, BoardCanvasServices services, BoardDeleteQuestion q) -> QCoro::Task<void> {
+            const bool confirmed = co_await services.confirmDelete(q);
+            if (confirmed && self) self->model_.deleteSelection();
+        }(self, services_, *question));
 }
 
 void BoardCanvasView::startPreview(const QString& elementId, const QString& url) {
     if (!services_.fetchPreview) return;
     QPointer<BoardCanvasView> self(this);
-    auto task = [](QPointer<BoardCanvasView> self, BoardCanvasServices services, QString id, QString url) -> QCoro::Task<void> {
+    auto task = [](QPointer<BoardCanvasView> self, BoardCanvasServices services, QString id,
+                   QString url) -> QCoro::Task<void> {
         try {
             const auto answer = co_await services.fetchPreview(url);
             if (self) self->model_.applyLinkPreview(id, url, answer);
@@ -1133,9 +1193,10 @@ std::optional<QString> BoardCanvasView::elementAt(QPointF viewPoint) const {
     for (auto i : *it) {
         if (i >= list.size()) continue;
         const auto& e = list[i];
-        const QRectF r = e.isCard() ? cardRect(e) : e.type == ElementType::shape && e.size.height() < 24
-                                                           ? QRectF(e.position, QSizeF(e.size.width(), 24))
-                                                           : elementRect(e);
+        const QRectF r = e.isCard() ? cardRect(e)
+                         : e.type == ElementType::shape && e.size.height() < 24
+                             ? QRectF(e.position, QSizeF(e.size.width(), 24))
+                             : elementRect(e);
         if (!r.contains(p)) continue;
         if (e.isCard()) card = i;
         else if (e.type == ElementType::shape) shape = i;

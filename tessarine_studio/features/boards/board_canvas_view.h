@@ -152,7 +152,7 @@ private:
     bool viewFrame_ = false;
     std::vector<std::pair<QPointF, QPointF>> linkEnds_;  // this frame's drawable connections
     std::optional<LinkLayerKey> linkKey_;
-    QHash<quint64, QImage> linkTiles_;  // a null image: nothing crosses that tile
+    QHash<quint64, QImage> linkTiles_;    // a null image: nothing crosses that tile
     std::vector<QImage> spareLinkTiles_;  // dropped tiles' images, reused for new ones
     std::vector<QImage> linkScratch_;     // where blocks of tiles are stroked, one per chunk
 

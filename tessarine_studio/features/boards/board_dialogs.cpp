@@ -93,7 +93,7 @@ QLabel* validation(QWidget* parent) {
 }  // namespace
 
 QCoro::Task<std::optional<ResearchBoard>> showNewResearchBoardDialog(QWidget* context, ProviderContainer& container,
-                                                                   UuidValue projectId) {
+                                                                     UuidValue projectId) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -135,9 +135,11 @@ QCoro::Task<std::optional<ResearchBoard>> showNewResearchBoardDialog(QWidget* co
     auto applySelection = [cards, selected] {
         for (std::size_t i = 0; i < cards.size(); ++i) {
             cards[i]->setChecked(int(i) == *selected);
-            cards[i]->setStyleSheet(int(i) == *selected
-                                        ? QStringLiteral("QPushButton{background:rgba(124,131,253,15);border:2px solid #7C83FD;border-radius:10px;}")
-                                        : QStringLiteral("QPushButton{background:#F8F9FA;border:1px solid #DDE1E7;border-radius:10px;}"));
+            cards[i]->setStyleSheet(
+                int(i) == *selected
+                    ? QStringLiteral(
+                          "QPushButton{background:rgba(124,131,253,15);border:2px solid #7C83FD;border-radius:10px;}")
+                    : QStringLiteral("QPushButton{background:#F8F9FA;border:1px solid #DDE1E7;border-radius:10px;}"));
         }
     };
     for (std::size_t i = 0; i < cards.size(); ++i)
@@ -153,7 +155,8 @@ QCoro::Task<std::optional<ResearchBoard>> showNewResearchBoardDialog(QWidget* co
                                        QList<QWidget*>{cancel, TessarineDialog::actionGap(12), create}, 660);
     auto result = std::make_shared<std::optional<ResearchBoard>>();
     QPointer<TessarineDialog> guard(dialog);
-    auto handleCreate = [&container, projectId, field, invalid, selected, create, cancel, dialog, result, guard]() mutable {
+    auto handleCreate = [&container, projectId, field, invalid, selected, create, cancel, dialog, result,
+                         guard]() mutable {
         const QString trimmed = field->text().trimmed();
         if (trimmed.isEmpty()) {
             invalid->setText(QStringLiteral("Please enter a name"));
@@ -171,8 +174,8 @@ QCoro::Task<std::optional<ResearchBoard>> showNewResearchBoardDialog(QWidget* co
         cancel->setEnabled(false);
         field->setEnabled(false);
         launch(QStringLiteral("NewResearchBoardDialog"),
-               [](ProviderContainer& container, ResearchBoard board, QPointer<TessarineDialog> guard, DialogActionButton* create,
-                  DialogActionButton* cancel, QLineEdit* field,
+               [](ProviderContainer& container, ResearchBoard board, QPointer<TessarineDialog> guard,
+                  DialogActionButton* create, DialogActionButton* cancel, QLineEdit* field,
                   std::shared_ptr<std::optional<ResearchBoard>> result) -> QCoro::Task<void> {
                    try {
                        ResearchBoard created = co_await ResearchBoardActions::createResearchBoard(container, board);
@@ -182,7 +185,9 @@ QCoro::Task<std::optional<ResearchBoard>> showNewResearchBoardDialog(QWidget* co
                        co_return;
                    } catch (...) {
                        if (guard)
-                           showShellMessage(guard, QStringLiteral("Error creating board: %1").arg(errorText(std::current_exception())));
+                           showShellMessage(
+                               guard,
+                               QStringLiteral("Error creating board: %1").arg(errorText(std::current_exception())));
                    }
                    if (!guard) co_return;
                    create->setLoading(false);
@@ -239,7 +244,9 @@ QCoro::Task<std::optional<bool>> showRenameResearchBoardDialog(QWidget* context,
                        co_return;
                    } catch (...) {
                        if (guard)
-                           showShellMessage(guard, QStringLiteral("Error renaming board: %1").arg(errorText(std::current_exception())));
+                           showShellMessage(
+                               guard,
+                               QStringLiteral("Error renaming board: %1").arg(errorText(std::current_exception())));
                    }
                    if (!guard) co_return;
                    rename->setLoading(false);
@@ -271,12 +278,14 @@ std::vector<EntityLinkEntry> entityLinkEntries(ProviderContainer& container) {
             for (const auto& draft : *book.drafts) {
                 if (!draft.chapters) continue;
                 for (const auto& chapter : *draft.chapters) {
-                    out.push_back({QStringLiteral("Manuscript"),
-                                   {QStringLiteral("chapter"), name(chapter.id.toString()), name(chapter.title), std::nullopt}});
+                    out.push_back(
+                        {QStringLiteral("Manuscript"),
+                         {QStringLiteral("chapter"), name(chapter.id.toString()), name(chapter.title), std::nullopt}});
                     if (chapter.scenes)
                         for (const auto& scene : *chapter.scenes)
                             out.push_back({QStringLiteral("Manuscript"),
-                                           {QStringLiteral("scene"), name(scene.id.toString()), name(scene.title), std::nullopt}});
+                                           {QStringLiteral("scene"), name(scene.id.toString()), name(scene.title),
+                                            std::nullopt}});
                 }
             }
         }
@@ -287,13 +296,16 @@ std::vector<EntityLinkEntry> entityLinkEntries(ProviderContainer& container) {
                             QString::fromStdString(std::string(tessarine_client::enumToJson(n.type)))}});
     if (const auto* notes = container.read(notesProvider(std::optional<UuidValue>(p.id))).valueOrNull())
         for (const auto& note : *notes)
-            out.push_back({QStringLiteral("Planning"), {QStringLiteral("note"), name(note.id.toString()), name(note.name), std::nullopt}});
+            out.push_back({QStringLiteral("Planning"),
+                           {QStringLiteral("note"), name(note.id.toString()), name(note.name), std::nullopt}});
     if (const auto* plots = container.read(plotsProvider(p.id)).valueOrNull())
         for (const auto& plot : *plots)
-            out.push_back({QStringLiteral("Planning"), {QStringLiteral("plot"), name(plot.id.toString()), name(plot.name), std::nullopt}});
+            out.push_back({QStringLiteral("Planning"),
+                           {QStringLiteral("plot"), name(plot.id.toString()), name(plot.name), std::nullopt}});
     if (const auto* boards = container.read(researchBoardsProvider(std::optional<UuidValue>(p.id))).valueOrNull())
         for (const auto& b : *boards)
-            out.push_back({QStringLiteral("Boards"), {QStringLiteral("researchBoard"), name(b.id.toString()), name(b.name), std::nullopt}});
+            out.push_back({QStringLiteral("Boards"),
+                           {QStringLiteral("researchBoard"), name(b.id.toString()), name(b.name), std::nullopt}});
     return out;
 }
 
@@ -303,7 +315,8 @@ QHash<QString, QString> entityLinkTitles(ProviderContainer& container) {
     if (!project || !*project) return titles;
     if ((*project)->books)
         for (const auto& book : *(*project)->books) titles.insert(name(book.id.toString()), name(book.title));
-    for (const auto& entry : entityLinkEntries(container)) titles.insert(entry.target.entityId, entry.target.entityTitle);
+    for (const auto& entry : entityLinkEntries(container))
+        titles.insert(entry.target.entityId, entry.target.entityTitle);
     return titles;
 }
 
@@ -354,8 +367,9 @@ QCoro::Task<std::optional<EntityLinkTarget>> showEntityLinkPicker(QWidget* conte
                 auto* header = new QListWidgetItem(section.toUpper(), list);
                 header->setFlags(Qt::NoItemFlags);
             }
-            auto* row = new QListWidgetItem(materialIcon(icons.value(entry.target.entityKind), 18, QColor(0x26, 0x2A, 0x3C)),
-                                            entry.target.entityTitle, list);
+            auto* row =
+                new QListWidgetItem(materialIcon(icons.value(entry.target.entityKind), 18, QColor(0x26, 0x2A, 0x3C)),
+                                    entry.target.entityTitle, list);
             row->setData(Qt::UserRole, int(targets->size()));
             targets->push_back(entry.target);
         }

@@ -21,9 +21,8 @@ namespace tessarine_studio {
 
 // The created board; none when cancelled or dismissed. A failed create keeps the dialog open
 // with "Error creating board: <error>".
-QCoro::Task<std::optional<tessarine_client::ResearchBoard>> showNewResearchBoardDialog(QWidget* context,
-                                                                                     ProviderContainer& container,
-                                                                                     tessarine_client::UuidValue projectId);
+QCoro::Task<std::optional<tessarine_client::ResearchBoard>> showNewResearchBoardDialog(
+    QWidget* context, ProviderContainer& container, tessarine_client::UuidValue projectId);
 // True when the board got its new name and was saved (the record then carries it); false for
 // Cancel or an unchanged name; none when dismissed. A failed save keeps the old name.
 QCoro::Task<std::optional<bool>> showRenameResearchBoardDialog(QWidget* context, ProviderContainer& container,

@@ -117,7 +117,8 @@ std::vector<AlignmentGuide> computeAlignmentGuides(const QRectF& moving, const s
 }
 
 QPointF snapToBoardGrid(QPointF p) {
-    return QPointF(std::round(p.x() / kBoardGridStep) * kBoardGridStep, std::round(p.y() / kBoardGridStep) * kBoardGridStep);
+    return QPointF(std::round(p.x() / kBoardGridStep) * kBoardGridStep,
+                   std::round(p.y() / kBoardGridStep) * kBoardGridStep);
 }
 
 QPointF placeNewElement(const std::vector<CanvasElement>& elements, QPointF requested, QSizeF size) {
@@ -172,9 +173,11 @@ void autoArrangeBoard(std::vector<CanvasElement>& elements) {
     // member whose group is missing counts as ungrouped.
     std::vector<std::size_t> items;
     for (std::size_t i = 0; i < elements.size(); ++i)
-        if (elements[i].isGroup() && !(elements[i].groupId && groupIds.contains(*elements[i].groupId))) items.push_back(i);
+        if (elements[i].isGroup() && !(elements[i].groupId && groupIds.contains(*elements[i].groupId)))
+            items.push_back(i);
     for (std::size_t i = 0; i < elements.size(); ++i)
-        if (!elements[i].isGroup() && !(elements[i].groupId && groupIds.contains(*elements[i].groupId))) items.push_back(i);
+        if (!elements[i].isGroup() && !(elements[i].groupId && groupIds.contains(*elements[i].groupId)))
+            items.push_back(i);
     std::stable_sort(items.begin(), items.end(), [&](std::size_t a, std::size_t b) {
         const QPointF pa = elements[a].position, pb = elements[b].position;
         return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();

@@ -105,8 +105,8 @@ QCoro::Task<BoardImageUpload> uploadBoardImage(std::shared_ptr<tessarine_client:
                                                PickedImage image) {
     if (image.bytes.size() > kBoardImageMaxBytes) throw std::runtime_error("The picture is larger than 20 MiB.");
     const QString imageId = QString::fromStdString(tessarine_client::UuidValue::random().toString());
-    const std::string url = co_await client->fileUpload.uploadResearchBoardImage(image.bytes, boardId.toStdString(),
-                                                                                imageId.toStdString(), image.name.toStdString());
+    const std::string url = co_await client->fileUpload.uploadResearchBoardImage(
+        image.bytes, boardId.toStdString(), imageId.toStdString(), image.name.toStdString());
     co_return BoardImageUpload{imageId, QString::fromStdString(url)};
 }
 
@@ -114,9 +114,7 @@ BoardImageLoader::BoardImageLoader(QObject* parent) : QObject(parent), network_(
 
 BoardImageLoader::~BoardImageLoader() = default;
 
-BoardImageLoader::State BoardImageLoader::state(const QString& url) const {
-    return states_.value(url, State::loading);
-}
+BoardImageLoader::State BoardImageLoader::state(const QString& url) const { return states_.value(url, State::loading); }
 
 QImage BoardImageLoader::image(const QString& address) {
     if (const auto it = states_.constFind(address); it != states_.constEnd())

@@ -47,8 +47,14 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 
 CanvasElement::CanvasElement(QString id, ElementType type, QPointF position, QSizeF size, QString content,
                              std::optional<QString> groupId, BoardColor color, Json properties)
-    : id(std::move(id)), type(type), position(position), size(size), content(std::move(content)),
-      groupId(std::move(groupId)), color(color), properties(properties.is_object() ? std::move(properties) : Json::object()) {}
+    : id(std::move(id)),
+      type(type),
+      position(position),
+      size(size),
+      content(std::move(content)),
+      groupId(std::move(groupId)),
+      color(color),
+      properties(properties.is_object() ? std::move(properties) : Json::object()) {}
 
 Json CanvasElement::toJson() const {
     Json j = Json::object();
@@ -169,8 +175,8 @@ const CanvasElement* ResearchBoardContent::find(const QString& id) const {
 QString newBoardId() { return QString::fromStdString(tessarine_client::UuidValue::random().toString()); }
 
 CanvasElement boardTemplateNote(int column, int row, const QString& content) {
-    return CanvasElement(newBoardId(), ElementType::text, QPointF(column * 274.0 + 80, row * 124.0 + 80), QSizeF(250, 100),
-                         content);
+    return CanvasElement(newBoardId(), ElementType::text, QPointF(column * 274.0 + 80, row * 124.0 + 80),
+                         QSizeF(250, 100), content);
 }
 
 CanvasElement boardTemplateLine() {

@@ -53,7 +53,9 @@ struct CanvasElement {
     std::optional<QString> textProperty(const char* key) const;
     bool isGroup() const { return type == ElementType::group; }
     // Notes, pictures and entity links: the kinds drawn as cards.
-    bool isCard() const { return type == ElementType::text || type == ElementType::image || type == ElementType::entityLink; }
+    bool isCard() const {
+        return type == ElementType::text || type == ElementType::image || type == ElementType::entityLink;
+    }
 };
 
 struct CanvasConnection {

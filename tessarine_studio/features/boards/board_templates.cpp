@@ -11,7 +11,8 @@ ResearchBoardContent hub(const QString& center, const std::array<const char*, 6>
     ResearchBoardContent c;
     c.elements.push_back(boardTemplateNote(1, 0, center));
     const int cells[6][2] = {{0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
-    for (int i = 0; i < 6; ++i) c.elements.push_back(boardTemplateNote(cells[i][0], cells[i][1], QString::fromUtf8(texts[i])));
+    for (int i = 0; i < 6; ++i)
+        c.elements.push_back(boardTemplateNote(cells[i][0], cells[i][1], QString::fromUtf8(texts[i])));
     c.elements.push_back(boardTemplateImagePlaceholder());
     for (int i = 1; i <= 6; ++i) c.connections.push_back(boardTemplateConnection(c.elements[0].id, c.elements[i].id));
     return c;
@@ -37,7 +38,8 @@ ResearchBoardContent investigation() {
 
 const std::vector<ResearchBoardTemplate>& ResearchBoardTemplate::all() {
     static const std::vector<ResearchBoardTemplate> list{
-        {QStringLiteral("blank"), QStringLiteral("Blank"), QStringLiteral("Empty board"), [] { return ResearchBoardContent::empty(); }},
+        {QStringLiteral("blank"), QStringLiteral("Blank"), QStringLiteral("Empty board"),
+         [] { return ResearchBoardContent::empty(); }},
         {QStringLiteral("character"), QStringLiteral("Character Profile"), QStringLiteral("Appearance, backstory, arc"),
          [] {
              return hub(QStringLiteral("Character"), {"Physical Appearance", "Personality & Voice", "Backstory",
@@ -50,16 +52,16 @@ const std::vector<ResearchBoardTemplate>& ResearchBoardTemplate::all() {
          }},
         {QStringLiteral("scene"), QStringLiteral("Scene Research"), QStringLiteral("Location, period, sensory"),
          [] {
-             return hub(QStringLiteral("Scene"), {"Location Details", "Time Period", "Weather & Atmosphere", "Sensory Details",
-                                                  "Technical Accuracy", "Cultural Context"});
+             return hub(QStringLiteral("Scene"), {"Location Details", "Time Period", "Weather & Atmosphere",
+                                                  "Sensory Details", "Technical Accuracy", "Cultural Context"});
          }},
         {QStringLiteral("mood"), QStringLiteral("Mood Board"), QStringLiteral("Tone, themes, atmosphere"),
          [] {
-             return hub(QStringLiteral("Mood"), {"Visual Tone", "Themes", "Atmosphere", "Character Voice", "Story Symbols",
-                                                 "Reader Experience"});
+             return hub(QStringLiteral("Mood"), {"Visual Tone", "Themes", "Atmosphere", "Character Voice",
+                                                 "Story Symbols", "Reader Experience"});
          }},
-        {QStringLiteral("investigation"), QStringLiteral("Investigation"), QStringLiteral("Suspects, clues, red-string connections"),
-         investigation},
+        {QStringLiteral("investigation"), QStringLiteral("Investigation"),
+         QStringLiteral("Suspects, clues, red-string connections"), investigation},
     };
     return list;
 }

@@ -9,8 +9,9 @@ using tessarine_client::Json;
 namespace {
 
 constexpr std::array<const char*, 16> kTabKinds{
-    "book",   "pictureBook", "comicBook", "screenplayProject", "screenplayDocument", "scene", "chapter", "worldNode",
-    "mindMap", "timeline",   "researchBoard", "plot",          "note",               "corkboard", "plotGrid", "blogPost"};
+    "book",    "pictureBook", "comicBook", "screenplayProject", "screenplayDocument", "scene",
+    "chapter", "worldNode",   "mindMap",   "timeline",          "researchBoard",      "plot",
+    "note",    "corkboard",   "plotGrid",  "blogPost"};
 
 constexpr std::array<const char*, 4> kSections{"Manuscript", "World", "Planning", "Boards"};
 
@@ -37,11 +38,13 @@ std::optional<EntityTabRequest> entityTabRequest(const CanvasElement& element) {
     if (!kind || !id) return std::nullopt;
     const auto tabKind = tabKindForEntityKind(*kind);
     if (!tabKind) return std::nullopt;
-    return EntityTabRequest{*tabKind, id->toLower(), element.textProperty("entityTitle").value_or(QStringLiteral("Untitled")),
+    return EntityTabRequest{*tabKind, id->toLower(),
+                            element.textProperty("entityTitle").value_or(QStringLiteral("Untitled")),
                             element.textProperty("worldNodeType")};
 }
 
-std::vector<EntityLinkEntry> filterEntityLinkEntries(const std::vector<EntityLinkEntry>& entries, const QString& query) {
+std::vector<EntityLinkEntry> filterEntityLinkEntries(const std::vector<EntityLinkEntry>& entries,
+                                                     const QString& query) {
     const QString filter = query.toLower();
     std::vector<EntityLinkEntry> out;
     for (const char* section : kSections)

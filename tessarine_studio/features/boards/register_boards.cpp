@@ -45,7 +45,8 @@ QString lowerBoardId(const tessarine_client::UuidValue& id) { return QString::fr
 
 // The board the tree acted on, from the project's list; a board gone meanwhile is an error.
 QCoro::Task<tessarine_client::ResearchBoard> boardOf(ProviderContainer& c, const WorkspaceTreeRequest& r) {
-    const std::optional<tessarine_client::UuidValue> projectId = tessarine_client::UuidValue::parse(r.projectId.toStdString());
+    const std::optional<tessarine_client::UuidValue> projectId =
+        tessarine_client::UuidValue::parse(r.projectId.toStdString());
     for (const auto& board : co_await c.read(researchBoardsProvider(projectId).future()))
         if (lowerBoardId(board.id) == r.id) co_return board;
     throw std::runtime_error("It is no longer there.");
@@ -55,14 +56,18 @@ QCoro::Task<tessarine_client::ResearchBoard> boardOf(ProviderContainer& c, const
 void registerBoardTreeHooks(Registries& registries) {
     using H = WorkspaceTreeHooks;
     using tessarine_client::UuidValue;
-    registries.addCommand(WorkspaceTreeLists::researchBoards, QStringLiteral("boards"),
-                          std::function<AsyncValue<std::vector<tessarine_client::ResearchBoard>>(const ConsumerRef&, UuidValue)>(
-                              [](const ConsumerRef& ref, UuidValue projectId) {
-                                  return ref.watch(researchBoardsProvider(std::optional<UuidValue>(projectId)));
-                              }));
-    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) { registries.addCommand(hook, QStringLiteral("boards"), std::move(run)); };
+    registries.addCommand(
+        WorkspaceTreeLists::researchBoards, QStringLiteral("boards"),
+        std::function<AsyncValue<std::vector<tessarine_client::ResearchBoard>>(const ConsumerRef&, UuidValue)>(
+            [](const ConsumerRef& ref, UuidValue projectId) {
+                return ref.watch(researchBoardsProvider(std::optional<UuidValue>(projectId)));
+            }));
+    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) {
+        registries.addCommand(hook, QStringLiteral("boards"), std::move(run));
+    };
     add(H::newResearchBoard, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const auto made = co_await showNewResearchBoardDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()));
+        const auto made =
+            co_await showNewResearchBoardDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()));
         if (!made) co_return std::nullopt;
         co_return WorkspaceTreeResult{lowerBoardId(made->id), QString::fromStdString(made->name)};
     });
@@ -77,7 +82,8 @@ void registerBoardTreeHooks(Registries& registries) {
     });
     add(H::moveResearchBoard, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
         auto board = co_await boardOf(c, r);
-        board.folderId = r.folderId.isEmpty() ? std::nullopt : std::optional<UuidValue>(UuidValue::parse(r.folderId.toStdString()));
+        board.folderId =
+            r.folderId.isEmpty() ? std::nullopt : std::optional<UuidValue>(UuidValue::parse(r.folderId.toStdString()));
         co_await ResearchBoardActions::updateResearchBoard(c, std::move(board));
         co_return std::nullopt;
     });
@@ -90,17 +96,18 @@ void registerBoards(Registries& registries) {
     registries.addTabKind(QStringLiteral("researchBoard"), QStringLiteral("boards"), buildBoardTab);
     // A board changed elsewhere reloads the project's list; open editors take it when clean.
     static const int handle = registerProjectUpdateHandler(
-        "researchBoard",
-        {[](ProviderContainer& container, const tessarine_client::UuidValue&) { container.invalidate(researchBoardsProvider); },
-         [](ProviderContainer& container, tessarine_client::UuidValue,
-            std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
-             if (!projectId) co_return;
-             try {
-                 auto list = container.read(researchBoardsProvider(projectId).future());
-                 co_await std::move(list);
-             } catch (...) {
-             }
-         }});
+        "researchBoard", {[](ProviderContainer& container, const tessarine_client::UuidValue&) {
+                              container.invalidate(researchBoardsProvider);
+                          },
+                          [](ProviderContainer& container, tessarine_client::UuidValue,
+                             std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
+                              if (!projectId) co_return;
+                              try {
+                                  auto list = container.read(researchBoardsProvider(projectId).future());
+                                  co_await std::move(list);
+                              } catch (...) {
+                              }
+                          }});
     (void)handle;
 }
 

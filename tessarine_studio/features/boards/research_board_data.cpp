@@ -14,8 +14,6 @@
 #include "protocol/client.h"
 #include "protocol/json.h"
 
-
-
 namespace tessarine_studio {
 
 using tessarine_client::Json;
@@ -29,7 +27,8 @@ const FutureProviderFamily<std::vector<ResearchBoard>, std::optional<UuidValue>>
         const auto store = ref.read(cacheStoreProvider);
         const auto client = ref.read(clientProvider);
         const UuidValue id = *projectId;
-        std::function<QCoro::Task<std::vector<ResearchBoard>>()> fetch = [client, id]() -> QCoro::Task<std::vector<ResearchBoard>> {
+        std::function<QCoro::Task<std::vector<ResearchBoard>>()> fetch =
+            [client, id]() -> QCoro::Task<std::vector<ResearchBoard>> {
             const auto list = co_await client->researchBoard.getResearchBoardsForProject(id);
             co_return std::vector<ResearchBoard>(list.begin(), list.end());
         };
@@ -108,7 +107,9 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::createResearchBoard(ProviderCon
     Json withoutId = json;
     withoutId.erase("id");
     enqueueRecordWrite(scope, "create_research_board", OpType::createResearchBoard,
-            Json{{"tempId", tempId}, {"projectId", projectId.toString()}, {"boardJson", tessarine_client::dumpJson(withoutId)}});
+                       Json{{"tempId", tempId},
+                            {"projectId", projectId.toString()},
+                            {"boardJson", tessarine_client::dumpJson(withoutId)}});
     refresh(scope, projectId);
     co_return local;
 }
@@ -141,8 +142,9 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::updateResearchBoard(ProviderCon
             }
     });
     enqueueRecordWrite(scope, "update_research_board", OpType::updateResearchBoard,
-            Json{{"id", board.id.toString()}, {"projectId", projectId.toString()},
-                 {"boardJson", tessarine_client::dumpJson(board.toJson())}});
+                       Json{{"id", board.id.toString()},
+                            {"projectId", projectId.toString()},
+                            {"boardJson", tessarine_client::dumpJson(board.toJson())}});
     refresh(scope, projectId);
     co_return board;
 }

@@ -24,7 +24,8 @@ namespace tessarine_studio {
 class ProviderContainer;
 
 // The project's boards; an empty list without a project. Cached under "research_boards_<id>".
-extern const FutureProviderFamily<std::vector<tessarine_client::ResearchBoard>, std::optional<tessarine_client::UuidValue>>
+extern const FutureProviderFamily<std::vector<tessarine_client::ResearchBoard>,
+                                  std::optional<tessarine_client::UuidValue>>
     researchBoardsProvider;
 
 inline constexpr const char* kResearchBoardAutoSaveKey = "research_board_auto_save_enabled";

@@ -51,10 +51,14 @@ std::string textOf(const ResearchBoard& b) { return b.content.value_or(std::stri
 
 }  // namespace
 
-ResearchBoardEditor::ResearchBoardEditor(ProviderContainer& container, ResearchBoard board, std::function<void()> onDeleted,
-                                         QString tabId, QWidget* parent)
-    : QWidget(parent), container_(container), board_(std::move(board)), onDeleted_(std::move(onDeleted)),
-      tabId_(std::move(tabId)), autosaveTimer_(new QTimer(this)) {
+ResearchBoardEditor::ResearchBoardEditor(ProviderContainer& container, ResearchBoard board,
+                                         std::function<void()> onDeleted, QString tabId, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      board_(std::move(board)),
+      onDeleted_(std::move(onDeleted)),
+      tabId_(std::move(tabId)),
+      autosaveTimer_(new QTimer(this)) {
     clipboardImage = [] { return imageFromClipboard(); };
     pickImage = [](QWidget* parent) { return pickImageFile(parent); };
     autosaveTimer_->setSingleShot(true);
@@ -139,7 +143,8 @@ ResearchBoardEditor::ResearchBoardEditor(ProviderContainer& container, ResearchB
         if (on && dirty_) startAutosaveTimer();
         refreshBar();
     });
-    connect(saveButton_, &QToolButton::clicked, this, [this] { launch(QStringLiteral("ResearchBoardEditor"), saveBoard(true)); });
+    connect(saveButton_, &QToolButton::clicked, this,
+            [this] { launch(QStringLiteral("ResearchBoardEditor"), saveBoard(true)); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (canvas_) canvas_->setSearchQuery(text);
     });
@@ -159,7 +164,9 @@ ResearchBoardEditor::ResearchBoardEditor(ProviderContainer& container, ResearchB
                 const auto url = co_await self->pickAndUpload();
                 if (self && url && self->canvas_) self->canvas_->addImage(std::nullopt, *url);
             } catch (...) {
-                if (self) self->showMessage(QStringLiteral("Failed to upload image: %1").arg(errorText(std::current_exception())));
+                if (self)
+                    self->showMessage(
+                        QStringLiteral("Failed to upload image: %1").arg(errorText(std::current_exception())));
             }
         }(self));
     });
@@ -203,13 +210,16 @@ ResearchBoardEditor::ResearchBoardEditor(ProviderContainer& container, ResearchB
         launch(QStringLiteral("ResearchBoardEditor"), [](QPointer<ResearchBoardEditor> self) -> QCoro::Task<void> {
             const bool confirmed = co_await ConfirmDeleteDialog::show(
                 self, QStringLiteral("Delete Research Board"),
-                QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(QString::fromStdString(self->board_.name)));
+                QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.")
+                    .arg(QString::fromStdString(self->board_.name)));
             if (!confirmed || !self) co_return;
             try {
                 co_await ResearchBoardActions::deleteResearchBoard(self->container_, self->board_);
                 if (self && self->onDeleted_) self->onDeleted_();
             } catch (...) {
-                if (self) self->showMessage(QStringLiteral("Error deleting board: %1").arg(errorText(std::current_exception())));
+                if (self)
+                    self->showMessage(
+                        QStringLiteral("Error deleting board: %1").arg(errorText(std::current_exception())));
             }
         }(self));
     });
@@ -232,7 +242,8 @@ void ResearchBoardEditor::load(const ResearchBoard& board) {
         unreadable_ = QString::fromUtf8(e.what());
     }
     dirty_ = false;
-    if (board.updatedAt) lastSaved_ = QDateTime::fromMSecsSinceEpoch(board.updatedAt->toUtc().microsecondsSinceEpoch() / 1000);
+    if (board.updatedAt)
+        lastSaved_ = QDateTime::fromMSecsSinceEpoch(board.updatedAt->toUtc().microsecondsSinceEpoch() / 1000);
     else lastSaved_.reset();
     ++generation_;
     buildCanvas();
@@ -245,9 +256,10 @@ void ResearchBoardEditor::buildCanvas() {
     errorView_ = nullptr;
     if (unreadable_) {
         // Never an empty board in its place: saving that would lose the board.
-        errorView_ = new QLabel(QStringLiteral("This board cannot be opened: its content is damaged (%1). It has not been "
-                                               "changed; nothing is saved over it.")
-                                    .arg(*unreadable_));
+        errorView_ =
+            new QLabel(QStringLiteral("This board cannot be opened: its content is damaged (%1). It has not been "
+                                      "changed; nothing is saved over it.")
+                           .arg(*unreadable_));
         errorView_->setObjectName(QStringLiteral("boardErrorView"));
         errorView_->setWordWrap(true);
         errorView_->setAlignment(Qt::AlignCenter);
@@ -255,7 +267,8 @@ void ResearchBoardEditor::buildCanvas() {
         body_->layout()->addWidget(errorView_);
         return;
     }
-    canvas_ = new BoardCanvasView(content_, [this](ResearchBoardContent&) { onCanvasChanged(); }, canvasServices());
+    canvas_ = new BoardCanvasView(
+        content_, [this](ResearchBoardContent&) { onCanvasChanged(); }, canvasServices());
     canvas_->setSnapToGrid(snapToGrid_);
     canvas_->setSearchQuery(search_->text());
     body_->layout()->addWidget(canvas_);
@@ -331,7 +344,8 @@ void ResearchBoardEditor::refreshBar() {
                                      .arg(t.second(), 2, 10, QLatin1Char('0')));
     }
     lastSavedLabel_->setVisible(lastSaved_.has_value());
-    snapButton_->setIcon(materialIcon(QStringLiteral("grid_on"), 20, snapToGrid_ ? QColor(0x7C, 0x83, 0xFD) : QColor(0x26, 0x2A, 0x3C)));
+    snapButton_->setIcon(
+        materialIcon(QStringLiteral("grid_on"), 20, snapToGrid_ ? QColor(0x7C, 0x83, 0xFD) : QColor(0x26, 0x2A, 0x3C)));
     spinner_->setVisible(saving_);
     autoSave_->setVisible(!saving_);
     saveButton_->setVisible(!saving_);
@@ -422,11 +436,12 @@ void ResearchBoardEditor::captureThumbnail(bool force) {
     if (!canvas_) return;
     QPointer<ResearchBoardEditor> self(this);
     launch(QStringLiteral("ResearchBoardEditor"),
-           ThumbnailService::instance().capture(QString::fromStdString(board_.id.toString()), QPointer<QWidget>(canvas_.data()),
-                                                [self](const QString& path) {
-                                                    if (self) launch(QStringLiteral("ResearchBoardEditor"), self->saveThumbnailPath(path));
-                                                },
-                                                force));
+           ThumbnailService::instance().capture(
+               QString::fromStdString(board_.id.toString()), QPointer<QWidget>(canvas_.data()),
+               [self](const QString& path) {
+                   if (self) launch(QStringLiteral("ResearchBoardEditor"), self->saveThumbnailPath(path));
+               },
+               force));
 }
 
 QCoro::Task<void> ResearchBoardEditor::saveThumbnailPath(QString path) {
@@ -450,7 +465,8 @@ QCoro::Task<void> ResearchBoardEditor::saveThumbnailPath(QString path) {
 QCoro::Task<std::optional<QString>> ResearchBoardEditor::pickAndUpload() {
     const auto picked = pickImage(this);
     if (!picked) co_return std::nullopt;
-    const auto upload = co_await uploadBoardImage(container_.read(clientProvider), QString::fromStdString(board_.id.toString()), *picked);
+    const auto upload = co_await uploadBoardImage(container_.read(clientProvider),
+                                                  QString::fromStdString(board_.id.toString()), *picked);
     co_return upload.url;
 }
 
@@ -461,11 +477,12 @@ QCoro::Task<void> ResearchBoardEditor::pasteImage() {
     if (!picked || unreadable_) co_return;
     QPointer<ResearchBoardEditor> self(this);
     try {
-        const auto upload =
-            co_await uploadBoardImage(container_.read(clientProvider), QString::fromStdString(board_.id.toString()), *picked);
+        const auto upload = co_await uploadBoardImage(container_.read(clientProvider),
+                                                      QString::fromStdString(board_.id.toString()), *picked);
         if (self && self->canvas_) self->canvas_->addImage(std::nullopt, upload.url);
     } catch (...) {
-        if (self) self->showMessage(QStringLiteral("Failed to paste image: %1").arg(errorText(std::current_exception())));
+        if (self)
+            self->showMessage(QStringLiteral("Failed to paste image: %1").arg(errorText(std::current_exception())));
     }
 }
 
@@ -500,8 +517,8 @@ QCoro::Task<void> ResearchBoardEditor::dropFiles(QList<QUrl> urls, std::vector<Q
                                     ? PickedImage{data[std::size_t(i)], fileName}
                                     : readBoardImageFile(path);
             image.name = fileName;
-            const auto upload =
-                co_await uploadBoardImage(container_.read(clientProvider), QString::fromStdString(board_.id.toString()), image);
+            const auto upload = co_await uploadBoardImage(container_.read(clientProvider),
+                                                          QString::fromStdString(board_.id.toString()), image);
             if (!self) co_return;
             if (canvas_) canvas_->addImage(std::nullopt, upload.url);
         } catch (...) {
@@ -513,15 +530,18 @@ QCoro::Task<void> ResearchBoardEditor::dropFiles(QList<QUrl> urls, std::vector<Q
 
 // ---- the tab ----
 
-TabContent makeResearchBoardTabContent(ProviderContainer& container, UuidValue projectId, UuidValue boardId, QString tabId) {
+TabContent makeResearchBoardTabContent(ProviderContainer& container, UuidValue projectId, UuidValue boardId,
+                                       QString tabId) {
     RecordTabEditor<ResearchBoard, ResearchBoardEditor> editorKind;
     editorKind.notFound = QStringLiteral("Research board not found");
-    editorKind.make = [&container, tabId](const ResearchBoard& board, std::function<void()> onDeleted, QWidget* parent) {
+    editorKind.make = [&container, tabId](const ResearchBoard& board, std::function<void()> onDeleted,
+                                          QWidget* parent) {
         return new ResearchBoardEditor(container, board, std::move(onDeleted), tabId, parent);
     };
     editorKind.reload = [](ResearchBoardEditor& editor, const ResearchBoard& board) { editor.setBoard(board); };
     return makeRecordTabContent<ResearchBoard, ResearchBoardEditor>(
-        container, researchBoardsProvider(std::optional<UuidValue>(projectId)), boardId, std::move(tabId), std::move(editorKind));
+        container, researchBoardsProvider(std::optional<UuidValue>(projectId)), boardId, std::move(tabId),
+        std::move(editorKind));
 }
 
 }  // namespace tessarine_studio

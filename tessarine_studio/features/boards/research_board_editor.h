@@ -32,8 +32,8 @@ namespace tessarine_studio {
 class ResearchBoardEditor : public QWidget {
     Q_OBJECT
 public:
-    ResearchBoardEditor(ProviderContainer& container, tessarine_client::ResearchBoard board, std::function<void()> onDeleted,
-                        QString tabId, QWidget* parent = nullptr);
+    ResearchBoardEditor(ProviderContainer& container, tessarine_client::ResearchBoard board,
+                        std::function<void()> onDeleted, QString tabId, QWidget* parent = nullptr);
     ~ResearchBoardEditor() override;
 
     // The tab passes each reloaded record; unsaved work is never replaced, and a record whose

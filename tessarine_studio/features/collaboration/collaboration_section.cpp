@@ -33,30 +33,42 @@ const QColor kPendingColour = QColor::fromRgba(0xFF9698B4);
 
 QColor roleColour(tc::BookCollaboratorRole role) {
     switch (role) {
-    case tc::BookCollaboratorRole::owner: return QColor::fromRgba(0xFF6366F1);
-    case tc::BookCollaboratorRole::coAuthor: return QColor::fromRgba(0xFF3B82F6);
-    case tc::BookCollaboratorRole::editor: return QColor::fromRgba(0xFF5C8A64);
-    case tc::BookCollaboratorRole::viewer: break;
+        case tc::BookCollaboratorRole::owner:
+            return QColor::fromRgba(0xFF6366F1);
+        case tc::BookCollaboratorRole::coAuthor:
+            return QColor::fromRgba(0xFF3B82F6);
+        case tc::BookCollaboratorRole::editor:
+            return QColor::fromRgba(0xFF5C8A64);
+        case tc::BookCollaboratorRole::viewer:
+            break;
     }
     return kPendingColour;
 }
 
 QString roleLabel(tc::BookCollaboratorRole role) {
     switch (role) {
-    case tc::BookCollaboratorRole::owner: return QStringLiteral("Owner");
-    case tc::BookCollaboratorRole::coAuthor: return QStringLiteral("Co-Author");
-    case tc::BookCollaboratorRole::editor: return QStringLiteral("Editor");
-    case tc::BookCollaboratorRole::viewer: break;
+        case tc::BookCollaboratorRole::owner:
+            return QStringLiteral("Owner");
+        case tc::BookCollaboratorRole::coAuthor:
+            return QStringLiteral("Co-Author");
+        case tc::BookCollaboratorRole::editor:
+            return QStringLiteral("Editor");
+        case tc::BookCollaboratorRole::viewer:
+            break;
     }
     return QStringLiteral("Viewer");
 }
 
 QString roleIcon(tc::BookCollaboratorRole role) {
     switch (role) {
-    case tc::BookCollaboratorRole::owner: return QStringLiteral("stars");
-    case tc::BookCollaboratorRole::coAuthor: return QStringLiteral("edit_note");
-    case tc::BookCollaboratorRole::editor: return QStringLiteral("rate_review");
-    case tc::BookCollaboratorRole::viewer: break;
+        case tc::BookCollaboratorRole::owner:
+            return QStringLiteral("stars");
+        case tc::BookCollaboratorRole::coAuthor:
+            return QStringLiteral("edit_note");
+        case tc::BookCollaboratorRole::editor:
+            return QStringLiteral("rate_review");
+        case tc::BookCollaboratorRole::viewer:
+            break;
     }
     return QStringLiteral("visibility");
 }
@@ -67,8 +79,10 @@ QString tint(const QColor& colour, double alpha) {
 
 QLabel* pill(const QString& text, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:11px;font-weight:600;}")
-                             .arg(colour.name(), tint(colour, 0.12)));
+    label->setStyleSheet(
+        QStringLiteral(
+            "QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:11px;font-weight:600;}")
+            .arg(colour.name(), tint(colour, 0.12)));
     return label;
 }
 
@@ -100,7 +114,8 @@ QWidget* sectionHeader(const QString& title, const QString& subtitle, const QStr
     auto* glyph = new QLabel(box);
     glyph->setPixmap(materialIcon(icon, 18, TessarineColors::softInk).pixmap(18, 18));
     auto* heading = new QLabel(title.toUpper(), box);
-    heading->setStyleSheet(QStringLiteral("color:%1;font-size:12px;font-weight:800;letter-spacing:1.5px;").arg(TessarineColors::softInk.name()));
+    heading->setStyleSheet(QStringLiteral("color:%1;font-size:12px;font-weight:800;letter-spacing:1.5px;")
+                               .arg(TessarineColors::softInk.name()));
     auto* line = new QFrame(box);
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color:%1;").arg(tint(TessarineColors::softInk, 0.2)));
@@ -120,8 +135,9 @@ QWidget* emptyState(const QString& icon, const QString& message, QWidget* parent
     column->setContentsMargins(0, 32, 0, 32);
     auto* glyph = new QLabel(box);
     glyph->setAlignment(Qt::AlignCenter);
-    glyph->setPixmap(materialIcon(icon, 40, QColor(TessarineColors::softInk.red(), TessarineColors::softInk.green(),
-                                                    TessarineColors::softInk.blue(), 90))
+    glyph->setPixmap(materialIcon(icon, 40,
+                                  QColor(TessarineColors::softInk.red(), TessarineColors::softInk.green(),
+                                         TessarineColors::softInk.blue(), 90))
                          .pixmap(40, 40));
     auto* text = new QLabel(message, box);
     text->setObjectName(QStringLiteral("emptyState"));
@@ -166,10 +182,12 @@ SharedWithMeCard::SharedWithMeCard(ProviderContainer& container, tc::BookCollabo
     const QString title = entry_.book ? QString::fromStdString(entry_.book->title) : QStringLiteral("Unknown Book");
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("sharedBookTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("font-weight:700;font-size:15px;color:%1;").arg(TessarineColors::ink.name()));
+    titleLabel->setStyleSheet(
+        QStringLiteral("font-weight:700;font-size:15px;color:%1;").arg(TessarineColors::ink.name()));
     text->addWidget(titleLabel);
     if (entry_.book && entry_.book->project && entry_.book->project->author && entry_.book->project->author->penName) {
-        auto* by = new QLabel(QStringLiteral("by ") + QString::fromStdString(*entry_.book->project->author->penName), this);
+        auto* by =
+            new QLabel(QStringLiteral("by ") + QString::fromStdString(*entry_.book->project->author->penName), this);
         by->setObjectName(QStringLiteral("sharedBookOwner"));
         by->setStyleSheet(QStringLiteral("color:%1;").arg(tint(TessarineColors::softInk, 0.8)));
         text->addWidget(by);
@@ -189,8 +207,10 @@ SharedWithMeCard::SharedWithMeCard(ProviderContainer& container, tc::BookCollabo
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(6);
-    const QString primary = QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;padding:6px 16px;font-weight:600;}")
-                                .arg(TessarineColors::interfaceBlue.name());
+    const QString primary =
+        QStringLiteral(
+            "QPushButton{background:%1;color:white;border:none;border-radius:6px;padding:6px 16px;font-weight:600;}")
+            .arg(TessarineColors::interfaceBlue.name());
     if (pending) {
         accept_ = new QPushButton(QStringLiteral("Accept"), this);
         accept_->setStyleSheet(primary);
@@ -253,7 +273,8 @@ CollaborationSection::CollaborationSection(ProviderContainer& container, QWidget
 
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("collaborationHeader"));
-    header->setStyleSheet(QStringLiteral("#collaborationHeader{border-bottom:1px solid %1;}").arg(tint(TessarineColors::softInk, 0.10)));
+    header->setStyleSheet(
+        QStringLiteral("#collaborationHeader{border-bottom:1px solid %1;}").arg(tint(TessarineColors::softInk, 0.10)));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(24, 16, 24, 16);
     headerRow->setSpacing(10);
@@ -308,7 +329,8 @@ CollaborationSection::CollaborationSection(ProviderContainer& container, QWidget
         }
         const auto& entries = *shared.valueOrNull();
         if (entries.empty()) {
-            sharedList_->addWidget(emptyState(QStringLiteral("mail"), QStringLiteral("No books have been shared with you yet."), page));
+            sharedList_->addWidget(
+                emptyState(QStringLiteral("mail"), QStringLiteral("No books have been shared with you yet."), page));
             return;
         }
         for (const auto& entry : entries) sharedList_->addWidget(new SharedWithMeCard(container_, entry, page));

@@ -6,8 +6,9 @@
 namespace tessarine_studio {
 
 void registerCollaboration(Registries& registries) {
-    registries.addSection(TessarineSection::collaboration, QStringLiteral("collaboration"),
-                          [](ProviderContainer& c, QWidget* parent) -> QWidget* { return new CollaborationSection(c, parent); });
+    registries.addSection(
+        TessarineSection::collaboration, QStringLiteral("collaboration"),
+        [](ProviderContainer& c, QWidget* parent) -> QWidget* { return new CollaborationSection(c, parent); });
 }
 
 }  // namespace tessarine_studio

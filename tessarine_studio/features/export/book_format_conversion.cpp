@@ -13,7 +13,8 @@ std::string text(std::string_view v) { return std::string(v); }
 }  // namespace
 
 tessarine_client::BookFormat bookFormatFromSpec(const tessarine_export::BookFormatSettings& format,
-                                                const tessarine_client::UuidValue& authorId, const std::string& formatName,
+                                                const tessarine_client::UuidValue& authorId,
+                                                const std::string& formatName,
                                                 const std::optional<std::string>& genrePreset) {
     const auto now = tessarine_client::DateTime::now().toUtc();
     tessarine_client::BookFormat f;

@@ -32,7 +32,9 @@ namespace {
 
 constexpr int kListMaxHeight = 320;
 
-QString formatIdText(const std::optional<UuidValue>& id) { return id ? QString::fromStdString(id->toString()) : QString(); }
+QString formatIdText(const std::optional<UuidValue>& id) {
+    return id ? QString::fromStdString(id->toString()) : QString();
+}
 
 }  // namespace
 
@@ -69,12 +71,10 @@ BookFormatDialog::BookFormatDialog(ProviderContainer& container, tessarine_clien
     });
     connect(assignButton_, &QPushButton::clicked, this,
             [this] { launch(QStringLiteral("BookFormatDialog.assign"), assign()); });
-    connect(newTheme_, &QPushButton::clicked, this, [this] {
-        launch(QStringLiteral("FormatBuilderScreen"), FormatBuilderScreen::show(host(), container_));
-    });
-    connect(browse_, &QPushButton::clicked, this, [this] {
-        launch(QStringLiteral("SharedFormatsGallery"), SharedFormatsGallery::show(host(), container_));
-    });
+    connect(newTheme_, &QPushButton::clicked, this,
+            [this] { launch(QStringLiteral("FormatBuilderScreen"), FormatBuilderScreen::show(host(), container_)); });
+    connect(browse_, &QPushButton::clicked, this,
+            [this] { launch(QStringLiteral("SharedFormatsGallery"), SharedFormatsGallery::show(host(), container_)); });
     new WidgetBinding(this, container_, [this](ConsumerRef& ref) {
         formats_ = ref.watch(bookFormatsProvider);
         renderList();
@@ -158,7 +158,9 @@ void BookFormatDialog::renderList() {
     }
     if (formats_.empty()) {
         emptyNote_ = new QLabel(
-            QStringLiteral("No saved themes yet. Create one with \"New theme…\" or save a copy from the shared gallery."), list_);
+            QStringLiteral(
+                "No saved themes yet. Create one with \"New theme…\" or save a copy from the shared gallery."),
+            list_);
         emptyNote_->setObjectName(QStringLiteral("noThemesNote"));
         emptyNote_->setWordWrap(true);
         emptyNote_->setContentsMargins(4, 8, 4, 0);

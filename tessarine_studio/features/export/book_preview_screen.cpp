@@ -211,9 +211,10 @@ void BookPreviewScreen::render() {
         frame_->show();
     }
     const DeviceSpec& d = deviceSpec(device_);
-    frame_->setStyleSheet(QStringLiteral("#deviceFrame { background: %1; border: 6px solid #2b2b30; border-radius: %2px; }")
-                              .arg(d.paper.name())
-                              .arg(d.frameRadius));
+    frame_->setStyleSheet(
+        QStringLiteral("#deviceFrame { background: %1; border: 6px solid #2b2b30; border-radius: %2px; }")
+            .arg(d.paper.name())
+            .arg(d.frameRadius));
     view_->setStyleSheet(QStringLiteral("QTextBrowser { background: %1; border-radius: %2px; }")
                              .arg(d.paper.name())
                              .arg(d.contentRadius));
@@ -226,7 +227,8 @@ void BookPreviewScreen::placeFrame() {
     const DeviceSpec& d = deviceSpec(device_);
     const double s = deviceScale(device_, QSizeF(stage_->size()));
     const QSize size(static_cast<int>(d.width * s), static_cast<int>(d.height * s));
-    frame_->setGeometry(QRect(QPoint((stage_->width() - size.width()) / 2, (stage_->height() - size.height()) / 2), size));
+    frame_->setGeometry(
+        QRect(QPoint((stage_->width() - size.width()) / 2, (stage_->height() - size.height()) / 2), size));
     status_->setGeometry(stage_->rect());
 }
 

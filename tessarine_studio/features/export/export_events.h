@@ -18,7 +18,9 @@ public:
 
 protected:
     BookExportedEvent(QString bookTitle, QString draftName, const char* format)
-        : AppEvent(EventComponent::book), bookTitle_(std::move(bookTitle)), draftName_(std::move(draftName)),
+        : AppEvent(EventComponent::book),
+          bookTitle_(std::move(bookTitle)),
+          draftName_(std::move(draftName)),
           format_(format) {}
 
 private:

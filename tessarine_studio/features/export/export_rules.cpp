@@ -12,28 +12,38 @@ using tessarine_export::BookFormatSettings;
 
 QString targetLabel(PublishingTarget target) {
     switch (target) {
-    case PublishingTarget::submission: return QStringLiteral("Submission");
-    case PublishingTarget::print: return QStringLiteral("Print");
-    case PublishingTarget::selfPublishing: return QStringLiteral("Self-Publishing");
+        case PublishingTarget::submission:
+            return QStringLiteral("Submission");
+        case PublishingTarget::print:
+            return QStringLiteral("Print");
+        case PublishingTarget::selfPublishing:
+            return QStringLiteral("Self-Publishing");
     }
     return {};
 }
 
 double targetLineHeight(PublishingTarget target) {
     switch (target) {
-    case PublishingTarget::submission: return 2.0;
-    case PublishingTarget::print: return 1.25;
-    case PublishingTarget::selfPublishing: return 1.15;
+        case PublishingTarget::submission:
+            return 2.0;
+        case PublishingTarget::print:
+            return 1.25;
+        case PublishingTarget::selfPublishing:
+            return 1.15;
     }
     return 2.0;
 }
 
 QString outputLabel(PdfOutput output) {
     switch (output) {
-    case PdfOutput::standard: return QStringLiteral("Manuscript PDF");
-    case PdfOutput::interior: return QStringLiteral("Interior PDF");
-    case PdfOutput::cover: return QStringLiteral("Print cover PDF");
-    case PdfOutput::package: return QStringLiteral("Complete print package");
+        case PdfOutput::standard:
+            return QStringLiteral("Manuscript PDF");
+        case PdfOutput::interior:
+            return QStringLiteral("Interior PDF");
+        case PdfOutput::cover:
+            return QStringLiteral("Print cover PDF");
+        case PdfOutput::package:
+            return QStringLiteral("Complete print package");
     }
     return {};
 }
@@ -47,10 +57,14 @@ std::vector<PdfOutput> outputsFor(PublishingTarget target) {
 
 QString outputFileName(PdfOutput output, const QString& stem) {
     switch (output) {
-    case PdfOutput::standard: return stem + QStringLiteral(".pdf");
-    case PdfOutput::interior: return stem + QStringLiteral("-interior.pdf");
-    case PdfOutput::cover: return stem + QStringLiteral("-cover.pdf");
-    case PdfOutput::package: return stem + QStringLiteral("-print-package.zip");
+        case PdfOutput::standard:
+            return stem + QStringLiteral(".pdf");
+        case PdfOutput::interior:
+            return stem + QStringLiteral("-interior.pdf");
+        case PdfOutput::cover:
+            return stem + QStringLiteral("-cover.pdf");
+        case PdfOutput::package:
+            return stem + QStringLiteral("-print-package.zip");
     }
     return stem;
 }
@@ -62,10 +76,14 @@ QString outputExtension(PdfOutput output) {
 std::optional<tessarine_export::cover::ProsePrintTarget> printTargetFor(PdfOutput output) {
     using tessarine_export::cover::ProsePrintTarget;
     switch (output) {
-    case PdfOutput::standard: return std::nullopt;
-    case PdfOutput::interior: return ProsePrintTarget::interiorPdf;
-    case PdfOutput::cover: return ProsePrintTarget::coverPdf;
-    case PdfOutput::package: return ProsePrintTarget::completePackage;
+        case PdfOutput::standard:
+            return std::nullopt;
+        case PdfOutput::interior:
+            return ProsePrintTarget::interiorPdf;
+        case PdfOutput::cover:
+            return ProsePrintTarget::coverPdf;
+        case PdfOutput::package:
+            return ProsePrintTarget::completePackage;
     }
     return std::nullopt;
 }
@@ -118,42 +136,72 @@ BookFormatSettings withPrintBookLayout(const BookFormatSettings& spec) {
 
 QString matterPageDefaultTitle(FrontMatterPageType type) {
     switch (type) {
-    case FrontMatterPageType::titlePage: return QStringLiteral("Title Page");
-    case FrontMatterPageType::copyright: return QStringLiteral("Copyright");
-    case FrontMatterPageType::dedication: return QStringLiteral("Dedication");
-    case FrontMatterPageType::epigraph: return QStringLiteral("Epigraph");
-    case FrontMatterPageType::tableOfContents: return QStringLiteral("Table of Contents");
-    case FrontMatterPageType::foreword: return QStringLiteral("Foreword");
-    case FrontMatterPageType::preface: return QStringLiteral("Preface");
-    case FrontMatterPageType::acknowledgements: return QStringLiteral("Acknowledgements");
-    case FrontMatterPageType::introduction: return QStringLiteral("Introduction");
-    case FrontMatterPageType::prologue: return QStringLiteral("Prologue");
-    case FrontMatterPageType::epilogue: return QStringLiteral("Epilogue");
-    case FrontMatterPageType::afterword: return QStringLiteral("Afterword");
-    case FrontMatterPageType::aboutAuthor: return QStringLiteral("About the Author");
-    case FrontMatterPageType::blank: return QStringLiteral("Blank Page");
-    case FrontMatterPageType::custom: return QStringLiteral("Custom");
+        case FrontMatterPageType::titlePage:
+            return QStringLiteral("Title Page");
+        case FrontMatterPageType::copyright:
+            return QStringLiteral("Copyright");
+        case FrontMatterPageType::dedication:
+            return QStringLiteral("Dedication");
+        case FrontMatterPageType::epigraph:
+            return QStringLiteral("Epigraph");
+        case FrontMatterPageType::tableOfContents:
+            return QStringLiteral("Table of Contents");
+        case FrontMatterPageType::foreword:
+            return QStringLiteral("Foreword");
+        case FrontMatterPageType::preface:
+            return QStringLiteral("Preface");
+        case FrontMatterPageType::acknowledgements:
+            return QStringLiteral("Acknowledgements");
+        case FrontMatterPageType::introduction:
+            return QStringLiteral("Introduction");
+        case FrontMatterPageType::prologue:
+            return QStringLiteral("Prologue");
+        case FrontMatterPageType::epilogue:
+            return QStringLiteral("Epilogue");
+        case FrontMatterPageType::afterword:
+            return QStringLiteral("Afterword");
+        case FrontMatterPageType::aboutAuthor:
+            return QStringLiteral("About the Author");
+        case FrontMatterPageType::blank:
+            return QStringLiteral("Blank Page");
+        case FrontMatterPageType::custom:
+            return QStringLiteral("Custom");
     }
     return QStringLiteral("Custom");
 }
 
 QString matterPageIcon(FrontMatterPageType type) {
     switch (type) {
-    case FrontMatterPageType::titlePage: return QStringLiteral("title");
-    case FrontMatterPageType::copyright: return QStringLiteral("copyright");
-    case FrontMatterPageType::dedication: return QStringLiteral("favorite_border");
-    case FrontMatterPageType::epigraph: return QStringLiteral("format_quote");
-    case FrontMatterPageType::tableOfContents: return QStringLiteral("list");
-    case FrontMatterPageType::foreword: return QStringLiteral("text_snippet");
-    case FrontMatterPageType::preface: return QStringLiteral("notes");
-    case FrontMatterPageType::acknowledgements: return QStringLiteral("people_outline");
-    case FrontMatterPageType::introduction: return QStringLiteral("menu_book");
-    case FrontMatterPageType::prologue: return QStringLiteral("start");
-    case FrontMatterPageType::epilogue: return QStringLiteral("last_page");
-    case FrontMatterPageType::afterword: return QStringLiteral("chat_bubble_outline");
-    case FrontMatterPageType::aboutAuthor: return QStringLiteral("person_outline");
-    case FrontMatterPageType::blank: return QStringLiteral("crop_portrait");
-    case FrontMatterPageType::custom: return QStringLiteral("edit_note");
+        case FrontMatterPageType::titlePage:
+            return QStringLiteral("title");
+        case FrontMatterPageType::copyright:
+            return QStringLiteral("copyright");
+        case FrontMatterPageType::dedication:
+            return QStringLiteral("favorite_border");
+        case FrontMatterPageType::epigraph:
+            return QStringLiteral("format_quote");
+        case FrontMatterPageType::tableOfContents:
+            return QStringLiteral("list");
+        case FrontMatterPageType::foreword:
+            return QStringLiteral("text_snippet");
+        case FrontMatterPageType::preface:
+            return QStringLiteral("notes");
+        case FrontMatterPageType::acknowledgements:
+            return QStringLiteral("people_outline");
+        case FrontMatterPageType::introduction:
+            return QStringLiteral("menu_book");
+        case FrontMatterPageType::prologue:
+            return QStringLiteral("start");
+        case FrontMatterPageType::epilogue:
+            return QStringLiteral("last_page");
+        case FrontMatterPageType::afterword:
+            return QStringLiteral("chat_bubble_outline");
+        case FrontMatterPageType::aboutAuthor:
+            return QStringLiteral("person_outline");
+        case FrontMatterPageType::blank:
+            return QStringLiteral("crop_portrait");
+        case FrontMatterPageType::custom:
+            return QStringLiteral("edit_note");
     }
     return QStringLiteral("edit_note");
 }

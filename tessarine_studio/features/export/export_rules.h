@@ -27,8 +27,7 @@ QString targetLabel(PublishingTarget target);
 double targetLineHeight(PublishingTarget target);
 
 enum class PdfOutput { standard, interior, cover, package };
-inline constexpr std::array kPdfOutputs{PdfOutput::standard, PdfOutput::interior, PdfOutput::cover,
-                                        PdfOutput::package};
+inline constexpr std::array kPdfOutputs{PdfOutput::standard, PdfOutput::interior, PdfOutput::cover, PdfOutput::package};
 QString outputLabel(PdfOutput output);
 // The outputs offered for a target: the manuscript only for submissions.
 std::vector<PdfOutput> outputsFor(PublishingTarget target);

@@ -28,8 +28,9 @@ double lineHeightFromSlider(double value) { return QString::number(value, 'f', 2
 std::int64_t wholeFromSlider(double value) { return static_cast<std::int64_t>(std::llround(value)); }
 
 QString sliderLabel(const QString& label, double value) {
-    const QString shown = value == std::floor(value) && std::isfinite(value) ? QString::number(static_cast<qint64>(value))
-                                                                             : QString::number(value, 'f', 2);
+    const QString shown = value == std::floor(value) && std::isfinite(value)
+                              ? QString::number(static_cast<qint64>(value))
+                              : QString::number(value, 'f', 2);
     return label + QStringLiteral(" (") + shown + QLatin1Char(')');
 }
 
@@ -105,8 +106,8 @@ const FormatSample& formatSample() {
 
 std::string formatPreviewHtml(const BookFormat& format) {
     const FormatSample& s = formatSample();
-    return tessarine_export::EpubGenerator::previewHtml(s.book, s.chapters,
-                                                        tessarine_export::BookFormatSettings::fromBookFormat(format), s.contents);
+    return tessarine_export::EpubGenerator::previewHtml(
+        s.book, s.chapters, tessarine_export::BookFormatSettings::fromBookFormat(format), s.contents);
 }
 
 }  // namespace tessarine_studio::export_screens

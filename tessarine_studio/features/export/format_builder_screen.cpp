@@ -69,8 +69,7 @@ FormatBuilderScreen::FormatBuilderScreen(ProviderContainer& container, std::opti
     setObjectName(QStringLiteral("formatBuilderScreen"));
     setAutoFillBackground(true);
     const auto* profile = currentAuthor();
-    const auto authorId =
-        profile ? profile->id : tessarine_client::UuidValue::fromQUuid(QUuid());
+    const auto authorId = profile ? profile->id : tessarine_client::UuidValue::fromQUuid(QUuid());
     // A copy, so the list's record stays as it was until a save.
     f_ = existing ? *existing : bookFormatFromSpec(tessarine_export::BookFormatSettings{}, authorId, std::string());
 
@@ -187,7 +186,8 @@ QWidget* FormatBuilderScreen::buildControls() {
         });
     };
     const auto sliderRow = [&](const char* field, const QString& label, double lower, double upper,
-                               std::function<double(const BookFormat&)> get, std::function<void(BookFormat&, double)> set) {
+                               std::function<double(const BookFormat&)> get,
+                               std::function<void(BookFormat&, double)> set) {
         auto* slider = new RealSlider(lower, upper);
         auto* caption = makeRow(field, label, slider).second;
         connect(slider, &RealSlider::realValueChanged, this, [this, set](double v) {
@@ -202,7 +202,8 @@ QWidget* FormatBuilderScreen::buildControls() {
         });
     };
     const auto dropRow = [&](const char* field, const QString& label, QStringList options, QStringList labels,
-                             std::function<QString(const BookFormat&)> get, std::function<void(BookFormat&, const QString&)> set) {
+                             std::function<QString(const BookFormat&)> get,
+                             std::function<void(BookFormat&, const QString&)> set) {
         auto* box = new QComboBox;
         for (int i = 0; i < options.size(); ++i) box->addItem(labels.isEmpty() ? options[i] : labels[i], options[i]);
         auto* row = makeRow(field, label, box).first;
@@ -222,12 +223,15 @@ QWidget* FormatBuilderScreen::buildControls() {
             keys << qtext(font.key);
             labels << qtext(font.label);
         }
-        dropRow(field, label, keys, labels, [member](const BookFormat& f) { return QString::fromStdString(f.*member); },
-                [member](BookFormat& f, const QString& v) { f.*member = v.toStdString(); });
+        dropRow(
+            field, label, keys, labels, [member](const BookFormat& f) { return QString::fromStdString(f.*member); },
+            [member](BookFormat& f, const QString& v) { f.*member = v.toStdString(); });
     };
-    const auto textChoice = [&](const char* field, const QString& label, QStringList options, std::string BookFormat::*member) {
-        return dropRow(field, label, options, {}, [member](const BookFormat& f) { return QString::fromStdString(f.*member); },
-                       [member](BookFormat& f, const QString& v) { f.*member = v.toStdString(); });
+    const auto textChoice = [&](const char* field, const QString& label, QStringList options,
+                                std::string BookFormat::*member) {
+        return dropRow(
+            field, label, options, {}, [member](const BookFormat& f) { return QString::fromStdString(f.*member); },
+            [member](BookFormat& f, const QString& v) { f.*member = v.toStdString(); });
     };
 
     switchRow("isPublic", QStringLiteral("Share publicly"), &BookFormat::isPublic);
@@ -253,10 +257,12 @@ QWidget* FormatBuilderScreen::buildControls() {
     group(QStringLiteral("Typography"));
     fontRow("bodyFontKey", QStringLiteral("Body font"), &BookFormat::bodyFontKey);
     fontRow("headingFontKey", QStringLiteral("Heading font"), &BookFormat::headingFontKey);
-    sliderRow("baseFontSizePt", QStringLiteral("Base size"), 9, 16, [](const BookFormat& f) { return f.baseFontSizePt; },
-              [](BookFormat& f, double v) { f.baseFontSizePt = v; });
-    sliderRow("lineHeight", QStringLiteral("Line height"), 1, 2, [](const BookFormat& f) { return f.lineHeight; },
-              [](BookFormat& f, double v) { f.lineHeight = lineHeightFromSlider(v); });
+    sliderRow(
+        "baseFontSizePt", QStringLiteral("Base size"), 9, 16, [](const BookFormat& f) { return f.baseFontSizePt; },
+        [](BookFormat& f, double v) { f.baseFontSizePt = v; });
+    sliderRow(
+        "lineHeight", QStringLiteral("Line height"), 1, 2, [](const BookFormat& f) { return f.lineHeight; },
+        [](BookFormat& f, double v) { f.lineHeight = lineHeightFromSlider(v); });
     textChoice("textAlign", QStringLiteral("Text align"), {QStringLiteral("justify"), QStringLiteral("left")},
                &BookFormat::textAlign);
     switchRow("firstLineIndent", QStringLiteral("First-line indent"), &BookFormat::firstLineIndent);
@@ -267,18 +273,21 @@ QWidget* FormatBuilderScreen::buildControls() {
                {QStringLiteral("plain"), QStringLiteral("uppercase"), QStringLiteral("smallCaps")},
                &BookFormat::chapterHeadingStyle);
     textChoice("chapterHeadingAlign", QStringLiteral("Align"),
-               {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}, &BookFormat::chapterHeadingAlign);
+               {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")},
+               &BookFormat::chapterHeadingAlign);
     textChoice("chapterNumberFormat", QStringLiteral("Number format"),
                {QStringLiteral("numeric"), QStringLiteral("word"), QStringLiteral("roman"), QStringLiteral("none")},
                &BookFormat::chapterNumberFormat);
 
     group(QStringLiteral("Drop caps"));
     switchRow("dropCapEnabled", QStringLiteral("Enable drop cap"), &BookFormat::dropCapEnabled);
-    sliderRow("dropCapLines", QStringLiteral("Lines"), 2, 4, [](const BookFormat& f) { return double(f.dropCapLines); },
-              [](BookFormat& f, double v) { f.dropCapLines = wholeFromSlider(v); });
-    sliderRow("firstLineSmallCapsWords", QStringLiteral("Small-caps run-in words"), 0, 6,
-              [](const BookFormat& f) { return double(f.firstLineSmallCapsWords); },
-              [](BookFormat& f, double v) { f.firstLineSmallCapsWords = wholeFromSlider(v); });
+    sliderRow(
+        "dropCapLines", QStringLiteral("Lines"), 2, 4, [](const BookFormat& f) { return double(f.dropCapLines); },
+        [](BookFormat& f, double v) { f.dropCapLines = wholeFromSlider(v); });
+    sliderRow(
+        "firstLineSmallCapsWords", QStringLiteral("Small-caps run-in words"), 0, 6,
+        [](const BookFormat& f) { return double(f.firstLineSmallCapsWords); },
+        [](BookFormat& f, double v) { f.firstLineSmallCapsWords = wholeFromSlider(v); });
 
     group(QStringLiteral("Scene breaks"));
     // "custom" is kept until the author picks a style; the box shows the first option for it.
@@ -316,9 +325,10 @@ QWidget* FormatBuilderScreen::buildControls() {
             stored << qtext(tessarine_export::storedText(size));
             labels << qtext(tessarine_export::label(size));
         }
-        dropRow("trimSize", QStringLiteral("Trim size"), stored, labels,
-                [](const BookFormat& f) { return QString::fromStdString(f.trimSize); },
-                [](BookFormat& f, const QString& v) { f.trimSize = v.toStdString(); });
+        dropRow(
+            "trimSize", QStringLiteral("Trim size"), stored, labels,
+            [](const BookFormat& f) { return QString::fromStdString(f.trimSize); },
+            [](BookFormat& f, const QString& v) { f.trimSize = v.toStdString(); });
     }
     switchRow("mirrorMargins", QStringLiteral("Mirror margins (gutter)"), &BookFormat::mirrorMargins);
     switchRow("runningHeaderEnabled", QStringLiteral("Running header"), &BookFormat::runningHeaderEnabled);
@@ -333,9 +343,13 @@ QWidget* FormatBuilderScreen::buildControls() {
     return host;
 }
 
-RealSlider* FormatBuilderScreen::slider(const char* field) const { return findChild<RealSlider*>(QLatin1String(field)); }
+RealSlider* FormatBuilderScreen::slider(const char* field) const {
+    return findChild<RealSlider*>(QLatin1String(field));
+}
 
-QComboBox* FormatBuilderScreen::dropdown(const char* field) const { return findChild<QComboBox*>(QLatin1String(field)); }
+QComboBox* FormatBuilderScreen::dropdown(const char* field) const {
+    return findChild<QComboBox*>(QLatin1String(field));
+}
 
 QWidget* FormatBuilderScreen::row(const char* field) const {
     return findChild<QWidget*>(QStringLiteral("row_") + QLatin1String(field));

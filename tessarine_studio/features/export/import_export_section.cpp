@@ -160,7 +160,8 @@ void IOCard::paintEvent(QPaintEvent*) {
     const QColor rest = palette().color(QPalette::AlternateBase);
     const QColor lit = palette().color(QPalette::Base);
     QColor background;
-    background.setRgbF(rest.redF() + (lit.redF() - rest.redF()) * hover_, rest.greenF() + (lit.greenF() - rest.greenF()) * hover_,
+    background.setRgbF(rest.redF() + (lit.redF() - rest.redF()) * hover_,
+                       rest.greenF() + (lit.greenF() - rest.greenF()) * hover_,
                        rest.blueF() + (lit.blueF() - rest.blueF()) * hover_);
     QColor border = palette().color(QPalette::Mid);
     border.setAlpha(70);
@@ -201,7 +202,8 @@ ImportExportSection::ImportExportSection(ProviderContainer& container, QWidget* 
     header->addWidget(new HelpIconButton(QStringLiteral("import_export"), container_, page_));
     column->addLayout(header);
     auto* lead = new QLabel(
-        QStringLiteral("Bring your work in from other tools, or export your manuscript in the format you need."), page_);
+        QStringLiteral("Bring your work in from other tools, or export your manuscript in the format you need."),
+        page_);
     lead->setWordWrap(true);
     lead->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 15px;"));
     column->addSpacing(6);
@@ -216,8 +218,8 @@ ImportExportSection::ImportExportSection(ProviderContainer& container, QWidget* 
     addCards(QStringLiteral("IMPORT"), importFlow_);
     const auto importCard = [this](const QString& icon, const QString& title, const QString& text, QColor accent,
                                    commands::ImportSource source) {
-        importFlow_->addWidget(new IOCard(icon, title, text, accent, QStringLiteral("Import"),
-                                          [this, source] { openImport(source); }));
+        importFlow_->addWidget(
+            new IOCard(icon, title, text, accent, QStringLiteral("Import"), [this, source] { openImport(source); }));
     };
     importCard(QStringLiteral("folder_zip"), QStringLiteral("Scrivener"),
                QStringLiteral("Import a Scrivener project (.scriv or .zip) and convert your manuscript, structure, and "
@@ -227,10 +229,11 @@ ImportExportSection::ImportExportSection(ProviderContainer& container, QWidget* 
                QStringLiteral("Import one or more .md files. Headings are detected as chapters and scenes — review and "
                               "adjust before importing."),
                QColor(0x2E, 0x8B, 0x57), commands::ImportSource::markdown);
-    importCard(QStringLiteral("article"), QStringLiteral("Word (DOCX)"),
-               QStringLiteral("Import a Microsoft Word document. Heading 1 paragraphs become chapters, Heading 2+ become "
-                              "scenes, with formatting preserved."),
-               QColor(0x2B, 0x6C, 0xD4), commands::ImportSource::docx);
+    importCard(
+        QStringLiteral("article"), QStringLiteral("Word (DOCX)"),
+        QStringLiteral("Import a Microsoft Word document. Heading 1 paragraphs become chapters, Heading 2+ become "
+                       "scenes, with formatting preserved."),
+        QColor(0x2B, 0x6C, 0xD4), commands::ImportSource::docx);
 
     addCards(QStringLiteral("EXPORT"), exportFlow_);
     const auto exportCard = [this](const QString& icon, const QString& title, const QString& text, QColor accent,
@@ -239,22 +242,25 @@ ImportExportSection::ImportExportSection(ProviderContainer& container, QWidget* 
             launch(QStringLiteral("ImportExportSection"), open(this, container_));
         }));
     };
-    exportCard(QStringLiteral("menu_book"), QStringLiteral("EPUB"),
-               QStringLiteral("Export your manuscript as an EPUB file, ready for e-readers and self-publishing platforms."),
-               QColor(0xD9, 0x7B, 0x29), &EpubExportDialog::show);
+    exportCard(
+        QStringLiteral("menu_book"), QStringLiteral("EPUB"),
+        QStringLiteral("Export your manuscript as an EPUB file, ready for e-readers and self-publishing platforms."),
+        QColor(0xD9, 0x7B, 0x29), &EpubExportDialog::show);
     exportCard(QStringLiteral("picture_as_pdf"), QStringLiteral("PDF"),
                QStringLiteral("Generate a print-ready PDF from your manuscript with customisable formatting and layout "
                               "options."),
                QColor(0xC6, 0x3B, 0x3B), &PdfExportDialog::show);
-    exportCard(QStringLiteral("article"), QStringLiteral("DOCX"),
-               QStringLiteral("Export to Microsoft Word format for sharing with editors, agents, or collaborators who use "
-                              "Word."),
-               QColor(0x2B, 0x6C, 0xD4), &DocxExportDialog::show);
-    exportCard(QStringLiteral("folder_zip"), QStringLiteral("Project Folder"),
-               QStringLiteral("Export the whole project as a ZIP of folders and files — chapters and world/planning nodes "
-                              "as Markdown, diagrams as Mermaid."),
-               QColor(0x1F, 0x9E, 0x9A),
-               [](QWidget* context, ProviderContainer& c) { return ProjectExportDialog::show(context, c); });
+    exportCard(
+        QStringLiteral("article"), QStringLiteral("DOCX"),
+        QStringLiteral("Export to Microsoft Word format for sharing with editors, agents, or collaborators who use "
+                       "Word."),
+        QColor(0x2B, 0x6C, 0xD4), &DocxExportDialog::show);
+    exportCard(
+        QStringLiteral("folder_zip"), QStringLiteral("Project Folder"),
+        QStringLiteral("Export the whole project as a ZIP of folders and files — chapters and world/planning nodes "
+                       "as Markdown, diagrams as Mermaid."),
+        QColor(0x1F, 0x9E, 0x9A),
+        [](QWidget* context, ProviderContainer& c) { return ProjectExportDialog::show(context, c); });
     column->addStretch(1);
     arrange();
 }
@@ -272,9 +278,9 @@ void ImportExportSection::openImport(commands::ImportSource source) {
         (*open)(this, container_, source);
         return;
     }
-    showUnavailable(this, source == commands::ImportSource::scrivener ? QStringLiteral("Scrivener")
+    showUnavailable(this, source == commands::ImportSource::scrivener  ? QStringLiteral("Scrivener")
                           : source == commands::ImportSource::markdown ? QStringLiteral("Markdown")
-                                                             : QStringLiteral("Word (DOCX)"));
+                                                                       : QStringLiteral("Word (DOCX)"));
 }
 
 void ImportExportSection::resizeEvent(QResizeEvent* event) {

@@ -65,8 +65,7 @@ QCoro::Task<std::vector<T>> collect(QCoro::Task<RecordList<T>> task, std::except
 
 }  // namespace
 
-ProjectExportDialog::ProjectExportDialog(ProviderContainer& container, std::optional<Project> project,
-                                         QWidget* context)
+ProjectExportDialog::ProjectExportDialog(ProviderContainer& container, std::optional<Project> project, QWidget* context)
     : container_(container), given_(std::move(project)), project_(given_), context_(context) {
     setObjectName(QStringLiteral("projectExportDialog"));
     stack_ = new QStackedLayout(this);
@@ -138,9 +137,10 @@ QString ProjectExportDialog::statusText() const { return status_.value_or(QStrin
 QString ProjectExportDialog::infoText() const { return infoLine_->text(); }
 
 void ProjectExportDialog::render() {
-    infoLine_->setText(project_ ? QStringLiteral("Export \"%1\" as a ZIP archive that mirrors your workspace structure.")
-                                      .arg(QString::fromStdString(project_->name))
-                                : QStringLiteral("No project is currently open."));
+    infoLine_->setText(project_
+                           ? QStringLiteral("Export \"%1\" as a ZIP archive that mirrors your workspace structure.")
+                                 .arg(QString::fromStdString(project_->name))
+                           : QStringLiteral("No project is currently open."));
     exportButton_->setEnabled(project_.has_value() && !running_);
     stack_->setCurrentWidget(running_ ? progressView_ : info_);
     statusLabel_->setText(status_.value_or(QStringLiteral("Exporting…")));
@@ -210,9 +210,11 @@ QCoro::Task<void> ProjectExportDialog::runExport() {
         const QByteArray bytes = tessarine_export::ProjectExportGenerator::generate(input);
         if (!self) co_return;
         const QString fileName = projectFileStem(QString::fromStdString(project.name)) + QStringLiteral(".zip");
-        const auto saved = saveBytesAs(this, QStringLiteral("Save Project Export"), bytes, QStringLiteral("zip"), fileName);
+        const auto saved =
+            saveBytesAs(this, QStringLiteral("Save Project Export"), bytes, QStringLiteral("zip"), fileName);
         if (saved && self) {
-            AppEvent::fire(container_, std::make_shared<ProjectFolderExportedEvent>(QString::fromStdString(project.name)));
+            AppEvent::fire(container_,
+                           std::make_shared<ProjectFolderExportedEvent>(QString::fromStdString(project.name)));
             showShellMessage(context_ ? context_.data() : window(),
                              QStringLiteral("Exported \"%1\" successfully.").arg(fileName));
             if (auto* d = frame()) d->closeWith(1);

@@ -101,19 +101,24 @@ void fill(QComboBox* box, const QStringList& labels, int current, const QString&
 
 QString exportButtonLabel(ProseExportKind kind, PdfOutput output) {
     switch (kind) {
-    case ProseExportKind::pdf:
-        return output == PdfOutput::package ? QStringLiteral("Export package") : QStringLiteral("Export PDF");
-    case ProseExportKind::docx: return QStringLiteral("Export DOCX");
-    case ProseExportKind::epub: return QStringLiteral("Export EPUB");
+        case ProseExportKind::pdf:
+            return output == PdfOutput::package ? QStringLiteral("Export package") : QStringLiteral("Export PDF");
+        case ProseExportKind::docx:
+            return QStringLiteral("Export DOCX");
+        case ProseExportKind::epub:
+            return QStringLiteral("Export EPUB");
     }
     return {};
 }
 
 QString dialogTitle(ProseExportKind kind) {
     switch (kind) {
-    case ProseExportKind::pdf: return QStringLiteral("Export to PDF");
-    case ProseExportKind::docx: return QStringLiteral("Export to DOCX");
-    case ProseExportKind::epub: return QStringLiteral("Export to EPUB");
+        case ProseExportKind::pdf:
+            return QStringLiteral("Export to PDF");
+        case ProseExportKind::docx:
+            return QStringLiteral("Export to DOCX");
+        case ProseExportKind::epub:
+            return QStringLiteral("Export to EPUB");
     }
     return {};
 }
@@ -227,8 +232,8 @@ void ProseExportDialog::build() {
         note.pixelSize = 12;
         note.color = mutedColor(this);
         coverColumn->addWidget(coverCheck_);
-        coverColumn->addWidget(
-            themedLabel(QStringLiteral("Off by default; enable only when the recipient requests it."), note, coverRow_));
+        coverColumn->addWidget(themedLabel(
+            QStringLiteral("Off by default; enable only when the recipient requests it."), note, coverRow_));
         column->addWidget(coverRow_);
         trimBox_ = dropdown(QStringLiteral("trimBox"), settings_);
         addField(QStringLiteral("Trim Size"), trimBox_);
@@ -239,7 +244,8 @@ void ProseExportDialog::build() {
         printLayoutCheck_ = new QCheckBox(layoutRow);
         printLayoutCheck_->setObjectName(QStringLiteral("printLayoutCheck"));
         auto* layoutText = new QLabel(
-            QStringLiteral("Print-book layout (gutter margins, running headers, outer page numbers, roman front matter)"),
+            QStringLiteral(
+                "Print-book layout (gutter margins, running headers, outer page numbers, roman front matter)"),
             layoutRow);
         layoutText->setWordWrap(true);
         layoutText->setObjectName(QStringLiteral("printLayoutText"));
@@ -280,15 +286,17 @@ void ProseExportDialog::build() {
     if (kind_ == ProseExportKind::epub) {
         pageNote_ = new QFrame(settings_);
         pageNote_->setObjectName(QStringLiteral("pageNumberNote"));
-        pageNote_->setStyleSheet(QStringLiteral(
-            "#pageNumberNote { background: rgba(66,133,244,22); border: 1px solid rgba(66,133,244,70); border-radius: 8px; }"));
+        pageNote_->setStyleSheet(
+            QStringLiteral("#pageNumberNote { background: rgba(66,133,244,22); border: 1px solid rgba(66,133,244,70); "
+                           "border-radius: 8px; }"));
         auto* noteRow = new QHBoxLayout(pageNote_);
         noteRow->setContentsMargins(10, 8, 10, 8);
         auto* icon = new QLabel(pageNote_);
         icon->setPixmap(materialIcon(QStringLiteral("info_outline"), 16, mutedColor(this)).pixmap(16, 16));
-        auto* text = new QLabel(QStringLiteral("Page numbers are not included in EPUB files. E-readers calculate pages "
-                                               "automatically based on the reader's chosen font size and screen dimensions."),
-                                pageNote_);
+        auto* text =
+            new QLabel(QStringLiteral("Page numbers are not included in EPUB files. E-readers calculate pages "
+                                      "automatically based on the reader's chosen font size and screen dimensions."),
+                       pageNote_);
         text->setWordWrap(true);
         noteRow->addWidget(icon, 0, Qt::AlignTop);
         noteRow->addWidget(text, 1);
@@ -333,7 +341,8 @@ void ProseExportDialog::build() {
         pickDraft((*book_->drafts)[static_cast<std::size_t>(i)]);
     });
     connect(targetBox_, &QComboBox::activated, this, [this](int i) {
-        if (i >= 0 && i < static_cast<int>(kPublishingTargets.size())) pickTarget(kPublishingTargets[static_cast<std::size_t>(i)]);
+        if (i >= 0 && i < static_cast<int>(kPublishingTargets.size()))
+            pickTarget(kPublishingTargets[static_cast<std::size_t>(i)]);
     });
     connect(themeBox_, &QComboBox::activated, this, [this](int i) {
         const auto choices = tessarine_export::themeChoices(formats_);
@@ -350,9 +359,7 @@ bool ProseExportDialog::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QList<FrontMatterRow*> ProseExportDialog::matterRows() const {
-    return matterSection_->findChildren<FrontMatterRow*>();
-}
+QList<FrontMatterRow*> ProseExportDialog::matterRows() const { return matterSection_->findChildren<FrontMatterRow*>(); }
 
 QString ProseExportDialog::matterSectionText() const {
     for (auto* label : matterSection_->findChildren<QLabel*>(QStringLiteral("matterEmpty"))) return label->text();
@@ -385,8 +392,8 @@ void ProseExportDialog::render() {
                 if (draft_ && d.id == draft_->id) current = labels.size();
                 labels << draftLabel(d);
             }
-        fill(draftBox_, labels, current, book_ ? QStringLiteral("Select a draft") : QStringLiteral("Select a book first"),
-             book_.has_value());
+        fill(draftBox_, labels, current,
+             book_ ? QStringLiteral("Select a draft") : QStringLiteral("Select a book first"), book_.has_value());
     }
     // Target
     {
@@ -415,13 +422,15 @@ void ProseExportDialog::render() {
         int trimIndex = -1;
         for (TrimSize t : tessarine_export::kAllTrimSizes) {
             if (t == trim_) trimIndex = trims.size();
-            trims << QString::fromUtf8(tessarine_export::label(t).data(), static_cast<int>(tessarine_export::label(t).size()));
+            trims << QString::fromUtf8(tessarine_export::label(t).data(),
+                                       static_cast<int>(tessarine_export::label(t).size()));
         }
         fill(trimBox_, trims, trimIndex, QStringLiteral("Select trim size"), true);
     } else if (kind_ == ProseExportKind::docx) {
         QStringList sizes;
         for (TrimSize t : {TrimSize::letter, TrimSize::a4})
-            sizes << QString::fromUtf8(tessarine_export::label(t).data(), static_cast<int>(tessarine_export::label(t).size()));
+            sizes << QString::fromUtf8(tessarine_export::label(t).data(),
+                                       static_cast<int>(tessarine_export::label(t).size()));
         fill(trimBox_, sizes, trim_ == TrimSize::a4 ? 1 : 0, QStringLiteral("Select page size"), true);
     }
     // Theme: a key no longer among the choices shows the first one.
@@ -556,10 +565,8 @@ void ProseExportDialog::pickTrimSize(TrimSize size) {
 }
 
 void ProseExportDialog::setPageEnabled(const std::string& pageId, bool enabled) {
-    if (enabled)
-        enabledIds_.insert(pageId);
-    else
-        enabledIds_.erase(pageId);
+    if (enabled) enabledIds_.insert(pageId);
+    else enabledIds_.erase(pageId);
 }
 
 void ProseExportDialog::setProgress(std::optional<QString> text) {
@@ -677,8 +684,9 @@ QCoro::Task<void> ProseExportDialog::runExport() {
                     coverType = image->mediaType;
                 } catch (...) {
                     if (self)
-                        showMessage(QStringLiteral("Cover image could not be downloaded (%1) — using the default cover.")
-                                        .arg(errorText(std::current_exception())));
+                        showMessage(
+                            QStringLiteral("Cover image could not be downloaded (%1) — using the default cover.")
+                                .arg(errorText(std::current_exception())));
                 }
             }
             if (coverBytes.isEmpty()) {
@@ -721,7 +729,8 @@ QCoro::Task<void> ProseExportDialog::runExport() {
             extension = QStringLiteral("epub");
         } else if (kind_ == ProseExportKind::docx) {
             setProgress(QStringLiteral("Generating DOCX…"));
-            auto work = std::function<QByteArray()>([input] { return tessarine_export::DocxGenerator::generate(input); });
+            auto work =
+                std::function<QByteArray()>([input] { return tessarine_export::DocxGenerator::generate(input); });
             bytes = co_await inBackground<QByteArray>(work);
             fileName = stem + QStringLiteral(".docx");
             extension = QStringLiteral("docx");
@@ -746,10 +755,9 @@ QCoro::Task<void> ProseExportDialog::runExport() {
                 const RootBundleFontLoader fonts;
                 tessarine_export::PdfGenerator::Options options;
                 options.fonts = &fonts;
-                return tessarine_export::PdfGenerator::generateResult(author, input.book, input.chapters, input.format,
-                                                                      input.frontMatterPages, withCover, input.parts,
-                                                                      input.sceneBreakImage, input.sceneContents,
-                                                                      cover, options)
+                return tessarine_export::PdfGenerator::generateResult(
+                           author, input.book, input.chapters, input.format, input.frontMatterPages, withCover,
+                           input.parts, input.sceneBreakImage, input.sceneContents, cover, options)
                     .bytes;
             });
             bytes = co_await inBackground<QByteArray>(work);
@@ -810,10 +818,9 @@ QCoro::Task<void> ProseExportDialog::runExport() {
 
 TessarineDialog* ProseExportDialog::create(ProviderContainer& container, ProseExportKind kind, QWidget* context) {
     auto* content = new ProseExportDialog(container, kind, context);
-    auto* dialog = new TessarineDialog(dialogTitle(kind), content,
-                                       QList<QWidget*>{content->cancelButton(), TessarineDialog::actionGap(12),
-                                                       content->exportButton()},
-                                       520);
+    auto* dialog = new TessarineDialog(
+        dialogTitle(kind), content,
+        QList<QWidget*>{content->cancelButton(), TessarineDialog::actionGap(12), content->exportButton()}, 520);
     dialog->setObjectName(kind == ProseExportKind::pdf    ? QStringLiteral("pdfExportDialog")
                           : kind == ProseExportKind::docx ? QStringLiteral("docxExportDialog")
                                                           : QStringLiteral("epubExportDialog"));

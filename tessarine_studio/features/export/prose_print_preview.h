@@ -47,7 +47,8 @@ public:
 
     // Shows it over the context's whole window. True when the author chose to save; false or none
     // when the preview was left any other way.
-    static QCoro::Task<std::optional<bool>> show(QWidget* context, const tessarine_export::cover::ProsePrintOutput& output,
+    static QCoro::Task<std::optional<bool>> show(QWidget* context,
+                                                 const tessarine_export::cover::ProsePrintOutput& output,
                                                  tessarine_export::cover::ProsePrintTarget target);
 
     QTabWidget* tabs() const { return tabs_; }

@@ -179,10 +179,15 @@ void SharedFormatsGallery::render() {
     }
     statusLabel_->setText(status_);
     switch (view_) {
-    case View::loading: region_->setCurrentIndex(0); return;
-    case View::failed:
-    case View::empty: region_->setCurrentIndex(1); return;
-    case View::results: break;
+        case View::loading:
+            region_->setCurrentIndex(0);
+            return;
+        case View::failed:
+        case View::empty:
+            region_->setCurrentIndex(1);
+            return;
+        case View::results:
+            break;
     }
     region_->setCurrentIndex(2);
     int i = 0;
@@ -220,7 +225,9 @@ QCoro::Task<void> SharedFormatsGallery::saveCopy(BookFormat format) {
         if (card->format().id == format.id) card->setCopying(false);
 }
 
-void SharedFormatsGallery::message(const QString& text) { showShellMessage(context_ ? context_.data() : window(), text); }
+void SharedFormatsGallery::message(const QString& text) {
+    showShellMessage(context_ ? context_.data() : window(), text);
+}
 
 TessarineDialog* SharedFormatsGallery::create(ProviderContainer& container, QWidget* context) {
     auto* content = new SharedFormatsGallery(container, context);

@@ -72,7 +72,8 @@ FdxImportDialog::FdxImportDialog(ImportFunction onImport, QString xml)
             clean->setWordWrap(true);
             column->addWidget(clean);
         } else {
-            column->addWidget(new QLabel(QStringLiteral("Resolve each unknown Final Draft style before saving:"), this));
+            column->addWidget(
+                new QLabel(QStringLiteral("Resolve each unknown Final Draft style before saving:"), this));
             QPointer<FdxImportDialog> self(this);
             for (int i = 0; i < unresolved_.size(); ++i) {
                 const auto& paragraph = unresolved_[i];
@@ -80,7 +81,8 @@ FdxImportDialog::FdxImportDialog(ImportFunction onImport, QString xml)
                 auto* h = new QHBoxLayout(row);
                 h->setContentsMargins(0, 4, 0, 4);
                 auto* chip = new QLabel(paragraph.style, row);
-                chip->setStyleSheet(QStringLiteral("background: rgba(120, 120, 200, 40); border-radius: 6px; padding: 2px 8px;"));
+                chip->setStyleSheet(
+                    QStringLiteral("background: rgba(120, 120, 200, 40); border-radius: 6px; padding: 2px 8px;"));
                 h->addWidget(chip, 0, Qt::AlignTop);
                 auto* text = new QLabel(row);
                 text->setWordWrap(true);
@@ -94,7 +96,8 @@ FdxImportDialog::FdxImportDialog(ImportFunction onImport, QString xml)
                 box->setObjectName(QStringLiteral("fdx-resolve-%1").arg(i));
                 box->setPlaceholderText(QStringLiteral("Resolve…"));
                 for (const auto& choice : kChoices)
-                    box->addItem(QString::fromLatin1(choice.label), tessarine_export::scriptElementTypeName(choice.type));
+                    box->addItem(QString::fromLatin1(choice.label),
+                                 tessarine_export::scriptElementTypeName(choice.type));
                 box->setCurrentIndex(-1);
                 const std::string blockId = paragraph.blockId.toStdString();
                 connect(box, &QComboBox::currentIndexChanged, this, [self, box, blockId](int index) {
@@ -152,7 +155,8 @@ FdxImportDialog* FdxImportDialog::create(ImportFunction onImport, QString xml) {
 }
 
 QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>> FdxImportDialog::show(QWidget* context,
-                                                                                       ImportFunction onImport, QString xml) {
+                                                                                       ImportFunction onImport,
+                                                                                       QString xml) {
     auto* dialog = create(std::move(onImport), std::move(xml));
     // The dialog is deleted once closed: keep what it made.
     auto made = std::make_shared<std::optional<tessarine_client::ScreenplayDocument>>();

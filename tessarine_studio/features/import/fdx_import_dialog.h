@@ -26,7 +26,6 @@ namespace tessarine_studio {
 
 class DialogActionButton;
 
-
 class FdxImportDialog : public QWidget {
     Q_OBJECT
 public:
@@ -36,8 +35,8 @@ public:
 
     static FdxImportDialog* create(ImportFunction onImport, QString xml);
     // The document made, or none when the author cancelled.
-    static QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>> show(QWidget* context, ImportFunction onImport,
-                                                                                 QString xml);
+    static QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>> show(QWidget* context,
+                                                                                 ImportFunction onImport, QString xml);
 
     TessarineDialog* frame() const { return frame_; }
     QString summaryText() const;

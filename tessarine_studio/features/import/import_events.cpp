@@ -9,7 +9,9 @@ QString sceneWord(int n) { return n == 1 ? QStringLiteral("%1 scene").arg(n) : Q
 }  // namespace
 
 ManuscriptImportedEvent::ManuscriptImportedEvent(QString source, QString bookTitle, int sceneCount)
-    : AppEvent(EventComponent::book), source_(std::move(source)), bookTitle_(std::move(bookTitle)),
+    : AppEvent(EventComponent::book),
+      source_(std::move(source)),
+      bookTitle_(std::move(bookTitle)),
       sceneCount_(sceneCount) {}
 
 QString ManuscriptImportedEvent::toString() const {
@@ -19,7 +21,9 @@ QString ManuscriptImportedEvent::toString() const {
 QString ManuscriptImportedEvent::subDescription() const { return sceneWord(sceneCount_); }
 
 ScrivenerImportedEvent::ScrivenerImportedEvent(QString bookTitle, int chapterCount, int sceneCount)
-    : AppEvent(EventComponent::book), bookTitle_(std::move(bookTitle)), chapterCount_(chapterCount),
+    : AppEvent(EventComponent::book),
+      bookTitle_(std::move(bookTitle)),
+      chapterCount_(chapterCount),
       sceneCount_(sceneCount) {}
 
 QString ScrivenerImportedEvent::toString() const {
@@ -28,7 +32,8 @@ QString ScrivenerImportedEvent::toString() const {
 }
 
 QString ScrivenerImportedEvent::subDescription() const {
-    return QStringLiteral("%1 chapters \u00b7 %2 scenes").arg(QString::number(chapterCount_), QString::number(sceneCount_));
+    return QStringLiteral("%1 chapters \u00b7 %2 scenes")
+        .arg(QString::number(chapterCount_), QString::number(sceneCount_));
 }
 
 }  // namespace tessarine_studio

@@ -93,8 +93,8 @@ void CountedSaves::reportSaves() const {
     if (*saved_ > 0 && report_) report_();
 }
 
-const Provider<ImportServicesFactory> importServicesProvider{"importServicesProvider", [](Ref) {
-    return ImportServicesFactory([](ProviderContainer& scope) { return importServicesFor(scope); });
-}};
+const Provider<ImportServicesFactory> importServicesProvider{
+    "importServicesProvider",
+    [](Ref) { return ImportServicesFactory([](ProviderContainer& scope) { return importServicesFor(scope); }); }};
 
 }  // namespace tessarine_studio

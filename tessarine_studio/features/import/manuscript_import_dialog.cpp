@@ -38,9 +38,12 @@ constexpr qint64 kSliceNs = 6'000'000;
 
 QColor kindColor(SectionKind kind) {
     switch (kind) {
-        case SectionKind::chapter: return TessarineColors::interfaceBlue;
-        case SectionKind::scene: return kSceneColor;
-        case SectionKind::ignore: return kIgnoreColor;
+        case SectionKind::chapter:
+            return TessarineColors::interfaceBlue;
+        case SectionKind::scene:
+            return kSceneColor;
+        case SectionKind::ignore:
+            return kIgnoreColor;
     }
     return kIgnoreColor;
 }
@@ -51,13 +54,15 @@ QString kindSheet() {
     QString sheet;
     for (SectionKind kind : {SectionKind::chapter, SectionKind::scene, SectionKind::ignore}) {
         const QColor c = kindColor(kind);
-        sheet += QStringLiteral("QComboBox[kind=\"%1\"] { color: %2; background: rgba(%3, %4, %5, 36); border: none;"
-                                " border-radius: 6px; padding: 2px 8px; font-weight: 600; }")
+        sheet += QStringLiteral(
+                     "QComboBox[kind=\"%1\"] { color: %2; background: rgba(%3, %4, %5, 36); border: none;"
+                     " border-radius: 6px; padding: 2px 8px; font-weight: 600; }")
                      .arg(sectionKindName(kind), c.name(), QString::number(c.red()), QString::number(c.green()),
                           QString::number(c.blue()));
     }
-    return sheet + QStringLiteral("QLabel[ignored=\"true\"] { color: rgba(128, 128, 128, 160); }"
-                                  " QFrame#importRowRule { color: rgba(128, 128, 128, 50); }");
+    return sheet + QStringLiteral(
+                       "QLabel[ignored=\"true\"] { color: rgba(128, 128, 128, 160); }"
+                       " QFrame#importRowRule { color: rgba(128, 128, 128, 50); }");
 }
 
 void styleKindSelector(QComboBox* box, SectionKind kind) {
@@ -109,8 +114,9 @@ QWidget* importSectionDivider(const QString& caption, QWidget* parent) {
 QLabel* importErrorBox(QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("importErrorBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#importErrorBox { background: rgba(138, 74, 74, 30); border: 1px solid "
-                                      "rgba(138, 74, 74, 90); border-radius: 8px; }"));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#importErrorBox { background: rgba(138, 74, 74, 30); border: 1px solid "
+                       "rgba(138, 74, 74, 90); border-radius: 8px; }"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     auto* icon = new QLabel(box);
@@ -186,8 +192,8 @@ ManuscriptImportDialog::ManuscriptImportDialog(ProviderContainer& scope, Manuscr
     importButton_ = TessarineDialog::actionButton(QStringLiteral("Import"), [self] {
         if (self) self->startImport();
     });
-    frame_ = new TessarineDialog(title, this, QList<QWidget*>{cancelButton_, TessarineDialog::actionGap(), importButton_},
-                                 580);
+    frame_ = new TessarineDialog(title, this,
+                                 QList<QWidget*>{cancelButton_, TessarineDialog::actionGap(), importButton_}, 580);
     if (services_.watchProject) {
         projectWatch_ = services_.watchProject([self] {
             if (self && self->phase_ == Phase::configure) self->refreshBooks();
@@ -200,9 +206,7 @@ ManuscriptImportDialog::~ManuscriptImportDialog() = default;
 
 bool ManuscriptImportDialog::isOpen() const { return frame_ && !frame_->isClosed(); }
 
-QString ManuscriptImportDialog::errorMessage() const {
-    return errorBox_->text();
-}
+QString ManuscriptImportDialog::errorMessage() const { return errorBox_->text(); }
 
 QString ManuscriptImportDialog::statusText() const { return statusLabel_->text(); }
 
@@ -220,7 +224,8 @@ QList<QComboBox*> ManuscriptImportDialog::kindSelectors() const {
 
 QStringList ManuscriptImportDialog::wordCountTexts() const {
     QStringList out;
-    for (auto* label : sectionRows_->findChildren<QLabel*>(QStringLiteral("importWordCount"))) out.append(label->text());
+    for (auto* label : sectionRows_->findChildren<QLabel*>(QStringLiteral("importWordCount")))
+        out.append(label->text());
     return out;
 }
 
@@ -246,7 +251,8 @@ void ManuscriptImportDialog::setPhase(Phase phase) {
     pages_->setCurrentIndex(int(phase));
     // The frame fits the page shown, not the tallest of the three.
     for (int i = 0; i < pages_->count(); ++i)
-        pages_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == int(phase) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        pages_->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                         i == int(phase) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     pages_->adjustSize();
     cancelButton_->setVisible(phase != Phase::importing);
     importButton_->setVisible(phase == Phase::configure);
@@ -419,7 +425,8 @@ void ManuscriptImportDialog::addSectionRows(int until, qint64 budgetNs) {
     }
     // As tall as its rows, up to 240; while rows are still to come the list is full anyway.
     const int frame = 2 * sectionList_->frameWidth();
-    sectionList_->setFixedHeight(sectionRowsComplete() ? std::min(240, sectionRows_->sizeHint().height() + frame) : 240);
+    sectionList_->setFixedHeight(sectionRowsComplete() ? std::min(240, sectionRows_->sizeHint().height() + frame)
+                                                       : 240);
 }
 
 void ManuscriptImportDialog::refreshCaptionAndButtons() {

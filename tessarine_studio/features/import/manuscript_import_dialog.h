@@ -27,7 +27,6 @@ namespace tessarine_studio {
 
 class DialogActionButton;
 
-
 class ManuscriptImportDialog : public QWidget {
     Q_OBJECT
 public:

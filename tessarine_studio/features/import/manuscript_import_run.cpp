@@ -164,8 +164,8 @@ QCoro::Task<void> Run::chapterOwnText(ImportSection section) {
 
 QCoro::Task<void> Run::sceneSection(ImportSection section) {
     if (source_ == ManuscriptSource::word) {
-        auto creating = createScene(section.title, section.content, section.wordCount, section.charCount,
-                                    quoted(section.title));
+        auto creating =
+            createScene(section.title, section.content, section.wordCount, section.charCount, quoted(section.title));
         co_await creating;
         co_return;
     }
@@ -193,8 +193,8 @@ QCoro::Task<void> Run::placePending() {
     const std::optional<Chapter> outer = std::exchange(chapter_, chapter);
     for (const auto& section : group) {
         if (checkpoint()) break;
-        auto creating = createScene(section.title, section.content, section.wordCount, section.charCount,
-                                    quoted(section.title));
+        auto creating =
+            createScene(section.title, section.content, section.wordCount, section.charCount, quoted(section.title));
         co_await creating;
     }
     chapter_ = outer;

@@ -28,8 +28,8 @@ enum class ManuscriptSource { word, markdown };
 struct ImportSection {
     QString title;
     SectionKind kind = SectionKind::scene;
-    QString content;     // Word: Delta JSON; Markdown: Markdown text
-    int wordCount = 0;   // Word only; Markdown counts what it saves
+    QString content;    // Word: Delta JSON; Markdown: Markdown text
+    int wordCount = 0;  // Word only; Markdown counts what it saves
     int charCount = 0;
 
     static ImportSection fromDocx(const DocxSection& section);

@@ -61,8 +61,8 @@ MarkdownImportDialog* MarkdownImportDialog::create(ProviderContainer& scope) {
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 8);
-    auto* text = new QLabel(
-        QStringLiteral("Pick a single .md file, multiple files, or a folder containing .md files."), view);
+    auto* text =
+        new QLabel(QStringLiteral("Pick a single .md file, multiple files, or a folder containing .md files."), view);
     text->setWordWrap(true);
     column->addWidget(text);
     column->addSpacing(12);

@@ -17,24 +17,23 @@ void registerImport(Registries& registries) {
         std::function<void(QWidget*, ProviderContainer&, commands::ImportSource)>(
             [](QWidget* context, ProviderContainer& scope, commands::ImportSource source) {
                 switch (source) {
-                case commands::ImportSource::docx:
-                    launch(QStringLiteral("DocxImportDialog"), DocxImportDialog::show(context, scope));
-                    return;
-                case commands::ImportSource::markdown:
-                    launch(QStringLiteral("MarkdownImportDialog"), MarkdownImportDialog::show(context, scope));
-                    return;
-                case commands::ImportSource::scrivener:
-                    launch(QStringLiteral("ScrivenerImportDialog"), ScrivenerImportDialog::show(context, scope));
-                    return;
+                    case commands::ImportSource::docx:
+                        launch(QStringLiteral("DocxImportDialog"), DocxImportDialog::show(context, scope));
+                        return;
+                    case commands::ImportSource::markdown:
+                        launch(QStringLiteral("MarkdownImportDialog"), MarkdownImportDialog::show(context, scope));
+                        return;
+                    case commands::ImportSource::scrivener:
+                        launch(QStringLiteral("ScrivenerImportDialog"), ScrivenerImportDialog::show(context, scope));
+                        return;
                 }
             }));
-    registries.addCommand(
-        commands::showFdxImportDialog, QStringLiteral("import"),
-        std::function<QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>>(QWidget*, commands::FdxImportFunction,
-                                                                                       QString)>(
-            [](QWidget* context, commands::FdxImportFunction onImport, QString xml) {
-                return FdxImportDialog::show(context, std::move(onImport), std::move(xml));
-            }));
+    registries.addCommand(commands::showFdxImportDialog, QStringLiteral("import"),
+                          std::function<QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>>(
+                              QWidget*, commands::FdxImportFunction, QString)>(
+                              [](QWidget* context, commands::FdxImportFunction onImport, QString xml) {
+                                  return FdxImportDialog::show(context, std::move(onImport), std::move(xml));
+                              }));
 }
 
 }  // namespace tessarine_studio

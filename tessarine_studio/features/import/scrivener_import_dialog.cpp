@@ -105,8 +105,8 @@ ScrivenerImportDialog::ScrivenerImportDialog(ProviderContainer& scope)
     auto* buttons = new QHBoxLayout;
     auto* folder = new QPushButton(materialIcon(QStringLiteral("folder_open"), 18, iconColor),
                                    QStringLiteral("Pick .scriv Folder"), pick);
-    auto* zip = new QPushButton(materialIcon(QStringLiteral("archive"), 18, iconColor), QStringLiteral("Choose ZIP File"),
-                                pick);
+    auto* zip = new QPushButton(materialIcon(QStringLiteral("archive"), 18, iconColor),
+                                QStringLiteral("Choose ZIP File"), pick);
     folder->setObjectName(QStringLiteral("importPickButton"));
     zip->setObjectName(QStringLiteral("importPickButton"));
     buttons->addWidget(folder, 1);
@@ -183,7 +183,8 @@ ScrivenerImportDialog::ScrivenerImportDialog(ProviderContainer& scope)
         alsoColumn->addWidget(row);
         return row;
     };
-    frontMatterRow_ = toggleRow(QStringLiteral("book"), QStringLiteral("Front matter"), &frontMatterToggle_, &frontMatterText_);
+    frontMatterRow_ =
+        toggleRow(QStringLiteral("book"), QStringLiteral("Front matter"), &frontMatterToggle_, &frontMatterText_);
     researchRow_ = toggleRow(QStringLiteral("grid_view"), QStringLiteral("Research"), &researchToggle_, &researchText_);
     previewColumn->addWidget(alsoSection_);
     previewColumn->addStretch(1);
@@ -228,7 +229,9 @@ ScrivenerImportDialog::ScrivenerImportDialog(ProviderContainer& scope)
 
 ScrivenerImportDialog::~ScrivenerImportDialog() = default;
 
-ScrivenerImportDialog* ScrivenerImportDialog::create(ProviderContainer& scope) { return new ScrivenerImportDialog(scope); }
+ScrivenerImportDialog* ScrivenerImportDialog::create(ProviderContainer& scope) {
+    return new ScrivenerImportDialog(scope);
+}
 
 QCoro::Task<void> ScrivenerImportDialog::show(QWidget* context, ProviderContainer& scope) {
     auto* dialog = create(scope);
@@ -264,7 +267,8 @@ void ScrivenerImportDialog::setPhase(Phase phase) {
     phase_ = phase;
     pages_->setCurrentIndex(int(phase));
     for (int i = 0; i < pages_->count(); ++i)
-        pages_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == int(phase) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        pages_->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                         i == int(phase) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     pages_->adjustSize();
     cancelButton_->setVisible(phase != Phase::importing);
     importButton_->setVisible(phase == Phase::preview);
@@ -309,7 +313,8 @@ QCoro::Task<void> ScrivenerImportDialog::loadFromPath(QString path) {
     try {
         read = co_await reading;
     } catch (...) {
-        read = ScrivenerRead{std::nullopt, QStringLiteral("Failed to parse file: ") + errorText(std::current_exception())};
+        read =
+            ScrivenerRead{std::nullopt, QStringLiteral("Failed to parse file: ") + errorText(std::current_exception())};
     }
     // A later pick, or a closed dialog, makes this read moot.
     if (!self || !self->isOpen() || self->pickSerial_ != serial || self->phase_ != Phase::pick) co_return;
@@ -349,20 +354,21 @@ void ScrivenerImportDialog::showPreview() {
     }
     column->addStretch(1);
     const int words = project.totalWords();
-    stats_->setText(countText(int(project.chapters.size()), "chapter", "chapters") + QStringLiteral(" · ") +
-                    countText(project.totalScenes(), "scene", "scenes") + QStringLiteral(" · ") +
-                    (words < 1 ? QStringLiteral("no content")
-                               : QStringLiteral("~") + ManuscriptImportDialog::formatCount(words) + QStringLiteral(" words")));
+    stats_->setText(
+        countText(int(project.chapters.size()), "chapter", "chapters") + QStringLiteral(" · ") +
+        countText(project.totalScenes(), "scene", "scenes") + QStringLiteral(" · ") +
+        (words < 1 ? QStringLiteral("no content")
+                   : QStringLiteral("~") + ManuscriptImportDialog::formatCount(words) + QStringLiteral(" words")));
     const int pages = int(project.frontMatter.size());
     const int documents = int(project.research.size());
     alsoSection_->setVisible(pages > 0 || documents > 0);
     frontMatterRow_->setVisible(pages > 0);
     researchRow_->setVisible(documents > 0);
-    frontMatterText_->setText(
-        (pages == 1 ? QStringLiteral("%1 page") : QStringLiteral("%1 pages")).arg(pages) +
-        QStringLiteral(" (title page, copyright, …)"));
-    researchText_->setText((documents == 1 ? QStringLiteral("%1 document") : QStringLiteral("%1 documents")).arg(documents) +
-                           QStringLiteral(" as notes on a new research board"));
+    frontMatterText_->setText((pages == 1 ? QStringLiteral("%1 page") : QStringLiteral("%1 pages")).arg(pages) +
+                              QStringLiteral(" (title page, copyright, …)"));
+    researchText_->setText(
+        (documents == 1 ? QStringLiteral("%1 document") : QStringLiteral("%1 documents")).arg(documents) +
+        QStringLiteral(" as notes on a new research board"));
     setPhase(Phase::preview);
 }
 
@@ -376,15 +382,15 @@ QCoro::Task<void> ScrivenerImportDialog::runImport() {
     QPointer<TessarineDialog> frame(frame_);
     if (!messageContext_ && frame_ && frame_->parentWidget()) messageContext_ = frame_->window();
     QPointer<QWidget> context = messageContext_;
-    ScrivenerRunChoices choices{titleField_->text(), draftField_->text(), frontMatterToggle_->isChecked(),
-                                researchToggle_->isChecked(), createdBook_, createdDraft_};
+    ScrivenerRunChoices choices{titleField_->text(),          draftField_->text(), frontMatterToggle_->isChecked(),
+                                researchToggle_->isChecked(), createdBook_,        createdDraft_};
     ImportRunHooks hooks;
     hooks.isClosed = [self, frame] { return !self || !frame || frame->isClosed(); };
     hooks.setStatus = [self](const QString& text) {
         if (self) self->statusLabel_->setText(text.isEmpty() ? QStringLiteral("Importing…") : text);
     };
-    const bool starts = services_.currentProject() && services_.isOnline() &&
-                        !choices.bookTitle.trimmed().isEmpty() && !choices.draftName.trimmed().isEmpty();
+    const bool starts = services_.currentProject() && services_.isOnline() && !choices.bookTitle.trimmed().isEmpty() &&
+                        !choices.draftName.trimmed().isEmpty();
     if (starts) setPhase(Phase::importing);
     auto running = runScrivenerImport(services_, *project_, std::move(choices), std::move(hooks));
     const ImportRunOutcome outcome = co_await running;

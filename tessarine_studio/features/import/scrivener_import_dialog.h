@@ -24,7 +24,6 @@ namespace tessarine_studio {
 
 class DialogActionButton;
 
-
 class ScrivenerImportDialog : public QWidget {
     Q_OBJECT
 public:

@@ -210,20 +210,13 @@ QCoro::Task<ImportRunOutcome> ScrivenerRun::run(ScrivenerProject project) {
 
 FrontMatterPageType frontMatterTypeFor(const QString& title) {
     static const std::pair<const char*, FrontMatterPageType> fragments[] = {
-        {"title", FrontMatterPageType::titlePage},
-        {"copyright", FrontMatterPageType::copyright},
-        {"dedication", FrontMatterPageType::dedication},
-        {"epigraph", FrontMatterPageType::epigraph},
-        {"contents", FrontMatterPageType::tableOfContents},
-        {"foreword", FrontMatterPageType::foreword},
-        {"preface", FrontMatterPageType::preface},
-        {"acknowledg", FrontMatterPageType::acknowledgements},
-        {"introduction", FrontMatterPageType::introduction},
-        {"prologue", FrontMatterPageType::prologue},
-        {"epilogue", FrontMatterPageType::epilogue},
-        {"afterword", FrontMatterPageType::afterword},
-        {"author", FrontMatterPageType::aboutAuthor},
-        {"blank", FrontMatterPageType::blank},
+        {"title", FrontMatterPageType::titlePage},           {"copyright", FrontMatterPageType::copyright},
+        {"dedication", FrontMatterPageType::dedication},     {"epigraph", FrontMatterPageType::epigraph},
+        {"contents", FrontMatterPageType::tableOfContents},  {"foreword", FrontMatterPageType::foreword},
+        {"preface", FrontMatterPageType::preface},           {"acknowledg", FrontMatterPageType::acknowledgements},
+        {"introduction", FrontMatterPageType::introduction}, {"prologue", FrontMatterPageType::prologue},
+        {"epilogue", FrontMatterPageType::epilogue},         {"afterword", FrontMatterPageType::afterword},
+        {"author", FrontMatterPageType::aboutAuthor},        {"blank", FrontMatterPageType::blank},
     };
     const QString lower = title.toLower();
     for (const auto& [fragment, type] : fragments)
@@ -243,8 +236,8 @@ std::string researchBoardContent(const QList<ScrivenerScene>& documents) {
             text = text.left(cut) + QStringLiteral("…");
         }
         const QString note = text.isEmpty() ? document.title : document.title + QStringLiteral("\n\n") + text;
-        content.elements.emplace_back(newBoardId(), ElementType::text,
-                                      QPointF(80 + 274 * (i % 3), 80 + 184 * (i / 3)), QSizeF(250, 160), note);
+        content.elements.emplace_back(newBoardId(), ElementType::text, QPointF(80 + 274 * (i % 3), 80 + 184 * (i / 3)),
+                                      QSizeF(250, 160), note);
     }
     return content.serialize();
 }
@@ -252,17 +245,19 @@ std::string researchBoardContent(const QList<ScrivenerScene>& documents) {
 QString scrivenerResultMessage(const ScrivenerResult& r) {
     QStringList extras;
     if (r.frontMatterPages > 0)
-        extras.append(QStringLiteral("%1 front matter page%2")
-                          .arg(QString::number(r.frontMatterPages), r.frontMatterPages == 1 ? QString() : QStringLiteral("s")));
+        extras.append(
+            QStringLiteral("%1 front matter page%2")
+                .arg(QString::number(r.frontMatterPages), r.frontMatterPages == 1 ? QString() : QStringLiteral("s")));
     if (r.researchBoard) extras.append(QStringLiteral("a research board"));
-    const QString also = extras.isEmpty() ? QString() : QStringLiteral(" Also imported %1.").arg(extras.join(QStringLiteral(" and ")));
+    const QString also =
+        extras.isEmpty() ? QString() : QStringLiteral(" Also imported %1.").arg(extras.join(QStringLiteral(" and ")));
     if (r.failures.isEmpty())
         return QStringLiteral("Imported %1 — %2 chapters, %3 scenes.%4")
             .arg(quoted(r.bookTitle), QString::number(r.chapters), QString::number(r.successes), also);
     return QStringLiteral("Imported %1 — %2 of %3 scenes succeeded.%4 %5 %6 failed: %7.")
         .arg(quoted(r.bookTitle), QString::number(r.successes), QString::number(r.totalScenes), also,
-             QString::number(r.failures.size()), r.failures.size() == 1 ? QStringLiteral("item") : QStringLiteral("items"),
-             failureList(r.failures));
+             QString::number(r.failures.size()),
+             r.failures.size() == 1 ? QStringLiteral("item") : QStringLiteral("items"), failureList(r.failures));
 }
 
 QCoro::Task<ImportRunOutcome> runScrivenerImport(ImportServices services, ScrivenerProject project,

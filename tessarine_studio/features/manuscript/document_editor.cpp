@@ -69,7 +69,8 @@ void DocumentEditor::setDistractionFree(bool on) {
     if (!distractionFree_) return;
     const QColor ink = on ? TessarineColors::inkBlack : TessarineColors::softInk;
     distractionFree_->setIcon(tessarine_icons::icon(on ? "fullscreen_exit" : "fullscreen", 18, ink, ink));
-    distractionFree_->setToolTip(on ? QStringLiteral("Exit distraction-free") : QStringLiteral("Distraction-free mode"));
+    distractionFree_->setToolTip(on ? QStringLiteral("Exit distraction-free")
+                                    : QStringLiteral("Distraction-free mode"));
     distractionFree_->setProperty("distractionFree", on);
 }
 
@@ -134,7 +135,8 @@ DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices s
     sheet_ = new QFrame(backdrop);
     sheet_->setObjectName(QStringLiteral("manuscriptSheet"));
     sheet_->setMaximumWidth(950);
-    sheet_->setStyleSheet(QStringLiteral("#manuscriptSheet { background: #FFFFFF; border: 1px solid #DADAE6; border-radius: 8px; }"));
+    sheet_->setStyleSheet(
+        QStringLiteral("#manuscriptSheet { background: #FFFFFF; border: 1px solid #DADAE6; border-radius: 8px; }"));
     sheetLayout_ = new QVBoxLayout(sheet_);
     sheetLayout_->setContentsMargins(24, 12, 24, 24);
     sheetLayout_->setAlignment(Qt::AlignTop);
@@ -149,9 +151,10 @@ DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices s
     auto* status = new QFrame(this);
     status->setObjectName(QStringLiteral("manuscriptStatus"));
     status->setFixedHeight(32);
-    status->setStyleSheet(QStringLiteral("#manuscriptStatus { background: #1E2140; border-top: 1px solid #34385E; }"
-                                         "#manuscriptStatus QLabel { color: #E8E8F2; }"
-                                         "#manuscriptStatus QLabel#lastSaved { color: #9A9CB8; }"));
+    status->setStyleSheet(
+        QStringLiteral("#manuscriptStatus { background: #1E2140; border-top: 1px solid #34385E; }"
+                       "#manuscriptStatus QLabel { color: #E8E8F2; }"
+                       "#manuscriptStatus QLabel#lastSaved { color: #9A9CB8; }"));
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(12, 0, 12, 0);
     words_ = new QLabel(status);
@@ -176,7 +179,6 @@ DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices s
     statusLayout->addSpacing(6);
     statusLayout->addWidget(statusText_);
     column->addWidget(status);
-
 
     connect(state_.get(), &DocumentEditorState::changed, this, [this] { refreshStatus(); });
     connect(state_.get(), &DocumentEditorState::focusedSceneChanged, this, [this] { followFocusedScene(); });
@@ -233,7 +235,8 @@ rte::RichController& DocumentEditor::toolbarController() {
 void DocumentEditor::buildPage() {
     const DocumentEditorConfig& config = state_->config();
     if (!config.sceneId && config.chapter) {
-        auto* header = new QLabel(QStringLiteral("%1. %2").arg(config.chapter->number).arg(config.chapter->title), sheet_);
+        auto* header =
+            new QLabel(QStringLiteral("%1. %2").arg(config.chapter->number).arg(config.chapter->title), sheet_);
         header->setObjectName(QStringLiteral("chapterHeader"));
         header->setAlignment(Qt::AlignCenter);
         header->setFixedHeight(80);
@@ -273,8 +276,7 @@ void DocumentEditor::buildPage() {
         rte::RichEditor* editor = nullptr;
         if (RichSpellChecker* checker = state_->spellCheckerFor(scene.id))
             editor = new SpellCheckedRichEditor(*controller, editorConfig, checker, block);
-        else
-            editor = new rte::RichEditor(*controller, editorConfig, block);
+        else editor = new rte::RichEditor(*controller, editorConfig, block);
         editor->setObjectName(QStringLiteral("sceneEditor"));
         editor->setFrameShape(QFrame::NoFrame);
         editor->installEventFilter(this);

@@ -296,10 +296,8 @@ void DocumentEditorState::installContent(const SceneId& id, const std::optional<
         if (!self || closed_) return;
         ++trackChangesRevision_;
         Q_EMIT trackChangesRevisionChanged();
-        if (highlight)
-            selectAndScrollToAnchor(highlight->first, highlight->second, id);
-        else if (config_.sceneId)
-            Q_EMIT scrollToSceneRequested(id);
+        if (highlight) selectAndScrollToAnchor(highlight->first, highlight->second, id);
+        else if (config_.sceneId) Q_EMIT scrollToSceneRequested(id);
     });
 }
 
@@ -454,7 +452,8 @@ QCoro::Task<void> DocumentEditorState::flushDirtyScenes(std::chrono::millisecond
     const std::set<SceneId> snapshot = dirty_;
     for (const SceneId& id : snapshot) (void)saveScene(id);
     while (self && !closed_ && !saving_.empty()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         (void)(co_await SignalOrTimeout(this, &DocumentEditorState::savesSettled, left));
     }
@@ -563,7 +562,8 @@ void DocumentEditorState::selectAndScrollToAnchor(int offset, int length, std::o
     Q_EMIT focusRequested(*id);
 }
 
-void DocumentEditorState::setPendingHighlight(const SceneId& sceneId, std::optional<int> offset, std::optional<int> length) {
+void DocumentEditorState::setPendingHighlight(const SceneId& sceneId, std::optional<int> offset,
+                                              std::optional<int> length) {
     pendingHighlight_ = PendingHighlight{sceneId, offset, length};
 }
 

@@ -28,7 +28,7 @@
 namespace rich_text_editor {
 class RichController;
 struct DocChange;
-}
+}  // namespace rich_text_editor
 
 namespace tessarine_client {
 struct Chapter;
@@ -69,8 +69,7 @@ struct ManuscriptServices {
     std::function<QCoro::Task<std::optional<QString>>(SceneId, bool fresh)> loadSceneContent;
     // Saves online, or queues offline when the studio is offline; throws on failure. Gives the
     // time the server recorded, or none.
-    std::function<QCoro::Task<std::optional<QDateTime>>(SceneId, QString json, int words, int wordDiff,
-                                                        int characters)>
+    std::function<QCoro::Task<std::optional<QDateTime>>(SceneId, QString json, int words, int wordDiff, int characters)>
         saveSceneContent;
     // Writes the save into the offline queue on disk at once (a server that does not answer).
     std::function<void(SceneId, QString json, int words, int wordDiff, int characters)> queueSceneContent;

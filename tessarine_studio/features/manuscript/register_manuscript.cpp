@@ -99,7 +99,8 @@ TabContent buildDocumentTab(ProviderContainer& container, const TabContentReques
     // The toolbar's controls read their texts from an ancestor while they are built, and a tab's
     // content is built before the workspace places it: the editor grows up in a host that has them.
     auto* host = new QWidget;
-    rich_text_editor::installRichLocalizations(host, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+    rich_text_editor::installRichLocalizations(
+        host, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
     auto* column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
     DocumentEditor* editor = makeDocumentEditor(container, std::move(config), {}, host).release();

@@ -22,7 +22,8 @@ std::vector<SpellRange> movedThroughEdit(const std::vector<SpellRange>& ranges, 
     qsizetype prefix = 0;
     while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
     qsizetype suffix = 0;
-    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
     const int oldEnd = int(before.size() - suffix);
     const int newEnd = int(after.size() - suffix);
     std::vector<SpellRange> moved;
@@ -147,14 +148,13 @@ bool RichSpellChecker::applyCorrection(const SpellRange& range, const QString& w
 std::vector<rte::TextSpan> RichSpellChecker::buildSpan(const rte::TextSpanRequest& request) const {
     const rte::TextStyle runStyle = request.style ? *request.style : rte::TextStyle{};
     const auto plain = [&] { return std::vector<rte::TextSpan>{{request.text, runStyle, request.hasRecognizer}}; };
-    if (pending_ || !underlinesEnabled_ || errors_.empty() || request.text.isEmpty() || !request.node)
-        return plain();
+    if (pending_ || !underlinesEnabled_ || errors_.empty() || request.text.isEmpty() || !request.node) return plain();
     const int length = int(request.text.size());
     const int s = request.node->documentOffset() + request.offset;
     const int e = s + length;
     // Errors are in text order: the first that may overlap is the first ending after s.
-    auto first = std::lower_bound(errors_.begin(), errors_.end(), s,
-                                  [](const SpellRange& r, int at) { return r.end() <= at; });
+    auto first =
+        std::lower_bound(errors_.begin(), errors_.end(), s, [](const SpellRange& r, int at) { return r.end() <= at; });
     std::vector<int> cuts{0, length};
     for (auto it = first; it != errors_.end() && it->start < e; ++it) {
         if (it->end() <= s) continue;
@@ -175,7 +175,8 @@ std::vector<rte::TextSpan> RichSpellChecker::buildSpan(const rte::TextSpanReques
                 break;
             }
         }
-        pieces.push_back({request.text.mid(a, b - a), underlined ? errorStyle(runStyle) : runStyle, request.hasRecognizer});
+        pieces.push_back(
+            {request.text.mid(a, b - a), underlined ? errorStyle(runStyle) : runStyle, request.hasRecognizer});
     }
     return pieces;
 }

@@ -34,7 +34,8 @@ std::optional<QString> firstWorldNodeId(const QString& value) {
         const rte::Json list = rte::Json::parse(trimmed.toStdString(), nullptr, false);
         if (list.is_array())
             for (const rte::Json& id : list)
-                if (id.is_string() && !id.get<std::string>().empty()) return QString::fromStdString(id.get<std::string>());
+                if (id.is_string() && !id.get<std::string>().empty())
+                    return QString::fromStdString(id.get<std::string>());
         return std::nullopt;
     }
     if (trimmed.isEmpty()) return std::nullopt;
@@ -76,9 +77,11 @@ rte::RichEditorConfig sceneEditorConfig(rte::RichController& controller, const S
 
     rte::RichController* c = &controller;
     const bool readOnly = hooks.readOnly;
-    config.onKeyPressed = [c, readOnly](const QKeyEvent& event, const rte::Node*) -> std::optional<rte::KeyEventResult> {
+    config.onKeyPressed = [c, readOnly](const QKeyEvent& event,
+                                        const rte::Node*) -> std::optional<rte::KeyEventResult> {
         const bool release = event.type() == QEvent::KeyRelease;
-        if (handleSceneTabKey(*c, event.key(), event.modifiers(), release, readOnly)) return rte::KeyEventResult::Handled;
+        if (handleSceneTabKey(*c, event.key(), event.modifiers(), release, readOnly))
+            return rte::KeyEventResult::Handled;
         return std::nullopt;  // the editor's own handling
     };
 
@@ -115,8 +118,9 @@ rte::RichEditorConfig sceneEditorConfig(rte::RichController& controller, const S
 
     const auto openWorldNode = hooks.openWorldNode;
     const auto showFootnote = hooks.showFootnote;
-    config.customRecognizerBuilder = [openWorldNode, showFootnote](const rte::Attribute& a,
-                                                                  const rte::RichText&) -> std::optional<rte::TapRecognizer> {
+    config.customRecognizerBuilder = [openWorldNode, showFootnote](
+                                         const rte::Attribute& a,
+                                         const rte::RichText&) -> std::optional<rte::TapRecognizer> {
         const auto value = textValue(a);
         if (!value) return std::nullopt;
         if (a.key() == "worldNode") {

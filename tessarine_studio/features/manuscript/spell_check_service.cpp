@@ -136,9 +136,8 @@ std::vector<PreferenceOffer>& preferenceOffers() {
 // ---- dictionary ----
 
 DictionarySpellChecker& DictionarySpellChecker::instance() {
-    static DictionarySpellChecker checker(appAssetPath(QStringLiteral("dictionaries/en_words.txt")), [] {
-        return spellPreferenceStore();
-    });
+    static DictionarySpellChecker checker(appAssetPath(QStringLiteral("dictionaries/en_words.txt")),
+                                          [] { return spellPreferenceStore(); });
     return checker;
 }
 
@@ -273,7 +272,8 @@ QCoro::Task<void> DictionarySpellChecker::learnWord(QString word) {
     try {
         if (PreferenceStore* store = preferences_ ? preferences_() : nullptr) {
             const QJsonDocument json(QJsonArray::fromStringList(learnedOrder_));
-            store->setString(QString::fromLatin1(kLearnedWordsKey), QString::fromUtf8(json.toJson(QJsonDocument::Compact)));
+            store->setString(QString::fromLatin1(kLearnedWordsKey),
+                             QString::fromUtf8(json.toJson(QJsonDocument::Compact)));
         }
     } catch (...) {
         // Learned for this run only.

@@ -70,8 +70,8 @@ void SpellcheckPanel::attach(DocumentEditorState* editor) {
     disconnect(editorConnection_);
     editor_ = editor;
     if (editor)
-        editorConnection_ = connect(editor, &DocumentEditorState::activeSpellCheckerChanged, this,
-                                    [this] { followChecker(); });
+        editorConnection_ =
+            connect(editor, &DocumentEditorState::activeSpellCheckerChanged, this, [this] { followChecker(); });
     followChecker();
 }
 
@@ -119,7 +119,8 @@ void SpellcheckPanel::rebuild() {
         centred(QStringLiteral("No spelling errors found."));
         return;
     }
-    for (const SpellRange& range : checker_->errors()) body_->addWidget(makeCard(range, checker_->wordFor(range).value_or(QString())));
+    for (const SpellRange& range : checker_->errors())
+        body_->addWidget(makeCard(range, checker_->wordFor(range).value_or(QString())));
 }
 
 QWidget* SpellcheckPanel::makeCard(const SpellRange& range, const QString& word) {
@@ -182,7 +183,8 @@ QCoro::Task<void> SpellcheckPanel::loadSuggestions(QPointer<QWidget> row, QStrin
         auto* chip = new QPushButton(suggestion, row);
         chip->setObjectName(QStringLiteral("suggestion"));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral("QPushButton { color: #1B5E20; background: #E8F5E9; border-radius: 10px; padding: 2px 10px; }"));
+        chip->setStyleSheet(QStringLiteral(
+            "QPushButton { color: #1B5E20; background: #E8F5E9; border-radius: 10px; padding: 2px 10px; }"));
         connect(chip, &QPushButton::clicked, this, [checker, range, word, suggestion] {
             if (checker) checker->applyCorrection(range, word, suggestion);
         });

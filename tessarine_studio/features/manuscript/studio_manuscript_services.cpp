@@ -161,11 +161,11 @@ std::unique_ptr<DocumentEditor> makeDocumentEditor(ProviderContainer& container,
     }
     // Whoever ends the run saves this editor first.
     std::weak_ptr<OpenEditors> editors = container.read(openEditorsProvider);
-    const int key = editors.lock()->add({[self] { return self && self->hasUnsavedChanges(); },
-                                         [self] { return flushEditor(self); },
-                                         [self] {
-                                             if (self) self->state().queueUnsaved();
-                                         }});
+    const int key =
+        editors.lock()->add({[self] { return self && self->hasUnsavedChanges(); }, [self] { return flushEditor(self); },
+                             [self] {
+                                 if (self) self->state().queueUnsaved();
+                             }});
     QObject::connect(editor.get(), &QObject::destroyed, [editors, key] {
         if (const auto registry = editors.lock()) registry->remove(key);
     });

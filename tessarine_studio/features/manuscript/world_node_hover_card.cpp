@@ -29,17 +29,28 @@ namespace rte = rich_text_editor;
 namespace {
 
 constexpr WorldNodeKindLook kHoverKinds[] = {
-    {"Folder", "folder", 0xFFD8B56A},           {"Character", "person", 0xFF5BA4E6},
-    {"Location", "location_on", 0xFF5BC97D},    {"Language", "language", 0xFF9B8CEA},
-    {"Religion", "church", 0xFFB99CE6},         {"Education", "school", 0xFFE6B964},
-    {"Food", "restaurant", 0xFFE89B5B},         {"Species", "category", 0xFF4FC9C0},
-    {"Time", "schedule", 0xFF8FA8C4},           {"Historical Event", "history", 0xFFC9A05B},
-    {"Magic", "auto_stories", 0xFFC07BE6},      {"Weapon", "gavel", 0xFFE67B7B},
-    {"Armor", "shield", 0xFF7BA8E6},            {"Business", "business", 0xFF8FA8B5},
-    {"Transportation", "directions_car", 0xFF5BC2E6}, {"Commerce", "shopping_cart", 0xFF6BC98A},
-    {"War", "military_tech", 0xFFD85B5B},       {"Government", "account_balance", 0xFF7B92E6},
-    {"Flora", "grass", 0xFF7BC95B},             {"Fauna", "pets", 0xFFCC9966},
-    {"Culture", "theater_comedy", 0xFFE67BB5},  {"Sport", "sports_basketball", 0xFFE6A65B},
+    {"Folder", "folder", 0xFFD8B56A},
+    {"Character", "person", 0xFF5BA4E6},
+    {"Location", "location_on", 0xFF5BC97D},
+    {"Language", "language", 0xFF9B8CEA},
+    {"Religion", "church", 0xFFB99CE6},
+    {"Education", "school", 0xFFE6B964},
+    {"Food", "restaurant", 0xFFE89B5B},
+    {"Species", "category", 0xFF4FC9C0},
+    {"Time", "schedule", 0xFF8FA8C4},
+    {"Historical Event", "history", 0xFFC9A05B},
+    {"Magic", "auto_stories", 0xFFC07BE6},
+    {"Weapon", "gavel", 0xFFE67B7B},
+    {"Armor", "shield", 0xFF7BA8E6},
+    {"Business", "business", 0xFF8FA8B5},
+    {"Transportation", "directions_car", 0xFF5BC2E6},
+    {"Commerce", "shopping_cart", 0xFF6BC98A},
+    {"War", "military_tech", 0xFFD85B5B},
+    {"Government", "account_balance", 0xFF7B92E6},
+    {"Flora", "grass", 0xFF7BC95B},
+    {"Fauna", "pets", 0xFFCC9966},
+    {"Culture", "theater_comedy", 0xFFE67BB5},
+    {"Sport", "sports_basketball", 0xFFE6A65B},
 };
 
 // The card's frame: a rounded, nearly opaque white panel with a soft shadow.
@@ -49,8 +60,9 @@ public:
         : QWidget(parent), entered_(std::move(entered)), left_(std::move(left)) {
         setObjectName(QStringLiteral("worldNodeHoverCard"));
         setAttribute(Qt::WA_StyledBackground, true);
-        setStyleSheet(QStringLiteral("QWidget#worldNodeHoverCard { background: rgba(255,255,255,220); border: 1px solid rgba(0,0,0,20);"
-                                     " border-radius: 16px; } QLabel { color: #26294D; background: transparent; }"));
+        setStyleSheet(QStringLiteral(
+            "QWidget#worldNodeHoverCard { background: rgba(255,255,255,220); border: 1px solid rgba(0,0,0,20);"
+            " border-radius: 16px; } QLabel { color: #26294D; background: transparent; }"));
         auto* shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(24);
         shadow->setOffset(0, 8);
@@ -67,7 +79,8 @@ private:
     std::function<void()> left_;
 };
 
-QLabel* hoverText(const QString& s, QWidget* parent, int px, bool bold = false, const QColor& colour = QColor(0x26, 0x29, 0x4D)) {
+QLabel* hoverText(const QString& s, QWidget* parent, int px, bool bold = false,
+                  const QColor& colour = QColor(0x26, 0x29, 0x4D)) {
     auto* l = new QLabel(s, parent);
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
@@ -156,7 +169,10 @@ void WorldNodeHoverPanel::rebuild() {
     tile->setFixedSize(34, 34);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(materialIcon(QString::fromLatin1(kind.icon), 18, colour).pixmap(18, 18));
-    tile->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,36); border-radius: 8px;").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    tile->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,36); border-radius: 8px;")
+                            .arg(colour.red())
+                            .arg(colour.green())
+                            .arg(colour.blue()));
     header->addWidget(tile);
     auto* names = new QVBoxLayout;
     QLabel* name = hoverText(node.name, host, 16, true);
@@ -166,7 +182,8 @@ void WorldNodeHoverPanel::rebuild() {
     header->addLayout(names, 1);
     body_->addLayout(header);
     for (const auto& [label, value] : populatedFields(node.extraFields, node.templateId, templates_)) {
-        auto* line = new QLabel(QStringLiteral("<b>%1:</b> %2").arg(label.toHtmlEscaped(), value.toHtmlEscaped()), host);
+        auto* line =
+            new QLabel(QStringLiteral("<b>%1:</b> %2").arg(label.toHtmlEscaped(), value.toHtmlEscaped()), host);
         line->setObjectName(QStringLiteral("hoverField"));
         line->setWordWrap(true);
         body_->addWidget(line);
@@ -177,7 +194,9 @@ void WorldNodeHoverPanel::rebuild() {
         for (const QString& tag : node.tags) {
             QLabel* chip = hoverText(tag, host, 11, false, colour.darker(130));
             chip->setWordWrap(false);
-            chip->setStyleSheet(chip->styleSheet() + QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 1px 6px;").arg(colour.name()));
+            chip->setStyleSheet(
+                chip->styleSheet() +
+                QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 1px 6px;").arg(colour.name()));
             tags->addWidget(chip);
         }
         tags->addStretch(1);
@@ -209,28 +228,31 @@ void WorldNodeHover::attachViews() {
 
 bool WorldNodeHover::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Control) {
-            const bool held = event->type() == QEvent::KeyPress;
-            if (held != controlPressed_) {
-                controlPressed_ = held;
-                if (!held) hide();
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Control) {
+                const bool held = event->type() == QEvent::KeyPress;
+                if (held != controlPressed_) {
+                    controlPressed_ = held;
+                    if (!held) hide();
+                }
             }
+            break;
         }
-        break;
-    }
-    case QEvent::MouseMove:
-        if (auto* viewport = qobject_cast<QWidget*>(watched))
-            if (auto* view = qobject_cast<rte::RichEditor*>(viewport->parentWidget()); view && view->viewport() == viewport)
-                hoverAt(view, static_cast<QMouseEvent*>(event)->position().toPoint());
-        break;
-    case QEvent::Leave:
-        if (auto* viewport = qobject_cast<QWidget*>(watched); viewport && qobject_cast<rte::RichEditor*>(viewport->parentWidget()))
-            scheduleHide();
-        break;
-    default: break;
+        case QEvent::MouseMove:
+            if (auto* viewport = qobject_cast<QWidget*>(watched))
+                if (auto* view = qobject_cast<rte::RichEditor*>(viewport->parentWidget());
+                    view && view->viewport() == viewport)
+                    hoverAt(view, static_cast<QMouseEvent*>(event)->position().toPoint());
+            break;
+        case QEvent::Leave:
+            if (auto* viewport = qobject_cast<QWidget*>(watched);
+                viewport && qobject_cast<rte::RichEditor*>(viewport->parentWidget()))
+                scheduleHide();
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -276,17 +298,26 @@ void WorldNodeHover::show(const QString& value, QRect anchor) {
     const double width = hoverCardWidth(overlay);
     const double maxHeight = hoverCardMaxHeight(overlay);
     QPointer<WorldNodeHover> self(this);
-    auto* card = new HoverCardFrameView([self] { if (self) self->dismissal_.stop(); }, [self] { if (self) self->scheduleHide(); }, &editor_);
+    auto* card = new HoverCardFrameView(
+        [self] {
+            if (self) self->dismissal_.stop();
+        },
+        [self] {
+            if (self) self->scheduleHide();
+        },
+        &editor_);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     const auto nodes = services_.nodes ? services_.nodes(decodeWorldNodeIds(value)) : std::vector<HoverNode>{};
     if (!nodes.empty())
-        column->addWidget(new WorldNodeHoverPanel(nodes, services_.templates ? services_.templates() : std::vector<NodeTemplate>{},
-                                                  [self](const QString& id) {
-                                                      if (!self) return;
-                                                      self->hide();
-                                                      if (self->services_.openNode) self->services_.openNode(id);
-                                                  }, card));
+        column->addWidget(new WorldNodeHoverPanel(
+            nodes, services_.templates ? services_.templates() : std::vector<NodeTemplate>{},
+            [self](const QString& id) {
+                if (!self) return;
+                self->hide();
+                if (self->services_.openNode) self->services_.openNode(id);
+            },
+            card));
     card->setFixedWidth(int(width));
     card->setMaximumHeight(int(maxHeight));
     card->adjustSize();

@@ -32,7 +32,7 @@ class DocumentEditor;
 struct HoverNode {
     QString id;
     QString name;
-    int type = 0;  // the world node kind's index
+    int type = 0;   // the world node kind's index
     QString notes;  // plain text
     QStringList tags;
     std::optional<QString> templateId;

@@ -35,7 +35,8 @@ rte::Delta mentionAnnotationDelta(const QString& text, int limit, const std::vec
     return out;
 }
 
-WorldNodeMentionScanner::WorldNodeMentionScanner(DocumentEditorState& state, MentionScanServices services, QObject* parent)
+WorldNodeMentionScanner::WorldNodeMentionScanner(DocumentEditorState& state, MentionScanServices services,
+                                                 QObject* parent)
     : QObject(parent), state_(state), services_(std::move(services)) {
     if (!services_.inCurrentProject) services_.inCurrentProject = [](const SceneId&) { return true; };
     connect(&state_, &DocumentEditorState::sceneInstalled, this, [this](const SceneId& id) {

@@ -21,7 +21,7 @@
 namespace rich_text_editor {
 class Delta;
 class Document;
-}
+}  // namespace rich_text_editor
 
 namespace tessarine_studio {
 
@@ -34,14 +34,17 @@ struct MentionScanServices {
     // The project's world nodes, folders left out; none while they are not loaded.
     std::function<std::optional<std::vector<MentionNode>>(const QString& projectId)> nodes;
     // A scan's complete mention list; `changed` when its set of node ids differs from the last.
-    std::function<void(const SceneId&, const QString& projectId, const std::vector<WorldNodeMentionMatch>&, bool changed)> report;
+    std::function<void(const SceneId&, const QString& projectId, const std::vector<WorldNodeMentionMatch>&,
+                       bool changed)>
+        report;
     // Scenes of another author's book are not matched against this author's nodes.
     std::function<bool(const SceneId&)> inCurrentProject;
 };
 
 // The change that marks every mention and unmarks the rest of the text (line breaks untouched),
 // over a text of `limit` characters before its final newline.
-rich_text_editor::Delta mentionAnnotationDelta(const QString& text, int limit, const std::vector<WorldNodeMentionMatch>& matches);
+rich_text_editor::Delta mentionAnnotationDelta(const QString& text, int limit,
+                                               const std::vector<WorldNodeMentionMatch>& matches);
 
 class WorldNodeMentionScanner : public QObject {
     Q_OBJECT

@@ -28,21 +28,25 @@ namespace tessarine_studio {
 namespace tc = tessarine_client;
 
 const FutureProviderFamily<std::vector<tc::WorldNode>, OptionalId> mentionWorldNodesProvider{
-    "mentionWorldNodesProvider", [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<tc::WorldNode>> {
+    "mentionWorldNodesProvider",
+    [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<tc::WorldNode>> {
         if (!projectId) co_return {};
         const auto client = ref.read(clientProvider);
         const auto id = *projectId;
         auto list = co_await client->world.getAllNodes(id);
         co_return std::vector<tc::WorldNode>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 namespace {
 
-void flattenMentionInto(const std::vector<tc::WorldNode>& nodes, std::vector<const tc::WorldNode*>& out, std::set<tc::UuidValue>& seen) {
+void flattenMentionInto(const std::vector<tc::WorldNode>& nodes, std::vector<const tc::WorldNode*>& out,
+                        std::set<tc::UuidValue>& seen) {
     for (const tc::WorldNode& n : nodes) {
         if (!seen.insert(n.id).second) continue;
         out.push_back(&n);
-        if (n.children) flattenMentionInto(std::vector<tc::WorldNode>(n.children->begin(), n.children->end()), out, seen);
+        if (n.children)
+            flattenMentionInto(std::vector<tc::WorldNode>(n.children->begin(), n.children->end()), out, seen);
     }
 }
 
@@ -70,9 +74,12 @@ std::optional<QString> mentionCurrentProject() {
 
 MentionLinksMode mentionModeOf(WorldNodeLinksVisibility v) {
     switch (v) {
-    case WorldNodeLinksVisibility::off: return MentionLinksMode::off;
-    case WorldNodeLinksVisibility::whileControlPressed: return MentionLinksMode::whileControlPressed;
-    case WorldNodeLinksVisibility::always: break;
+        case WorldNodeLinksVisibility::off:
+            return MentionLinksMode::off;
+        case WorldNodeLinksVisibility::whileControlPressed:
+            return MentionLinksMode::whileControlPressed;
+        case WorldNodeLinksVisibility::always:
+            break;
     }
     return MentionLinksMode::always;
 }
@@ -88,13 +95,15 @@ HoverNode hoverNodeOfWorldNode(const tc::WorldNode& n) {
         for (const auto& t : *n.tags) h.tags << QString::fromStdString(t);
     if (n.templateId) h.templateId = QString::fromStdString(n.templateId->toString());
     if (n.extraFields)
-        for (const auto& [k, v] : *n.extraFields) h.extraFields.emplace_back(QString::fromStdString(k), QString::fromStdString(v));
+        for (const auto& [k, v] : *n.extraFields)
+            h.extraFields.emplace_back(QString::fromStdString(k), QString::fromStdString(v));
     return h;
 }
 
 class MentionSubscriptionKeeper : public QObject {
 public:
-    MentionSubscriptionKeeper(QObject* parent, std::vector<ProviderSubscription> subs) : QObject(parent), subs_(std::move(subs)) {}
+    MentionSubscriptionKeeper(QObject* parent, std::vector<ProviderSubscription> subs)
+        : QObject(parent), subs_(std::move(subs)) {}
 
 private:
     std::vector<ProviderSubscription> subs_;
@@ -119,11 +128,12 @@ std::vector<MentionNode> flattenMentionNodes(const std::vector<tc::WorldNode>& n
     return out;
 }
 
-void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& container, std::function<void(const QString&)> openNode,
-                             bool scanScenes) {
+void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& container,
+                             std::function<void(const QString&)> openNode, bool scanScenes) {
     ProviderContainer* c = &container;
     auto nodesOf = [c](const QString& projectId) -> const std::vector<tc::WorldNode>* {
-        const auto value = c->read(mentionWorldNodesProvider(OptionalId(tc::UuidValue::parse(projectId.toStdString()))));
+        const auto value =
+            c->read(mentionWorldNodesProvider(OptionalId(tc::UuidValue::parse(projectId.toStdString()))));
         return value.valueOrNull();
     };
     MentionScanServices s;
@@ -135,7 +145,8 @@ void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& containe
         return flattenMentionNodes(*nodes);
     };
     s.inCurrentProject = [scanScenes](const SceneId&) { return scanScenes; };
-    s.report = [c](const SceneId& sceneId, const QString& projectId, const std::vector<WorldNodeMentionMatch>& matches, bool changed) {
+    s.report = [c](const SceneId& sceneId, const QString& projectId, const std::vector<WorldNodeMentionMatch>& matches,
+                   bool changed) {
         tc::RecordList<tc::WorldNodeMention> list;
         const auto now = tc::DateTime::now().toUtc();
         const auto project = tc::UuidValue::parse(projectId.toStdString());
@@ -152,12 +163,13 @@ void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& containe
                 list.push_back(mention);
             }
         // A failed report is dropped: the next scan sends the whole list again.
-        launch(QStringLiteral("WorldNodeMentions"), [](ProviderContainer* c, SceneId sceneId, tc::RecordList<tc::WorldNodeMention> list,
-                                                       bool changed) -> QCoro::Task<void> {
-            const auto client = c->read(clientProvider);
-            co_await client->worldNodeMention.syncMentions(sceneId, list);
-            if (changed) c->invalidate(linkedWorldNodesProvider(OptionalId(sceneId)));
-        }(c, sceneId, list, changed));
+        launch(QStringLiteral("WorldNodeMentions"),
+               [](ProviderContainer* c, SceneId sceneId, tc::RecordList<tc::WorldNodeMention> list,
+                  bool changed) -> QCoro::Task<void> {
+                   const auto client = c->read(clientProvider);
+                   co_await client->worldNodeMention.syncMentions(sceneId, list);
+                   if (changed) c->invalidate(linkedWorldNodesProvider(OptionalId(sceneId)));
+               }(c, sceneId, list, changed));
     };
     auto* scanner = new WorldNodeMentionScanner(editor.state(), std::move(s), &editor);
 
@@ -204,16 +216,19 @@ void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& containe
     std::vector<ProviderSubscription> subs;
     QPointer<WorldNodeMentionScanner> scannerRef(scanner);
     QPointer<WorldNodeHover> hoverRef(hover);
-    subs.push_back(container.listen(worldNodeLinksVisibilityProvider, [scannerRef, hoverRef](const WorldNodeLinksVisibility*,
-                                                                                             const WorldNodeLinksVisibility& mode) {
-        if (scannerRef) scannerRef->modeChanged();
-        if (hoverRef && mode == WorldNodeLinksVisibility::off) hoverRef->hide();
-    }));
+    subs.push_back(
+        container.listen(worldNodeLinksVisibilityProvider,
+                         [scannerRef, hoverRef](const WorldNodeLinksVisibility*, const WorldNodeLinksVisibility& mode) {
+                             if (scannerRef) scannerRef->modeChanged();
+                             if (hoverRef && mode == WorldNodeLinksVisibility::off) hoverRef->hide();
+                         }));
     if (const auto project = mentionCurrentProject())
-        subs.push_back(container.listen(mentionWorldNodesProvider(OptionalId(tc::UuidValue::parse(project->toStdString()))),
-                                        [scannerRef](const auto*, const auto&) {
-                                            if (scannerRef) scannerRef->nodesChanged();
-                                        }, true));
+        subs.push_back(container.listen(
+            mentionWorldNodesProvider(OptionalId(tc::UuidValue::parse(project->toStdString()))),
+            [scannerRef](const auto*, const auto&) {
+                if (scannerRef) scannerRef->nodesChanged();
+            },
+            true));
     new MentionSubscriptionKeeper(&editor, std::move(subs));
 }
 

@@ -25,7 +25,7 @@ std::vector<MentionNode> flattenMentionNodes(const std::vector<tessarine_client:
 
 // `scanScenes`: whether the editor's scenes belong to the author's current project (the shared
 // book of another author does not).
-void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& container, std::function<void(const QString&)> openNode,
-                             bool scanScenes = true);
+void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& container,
+                             std::function<void(const QString&)> openNode, bool scanScenes = true);
 
 }  // namespace tessarine_studio

@@ -63,8 +63,9 @@ QCoro::Task<MindMap> MindMapActions::createMindMap(ProviderContainer& scope, Min
     const UuidValue projectId = map.projectId;
     if (online(scope)) {
         const auto client = scope.read(clientProvider);
-        const MindMap created = co_await onServer<MindMap>(
-            "creating mind map", [&]() -> QCoro::Task<MindMap> { co_return co_await client->mindMap.createMindMap(map); });
+        const MindMap created = co_await onServer<MindMap>("creating mind map", [&]() -> QCoro::Task<MindMap> {
+            co_return co_await client->mindMap.createMindMap(map);
+        });
         // Its tab opens now; the server's notice of the new map is this client's own.
         scope.read(recordWriteServicesProvider).markSelfSaved(scope, created.id);
         AppEvent::fire(scope, std::make_shared<MindMapCreatedEvent>(created));
@@ -79,7 +80,9 @@ QCoro::Task<MindMap> MindMapActions::createMindMap(ProviderContainer& scope, Min
     Json withoutId = json;
     withoutId.erase("id");
     enqueueRecordWrite(scope, "create_mind_map", OpType::createMindMap,
-                       Json{{"tempId", tempId}, {"projectId", projectId.toString()}, {"mindMapJson", tessarine_client::dumpJson(withoutId)}});
+                       Json{{"tempId", tempId},
+                            {"projectId", projectId.toString()},
+                            {"mindMapJson", tessarine_client::dumpJson(withoutId)}});
     refresh(scope, projectId);
     co_return local;
 }
@@ -89,8 +92,9 @@ QCoro::Task<MindMap> MindMapActions::updateMindMap(ProviderContainer& scope, Min
     scope.read(recordWriteServicesProvider).markSelfSaved(scope, map.id);
     if (online(scope)) {
         const auto client = scope.read(clientProvider);
-        const MindMap saved = co_await onServer<MindMap>(
-            "updating mind map", [&]() -> QCoro::Task<MindMap> { co_return co_await client->mindMap.updateMindMap(map); });
+        const MindMap saved = co_await onServer<MindMap>("updating mind map", [&]() -> QCoro::Task<MindMap> {
+            co_return co_await client->mindMap.updateMindMap(map);
+        });
         AppEvent::fire(scope, std::make_shared<MindMapUpdatedEvent>(saved));
         refresh(scope, projectId);
         co_return saved;
@@ -98,7 +102,9 @@ QCoro::Task<MindMap> MindMapActions::updateMindMap(ProviderContainer& scope, Min
     const Json json = map.toJson();
     patchList(scope, projectId, ListChange::update(json));
     enqueueRecordWrite(scope, "update_mind_map", OpType::updateMindMap,
-                       Json{{"id", map.id.toString()}, {"projectId", projectId.toString()}, {"mindMapJson", tessarine_client::dumpJson(json)}});
+                       Json{{"id", map.id.toString()},
+                            {"projectId", projectId.toString()},
+                            {"mindMapJson", tessarine_client::dumpJson(json)}});
     refresh(scope, projectId);
     co_return map;
 }
@@ -117,7 +123,8 @@ QCoro::Task<void> MindMapActions::deleteMindMap(ProviderContainer& scope, MindMa
         co_return;
     }
     patchList(scope, projectId, ListChange::remove({map.id.toString()}));
-    enqueueRecordWrite(scope, "delete_mind_map", OpType::deleteMindMap, Json{{"id", map.id.toString()}, {"projectId", projectId.toString()}});
+    enqueueRecordWrite(scope, "delete_mind_map", OpType::deleteMindMap,
+                       Json{{"id", map.id.toString()}, {"projectId", projectId.toString()}});
     refresh(scope, projectId);
 }
 

@@ -27,9 +27,11 @@ extern const NotifierProvider<MindMapAutoSaveNotifier> mindMapAutoSaveProvider;
 class MindMapActions {
 public:
     // The server's map, or offline the local one under a new temporary id.
-    static QCoro::Task<tessarine_client::MindMap> createMindMap(ProviderContainer& scope, tessarine_client::MindMap map);
+    static QCoro::Task<tessarine_client::MindMap> createMindMap(ProviderContainer& scope,
+                                                                tessarine_client::MindMap map);
     // The server's map, or offline the map unchanged.
-    static QCoro::Task<tessarine_client::MindMap> updateMindMap(ProviderContainer& scope, tessarine_client::MindMap map);
+    static QCoro::Task<tessarine_client::MindMap> updateMindMap(ProviderContainer& scope,
+                                                                tessarine_client::MindMap map);
     static QCoro::Task<void> deleteMindMap(ProviderContainer& scope, tessarine_client::MindMap map);
 };
 

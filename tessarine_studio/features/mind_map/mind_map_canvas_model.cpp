@@ -32,37 +32,44 @@ MindMapKeyAction mindMapKeyAction(int key, int modifiers, bool editing, bool has
     using C = MindMapKeyCommand;
     auto is = [](C c) { return MindMapKeyAction{c, {}}; };
     switch (key) {
-    case Qt::Key_Tab:
-        return plain && hasSelection ? is(C::addChild) : is(C::none);
-    case Qt::Key_Escape:
-        return plain ? is(C::escape) : is(C::none);
-    case Qt::Key_Delete:
-        // While typing, Delete edits the text.
-        return plain && hasSelection && !editing ? is(C::deleteNode) : is(C::none);
-    case Qt::Key_Space:
-        return plain && !editing && hasSelection && selectedHasChildren ? is(C::toggleCollapse) : is(C::none);
-    case Qt::Key_F: return ctrl ? is(C::openSearch) : is(C::none);
-    case Qt::Key_Z: return ctrl ? is(C::undo) : ctrlShift ? is(C::redo) : is(C::none);
-    case Qt::Key_Y: return ctrl ? is(C::redo) : is(C::none);
-    case Qt::Key_L: return ctrl ? is(C::toggleLink) : is(C::none);
-    case Qt::Key_Equal: return ctrl ? is(C::zoomIn) : is(C::none);
-    case Qt::Key_Minus: return ctrl ? is(C::zoomOut) : is(C::none);
-    case Qt::Key_0: return ctrl ? is(C::fit) : is(C::none);
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        // While typing, the arrows move the text cursor.
-        if (editing || !(plain || shift)) return is(C::none);
-        const double step = shift ? 40 : 8;
-        const QPointF d = key == Qt::Key_Left ? QPointF(-step, 0)
-                          : key == Qt::Key_Right ? QPointF(step, 0)
-                          : key == Qt::Key_Up    ? QPointF(0, -step)
-                                                 : QPointF(0, step);
-        return MindMapKeyAction{C::nudge, d};
-    }
-    default:
-        return is(C::none);
+        case Qt::Key_Tab:
+            return plain && hasSelection ? is(C::addChild) : is(C::none);
+        case Qt::Key_Escape:
+            return plain ? is(C::escape) : is(C::none);
+        case Qt::Key_Delete:
+            // While typing, Delete edits the text.
+            return plain && hasSelection && !editing ? is(C::deleteNode) : is(C::none);
+        case Qt::Key_Space:
+            return plain && !editing && hasSelection && selectedHasChildren ? is(C::toggleCollapse) : is(C::none);
+        case Qt::Key_F:
+            return ctrl ? is(C::openSearch) : is(C::none);
+        case Qt::Key_Z:
+            return ctrl ? is(C::undo) : ctrlShift ? is(C::redo) : is(C::none);
+        case Qt::Key_Y:
+            return ctrl ? is(C::redo) : is(C::none);
+        case Qt::Key_L:
+            return ctrl ? is(C::toggleLink) : is(C::none);
+        case Qt::Key_Equal:
+            return ctrl ? is(C::zoomIn) : is(C::none);
+        case Qt::Key_Minus:
+            return ctrl ? is(C::zoomOut) : is(C::none);
+        case Qt::Key_0:
+            return ctrl ? is(C::fit) : is(C::none);
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // While typing, the arrows move the text cursor.
+            if (editing || !(plain || shift)) return is(C::none);
+            const double step = shift ? 40 : 8;
+            const QPointF d = key == Qt::Key_Left    ? QPointF(-step, 0)
+                              : key == Qt::Key_Right ? QPointF(step, 0)
+                              : key == Qt::Key_Up    ? QPointF(0, -step)
+                                                     : QPointF(0, step);
+            return MindMapKeyAction{C::nudge, d};
+        }
+        default:
+            return is(C::none);
     }
 }
 
@@ -81,10 +88,13 @@ bool MindMapCanvasModel::inMultiSelection(const QString& id) const {
 }
 
 bool MindMapCanvasModel::hasChildren(const QString& id) const {
-    return std::any_of(content_->links.begin(), content_->links.end(), [&](const MindMapLink& l) { return l.fromNodeId == id; });
+    return std::any_of(content_->links.begin(), content_->links.end(),
+                       [&](const MindMapLink& l) { return l.fromNodeId == id; });
 }
 
-int MindMapCanvasModel::descendantCount(const QString& id) const { return int(mindMapDescendants(*content_, id).size()); }
+int MindMapCanvasModel::descendantCount(const QString& id) const {
+    return int(mindMapDescendants(*content_, id).size());
+}
 
 const MindMapIdSet& MindMapCanvasModel::hiddenIds() const {
     if (!hidden_ || hiddenRevision_ != structure_) {
@@ -207,7 +217,9 @@ void MindMapCanvasModel::stopEditing() {
 std::optional<MindMapDeleteQuestion> MindMapCanvasModel::deleteQuestion(const QString& id) const {
     if (!find(id)) return std::nullopt;
     const auto k = mindMapSubtree(*content_, id).size();
-    if (k < 2) return MindMapDeleteQuestion{QStringLiteral("Delete node?"), QStringLiteral("This node will be removed from the mind map.")};
+    if (k < 2)
+        return MindMapDeleteQuestion{QStringLiteral("Delete node?"),
+                                     QStringLiteral("This node will be removed from the mind map.")};
     return MindMapDeleteQuestion{QStringLiteral("Delete branch?"),
                                  QStringLiteral("This node and its %1 child nodes will be removed.").arg(k - 1)};
 }
@@ -217,8 +229,9 @@ void MindMapCanvasModel::deleteNode(const QString& id) {
     const MindMapIdSet subtree = mindMapSubtree(*content_, id);
     mutate([&] {
         std::erase_if(content_->nodes, [&](const MindMapNode& n) { return subtree.contains(n.id); });
-        std::erase_if(content_->links,
-                      [&](const MindMapLink& l) { return subtree.contains(l.fromNodeId) || subtree.contains(l.toNodeId); });
+        std::erase_if(content_->links, [&](const MindMapLink& l) {
+            return subtree.contains(l.fromNodeId) || subtree.contains(l.toNodeId);
+        });
         if (selectedNodeId_ && subtree.contains(*selectedNodeId_)) selectedNodeId_.reset();
         if (editingNodeId_ && subtree.contains(*editingNodeId_)) editingNodeId_.reset();
         std::erase_if(selectedIds_, [&](const QString& s) { return subtree.contains(s); });
@@ -338,8 +351,9 @@ std::optional<MindMapOutlineNote> MindMapCanvasModel::branchOutline() const {
             for (auto it = kids->rbegin(); it != kids->rend(); ++it) stack.emplace_back(*it, depth + 1);
     }
     const QString trimmed = start->text.trimmed();
-    return MindMapOutlineNote{trimmed.isEmpty() ? QStringLiteral("Mind Map Outline") : trimmed + QStringLiteral(" Outline"),
-                              tessarine_client::dumpJson(ops)};
+    return MindMapOutlineNote{
+        trimmed.isEmpty() ? QStringLiteral("Mind Map Outline") : trimmed + QStringLiteral(" Outline"),
+        tessarine_client::dumpJson(ops)};
 }
 
 void MindMapCanvasModel::autoLayout() {
@@ -457,7 +471,8 @@ void MindMapCanvasModel::finishMarquee() {
     for (const auto& n : content_->nodes) {
         if (hidden.contains(n.id)) continue;
         const QRectF box = nodeBox(n);
-        if (box.left() < rect->right() && box.right() > rect->left() && box.top() < rect->bottom() && box.bottom() > rect->top())
+        if (box.left() < rect->right() && box.right() > rect->left() && box.top() < rect->bottom() &&
+            box.bottom() > rect->top())
             picked.push_back(n.id);
     }
     selectedIds_ = std::move(picked);

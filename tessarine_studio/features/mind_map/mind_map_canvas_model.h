@@ -78,8 +78,7 @@ public:
 
     // Edits `content` in place; it must outlive the model. `measure` gives a line of node text
     // its size (a fake in tests).
-    MindMapCanvasModel(MindMapContent& content, ChangeFn onChanged,
-                       MindMapTextMeasure measure = measureMindMapText);
+    MindMapCanvasModel(MindMapContent& content, ChangeFn onChanged, MindMapTextMeasure measure = measureMindMapText);
 
     MindMapContent& content() { return *content_; }
     const MindMapContent& content() const { return *content_; }

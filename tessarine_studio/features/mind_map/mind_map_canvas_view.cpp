@@ -50,7 +50,8 @@ constexpr MindMapNodeColor kSwatchOrder[] = {MindMapNodeColor::primary, MindMapN
 
 // ---- surface ----
 
-MindMapSurface::MindMapSurface(MindMapCanvasView& view) : PanZoomCanvas(&view), view_(view), nodeEditor_(new QLineEdit(this)) {
+MindMapSurface::MindMapSurface(MindMapCanvasView& view)
+    : PanZoomCanvas(&view), view_(view), nodeEditor_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("mindMapSurface"));
     setSceneSize(kMindMapSurface);
     setScaleLimits(kMindMapMinScale, kMindMapMaxScale);
@@ -62,7 +63,9 @@ MindMapSurface::MindMapSurface(MindMapCanvasView& view) : PanZoomCanvas(&view), 
     nodeEditor_->hide();
 }
 
-void MindMapSurface::paintViewBackground(QPainter& painter, const QRect& exposed) { painter.fillRect(exposed, kMidnight); }
+void MindMapSurface::paintViewBackground(QPainter& painter, const QRect& exposed) {
+    painter.fillRect(exposed, kMidnight);
+}
 
 void MindMapSurface::prepareScene(const QRectF&) {
     const auto& m = view_.model_;
@@ -125,11 +128,13 @@ bool MindMapSurface::event(QEvent* event) {
         const QRectF viewBox = mindMapNodeViewBox(*it, m.measure());
         QString tip;
         if (mindMapNodeIsLinked(*it) && mindMapEntityBadgeRect(viewBox).contains(scene)) {
-            tip = it->entityTitle ? QStringLiteral("Open %1").arg(*it->entityTitle) : QStringLiteral("Open linked entity");
+            tip = it->entityTitle ? QStringLiteral("Open %1").arg(*it->entityTitle)
+                                  : QStringLiteral("Open linked entity");
         } else if (m.hasChildren(it->id)) {
             const int count = it->collapsed ? m.descendantCount(it->id) : 0;
             if (mindMapCollapseBadgeRect(viewBox, count, it->collapsed).contains(scene))
-                tip = it->collapsed ? QStringLiteral("Expand (%1 hidden)  (Space)").arg(count) : QStringLiteral("Collapse  (Space)");
+                tip = it->collapsed ? QStringLiteral("Expand (%1 hidden)  (Space)").arg(count)
+                                    : QStringLiteral("Collapse  (Space)");
         }
         if (!tip.isEmpty()) {
             QToolTip::showText(help->globalPos(), tip, this);
@@ -197,24 +202,24 @@ void MindMapSurface::mouseMoveEvent(QMouseEvent* event) {
     const QPointF delta = pos - lastPos_;
     if (!moved_ && (pos - pressPos_).manhattanLength() >= 3) moved_ = true;
     switch (press_) {
-    case Press::node:
-        if (!moved_) return;
-        if (!m.dragging()) {
-            m.startNodeDrag(*pressedId_);
-            setFocus();
-            m.updateNodeDrag(*pressedId_, pos - pressPos_);
-        } else {
-            m.updateNodeDrag(*pressedId_, delta);
-        }
-        break;
-    case Press::marquee:
-        m.marqueeUpdate(mapToScene(pos));
-        break;
-    case Press::canvas:
-        panBy(delta);
-        break;
-    default:
-        return PanZoomCanvas::mouseMoveEvent(event);
+        case Press::node:
+            if (!moved_) return;
+            if (!m.dragging()) {
+                m.startNodeDrag(*pressedId_);
+                setFocus();
+                m.updateNodeDrag(*pressedId_, pos - pressPos_);
+            } else {
+                m.updateNodeDrag(*pressedId_, delta);
+            }
+            break;
+        case Press::marquee:
+            m.marqueeUpdate(mapToScene(pos));
+            break;
+        case Press::canvas:
+            panBy(delta);
+            break;
+        default:
+            return PanZoomCanvas::mouseMoveEvent(event);
     }
     lastPos_ = pos;
 }
@@ -223,17 +228,17 @@ void MindMapSurface::mouseReleaseEvent(QMouseEvent* event) {
     auto& m = view_.model_;
     const Press press = std::exchange(press_, Press::none);
     switch (press) {
-    case Press::node:
-        if (m.dragging()) m.endNodeDrag();
-        else if (pressedId_) m.tapNode(*pressedId_);
-        if (!m.editingNodeId()) setFocus();
-        break;
-    case Press::marquee:
-        m.finishMarquee();
-        setFocus();
-        break;
-    default:
-        PanZoomCanvas::mouseReleaseEvent(event);
+        case Press::node:
+            if (m.dragging()) m.endNodeDrag();
+            else if (pressedId_) m.tapNode(*pressedId_);
+            if (!m.editingNodeId()) setFocus();
+            break;
+        case Press::marquee:
+            m.finishMarquee();
+            setFocus();
+            break;
+        default:
+            PanZoomCanvas::mouseReleaseEvent(event);
     }
 }
 
@@ -297,7 +302,8 @@ void MindMapCanvasView::buildActionColumn() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    auto fab = [&](const char* tag, const char* icon, const QColor& color, const char* tip, std::function<void()> action) {
+    auto fab = [&](const char* tag, const char* icon, const QColor& color, const char* tip,
+                   std::function<void()> action) {
         auto* b = new QToolButton;
         b->setObjectName(QLatin1String(tag));
         b->setFixedSize(40, 40);
@@ -327,7 +333,8 @@ void MindMapCanvasView::buildActionColumn() {
         if (mindMapNodeIsLinked(*model_.selectedNode())) model_.unlinkEntity();
         else launch(QStringLiteral("MindMapCanvasView"), linkEntityToSelected());
     });
-    fab("delete_node", "delete", kDarkRed, "Delete node", [this] { launch(QStringLiteral("MindMapCanvasView"), deleteSelectedNode()); });
+    fab("delete_node", "delete", kDarkRed, "Delete node",
+        [this] { launch(QStringLiteral("MindMapCanvasView"), deleteSelectedNode()); });
     auto* palette = new QFrame;
     palette->setObjectName(QStringLiteral("mindMapPalette"));
     palette->setStyleSheet(QStringLiteral("#mindMapPalette{background:rgba(20,24,56,150);border-radius:12px;}"));
@@ -359,8 +366,9 @@ void MindMapCanvasView::buildActionColumn() {
 void MindMapCanvasView::buildZoomPill() {
     zoomPill_ = new QFrame(this);
     zoomPill_->setObjectName(QStringLiteral("mindMapZoom"));
-    zoomPill_->setStyleSheet(QStringLiteral("#mindMapZoom{background:rgba(10,11,18,180);border-radius:18px;}"
-                                            "QToolButton{border:none;padding:6px;}"));
+    zoomPill_->setStyleSheet(
+        QStringLiteral("#mindMapZoom{background:rgba(10,11,18,180);border-radius:18px;}"
+                       "QToolButton{border:none;padding:6px;}"));
     auto* row = new QHBoxLayout(zoomPill_);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(0);
@@ -390,10 +398,11 @@ void MindMapCanvasView::buildFindBox() {
     findBox_ = new QFrame(this);
     findBox_->setObjectName(QStringLiteral("mindMapFind"));
     findBox_->setFixedWidth(260);
-    findBox_->setStyleSheet(QStringLiteral("#mindMapFind{background:rgba(10,11,18,220);border-radius:10px;}"
-                                           "QLineEdit{background:transparent;border:none;color:white;font-size:13px;}"
-                                           "QLabel{color:rgba(255,255,255,140);font-size:11px;}"
-                                           "QToolButton{border:none;}"));
+    findBox_->setStyleSheet(
+        QStringLiteral("#mindMapFind{background:rgba(10,11,18,220);border-radius:10px;}"
+                       "QLineEdit{background:transparent;border:none;color:white;font-size:13px;}"
+                       "QLabel{color:rgba(255,255,255,140);font-size:11px;}"
+                       "QToolButton{border:none;}"));
     auto* row = new QHBoxLayout(findBox_);
     row->setContentsMargins(10, 6, 6, 6);
     auto* glass = new QLabel;
@@ -456,7 +465,8 @@ void MindMapCanvasView::syncOverlays() {
         const QColor ink = mindMapNodeTextColor(mindMapNodeColorValue(editing->color));
         editor->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;padding:0;}")
                                   .arg(mindMapNodeColorValue(editing->color).name(), ink.name()));
-        const double width = std::max(box.width() - 32 - linkShift, QFontMetricsF(f).horizontalAdvance(model_.editText()) / std::max(s, 0.01) + 24);
+        const double width = std::max(box.width() - 32 - linkShift,
+                                      QFontMetricsF(f).horizontalAdvance(model_.editText()) / std::max(s, 0.01) + 24);
         editor->setGeometry(QRectF(topLeft, QSizeF(width * s, std::max(box.height() - 16, 20.0) * s)).toAlignedRect());
         if (editor->text() != model_.editText() || !editor->isVisible()) {
             editor->setText(model_.editText());
@@ -473,13 +483,16 @@ void MindMapCanvasView::syncOverlays() {
     }
     // Node buttons follow the single selection.
     const bool hasKids = selected && model_.hasChildren(selected->id);
-    for (const char* tag : {"add_child_node", "link_node", "link_entity", "delete_node"}) buttons_.value(QLatin1String(tag))->setVisible(selected);
+    for (const char* tag : {"add_child_node", "link_node", "link_entity", "delete_node"})
+        buttons_.value(QLatin1String(tag))->setVisible(selected);
     buttons_.value(QStringLiteral("toggle_collapse"))->setVisible(hasKids);
     buttons_.value(QStringLiteral("outline"))->setVisible(hasKids);
     if (hasKids) {
         auto* b = buttons_.value(QStringLiteral("toggle_collapse"));
-        b->setToolTip(selected->collapsed ? QStringLiteral("Expand children  (Space)") : QStringLiteral("Collapse children  (Space)"));
-        b->setIcon(materialIcon(selected->collapsed ? QStringLiteral("unfold_more") : QStringLiteral("unfold_less"), 20, Qt::white));
+        b->setToolTip(selected->collapsed ? QStringLiteral("Expand children  (Space)")
+                                          : QStringLiteral("Collapse children  (Space)"));
+        b->setIcon(materialIcon(selected->collapsed ? QStringLiteral("unfold_more") : QStringLiteral("unfold_less"), 20,
+                                Qt::white));
     }
     auto* marquee = buttons_.value(QStringLiteral("marquee"));
     marquee->setToolTip(model_.marqueeMode() ? QStringLiteral("Cancel box select") : QStringLiteral("Box select"));
@@ -492,7 +505,8 @@ void MindMapCanvasView::syncOverlays() {
         const bool linked = mindMapNodeIsLinked(*selected);
         entity->setToolTip(linked ? QStringLiteral("Unlink entity (%1)").arg(selected->entityTitle.value_or(QString()))
                                   : QStringLiteral("Link to project entity"));
-        entity->setIcon(materialIcon(linked ? QStringLiteral("link_off") : QStringLiteral("attach_file"), 20, Qt::white));
+        entity->setIcon(
+            materialIcon(linked ? QStringLiteral("link_off") : QStringLiteral("attach_file"), 20, Qt::white));
         styleFab(entity, linked ? kGrey : kGold);
     }
     for (std::size_t i = 0; i < swatches_.size(); ++i) {
@@ -503,7 +517,8 @@ void MindMapCanvasView::syncOverlays() {
     }
     QStringList hints;
     auto hint = [&](const QString& text, const QColor& c) {
-        hints << QStringLiteral("<span style='font-size:12px;font-weight:bold;color:%1'>%2</span>").arg(c.name(), text.toHtmlEscaped());
+        hints << QStringLiteral("<span style='font-size:12px;font-weight:bold;color:%1'>%2</span>")
+                     .arg(c.name(), text.toHtmlEscaped());
     };
     if (model_.marqueeMode()) hint(QStringLiteral("Drag a box to select nodes"), kLightBlueAccent);
     if (model_.linkMode()) hint(QStringLiteral("Select target node to link"), kOrange);
@@ -524,7 +539,8 @@ void MindMapCanvasView::syncOverlays() {
 void MindMapCanvasView::placeOverlays() {
     actionColumn_->adjustSize();
     const QSize column = actionColumn_->sizeHint();
-    actionColumn_->setGeometry(width() - 20 - column.width(), 20, column.width(), std::min(column.height(), std::max(0, height() - 40)));
+    actionColumn_->setGeometry(width() - 20 - column.width(), 20, column.width(),
+                               std::min(column.height(), std::max(0, height() - 40)));
     actionColumn_->raise();
     zoomPill_->adjustSize();
     zoomPill_->move(16, height() - 16 - zoomPill_->height());
@@ -548,37 +564,62 @@ QRectF MindMapCanvasView::nodeRectInView(const QString& id) const {
     const MindMapNode* n = model_.content().node(id);
     if (!n) return {};
     const QRectF box = mindMapNodeViewBox(*n, model_.measure());
-    return QRectF(surface_->mapFromScene(box.topLeft()), surface_->mapFromScene(box.bottomRight())).translated(surface_->pos());
+    return QRectF(surface_->mapFromScene(box.topLeft()), surface_->mapFromScene(box.bottomRight()))
+        .translated(surface_->pos());
 }
 
 bool MindMapCanvasView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     const MindMapNode* selected = model_.selectedNode();
-    const auto action = mindMapKeyAction(key, modifiers.toInt(), model_.editingNodeId().has_value(), selected != nullptr,
-                                         selected && model_.hasChildren(selected->id));
+    const auto action = mindMapKeyAction(key, modifiers.toInt(), model_.editingNodeId().has_value(),
+                                         selected != nullptr, selected && model_.hasChildren(selected->id));
     using C = MindMapKeyCommand;
     switch (action.command) {
-    case C::none: return false;
-    case C::addChild: model_.addChildNode(); break;
-    case C::escape:
-        model_.escape();
-        if (!model_.editingNodeId()) surface_->setFocus();
-        break;
-    case C::deleteNode: launch(QStringLiteral("MindMapCanvasView"), deleteSelectedNode()); break;
-    case C::toggleCollapse: model_.toggleCollapse(selected->id); break;
-    case C::openSearch: openFind(); break;
-    case C::undo: model_.undo(); break;
-    case C::redo: model_.redo(); break;
-    case C::toggleLink: model_.toggleLink(); break;
-    case C::zoomIn: model_.zoomBy(1.25); break;
-    case C::zoomOut: model_.zoomBy(0.8); break;
-    case C::fit: model_.fitToView(); break;
-    case C::nudge: model_.nudgeSelection(action.nudge); break;
+        case C::none:
+            return false;
+        case C::addChild:
+            model_.addChildNode();
+            break;
+        case C::escape:
+            model_.escape();
+            if (!model_.editingNodeId()) surface_->setFocus();
+            break;
+        case C::deleteNode:
+            launch(QStringLiteral("MindMapCanvasView"), deleteSelectedNode());
+            break;
+        case C::toggleCollapse:
+            model_.toggleCollapse(selected->id);
+            break;
+        case C::openSearch:
+            openFind();
+            break;
+        case C::undo:
+            model_.undo();
+            break;
+        case C::redo:
+            model_.redo();
+            break;
+        case C::toggleLink:
+            model_.toggleLink();
+            break;
+        case C::zoomIn:
+            model_.zoomBy(1.25);
+            break;
+        case C::zoomOut:
+            model_.zoomBy(0.8);
+            break;
+        case C::fit:
+            model_.fitToView();
+            break;
+        case C::nudge:
+            model_.nudgeSelection(action.nudge);
+            break;
     }
     return true;
 }
 
 bool MindMapCanvasView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return QWidget::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == findField_) {
         // The find field types freely; only Escape leaves it.

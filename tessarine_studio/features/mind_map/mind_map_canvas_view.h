@@ -73,8 +73,8 @@ private:
 class MindMapCanvasView : public QWidget {
     Q_OBJECT
 public:
-    MindMapCanvasView(MindMapContent& content, std::function<void(MindMapContent&)> onChanged, MindMapCanvasServices services,
-                      QWidget* parent = nullptr);
+    MindMapCanvasView(MindMapContent& content, std::function<void(MindMapContent&)> onChanged,
+                      MindMapCanvasServices services, QWidget* parent = nullptr);
     ~MindMapCanvasView() override;
 
     MindMapCanvasModel& model() { return model_; }

@@ -94,7 +94,8 @@ QLabel* validation(QWidget* parent) {
 
 }  // namespace
 
-QCoro::Task<std::optional<MindMap>> showNewMindMapDialog(QWidget* context, ProviderContainer& container, UuidValue projectId) {
+QCoro::Task<std::optional<MindMap>> showNewMindMapDialog(QWidget* context, ProviderContainer& container,
+                                                         UuidValue projectId) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -141,10 +142,12 @@ QCoro::Task<std::optional<MindMap>> showNewMindMapDialog(QWidget* context, Provi
         for (std::size_t i = 0; i < cards.size(); ++i) {
             const bool on = int(i) == *selected;
             cards[i]->setChecked(on);
-            cards[i]->setStyleSheet(on ? QStringLiteral("QPushButton{background:rgba(124,131,253,15);border:2px solid #7C83FD;border-radius:10px;}"
-                                                        "QLabel#patternTitle{color:#7C83FD;font-weight:700;font-size:12px;}")
-                                       : QStringLiteral("QPushButton{background:#F8F9FA;border:1px solid #DDE1E7;border-radius:10px;}"
-                                                        "QLabel#patternTitle{color:#0A0B12;font-weight:600;font-size:12px;}"));
+            cards[i]->setStyleSheet(
+                on ? QStringLiteral(
+                         "QPushButton{background:rgba(124,131,253,15);border:2px solid #7C83FD;border-radius:10px;}"
+                         "QLabel#patternTitle{color:#7C83FD;font-weight:700;font-size:12px;}")
+                   : QStringLiteral("QPushButton{background:#F8F9FA;border:1px solid #DDE1E7;border-radius:10px;}"
+                                    "QLabel#patternTitle{color:#0A0B12;font-weight:600;font-size:12px;}"));
         }
     };
     for (std::size_t i = 0; i < cards.size(); ++i)
@@ -181,9 +184,9 @@ QCoro::Task<std::optional<MindMap>> showNewMindMapDialog(QWidget* context, Provi
         cancel->setEnabled(false);
         field->setEnabled(false);
         launch(QStringLiteral("NewMindMapDialog"),
-               [](ProviderContainer& container, MindMap map, QPointer<TessarineDialog> guard, DialogActionButton* create,
-                  DialogActionButton* cancel, QLineEdit* field, std::shared_ptr<std::optional<MindMap>> result,
-                  std::shared_ptr<bool> busy) -> QCoro::Task<void> {
+               [](ProviderContainer& container, MindMap map, QPointer<TessarineDialog> guard,
+                  DialogActionButton* create, DialogActionButton* cancel, QLineEdit* field,
+                  std::shared_ptr<std::optional<MindMap>> result, std::shared_ptr<bool> busy) -> QCoro::Task<void> {
                    try {
                        MindMap created = co_await MindMapActions::createMindMap(container, map);
                        if (!guard) co_return;
@@ -192,7 +195,9 @@ QCoro::Task<std::optional<MindMap>> showNewMindMapDialog(QWidget* context, Provi
                        co_return;
                    } catch (...) {
                        if (guard)
-                           showShellMessage(guard, QStringLiteral("Error creating mind map: %1").arg(errorText(std::current_exception())));
+                           showShellMessage(
+                               guard,
+                               QStringLiteral("Error creating mind map: %1").arg(errorText(std::current_exception())));
                    }
                    if (!guard) co_return;
                    *busy = false;
@@ -242,9 +247,9 @@ QCoro::Task<std::optional<bool>> showRenameMindMapDialog(QWidget* context, Provi
         cancel->setEnabled(false);
         field->setEnabled(false);
         launch(QStringLiteral("RenameMindMapDialog"),
-               [](ProviderContainer& container, MindMap renamed, QPointer<TessarineDialog> guard, DialogActionButton* rename,
-                  DialogActionButton* cancel, QLineEdit* field, std::shared_ptr<std::optional<MindMap>> saved,
-                  std::shared_ptr<bool> busy) -> QCoro::Task<void> {
+               [](ProviderContainer& container, MindMap renamed, QPointer<TessarineDialog> guard,
+                  DialogActionButton* rename, DialogActionButton* cancel, QLineEdit* field,
+                  std::shared_ptr<std::optional<MindMap>> saved, std::shared_ptr<bool> busy) -> QCoro::Task<void> {
                    try {
                        // In line with the map's saves, so one in flight cannot put the old name back.
                        auto chain = MindMapSaveChain::forMap(QString::fromStdString(renamed.id.toString()));
@@ -257,7 +262,9 @@ QCoro::Task<std::optional<bool>> showRenameMindMapDialog(QWidget* context, Provi
                        co_return;
                    } catch (...) {
                        if (guard)
-                           showShellMessage(guard, QStringLiteral("Error renaming mind map: %1").arg(errorText(std::current_exception())));
+                           showShellMessage(
+                               guard,
+                               QStringLiteral("Error renaming mind map: %1").arg(errorText(std::current_exception())));
                    }
                    if (!guard) co_return;
                    *busy = false;

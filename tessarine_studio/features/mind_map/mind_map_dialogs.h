@@ -17,8 +17,9 @@ namespace tessarine_studio {
 
 // The created map; none when cancelled or dismissed. A failed create keeps the dialog open with
 // "Error creating mind map: <error>".
-QCoro::Task<std::optional<tessarine_client::MindMap>> showNewMindMapDialog(QWidget* context, ProviderContainer& container,
-                                                                         tessarine_client::UuidValue projectId);
+QCoro::Task<std::optional<tessarine_client::MindMap>> showNewMindMapDialog(QWidget* context,
+                                                                           ProviderContainer& container,
+                                                                           tessarine_client::UuidValue projectId);
 // True when the map was saved under its new name (only then does the record carry it); false
 // for Cancel or an unchanged name; none when dismissed. A failed save keeps the old name.
 QCoro::Task<std::optional<bool>> showRenameMindMapDialog(QWidget* context, ProviderContainer& container,

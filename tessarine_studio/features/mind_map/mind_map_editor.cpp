@@ -32,7 +32,6 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-
 namespace tessarine_studio {
 
 using tessarine_client::MindMap;
@@ -56,7 +55,11 @@ std::optional<QDateTime> timeOf(const MindMap& m) {
 
 MindMapEditor::MindMapEditor(ProviderContainer& container, MindMap map, std::function<void()> onDeleted, QString tabId,
                              QWidget* parent)
-    : QWidget(parent), container_(container), map_(std::move(map)), onDeleted_(std::move(onDeleted)), tabId_(std::move(tabId)),
+    : QWidget(parent),
+      container_(container),
+      map_(std::move(map)),
+      onDeleted_(std::move(onDeleted)),
+      tabId_(std::move(tabId)),
       autosaveTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("mindMapEditor"));
     autosaveTimer_->setSingleShot(true);
@@ -128,11 +131,13 @@ MindMapEditor::MindMapEditor(ProviderContainer& container, MindMap map, std::fun
     tips->setWordWrap(true);
     tips->setContentsMargins(12, 8, 12, 8);
     QString tipsText = QStringLiteral("<div style='font-size:13px;font-weight:bold;color:#0A0B12'>Mind map tips</div>");
-    for (const char* tip : {"Double tap canvas to add node", "Double-click a node to edit \u2022 Enter to save",
-                            "Right-click a node to select its branch", "Arrow keys nudge the selected node \u2022 Shift for larger steps",
-                            "Ctrl/Cmd+Z to undo \u2022 Ctrl/Cmd+F to find a node",
-                            "Link a node to a character, scene or note, or convert a branch to a Note"})
-        tipsText += QStringLiteral("<div style='font-size:12px;color:#666B88;margin-top:6px'>%1</div>").arg(QString::fromUtf8(tip).toHtmlEscaped());
+    for (const char* tip :
+         {"Double tap canvas to add node", "Double-click a node to edit \u2022 Enter to save",
+          "Right-click a node to select its branch", "Arrow keys nudge the selected node \u2022 Shift for larger steps",
+          "Ctrl/Cmd+Z to undo \u2022 Ctrl/Cmd+F to find a node",
+          "Link a node to a character, scene or note, or convert a branch to a Note"})
+        tipsText += QStringLiteral("<div style='font-size:12px;color:#666B88;margin-top:6px'>%1</div>")
+                        .arg(QString::fromUtf8(tip).toHtmlEscaped());
     tips->setText(tipsText);
     auto* tipsAction = new QWidgetAction(helpMenu);
     tipsAction->setDefaultWidget(tips);
@@ -156,21 +161,26 @@ MindMapEditor::MindMapEditor(ProviderContainer& container, MindMap map, std::fun
         if (on && dirty_) startAutosaveTimer();
         refreshBar();
     });
-    connect(saveButton_, &QToolButton::clicked, this, [this] { launch(QStringLiteral("MindMapEditor"), saveMindMap(true)); });
+    connect(saveButton_, &QToolButton::clicked, this,
+            [this] { launch(QStringLiteral("MindMapEditor"), saveMindMap(true)); });
     connect(png, &QToolButton::clicked, this, [this] { launch(QStringLiteral("MindMapEditor"), exportAsPng()); });
-    connect(mermaid, &QToolButton::clicked, this, [this] { launch(QStringLiteral("MindMapEditor"), exportAsMermaid()); });
+    connect(mermaid, &QToolButton::clicked, this,
+            [this] { launch(QStringLiteral("MindMapEditor"), exportAsMermaid()); });
     connect(renameButton, &QToolButton::clicked, this, [this] { launch(QStringLiteral("MindMapEditor"), rename()); });
     connect(remove, &QToolButton::clicked, this, [this] {
         launch(QStringLiteral("MindMapEditor"), [](QPointer<MindMapEditor> self) -> QCoro::Task<void> {
             const bool confirmed = co_await ConfirmDeleteDialog::show(
                 self, QStringLiteral("Delete Mind Map"),
-                QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(QString::fromStdString(self->map_.name)));
+                QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.")
+                    .arg(QString::fromStdString(self->map_.name)));
             if (!confirmed || !self) co_return;
             try {
                 co_await MindMapActions::deleteMindMap(self->container_, self->map_);
                 if (self && self->onDeleted_) self->onDeleted_();
             } catch (...) {
-                if (self) self->showMessage(QStringLiteral("Error deleting mind map: %1").arg(errorText(std::current_exception())));
+                if (self)
+                    self->showMessage(
+                        QStringLiteral("Error deleting mind map: %1").arg(errorText(std::current_exception())));
             }
         }(QPointer<MindMapEditor>(this)));
     });
@@ -214,9 +224,10 @@ void MindMapEditor::buildCanvas() {
     errorView_ = nullptr;
     if (unreadable_) {
         // Never an empty map in its place: saving that would lose the map.
-        errorView_ = new QLabel(QStringLiteral("This mind map cannot be opened: its content is damaged (%1). It has not been "
-                                               "changed; nothing is saved over it.")
-                                    .arg(*unreadable_));
+        errorView_ =
+            new QLabel(QStringLiteral("This mind map cannot be opened: its content is damaged (%1). It has not been "
+                                      "changed; nothing is saved over it.")
+                           .arg(*unreadable_));
         errorView_->setObjectName(QStringLiteral("mindMapErrorView"));
         errorView_->setWordWrap(true);
         errorView_->setAlignment(Qt::AlignCenter);
@@ -243,20 +254,23 @@ void MindMapEditor::buildCanvas() {
         if (!self) co_return false;
         co_return co_await ConfirmDeleteDialog::show(self, q.title, q.message);
     };
-    canvas_ = new MindMapCanvasView(content_, [this](MindMapContent&) { onCanvasChanged(); }, std::move(services));
+    canvas_ = new MindMapCanvasView(
+        content_, [this](MindMapContent&) { onCanvasChanged(); }, std::move(services));
     body_->layout()->addWidget(canvas_);
 }
 
 void MindMapEditor::setMap(const MindMap& map) {
     if (map.id != map_.id) {
         // The old map's unsaved work goes out first, as values: the chain does not need us.
-        if (dirty_ && !unreadable_) launch(QStringLiteral("MindMapEditor"), [](std::shared_ptr<MindMapSaveChain> chain, ProviderContainer& c,
-                                                                          MindMap record) -> QCoro::Task<void> {
-            try {
-                co_await chain->save(c, std::move(record));
-            } catch (...) {
-            }
-        }(chain_, container_, recordToSave()));
+        if (dirty_ && !unreadable_)
+            launch(
+                QStringLiteral("MindMapEditor"),
+                [](std::shared_ptr<MindMapSaveChain> chain, ProviderContainer& c, MindMap record) -> QCoro::Task<void> {
+                    try {
+                        co_await chain->save(c, std::move(record));
+                    } catch (...) {
+                    }
+                }(chain_, container_, recordToSave()));
         return load(map);
     }
     if (dirty_ || saving_) return;  // unsaved work is never replaced
@@ -394,11 +408,12 @@ void MindMapEditor::captureThumbnail(bool force) {
         self->map_.thumbnailPath = path.toStdString();
         MindMap saved = self->map_;
         saved.content = self->lastText_;
-        launch(QStringLiteral("MindMapEditor"), self->chain_->saveThumbnail(self->container_, std::move(saved), path.toStdString()));
+        launch(QStringLiteral("MindMapEditor"),
+               self->chain_->saveThumbnail(self->container_, std::move(saved), path.toStdString()));
     });
     launch(QStringLiteral("MindMapEditor"),
-           ThumbnailService::instance().capture(QString::fromStdString(map_.id.toString()), QPointer<QWidget>(canvas_->surface()),
-                                                onUploaded, force));
+           ThumbnailService::instance().capture(QString::fromStdString(map_.id.toString()),
+                                                QPointer<QWidget>(canvas_->surface()), onUploaded, force));
 }
 
 QCoro::Task<bool> MindMapEditor::writeExport(QString title, QString suggested, QString extension, QByteArray bytes) {
@@ -406,7 +421,8 @@ QCoro::Task<bool> MindMapEditor::writeExport(QString title, QString suggested, Q
     if (path.isEmpty()) co_return false;  // cancelled
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        showMessage(QStringLiteral("Error exporting mind map: could not write \"%1\": %2").arg(path, file.errorString()));
+        showMessage(
+            QStringLiteral("Error exporting mind map: could not write \"%1\": %2").arg(path, file.errorString()));
         co_return false;
     }
     co_return true;
@@ -426,7 +442,8 @@ QCoro::Task<void> MindMapEditor::exportAsPng() {
     QString base = mindMapExportBaseName(QString::fromStdString(map_.name));
     if (base.isEmpty()) base = QStringLiteral("Mind Map");
     QPointer<MindMapEditor> self(this);
-    const bool written = co_await writeExport(QStringLiteral("Export as PNG"), base + QStringLiteral(".png"), QStringLiteral("png"), *png);
+    const bool written = co_await writeExport(QStringLiteral("Export as PNG"), base + QStringLiteral(".png"),
+                                              QStringLiteral("png"), *png);
     if (self && written) showMessage(QStringLiteral("Exported \"%1.png\" successfully.").arg(base));
 }
 
@@ -435,8 +452,8 @@ QCoro::Task<void> MindMapEditor::exportAsMermaid() {
     QString base = mindMapExportBaseName(QString::fromStdString(map_.name));
     if (base.isEmpty()) base = QStringLiteral("Mind Map");
     QPointer<MindMapEditor> self(this);
-    const bool written =
-        co_await writeExport(QStringLiteral("Export as Mermaid"), base + QStringLiteral(".mmd"), QStringLiteral("mmd"), text.toUtf8());
+    const bool written = co_await writeExport(QStringLiteral("Export as Mermaid"), base + QStringLiteral(".mmd"),
+                                              QStringLiteral("mmd"), text.toUtf8());
     if (self && written) showMessage(QStringLiteral("Exported \"%1.mmd\" successfully.").arg(base));
 }
 
@@ -499,7 +516,8 @@ TabContent makeMindMapTabContent(ProviderContainer& container, UuidValue project
         return new MindMapEditor(container, map, std::move(onDeleted), tabId, parent);
     };
     editorKind.reload = [](MindMapEditor& editor, const MindMap& map) { editor.setMap(map); };
-    return makeRecordTabContent<MindMap, MindMapEditor>(container, mindMapsProvider(std::optional<UuidValue>(projectId)), mapId,
+    return makeRecordTabContent<MindMap, MindMapEditor>(container,
+                                                        mindMapsProvider(std::optional<UuidValue>(projectId)), mapId,
                                                         std::move(tabId), std::move(editorKind));
 }
 

@@ -33,8 +33,8 @@ namespace tessarine_studio {
 class MindMapEditor : public QWidget {
     Q_OBJECT
 public:
-    MindMapEditor(ProviderContainer& container, tessarine_client::MindMap map, std::function<void()> onDeleted, QString tabId,
-                  QWidget* parent = nullptr);
+    MindMapEditor(ProviderContainer& container, tessarine_client::MindMap map, std::function<void()> onDeleted,
+                  QString tabId, QWidget* parent = nullptr);
     ~MindMapEditor() override;
 
     // The tab passes each reloaded record. Unsaved work is never replaced; a record whose

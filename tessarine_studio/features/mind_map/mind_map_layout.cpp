@@ -126,7 +126,8 @@ std::vector<bool> onCycle(const Graph& g) {
 // which each further branch counts as one leaf.
 class LeafCounter {
 public:
-    explicit LeafCounter(const Graph& g) : g_(g), cyclic_(onCycle(g)), memo_(g.ids.size(), -1.0), seen_(g.ids.size(), false) {}
+    explicit LeafCounter(const Graph& g)
+        : g_(g), cyclic_(onCycle(g)), memo_(g.ids.size(), -1.0), seen_(g.ids.size(), false) {}
 
     // The weight of `kid` under `parent`, which alone is excluded at the start.
     double under(int parent, int kid) {
@@ -312,7 +313,9 @@ MindMapPositions mindMapSeparateOverlaps(const MindMapIdSet& anchored, const Min
     // neighbouring cells. Candidates are taken in list order, so the pushes add up exactly as a
     // walk over every box would.
     using Cell = std::pair<long long, long long>;
-    auto cellOf = [&](const QPointF& p) { return Cell{(long long)std::floor(p.x() / boxW), (long long)std::floor(p.y() / boxH)}; };
+    auto cellOf = [&](const QPointF& p) {
+        return Cell{(long long)std::floor(p.x() / boxW), (long long)std::floor(p.y() / boxH)};
+    };
     QHash<QPair<long long, long long>, std::vector<int>> grid;
     auto key = [](const Cell& c) { return qMakePair(c.first, c.second); };
     std::vector<Cell> cellOfIndex(at.size());
@@ -341,10 +344,8 @@ MindMapPositions mindMapSeparateOverlaps(const MindMapIdSet& anchored, const Min
                 const double ox = std::min(p.x() + boxW, q.x() + boxW) - std::max(p.x(), q.x());
                 const double oy = std::min(p.y() + boxH, q.y() + boxH) - std::max(p.y(), q.y());
                 if (ox <= 0 || oy <= 0) continue;
-                if (ox >= oy)
-                    pushY += (oy + 1) * (p.y() >= q.y() ? 1 : -1);
-                else
-                    pushX += (ox + 1) * (p.x() >= q.x() ? 1 : -1);
+                if (ox >= oy) pushY += (oy + 1) * (p.y() >= q.y() ? 1 : -1);
+                else pushX += (ox + 1) * (p.x() >= q.x() ? 1 : -1);
             }
             if (pushX == 0 && pushY == 0) continue;
             at[m] = QPointF(p.x() + pushX, p.y() + pushY);

@@ -49,10 +49,12 @@ QString buildMindMapMermaid(const MindMapContent& content, const QString& mapNam
         const QString label = plain(node.text);
         const QString indent(2 * (depth + 1), QLatin1Char(' '));
         if (depth == 0) {
-            out += indent + QStringLiteral(" root((") + (needsQuotes(label) ? quoted(label) : label) + QStringLiteral("))\n");
+            out += indent + QStringLiteral(" root((") + (needsQuotes(label) ? quoted(label) : label) +
+                   QStringLiteral("))\n");
         } else if (needsQuotes(label)) {
             // A quoted text needs a node id in front of its shape.
-            out += indent + QLatin1Char(' ') + QStringLiteral("n%1[").arg(++quotedNodes) + quoted(label) + QStringLiteral("]\n");
+            out += indent + QLatin1Char(' ') + QStringLiteral("n%1[").arg(++quotedNodes) + quoted(label) +
+                   QStringLiteral("]\n");
         } else {
             out += indent + QLatin1Char(' ') + label + QLatin1Char('\n');
         }

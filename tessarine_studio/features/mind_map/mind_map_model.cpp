@@ -41,24 +41,36 @@ std::optional<QString> optionalText(const Json& json, const char* key) {
 
 const char* mindMapNodeColorName(MindMapNodeColor color) {
     switch (color) {
-    case MindMapNodeColor::primary: return "primary";
-    case MindMapNodeColor::sage: return "sage";
-    case MindMapNodeColor::gold: return "gold";
-    case MindMapNodeColor::teal: return "teal";
-    case MindMapNodeColor::red: return "red";
-    case MindMapNodeColor::grey: return "grey";
+        case MindMapNodeColor::primary:
+            return "primary";
+        case MindMapNodeColor::sage:
+            return "sage";
+        case MindMapNodeColor::gold:
+            return "gold";
+        case MindMapNodeColor::teal:
+            return "teal";
+        case MindMapNodeColor::red:
+            return "red";
+        case MindMapNodeColor::grey:
+            return "grey";
     }
     return "primary";
 }
 
 QColor mindMapNodeColorValue(MindMapNodeColor color) {
     switch (color) {
-    case MindMapNodeColor::primary: return TessarineColors::interfaceBlue;
-    case MindMapNodeColor::sage: return QColor::fromRgba(0xFF6F8A7A);
-    case MindMapNodeColor::gold: return QColor::fromRgba(0xFFC89D4A);
-    case MindMapNodeColor::teal: return TessarineColors::info;
-    case MindMapNodeColor::red: return QColor::fromRgba(0xFF8A4A4A);
-    case MindMapNodeColor::grey: return QColor::fromRgba(0xFF9698B4);
+        case MindMapNodeColor::primary:
+            return TessarineColors::interfaceBlue;
+        case MindMapNodeColor::sage:
+            return QColor::fromRgba(0xFF6F8A7A);
+        case MindMapNodeColor::gold:
+            return QColor::fromRgba(0xFFC89D4A);
+        case MindMapNodeColor::teal:
+            return TessarineColors::info;
+        case MindMapNodeColor::red:
+            return QColor::fromRgba(0xFF8A4A4A);
+        case MindMapNodeColor::grey:
+            return QColor::fromRgba(0xFF9698B4);
     }
     return TessarineColors::interfaceBlue;
 }
@@ -112,7 +124,8 @@ MindMapNode MindMapNode::fromJson(const Json& json) {
         n.color = mindMapNodeColorFromName(key->get<std::string>());
     } else if (const auto legacy = json.find("color"); legacy != json.end() && !legacy->is_null()) {
         if (!legacy->is_number_integer()) fail("\"color\" is not an integer");
-        n.color = mindMapNodeColorFromLegacyArgb(static_cast<std::uint32_t>(legacy->get<std::int64_t>() & 0xFFFFFFFFLL));
+        n.color =
+            mindMapNodeColorFromLegacyArgb(static_cast<std::uint32_t>(legacy->get<std::int64_t>() & 0xFFFFFFFFLL));
     }
     if (const auto collapsed = json.find("collapsed"); collapsed != json.end() && !collapsed->is_null()) {
         if (!collapsed->is_boolean()) fail("\"collapsed\" is not a boolean");

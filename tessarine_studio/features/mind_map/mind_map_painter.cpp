@@ -56,7 +56,8 @@ MindMapLinkCurve mindMapLinkCurve(const QRectF& a, const QRectF& b) {
 }
 
 QColor mindMapNodeTextColor(const QColor& fill) {
-    const double l = 0.2126 * linearChannel(fill.redF()) + 0.7152 * linearChannel(fill.greenF()) + 0.0722 * linearChannel(fill.blueF());
+    const double l = 0.2126 * linearChannel(fill.redF()) + 0.7152 * linearChannel(fill.greenF()) +
+                     0.0722 * linearChannel(fill.blueF());
     return (l + 0.05) * (l + 0.05) <= 0.15 ? QColor(Qt::white) : kPaintInkBlack;
 }
 
@@ -105,7 +106,9 @@ void paintMindMapLinks(QPainter& p, const MindMapPaintState& s, const QRectF& ex
         if (!a || !b) continue;
         if (cull) {
             // The curve stays within the two boxes' span.
-            const QRectF span = QRectF(a->position, b->position).normalized().adjusted(0, 0, s.largestView.width(), s.largestView.height());
+            const QRectF span = QRectF(a->position, b->position)
+                                    .normalized()
+                                    .adjusted(0, 0, s.largestView.width(), s.largestView.height());
             if (!span.adjusted(-2, -2, 2, 2).intersects(exposed)) continue;
         }
         if (hidden.contains(link.fromNodeId) || hidden.contains(link.toNodeId)) continue;
@@ -142,7 +145,9 @@ void paintMindMapNodes(QPainter& p, const MindMapPaintState& s, const QRectF& ex
     // Far out the text is a few pixels high: boxes alone read better and paint faster.
     const bool detail = scale * 16 >= 5;
     for (const auto& n : content.nodes) {
-        if (cull && !QRectF(n.position, s.largestView).adjusted(-8, -8, kMindMapBadgeSpace + 2, kMindMapBadgeSpace + 4).intersects(exposed))
+        if (cull && !QRectF(n.position, s.largestView)
+                         .adjusted(-8, -8, kMindMapBadgeSpace + 2, kMindMapBadgeSpace + 4)
+                         .intersects(exposed))
             continue;
         if (s.hidden && s.hidden->contains(n.id)) continue;
         const QRectF view = mindMapNodeViewBox(n, s.measure);
@@ -176,7 +181,8 @@ void paintMindMapNodes(QPainter& p, const MindMapPaintState& s, const QRectF& ex
             if (!s.editingId || *s.editingId != n.id) {
                 p.setPen(ink);
                 p.drawText(QRectF(x, view.top() + 8, view.right() - 16 - x + 1, view.height() - 16),
-                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, n.text.isEmpty() ? QStringLiteral(" ") : n.text);
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                           n.text.isEmpty() ? QStringLiteral(" ") : n.text);
             }
         }
         if (linked) {
@@ -209,8 +215,8 @@ void paintMindMapNodes(QPainter& p, const MindMapPaintState& s, const QRectF& ex
                     small.setPixelSize(10);
                     p.setFont(small);
                     p.setPen(Qt::white);
-                    p.drawText(QRectF(left + 13, badge.top(), badge.right() - left - 13, badge.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                               QString::number(count));
+                    p.drawText(QRectF(left + 13, badge.top(), badge.right() - left - 13, badge.height()),
+                               Qt::AlignVCenter | Qt::AlignLeft, QString::number(count));
                     p.setFont(font);
                 }
             }

@@ -70,10 +70,13 @@ const std::vector<MindMapPatternTemplate>& MindMapPatternTemplate::all() {
     static const std::vector<MindMapPatternTemplate> patterns = {
         pattern("blank", "Blank", "Start from an empty canvas", centred),
         pattern("radial", "Classic Radial", "Central idea with branches radiating outward",
-                [](const QString& t) { return radialPattern(t, {"Idea 1", "Idea 2", "Idea 3", "Idea 4", "Idea 5", "Idea 6"}, 270); }),
+                [](const QString& t) {
+                    return radialPattern(t, {"Idea 1", "Idea 2", "Idea 3", "Idea 4", "Idea 5", "Idea 6"}, 270);
+                }),
         pattern("character_map", "Character Map", "Explore personality, motivation, arc and more",
                 [](const QString& t) {
-                    return radialPattern(t, {"Personality", "Motivation", "Backstory", "Relationships", "Character Arc", "Flaws"}, 280);
+                    return radialPattern(
+                        t, {"Personality", "Motivation", "Backstory", "Relationships", "Character Arc", "Flaws"}, 280);
                 }),
         pattern("plot_outline", "Plot Outline", "Three-act structure with setup, conflict, resolution",
                 [](const QString& t) {
@@ -88,10 +91,11 @@ const std::vector<MindMapPatternTemplate>& MindMapPatternTemplate::all() {
                                             {"Climax", C::grey, 3020, 2360, 3},
                                             {"Resolution", C::grey, 3020, 2640, 3}});
                 }),
-        pattern("world_building", "World Building", "Geography, history, culture, politics and more",
-                [](const QString& t) {
-                    return radialPattern(t, {"Geography", "History", "Culture", "Politics", "Technology", "Religion"}, 280);
-                }),
+        pattern(
+            "world_building", "World Building", "Geography, history, culture, politics and more",
+            [](const QString& t) {
+                return radialPattern(t, {"Geography", "History", "Culture", "Politics", "Technology", "Religion"}, 280);
+            }),
         pattern("scene_breakdown", "Scene Breakdown", "Setting, POV, goal, conflict, stakes and outcome",
                 [](const QString& t) {
                     return radialPattern(t, {"Setting", "POV Character", "Goal", "Conflict", "Stakes", "Outcome"}, 280);
@@ -109,7 +113,8 @@ const std::vector<MindMapPatternTemplate>& MindMapPatternTemplate::all() {
                 }),
         pattern("theme_exploration", "Theme Exploration", "Symbols, motifs, character and setting connections",
                 [](const QString& t) {
-                    return radialPattern(t, {"Symbol", "Motif", "Character Reflection", "Setting Connection", "Subtheme"}, 280);
+                    return radialPattern(
+                        t, {"Symbol", "Motif", "Character Reflection", "Setting Connection", "Subtheme"}, 280);
                 }),
     };
     return patterns;

@@ -65,7 +65,8 @@ QCoro::Task<MindMap> MindMapSaveChain::save(ProviderContainer& container, MindMa
     co_return co_await self->outcome(seq);
 }
 
-QCoro::Task<MindMap> MindMapSaveChain::change(ProviderContainer& container, MindMap current, MindMapRecordChange change) {
+QCoro::Task<MindMap> MindMapSaveChain::change(ProviderContainer& container, MindMap current,
+                                              MindMapRecordChange change) {
     std::shared_ptr<MindMapSaveChain> self = shared_from_this();
     MindMap base = pending_ ? *pending_ : sending_ ? *sending_ : std::move(current);
     pendingChanges_.push_back(std::move(change));

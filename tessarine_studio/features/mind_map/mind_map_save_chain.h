@@ -41,7 +41,8 @@ public:
     QCoro::Task<tessarine_client::MindMap> change(ProviderContainer& container, tessarine_client::MindMap current,
                                                   MindMapRecordChange change);
     // Sends the thumbnail's path with the content last saved (or waiting): never unsaved work.
-    QCoro::Task<void> saveThumbnail(ProviderContainer& container, tessarine_client::MindMap lastSaved, std::string path);
+    QCoro::Task<void> saveThumbnail(ProviderContainer& container, tessarine_client::MindMap lastSaved,
+                                    std::string path);
     bool busy() const { return running_ || pending_.has_value(); }
     // Completes when nothing is sent or waiting.
     QCoro::Task<void> idle();
@@ -59,9 +60,9 @@ private:
     std::vector<MindMapRecordChange> pendingChanges_;  // changes that have not gone out yet
     std::optional<tessarine_client::MindMap> sending_;
     std::optional<tessarine_client::MindMap> lastSent_;
-    quint64 issued_ = 0;     // numbers given to queued records
-    quint64 pendingSeq_ = 0; // the number of the waiting record
-    quint64 done_ = 0;       // every number up to this one has ended
+    quint64 issued_ = 0;                   // numbers given to queued records
+    quint64 pendingSeq_ = 0;               // the number of the waiting record
+    quint64 done_ = 0;                     // every number up to this one has ended
     std::map<quint64, QString> failures_;  // the ended numbers that failed, by the save that covered them
     std::map<quint64, tessarine_client::MindMap> results_;
     bool running_ = false;

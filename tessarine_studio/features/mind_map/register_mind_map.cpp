@@ -55,7 +55,9 @@ QCoro::Task<MindMap> mapOf(ProviderContainer& c, const WorkspaceTreeRequest& r) 
 
 void registerMindMapTreeHooks(Registries& registries) {
     using H = WorkspaceTreeHooks;
-    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) { registries.addCommand(hook, QStringLiteral("mind_map"), std::move(run)); };
+    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) {
+        registries.addCommand(hook, QStringLiteral("mind_map"), std::move(run));
+    };
     add(H::newMindMap, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
         const auto made = co_await showNewMindMapDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()));
         if (!made) co_return std::nullopt;

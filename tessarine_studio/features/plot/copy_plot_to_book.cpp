@@ -178,14 +178,16 @@ TessarineDialog* CopyPlotToBookDialog::create(ProviderContainer& container, Uuid
         back->setVisible(!onBooks);
         back->setEnabled(!state->busy);
         copy->setVisible(!onBooks);
-        copy->setEnabled(!state->busy && plot_texts::canConfirmCopy(state->newDraft, name->text(), state->draft.has_value()));
+        copy->setEnabled(!state->busy &&
+                         plot_texts::canConfirmCopy(state->newDraft, name->text(), state->draft.has_value()));
         copy->setLoading(state->busy);
         nameCaption->setVisible(state->newDraft);
         name->setVisible(state->newDraft);
         name->setEnabled(!state->busy);
         for (int i = 0; i < bookRows->count(); ++i)
             if (auto* row = dynamic_cast<ChoiceRow*>(bookRows->itemAt(i)->widget()))
-                row->setSelected(state->book && row->property("id").toString() == QString::fromStdString(state->book->id.toString()));
+                row->setSelected(state->book &&
+                                 row->property("id").toString() == QString::fromStdString(state->book->id.toString()));
         for (int i = 0; i < draftRows->count(); ++i)
             if (auto* row = dynamic_cast<ChoiceRow*>(draftRows->itemAt(i)->widget())) {
                 const QString id = row->property("id").toString();
@@ -287,24 +289,25 @@ TessarineDialog* CopyPlotToBookDialog::create(ProviderContainer& container, Uuid
         }
         state->busy = true;
         (*redraw)();
-        NewDraftRequest request{.name = name->text().trimmed().toStdString(), .bookId = state->book->id,
-                                .skipInitialContent = true};
-        launch(QStringLiteral("CopyPlotToBookDialog"), [](auto createDraft, NewDraftRequest request, QPointer<TessarineDialog> guard,
-                                                           std::shared_ptr<CopyDialogState> state,
-                                                           std::shared_ptr<std::optional<Draft>> result,
-                                                           std::shared_ptr<std::function<void()>> redraw) -> QCoro::Task<void> {
-            try {
-                Draft draft = co_await createDraft(request);
-                if (!guard) co_return;
-                *result = draft;
-                guard->closeWith(1);
-            } catch (...) {
-                if (!guard) co_return;
-                state->busy = false;
-                (*redraw)();
-                showShellMessage(guard, QStringLiteral("Error creating draft: ") + errorText(std::current_exception()));
-            }
-        }(createDraft, request, guard, state, result, redraw));
+        NewDraftRequest request{
+            .name = name->text().trimmed().toStdString(), .bookId = state->book->id, .skipInitialContent = true};
+        launch(QStringLiteral("CopyPlotToBookDialog"),
+               [](auto createDraft, NewDraftRequest request, QPointer<TessarineDialog> guard,
+                  std::shared_ptr<CopyDialogState> state, std::shared_ptr<std::optional<Draft>> result,
+                  std::shared_ptr<std::function<void()>> redraw) -> QCoro::Task<void> {
+                   try {
+                       Draft draft = co_await createDraft(request);
+                       if (!guard) co_return;
+                       *result = draft;
+                       guard->closeWith(1);
+                   } catch (...) {
+                       if (!guard) co_return;
+                       state->busy = false;
+                       (*redraw)();
+                       showShellMessage(guard,
+                                        QStringLiteral("Error creating draft: ") + errorText(std::current_exception()));
+                   }
+               }(createDraft, request, guard, state, result, redraw));
     };
 
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
@@ -329,26 +332,26 @@ TessarineDialog* CopyPlotToBookDialog::create(ProviderContainer& container, Uuid
     return dialog;
 }
 
-QCoro::Task<std::optional<Draft>> CopyPlotToBookDialog::show(QWidget* context, ProviderContainer& container,
-                                                            UuidValue projectId,
-                                                            std::function<QCoro::Task<Draft>(NewDraftRequest)> createDraft) {
+QCoro::Task<std::optional<Draft>> CopyPlotToBookDialog::show(
+    QWidget* context, ProviderContainer& container, UuidValue projectId,
+    std::function<QCoro::Task<Draft>(NewDraftRequest)> createDraft) {
     auto result = std::make_shared<std::optional<Draft>>();
-    const auto closed = co_await showTessarineDialog(context, create(container, projectId, std::move(createDraft), result), true);
+    const auto closed =
+        co_await showTessarineDialog(context, create(container, projectId, std::move(createDraft), result), true);
     if (!closed) co_return std::nullopt;
     co_return *result;
 }
 
 // ---- the question for a draft with chapters ------------------------------------------------------
 
-TessarineDialog* ExistingChaptersDialog::create(int count, const QString& draftName, std::shared_ptr<std::optional<bool>> result) {
+TessarineDialog* ExistingChaptersDialog::create(int count, const QString& draftName,
+                                                std::shared_ptr<std::optional<bool>> result) {
     auto* cancel = secondaryButton(QStringLiteral("Cancel"));
     auto* append = primaryButton(QStringLiteral("Append"));
     auto* replace = new DialogActionButton(QStringLiteral("Replace"), DialogActionButton::Kind::destructive);
-    auto* dialog = new TessarineDialog(QStringLiteral("Draft Has Existing Chapters"),
-                                       paragraph(plot_texts::existingChaptersMessage(count, draftName)),
-                                       QList<QWidget*>{cancel, TessarineDialog::actionGap(), append,
-                                                       TessarineDialog::actionGap(), replace},
-                                       kWidth);
+    auto* dialog = new TessarineDialog(
+        QStringLiteral("Draft Has Existing Chapters"), paragraph(plot_texts::existingChaptersMessage(count, draftName)),
+        QList<QWidget*>{cancel, TessarineDialog::actionGap(), append, TessarineDialog::actionGap(), replace}, kWidth);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     QObject::connect(append, &QPushButton::clicked, dialog, [dialog, result] {
         *result = false;

@@ -26,7 +26,8 @@ class TessarineDialog;
 // through the manuscript's write facade (its events and cached tree follow), and lists, creates
 // chapters and creates scenes with direct server calls, one after the other.
 struct CopyToBookServices {
-    std::function<QCoro::Task<std::vector<tessarine_client::Chapter>>(tessarine_client::UuidValue draftId)> listChapters;
+    std::function<QCoro::Task<std::vector<tessarine_client::Chapter>>(tessarine_client::UuidValue draftId)>
+        listChapters;
     std::function<QCoro::Task<tessarine_client::Chapter>(tessarine_client::NewChapterRequest)> createChapter;
     std::function<QCoro::Task<void>(tessarine_client::NewSceneRequest)> createScene;
     std::function<QCoro::Task<void>(tessarine_client::UuidValue chapterId, QString title)> deleteChapter;
@@ -50,9 +51,10 @@ public:
     static QCoro::Task<std::optional<tessarine_client::Draft>> show(
         QWidget* context, ProviderContainer& container, tessarine_client::UuidValue projectId,
         std::function<QCoro::Task<tessarine_client::Draft>(tessarine_client::NewDraftRequest)> createDraft);
-    static TessarineDialog* create(ProviderContainer& container, tessarine_client::UuidValue projectId,
-                                   std::function<QCoro::Task<tessarine_client::Draft>(tessarine_client::NewDraftRequest)> createDraft,
-                                   std::shared_ptr<std::optional<tessarine_client::Draft>> result);
+    static TessarineDialog* create(
+        ProviderContainer& container, tessarine_client::UuidValue projectId,
+        std::function<QCoro::Task<tessarine_client::Draft>(tessarine_client::NewDraftRequest)> createDraft,
+        std::shared_ptr<std::optional<tessarine_client::Draft>> result);
 };
 
 // "Draft Has Existing Chapters": true replace, false append, none cancel.

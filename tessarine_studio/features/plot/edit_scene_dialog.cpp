@@ -78,12 +78,16 @@ QString textOf(const std::optional<std::string>& value) { return value ? QString
 
 WorldNodePicker::WorldNodePicker(ProviderContainer& container, UuidValue projectId, WorldNodeType type, QString label,
                                  std::optional<QString> value, QWidget* parent)
-    : QWidget(parent), container_(container), projectId_(std::move(projectId)), type_(type),
+    : QWidget(parent),
+      container_(container),
+      projectId_(std::move(projectId)),
+      type_(type),
       kindName_(type == WorldNodeType::character ? QStringLiteral("character") : QStringLiteral("location")),
       value_(std::move(value)) {
     search_ = field(label, QStringLiteral("Search or type ") + label);
     clear_ = smallButton(QStringLiteral("✕"), QStringLiteral("Clear selection"));
-    auto* refreshButton = smallButton(QStringLiteral("⟳"), QStringLiteral("Refresh ") + kindName_ + QStringLiteral("s"));
+    auto* refreshButton =
+        smallButton(QStringLiteral("⟳"), QStringLiteral("Refresh ") + kindName_ + QStringLiteral("s"));
     toggle_ = smallButton(QStringLiteral("▾"), QString());
     list_ = new QListWidget;
     list_->setMaximumHeight(200);
@@ -95,8 +99,9 @@ WorldNodePicker::WorldNodePicker(ProviderContainer& container, UuidValue project
     panelLayout->addWidget(list_);
     panel_->hide();
     chip_ = new QLabel;
-    chip_->setStyleSheet(QStringLiteral("QLabel { background: rgba(142,109,173,0.12); color: #8E6DAD; "
-                                        "border-radius: 10px; padding: 2px 10px; }"));
+    chip_->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(142,109,173,0.12); color: #8E6DAD; "
+                       "border-radius: 10px; padding: 2px 10px; }"));
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +151,8 @@ void WorldNodePicker::refresh() {
     container_.invalidate(worldNodesProvider(projectId_));
     const WorldNodeKindKey kind{projectId_, static_cast<int>(type_)};
     container_.invalidate(worldNodesByTypeProvider(kind));
-    if (!search_->text().isEmpty()) container_.invalidate(searchWorldNodesProvider(WorldNodeSearchKey{kind, search_->text()}));
+    if (!search_->text().isEmpty())
+        container_.invalidate(searchWorldNodesProvider(WorldNodeSearchKey{kind, search_->text()}));
 }
 
 void WorldNodePicker::toggle() {
@@ -182,7 +188,8 @@ void WorldNodePicker::listen() {
             }
             status_->hide();
             for (const WorldNode& node : *nodes)
-                list_->addItem(new QListWidgetItem(dotIcon(nodeTypeColor(node.type)), QString::fromStdString(node.name)));
+                list_->addItem(
+                    new QListWidgetItem(dotIcon(nodeTypeColor(node.type)), QString::fromStdString(node.name)));
         },
         true);
 }
@@ -201,21 +208,24 @@ TessarineDialog* EditSceneDialog::create(ProviderContainer& container, UuidValue
     };
     auto* title = field(QStringLiteral("Title"), QStringLiteral("Scene title"), QString::fromStdString(scene.title));
     auto* summary = multiLine(textOf(scene.summary), QStringLiteral("Scene summary (optional)"), 3);
-    auto* pov = new WorldNodePicker(container, projectId, WorldNodeType::character, QStringLiteral("POV Character"),
-                                    scene.povCharacter ? std::optional<QString>(textOf(scene.povCharacter)) : std::nullopt);
-    auto* location = new WorldNodePicker(container, projectId, WorldNodeType::location, QStringLiteral("Location"),
-                                         scene.location ? std::optional<QString>(textOf(scene.location)) : std::nullopt);
+    auto* pov =
+        new WorldNodePicker(container, projectId, WorldNodeType::character, QStringLiteral("POV Character"),
+                            scene.povCharacter ? std::optional<QString>(textOf(scene.povCharacter)) : std::nullopt);
+    auto* location =
+        new WorldNodePicker(container, projectId, WorldNodeType::location, QStringLiteral("Location"),
+                            scene.location ? std::optional<QString>(textOf(scene.location)) : std::nullopt);
     auto* status = new QComboBox;
     status->setAccessibleName(QStringLiteral("Status"));
     for (const QString& s : plot_texts::sceneStatuses())
         status->addItem(dotIcon(plot_texts::statusColor(s)), plot_texts::statusLabel(s), s);
-    status->setCurrentIndex(static_cast<int>(plot_texts::sceneStatuses().indexOf(
-        plot_texts::shownStatus(QString::fromStdString(scene.status)))));
+    status->setCurrentIndex(static_cast<int>(
+        plot_texts::sceneStatuses().indexOf(plot_texts::shownStatus(QString::fromStdString(scene.status)))));
     // The scene's own status stands until the author picks one.
     auto chosenStatus = std::make_shared<QString>(QString::fromStdString(scene.status));
     QObject::connect(status, &QComboBox::activated, status,
                      [status, chosenStatus](int) { *chosenStatus = status->currentData().toString(); });
-    auto* sceneType = field(QStringLiteral("Scene Type"), QStringLiteral("e.g., Action, Dialog, Flashback"), textOf(scene.sceneType));
+    auto* sceneType =
+        field(QStringLiteral("Scene Type"), QStringLiteral("e.g., Action, Dialog, Flashback"), textOf(scene.sceneType));
     auto* goal = multiLine(textOf(scene.goal), QStringLiteral("What does the character want?"), 2);
     auto* conflict = multiLine(textOf(scene.conflict), QStringLiteral("What opposes them?"), 2);
     auto* outcomeField = multiLine(textOf(scene.outcome), QStringLiteral("What is the result?"), 2);
@@ -242,13 +252,15 @@ TessarineDialog* EditSceneDialog::create(ProviderContainer& container, UuidValue
     remove->setObjectName(QStringLiteral("deleteScene"));
     remove->setFlat(true);
     remove->setCursor(Qt::PointingHandCursor);
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: #8A4A4A; font-weight: 600; border: none; padding: 14px 16px; }"));
+    remove->setStyleSheet(
+        QStringLiteral("QPushButton { color: #8A4A4A; font-weight: 600; border: none; padding: 14px 16px; }"));
     auto* cancel = secondaryButton(QStringLiteral("Cancel"));
     auto* save = primaryButton(QStringLiteral("Save"));
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* dialog = new TessarineDialog(QStringLiteral("Edit Scene %1").arg(scene.sceneNumber), body,
-                                       QList<QWidget*>{remove, spacer, cancel, TessarineDialog::actionGap(), save}, kWidth);
+    auto* dialog =
+        new TessarineDialog(QStringLiteral("Edit Scene %1").arg(scene.sceneNumber), body,
+                            QList<QWidget*>{remove, spacer, cancel, TessarineDialog::actionGap(), save}, kWidth);
     QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, outcome] {
         outcome->deleteAsked = true;
         dialog->closeWith(std::nullopt);

@@ -28,6 +28,7 @@
 
 namespace tessarine_studio {
 
+using plot_cache::ListChange;
 using tessarine_client::DateTime;
 using tessarine_client::Json;
 using tessarine_client::NewPlotBookRequest;
@@ -41,7 +42,6 @@ using tessarine_client::PlotChapter;
 using tessarine_client::PlotPart;
 using tessarine_client::PlotScene;
 using tessarine_client::UuidValue;
-using plot_cache::ListChange;
 
 // ---- queue entries -------------------------------------------------------------------------
 
@@ -49,9 +49,9 @@ namespace plot_queue {
 
 std::string entryId(std::string_view suffix) {
     static std::int64_t last = 0;
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     last = now > last ? now : last + 1;
     return std::to_string(last) + std::string(suffix);
 }
@@ -61,9 +61,9 @@ OperationEntry entry(std::string_view type, std::string_view suffix, Json payloa
     e.id = entryId(suffix);
     e.type = std::string(type);
     e.payload = std::move(payload);
-    e.createdAt = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+    e.createdAt =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return e;
 }
 
@@ -112,7 +112,8 @@ public:
         }
         const auto next = line.waiting.front();
         line.waiting.pop_front();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -151,10 +152,8 @@ QCoro::Task<R> writeOnline(ProviderContainer& c, UuidValue projectId, UuidValue 
     std::exception_ptr failure;
     std::conditional_t<std::is_void_v<R>, std::monostate, R> result{};
     try {
-        if constexpr (std::is_void_v<R>)
-            co_await call();
-        else
-            result = co_await call();
+        if constexpr (std::is_void_v<R>) co_await call();
+        else result = co_await call();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -252,9 +251,10 @@ QCoro::Task<Plot> PlotActions::createPlot(ProviderContainer& c, NewPlotRequest r
     CacheStore& store = cacheOf(c);
     plot_cache::patchPlotList(store, projectId.toString(), ListChange::add(plot.toJson()));
     store.put(CK::plot(tempId), jsonText(plot));
-    enqueue(c, plot_queue::entry(OpType::createPlot, "_create_plot",
-                                 payload({{"tempId", tempId}, {"projectId", projectId.toString()},
-                                          {"requestJson", jsonText(request)}})));
+    enqueue(
+        c, plot_queue::entry(
+               OpType::createPlot, "_create_plot",
+               payload({{"tempId", tempId}, {"projectId", projectId.toString()}, {"requestJson", jsonText(request)}})));
     c.invalidate(plotsProvider(projectId));
     co_return plot;
 }
@@ -291,9 +291,11 @@ QCoro::Task<Plot> PlotActions::updatePlot(ProviderContainer& c, UuidValue projec
     mutate(c, projectId, plot.id, plot_cache::plotFieldsChange(plot.toJson()));
     if (!ownCopy) store.put(key, jsonText(plot));
     lines()[plot.id.toString()].lastSaved = plot;
-    enqueue(c, plot_queue::entry(OpType::updatePlot, "_update_plot",
-                                 payload({{"id", plot.id.toString()}, {"projectId", projectId.toString()},
-                                          {"plotJson", jsonText(plot)}})));
+    enqueue(
+        c,
+        plot_queue::entry(
+            OpType::updatePlot, "_update_plot",
+            payload({{"id", plot.id.toString()}, {"projectId", projectId.toString()}, {"plotJson", jsonText(plot)}})));
     invalidateBoth(c, projectId, plot.id);
     co_return plot;
 }
@@ -379,8 +381,10 @@ QCoro::Task<PlotChapter> PlotActions::createChapter(ProviderContainer& c, UuidVa
     chapter.createdAt = DateTime::now();
     mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::add(chapter.toJson()), book));
     enqueue(c, plot_queue::entry(OpType::createPlotChapter, "_create_plot_chapter",
-                                 payload({{"tempId", tempId}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}, {"requestJson", jsonText(request)}})));
+                                 payload({{"tempId", tempId},
+                                          {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()},
+                                          {"requestJson", jsonText(request)}})));
     invalidateBoth(c, projectId, plotId);
     co_return chapter;
 }
@@ -400,8 +404,10 @@ QCoro::Task<PlotChapter> PlotActions::updateChapter(ProviderContainer& c, UuidVa
     }
     mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::update(chapter.toJson())));
     enqueue(c, plot_queue::entry(OpType::updatePlotChapter, "_update_plot_chapter",
-                                 payload({{"id", chapter.id.toString()}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}, {"chapterJson", jsonText(chapter)}})));
+                                 payload({{"id", chapter.id.toString()},
+                                          {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()},
+                                          {"chapterJson", jsonText(chapter)}})));
     invalidateBoth(c, projectId, plotId);
     co_return chapter;
 }
@@ -412,7 +418,8 @@ QCoro::Task<void> PlotActions::deleteChapter(ProviderContainer& c, UuidValue pro
     Turn turn(plotId.toString());
     if (online(c)) {
         const Json plot = loadedPlot(c, projectId, plotId);
-        const std::string title = plot.is_object() ? plot_cache::chapterTitle(plot, chapterId.toString()) : std::string();
+        const std::string title =
+            plot.is_object() ? plot_cache::chapterTitle(plot, chapterId.toString()) : std::string();
         auto call = [&]() -> QCoro::Task<void> {
             co_await c.read(clientProvider)->plot.deletePlotChapter(chapterId);
             fire(c, std::make_shared<PlotChapterDeletedEvent>(QString::fromStdString(title)));
@@ -422,7 +429,8 @@ QCoro::Task<void> PlotActions::deleteChapter(ProviderContainer& c, UuidValue pro
     }
     mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::remove(chapterId.toString())));
     enqueue(c, plot_queue::entry(OpType::deletePlotChapter, "_delete_plot_chapter",
-                                 payload({{"id", chapterId.toString()}, {"plotId", plotId.toString()},
+                                 payload({{"id", chapterId.toString()},
+                                          {"plotId", plotId.toString()},
                                           {"projectId", projectId.toString()}})));
     invalidateBoth(c, projectId, plotId);
 }
@@ -447,15 +455,18 @@ QCoro::Task<PlotScene> PlotActions::createScene(ProviderContainer& c, UuidValue 
     scene.plotChapterId = request.plotChapterId;
     scene.title = request.title;
     scene.status = "draft";
-    const std::int64_t siblings = plot_cache::sceneCount(storedPlot(c, projectId, plotId), request.plotChapterId.toString());
+    const std::int64_t siblings =
+        plot_cache::sceneCount(storedPlot(c, projectId, plotId), request.plotChapterId.toString());
     scene.sceneNumber = siblings + 1;
     scene.sortOrder = siblings;
     scene.createdAt = DateTime::now();
     mutate(c, projectId, plotId,
            plot_cache::sceneChange(request.plotChapterId.toString(), ListChange::add(scene.toJson())));
     enqueue(c, plot_queue::entry(OpType::createPlotScene, "_create_plot_scene",
-                                 payload({{"tempId", tempId}, {"plotChapterId", request.plotChapterId.toString()},
-                                          {"plotId", plotId.toString()}, {"projectId", projectId.toString()},
+                                 payload({{"tempId", tempId},
+                                          {"plotChapterId", request.plotChapterId.toString()},
+                                          {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()},
                                           {"requestJson", jsonText(request)}})));
     invalidateBoth(c, projectId, plotId);
     co_return scene;
@@ -477,8 +488,10 @@ QCoro::Task<PlotScene> PlotActions::updateScene(ProviderContainer& c, UuidValue 
     mutate(c, projectId, plotId,
            plot_cache::sceneChange(scene.plotChapterId.toString(), ListChange::update(scene.toJson())));
     enqueue(c, plot_queue::entry(OpType::updatePlotScene, "_update_plot_scene",
-                                 payload({{"id", scene.id.toString()}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}, {"sceneJson", jsonText(scene)}})));
+                                 payload({{"id", scene.id.toString()},
+                                          {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()},
+                                          {"sceneJson", jsonText(scene)}})));
     invalidateBoth(c, projectId, plotId);
     co_return scene;
 }
@@ -500,15 +513,18 @@ QCoro::Task<void> PlotActions::deleteScene(ProviderContainer& c, UuidValue proje
     if (plot.is_object())
         if (const auto chapterId = plot_cache::chapterOfScene(plot, sceneId.toString()))
             mutate(c, projectId, plotId, plot_cache::sceneChange(*chapterId, ListChange::remove(sceneId.toString())));
-    enqueue(c, plot_queue::entry(OpType::deletePlotScene, "_delete_plot_scene",
-                                 payload({{"id", sceneId.toString()}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}})));
+    enqueue(
+        c,
+        plot_queue::entry(
+            OpType::deletePlotScene, "_delete_plot_scene",
+            payload({{"id", sceneId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}})));
     invalidateBoth(c, projectId, plotId);
 }
 
 // ---- books ------------------------------------------------------------------------------------------
 
-QCoro::Task<PlotBook> PlotBookActions::createBook(ProviderContainer& c, UuidValue projectId, NewPlotBookRequest request) {
+QCoro::Task<PlotBook> PlotBookActions::createBook(ProviderContainer& c, UuidValue projectId,
+                                                  NewPlotBookRequest request) {
     const UuidValue plotId = request.plotId;
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
@@ -530,8 +546,10 @@ QCoro::Task<PlotBook> PlotBookActions::createBook(ProviderContainer& c, UuidValu
     book.createdAt = DateTime::now();
     mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::add(book.toJson())));
     enqueue(c, plot_queue::entry(OpType::createPlotBook, "_create_plot_book",
-                                 payload({{"tempId", tempId}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}, {"requestJson", jsonText(request)}})));
+                                 payload({{"tempId", tempId},
+                                          {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()},
+                                          {"requestJson", jsonText(request)}})));
     invalidateBoth(c, projectId, plotId);
     co_return book;
 }
@@ -549,8 +567,10 @@ QCoro::Task<PlotBook> PlotBookActions::updateBook(ProviderContainer& c, UuidValu
     }
     mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::update(book.toJson())));
     enqueue(c, plot_queue::entry(OpType::updatePlotBook, "_update_plot_book",
-                                 payload({{"id", book.id.toString()}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}, {"bookJson", jsonText(book)}})));
+                                 payload({{"id", book.id.toString()},
+                                          {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()},
+                                          {"bookJson", jsonText(book)}})));
     invalidateBoth(c, projectId, plotId);
     co_return book;
 }
@@ -560,22 +580,23 @@ QCoro::Task<void> PlotBookActions::deleteBook(ProviderContainer& c, UuidValue pr
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     if (online(c)) {
-        auto call = [&]() -> QCoro::Task<void> {
-            co_await c.read(clientProvider)->plot.deletePlotBook(bookId);
-        };
+        auto call = [&]() -> QCoro::Task<void> { co_await c.read(clientProvider)->plot.deletePlotBook(bookId); };
         co_await writeOnline<void>(c, projectId, plotId, call);
         co_return;
     }
     mutate(c, projectId, plotId, plot_cache::removeBook(bookId.toString()));
-    enqueue(c, plot_queue::entry(OpType::deletePlotBook, "_delete_plot_book",
-                                 payload({{"id", bookId.toString()}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}})));
+    enqueue(
+        c,
+        plot_queue::entry(
+            OpType::deletePlotBook, "_delete_plot_book",
+            payload({{"id", bookId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}})));
     invalidateBoth(c, projectId, plotId);
 }
 
 // ---- parts ------------------------------------------------------------------------------------------
 
-QCoro::Task<PlotPart> PlotPartActions::createPart(ProviderContainer& c, UuidValue projectId, NewPlotPartRequest request) {
+QCoro::Task<PlotPart> PlotPartActions::createPart(ProviderContainer& c, UuidValue projectId,
+                                                  NewPlotPartRequest request) {
     const UuidValue plotId = request.plotId;
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
@@ -597,8 +618,10 @@ QCoro::Task<PlotPart> PlotPartActions::createPart(ProviderContainer& c, UuidValu
     part.createdAt = DateTime::now();
     mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::add(part.toJson())));
     enqueue(c, plot_queue::entry(OpType::createPlotPart, "_create_plot_part",
-                                 payload({{"tempId", tempId}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}, {"requestJson", jsonText(request)}})));
+                                 payload({{"tempId", tempId},
+                                          {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()},
+                                          {"requestJson", jsonText(request)}})));
     invalidateBoth(c, projectId, plotId);
     co_return part;
 }
@@ -617,8 +640,10 @@ QCoro::Task<PlotPart> PlotPartActions::updatePart(ProviderContainer& c, UuidValu
     }
     mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::update(part.toJson())));
     enqueue(c, plot_queue::entry(OpType::updatePlotPart, "_update_plot_part",
-                                 payload({{"id", part.id.toString()}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}, {"partJson", jsonText(part)}})));
+                                 payload({{"id", part.id.toString()},
+                                          {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()},
+                                          {"partJson", jsonText(part)}})));
     invalidateBoth(c, projectId, plotId);
     co_return part;
 }
@@ -628,17 +653,17 @@ QCoro::Task<void> PlotPartActions::deletePart(ProviderContainer& c, UuidValue pr
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     if (online(c)) {
-        auto call = [&]() -> QCoro::Task<void> {
-            co_await c.read(clientProvider)->plot.deletePlotPart(partId);
-        };
+        auto call = [&]() -> QCoro::Task<void> { co_await c.read(clientProvider)->plot.deletePlotPart(partId); };
         co_await writeOnline<void>(c, projectId, plotId, call);
         co_return;
     }
     mutate(c, projectId, plotId, plot_cache::clearPartFromChapters(partId.toString()));
     mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::remove(partId.toString())));
-    enqueue(c, plot_queue::entry(OpType::deletePlotPart, "_delete_plot_part",
-                                 payload({{"id", partId.toString()}, {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}})));
+    enqueue(
+        c,
+        plot_queue::entry(
+            OpType::deletePlotPart, "_delete_plot_part",
+            payload({{"id", partId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}})));
     invalidateBoth(c, projectId, plotId);
 }
 
@@ -660,7 +685,8 @@ QCoro::Task<void> PlotPartActions::assignChapterToPart(ProviderContainer& c, Uui
     enqueue(c, plot_queue::entry(OpType::assignPlotChapterToPart, "_assign_plot_part",
                                  payload({{"chapterId", chapterId.toString()},
                                           {"partId", part ? Json(*part) : Json(nullptr)},
-                                          {"plotId", plotId.toString()}, {"projectId", projectId.toString()}})));
+                                          {"plotId", plotId.toString()},
+                                          {"projectId", projectId.toString()}})));
     invalidateBoth(c, projectId, plotId);
 }
 

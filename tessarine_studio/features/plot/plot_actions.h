@@ -24,9 +24,11 @@ struct OperationEntry;
 
 class PlotActions {
 public:
-    static QCoro::Task<tessarine_client::Plot> createPlot(ProviderContainer& scope, tessarine_client::NewPlotRequest request);
+    static QCoro::Task<tessarine_client::Plot> createPlot(ProviderContainer& scope,
+                                                          tessarine_client::NewPlotRequest request);
     // Saves the whole plot as given.
-    static QCoro::Task<tessarine_client::Plot> updatePlot(ProviderContainer& scope, tessarine_client::UuidValue projectId,
+    static QCoro::Task<tessarine_client::Plot> updatePlot(ProviderContainer& scope,
+                                                          tessarine_client::UuidValue projectId,
                                                           tessarine_client::Plot plot);
     // A save built when its turn comes, from the plot as last saved (or as the providers hold it),
     // so that a save queued behind a rename keeps the new name. Nothing happens when the plot is

@@ -56,39 +56,42 @@ void PlotBeatGrid::relayout() {
         Row row;
         row.entry = entry;
         switch (entry.kind) {
-        case BoardEntry::Kind::book:
-            row.label = QStringLiteral("Book %1: %2").arg(entry.book->bookNumber).arg(text(entry.book->title));
-            row.rect = QRectF(kMargin, y, width, 36);
-            break;
-        case BoardEntry::Kind::part:
-            row.label = QStringLiteral("PART \u00b7 ") + text(entry.part->title);
-            row.rect = QRectF(kMargin, y, width, 30);
-            break;
-        case BoardEntry::Kind::chapter: {
-            const auto& chapter = *entry.chapter;
-            row.label = QStringLiteral("CH %1").arg(chapter.chapterNumber);
-            row.title = titles_.lines(idText(chapter.id), text(chapter.title), plot_paint::font(13, QFont::Bold), kChapterCell - 24, 2);
-            std::vector<int> perColumn(std::size_t(povs_.size()), 0);
-            double tallest = 18 + std::max<qsizetype>(1, row.title.size()) * 18 + 20;
-            if (chapter.scenes)
-                for (const PlotScene& s : *chapter.scenes) {
-                    if (!s.povCharacter) continue;
-                    const int col = int(povs_.indexOf(text(s.povCharacter)));
-                    if (col < 0) continue;
-                    const int n = perColumn[std::size_t(col)]++;
-                    Chip chip;
-                    chip.id = idText(s.id);
-                    chip.title = text(s.title);
-                    chip.column = col;
-                    chip.status = QColor::fromRgba(plot_texts::statusColor(text(s.status)));
-                    chip.rect = QRectF(kMargin + kChapterCell + kPovCell * col + 8, y + 10 + n * (kChip + kChipGap), kPovCell - 16, kChip);
-                    tallest = std::max(tallest, 10 + (n + 1) * (kChip + kChipGap) + 4);
-                    chips_.push_back(std::move(chip));
-                }
-            row.rect = QRectF(kMargin, y, width, tallest);
-            break;
-        }
-        case BoardEntry::Kind::addChapter: continue;
+            case BoardEntry::Kind::book:
+                row.label = QStringLiteral("Book %1: %2").arg(entry.book->bookNumber).arg(text(entry.book->title));
+                row.rect = QRectF(kMargin, y, width, 36);
+                break;
+            case BoardEntry::Kind::part:
+                row.label = QStringLiteral("PART \u00b7 ") + text(entry.part->title);
+                row.rect = QRectF(kMargin, y, width, 30);
+                break;
+            case BoardEntry::Kind::chapter: {
+                const auto& chapter = *entry.chapter;
+                row.label = QStringLiteral("CH %1").arg(chapter.chapterNumber);
+                row.title = titles_.lines(idText(chapter.id), text(chapter.title), plot_paint::font(13, QFont::Bold),
+                                          kChapterCell - 24, 2);
+                std::vector<int> perColumn(std::size_t(povs_.size()), 0);
+                double tallest = 18 + std::max<qsizetype>(1, row.title.size()) * 18 + 20;
+                if (chapter.scenes)
+                    for (const PlotScene& s : *chapter.scenes) {
+                        if (!s.povCharacter) continue;
+                        const int col = int(povs_.indexOf(text(s.povCharacter)));
+                        if (col < 0) continue;
+                        const int n = perColumn[std::size_t(col)]++;
+                        Chip chip;
+                        chip.id = idText(s.id);
+                        chip.title = text(s.title);
+                        chip.column = col;
+                        chip.status = QColor::fromRgba(plot_texts::statusColor(text(s.status)));
+                        chip.rect = QRectF(kMargin + kChapterCell + kPovCell * col + 8, y + 10 + n * (kChip + kChipGap),
+                                           kPovCell - 16, kChip);
+                        tallest = std::max(tallest, 10 + (n + 1) * (kChip + kChipGap) + 4);
+                        chips_.push_back(std::move(chip));
+                    }
+                row.rect = QRectF(kMargin, y, width, tallest);
+                break;
+            }
+            case BoardEntry::Kind::addChapter:
+                continue;
         }
         y += row.rect.height();
         rows_.push_back(std::move(row));
@@ -100,8 +103,9 @@ void PlotBeatGrid::relayout() {
 QStringList PlotBeatGrid::rowLabels() const {
     QStringList out;
     for (const Row& row : rows_)
-        out << (row.entry.kind == BoardEntry::Kind::chapter ? row.label + QLatin1Char(' ') + text(row.entry.chapter->title)
-                                                            : row.label);
+        out << (row.entry.kind == BoardEntry::Kind::chapter
+                    ? row.label + QLatin1Char(' ') + text(row.entry.chapter->title)
+                    : row.label);
     return out;
 }
 
@@ -119,7 +123,8 @@ int PlotBeatGrid::chipColumn(const QString& sceneId) const {
 
 void PlotBeatGrid::mouseMoveEvent(QMouseEvent* event) {
     runGuarded(QStringLiteral("PlotBeatGrid"), [&] {
-        const bool over = std::any_of(chips_.begin(), chips_.end(), [&](const Chip& c) { return c.rect.contains(event->position()); });
+        const bool over = std::any_of(chips_.begin(), chips_.end(),
+                                      [&](const Chip& c) { return c.rect.contains(event->position()); });
         setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
     });
 }
@@ -147,7 +152,8 @@ void PlotBeatGrid::paintEvent(QPaintEvent* event) {
             p.drawText(rect(), Qt::AlignCenter, message());
             return;
         }
-        const QRectF card(kMargin - 8, kMargin - 8, extent_.width() - 2 * kMargin + 16, extent_.height() - 2 * kMargin + 16);
+        const QRectF card(kMargin - 8, kMargin - 8, extent_.width() - 2 * kMargin + 16,
+                          extent_.height() - 2 * kMargin + 16);
         p.setPen(QPen(QColor(0, 0, 0, 25), 1));
         p.setBrush(Qt::white);
         p.drawRoundedRect(card, 12, 12);
@@ -155,7 +161,8 @@ void PlotBeatGrid::paintEvent(QPaintEvent* event) {
         // Header.
         p.setFont(plot_paint::font(10, QFont::Bold, 1.2));
         p.setPen(TessarineColors::softInk);
-        p.drawText(QRectF(kMargin + 12, kMargin, kChapterCell - 12, kHeader), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("CHAPTER"));
+        p.drawText(QRectF(kMargin + 12, kMargin, kChapterCell - 12, kHeader), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("CHAPTER"));
         for (int i = 0; i < povs_.size(); ++i) {
             const double x = kMargin + kChapterCell + kPovCell * i;
             p.setPen(rule);
@@ -171,35 +178,37 @@ void PlotBeatGrid::paintEvent(QPaintEvent* event) {
         for (const Row& row : rows_) {
             if (!row.rect.intersects(area)) continue;
             switch (row.entry.kind) {
-            case BoardEntry::Kind::book:
-                p.fillRect(row.rect, tinted(data_.accent, 0.07));
-                p.setPen(QPen(data_.accent, 1));
-                p.drawLine(row.rect.topLeft(), row.rect.topRight());
-                p.setFont(plot_paint::font(13, QFont::Bold));
-                p.drawText(row.rect.adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, row.label);
-                break;
-            case BoardEntry::Kind::part:
-                p.fillRect(row.rect, tinted(data_.accent, 0.035));
-                p.setPen(QPen(tinted(data_.accent, 0.4), 1));
-                p.drawLine(row.rect.topLeft(), row.rect.topRight());
-                p.setPen(data_.accent);
-                p.setFont(plot_paint::font(10, QFont::Black, 1));
-                p.drawText(row.rect.adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, row.label);
-                break;
-            default: {
-                p.setPen(QPen(rule, 1));
-                p.drawLine(row.rect.topLeft(), row.rect.topRight());
-                p.setPen(data_.accent);
-                p.setFont(plot_paint::font(10, QFont::Black, 1));
-                p.drawText(QRectF(row.rect.left() + 12, row.rect.top() + 8, kChapterCell - 24, 14), Qt::AlignLeft, row.label);
-                p.setPen(TessarineColors::ink);
-                p.setFont(plot_paint::font(13, QFont::Bold));
-                double y = row.rect.top() + 26;
-                for (const QString& line : row.title) {
-                    p.drawText(QRectF(row.rect.left() + 12, y, kChapterCell - 24, 18), Qt::AlignLeft | Qt::AlignVCenter, line);
-                    y += 18;
+                case BoardEntry::Kind::book:
+                    p.fillRect(row.rect, tinted(data_.accent, 0.07));
+                    p.setPen(QPen(data_.accent, 1));
+                    p.drawLine(row.rect.topLeft(), row.rect.topRight());
+                    p.setFont(plot_paint::font(13, QFont::Bold));
+                    p.drawText(row.rect.adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, row.label);
+                    break;
+                case BoardEntry::Kind::part:
+                    p.fillRect(row.rect, tinted(data_.accent, 0.035));
+                    p.setPen(QPen(tinted(data_.accent, 0.4), 1));
+                    p.drawLine(row.rect.topLeft(), row.rect.topRight());
+                    p.setPen(data_.accent);
+                    p.setFont(plot_paint::font(10, QFont::Black, 1));
+                    p.drawText(row.rect.adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, row.label);
+                    break;
+                default: {
+                    p.setPen(QPen(rule, 1));
+                    p.drawLine(row.rect.topLeft(), row.rect.topRight());
+                    p.setPen(data_.accent);
+                    p.setFont(plot_paint::font(10, QFont::Black, 1));
+                    p.drawText(QRectF(row.rect.left() + 12, row.rect.top() + 8, kChapterCell - 24, 14), Qt::AlignLeft,
+                               row.label);
+                    p.setPen(TessarineColors::ink);
+                    p.setFont(plot_paint::font(13, QFont::Bold));
+                    double y = row.rect.top() + 26;
+                    for (const QString& line : row.title) {
+                        p.drawText(QRectF(row.rect.left() + 12, y, kChapterCell - 24, 18),
+                                   Qt::AlignLeft | Qt::AlignVCenter, line);
+                        y += 18;
+                    }
                 }
-            }
             }
         }
         const QFont chipFont = plot_paint::font(12, QFont::Bold);

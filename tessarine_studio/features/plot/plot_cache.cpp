@@ -72,26 +72,26 @@ std::optional<Json> readJson(CacheStore& store, const std::string& key) {
 bool applyListChange(Json& list, const ListChange& change) {
     if (!list.is_array()) list = Json::array();
     switch (change.kind) {
-    case ListChange::Kind::add:
-        list.push_back(change.record);
-        return true;
-    case ListChange::Kind::update: {
-        const std::string id = idOf(change.record);
-        for (Json& element : list)
-            if (hasId(element, id)) {
-                element = change.record;
-                return true;
-            }
-        return false;
-    }
-    case ListChange::Kind::removeId: {
-        const auto before = list.size();
-        Json kept = Json::array();
-        for (Json& element : list)
-            if (!hasId(element, change.id)) kept.push_back(std::move(element));
-        list = std::move(kept);
-        return list.size() != before;
-    }
+        case ListChange::Kind::add:
+            list.push_back(change.record);
+            return true;
+        case ListChange::Kind::update: {
+            const std::string id = idOf(change.record);
+            for (Json& element : list)
+                if (hasId(element, id)) {
+                    element = change.record;
+                    return true;
+                }
+            return false;
+        }
+        case ListChange::Kind::removeId: {
+            const auto before = list.size();
+            Json kept = Json::array();
+            for (Json& element : list)
+                if (!hasId(element, change.id)) kept.push_back(std::move(element));
+            list = std::move(kept);
+            return list.size() != before;
+        }
     }
     return false;
 }
@@ -108,8 +108,7 @@ void patchPlotList(CacheStore& store, const std::string& projectId, const ListCh
     store.put(key, tessarine_client::dumpJson(list));
 }
 
-void mutatePlot(CacheStore& store, const std::string& projectId, const std::string& plotId,
-                const PlotChange& change) {
+void mutatePlot(CacheStore& store, const std::string& projectId, const std::string& plotId, const PlotChange& change) {
     const std::string listKey = CK::plots(projectId);
     if (auto list = readJson(store, listKey); list && list->is_array()) {
         for (Json& plot : *list) {

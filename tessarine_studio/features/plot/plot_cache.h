@@ -45,8 +45,7 @@ using PlotChange = std::function<void(Json& plot)>;
 
 // Applies the change to both cached copies of the plot, each on its own: the plot in the
 // project's list when the list holds it, and the plot's own copy when there is one.
-void mutatePlot(CacheStore& store, const std::string& projectId, const std::string& plotId,
-                const PlotChange& change);
+void mutatePlot(CacheStore& store, const std::string& projectId, const std::string& plotId, const PlotChange& change);
 
 // A chapter list change. With a book id the change goes to that book's chapters; without one
 // an add goes to the plot's own chapters, and an update or removal to the list that holds the

@@ -69,7 +69,8 @@ PlotCanvas::PlotCanvas(PreferenceStore* preferences, QWidget* parent)
     setMouseTracking(true);
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(400);
-    connect(&saveTimer_, &QTimer::timeout, this, [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { savePositions(); }); });
+    connect(&saveTimer_, &QTimer::timeout, this,
+            [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { savePositions(); }); });
     hover_->setDuration(140);
     hover_->setStartValue(0.0);
     hover_->setEndValue(1.0);
@@ -80,10 +81,11 @@ PlotCanvas::PlotCanvas(PreferenceStore* preferences, QWidget* parent)
 
     controls_ = new QFrame(this);
     controls_->setObjectName(QStringLiteral("canvasControls"));
-    controls_->setStyleSheet(QStringLiteral("#canvasControls { background:#1A1C29; border:1px solid #262A3C; border-radius:10px; }"
-                                            " QToolButton { color:#9698B4; border:none; font-size:16px; font-weight:700;"
-                                            " min-width:34px; min-height:30px; }"
-                                            " QToolButton:hover { background: rgba(255,255,255,0.06); }"));
+    controls_->setStyleSheet(
+        QStringLiteral("#canvasControls { background:#1A1C29; border:1px solid #262A3C; border-radius:10px; }"
+                       " QToolButton { color:#9698B4; border:none; font-size:16px; font-weight:700;"
+                       " min-width:34px; min-height:30px; }"
+                       " QToolButton:hover { background: rgba(255,255,255,0.06); }"));
     auto* column = new QVBoxLayout(controls_);
     column->setContentsMargins(3, 3, 3, 3);
     column->setSpacing(1);
@@ -97,9 +99,12 @@ PlotCanvas::PlotCanvas(PreferenceStore* preferences, QWidget* parent)
     zoomIn_ = button(QStringLiteral("+"), QStringLiteral("Zoom in"));
     zoomOut_ = button(QStringLiteral("\u2212"), QStringLiteral("Zoom out"));
     fit_ = button(QStringLiteral("\u2922"), QStringLiteral("Fit to screen"));
-    connect(zoomIn_, &QToolButton::clicked, this, [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { zoomStep(true); }); });
-    connect(zoomOut_, &QToolButton::clicked, this, [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { zoomStep(false); }); });
-    connect(fit_, &QToolButton::clicked, this, [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { fitToScreen(); }); });
+    connect(zoomIn_, &QToolButton::clicked, this,
+            [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { zoomStep(true); }); });
+    connect(zoomOut_, &QToolButton::clicked, this,
+            [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { zoomStep(false); }); });
+    connect(fit_, &QToolButton::clicked, this,
+            [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { fitToScreen(); }); });
 
     overlay_ = new PlotSceneDetails(PlotSceneDetails::Look::overlay, this);
     overlay_->hide();
@@ -144,7 +149,8 @@ void PlotCanvas::setData(const PlotViewData& data) {
     bookChips_.clear();
     for (const auto& book : data_.lists->books)
         for (const PlotChapter& chapter : data_.lists->chaptersForBook(book.id))
-            bookChips_.insert(idText(chapter.id), QStringLiteral("Book %1: %2").arg(book.bookNumber).arg(text(book.title)));
+            bookChips_.insert(idText(chapter.id),
+                              QStringLiteral("Book %1: %2").arg(book.bookNumber).arg(text(book.title)));
     if (!laidOut_) {
         laidOut_ = true;
         layout_ = layoutAll(chapters_);
@@ -198,7 +204,8 @@ void PlotCanvas::placeOverlay() {
         overlay_->hide();
         return;
     }
-    const auto rect = overlayPlacement(layout_.positions.at(overlayId_), ViewTransform{scale(), translation()}, QSizeF(size()));
+    const auto rect =
+        overlayPlacement(layout_.positions.at(overlayId_), ViewTransform{scale(), translation()}, QSizeF(size()));
     if (!rect) {
         overlay_->hide();
         return;
@@ -281,11 +288,20 @@ void PlotCanvas::runButton(const Hit& hit) {
     for (const PlotChapter& chapter : chapters_) {
         if (idText(chapter.id) != hit.id) continue;
         switch (hit.button) {
-        case 0: if (commands_.createScene) commands_.createScene(chapter); break;
-        case 1: if (commands_.renameChapter) commands_.renameChapter(chapter); break;
-        case 2: if (commands_.setChapterActLabel) commands_.setChapterActLabel(chapter); break;
-        case 3: if (commands_.deleteChapter) commands_.deleteChapter(chapter); break;
-        default: break;
+            case 0:
+                if (commands_.createScene) commands_.createScene(chapter);
+                break;
+            case 1:
+                if (commands_.renameChapter) commands_.renameChapter(chapter);
+                break;
+            case 2:
+                if (commands_.setChapterActLabel) commands_.setChapterActLabel(chapter);
+                break;
+            case 3:
+                if (commands_.deleteChapter) commands_.deleteChapter(chapter);
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -304,7 +320,8 @@ void PlotCanvas::zoomStep(bool zoomIn) {
 }
 
 void PlotCanvas::fitToScreen() {
-    if (const auto t = plot_views::fitToScreen(layout_.positions, QSizeF(size()))) setSceneTransform(t->scale, t->translation);
+    if (const auto t = plot_views::fitToScreen(layout_.positions, QSizeF(size())))
+        setSceneTransform(t->scale, t->translation);
 }
 
 void PlotCanvas::mousePressEvent(QMouseEvent* event) {
@@ -336,9 +353,9 @@ void PlotCanvas::mouseMoveEvent(QMouseEvent* event) {
         const Hit hit = hitAt(pos);
         const QString id = hit.kind == Hit::Kind::none ? QString() : hit.id;
         const QString port = hit.kind == Hit::Kind::outputPort ? hit.id : QString();
-        setCursor(hit.kind == Hit::Kind::none ? Qt::ArrowCursor
+        setCursor(hit.kind == Hit::Kind::none                                          ? Qt::ArrowCursor
                   : hit.kind == Hit::Kind::outputPort || hit.kind == Hit::Kind::button ? Qt::PointingHandCursor
-                                                                                        : Qt::OpenHandCursor);
+                                                                                       : Qt::OpenHandCursor);
         if (id != hoveredId_ || port != hoveredPort_) {
             const bool newCard = id != hoveredId_;
             hoveredId_ = id;
@@ -493,7 +510,8 @@ void PlotCanvas::paintScene(QPainter& p, const QRectF& exposed) {
         }
         // Cards: chapters in chain order, then scenes chapter by chapter.
         for (std::size_t i = 0; i < chapters_.size(); ++i)
-            if (cardRect(chapterIds_[i], true).adjusted(-8, -8, 8, 8).intersects(exposed)) paintChapter(p, chapters_[i], i == 0);
+            if (cardRect(chapterIds_[i], true).adjusted(-8, -8, 8, 8).intersects(exposed))
+                paintChapter(p, chapters_[i], i == 0);
         for (std::size_t c = 0; c < sortedScenes_.size(); ++c)
             for (std::size_t j = 0; j < sortedScenes_[c].size(); ++j)
                 if (cardRect(sceneIds_[c][j], false).intersects(exposed)) paintSceneCard(p, sortedScenes_[c][j]);
@@ -518,13 +536,14 @@ void PlotCanvas::paintChapter(QPainter& p, const PlotChapter& chapter, bool firs
     if (chip != bookChips_.constEnd()) {
         const QFont f = plot_paint::font(9, QFont::Bold);
         const QString t = QFontMetricsF(f).elidedText(*chip, Qt::ElideRight, 120);
-        plot_paint::drawChip(p, QPointF(x + QFontMetricsF(captionFont()).horizontalAdvance(number) + 8, r.top() + 12), t,
-                             white(0.7), 0.12, f, 4, 18);
+        plot_paint::drawChip(p, QPointF(x + QFontMetricsF(captionFont()).horizontalAdvance(number) + 8, r.top() + 12),
+                             t, white(0.7), 0.12, f, 4, 18);
     }
     // Below half scale the small print is unreadable: cards keep their frame, title and ports.
     const bool detailed = scale() >= 0.5;
     const auto buttons = chapterButtons(r);
-    const QString glyphs[] = {QStringLiteral("+"), QStringLiteral("\u270e"), QStringLiteral("\u25c8"), QStringLiteral("\u2715")};
+    const QString glyphs[] = {QStringLiteral("+"), QStringLiteral("\u270e"), QStringLiteral("\u25c8"),
+                              QStringLiteral("\u2715")};
     p.setFont(buttonFont());
     for (std::size_t i = 0; detailed && i < buttons.size(); ++i) {
         p.setPen(i == 3 ? tinted(plot_paint::kDanger.lighter(160), 0.7) : white(0.4));
@@ -533,7 +552,8 @@ void PlotCanvas::paintChapter(QPainter& p, const PlotChapter& chapter, bool firs
     p.setFont(chapterTitleFont());
     p.setPen(Qt::white);
     double y = r.top() + 40;
-    y = plot_paint::drawLines(p, QPointF(x, y), titles_.staticLines(id, text(chapter.title), chapterTitleFont(), kChapterWidth - 32, 2),
+    y = plot_paint::drawLines(p, QPointF(x, y),
+                              titles_.staticLines(id, text(chapter.title), chapterTitleFont(), kChapterWidth - 32, 2),
                               chapterTitleFont(), 22);
     if (detailed && chapter.actLabel && !chapter.actLabel->empty())
         plot_paint::drawChip(p, QPointF(x, y + 6), text(chapter.actLabel).toUpper(), data_.accent.lighter(150), 0.2,
@@ -552,8 +572,10 @@ void PlotCanvas::paintChapter(QPainter& p, const PlotChapter& chapter, bool firs
         p.drawEllipse(port);
         if (hot) {
             p.setPen(QPen(data_.accent, 1.5));
-            p.drawLine(QPointF(port.center().x() - 3, port.center().y()), QPointF(port.center().x() + 3, port.center().y()));
-            p.drawLine(QPointF(port.center().x(), port.center().y() - 3), QPointF(port.center().x(), port.center().y() + 3));
+            p.drawLine(QPointF(port.center().x() - 3, port.center().y()),
+                       QPointF(port.center().x() + 3, port.center().y()));
+            p.drawLine(QPointF(port.center().x(), port.center().y() - 3),
+                       QPointF(port.center().x(), port.center().y() + 3));
         }
     };
     if (!first) ring(QRectF(r.left() - 7, r.top() + 83, 14, 14), false);
@@ -578,7 +600,8 @@ void PlotCanvas::paintSceneCard(QPainter& p, const PlotScene& s) const {
     if (scale() < 0.5) {
         // Below half scale: the frame, the status and the title.
         p.setPen(Qt::white);
-        plot_paint::drawLines(p, QPointF(x, r.top() + 36), titles_.staticLines(id, text(s.title), sceneTitleFont(), kSceneWidth - 28, 2),
+        plot_paint::drawLines(p, QPointF(x, r.top() + 36),
+                              titles_.staticLines(id, text(s.title), sceneTitleFont(), kSceneWidth - 28, 2),
                               sceneTitleFont(), 20);
         return;
     }
@@ -587,9 +610,10 @@ void PlotCanvas::paintSceneCard(QPainter& p, const PlotScene& s) const {
     const QString head = QStringLiteral("SCENE %1").arg(s.sceneNumber);
     p.drawText(QRectF(x + 12, r.top() + 8, 90, 22), Qt::AlignVCenter | Qt::AlignLeft, head);
     if (s.beatTag)
-        plot_paint::drawChip(p, QPointF(x + 20 + QFontMetricsF(captionFont()).horizontalAdvance(head), r.top() + 10),
-                             QFontMetricsF(plot_paint::font(9, QFont::Black)).elidedText(text(s.beatTag).toUpper(), Qt::ElideRight, 70),
-                             data_.accent.lighter(150), 0.15, plot_paint::font(9, QFont::Black), 4, 18);
+        plot_paint::drawChip(
+            p, QPointF(x + 20 + QFontMetricsF(captionFont()).horizontalAdvance(head), r.top() + 10),
+            QFontMetricsF(plot_paint::font(9, QFont::Black)).elidedText(text(s.beatTag).toUpper(), Qt::ElideRight, 70),
+            data_.accent.lighter(150), 0.15, plot_paint::font(9, QFont::Black), 4, 18);
     const auto buttons = sceneButtons(r);
     p.setFont(buttonFont());
     p.setPen(white(0.4));
@@ -599,14 +623,16 @@ void PlotCanvas::paintSceneCard(QPainter& p, const PlotScene& s) const {
     p.setFont(sceneTitleFont());
     p.setPen(Qt::white);
     double y = r.top() + 36;
-    plot_paint::drawLines(p, QPointF(x, y), titles_.staticLines(id, text(s.title), sceneTitleFont(), kSceneWidth - 28, 2),
+    plot_paint::drawLines(p, QPointF(x, y),
+                          titles_.staticLines(id, text(s.title), sceneTitleFont(), kSceneWidth - 28, 2),
                           sceneTitleFont(), 20);
     p.setPen(QPen(white(0.1), 1));
     p.drawLine(QPointF(r.left() + 12, r.bottom() - 30), QPointF(r.right() - 12, r.bottom() - 30));
     p.setFont(captionFont());
     p.setPen(white(0.5));
-    p.drawText(QRectF(x, r.bottom() - 28, 120, 24), Qt::AlignVCenter | Qt::AlignLeft,
-               s.targetWordCount ? formatWords(*s.targetWordCount) + QStringLiteral(" WORDS") : QStringLiteral("\u2014"));
+    p.drawText(
+        QRectF(x, r.bottom() - 28, 120, 24), Qt::AlignVCenter | Qt::AlignLeft,
+        s.targetWordCount ? formatWords(*s.targetWordCount) + QStringLiteral(" WORDS") : QStringLiteral("\u2014"));
     if (s.povCharacter) {
         const QFont f = plot_paint::font(11);
         p.setFont(f);

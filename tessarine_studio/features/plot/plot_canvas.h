@@ -86,7 +86,7 @@ private:
     PlotViewCommands commands_;
     std::vector<tessarine_client::PlotChapter> chapters_;
     std::vector<std::vector<tessarine_client::PlotScene>> sortedScenes_;  // per chapter, by sortOrder
-    std::vector<std::vector<QString>> sceneIds_;                         // their ids, as text
+    std::vector<std::vector<QString>> sceneIds_;                          // their ids, as text
     std::vector<QString> chapterIds_;
     QHash<QString, QString> bookChips_;  // chapter id → "Book n: title"
     plot_views::CanvasLayout layout_;

@@ -53,8 +53,9 @@ QColor tinted(QColor c, double opacity) {
     return c;
 }
 QColor mixed(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 }  // namespace
@@ -91,74 +92,77 @@ void PlotCorkboard::relayout() {
     const double textWidth = kColumnWidth - 2 * kCardPadding;
     for (const BoardEntry& entry : entries) {
         switch (entry.kind) {
-        case BoardEntry::Kind::book: {
-            Divider d;
-            d.book = entry.book;
-            d.rect = QRectF(x, kTop, 32, 0);
-            d.text = QStringLiteral("BOOK %1: %2").arg(entry.book->bookNumber).arg(text(entry.book->title));
-            dividers_.push_back(d);
-            x += 32 + 12;
-            break;
-        }
-        case BoardEntry::Kind::part: {
-            Divider d;
-            d.part = entry.part;
-            d.rect = QRectF(x, kTop, 28, 0);
-            d.text = QStringLiteral("PART \u00b7 ") + text(entry.part->title);
-            dividers_.push_back(d);
-            x += 28 + 12;
-            break;
-        }
-        case BoardEntry::Kind::chapter: {
-            Column col;
-            col.chapter = entry.chapter;
-            const QString chapterId = idText(col.chapter->id);
-            col.actLabel = text(col.chapter->actLabel);
-            col.menuRect = QRectF(x + kColumnWidth - 24, kTop - 2, 24, 22);
-            col.title = chapterTitles_.lines(chapterId, text(col.chapter->title), chapterTitleFont(), kColumnWidth - 4, 2);
-            double y = kTop + 24 + std::max<qsizetype>(1, col.title.size()) * kChapterTitleLine + 4;
-            const auto scenes = sceneOrder(*col.chapter);
-            std::int64_t words = 0;
-            for (const PlotScene* s : scenes) words += s->targetWordCount.value_or(0);
-            col.countLine = QStringLiteral("%1 scenes").arg(scenes.size());
-            if (words >= 1) col.countLine += QStringLiteral(" \u00b7 %1 target").arg(formatWords(words));
-            y += 26;
-            col.firstCard = int(cards_.size());
-            for (const PlotScene* scene : scenes) {
-                const PlotScene& s = *scene;
-                Card c;
-                c.id = idText(s.id);
-                c.sceneNumber = s.sceneNumber;
-                c.titleText = text(s.title);
-                c.titleLines = int(titles_.lines(c.id, c.titleText, cardTitleFont(), textWidth, 2).size());
-                if (s.summary && !s.summary->empty()) {
-                    c.summaryText = text(s.summary);
-                    c.summaryLines = int(summaries_.lines(c.id, c.summaryText, cardTextFont(), textWidth, 3).size());
-                }
-                c.pov = text(s.povCharacter);
-                if (s.targetWordCount) c.target = formatWords(*s.targetWordCount) + QLatin1Char('w');
-                if (s.beatTag) c.beat = text(s.beatTag);
-                c.status = QColor::fromRgba(plot_texts::statusColor(text(s.status)));
-                const double h = kCardPadding + 16 + 6 + double(std::max(1, c.titleLines)) * kTitleLine +
-                                 (c.summaryLines == 0 ? 0 : 4 + double(c.summaryLines) * kSummaryLine) + 8 + 16 + kCardPadding;
-                c.rect = QRectF(x, y, kColumnWidth, h);
-                y += h + 12;
-                cards_.push_back(std::move(c));
+            case BoardEntry::Kind::book: {
+                Divider d;
+                d.book = entry.book;
+                d.rect = QRectF(x, kTop, 32, 0);
+                d.text = QStringLiteral("BOOK %1: %2").arg(entry.book->bookNumber).arg(text(entry.book->title));
+                dividers_.push_back(d);
+                x += 32 + 12;
+                break;
             }
-            col.cardCount = int(cards_.size()) - col.firstCard;
-            col.addRect = QRectF(x, y, kColumnWidth, 56);
-            y += 56;
-            col.rect = QRectF(x, kTop, kColumnWidth, y - kTop);
-            bottom = std::max(bottom, y);
-            columns_.push_back(std::move(col));
-            x += kColumnWidth + kColumnGap;
-            break;
-        }
-        case BoardEntry::Kind::addChapter:
-            addChapter_ = QRectF(x, kTop + 60, 220, 120);
-            x += 220;
-            bottom = std::max(bottom, addChapter_.bottom());
-            break;
+            case BoardEntry::Kind::part: {
+                Divider d;
+                d.part = entry.part;
+                d.rect = QRectF(x, kTop, 28, 0);
+                d.text = QStringLiteral("PART \u00b7 ") + text(entry.part->title);
+                dividers_.push_back(d);
+                x += 28 + 12;
+                break;
+            }
+            case BoardEntry::Kind::chapter: {
+                Column col;
+                col.chapter = entry.chapter;
+                const QString chapterId = idText(col.chapter->id);
+                col.actLabel = text(col.chapter->actLabel);
+                col.menuRect = QRectF(x + kColumnWidth - 24, kTop - 2, 24, 22);
+                col.title =
+                    chapterTitles_.lines(chapterId, text(col.chapter->title), chapterTitleFont(), kColumnWidth - 4, 2);
+                double y = kTop + 24 + std::max<qsizetype>(1, col.title.size()) * kChapterTitleLine + 4;
+                const auto scenes = sceneOrder(*col.chapter);
+                std::int64_t words = 0;
+                for (const PlotScene* s : scenes) words += s->targetWordCount.value_or(0);
+                col.countLine = QStringLiteral("%1 scenes").arg(scenes.size());
+                if (words >= 1) col.countLine += QStringLiteral(" \u00b7 %1 target").arg(formatWords(words));
+                y += 26;
+                col.firstCard = int(cards_.size());
+                for (const PlotScene* scene : scenes) {
+                    const PlotScene& s = *scene;
+                    Card c;
+                    c.id = idText(s.id);
+                    c.sceneNumber = s.sceneNumber;
+                    c.titleText = text(s.title);
+                    c.titleLines = int(titles_.lines(c.id, c.titleText, cardTitleFont(), textWidth, 2).size());
+                    if (s.summary && !s.summary->empty()) {
+                        c.summaryText = text(s.summary);
+                        c.summaryLines =
+                            int(summaries_.lines(c.id, c.summaryText, cardTextFont(), textWidth, 3).size());
+                    }
+                    c.pov = text(s.povCharacter);
+                    if (s.targetWordCount) c.target = formatWords(*s.targetWordCount) + QLatin1Char('w');
+                    if (s.beatTag) c.beat = text(s.beatTag);
+                    c.status = QColor::fromRgba(plot_texts::statusColor(text(s.status)));
+                    const double h = kCardPadding + 16 + 6 + double(std::max(1, c.titleLines)) * kTitleLine +
+                                     (c.summaryLines == 0 ? 0 : 4 + double(c.summaryLines) * kSummaryLine) + 8 + 16 +
+                                     kCardPadding;
+                    c.rect = QRectF(x, y, kColumnWidth, h);
+                    y += h + 12;
+                    cards_.push_back(std::move(c));
+                }
+                col.cardCount = int(cards_.size()) - col.firstCard;
+                col.addRect = QRectF(x, y, kColumnWidth, 56);
+                y += 56;
+                col.rect = QRectF(x, kTop, kColumnWidth, y - kTop);
+                bottom = std::max(bottom, y);
+                columns_.push_back(std::move(col));
+                x += kColumnWidth + kColumnGap;
+                break;
+            }
+            case BoardEntry::Kind::addChapter:
+                addChapter_ = QRectF(x, kTop + 60, 220, 120);
+                x += 220;
+                bottom = std::max(bottom, addChapter_.bottom());
+                break;
         }
     }
     const double height = std::max(bottom, kTop + 400) + kTop;
@@ -170,7 +174,8 @@ void PlotCorkboard::relayout() {
     extent_ = QSize(int(x + kLeft), int(height));
     setMinimumSize(extent_);
     resize(std::max(width(), extent_.width()), std::max(height > 0 ? int(height) : 0, this->height()));
-    if (!hoveredId_.isEmpty() && std::none_of(cards_.begin(), cards_.end(), [&](const Card& c) { return c.id == hoveredId_; }))
+    if (!hoveredId_.isEmpty() &&
+        std::none_of(cards_.begin(), cards_.end(), [&](const Card& c) { return c.id == hoveredId_; }))
         hoveredId_.clear();
 }
 
@@ -178,13 +183,19 @@ QStringList PlotCorkboard::entryLabels() const {
     QStringList out;
     std::size_t d = 0, c = 0;
     for (const BoardEntry& entry : corkboardEntries(*data_.lists)) switch (entry.kind) {
-        case BoardEntry::Kind::book:
-        case BoardEntry::Kind::part: out << dividers_[d++].text; break;
-        case BoardEntry::Kind::chapter:
-            out << QStringLiteral("CHAPTER %1: %2").arg(columns_[c].chapter->chapterNumber).arg(text(columns_[c].chapter->title));
-            ++c;
-            break;
-        case BoardEntry::Kind::addChapter: out << QStringLiteral("New chapter"); break;
+            case BoardEntry::Kind::book:
+            case BoardEntry::Kind::part:
+                out << dividers_[d++].text;
+                break;
+            case BoardEntry::Kind::chapter:
+                out << QStringLiteral("CHAPTER %1: %2")
+                           .arg(columns_[c].chapter->chapterNumber)
+                           .arg(text(columns_[c].chapter->title));
+                ++c;
+                break;
+            case BoardEntry::Kind::addChapter:
+                out << QStringLiteral("New chapter");
+                break;
         }
     return out;
 }
@@ -235,42 +246,72 @@ void PlotCorkboard::activate(const Hit& hit, const QPoint& globalPos) {
         if (fn) fn(std::forward<decltype(args)>(args)...);
     };
     switch (hit.kind) {
-    case K::none: return;
-    case K::card: run(commands_.selectScene, cards_[std::size_t(hit.index)].id); return;
-    case K::addScene: run(commands_.createScene, std::optional<PlotChapter>(*columns_[std::size_t(hit.index)].chapter)); return;
-    case K::addChapter: run(commands_.createChapter, std::nullopt); return;
-    case K::chapterMenu: {
-        const PlotChapter chapter = *columns_[std::size_t(hit.index)].chapter;
-        auto* menu = new PlotMenu(this);
-        menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, chapter] { if (commands_.renameChapter) commands_.renameChapter(chapter); });
-        menu->addEntry(QStringLiteral("label_outline"),
-                       chapter.actLabel && !chapter.actLabel->empty() ? QStringLiteral("Change act label") : QStringLiteral("Set act label"),
-                       [this, chapter] { if (commands_.setChapterActLabel) commands_.setChapterActLabel(chapter); });
-        menu->addEntry(QStringLiteral("drive_file_move_outline"), QStringLiteral("Move to part\u2026"),
-                       [this, chapter] { if (commands_.moveChapterToPart) commands_.moveChapterToPart(chapter); });
-        menu->addSeparator();
-        menu->addDangerEntry(QStringLiteral("Delete"), [this, chapter] { if (commands_.deleteChapter) commands_.deleteChapter(chapter); });
-        menu->popup(globalPos);
-        return;
-    }
-    case K::divider: {
-        const Divider d = dividers_[std::size_t(hit.index)];
-        auto* menu = new PlotMenu(this);
-        if (d.book) {
-            const auto book = *d.book;
-            menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, book] { if (commands_.createChapter) commands_.createChapter(book.id); });
-            menu->addEntry(QStringLiteral("view_agenda"), QStringLiteral("New Part"), [this, book] { if (commands_.createPart) commands_.createPart(book.id); });
-            menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, book] { if (commands_.renameBook) commands_.renameBook(book); });
-            menu->addDangerEntry(QStringLiteral("Delete"), [this, book] { if (commands_.deleteBook) commands_.deleteBook(book); });
-        } else {
-            const auto part = *d.part;
-            menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, part] { if (commands_.addChapterToPart) commands_.addChapterToPart(part); });
-            menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, part] { if (commands_.renamePart) commands_.renamePart(part); });
-            menu->addDangerEntry(QStringLiteral("Delete"), [this, part] { if (commands_.deletePart) commands_.deletePart(part); });
+        case K::none:
+            return;
+        case K::card:
+            run(commands_.selectScene, cards_[std::size_t(hit.index)].id);
+            return;
+        case K::addScene:
+            run(commands_.createScene, std::optional<PlotChapter>(*columns_[std::size_t(hit.index)].chapter));
+            return;
+        case K::addChapter:
+            run(commands_.createChapter, std::nullopt);
+            return;
+        case K::chapterMenu: {
+            const PlotChapter chapter = *columns_[std::size_t(hit.index)].chapter;
+            auto* menu = new PlotMenu(this);
+            menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, chapter] {
+                if (commands_.renameChapter) commands_.renameChapter(chapter);
+            });
+            menu->addEntry(QStringLiteral("label_outline"),
+                           chapter.actLabel && !chapter.actLabel->empty() ? QStringLiteral("Change act label")
+                                                                          : QStringLiteral("Set act label"),
+                           [this, chapter] {
+                               if (commands_.setChapterActLabel) commands_.setChapterActLabel(chapter);
+                           });
+            menu->addEntry(QStringLiteral("drive_file_move_outline"), QStringLiteral("Move to part\u2026"),
+                           [this, chapter] {
+                               if (commands_.moveChapterToPart) commands_.moveChapterToPart(chapter);
+                           });
+            menu->addSeparator();
+            menu->addDangerEntry(QStringLiteral("Delete"), [this, chapter] {
+                if (commands_.deleteChapter) commands_.deleteChapter(chapter);
+            });
+            menu->popup(globalPos);
+            return;
         }
-        menu->popup(globalPos);
-        return;
-    }
+        case K::divider: {
+            const Divider d = dividers_[std::size_t(hit.index)];
+            auto* menu = new PlotMenu(this);
+            if (d.book) {
+                const auto book = *d.book;
+                menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, book] {
+                    if (commands_.createChapter) commands_.createChapter(book.id);
+                });
+                menu->addEntry(QStringLiteral("view_agenda"), QStringLiteral("New Part"), [this, book] {
+                    if (commands_.createPart) commands_.createPart(book.id);
+                });
+                menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, book] {
+                    if (commands_.renameBook) commands_.renameBook(book);
+                });
+                menu->addDangerEntry(QStringLiteral("Delete"), [this, book] {
+                    if (commands_.deleteBook) commands_.deleteBook(book);
+                });
+            } else {
+                const auto part = *d.part;
+                menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, part] {
+                    if (commands_.addChapterToPart) commands_.addChapterToPart(part);
+                });
+                menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, part] {
+                    if (commands_.renamePart) commands_.renamePart(part);
+                });
+                menu->addDangerEntry(QStringLiteral("Delete"), [this, part] {
+                    if (commands_.deletePart) commands_.deletePart(part);
+                });
+            }
+            menu->popup(globalPos);
+            return;
+        }
     }
 }
 
@@ -300,9 +341,8 @@ void PlotCorkboard::leaveEvent(QEvent*) {
 }
 
 void PlotCorkboard::mousePressEvent(QMouseEvent* event) {
-    runGuarded(QStringLiteral("PlotCorkboard"), [&] {
-        pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position()) : Hit{};
-    });
+    runGuarded(QStringLiteral("PlotCorkboard"),
+               [&] { pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position()) : Hit{}; });
 }
 
 void PlotCorkboard::mouseReleaseEvent(QMouseEvent* event) {
@@ -373,7 +413,8 @@ void PlotCorkboard::paintDivider(QPainter& p, const Divider& d) {
     p.setFont(smallCaps());
     p.setPen(book ? Qt::white : data_.accent.lighter(150));
     const QRectF textRect(-d.pill.height() / 2 + 8, -d.pill.width() / 2, d.pill.height() - 16, d.pill.width());
-    p.drawText(textRect, Qt::AlignCenter, QFontMetricsF(smallCaps()).elidedText(d.text, Qt::ElideRight, textRect.width()));
+    p.drawText(textRect, Qt::AlignCenter,
+               QFontMetricsF(smallCaps()).elidedText(d.text, Qt::ElideRight, textRect.width()));
     p.restore();
 }
 
@@ -384,8 +425,8 @@ void PlotCorkboard::paintColumn(QPainter& p, const Column& c) {
     const QString head = QStringLiteral("CHAPTER %1").arg(c.chapter->chapterNumber);
     p.drawText(QRectF(x, kTop, 140, 18), Qt::AlignVCenter | Qt::AlignLeft, head);
     if (!c.actLabel.isEmpty())
-        plot_paint::drawChip(p, QPointF(x + QFontMetricsF(smallCaps()).horizontalAdvance(head) + 8, kTop), c.actLabel.toUpper(),
-                             data_.accent.lighter(140), 0.2, chipFont(), 4, 18);
+        plot_paint::drawChip(p, QPointF(x + QFontMetricsF(smallCaps()).horizontalAdvance(head) + 8, kTop),
+                             c.actLabel.toUpper(), data_.accent.lighter(140), 0.2, chipFont(), 4, 18);
     p.setPen(white(0.6));
     p.setFont(plot_paint::font(16, QFont::Bold));
     p.drawText(c.menuRect, Qt::AlignCenter, QStringLiteral("\u22ee"));
@@ -437,7 +478,8 @@ void PlotCorkboard::paintCard(QPainter& p, const Card& c) {
                QStringLiteral("Scene %1").arg(c.sceneNumber));
     if (c.beat) {
         const double w = QFontMetricsF(chipFont()).horizontalAdvance(*c.beat) + 12;
-        plot_paint::drawChip(p, QPointF(left + width - w, y - 1), *c.beat, data_.accent.lighter(150), 0.12, chipFont(), 4, 18);
+        plot_paint::drawChip(p, QPointF(left + width - w, y - 1), *c.beat, data_.accent.lighter(150), 0.12, chipFont(),
+                             4, 18);
     }
     y += 16 + 6;
     p.setPen(Qt::white);
@@ -446,8 +488,9 @@ void PlotCorkboard::paintCard(QPainter& p, const Card& c) {
     if (title.empty()) y += kTitleLine;
     if (c.summaryLines > 0) {
         p.setPen(white(0.6));
-        y = plot_paint::drawLines(p, QPointF(left, y + 4), summaries_.staticLines(c.id, c.summaryText, cardTextFont(), width, 3),
-                                  cardTextFont(), kSummaryLine);
+        y = plot_paint::drawLines(p, QPointF(left, y + 4),
+                                  summaries_.staticLines(c.id, c.summaryText, cardTextFont(), width, 3), cardTextFont(),
+                                  kSummaryLine);
     }
     y += 8;
     p.setFont(cardTextFont());
@@ -456,7 +499,8 @@ void PlotCorkboard::paintCard(QPainter& p, const Card& c) {
         p.drawText(QRectF(left, y, width, 16), Qt::AlignVCenter | Qt::AlignRight, c.target);
     }
     if (!c.pov.isEmpty()) {
-        const double room = width - (c.target.isEmpty() ? 0 : QFontMetricsF(cardTextFont()).horizontalAdvance(c.target) + 8) - 16;
+        const double room =
+            width - (c.target.isEmpty() ? 0 : QFontMetricsF(cardTextFont()).horizontalAdvance(c.target) + 8) - 16;
         plot_paint::drawPerson(p, QRectF(left, y + 2, 12, 12), white(0.6));
         p.setPen(white(0.75));
         p.drawText(QRectF(left + 16, y, room, 16), Qt::AlignVCenter | Qt::AlignLeft,

@@ -41,7 +41,8 @@ QFrame* divider() {
 }
 
 template <typename T>
-QCoro::Task<std::optional<T>> showFor(QWidget* context, TessarineDialog* dialog, std::shared_ptr<std::optional<T>> result) {
+QCoro::Task<std::optional<T>> showFor(QWidget* context, TessarineDialog* dialog,
+                                      std::shared_ptr<std::optional<T>> result) {
     const auto closed = co_await showTessarineDialog(context, dialog, true);
     if (!closed) co_return std::nullopt;
     co_return *result;
@@ -138,7 +139,8 @@ TessarineDialog* ActLabelPickerDialog::create(const std::optional<QString>& curr
         content->layout()->addWidget(rows[i].first);
     }
     auto refresh = [rows, selected] {
-        for (const auto& [row, label] : rows) row->setSelected(label.isEmpty() ? selected->isEmpty() : label == *selected);
+        for (const auto& [row, label] : rows)
+            row->setSelected(label.isEmpty() ? selected->isEmpty() : label == *selected);
     };
     refresh();
     auto* cancel = secondaryButton(QStringLiteral("Cancel"));

@@ -57,7 +57,8 @@ public:
     static constexpr int kWidth = 360;
     static TessarineDialog* create(const std::optional<QString>& current, const QStringList& labels,
                                    std::shared_ptr<std::optional<QString>> result);
-    static QCoro::Task<std::optional<QString>> show(QWidget* context, std::optional<QString> current, QStringList labels);
+    static QCoro::Task<std::optional<QString>> show(QWidget* context, std::optional<QString> current,
+                                                    QStringList labels);
 };
 
 // A chapter's part: none, one of the offered parts, or a new one.
@@ -80,8 +81,8 @@ struct PlotEditorDialogs {
     std::function<QCoro::Task<std::optional<NewChapterData>>(QWidget*, QStringList actLabels)> newChapter;
     std::function<QCoro::Task<std::optional<QString>>(QWidget*, std::optional<QString> current, QStringList labels)>
         actLabelPicker;
-    std::function<QCoro::Task<std::optional<MovePartChoice>>(QWidget*, std::optional<tessarine_client::UuidValue> current,
-                                                             std::vector<tessarine_client::PlotPart> parts)>
+    std::function<QCoro::Task<std::optional<MovePartChoice>>(
+        QWidget*, std::optional<tessarine_client::UuidValue> current, std::vector<tessarine_client::PlotPart> parts)>
         movePart;
     std::function<QCoro::Task<bool>(QWidget*, QString title, QString message)> confirmDelete;
     // The scene editor; onDelete runs after it closed with Delete.

@@ -38,7 +38,10 @@ QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 PlotEditorState::PlotEditorState(ProviderContainer& container, QWidget* screen, UuidValue projectId, Plot plot,
                                  PlotEditorDialogs dialogs, CopyToBookServices copyServices)
-    : container_(container), screen_(screen), projectId_(std::move(projectId)), plot_(std::move(plot)),
+    : container_(container),
+      screen_(screen),
+      projectId_(std::move(projectId)),
+      plot_(std::move(plot)),
       dialogs_(std::move(dialogs)),
       copyServices_(copyServices.createChapter ? std::move(copyServices) : CopyToBookServices::standard(container)) {
     if (plot_.structureTemplate)
@@ -46,7 +49,8 @@ PlotEditorState::PlotEditorState(ProviderContainer& container, QWidget* screen, 
     // The screen redraws from the stored plot; the commands read the same.
     const std::weak_ptr<int> alive = alive_;
     plotSubscription_ = container_.listen(
-        plotProvider(plot_.id), [this, alive](const AsyncValue<std::optional<Plot>>*, const AsyncValue<std::optional<Plot>>& next) {
+        plotProvider(plot_.id),
+        [this, alive](const AsyncValue<std::optional<Plot>>*, const AsyncValue<std::optional<Plot>>& next) {
             if (alive.expired()) return;
             if (const auto* value = next.valueOrNull(); value && *value) plot_ = **value;
         },
@@ -120,7 +124,8 @@ QCoro::Task<std::optional<PlotPart>> PlotEditorState::createPart(std::optional<U
     const auto title = co_await promptForText(QStringLiteral("Part %1").arg(n + 1), QStringLiteral("New Part"));
     if (!shown(alive) || !title || title->trimmed().isEmpty()) co_return std::nullopt;
     try {
-        NewPlotPartRequest request{.plotId = plot_.id, .plotBookId = plotBookId, .title = title->trimmed().toStdString()};
+        NewPlotPartRequest request{
+            .plotId = plot_.id, .plotBookId = plotBookId, .title = title->trimmed().toStdString()};
         PlotPart part = co_await PlotPartActions::createPart(container_, projectId_, std::move(request));
         if (!shown(alive)) co_return part;
         co_await thumbnail();
@@ -139,15 +144,16 @@ QCoro::Task<void> PlotEditorState::addChapterToPart(PlotPart part) {
     co_await createChapterIn(part.plotBookId, part.id);
 }
 
-QCoro::Task<void> PlotEditorState::createChapterIn(std::optional<UuidValue> plotBookId, std::optional<UuidValue> plotPartId) {
+QCoro::Task<void> PlotEditorState::createChapterIn(std::optional<UuidValue> plotBookId,
+                                                   std::optional<UuidValue> plotPartId) {
     const Alive alive = alive_;
     if (!shown(alive)) co_return;
     const auto data = co_await dialogs_.newChapter(screen_, structureTemplateInfo(template_).actLabels);
     if (!shown(alive) || !data) co_return;
     try {
         // The act label is a second write: the request never carries it.
-        NewPlotChapterRequest request{.plotId = plot_.id, .plotBookId = plotBookId, .plotPartId = plotPartId,
-                                      .title = data->title.toStdString()};
+        NewPlotChapterRequest request{
+            .plotId = plot_.id, .plotBookId = plotBookId, .plotPartId = plotPartId, .title = data->title.toStdString()};
         PlotChapter created = co_await PlotActions::createChapter(container_, projectId_, std::move(request));
         if (data->actLabel && !data->actLabel->isEmpty()) {
             created.actLabel = data->actLabel->toStdString();
@@ -237,8 +243,9 @@ QCoro::Task<void> PlotEditorState::setChapterActLabel(PlotChapter chapter) {
     if (!labels.isEmpty()) {
         chosen = co_await dialogs_.actLabelPicker(screen_, current, labels);
     } else {
-        chosen = co_await promptForText(QStringLiteral("e.g., Act I, Setup, Departure"), QStringLiteral("Set Act Label"),
-                                        current.value_or(QString()), QStringLiteral("Save"));
+        chosen =
+            co_await promptForText(QStringLiteral("e.g., Act I, Setup, Departure"), QStringLiteral("Set Act Label"),
+                                   current.value_or(QString()), QStringLiteral("Save"));
     }
     if (!shown(alive) || !chosen) co_return;
     const QString label = chosen->trimmed();
@@ -341,7 +348,8 @@ QCoro::Task<void> PlotEditorState::editScene(PlotScene scene) {
     const Alive alive = alive_;
     if (!shown(alive)) co_return;
     bool deleteAsked = false;
-    const auto edited = co_await dialogs_.editScene(screen_, container_, projectId_, scene, [&deleteAsked] { deleteAsked = true; });
+    const auto edited =
+        co_await dialogs_.editScene(screen_, container_, projectId_, scene, [&deleteAsked] { deleteAsked = true; });
     if (!shown(alive)) co_return;
     if (deleteAsked) {
         co_await deleteScene(scene);
@@ -390,7 +398,7 @@ QCoro::Task<void> PlotEditorState::copyToBook() {
     bool replace = false;
     if (!existing.empty()) {
         const auto answer = co_await dialogs_.existingChapters(screen_, static_cast<int>(existing.size()),
-                                                                QString::fromStdString(draft->name));
+                                                               QString::fromStdString(draft->name));
         if (!shown(alive) || !answer) co_return;
         replace = *answer;
     }
@@ -399,7 +407,8 @@ QCoro::Task<void> PlotEditorState::copyToBook() {
         // Named first: temporaries in a co_await call are destroyed twice by this compiler.
         auto plotChapters = chapters();
         auto replaced = replace ? existing : std::vector<tessarine_client::Chapter>();
-        const int copied = co_await writePlotCopy(copyServices_, std::move(plotChapters), draft->id, std::move(replaced));
+        const int copied =
+            co_await writePlotCopy(copyServices_, std::move(plotChapters), draft->id, std::move(replaced));
         if (copyServices_.refreshTree) copyServices_.refreshTree();
         if (shown(alive)) showMessage(plot_texts::copiedMessage(copied, QString::fromStdString(draft->name)));
     } catch (...) {

@@ -56,7 +56,8 @@ public:
     std::vector<tessarine_client::PlotPart> ungroupedParts() const;
 
     QCoro::Task<void> createBook();
-    QCoro::Task<std::optional<tessarine_client::PlotPart>> createPart(std::optional<tessarine_client::UuidValue> plotBookId);
+    QCoro::Task<std::optional<tessarine_client::PlotPart>> createPart(
+        std::optional<tessarine_client::UuidValue> plotBookId);
     QCoro::Task<void> createChapter(std::optional<tessarine_client::UuidValue> plotBookId);
     QCoro::Task<void> addChapterToPart(tessarine_client::PlotPart part);
     QCoro::Task<void> createScene(std::optional<tessarine_client::PlotChapter> chapter);

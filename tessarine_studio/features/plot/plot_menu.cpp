@@ -88,9 +88,9 @@ void PlotMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* acti
         option->palette.setColor(role, danger);
     // The hover fill: the danger colour at 12 % over the menu's own background.
     const QColor base = option->palette.color(QPalette::Window);
-    option->palette.setColor(QPalette::Highlight,
-                             QColor::fromRgbF(base.redF() * 0.88 + danger.redF() * 0.12, base.greenF() * 0.88 + danger.greenF() * 0.12,
-                                              base.blueF() * 0.88 + danger.blueF() * 0.12));
+    option->palette.setColor(QPalette::Highlight, QColor::fromRgbF(base.redF() * 0.88 + danger.redF() * 0.12,
+                                                                   base.greenF() * 0.88 + danger.greenF() * 0.12,
+                                                                   base.blueF() * 0.88 + danger.blueF() * 0.12));
 }
 
 }  // namespace tessarine_studio

@@ -52,7 +52,8 @@ TessarineDialog* NewPlotDialog::create(std::shared_ptr<std::optional<NewPlotDial
                                        QList<QWidget*>{cancel, TessarineDialog::actionGap(), create}, kWidth);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     QObject::connect(create, &QPushButton::clicked, dialog, [=] {
-        const auto made = plot_texts::newPlotResult(name->text(), description->toPlainText(), templates->currentData().toString());
+        const auto made =
+            plot_texts::newPlotResult(name->text(), description->toPlainText(), templates->currentData().toString());
         if (!made) {
             showErrorLine(nameError, *plot_texts::plotNameError(name->text()));
             return;
@@ -60,7 +61,8 @@ TessarineDialog* NewPlotDialog::create(std::shared_ptr<std::optional<NewPlotDial
         *result = *made;
         dialog->closeWith(1);
     });
-    QObject::connect(name, &QLineEdit::returnPressed, dialog, [description] { description->setFocus(Qt::TabFocusReason); });
+    QObject::connect(name, &QLineEdit::returnPressed, dialog,
+                     [description] { description->setFocus(Qt::TabFocusReason); });
     focusLater(name);
     return dialog;
 }
@@ -77,7 +79,8 @@ TessarineDialog* RenamePlotDialog::create(ProviderContainer& container, Plot plo
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* name = field(QStringLiteral("Plot Name"), QStringLiteral("e.g., Main Story Arc"), QString::fromStdString(plot.name));
+    auto* name =
+        field(QStringLiteral("Plot Name"), QStringLiteral("e.g., Main Story Arc"), QString::fromStdString(plot.name));
     auto* nameError = errorLine();
     layout->addWidget(caption(QStringLiteral("Plot Name")));
     layout->addWidget(name);
@@ -96,35 +99,37 @@ TessarineDialog* RenamePlotDialog::create(ProviderContainer& container, Plot plo
     auto run = [=] {
         if (rename->isLoading()) return;
         switch (plot_texts::renameDecision(QString::fromStdString(plot.name), name->text())) {
-        case plot_texts::RenameDecision::refused:
-            showErrorLine(nameError, *plot_texts::plotNameError(name->text()));
-            return;
-        case plot_texts::RenameDecision::unchanged:
-            *result = false;
-            dialog->closeWith(1);
-            return;
-        case plot_texts::RenameDecision::save:
-            break;
+            case plot_texts::RenameDecision::refused:
+                showErrorLine(nameError, *plot_texts::plotNameError(name->text()));
+                return;
+            case plot_texts::RenameDecision::unchanged:
+                *result = false;
+                dialog->closeWith(1);
+                return;
+            case plot_texts::RenameDecision::save:
+                break;
         }
         showErrorLine(nameError, QString());
         setSaving(true);
         Plot renamed = plot;
         renamed.name = name->text().trimmed().toStdString();
-        launch(QStringLiteral("RenamePlotDialog"),
-               [](ProviderContainer* c, UuidValue projectId, Plot renamed, QPointer<TessarineDialog> guard,
-                  std::shared_ptr<std::optional<bool>> result, std::function<void(bool)> setSaving) -> QCoro::Task<void> {
-                   try {
-                       co_await PlotActions::updatePlot(*c, projectId, renamed);
-                       if (!guard) co_return;
-                       setSaving(false);
-                       *result = true;
-                       guard->closeWith(1);
-                   } catch (...) {
-                       if (!guard) co_return;
-                       setSaving(false);
-                       showShellMessage(guard, QStringLiteral("Error renaming plot: ") + errorText(std::current_exception()));
-                   }
-               }(c, projectId, renamed, guard, result, setSaving));
+        launch(
+            QStringLiteral("RenamePlotDialog"),
+            [](ProviderContainer* c, UuidValue projectId, Plot renamed, QPointer<TessarineDialog> guard,
+               std::shared_ptr<std::optional<bool>> result, std::function<void(bool)> setSaving) -> QCoro::Task<void> {
+                try {
+                    co_await PlotActions::updatePlot(*c, projectId, renamed);
+                    if (!guard) co_return;
+                    setSaving(false);
+                    *result = true;
+                    guard->closeWith(1);
+                } catch (...) {
+                    if (!guard) co_return;
+                    setSaving(false);
+                    showShellMessage(guard,
+                                     QStringLiteral("Error renaming plot: ") + errorText(std::current_exception()));
+                }
+            }(c, projectId, renamed, guard, result, setSaving));
     };
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog, result] {
         *result = false;
@@ -139,7 +144,8 @@ TessarineDialog* RenamePlotDialog::create(ProviderContainer& container, Plot plo
 QCoro::Task<std::optional<bool>> RenamePlotDialog::show(QWidget* context, ProviderContainer& container, Plot plot,
                                                         UuidValue projectId) {
     auto result = std::make_shared<std::optional<bool>>();
-    const auto closed = co_await showTessarineDialog(context, create(container, std::move(plot), std::move(projectId), result), true);
+    const auto closed =
+        co_await showTessarineDialog(context, create(container, std::move(plot), std::move(projectId), result), true);
     if (!closed) co_return std::nullopt;
     co_return *result;
 }

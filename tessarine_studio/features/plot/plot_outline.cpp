@@ -59,13 +59,20 @@ public:
         const auto* n = model_->node(index);
         if (!n) return {0, 0};
         switch (n->kind) {
-        case Kind::book: return {0, 48};
-        case Kind::part: return {0, 44};
-        case Kind::act: return {0, 40};
-        case Kind::chapter: return {0, 34};
-        case Kind::scene: return {0, n->scene && n->scene->summary ? 46 : 34};
-        case Kind::note: return {0, 32};
-        case Kind::ungrouped: return {0, 40};
+            case Kind::book:
+                return {0, 48};
+            case Kind::part:
+                return {0, 44};
+            case Kind::act:
+                return {0, 40};
+            case Kind::chapter:
+                return {0, 34};
+            case Kind::scene:
+                return {0, n->scene && n->scene->summary ? 46 : 34};
+            case Kind::note:
+                return {0, 32};
+            case Kind::ungrouped:
+                return {0, 40};
         }
         return {0, 30};
     }
@@ -84,105 +91,107 @@ private:
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         switch (n->kind) {
-        case Kind::book:
-            p.fillRect(r, tinted(accent, 0.06));
-            p.setPen(QPen(tinted(accent, 0.25), 1.5));
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.setPen(accent);
-            p.setFont(plot_paint::font(15, QFont::Bold));
-            p.drawText(r.adjusted(8, 0, -kMenuWidth - 80, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
-            break;
-        case Kind::part:
-            p.fillRect(r, tinted(accent, 0.04));
-            p.setPen(accent);
-            p.setFont(plot_paint::font(10, QFont::Black, 1.5));
-            p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PART"));
-            p.setPen(TessarineColors::ink);
-            p.setFont(plot_paint::font(14, QFont::DemiBold));
-            p.drawText(r.adjusted(52, 0, -kMenuWidth - 80, 0), Qt::AlignVCenter | Qt::AlignLeft, n->detail);
-            break;
-        case Kind::act: {
-            p.setPen(accent);
-            p.setFont(plot_paint::font(11, QFont::Black, 1.5));
-            p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
-            const int w = QFontMetrics(p.font()).horizontalAdvance(n->text) + 20;
-            QFont italic = plot_paint::font(12);
-            italic.setItalic(true);
-            p.setFont(italic);
-            p.setPen(TessarineColors::softInk);
-            const QRect d = r.adjusted(8 + w, 0, -110, 0);
-            p.drawText(d, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(italic).elidedText(n->detail, Qt::ElideRight, d.width()));
-            break;
-        }
-        case Kind::chapter: {
-            p.setPen(QPen(QColor(0, 0, 0, 25), 1));
-            p.drawLine(r.topLeft(), r.topRight());
-            p.setPen(TessarineColors::ink);
-            p.setFont(plot_paint::font(13, QFont::DemiBold));
-            p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
-            if (!n->detail.isEmpty()) {
-                const int w = QFontMetrics(p.font()).horizontalAdvance(n->text) + 16;
+            case Kind::book:
+                p.fillRect(r, tinted(accent, 0.06));
+                p.setPen(QPen(tinted(accent, 0.25), 1.5));
+                p.drawLine(r.bottomLeft(), r.bottomRight());
+                p.setPen(accent);
+                p.setFont(plot_paint::font(15, QFont::Bold));
+                p.drawText(r.adjusted(8, 0, -kMenuWidth - 80, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
+                break;
+            case Kind::part:
+                p.fillRect(r, tinted(accent, 0.04));
+                p.setPen(accent);
+                p.setFont(plot_paint::font(10, QFont::Black, 1.5));
+                p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PART"));
+                p.setPen(TessarineColors::ink);
+                p.setFont(plot_paint::font(14, QFont::DemiBold));
+                p.drawText(r.adjusted(52, 0, -kMenuWidth - 80, 0), Qt::AlignVCenter | Qt::AlignLeft, n->detail);
+                break;
+            case Kind::act: {
+                p.setPen(accent);
+                p.setFont(plot_paint::font(11, QFont::Black, 1.5));
+                p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
+                const int w = QFontMetrics(p.font()).horizontalAdvance(n->text) + 20;
                 QFont italic = plot_paint::font(12);
                 italic.setItalic(true);
                 p.setFont(italic);
                 p.setPen(TessarineColors::softInk);
-                const QRect d = r.adjusted(8 + w, 0, -12, 0);
-                p.drawText(d, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(italic).elidedText(n->detail, Qt::ElideRight, d.width()));
+                const QRect d = r.adjusted(8 + w, 0, -110, 0);
+                p.drawText(d, Qt::AlignVCenter | Qt::AlignLeft,
+                           QFontMetrics(italic).elidedText(n->detail, Qt::ElideRight, d.width()));
+                break;
             }
-            break;
-        }
-        case Kind::scene: {
-            const PlotScene& s = *n->scene;
-            const bool selected = idText(s.id) == model_->data().selectedSceneId;
-            if (selected)
-                p.fillRect(r, tinted(accent, 0.08));
-            else if (hovered)
-                p.fillRect(r, tinted(accent, 0.05));
-            const SceneCells c = sceneCells(r);
-            const QString status = text(s.status);
-            const QColor statusColour = QColor::fromRgba(plot_texts::statusColor(status));
-            plot_paint::drawDot(p, QPointF(r.left() + 8, r.center().y()), 6, statusColour);
-            p.setPen(TessarineColors::ink);
-            p.setFont(plot_paint::font(13, QFont::DemiBold));
-            const bool hasSummary = s.summary.has_value();
-            const QRect titleRect = hasSummary ? c.title.adjusted(0, 4, 0, -c.title.height() / 2) : c.title;
-            p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                       QFontMetrics(p.font()).elidedText(text(s.title), Qt::ElideRight, c.title.width()));
-            if (hasSummary) {
-                p.setPen(TessarineColors::softInk);
+            case Kind::chapter: {
+                p.setPen(QPen(QColor(0, 0, 0, 25), 1));
+                p.drawLine(r.topLeft(), r.topRight());
+                p.setPen(TessarineColors::ink);
+                p.setFont(plot_paint::font(13, QFont::DemiBold));
+                p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
+                if (!n->detail.isEmpty()) {
+                    const int w = QFontMetrics(p.font()).horizontalAdvance(n->text) + 16;
+                    QFont italic = plot_paint::font(12);
+                    italic.setItalic(true);
+                    p.setFont(italic);
+                    p.setPen(TessarineColors::softInk);
+                    const QRect d = r.adjusted(8 + w, 0, -12, 0);
+                    p.drawText(d, Qt::AlignVCenter | Qt::AlignLeft,
+                               QFontMetrics(italic).elidedText(n->detail, Qt::ElideRight, d.width()));
+                }
+                break;
+            }
+            case Kind::scene: {
+                const PlotScene& s = *n->scene;
+                const bool selected = idText(s.id) == model_->data().selectedSceneId;
+                if (selected) p.fillRect(r, tinted(accent, 0.08));
+                else if (hovered) p.fillRect(r, tinted(accent, 0.05));
+                const SceneCells c = sceneCells(r);
+                const QString status = text(s.status);
+                const QColor statusColour = QColor::fromRgba(plot_texts::statusColor(status));
+                plot_paint::drawDot(p, QPointF(r.left() + 8, r.center().y()), 6, statusColour);
+                p.setPen(TessarineColors::ink);
+                p.setFont(plot_paint::font(13, QFont::DemiBold));
+                const bool hasSummary = s.summary.has_value();
+                const QRect titleRect = hasSummary ? c.title.adjusted(0, 4, 0, -c.title.height() / 2) : c.title;
+                p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
+                           QFontMetrics(p.font()).elidedText(text(s.title), Qt::ElideRight, c.title.width()));
+                if (hasSummary) {
+                    p.setPen(TessarineColors::softInk);
+                    p.setFont(plot_paint::font(12));
+                    p.drawText(c.title.adjusted(0, c.title.height() / 2, 0, -4), Qt::AlignVCenter | Qt::AlignLeft,
+                               QFontMetrics(p.font()).elidedText(text(s.summary), Qt::ElideRight, c.title.width()));
+                }
+                if (s.beatTag)
+                    plot_paint::drawChip(p, QPointF(c.beat.left(), c.beat.center().y() - 9), text(s.beatTag), accent,
+                                         0.12, plot_paint::font(9, QFont::Black), 4, 18);
+                p.setPen(TessarineColors::ink);
                 p.setFont(plot_paint::font(12));
-                p.drawText(c.title.adjusted(0, c.title.height() / 2, 0, -4), Qt::AlignVCenter | Qt::AlignLeft,
-                           QFontMetrics(p.font()).elidedText(text(s.summary), Qt::ElideRight, c.title.width()));
+                p.drawText(c.pov, Qt::AlignVCenter | Qt::AlignLeft,
+                           s.povCharacter
+                               ? QFontMetrics(p.font()).elidedText(text(s.povCharacter), Qt::ElideRight, kPov - 6)
+                               : QStringLiteral("\u2014"));
+                plot_paint::drawChip(p, QPointF(c.status.left(), c.status.center().y() - 9),
+                                     plot_texts::statusLabel(status), statusColour, 0.15,
+                                     plot_paint::font(10, QFont::Bold), 4, 18);
+                p.setPen(TessarineColors::ink);
+                p.setFont(plot_paint::font(12));
+                p.drawText(c.target, Qt::AlignVCenter | Qt::AlignRight,
+                           s.targetWordCount ? formatWords(*s.targetWordCount) : QStringLiteral("\u2014"));
+                break;
             }
-            if (s.beatTag)
-                plot_paint::drawChip(p, QPointF(c.beat.left(), c.beat.center().y() - 9), text(s.beatTag), accent, 0.12,
-                                     plot_paint::font(9, QFont::Black), 4, 18);
-            p.setPen(TessarineColors::ink);
-            p.setFont(plot_paint::font(12));
-            p.drawText(c.pov, Qt::AlignVCenter | Qt::AlignLeft,
-                       s.povCharacter ? QFontMetrics(p.font()).elidedText(text(s.povCharacter), Qt::ElideRight, kPov - 6)
-                                      : QStringLiteral("\u2014"));
-            plot_paint::drawChip(p, QPointF(c.status.left(), c.status.center().y() - 9), plot_texts::statusLabel(status),
-                                 statusColour, 0.15, plot_paint::font(10, QFont::Bold), 4, 18);
-            p.setPen(TessarineColors::ink);
-            p.setFont(plot_paint::font(12));
-            p.drawText(c.target, Qt::AlignVCenter | Qt::AlignRight,
-                       s.targetWordCount ? formatWords(*s.targetWordCount) : QStringLiteral("\u2014"));
-            break;
-        }
-        case Kind::note: {
-            QFont italic = plot_paint::font(12);
-            italic.setItalic(true);
-            p.setFont(italic);
-            p.setPen(TessarineColors::softInk);
-            p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
-            break;
-        }
-        case Kind::ungrouped:
-            p.setPen(TessarineColors::softInk);
-            p.setFont(plot_paint::font(11, QFont::Black, 1.5));
-            p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
-            break;
+            case Kind::note: {
+                QFont italic = plot_paint::font(12);
+                italic.setItalic(true);
+                p.setFont(italic);
+                p.setPen(TessarineColors::softInk);
+                p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
+                break;
+            }
+            case Kind::ungrouped:
+                p.setPen(TessarineColors::softInk);
+                p.setFont(plot_paint::font(11, QFont::Black, 1.5));
+                p.drawText(r.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, n->text);
+                break;
         }
         if (!n->right.isEmpty()) {
             const bool button = n->kind == Kind::ungrouped;
@@ -194,7 +203,8 @@ private:
         if (n->kind == Kind::book || n->kind == Kind::part) {
             p.setPen(TessarineColors::softInk);
             p.setFont(plot_paint::font(16, QFont::Bold));
-            p.drawText(QRect(r.right() - kMenuWidth, r.top(), kMenuWidth, r.height()), Qt::AlignCenter, QStringLiteral("\u22ee"));
+            p.drawText(QRect(r.right() - kMenuWidth, r.top(), kMenuWidth, r.height()), Qt::AlignCenter,
+                       QStringLiteral("\u22ee"));
         }
         p.restore();
     }
@@ -232,10 +242,8 @@ int PlotOutlineModel::add(Node node, int parent) {
     node.parent = parent;
     nodes_.push_back(std::move(node));
     const int id = int(nodes_.size()) - 1;
-    if (parent < 0)
-        roots_.push_back(id);
-    else
-        nodes_[std::size_t(parent)].children.push_back(id);
+    if (parent < 0) roots_.push_back(id);
+    else nodes_[std::size_t(parent)].children.push_back(id);
     return id;
 }
 
@@ -384,7 +392,8 @@ QVariant PlotOutlineModel::data(const QModelIndex& index, int role) const {
 
 // ---- view ----
 
-PlotOutline::PlotOutline(QWidget* parent) : QWidget(parent), model_(new PlotOutlineModel(this)), tree_(new QTreeView(this)) {
+PlotOutline::PlotOutline(QWidget* parent)
+    : QWidget(parent), model_(new PlotOutlineModel(this)), tree_(new QTreeView(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 0);
     column->setSpacing(0);
@@ -467,20 +476,21 @@ void PlotOutline::clicked(const QModelIndex& index, const QPoint& viewPos) {
     if (!n) return;
     const QRect r = tree_->visualRect(index);
     switch (n->kind) {
-    case Kind::scene:
-        if (commands_.selectScene) commands_.selectScene(idText(n->scene->id));
-        return;
-    case Kind::ungrouped:
-        if (viewPos.x() > r.right() - 120 && commands_.createPart) commands_.createPart(std::nullopt);
-        return;
-    case Kind::book:
-    case Kind::part:
-        if (viewPos.x() > r.right() - kMenuWidth) {
-            showMenu(*n, tree_->viewport()->mapToGlobal(viewPos));
+        case Kind::scene:
+            if (commands_.selectScene) commands_.selectScene(idText(n->scene->id));
             return;
-        }
-        break;
-    default: break;
+        case Kind::ungrouped:
+            if (viewPos.x() > r.right() - 120 && commands_.createPart) commands_.createPart(std::nullopt);
+            return;
+        case Kind::book:
+        case Kind::part:
+            if (viewPos.x() > r.right() - kMenuWidth) {
+                showMenu(*n, tree_->viewport()->mapToGlobal(viewPos));
+                return;
+            }
+            break;
+        default:
+            break;
     }
     if (model_->rowCount(index) > 0) tree_->setExpanded(index, !tree_->isExpanded(index));
 }
@@ -489,15 +499,29 @@ void PlotOutline::showMenu(const PlotOutlineModel::Node& n, const QPoint& global
     auto* menu = new PlotMenu(this);
     if (n.book) {
         const auto book = *n.book;
-        menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, book] { if (commands_.createChapter) commands_.createChapter(book.id); });
-        menu->addEntry(QStringLiteral("view_agenda"), QStringLiteral("New Part"), [this, book] { if (commands_.createPart) commands_.createPart(book.id); });
-        menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, book] { if (commands_.renameBook) commands_.renameBook(book); });
-        menu->addDangerEntry(QStringLiteral("Delete"), [this, book] { if (commands_.deleteBook) commands_.deleteBook(book); });
+        menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, book] {
+            if (commands_.createChapter) commands_.createChapter(book.id);
+        });
+        menu->addEntry(QStringLiteral("view_agenda"), QStringLiteral("New Part"), [this, book] {
+            if (commands_.createPart) commands_.createPart(book.id);
+        });
+        menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, book] {
+            if (commands_.renameBook) commands_.renameBook(book);
+        });
+        menu->addDangerEntry(QStringLiteral("Delete"), [this, book] {
+            if (commands_.deleteBook) commands_.deleteBook(book);
+        });
     } else if (n.part) {
         const auto part = *n.part;
-        menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, part] { if (commands_.addChapterToPart) commands_.addChapterToPart(part); });
-        menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, part] { if (commands_.renamePart) commands_.renamePart(part); });
-        menu->addDangerEntry(QStringLiteral("Delete"), [this, part] { if (commands_.deletePart) commands_.deletePart(part); });
+        menu->addEntry(QStringLiteral("add"), QStringLiteral("New Chapter"), [this, part] {
+            if (commands_.addChapterToPart) commands_.addChapterToPart(part);
+        });
+        menu->addEntry(QStringLiteral("edit"), QStringLiteral("Rename"), [this, part] {
+            if (commands_.renamePart) commands_.renamePart(part);
+        });
+        menu->addDangerEntry(QStringLiteral("Delete"), [this, part] {
+            if (commands_.deletePart) commands_.deletePart(part);
+        });
     }
     menu->popup(globalPos);
 }

@@ -50,8 +50,8 @@ public:
 
 private:
     int add(Node node, int parent);
-    void addScope(const std::vector<tessarine_client::PlotChapter>& chapters, const std::vector<tessarine_client::PlotPart>& parts,
-                  QString scopeKey, int parent);
+    void addScope(const std::vector<tessarine_client::PlotChapter>& chapters,
+                  const std::vector<tessarine_client::PlotPart>& parts, QString scopeKey, int parent);
 
     PlotViewData data_;
     std::vector<Node> nodes_;

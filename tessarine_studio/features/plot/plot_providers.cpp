@@ -61,12 +61,23 @@ std::optional<Plot> cachedPlot(CacheStore& store, const UuidValue& plotId) {
 }  // namespace
 
 bool holdsPlotWritesOfProject(const WriteQueueState& queue, const UuidValue& projectId) {
-    static const std::set<std::string> kTypes{
-        OpType::createPlot,        OpType::updatePlot,        OpType::archivePlot,       OpType::deletePlot,
-        OpType::createPlotBook,    OpType::updatePlotBook,    OpType::deletePlotBook,    OpType::createPlotChapter,
-        OpType::updatePlotChapter, OpType::deletePlotChapter, OpType::createPlotScene,   OpType::updatePlotScene,
-        OpType::deletePlotScene,   OpType::createPlotPart,    OpType::updatePlotPart,    OpType::deletePlotPart,
-        OpType::assignPlotChapterToPart};
+    static const std::set<std::string> kTypes{OpType::createPlot,
+                                              OpType::updatePlot,
+                                              OpType::archivePlot,
+                                              OpType::deletePlot,
+                                              OpType::createPlotBook,
+                                              OpType::updatePlotBook,
+                                              OpType::deletePlotBook,
+                                              OpType::createPlotChapter,
+                                              OpType::updatePlotChapter,
+                                              OpType::deletePlotChapter,
+                                              OpType::createPlotScene,
+                                              OpType::updatePlotScene,
+                                              OpType::deletePlotScene,
+                                              OpType::createPlotPart,
+                                              OpType::updatePlotPart,
+                                              OpType::deletePlotPart,
+                                              OpType::assignPlotChapterToPart};
     return std::any_of(queue.pending.begin(), queue.pending.end(), [&](const SharedEntry& e) {
         if (!e || !kTypes.contains(e->type) || !e->payload.is_object()) return false;
         const auto project = e->payload.find("projectId");
@@ -80,7 +91,8 @@ bool holdsPlotWritesOfProject(const WriteQueueState& queue, const UuidValue& pro
 }
 
 const FutureProviderFamily<std::vector<Plot>, UuidValue> plotsProvider{
-    "plotsProvider", [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<Plot>> {
+    "plotsProvider",
+    [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<Plot>> {
         const auto store = ref.read(cacheStoreProvider);
         // While plot writes of the project wait in the offline queue, the cached list carries
         // them and the server's does not yet (the server can answer before the replay, or while
@@ -89,40 +101,46 @@ const FutureProviderFamily<std::vector<Plot>, UuidValue> plotsProvider{
         if (holdsPlotWritesOfProject(ref.read(writeQueueProvider), projectId))
             if (auto cached = cachedPlots(*store, projectId)) co_return std::move(*cached);
         const auto client = ref.read(clientProvider);
-        std::function<QCoro::Task<std::vector<Plot>>()> fetch = [client, projectId]() -> QCoro::Task<std::vector<Plot>> {
+        std::function<QCoro::Task<std::vector<Plot>>()> fetch = [client,
+                                                                 projectId]() -> QCoro::Task<std::vector<Plot>> {
             co_return toVector(co_await client->plot.getPlotsForProject(projectId, false));
         };
         co_return co_await fetchListWithCache<Plot>(
             *store, CK::plots(projectId), std::move(fetch), "plots", [](const Json& j) { return Plot::fromJson(j); },
             [](const Plot& p) { return p.toJson(); }, ref.read(fetchRetryDelayProvider));
-    }, {kUserDataTag, kPlanningItemListsTag}};
+    },
+    {kUserDataTag, kPlanningItemListsTag}};
 
 const FutureProviderFamily<std::optional<Plot>, UuidValue> plotProvider{
-    "plotProvider", [](Ref ref, UuidValue plotId) -> QCoro::Task<std::optional<Plot>> {
+    "plotProvider",
+    [](Ref ref, UuidValue plotId) -> QCoro::Task<std::optional<Plot>> {
         const auto store = ref.read(cacheStoreProvider);
         // The same for one plot: its queued writes are in the cached copy only.
         if (holdsWritesOf(ref.read(writeQueueProvider), plotId))
             if (auto cached = cachedPlot(*store, plotId)) co_return std::move(cached);
         const auto client = ref.read(clientProvider);
-        std::function<QCoro::Task<std::optional<Plot>>()> fetch = [client, plotId]() -> QCoro::Task<std::optional<Plot>> {
-            co_return co_await client->plot.getPlot(plotId);
-        };
+        std::function<QCoro::Task<std::optional<Plot>>()> fetch =
+            [client, plotId]() -> QCoro::Task<std::optional<Plot>> { co_return co_await client->plot.getPlot(plotId); };
         co_return co_await fetchWithCache<Plot>(
             *store, CK::plot(plotId), std::move(fetch), "plot", [](const Json& j) { return Plot::fromJson(j); },
             [](const Plot& p) { return p.toJson(); }, ref.read(fetchRetryDelayProvider));
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<Plot>, UuidValue> plotsForBookProvider{
-    "plotsForBookProvider", [](Ref ref, UuidValue bookId) -> QCoro::Task<std::vector<Plot>> {
+    "plotsForBookProvider",
+    [](Ref ref, UuidValue bookId) -> QCoro::Task<std::vector<Plot>> {
         const auto client = ref.read(clientProvider);
         co_return toVector(co_await client->plot.getPlotsForBook(bookId, false));
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
-const Provider<PlotSelfSaveMark> plotSelfSaveMarkProvider{"plotSelfSaveMarkProvider", [](Ref) -> PlotSelfSaveMark {
-    return [](ProviderContainer& container, const UuidValue& plotId) {
-        container.read(liveReloadProvider.notifier()).markSelfSaved(plotId);
-    };
-}};
+const Provider<PlotSelfSaveMark> plotSelfSaveMarkProvider{
+    "plotSelfSaveMarkProvider", [](Ref) -> PlotSelfSaveMark {
+        return [](ProviderContainer& container, const UuidValue& plotId) {
+            container.read(liveReloadProvider.notifier()).markSelfSaved(plotId);
+        };
+    }};
 
 void invalidatePlotProvidersForUpdate(ProviderContainer& container, const UuidValue& plotId) {
     container.invalidate(plotsProvider);

@@ -20,7 +20,8 @@ extern const FutureProviderFamily<std::vector<tessarine_client::Plot>, tessarine
 // Keyed by plot id; cached under "plot_<plotId>" (a missing plot is not stored).
 extern const FutureProviderFamily<std::optional<tessarine_client::Plot>, tessarine_client::UuidValue> plotProvider;
 // Keyed by book id; no cache, failures reach the watcher.
-extern const FutureProviderFamily<std::vector<tessarine_client::Plot>, tessarine_client::UuidValue> plotsForBookProvider;
+extern const FutureProviderFamily<std::vector<tessarine_client::Plot>, tessarine_client::UuidValue>
+    plotsForBookProvider;
 
 // Marks a plot as saved by this client, so its echo on the live-update stream is ignored. By
 // default the live-reload notifier's mark; tests record the calls instead.

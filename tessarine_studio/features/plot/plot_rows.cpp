@@ -18,7 +18,10 @@ QColor alpha(QColor c, double opacity) {
 }  // namespace
 
 ChoiceRow::ChoiceRow(Look look, QString label, QString subtitle, QWidget* parent)
-    : QAbstractButton(parent), look_(look), subtitle_(std::move(subtitle)), accent_(currentTheme().colorScheme.primary) {
+    : QAbstractButton(parent),
+      look_(look),
+      subtitle_(std::move(subtitle)),
+      accent_(currentTheme().colorScheme.primary) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -48,7 +51,8 @@ QSize ChoiceRow::sizeHint() const {
 void ChoiceRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, look_ == Look::labelOption ? 3 : 2, -1, look_ == Look::labelOption ? -3 : -2);
+    const QRectF box =
+        QRectF(rect()).adjusted(1, look_ == Look::labelOption ? 3 : 2, -1, look_ == Look::labelOption ? -3 : -2);
     QPainterPath path;
     path.addRoundedRect(box, 8, 8);
     const bool rowLook = look_ == Look::selectableRow;

@@ -65,7 +65,8 @@ public:
         setMouseTracking(true);
     }
     QSize sizeHint() const override {
-        const QRect body = QFontMetrics(plot_paint::font(11)).boundingRect(QRect(0, 0, 300 - 44, 1000), Qt::TextWordWrap, description_);
+        const QRect body = QFontMetrics(plot_paint::font(11))
+                               .boundingRect(QRect(0, 0, 300 - 44, 1000), Qt::TextWordWrap, description_);
         return {300, body.height() + 40};
     }
 
@@ -99,8 +100,9 @@ private:
 QPushButton* headerButtonOf(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid rgba(0,0,0,0.14); border-radius: 8px;"
-                                    " padding: 6px 12px; font-weight: 600; } QPushButton:disabled { color: #b0b2c4; }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; border: 1px solid rgba(0,0,0,0.14); border-radius: 8px;"
+                       " padding: 6px 12px; font-weight: 600; } QPushButton:disabled { color: #b0b2c4; }"));
     return b;
 }
 
@@ -150,10 +152,14 @@ private:
 
 QString plottingViewName(PlottingView view) {
     switch (view) {
-    case PlottingView::corkboard: return QStringLiteral("corkboard");
-    case PlottingView::outline: return QStringLiteral("outline");
-    case PlottingView::grid: return QStringLiteral("grid");
-    case PlottingView::canvas: return QStringLiteral("canvas");
+        case PlottingView::corkboard:
+            return QStringLiteral("corkboard");
+        case PlottingView::outline:
+            return QStringLiteral("outline");
+        case PlottingView::grid:
+            return QStringLiteral("grid");
+        case PlottingView::canvas:
+            return QStringLiteral("canvas");
     }
     return {};
 }
@@ -166,27 +172,36 @@ std::optional<PlottingView> plottingViewFromName(const QString& name) {
 
 QString structureTemplateDescription(StructureTemplate value) {
     switch (value) {
-    case StructureTemplate::threeAct:
-        return QStringLiteral("The classic framework. Act I establishes your world and characters. Act II raises the stakes "
-                              "through escalating conflict and complications. Act III delivers the climax and resolves the story.");
-    case StructureTemplate::saveTheCat:
-        return QStringLiteral("A beat sheet for tightly paced stories. Act I sets up the ordinary world and breaks into a new one. "
-                              "Act IIA explores that new world with fun and games. Act IIB raises pressure toward an \"All Is Lost\" "
-                              "moment. Act III delivers the finale and closing image.");
-    case StructureTemplate::herosJourney:
-        return QStringLiteral("The monomyth of departure and return. Departure takes your hero from the ordinary world through the "
-                              "threshold of adventure. Initiation covers trials, allies, and transformation. Return shows the hero "
-                              "coming home changed, bearing a gift for their community.");
-    case StructureTemplate::custom:
-        return QStringLiteral("No predefined acts \u2014 label chapters however suits your story, or leave them ungrouped. Works "
-                              "well for non-linear narratives or any structure that doesn't fit a standard template.");
+        case StructureTemplate::threeAct:
+            return QStringLiteral(
+                "The classic framework. Act I establishes your world and characters. Act II raises the stakes "
+                "through escalating conflict and complications. Act III delivers the climax and resolves the story.");
+        case StructureTemplate::saveTheCat:
+            return QStringLiteral(
+                "A beat sheet for tightly paced stories. Act I sets up the ordinary world and breaks into a new one. "
+                "Act IIA explores that new world with fun and games. Act IIB raises pressure toward an \"All Is Lost\" "
+                "moment. Act III delivers the finale and closing image.");
+        case StructureTemplate::herosJourney:
+            return QStringLiteral(
+                "The monomyth of departure and return. Departure takes your hero from the ordinary world through the "
+                "threshold of adventure. Initiation covers trials, allies, and transformation. Return shows the hero "
+                "coming home changed, bearing a gift for their community.");
+        case StructureTemplate::custom:
+            return QStringLiteral(
+                "No predefined acts \u2014 label chapters however suits your story, or leave them ungrouped. Works "
+                "well for non-linear narratives or any structure that doesn't fit a standard template.");
     }
     return {};
 }
 
-PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId, Plot plot, std::function<void()> onDeleted,
-                               QString tabId, QWidget* parent, PlotEditorDialogs dialogs)
-    : QWidget(parent), container_(container), projectId_(projectId), onDeleted_(std::move(onDeleted)), tabId_(std::move(tabId)),
+PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId, Plot plot,
+                               std::function<void()> onDeleted, QString tabId, QWidget* parent,
+                               PlotEditorDialogs dialogs)
+    : QWidget(parent),
+      container_(container),
+      projectId_(projectId),
+      onDeleted_(std::move(onDeleted)),
+      tabId_(std::move(tabId)),
       dialogs_(dialogs) {
     state_ = std::make_unique<PlotEditorState>(container_, this, projectId_, plot, std::move(dialogs));
     const std::weak_ptr<int> alive = alive_;
@@ -223,8 +238,9 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     name_ = new PlotNameLabel(header);
     name_->setObjectName(QStringLiteral("plotName"));
     auto* badge = new QLabel(QStringLiteral("PLOT"), header);
-    badge->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:4px; padding:2px 6px; font-size:10px; font-weight:800;")
-                             .arg(rgba(accent, 0.12), accent.name()));
+    badge->setStyleSheet(
+        QStringLiteral("background:%1; color:%2; border-radius:4px; padding:2px 6px; font-size:10px; font-weight:800;")
+            .arg(rgba(accent, 0.12), accent.name()));
     nameRow->addWidget(name_, 0);
     nameRow->addWidget(badge, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
@@ -242,7 +258,9 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
         return b;
     };
     addButton(QStringLiteral("New Book"), [this] { run(state_->createBook()); });
-    addButton(QStringLiteral("New Part"), [this] { run([](PlotEditorState& s) -> QCoro::Task<void> { co_await s.createPart(std::nullopt); }(*state_)); });
+    addButton(QStringLiteral("New Part"), [this] {
+        run([](PlotEditorState& s) -> QCoro::Task<void> { co_await s.createPart(std::nullopt); }(*state_));
+    });
     addButton(QStringLiteral("New Chapter"), [this] { run(state_->createChapter(std::nullopt)); });
     newScene_ = addButton(QStringLiteral("New Scene"), [this] { run(state_->createScene(std::nullopt)); });
     copyToBook_ = addButton(QStringLiteral("Copy to Book"), [this] { run(state_->copyToBook()); });
@@ -269,8 +287,9 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     templateButton_ = new QToolButton(toolbar);
     templateButton_->setToolTip(QStringLiteral("Structure template"));
     templateButton_->setPopupMode(QToolButton::InstantPopup);
-    templateButton_->setStyleSheet(QStringLiteral("QToolButton { background:white; border:1px solid rgba(0,0,0,0.14); border-radius:8px;"
-                                                  " padding:5px 10px; font-weight:600; } QToolButton::menu-indicator { image: none; }"));
+    templateButton_->setStyleSheet(
+        QStringLiteral("QToolButton { background:white; border:1px solid rgba(0,0,0,0.14); border-radius:8px;"
+                       " padding:5px 10px; font-weight:600; } QToolButton::menu-indicator { image: none; }"));
     templateButton_->setMenu(new QMenu(templateButton_));
     toolRow->addWidget(templateButton_);
     toolRow->addStretch(1);
@@ -312,8 +331,9 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
     line2->setStyleSheet(QStringLiteral("color:#6b6e8a;"));
     centred(line2);
     auto* addChapter = headerButtonOf(QStringLiteral("Add Chapter"), emptyState_);
-    connect(addChapter, &QPushButton::clicked, this,
-            [this] { runGuarded(QStringLiteral("PlottingEditor"), [&] { run(state_->createChapter(std::nullopt)); }); });
+    connect(addChapter, &QPushButton::clicked, this, [this] {
+        runGuarded(QStringLiteral("PlottingEditor"), [&] { run(state_->createChapter(std::nullopt)); });
+    });
     centred(addChapter);
     empty->addStretch(1);
     content_->addWidget(emptyState_);
@@ -327,10 +347,12 @@ PlottingEditor::PlottingEditor(ProviderContainer& container, UuidValue projectId
             run(state_->updateSceneStatus(*s, status));
     };
     inspector_->onDelete = [this] {
-        if (const auto s = findScene(PlotLists::of(state_->plot()).allChapters(), selectedSceneId())) run(state_->deleteScene(*s));
+        if (const auto s = findScene(PlotLists::of(state_->plot()).allChapters(), selectedSceneId()))
+            run(state_->deleteScene(*s));
     };
     inspector_->onEdit = [this] {
-        if (const auto s = findScene(PlotLists::of(state_->plot()).allChapters(), selectedSceneId())) run(state_->editScene(*s));
+        if (const auto s = findScene(PlotLists::of(state_->plot()).allChapters(), selectedSceneId()))
+            run(state_->editScene(*s));
     };
     row->addWidget(inspector_);
 
@@ -369,12 +391,16 @@ void PlottingEditor::setPlot(const Plot& plot) {
     const Plot previous = state_->plot();
     state_->setPlot(plot);
     if (previous.id != plot.id) {
-        state_->setStructureTemplate(plot.structureTemplate ? structureTemplateFromId(*plot.structureTemplate).value_or(StructureTemplate::threeAct)
-                                                            : StructureTemplate::threeAct);
+        state_->setStructureTemplate(
+            plot.structureTemplate
+                ? structureTemplateFromId(*plot.structureTemplate).value_or(StructureTemplate::threeAct)
+                : StructureTemplate::threeAct);
         state_->selectScene(std::nullopt);
     } else if (previous.structureTemplate != plot.structureTemplate) {
-        state_->setStructureTemplate(plot.structureTemplate ? structureTemplateFromId(*plot.structureTemplate).value_or(StructureTemplate::threeAct)
-                                                            : StructureTemplate::threeAct);
+        state_->setStructureTemplate(
+            plot.structureTemplate
+                ? structureTemplateFromId(*plot.structureTemplate).value_or(StructureTemplate::threeAct)
+                : StructureTemplate::threeAct);
     }
     rebuild();
 }
@@ -387,10 +413,8 @@ QString PlottingEditor::selectedSceneId() const {
 }
 
 void PlottingEditor::selectScene(const QString& sceneId) {
-    if (sceneId.isEmpty() || sceneId == selectedSceneId())
-        state_->selectScene(std::nullopt);
-    else
-        state_->selectScene(UuidValue::parse(sceneId.toStdString()));
+    if (sceneId.isEmpty() || sceneId == selectedSceneId()) state_->selectScene(std::nullopt);
+    else state_->selectScene(UuidValue::parse(sceneId.toStdString()));
     rebuild();
 }
 
@@ -401,7 +425,8 @@ void PlottingEditor::flushPendingSaves() {
 void PlottingEditor::run(QCoro::Task<void>&& task) {
     // Redraws after the command: selections it cleared show at once.
     std::function<void()> refresh = [this] { rebuild(); };
-    launch(QStringLiteral("PlottingEditor"), thenRefresh(std::move(task), QPointer<PlottingEditor>(this), std::move(refresh)));
+    launch(QStringLiteral("PlottingEditor"),
+           thenRefresh(std::move(task), QPointer<PlottingEditor>(this), std::move(refresh)));
 }
 
 PlotViewData PlottingEditor::viewData(const PlotLists& lists) const {
@@ -416,11 +441,15 @@ PlotViewData PlottingEditor::viewData(const PlotLists& lists) const {
 
 PlotViewCommands PlottingEditor::commands() {
     PlotViewCommands c;
-    c.selectScene = [this](const QString& id) { runGuarded(QStringLiteral("PlottingEditor"), [&] { selectScene(id); }); };
+    c.selectScene = [this](const QString& id) {
+        runGuarded(QStringLiteral("PlottingEditor"), [&] { selectScene(id); });
+    };
     c.createScene = [this](std::optional<PlotChapter> chapter) { run(state_->createScene(std::move(chapter))); };
     c.createChapter = [this](std::optional<UuidValue> book) { run(state_->createChapter(std::move(book))); };
     c.createPart = [this](std::optional<UuidValue> book) {
-        run([](PlotEditorState& s, std::optional<UuidValue> b) -> QCoro::Task<void> { co_await s.createPart(std::move(b)); }(*state_, book));
+        run([](PlotEditorState& s, std::optional<UuidValue> b) -> QCoro::Task<void> {
+            co_await s.createPart(std::move(b));
+        }(*state_, book));
     };
     c.renameChapter = [this](PlotChapter ch) { run(state_->renameChapter(std::move(ch))); };
     c.setChapterActLabel = [this](PlotChapter ch) { run(state_->setChapterActLabel(std::move(ch))); };
@@ -433,7 +462,9 @@ PlotViewCommands PlottingEditor::commands() {
     c.deletePart = [this](tessarine_client::PlotPart p) { run(state_->deletePart(std::move(p))); };
     c.editScene = [this](PlotScene s) { run(state_->editScene(std::move(s))); };
     c.deleteScene = [this](PlotScene s) { run(state_->deleteScene(std::move(s))); };
-    c.updateSceneStatus = [this](PlotScene s, QString status) { run(state_->updateSceneStatus(std::move(s), std::move(status))); };
+    c.updateSceneStatus = [this](PlotScene s, QString status) {
+        run(state_->updateSceneStatus(std::move(s), std::move(status)));
+    };
     return c;
 }
 
@@ -472,8 +503,9 @@ void PlottingEditor::rebuild() {
     const PlotLists lists = PlotLists::of(plot);
     const auto& all = lists.allChapters();
     name_->setName(text(plot.name));
-    description_->setText(plot.description && !plot.description->empty() ? text(plot.description)
-                                                                         : QStringLiteral("Structure your narrative beat by beat."));
+    description_->setText(plot.description && !plot.description->empty()
+                              ? text(plot.description)
+                              : QStringLiteral("Structure your narrative beat by beat."));
     newScene_->setEnabled(!all.empty());
     copyToBook_->setEnabled(!all.empty() && !state_->isCopying());
     copyToBook_->setText(state_->isCopying() ? QStringLiteral("Copying\u2026") : QStringLiteral("Copy to Book"));
@@ -501,7 +533,8 @@ void PlottingEditor::rebuild() {
 
 void PlottingEditor::refreshToolbar() {
     const StructureTemplate current = state_->structureTemplate();
-    templateButton_->setText(QStringLiteral("\u2692  %1  \u25be").arg(QString::fromUtf8(structureTemplateInfo(current).label)));
+    templateButton_->setText(
+        QStringLiteral("\u2692  %1  \u25be").arg(QString::fromUtf8(structureTemplateInfo(current).label)));
     QMenu* menu = templateButton_->menu();
     if (menuTemplate_ != current) {
         menuTemplate_ = current;
@@ -518,7 +551,8 @@ void PlottingEditor::refreshToolbar() {
                 // Rebuilt entries replace this one: the choice runs after its click has ended.
                 const std::weak_ptr<int> alive = alive_;
                 QTimer::singleShot(0, this, [this, alive, value] {
-                    if (!alive.expired()) runGuarded(QStringLiteral("PlottingEditor"), [&] { run(updateTemplate(value)); });
+                    if (!alive.expired())
+                        runGuarded(QStringLiteral("PlottingEditor"), [&] { run(updateTemplate(value)); });
                 });
             });
             menu->addAction(action);
@@ -534,9 +568,10 @@ void PlottingEditor::refreshStatistics(const PlotLists& lists) {
     }
     const Statistics s = statistics(lists.allChapters());
     auto pill = [&](const QString& label, const QString& value) {
-        auto* l = new QLabel(QStringLiteral("<span style='font-size:10px; font-weight:700; color:#8a8ca6; letter-spacing:1px;'>%1</span>"
-                                            "&nbsp;&nbsp;<span style='font-size:15px; font-weight:800; color:#1d1f33;'>%2</span>")
-                                 .arg(label.toUpper().toHtmlEscaped(), value.toHtmlEscaped()));
+        auto* l = new QLabel(
+            QStringLiteral("<span style='font-size:10px; font-weight:700; color:#8a8ca6; letter-spacing:1px;'>%1</span>"
+                           "&nbsp;&nbsp;<span style='font-size:15px; font-weight:800; color:#1d1f33;'>%2</span>")
+                .arg(label.toUpper().toHtmlEscaped(), value.toHtmlEscaped()));
         l->setObjectName(QStringLiteral("statPill"));
         l->setProperty("plainText", label + QStringLiteral("  ") + value);
         stats_->addWidget(l);
@@ -548,8 +583,9 @@ void PlottingEditor::refreshStatistics(const PlotLists& lists) {
     stats_->addStretch(1);
     for (const auto& [status, count] : s.statuses) {
         const QString legend = QStringLiteral("%1 \u00b7 %2").arg(plot_texts::statusLabel(status)).arg(count);
-        auto* l = new QLabel(QStringLiteral("<span style='color:%1;'>\u25cf</span> %2")
-                                 .arg(QColor::fromRgba(plot_texts::statusColor(status)).name(), legend.toHtmlEscaped()));
+        auto* l =
+            new QLabel(QStringLiteral("<span style='color:%1;'>\u25cf</span> %2")
+                           .arg(QColor::fromRgba(plot_texts::statusColor(status)).name(), legend.toHtmlEscaped()));
         l->setObjectName(QStringLiteral("statusLegend"));
         l->setProperty("plainText", legend);
         stats_->addWidget(l);
@@ -608,7 +644,8 @@ void PlottingEditor::loadView() {
 
 void PlottingEditor::chooseView(PlottingView view) {
     showView(view);
-    if (PreferenceStore* prefs = preferences()) prefs->setString(QString::fromLatin1(kLastViewKey), plottingViewName(view));
+    if (PreferenceStore* prefs = preferences())
+        prefs->setString(QString::fromLatin1(kLastViewKey), plottingViewName(view));
 }
 
 void PlottingEditor::showView(PlottingView view) {
@@ -634,16 +671,20 @@ QCoro::Task<void> PlottingEditor::updateTemplate(StructureTemplate value) {
         const auto saved = co_await PlotActions::updatePlotWith(container, projectId, plotId, std::move(change));
         if (!saved) throw std::runtime_error("the plot is not known");
     } catch (...) {
-        if (!alive.expired()) dialogs_.showMessage(this, QStringLiteral("Could not save template: ") + errorText(std::current_exception()));
+        if (!alive.expired())
+            dialogs_.showMessage(this,
+                                 QStringLiteral("Could not save template: ") + errorText(std::current_exception()));
     }
 }
 
 QCoro::Task<void> PlottingEditor::deletePlot() {
     const std::weak_ptr<int> alive = alive_;
     const Plot plot = state_->plot();
-    const QString message = QStringLiteral("Are you sure you want to delete \"%1\"? All chapters and scenes within this plot will be "
-                                           "permanently deleted.")
-                                .arg(text(plot.name));
+    const QString message =
+        QStringLiteral(
+            "Are you sure you want to delete \"%1\"? All chapters and scenes within this plot will be "
+            "permanently deleted.")
+            .arg(text(plot.name));
     QString title = QStringLiteral("Delete Plot");
     QWidget* context = this;
     const bool confirmed = co_await dialogs_.confirmDelete(context, std::move(title), message);
@@ -651,7 +692,8 @@ QCoro::Task<void> PlottingEditor::deletePlot() {
     try {
         co_await PlotActions::deletePlot(container_, projectId_, plot.id);
     } catch (...) {
-        if (!alive.expired()) dialogs_.showMessage(this, QStringLiteral("Could not delete plot: ") + errorText(std::current_exception()));
+        if (!alive.expired())
+            dialogs_.showMessage(this, QStringLiteral("Could not delete plot: ") + errorText(std::current_exception()));
         co_return;
     }
     if (!alive.expired() && onDeleted_) onDeleted_();
@@ -676,7 +718,8 @@ QCoro::Task<void> PlottingEditor::saveThumbnail() {
             return p;
         };
         launch(QStringLiteral("PlottingEditor"),
-               [](ProviderContainer& c, UuidValue project, UuidValue plot, std::function<Plot(Plot)> f) -> QCoro::Task<void> {
+               [](ProviderContainer& c, UuidValue project, UuidValue plot,
+                  std::function<Plot(Plot)> f) -> QCoro::Task<void> {
                    try {
                        co_await PlotActions::updatePlotWith(c, project, plot, std::move(f));
                    } catch (...) {
@@ -707,7 +750,10 @@ private:
 class PlotTabContent final : public QWidget {
 public:
     PlotTabContent(ProviderContainer& container, UuidValue plotId, QString tabId)
-        : container_(container), plotId_(plotId), tabId_(std::move(tabId)), column_(new QVBoxLayout(this)),
+        : container_(container),
+          plotId_(plotId),
+          tabId_(std::move(tabId)),
+          column_(new QVBoxLayout(this)),
           // Offline writes of the plot are read from the cache until the replay has sent them;
           // then the server's copy, with its ids, is read.
           queued_(container_, plotId_, [this] { invalidatePlotProvidersForUpdate(container_, plotId_); }) {
@@ -744,7 +790,8 @@ private:
         std::function<void()> close = [&container, tabId] {
             // The tab closes on the next turn: the editor that asks must not be deleted under it.
             QTimer::singleShot(0, [&container, tabId] {
-                if (const auto* run = registries(container).command(commands::closeWorkspaceTab)) (*run)(container, tabId);
+                if (const auto* run = registries(container).command(commands::closeWorkspaceTab))
+                    (*run)(container, tabId);
             });
         };
         editor_ = new PlottingEditor(container_, (*project)->id, **plot, std::move(close), tabId_, this);

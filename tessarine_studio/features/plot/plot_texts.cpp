@@ -65,7 +65,8 @@ std::variant<QString, PlotScene> applySceneEdits(const PlotScene& scene, const S
     PlotScene out = scene;
     out.title = title.toStdString();
     out.summary = textOrNone(edits.summary);
-    out.povCharacter = edits.povCharacter ? std::optional<std::string>(edits.povCharacter->toStdString()) : std::nullopt;
+    out.povCharacter =
+        edits.povCharacter ? std::optional<std::string>(edits.povCharacter->toStdString()) : std::nullopt;
     out.location = edits.location ? std::optional<std::string>(edits.location->toStdString()) : std::nullopt;
     out.status = edits.status.toStdString();
     out.sceneType = textOrNone(edits.sceneType);
@@ -93,13 +94,13 @@ std::optional<NewPlotDialogResult> newPlotResult(const QString& name, const QStr
     NewPlotDialogResult result;
     result.name = name.trimmed();
     if (!description.trimmed().isEmpty()) result.description = description.trimmed();
-    result.structureTemplate = structureTemplateFromId(structureTemplate.toStdString())
-                                   ? structureTemplate
-                                   : QStringLiteral("threeAct");
+    result.structureTemplate =
+        structureTemplateFromId(structureTemplate.toStdString()) ? structureTemplate : QStringLiteral("threeAct");
     return result;
 }
 
-tessarine_client::NewPlotRequest toRequest(const tessarine_client::UuidValue& projectId, const NewPlotDialogResult& result) {
+tessarine_client::NewPlotRequest toRequest(const tessarine_client::UuidValue& projectId,
+                                           const NewPlotDialogResult& result) {
     tessarine_client::NewPlotRequest request;
     request.projectId = projectId;
     request.name = result.name.toStdString();

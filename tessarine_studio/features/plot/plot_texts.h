@@ -61,7 +61,8 @@ struct NewPlotDialogResult {
 // None while the name is blank; an unknown template falls back to "threeAct".
 std::optional<NewPlotDialogResult> newPlotResult(const QString& name, const QString& description,
                                                  const QString& structureTemplate);
-tessarine_client::NewPlotRequest toRequest(const tessarine_client::UuidValue& projectId, const NewPlotDialogResult& result);
+tessarine_client::NewPlotRequest toRequest(const tessarine_client::UuidValue& projectId,
+                                           const NewPlotDialogResult& result);
 
 enum class RenameDecision { refused, unchanged, save };
 // refused: blank; unchanged: the trimmed name equals the current one exactly.

@@ -40,7 +40,8 @@ QStringList wrapLines(const QString& text, const QFont& font, double width, int 
     return out;
 }
 
-const QStringList& TextCache::lines(const QString& id, const QString& text, const QFont& font, double width, int maxLines) {
+const QStringList& TextCache::lines(const QString& id, const QString& text, const QFont& font, double width,
+                                    int maxLines) {
     Entry& e = entries_[id];
     if (e.text != text || e.width != width || e.maxLines != maxLines || (e.lines.isEmpty() && !text.isEmpty())) {
         e.text = text;
@@ -52,8 +53,8 @@ const QStringList& TextCache::lines(const QString& id, const QString& text, cons
     return e.lines;
 }
 
-const std::vector<QStaticText>& TextCache::staticLines(const QString& id, const QString& text, const QFont& font, double width,
-                                                   int maxLines) {
+const std::vector<QStaticText>& TextCache::staticLines(const QString& id, const QString& text, const QFont& font,
+                                                       double width, int maxLines) {
     const QStringList& wrapped = lines(id, text, font, width, maxLines);
     Entry& e = entries_[id];
     if (e.statics.size() != std::size_t(wrapped.size())) {
@@ -113,8 +114,8 @@ void drawPerson(QPainter& p, const QRectF& box, const QColor& colour) {
     p.drawEllipse(QPointF(box.center().x(), box.top() + h * 0.28), w * 0.22, h * 0.22);
     QPainterPath body;
     body.moveTo(box.left() + w * 0.1, box.bottom());
-    body.cubicTo(box.left() + w * 0.1, box.top() + h * 0.5, box.right() - w * 0.1, box.top() + h * 0.5, box.right() - w * 0.1,
-                 box.bottom());
+    body.cubicTo(box.left() + w * 0.1, box.top() + h * 0.5, box.right() - w * 0.1, box.top() + h * 0.5,
+                 box.right() - w * 0.1, box.bottom());
     body.closeSubpath();
     p.drawPath(body);
     p.restore();

@@ -72,7 +72,8 @@ std::vector<const PlotScene*> sceneOrder(const PlotChapter& chapter) {
     std::vector<const PlotScene*> out;
     if (chapter.scenes)
         for (const PlotScene& s : *chapter.scenes) out.push_back(&s);
-    std::stable_sort(out.begin(), out.end(), [](const PlotScene* a, const PlotScene* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PlotScene* a, const PlotScene* b) { return a->sortOrder < b->sortOrder; });
     return out;
 }
 
@@ -101,11 +102,10 @@ Statistics statistics(const std::vector<PlotChapter>& allChapters) {
             ++s.scenes;
             s.targetWords += scene.targetWordCount.value_or(0);
             const QString status = text(scene.status);
-            auto it = std::find_if(s.statuses.begin(), s.statuses.end(), [&](const auto& e) { return e.first == status; });
-            if (it == s.statuses.end())
-                s.statuses.emplace_back(status, 1);
-            else
-                ++it->second;
+            auto it =
+                std::find_if(s.statuses.begin(), s.statuses.end(), [&](const auto& e) { return e.first == status; });
+            if (it == s.statuses.end()) s.statuses.emplace_back(status, 1);
+            else ++it->second;
         }
     }
     return s;
@@ -124,8 +124,8 @@ std::vector<ActGroup> groupIntoActs(const std::vector<PlotChapter>& chapters, St
     if (labelled) {
         std::vector<ActGroup> groups;
         for (const PlotChapter& chapter : chapters) {
-            const QString label = chapter.actLabel && !chapter.actLabel->empty() ? text(chapter.actLabel)
-                                                                                 : QStringLiteral("Unassigned");
+            const QString label =
+                chapter.actLabel && !chapter.actLabel->empty() ? text(chapter.actLabel) : QStringLiteral("Unassigned");
             auto it = std::find_if(groups.begin(), groups.end(), [&](const ActGroup& g) { return g.label == label; });
             if (it == groups.end()) it = groups.insert(groups.end(), ActGroup{label, QString(), {}});
             it->chapters.push_back(chapter);
@@ -139,27 +139,27 @@ std::vector<ActGroup> groupIntoActs(const std::vector<PlotChapter>& chapters, St
     std::vector<double> fractions;
     std::vector<Act> acts;
     switch (structure) {
-    case StructureTemplate::threeAct:
-        fractions = {0.25, 0.75};
-        acts = {{"Act I", "Setup \u2014 the world before the change"},
-                {"Act II", "Confrontation \u2014 rising stakes and complications"},
-                {"Act III", "Resolution \u2014 climax and aftermath"}};
-        break;
-    case StructureTemplate::saveTheCat:
-        fractions = {0.25, 0.5, 0.75};
-        acts = {{"Act I", "Opening Image \u2192 Break Into Two"},
-                {"Act IIA", "Fun and Games \u2192 Midpoint"},
-                {"Act IIB", "Bad Guys Close In \u2192 All Is Lost"},
-                {"Act III", "Finale \u2192 Final Image"}};
-        break;
-    case StructureTemplate::herosJourney:
-        fractions = {0.33, 0.66};
-        acts = {{"Departure", "Ordinary World \u2192 Crossing the Threshold"},
-                {"Initiation", "Tests, Allies, Enemies \u2192 Supreme Ordeal"},
-                {"Return", "Reward \u2192 Return with the Elixir"}};
-        break;
-    case StructureTemplate::custom:
-        return {ActGroup{QStringLiteral("All Chapters"), QString(), chapters}};
+        case StructureTemplate::threeAct:
+            fractions = {0.25, 0.75};
+            acts = {{"Act I", "Setup \u2014 the world before the change"},
+                    {"Act II", "Confrontation \u2014 rising stakes and complications"},
+                    {"Act III", "Resolution \u2014 climax and aftermath"}};
+            break;
+        case StructureTemplate::saveTheCat:
+            fractions = {0.25, 0.5, 0.75};
+            acts = {{"Act I", "Opening Image \u2192 Break Into Two"},
+                    {"Act IIA", "Fun and Games \u2192 Midpoint"},
+                    {"Act IIB", "Bad Guys Close In \u2192 All Is Lost"},
+                    {"Act III", "Finale \u2192 Final Image"}};
+            break;
+        case StructureTemplate::herosJourney:
+            fractions = {0.33, 0.66};
+            acts = {{"Departure", "Ordinary World \u2192 Crossing the Threshold"},
+                    {"Initiation", "Tests, Allies, Enemies \u2192 Supreme Ordeal"},
+                    {"Return", "Reward \u2192 Return with the Elixir"}};
+            break;
+        case StructureTemplate::custom:
+            return {ActGroup{QStringLiteral("All Chapters"), QString(), chapters}};
     }
     std::vector<ActGroup> groups;
     int from = 0;
@@ -223,7 +223,8 @@ std::vector<ScopeEntry> scopeEntries(const std::vector<PlotChapter>& chapters, c
 
 namespace {
 
-void appendScope(std::vector<BoardEntry>& out, const std::vector<PlotChapter>& chapters, const std::vector<PlotPart>& parts) {
+void appendScope(std::vector<BoardEntry>& out, const std::vector<PlotChapter>& chapters,
+                 const std::vector<PlotPart>& parts) {
     for (ScopeEntry& entry : scopeEntries(chapters, parts)) {
         BoardEntry e;
         e.kind = entry.part ? BoardEntry::Kind::part : BoardEntry::Kind::chapter;
@@ -392,8 +393,10 @@ std::optional<ViewTransform> fitToScreen(const PositionMap& positions, const QSi
         maxY = std::max(maxY, p.y());
     }
     const double cw = maxX + kChapterWidth - minX, ch = maxY + kChapterHeight - minY;
-    const double s = std::clamp(std::min((viewport.width() - 80) / cw, (viewport.height() - 80) / ch), kMinScale, kMaxFitScale);
-    return ViewTransform{s, QPointF((viewport.width() - cw * s) / 2 - minX * s, (viewport.height() - ch * s) / 2 - minY * s)};
+    const double s =
+        std::clamp(std::min((viewport.width() - 80) / cw, (viewport.height() - 80) / ch), kMinScale, kMaxFitScale);
+    return ViewTransform{
+        s, QPointF((viewport.width() - cw * s) / 2 - minX * s, (viewport.height() - ch * s) / 2 - minY * s)};
 }
 
 std::optional<QRectF> overlayPlacement(const std::optional<QPointF>& scenePosition, const ViewTransform& t,

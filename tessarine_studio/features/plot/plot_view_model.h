@@ -111,7 +111,7 @@ std::vector<ScopeEntry> scopeEntries(const std::vector<PlotChapter>& chapters, c
 struct BoardEntry {
     enum class Kind { book, part, chapter, addChapter };
     Kind kind = Kind::chapter;
-    const PlotBook* book = nullptr;        // into the lists
+    const PlotBook* book = nullptr;  // into the lists
     std::optional<PlotPart> part;
     const PlotChapter* chapter = nullptr;  // into the lists
 };

@@ -21,14 +21,17 @@ constexpr int kPadX = 12;
 constexpr int kPadY = 6;
 
 QColor mixed(const QColor& from, const QColor& to, double t) {
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                            from.greenF() + (to.greenF() - from.greenF()) * t,
                             from.blueF() + (to.blueF() - from.blueF()) * t);
 }
 
 }  // namespace
 
 PlotViewTab::PlotViewTab(const QString& icon, const QString& label, QColor accent, QWidget* parent)
-    : QToolButton(parent), accent_(accent), mutedIcon_(materialIcon(icon, kIconSize, TessarineColors::softInk)),
+    : QToolButton(parent),
+      accent_(accent),
+      mutedIcon_(materialIcon(icon, kIconSize, TessarineColors::softInk)),
       accentIcon_(materialIcon(icon, kIconSize, accent)) {
     setText(label);
     setCheckable(true);
@@ -98,12 +101,15 @@ void PlotViewTab::paintEvent(QPaintEvent*) {
 
 PlotViewSwitcher::PlotViewSwitcher(QColor accent, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("viewSwitcher"));
-    setStyleSheet(QStringLiteral("#viewSwitcher { background:white; border:1px solid rgba(0,0,0,0.12); border-radius:10px; }"));
+    setStyleSheet(
+        QStringLiteral("#viewSwitcher { background:white; border:1px solid rgba(0,0,0,0.12); border-radius:10px; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(2);
-    const std::pair<const char*, const char*> tabs[] = {
-        {"grid_view", "Corkboard"}, {"format_list_bulleted", "Outline"}, {"dashboard", "Beat Grid"}, {"account_tree", "Canvas"}};
+    const std::pair<const char*, const char*> tabs[] = {{"grid_view", "Corkboard"},
+                                                        {"format_list_bulleted", "Outline"},
+                                                        {"dashboard", "Beat Grid"},
+                                                        {"account_tree", "Canvas"}};
     for (const auto& [icon, label] : tabs) {
         auto* tab = new PlotViewTab(QString::fromLatin1(icon), QString::fromLatin1(label), accent, this);
         const int index = int(tabs_.size());

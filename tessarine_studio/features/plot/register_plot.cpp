@@ -15,15 +15,13 @@ void registerPlot(Registries& registries) {
         // A plot changed elsewhere (its books, parts, chapters and scenes are announced as the
         // plot): drop the lists and the plot, then wait for the fresh plot.
         registerProjectUpdateHandler(
-            "plot",
-            ProjectUpdateHandler{
-                [](ProviderContainer& c, const tessarine_client::UuidValue& plotId) {
-                    invalidatePlotProvidersForUpdate(c, plotId);
-                },
-                [](ProviderContainer& c, tessarine_client::UuidValue plotId,
-                   std::optional<tessarine_client::UuidValue>) -> QCoro::Task<void> {
-                    co_await c.read(plotProvider(plotId).future());
-                }});
+            "plot", ProjectUpdateHandler{[](ProviderContainer& c, const tessarine_client::UuidValue& plotId) {
+                                             invalidatePlotProvidersForUpdate(c, plotId);
+                                         },
+                                         [](ProviderContainer& c, tessarine_client::UuidValue plotId,
+                                            std::optional<tessarine_client::UuidValue>) -> QCoro::Task<void> {
+                                             co_await c.read(plotProvider(plotId).future());
+                                         }});
         return true;
     }();
     (void)registered;

@@ -4,11 +4,17 @@ namespace tessarine_studio {
 
 const std::vector<StructureTemplateInfo>& structureTemplates() {
     static const std::vector<StructureTemplateInfo> all = {
-        {StructureTemplate::threeAct, "threeAct", "Three-Act Structure",
+        {StructureTemplate::threeAct,
+         "threeAct",
+         "Three-Act Structure",
          {QStringLiteral("Act I"), QStringLiteral("Act II"), QStringLiteral("Act III")}},
-        {StructureTemplate::saveTheCat, "saveTheCat", "Save the Cat",
+        {StructureTemplate::saveTheCat,
+         "saveTheCat",
+         "Save the Cat",
          {QStringLiteral("Act I"), QStringLiteral("Act IIA"), QStringLiteral("Act IIB"), QStringLiteral("Act III")}},
-        {StructureTemplate::herosJourney, "herosJourney", "Hero's Journey",
+        {StructureTemplate::herosJourney,
+         "herosJourney",
+         "Hero's Journey",
          {QStringLiteral("Departure"), QStringLiteral("Initiation"), QStringLiteral("Return")}},
         {StructureTemplate::custom, "custom", "Custom", {}},
     };

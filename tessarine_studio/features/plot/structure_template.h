@@ -15,8 +15,8 @@ enum class StructureTemplate { threeAct, saveTheCat, herosJourney, custom };
 
 struct StructureTemplateInfo {
     StructureTemplate value;
-    const char* id;      // stored in Plot.structureTemplate
-    const char* label;   // the template selector's label
+    const char* id;     // stored in Plot.structureTemplate
+    const char* label;  // the template selector's label
     QStringList actLabels;
 };
 

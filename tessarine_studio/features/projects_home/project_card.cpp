@@ -17,32 +17,32 @@ namespace tessarine_studio {
 namespace {
 
 // The card's layout, in logical pixels.
-constexpr int kPadding = 16;          // left and right text margin
+constexpr int kPadding = 16;  // left and right text margin
 constexpr int kCornerRadius = 14;
 constexpr int kStarSize = 26;
 constexpr int kStarInset = 3;
-constexpr int kStarMargin = 12;       // from the top right corner
+constexpr int kStarMargin = 12;  // from the top right corner
 constexpr int kMenuMarginRight = 10;
 constexpr int kMenuMarginBottom = 8;
 constexpr int kTitleTop = 14;
 constexpr int kTitleLineHeight = 22;
 constexpr int kTitlePixelSize = 16;
-constexpr int kTitleRightGap = 48;    // keeps the title clear of the star
+constexpr int kTitleRightGap = 48;  // keeps the title clear of the star
 constexpr int kCoverTop = 64;
 constexpr int kCoverWidth = 48;
 constexpr int kCoverHeight = 68;
-constexpr int kCoverStep = 62;        // cover width plus the gap to the next
+constexpr int kCoverStep = 62;  // cover width plus the gap to the next
 constexpr int kCoverCaptionWidth = 56;
 constexpr int kCoverCaptionHeight = 16;
-constexpr int kBelowCovers = 156;     // where the genres line starts when covers are shown
+constexpr int kBelowCovers = 156;  // where the genres line starts when covers are shown
 constexpr int kSmallPixelSize = 11;
 constexpr int kBodyPixelSize = 13;
 constexpr int kGenresGap = 4;
 constexpr int kLineHeight = 18;
 constexpr int kGenresToCounts = 28;
 constexpr int kCountIcon = 14;
-constexpr int kCountIconGap = 4;      // icon to its text
-constexpr int kCountGap = 16;         // one count to the next
+constexpr int kCountIconGap = 4;  // icon to its text
+constexpr int kCountGap = 16;     // one count to the next
 constexpr int kFooterHeight = 36;
 constexpr int kFooterTextHeight = 28;
 constexpr int kFooterMenuRoom = 50;

@@ -21,9 +21,9 @@ struct ProjectFigures {
     int chapters = 0;
     int scenes = 0;
     qint64 wordTarget = 0;
-    QString wordsText;   // "12,500 / 80,000"
-    double progress = 0; // not capped at 1
-    QString genresText;  // "Fantasy, Mystery" or "No genres specified"
+    QString wordsText;    // "12,500 / 80,000"
+    double progress = 0;  // not capped at 1
+    QString genresText;   // "Fantasy, Mystery" or "No genres specified"
     QDate lastEdited;
 };
 

@@ -151,8 +151,8 @@ ProjectsHomeScreen::ProjectsHomeScreen(ProviderContainer& container, QWidget* pa
     headerGrid->setContentsMargins(0, 0, 0, 0);
     auto* title = textLabel(QStringLiteral("Projects"), 28, cardInk(), header_, true, displayFontFamily());
     title->setObjectName(QStringLiteral("projectsTitle"));
-    auto* subtitle = textLabel(QStringLiteral("Organize books, drafts, and worlds across all your works."), 14,
-                               mutedInk(), header_);
+    auto* subtitle =
+        textLabel(QStringLiteral("Organize books, drafts, and worlds across all your works."), 14, mutedInk(), header_);
     subtitle->setObjectName(QStringLiteral("projectsSubtitle"));
     auto* help = new HelpIconButton(QStringLiteral("projects"), container_, header_);
     help->setObjectName(QStringLiteral("projectsHelp"));
@@ -162,9 +162,11 @@ ProjectsHomeScreen::ProjectsHomeScreen(ProviderContainer& container, QWidget* pa
     create->setObjectName(QStringLiteral("newProjectButton"));
     create->setCursor(Qt::PointingHandCursor);
     create->setFixedHeight(38);
-    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; padding: 0 16px; font-weight: 600; }"
+    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
+                                         "padding: 0 16px; font-weight: 600; }"
                                          " QPushButton:disabled { background: %3; color: %4; }")
-                              .arg(currentTheme().colorScheme.primary.name(), currentTheme().colorScheme.onPrimary.name(),
+                              .arg(currentTheme().colorScheme.primary.name(),
+                                   currentTheme().colorScheme.onPrimary.name(),
                                    withOpacity(TessarineColors::mist, 0.35).name(QColor::HexArgb), mutedInk().name()));
     if (const auto* show = registries(container_).command(commands::showNewProject)) {
         const auto run = *show;
@@ -194,14 +196,16 @@ ProjectsHomeScreen::ProjectsHomeScreen(ProviderContainer& container, QWidget* pa
     pinRow->setContentsMargins(0, 12, 0, 0);
     pinRow->addWidget(new ShellIconView(ShellIcon::pushPin, cardInk(), 20, pinnedHeading, 3));
     pinRow->addWidget(textLabel(QStringLiteral("Pinned Projects"), 16, cardInk(), pinnedHeading, true));
-    pinnedHintLabel_ = textLabel(QStringLiteral("Keep your most important projects close at hand."), 12, mutedInk(), pinnedHeading);
+    pinnedHintLabel_ =
+        textLabel(QStringLiteral("Keep your most important projects close at hand."), 12, mutedInk(), pinnedHeading);
     pinRow->addWidget(pinnedHintLabel_);
     pinRow->addStretch(1);
     column->addWidget(pinnedHeading);
     pinnedBox_ = new QWidget(page);
     pinnedBox_->setObjectName(QStringLiteral("pinnedBox"));
     pinnedBox_->setAttribute(Qt::WA_StyledBackground);
-    pinnedBox_->setStyleSheet(QStringLiteral("#pinnedBox { background: %1; border-radius: 14px; }").arg(withOpacity(TessarineColors::mist, 0.12).name(QColor::HexArgb)));
+    pinnedBox_->setStyleSheet(QStringLiteral("#pinnedBox { background: %1; border-radius: 14px; }")
+                                  .arg(withOpacity(TessarineColors::mist, 0.12).name(QColor::HexArgb)));
     pinnedLayout_ = new QVBoxLayout(pinnedBox_);
     pinnedLayout_->setContentsMargins(16, 16, 16, 16);
     pinnedEmpty_ = textLabel(QStringLiteral("No pinned projects yet. Click the star on a project card to pin it."), 13,
@@ -370,7 +374,8 @@ QCoro::Task<void> ProjectsHomeScreen::confirmDelete(QPointer<QWidget> card, tess
     try {
         co_await run(container, project);
     } catch (...) {
-        if (card) showShellMessage(card, QStringLiteral("Error deleting project: ") + errorText(std::current_exception()));
+        if (card)
+            showShellMessage(card, QStringLiteral("Error deleting project: ") + errorText(std::current_exception()));
     }
 }
 

@@ -23,7 +23,7 @@ class QVBoxLayout;
 namespace tessarine_client {
 struct Project;
 class UuidValue;
-}
+}  // namespace tessarine_client
 
 namespace tessarine_studio {
 

@@ -42,8 +42,8 @@ const FutureProviderFamily<RecordList<CreativeRevision>, std::string> creativeRe
         co_return co_await std::move(task);
     }};
 
-QCoro::Task<CreativeReviewThread> CreativeReviewActions::resolve(ProviderContainer& scope, bool resolved, CreativeTarget target,
-                                                                 UuidValue threadId) {
+QCoro::Task<CreativeReviewThread> CreativeReviewActions::resolve(ProviderContainer& scope, bool resolved,
+                                                                 CreativeTarget target, UuidValue threadId) {
     const auto client = scope.read(clientProvider);
     auto task = client->creativeReview.resolve(threadId, resolved);
     CreativeReviewThread thread = co_await std::move(task);
@@ -51,8 +51,8 @@ QCoro::Task<CreativeReviewThread> CreativeReviewActions::resolve(ProviderContain
     co_return thread;
 }
 
-QCoro::Task<CreativeReviewThread> CreativeReviewActions::reply(ProviderContainer& scope, std::string body, UuidValue parentId,
-                                                               CreativeTarget target) {
+QCoro::Task<CreativeReviewThread> CreativeReviewActions::reply(ProviderContainer& scope, std::string body,
+                                                               UuidValue parentId, CreativeTarget target) {
     const auto client = scope.read(clientProvider);
     auto task = client->creativeReview.reply(parentId, body);
     CreativeReviewThread thread = co_await std::move(task);
@@ -65,8 +65,9 @@ QCoro::Task<CreativeRevision> CreativeReviewActions::createRevision(ProviderCont
     std::exception_ptr failure;
     try {
         const auto client = scope.read(clientProvider);
-        auto task = client->creativeReview.createRevision(target, title, payload, tessarine_client::CreativeRevisionKind::manual,
-                                                          std::nullopt, std::nullopt, std::nullopt);
+        auto task = client->creativeReview.createRevision(target, title, payload,
+                                                          tessarine_client::CreativeRevisionKind::manual, std::nullopt,
+                                                          std::nullopt, std::nullopt);
         CreativeRevision revision = co_await std::move(task);
         scope.invalidate(creativeRevisionsProvider(creativeTargetKey(target)));
         co_return revision;

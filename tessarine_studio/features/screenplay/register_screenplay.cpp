@@ -74,7 +74,8 @@ QCoro::Task<tessarine_client::ScreenplaySeason> treeSeasonOf(ProviderContainer& 
 QCoro::Task<tessarine_client::ScreenplayEpisode> treeEpisodeOf(ProviderContainer& c, WorkspaceTreeRequest r) {
     auto read = c.read(screenplaySeasonsProvider(OptionalId(requiredScreenplayId(r.projectId))).future());
     for (const auto& season : co_await std::move(read))
-        for (const auto& episode : season.episodes.value_or(tessarine_client::RecordList<tessarine_client::ScreenplayEpisode>{}))
+        for (const auto& episode :
+             season.episodes.value_or(tessarine_client::RecordList<tessarine_client::ScreenplayEpisode>{}))
             if (screenplayLower(episode.id) == r.id) co_return episode;
     throw std::runtime_error("It is no longer there.");
 }
@@ -104,7 +105,8 @@ void registerScreenplayTreeHooks(Registries& registries) {
         co_return std::nullopt;
     });
     add(H::moveSeason, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto task = ScreenplayActions::moveSeason(c, requiredScreenplayId(r.projectId), requiredScreenplayId(r.id), r.sortOrder);
+        auto task = ScreenplayActions::moveSeason(c, requiredScreenplayId(r.projectId), requiredScreenplayId(r.id),
+                                                  r.sortOrder);
         co_await std::move(task);
         co_return std::nullopt;
     });
@@ -114,7 +116,8 @@ void registerScreenplayTreeHooks(Registries& registries) {
         co_return std::nullopt;
     });
     add(H::newEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto dialog = NewEpisodeDialog::show(r.context, c, requiredScreenplayId(r.projectId), requiredScreenplayId(r.id), r.sortOrder);
+        auto dialog = NewEpisodeDialog::show(r.context, c, requiredScreenplayId(r.projectId),
+                                             requiredScreenplayId(r.id), r.sortOrder);
         const auto made = co_await std::move(dialog);
         if (!made) co_return std::nullopt;
         co_return WorkspaceTreeResult{screenplayLower(made->id), QString::fromStdString(made->title)};
@@ -127,7 +130,8 @@ void registerScreenplayTreeHooks(Registries& registries) {
         co_return std::nullopt;
     });
     add(H::moveEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto task = ScreenplayActions::moveEpisode(c, requiredScreenplayId(r.id), requiredScreenplayId(r.projectId), r.sortOrder);
+        auto task = ScreenplayActions::moveEpisode(c, requiredScreenplayId(r.id), requiredScreenplayId(r.projectId),
+                                                   r.sortOrder);
         co_await std::move(task);
         co_return std::nullopt;
     });
@@ -142,7 +146,8 @@ void registerScreenplayTreeHooks(Registries& registries) {
 
 void registerScreenplay(Registries& registries) {
     registries.addTabKind(QStringLiteral("screenplayProject"), QStringLiteral("screenplay"), buildScreenplayProjectTab);
-    registries.addTabKind(QStringLiteral("screenplayDocument"), QStringLiteral("screenplay"), buildScreenplayDocumentTab);
+    registries.addTabKind(QStringLiteral("screenplayDocument"), QStringLiteral("screenplay"),
+                          buildScreenplayDocumentTab);
     registerScreenplayTreeHooks(registries);
     registries.addCommand(commands::showNewScreenplay, QStringLiteral("screenplay"),
                           std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
@@ -153,18 +158,16 @@ void registerScreenplay(Registries& registries) {
     // A change elsewhere drops what this client holds of it; this client's own saves were marked
     // and never arrive here.
     static const int handles[] = {
-        registerProjectUpdateHandler(
-            "screenplayDocument",
-            {[](ProviderContainer& c, const tessarine_client::UuidValue& id) {
-                 c.invalidate(screenplayDocumentProvider(OptionalId(id)));
-                 c.invalidate(seasonBoardProvider);
-             },
-             noWait}),
-        registerProjectUpdateHandler("screenplaySeason",
-                                     {[](ProviderContainer& c, const tessarine_client::UuidValue&) {
-                                          c.invalidate(screenplaySeasonsProvider);
+        registerProjectUpdateHandler("screenplayDocument",
+                                     {[](ProviderContainer& c, const tessarine_client::UuidValue& id) {
+                                          c.invalidate(screenplayDocumentProvider(OptionalId(id)));
+                                          c.invalidate(seasonBoardProvider);
                                       },
                                       noWait}),
+        registerProjectUpdateHandler("screenplaySeason", {[](ProviderContainer& c, const tessarine_client::UuidValue&) {
+                                                              c.invalidate(screenplaySeasonsProvider);
+                                                          },
+                                                          noWait}),
         registerProjectUpdateHandler("screenplayEpisode",
                                      {[](ProviderContainer& c, const tessarine_client::UuidValue&) {
                                           c.invalidate(screenplaySeasonsProvider);

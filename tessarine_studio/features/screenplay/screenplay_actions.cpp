@@ -77,7 +77,8 @@ std::optional<ScreenplayDocument> cachedDocument(ProviderContainer& scope, const
 }
 
 void cacheDocument(ProviderContainer& scope, const ScreenplayDocument& document) {
-    scope.read(cacheStoreProvider)->put(CK::screenplayDocument(document.id), tessarine_client::dumpJson(document.toJson()));
+    scope.read(cacheStoreProvider)
+        ->put(CK::screenplayDocument(document.id), tessarine_client::dumpJson(document.toJson()));
 }
 
 std::optional<std::string> tokenOf(const std::optional<ScreenplayDocument>& cached) {
@@ -114,7 +115,8 @@ void printSaveError(const std::exception_ptr& error) {
     }
 }
 
-QCoro::Task<ScreenplayDocument> saveOnline(ProviderContainer& scope, Blocks blocks, UuidValue documentId, DateTime now) {
+QCoro::Task<ScreenplayDocument> saveOnline(ProviderContainer& scope, Blocks blocks, UuidValue documentId,
+                                           DateTime now) {
     std::exception_ptr failure;
     try {
         const std::optional<std::string> token = tokenOf(cachedDocument(scope, documentId));
@@ -133,7 +135,8 @@ QCoro::Task<ScreenplayDocument> saveOnline(ProviderContainer& scope, Blocks bloc
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<ScreenplayDocument> saveOffline(ProviderContainer& scope, Blocks blocks, UuidValue documentId, DateTime now) {
+QCoro::Task<ScreenplayDocument> saveOffline(ProviderContainer& scope, Blocks blocks, UuidValue documentId,
+                                            DateTime now) {
     const std::optional<ScreenplayDocument> cached = cachedDocument(scope, documentId);
     ScreenplayDocument kept;
     if (cached) {
@@ -154,7 +157,8 @@ QCoro::Task<ScreenplayDocument> saveOffline(ProviderContainer& scope, Blocks blo
 
 }  // namespace
 
-QCoro::Task<ScreenplayDocument> ScreenplayActions::saveBlocks(ProviderContainer& scope, Blocks blocks, UuidValue documentId) {
+QCoro::Task<ScreenplayDocument> ScreenplayActions::saveBlocks(ProviderContainer& scope, Blocks blocks,
+                                                              UuidValue documentId) {
     const DateTime now = utcNow(scope);
     services(scope).markSelfSaved(scope, documentId);
     ScreenplaySaveLane& lane = ScreenplaySaveLane::of(documentId);
@@ -218,7 +222,8 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::importFountain(ProviderContai
 }
 
 QCoro::Task<ScreenplayDocument> ScreenplayActions::importFdx(ProviderContainer& scope, UuidValue projectId,
-                                                             std::map<std::string, std::string> resolutions, std::string xml) {
+                                                             std::map<std::string, std::string> resolutions,
+                                                             std::string xml) {
     const auto client = scope.read(clientProvider);
     tessarine_client::StringMap map;
     for (auto& [key, value] : resolutions) map[key] = value;
@@ -230,16 +235,16 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::importFdx(ProviderContainer& 
     co_return created;
 }
 
-QCoro::Task<ScreenplaySeason> ScreenplayActions::createSeason(ProviderContainer& scope, std::string name, UuidValue projectId,
-                                                              std::int64_t sortOrder) {
+QCoro::Task<ScreenplaySeason> ScreenplayActions::createSeason(ProviderContainer& scope, std::string name,
+                                                              UuidValue projectId, std::int64_t sortOrder) {
     const auto client = scope.read(clientProvider);
     ScreenplaySeason season = co_await client->screenplay.createSeason(projectId, name, sortOrder, utcNow(scope));
     refreshProjectLists(scope, projectId);
     co_return season;
 }
 
-QCoro::Task<ScreenplaySeason> ScreenplayActions::updateSeason(ProviderContainer& scope, std::string name, UuidValue projectId,
-                                                              UuidValue seasonId) {
+QCoro::Task<ScreenplaySeason> ScreenplayActions::updateSeason(ProviderContainer& scope, std::string name,
+                                                              UuidValue projectId, UuidValue seasonId) {
     const auto client = scope.read(clientProvider);
     ScreenplaySeason season = co_await client->screenplay.updateSeason(seasonId, name, utcNow(scope));
     refreshProjectLists(scope, projectId);
@@ -252,8 +257,8 @@ QCoro::Task<void> ScreenplayActions::deleteSeason(ProviderContainer& scope, Uuid
     refreshProjectLists(scope, projectId);
 }
 
-QCoro::Task<ScreenplaySeason> ScreenplayActions::moveSeason(ProviderContainer& scope, UuidValue projectId, UuidValue seasonId,
-                                                            std::int64_t toSortOrder) {
+QCoro::Task<ScreenplaySeason> ScreenplayActions::moveSeason(ProviderContainer& scope, UuidValue projectId,
+                                                            UuidValue seasonId, std::int64_t toSortOrder) {
     const auto client = scope.read(clientProvider);
     ScreenplaySeason season = co_await client->screenplay.moveSeason(seasonId, toSortOrder, utcNow(scope));
     refreshProjectLists(scope, projectId);

@@ -59,10 +59,11 @@ public:
     // is not sent and answers the document as the newer save leaves it.
     static QCoro::Task<tessarine_client::ScreenplayDocument> saveBlocks(ProviderContainer& scope, Blocks blocks,
                                                                         UuidValue documentId);
-    static QCoro::Task<tessarine_client::ScreenplayDocument> createDocument(ProviderContainer& scope, UuidValue projectId,
-                                                                            std::string title);
+    static QCoro::Task<tessarine_client::ScreenplayDocument> createDocument(ProviderContainer& scope,
+                                                                            UuidValue projectId, std::string title);
     // A failure after the document was created is a ScreenplayImportSaveError.
-    static QCoro::Task<tessarine_client::ScreenplayDocument> importFountain(ProviderContainer& scope, UuidValue projectId,
+    static QCoro::Task<tessarine_client::ScreenplayDocument> importFountain(ProviderContainer& scope,
+                                                                            UuidValue projectId,
                                                                             tessarine_export::ScriptDocument script,
                                                                             std::string title);
     static QCoro::Task<tessarine_client::ScreenplayDocument> importFdx(ProviderContainer& scope, UuidValue projectId,
@@ -75,9 +76,9 @@ public:
     static QCoro::Task<void> deleteSeason(ProviderContainer& scope, UuidValue projectId, UuidValue seasonId);
     static QCoro::Task<tessarine_client::ScreenplaySeason> moveSeason(ProviderContainer& scope, UuidValue projectId,
                                                                       UuidValue seasonId, std::int64_t toSortOrder);
-    static QCoro::Task<tessarine_client::ScreenplayDocument> createEpisodeDocument(ProviderContainer& scope, std::string code,
-                                                                                   UuidValue projectId, UuidValue seasonId,
-                                                                                   std::int64_t sortOrder, std::string title);
+    static QCoro::Task<tessarine_client::ScreenplayDocument> createEpisodeDocument(
+        ProviderContainer& scope, std::string code, UuidValue projectId, UuidValue seasonId, std::int64_t sortOrder,
+        std::string title);
     struct EpisodeFields {
         std::string code;
         std::string title;
@@ -92,11 +93,12 @@ public:
     static QCoro::Task<tessarine_client::ScreenplayEpisode> moveEpisode(ProviderContainer& scope, UuidValue episodeId,
                                                                         UuidValue projectId, std::int64_t toSortOrder);
     // No text clears the title page.
-    static QCoro::Task<tessarine_client::ScreenplayDocument> saveTitlePage(ProviderContainer& scope, UuidValue documentId,
+    static QCoro::Task<tessarine_client::ScreenplayDocument> saveTitlePage(ProviderContainer& scope,
+                                                                           UuidValue documentId,
                                                                            std::optional<std::string> titlePageJson);
-    static QCoro::Task<tessarine_client::ScreenplayBibleEntry> upsertBibleEntry(ProviderContainer& scope, std::string body,
-                                                                                std::string kind, std::string name,
-                                                                                UuidValue projectId);
+    static QCoro::Task<tessarine_client::ScreenplayBibleEntry> upsertBibleEntry(ProviderContainer& scope,
+                                                                                std::string body, std::string kind,
+                                                                                std::string name, UuidValue projectId);
 };
 
 // The offline entry of a blocks save: payload {documentId, blocksJson, now[, expectedRevisionToken]}.

@@ -107,11 +107,12 @@ TessarineDialog* screenplayFormDialog(const DialogForm& form, const std::vector<
     error->hide();
     column->addWidget(error);
 
-    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [] {}, false);
+    auto* cancel = TessarineDialog::actionButton(
+        QStringLiteral("Cancel"), [] {}, false);
     auto* submit = TessarineDialog::actionButton(form.submitLabel, [] {});
     if (!form.submitKey.isEmpty()) submit->setObjectName(form.submitKey);
-    auto* dialog = new TessarineDialog(form.title, content, QList<QWidget*>{cancel, TessarineDialog::actionGap(), submit},
-                                       form.width);
+    auto* dialog = new TessarineDialog(form.title, content,
+                                       QList<QWidget*>{cancel, TessarineDialog::actionGap(), submit}, form.width);
     QPointer<TessarineDialog> guard(dialog);
     auto busy = std::make_shared<bool>(false);
     auto setBusy = [=](bool on) {
@@ -186,15 +187,15 @@ QCoro::Task<std::optional<T>> runScreenplayDialog(QWidget* context, TessarineDia
 
 TessarineDialog* NewScreenplayDialog::create(Write write, DialogResult<ScreenplayDocument> result) {
     DialogForm form{.title = QStringLiteral("New Screenplay"),
-                  .width = 420,
-                  .fields = {{QStringLiteral("Title"), QStringLiteral("screenplay-title")}},
-                  .required = {0},
-                  .missingMessage = QStringLiteral("Enter a screenplay title."),
-                  .failurePrefix = QStringLiteral("Could not create screenplay: "),
-                  .submitLabel = QStringLiteral("Create"),
-                  .busyLabel = QStringLiteral("Creating…"),
-                  .submitKey = QStringLiteral("create-screenplay"),
-                  .enterSubmitsFrom = 0};
+                    .width = 420,
+                    .fields = {{QStringLiteral("Title"), QStringLiteral("screenplay-title")}},
+                    .required = {0},
+                    .missingMessage = QStringLiteral("Enter a screenplay title."),
+                    .failurePrefix = QStringLiteral("Could not create screenplay: "),
+                    .submitLabel = QStringLiteral("Create"),
+                    .busyLabel = QStringLiteral("Creating…"),
+                    .submitKey = QStringLiteral("create-screenplay"),
+                    .enterSubmitsFrom = 0};
     DialogRun run = [write, result](std::vector<QString> v, QString) -> QCoro::Task<void> {
         return [](Write write, DialogResult<ScreenplayDocument> result, QString title) -> QCoro::Task<void> {
             auto task = write(std::move(title));
@@ -219,7 +220,8 @@ QCoro::Task<std::optional<ScreenplayDocument>> NewScreenplayDialog::show(QWidget
 
 namespace {
 
-DialogRun seasonDialogRun(std::function<QCoro::Task<ScreenplaySeason>(QString)> write, DialogResult<ScreenplaySeason> result) {
+DialogRun seasonDialogRun(std::function<QCoro::Task<ScreenplaySeason>(QString)> write,
+                          DialogResult<ScreenplaySeason> result) {
     return [write, result](std::vector<QString> v, QString) -> QCoro::Task<void> {
         return [](std::function<QCoro::Task<ScreenplaySeason>(QString)> write, DialogResult<ScreenplaySeason> result,
                   QString name) -> QCoro::Task<void> {
@@ -233,16 +235,16 @@ DialogRun seasonDialogRun(std::function<QCoro::Task<ScreenplaySeason>(QString)> 
 
 TessarineDialog* NewSeasonDialog::create(Write write, DialogResult<ScreenplaySeason> result) {
     DialogForm form{.title = QStringLiteral("New Season"),
-                  .width = 420,
-                  .fields = {{QStringLiteral("Name"), QStringLiteral("season-name")}},
-                  .required = {0},
-                  .missingMessage = QStringLiteral("Enter a season name."),
-                  .failurePrefix = QStringLiteral("Could not create season: "),
-                  .submitLabel = QStringLiteral("Create"),
-                  .busyLabel = QStringLiteral("Creating…"),
-                  .submitKey = QStringLiteral("create-season"),
-                  .enterSubmitsFrom = 0,
-                  .clearErrorOnSubmit = false};
+                    .width = 420,
+                    .fields = {{QStringLiteral("Name"), QStringLiteral("season-name")}},
+                    .required = {0},
+                    .missingMessage = QStringLiteral("Enter a season name."),
+                    .failurePrefix = QStringLiteral("Could not create season: "),
+                    .submitLabel = QStringLiteral("Create"),
+                    .busyLabel = QStringLiteral("Creating…"),
+                    .submitKey = QStringLiteral("create-season"),
+                    .enterSubmitsFrom = 0,
+                    .clearErrorOnSubmit = false};
     return screenplayFormDialog(form, {}, seasonDialogRun(std::move(write), std::move(result)));
 }
 
@@ -257,18 +259,20 @@ QCoro::Task<std::optional<ScreenplaySeason>> NewSeasonDialog::show(QWidget* cont
     co_return co_await std::move(task);
 }
 
-TessarineDialog* EditSeasonDialog::create(const ScreenplaySeason& season, Write write, DialogResult<ScreenplaySeason> result) {
+TessarineDialog* EditSeasonDialog::create(const ScreenplaySeason& season, Write write,
+                                          DialogResult<ScreenplaySeason> result) {
     DialogForm form{.title = QStringLiteral("Rename Season"),
-                  .width = 450,
-                  .fields = {{QStringLiteral("Name"), QString()}},
-                  .required = {0},
-                  .missingMessage = QStringLiteral("Enter a season name."),
-                  .submitLabel = QStringLiteral("Save"),
-                  .busyLabel = QStringLiteral("Saving…"),
-                  .enterSubmitsFrom = 0,
-                  .clearErrorOnSubmit = false,
-                  .disableFieldsWhileBusy = false};
-    return screenplayFormDialog(form, {QString::fromStdString(season.name)}, seasonDialogRun(std::move(write), std::move(result)));
+                    .width = 450,
+                    .fields = {{QStringLiteral("Name"), QString()}},
+                    .required = {0},
+                    .missingMessage = QStringLiteral("Enter a season name."),
+                    .submitLabel = QStringLiteral("Save"),
+                    .busyLabel = QStringLiteral("Saving…"),
+                    .enterSubmitsFrom = 0,
+                    .clearErrorOnSubmit = false,
+                    .disableFieldsWhileBusy = false};
+    return screenplayFormDialog(form, {QString::fromStdString(season.name)},
+                                seasonDialogRun(std::move(write), std::move(result)));
 }
 
 QCoro::Task<std::optional<ScreenplaySeason>> EditSeasonDialog::show(QWidget* context, ProviderContainer& container,
@@ -287,21 +291,22 @@ QCoro::Task<std::optional<ScreenplaySeason>> EditSeasonDialog::show(QWidget* con
 
 TessarineDialog* NewEpisodeDialog::create(Write write, DialogResult<ScreenplayDocument> result) {
     DialogForm form{.title = QStringLiteral("New Episode"),
-                  .width = 420,
-                  .fields = {{QStringLiteral("Episode code"), QStringLiteral("episode-code")},
-                             {QStringLiteral("Title"), QStringLiteral("episode-title")}},
-                  .required = {0, 1},
-                  .missingMessage = QStringLiteral("Enter an episode code and title."),
-                  .failurePrefix = QStringLiteral("Could not create episode: "),
-                  .submitLabel = QStringLiteral("Create"),
-                  .busyLabel = QStringLiteral("Creating…"),
-                  .submitKey = QStringLiteral("create-episode"),
-                  .enterSubmitsFrom = 1};
+                    .width = 420,
+                    .fields = {{QStringLiteral("Episode code"), QStringLiteral("episode-code")},
+                               {QStringLiteral("Title"), QStringLiteral("episode-title")}},
+                    .required = {0, 1},
+                    .missingMessage = QStringLiteral("Enter an episode code and title."),
+                    .failurePrefix = QStringLiteral("Could not create episode: "),
+                    .submitLabel = QStringLiteral("Create"),
+                    .busyLabel = QStringLiteral("Creating…"),
+                    .submitKey = QStringLiteral("create-episode"),
+                    .enterSubmitsFrom = 1};
     DialogRun run = [write, result](std::vector<QString> v, QString) -> QCoro::Task<void> {
-        return [](Write write, DialogResult<ScreenplayDocument> result, QString code, QString title) -> QCoro::Task<void> {
-            auto task = write(std::move(code), std::move(title));
-            *result = co_await std::move(task);
-        }(write, result, v[0], v[1]);
+        return
+            [](Write write, DialogResult<ScreenplayDocument> result, QString code, QString title) -> QCoro::Task<void> {
+                auto task = write(std::move(code), std::move(title));
+                *result = co_await std::move(task);
+            }(write, result, v[0], v[1]);
     };
     return screenplayFormDialog(form, {}, run);
 }
@@ -324,21 +329,22 @@ const QStringList& EditEpisodeDialog::statuses() {
     return list;
 }
 
-TessarineDialog* EditEpisodeDialog::create(const ScreenplayEpisode& episode, Write write, DialogResult<ScreenplayEpisode> result) {
+TessarineDialog* EditEpisodeDialog::create(const ScreenplayEpisode& episode, Write write,
+                                           DialogResult<ScreenplayEpisode> result) {
     DialogForm form{.title = QStringLiteral("Edit Episode"),
-                  .width = 520,
-                  .fields = {{QStringLiteral("Episode code"), QString()},
-                             {QStringLiteral("Title"), QString()},
-                             {QStringLiteral("Logline"), QString()},
-                             {QStringLiteral("Story notes"), QString(), true},
-                             {QStringLiteral("Production notes"), QString(), true}},
-                  .required = {0, 1},
-                  .missingMessage = QStringLiteral("Episode code and title are required."),
-                  .submitLabel = QStringLiteral("Save"),
-                  .busyLabel = QStringLiteral("Saving…"),
-                  .focusFirst = false,
-                  .disableFieldsWhileBusy = false,
-                  .status = QString::fromStdString(episode.status)};
+                    .width = 520,
+                    .fields = {{QStringLiteral("Episode code"), QString()},
+                               {QStringLiteral("Title"), QString()},
+                               {QStringLiteral("Logline"), QString()},
+                               {QStringLiteral("Story notes"), QString(), true},
+                               {QStringLiteral("Production notes"), QString(), true}},
+                    .required = {0, 1},
+                    .missingMessage = QStringLiteral("Episode code and title are required."),
+                    .submitLabel = QStringLiteral("Save"),
+                    .busyLabel = QStringLiteral("Saving…"),
+                    .focusFirst = false,
+                    .disableFieldsWhileBusy = false,
+                    .status = QString::fromStdString(episode.status)};
     auto text = [](const std::optional<std::string>& s) { return QString::fromStdString(s.value_or(std::string())); };
     DialogRun run = [write, result](std::vector<QString> v, QString status) -> QCoro::Task<void> {
         return [](Write write, DialogResult<ScreenplayEpisode> result, Values values) -> QCoro::Task<void> {
@@ -347,9 +353,9 @@ TessarineDialog* EditEpisodeDialog::create(const ScreenplayEpisode& episode, Wri
         }(write, result, Values{v[0], v[1], status, v[2], v[3], v[4]});
     };
     return screenplayFormDialog(form,
-                      {QString::fromStdString(episode.code), QString::fromStdString(episode.title), text(episode.logline),
-                       text(episode.storyNotes), text(episode.productionNotes)},
-                      run);
+                                {QString::fromStdString(episode.code), QString::fromStdString(episode.title),
+                                 text(episode.logline), text(episode.storyNotes), text(episode.productionNotes)},
+                                run);
 }
 
 QCoro::Task<std::optional<ScreenplayEpisode>> EditEpisodeDialog::show(QWidget* context, ProviderContainer& container,

@@ -34,17 +34,19 @@ class NewScreenplayDialog {
 public:
     using Write = std::function<QCoro::Task<tessarine_client::ScreenplayDocument>(QString title)>;
     static TessarineDialog* create(Write write, DialogResult<tessarine_client::ScreenplayDocument> result);
-    static QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>> show(QWidget* context, ProviderContainer& container,
-                                                                                  tessarine_client::UuidValue projectId);
+    static QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>> show(QWidget* context,
+                                                                                 ProviderContainer& container,
+                                                                                 tessarine_client::UuidValue projectId);
 };
 
 class NewSeasonDialog {
 public:
     using Write = std::function<QCoro::Task<tessarine_client::ScreenplaySeason>(QString name)>;
     static TessarineDialog* create(Write write, DialogResult<tessarine_client::ScreenplaySeason> result);
-    static QCoro::Task<std::optional<tessarine_client::ScreenplaySeason>> show(QWidget* context, ProviderContainer& container,
-                                                                                tessarine_client::UuidValue projectId,
-                                                                                std::int64_t sortOrder);
+    static QCoro::Task<std::optional<tessarine_client::ScreenplaySeason>> show(QWidget* context,
+                                                                               ProviderContainer& container,
+                                                                               tessarine_client::UuidValue projectId,
+                                                                               std::int64_t sortOrder);
 };
 
 class EditSeasonDialog {
@@ -52,19 +54,20 @@ public:
     using Write = std::function<QCoro::Task<tessarine_client::ScreenplaySeason>(QString name)>;
     static TessarineDialog* create(const tessarine_client::ScreenplaySeason& season, Write write,
                                    DialogResult<tessarine_client::ScreenplaySeason> result);
-    static QCoro::Task<std::optional<tessarine_client::ScreenplaySeason>> show(QWidget* context, ProviderContainer& container,
-                                                                                tessarine_client::UuidValue projectId,
-                                                                                tessarine_client::ScreenplaySeason season);
+    static QCoro::Task<std::optional<tessarine_client::ScreenplaySeason>> show(
+        QWidget* context, ProviderContainer& container, tessarine_client::UuidValue projectId,
+        tessarine_client::ScreenplaySeason season);
 };
 
 class NewEpisodeDialog {
 public:
     using Write = std::function<QCoro::Task<tessarine_client::ScreenplayDocument>(QString code, QString title)>;
     static TessarineDialog* create(Write write, DialogResult<tessarine_client::ScreenplayDocument> result);
-    static QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>> show(QWidget* context, ProviderContainer& container,
-                                                                                  tessarine_client::UuidValue projectId,
-                                                                                  tessarine_client::UuidValue seasonId,
-                                                                                  std::int64_t sortOrder);
+    static QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>> show(QWidget* context,
+                                                                                 ProviderContainer& container,
+                                                                                 tessarine_client::UuidValue projectId,
+                                                                                 tessarine_client::UuidValue seasonId,
+                                                                                 std::int64_t sortOrder);
 };
 
 class EditEpisodeDialog {
@@ -76,9 +79,9 @@ public:
     using Write = std::function<QCoro::Task<tessarine_client::ScreenplayEpisode>(Values values)>;
     static TessarineDialog* create(const tessarine_client::ScreenplayEpisode& episode, Write write,
                                    DialogResult<tessarine_client::ScreenplayEpisode> result);
-    static QCoro::Task<std::optional<tessarine_client::ScreenplayEpisode>> show(QWidget* context, ProviderContainer& container,
-                                                                                 tessarine_client::UuidValue projectId,
-                                                                                 tessarine_client::ScreenplayEpisode episode);
+    static QCoro::Task<std::optional<tessarine_client::ScreenplayEpisode>> show(
+        QWidget* context, ProviderContainer& container, tessarine_client::UuidValue projectId,
+        tessarine_client::ScreenplayEpisode episode);
 };
 
 }  // namespace tessarine_studio

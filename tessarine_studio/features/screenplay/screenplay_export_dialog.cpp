@@ -34,7 +34,8 @@ struct ExportFormat {
 };
 
 constexpr ExportFormat kFormats[] = {
-    {"Final Draft (FDX)", "fdx"}, {"Fountain", "fountain"}, {"Markdown", "markdown"}, {"Word (DOCX)", "docx"}, {"PDF", "pdf"},
+    {"Final Draft (FDX)", "fdx"}, {"Fountain", "fountain"}, {"Markdown", "markdown"},
+    {"Word (DOCX)", "docx"},      {"PDF", "pdf"},
 };
 
 const QColor kWarningOrange(0xE6, 0x8A, 0x00);
@@ -90,7 +91,10 @@ ScriptDocument screenplayExportScript(const ScreenplayDocument& document) {
 
 ScreenplayExportDialog::ScreenplayExportDialog(UuidValue documentId, std::shared_ptr<ScreenplayExporter> exporter,
                                                ScreenplayDocument document, SaveFunction onSave)
-    : documentId_(documentId), exporter_(std::move(exporter)), document_(std::move(document)), onSave_(std::move(onSave)) {
+    : documentId_(documentId),
+      exporter_(std::move(exporter)),
+      document_(std::move(document)),
+      onSave_(std::move(onSave)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -159,14 +163,15 @@ ScreenplayExportDialog::ScreenplayExportDialog(UuidValue documentId, std::shared
     refresh();
 }
 
-ScreenplayExportDialog* ScreenplayExportDialog::create(UuidValue documentId, std::shared_ptr<ScreenplayExporter> exporter,
+ScreenplayExportDialog* ScreenplayExportDialog::create(UuidValue documentId,
+                                                       std::shared_ptr<ScreenplayExporter> exporter,
                                                        ScreenplayDocument document, SaveFunction onSave) {
     return new ScreenplayExportDialog(documentId, std::move(exporter), std::move(document), std::move(onSave));
 }
 
 QCoro::Task<void> ScreenplayExportDialog::show(QWidget* context, UuidValue documentId,
-                                               std::shared_ptr<ScreenplayExporter> exporter, ScreenplayDocument document,
-                                               SaveFunction onSave) {
+                                               std::shared_ptr<ScreenplayExporter> exporter,
+                                               ScreenplayDocument document, SaveFunction onSave) {
     auto* dialog = create(documentId, std::move(exporter), std::move(document), std::move(onSave));
     auto showing = showTessarineDialog(context, dialog->frame(), true);
     co_await std::move(showing);
@@ -189,7 +194,8 @@ QList<QString> ScreenplayExportDialog::warnings() const {
     QList<QString> out;
     if (formatKey_ != QLatin1String("fdx")) return out;
     // Only the warnings are used; the server writes the file itself.
-    for (const auto& w : FdxCodec::encodeWithWarnings(screenplayExportScript(document_), documentTitle(document_)).warnings)
+    for (const auto& w :
+         FdxCodec::encodeWithWarnings(screenplayExportScript(document_), documentTitle(document_)).warnings)
         out << w.message;
     return out;
 }
@@ -219,7 +225,8 @@ void ScreenplayExportDialog::refresh() {
                             ScreenplayTitlePageData::value(page.contact) ||
                             ScreenplayTitlePageData::value(page.draftDate) ||
                             ScreenplayTitlePageData::value(page.revisionLabel);
-    titlePage_->setText(configured ? QStringLiteral("Title page configured") : QStringLiteral("Title page not configured"));
+    titlePage_->setText(configured ? QStringLiteral("Title page configured")
+                                   : QStringLiteral("Title page not configured"));
     const auto revision = ScreenplayTitlePageData::value(page.revisionLabel);
     revision_->setText(revision ? QStringLiteral("Revision: ") + *revision : QString());
     revision_->setVisible(revision.has_value());
@@ -227,7 +234,8 @@ void ScreenplayExportDialog::refresh() {
     const auto issues = validateScriptDocument(script);
     const auto n = static_cast<int>(issues.size());
     if (n > 0) {
-        checks_->setText(QStringLiteral("%1 script check%2 to review").arg(QString::number(n), n == 1 ? QString() : QStringLiteral("s")));
+        checks_->setText(QStringLiteral("%1 script check%2 to review")
+                             .arg(QString::number(n), n == 1 ? QString() : QStringLiteral("s")));
         checks_->setStyleSheet(QStringLiteral("color: %1;").arg(kWarningOrange.name()));
     } else {
         checks_->setText(QStringLiteral("Script checks passed"));

@@ -59,12 +59,13 @@ public:
     // is shown in the dialog.
     using SaveFunction = std::function<QCoro::Task<void>(QString content, QString format)>;
 
-    static ScreenplayExportDialog* create(tessarine_client::UuidValue documentId, std::shared_ptr<ScreenplayExporter> exporter,
+    static ScreenplayExportDialog* create(tessarine_client::UuidValue documentId,
+                                          std::shared_ptr<ScreenplayExporter> exporter,
                                           tessarine_client::ScreenplayDocument document, SaveFunction onSave);
     // Completes when the dialog closed.
     static QCoro::Task<void> show(QWidget* context, tessarine_client::UuidValue documentId,
-                                  std::shared_ptr<ScreenplayExporter> exporter, tessarine_client::ScreenplayDocument document,
-                                  SaveFunction onSave);
+                                  std::shared_ptr<ScreenplayExporter> exporter,
+                                  tessarine_client::ScreenplayDocument document, SaveFunction onSave);
 
     TessarineDialog* frame() const { return frame_; }
     QComboBox* formatBox() const { return format_; }

@@ -39,10 +39,14 @@ const ScreenplayImportFormat& screenplayImportFormat(ScreenplayImportKind kind) 
                                              QStringLiteral("Imported Word Script")};
     static const ScreenplayImportFormat fdx{QStringLiteral("Import FDX"), {QStringLiteral("fdx")}, {}, QString()};
     switch (kind) {
-    case ScreenplayImportKind::fountain: return fountain;
-    case ScreenplayImportKind::markdown: return markdown;
-    case ScreenplayImportKind::docx: return docx;
-    case ScreenplayImportKind::fdx: return fdx;
+        case ScreenplayImportKind::fountain:
+            return fountain;
+        case ScreenplayImportKind::markdown:
+            return markdown;
+        case ScreenplayImportKind::docx:
+            return docx;
+        case ScreenplayImportKind::fdx:
+            return fdx;
     }
     return fountain;
 }
@@ -60,32 +64,32 @@ std::variant<DecodedScreenplay, QString> decodeScreenplayFile(ScreenplayImportKi
     const QString title = screenplayImportTitle(fileName, format.endings, format.fallbackTitle);
     const QString notUtf8 = QStringLiteral("\"%1\" is not UTF-8 text, so it was not imported.").arg(fileName);
     switch (kind) {
-    case ScreenplayImportKind::fountain: {
-        const auto text = strictUtf8(bytes);
-        if (!text) return notUtf8;
-        return DecodedScreenplay{tessarine_export::FountainCodec::decode(*text), title};
-    }
-    case ScreenplayImportKind::markdown: {
-        const auto text = strictUtf8(bytes);
-        if (!text) return notUtf8;
-        return DecodedScreenplay{tessarine_export::MarkdownScreenplayCodec::decode(*text), title};
-    }
-    case ScreenplayImportKind::docx: {
-        QString error;
-        auto script = tessarine_export::DocxScreenplayCodec::decode(bytes, &error);
-        if (!script)
-            return QStringLiteral("\"%1\" is not a readable Word document: %2").arg(fileName, error);
-        return DecodedScreenplay{std::move(*script), title};
-    }
-    case ScreenplayImportKind::fdx: break;
+        case ScreenplayImportKind::fountain: {
+            const auto text = strictUtf8(bytes);
+            if (!text) return notUtf8;
+            return DecodedScreenplay{tessarine_export::FountainCodec::decode(*text), title};
+        }
+        case ScreenplayImportKind::markdown: {
+            const auto text = strictUtf8(bytes);
+            if (!text) return notUtf8;
+            return DecodedScreenplay{tessarine_export::MarkdownScreenplayCodec::decode(*text), title};
+        }
+        case ScreenplayImportKind::docx: {
+            QString error;
+            auto script = tessarine_export::DocxScreenplayCodec::decode(bytes, &error);
+            if (!script) return QStringLiteral("\"%1\" is not a readable Word document: %2").arg(fileName, error);
+            return DecodedScreenplay{std::move(*script), title};
+        }
+        case ScreenplayImportKind::fdx:
+            break;
     }
     return QStringLiteral("Unsupported file.");
 }
 
 void openScreenplayDocumentTab(ProviderContainer& container, const ScreenplayDocument& document) {
     if (const auto* open = registries(container).command(commands::openWorkspaceTab))
-        (*open)(container, QStringLiteral("screenplayDocument"), QString::fromStdString(document.id.toString()).toLower(),
-                QString::fromStdString(document.title));
+        (*open)(container, QStringLiteral("screenplayDocument"),
+                QString::fromStdString(document.id.toString()).toLower(), QString::fromStdString(document.title));
 }
 
 namespace {
@@ -95,8 +99,8 @@ QString importFailureText(const std::exception_ptr& failure) { return errorText(
 }  // namespace
 
 QCoro::Task<std::optional<ScreenplayDocument>> runScreenplayImport(QWidget* context, ProviderContainer& container,
-                                                                  UuidValue projectId, ScreenplayImportKind kind,
-                                                                  std::function<void(QString)> showMessage) {
+                                                                   UuidValue projectId, ScreenplayImportKind kind,
+                                                                   std::function<void(QString)> showMessage) {
     QPointer<QWidget> guard(context);
     const ScreenplayImportFormat& format = screenplayImportFormat(kind);
     const QString path = fileDialogs().openFile(context, format.pickerTitle, format.extensions);
@@ -130,7 +134,8 @@ QCoro::Task<std::optional<ScreenplayDocument>> runScreenplayImport(QWidget* cont
             co_return std::nullopt;
         }
         ProviderContainer* scope = &container;
-        commands::FdxImportFunction onImport = [scope, projectId](QString xml, std::map<std::string, std::string> resolutions) {
+        commands::FdxImportFunction onImport = [scope, projectId](QString xml,
+                                                                  std::map<std::string, std::string> resolutions) {
             return ScreenplayActions::importFdx(*scope, projectId, std::move(resolutions), xml.toStdString());
         };
         try {

@@ -23,13 +23,15 @@ ScreenplayProjectStart::ScreenplayProjectStart(ProviderContainer& container, Uui
     : QWidget(parent), container_(container), projectId_(projectId) {
     setObjectName(QStringLiteral("screenplayProjectStart"));
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("#screenplayProjectStart { background: %1; }").arg(TessarineColors::editorBackground.name()));
+    setStyleSheet(
+        QStringLiteral("#screenplayProjectStart { background: %1; }").arg(TessarineColors::editorBackground.name()));
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("screenplayStartCard"));
     card->setMaximumWidth(kCardWidth);
-    card->setStyleSheet(QStringLiteral("#screenplayStartCard { background: %1; border-radius: 16px; }").arg(TessarineColors::surface1.name()));
+    card->setStyleSheet(QStringLiteral("#screenplayStartCard { background: %1; border-radius: 16px; }")
+                            .arg(TessarineColors::surface1.name()));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(12);
@@ -44,7 +46,8 @@ ScreenplayProjectStart::ScreenplayProjectStart(ProviderContainer& container, Uui
     heading->setFont(f);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    auto* line = new QLabel(QStringLiteral("Create a standalone script, or create a season first to organize episodes."));
+    auto* line =
+        new QLabel(QStringLiteral("Create a standalone script, or create a season first to organize episodes."));
     line->setWordWrap(true);
     line->setAlignment(Qt::AlignCenter);
     column->addWidget(line);
@@ -78,10 +81,14 @@ ScreenplayProjectStart::ScreenplayProjectStart(ProviderContainer& container, Uui
         button->setCursor(Qt::PointingHandCursor);
         const QColor ink = form.filled ? QColor(Qt::white) : TessarineColors::info;
         button->setIcon(materialIcon(QString::fromLatin1(form.icon), 18, ink));
-        button->setStyleSheet(form.filled ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px; padding: 8px 14px; }")
-                                                .arg(TessarineColors::info.name())
-                                          : QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 18px; padding: 8px 14px; }")
-                                                .arg(TessarineColors::info.name()));
+        button->setStyleSheet(
+            form.filled
+                ? QStringLiteral(
+                      "QPushButton { background: %1; color: white; border-radius: 18px; padding: 8px 14px; }")
+                      .arg(TessarineColors::info.name())
+                : QStringLiteral(
+                      "QPushButton { border: 1px solid %1; color: %1; border-radius: 18px; padding: 8px 14px; }")
+                      .arg(TessarineColors::info.name()));
         auto run = form.run;
         connect(button, &QPushButton::clicked, this, [this, run] { run(this); });
         grid->addWidget(button, i / 2, i % 2);
@@ -139,8 +146,8 @@ void ScreenplayProjectStart::import(ScreenplayImportKind kind) {
         if (self) self->showMessage(text);
     };
     launch(QStringLiteral("ScreenplayProjectStart"),
-           [](QPointer<ScreenplayProjectStart> self, ProviderContainer* c, UuidValue projectId, ScreenplayImportKind kind,
-              std::function<void(QString)> show) -> QCoro::Task<void> {
+           [](QPointer<ScreenplayProjectStart> self, ProviderContainer* c, UuidValue projectId,
+              ScreenplayImportKind kind, std::function<void(QString)> show) -> QCoro::Task<void> {
                auto task = runScreenplayImport(self, *c, projectId, kind, show);
                const auto created = co_await std::move(task);
                if (!created || !self) co_return;

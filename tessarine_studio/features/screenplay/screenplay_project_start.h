@@ -23,7 +23,8 @@ class ScreenplayProjectStart : public QWidget {
 public:
     static constexpr int kCardWidth = 520;
 
-    ScreenplayProjectStart(ProviderContainer& container, tessarine_client::UuidValue projectId, QWidget* parent = nullptr);
+    ScreenplayProjectStart(ProviderContainer& container, tessarine_client::UuidValue projectId,
+                           QWidget* parent = nullptr);
 
     QPushButton* button(const QString& key) const;
     QString messageText() const;

@@ -34,14 +34,22 @@ int railScaled(int logical) { return static_cast<int>(std::lround(logical * glob
 
 QString railIconName(ScreenplayToolbarPanel panel) {
     switch (panel) {
-    case ScreenplayToolbarPanel::inspector: return QStringLiteral("tune");
-    case ScreenplayToolbarPanel::goals: return QStringLiteral("emoji_events");
-    case ScreenplayToolbarPanel::outline: return QStringLiteral("checklist");
-    case ScreenplayToolbarPanel::beats: return QStringLiteral("dashboard");
-    case ScreenplayToolbarPanel::series: return QStringLiteral("grid_view");
-    case ScreenplayToolbarPanel::bible: return QStringLiteral("category");
-    case ScreenplayToolbarPanel::review: return QStringLiteral("edit_note");
-    case ScreenplayToolbarPanel::document: return QStringLiteral("save");
+        case ScreenplayToolbarPanel::inspector:
+            return QStringLiteral("tune");
+        case ScreenplayToolbarPanel::goals:
+            return QStringLiteral("emoji_events");
+        case ScreenplayToolbarPanel::outline:
+            return QStringLiteral("checklist");
+        case ScreenplayToolbarPanel::beats:
+            return QStringLiteral("dashboard");
+        case ScreenplayToolbarPanel::series:
+            return QStringLiteral("grid_view");
+        case ScreenplayToolbarPanel::bible:
+            return QStringLiteral("category");
+        case ScreenplayToolbarPanel::review:
+            return QStringLiteral("edit_note");
+        case ScreenplayToolbarPanel::document:
+            return QStringLiteral("save");
     }
     return {};
 }
@@ -52,28 +60,44 @@ QString railHex(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QString screenplayToolbarPanelName(ScreenplayToolbarPanel panel) {
     switch (panel) {
-    case ScreenplayToolbarPanel::inspector: return QStringLiteral("inspector");
-    case ScreenplayToolbarPanel::goals: return QStringLiteral("goals");
-    case ScreenplayToolbarPanel::outline: return QStringLiteral("outline");
-    case ScreenplayToolbarPanel::beats: return QStringLiteral("beats");
-    case ScreenplayToolbarPanel::series: return QStringLiteral("series");
-    case ScreenplayToolbarPanel::bible: return QStringLiteral("bible");
-    case ScreenplayToolbarPanel::review: return QStringLiteral("review");
-    case ScreenplayToolbarPanel::document: return QStringLiteral("document");
+        case ScreenplayToolbarPanel::inspector:
+            return QStringLiteral("inspector");
+        case ScreenplayToolbarPanel::goals:
+            return QStringLiteral("goals");
+        case ScreenplayToolbarPanel::outline:
+            return QStringLiteral("outline");
+        case ScreenplayToolbarPanel::beats:
+            return QStringLiteral("beats");
+        case ScreenplayToolbarPanel::series:
+            return QStringLiteral("series");
+        case ScreenplayToolbarPanel::bible:
+            return QStringLiteral("bible");
+        case ScreenplayToolbarPanel::review:
+            return QStringLiteral("review");
+        case ScreenplayToolbarPanel::document:
+            return QStringLiteral("document");
     }
     return {};
 }
 
 QString screenplayToolbarPanelLabel(ScreenplayToolbarPanel panel) {
     switch (panel) {
-    case ScreenplayToolbarPanel::inspector: return QStringLiteral("Inspector");
-    case ScreenplayToolbarPanel::goals: return QStringLiteral("Goals & insights");
-    case ScreenplayToolbarPanel::outline: return QStringLiteral("Outline");
-    case ScreenplayToolbarPanel::beats: return QStringLiteral("Beat board");
-    case ScreenplayToolbarPanel::series: return QStringLiteral("Season board");
-    case ScreenplayToolbarPanel::bible: return QStringLiteral("Series bible");
-    case ScreenplayToolbarPanel::review: return QStringLiteral("Review & history");
-    case ScreenplayToolbarPanel::document: return QStringLiteral("Document");
+        case ScreenplayToolbarPanel::inspector:
+            return QStringLiteral("Inspector");
+        case ScreenplayToolbarPanel::goals:
+            return QStringLiteral("Goals & insights");
+        case ScreenplayToolbarPanel::outline:
+            return QStringLiteral("Outline");
+        case ScreenplayToolbarPanel::beats:
+            return QStringLiteral("Beat board");
+        case ScreenplayToolbarPanel::series:
+            return QStringLiteral("Season board");
+        case ScreenplayToolbarPanel::bible:
+            return QStringLiteral("Series bible");
+        case ScreenplayToolbarPanel::review:
+            return QStringLiteral("Review & history");
+        case ScreenplayToolbarPanel::document:
+            return QStringLiteral("Document");
     }
     return {};
 }
@@ -98,7 +122,8 @@ ScreenplayRightToolbar::ScreenplayRightToolbar(std::vector<std::pair<ScreenplayT
     toggle_->setFixedWidth(railScaled(kStripWidth));
     toggle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     toggle_->setAutoRaise(true);
-    toggle_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; }").arg(railHex(TessarineColors::interfaceSecondary)));
+    toggle_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; }")
+                               .arg(railHex(TessarineColors::interfaceSecondary)));
     connect(toggle_, &QToolButton::clicked, this, [this] { toggleCollapsed(); });
     row->addWidget(toggle_);
 
@@ -106,8 +131,9 @@ ScreenplayRightToolbar::ScreenplayRightToolbar(std::vector<std::pair<ScreenplayT
     panelArea_ = new QWidget;
     panelArea_->setObjectName(QStringLiteral("screenplayPanelArea"));
     panelArea_->setAutoFillBackground(true);
-    panelArea_->setStyleSheet(QStringLiteral("#screenplayPanelArea { background: %1; } #screenplayPanelArea QLabel { color: %2; }")
-                                  .arg(railHex(TessarineColors::interfaceBlue), railHex(TessarineColors::mist)));
+    panelArea_->setStyleSheet(
+        QStringLiteral("#screenplayPanelArea { background: %1; } #screenplayPanelArea QLabel { color: %2; }")
+            .arg(railHex(TessarineColors::interfaceBlue), railHex(TessarineColors::mist)));
     auto* panelColumn = new QVBoxLayout(panelArea_);
     panelColumn->setContentsMargins(0, 0, 0, 0);
     panelColumn->setSpacing(0);
@@ -144,7 +170,8 @@ ScreenplayRightToolbar::ScreenplayRightToolbar(std::vector<std::pair<ScreenplayT
     rail_ = new QWidget;
     rail_->setObjectName(QStringLiteral("screenplayRail"));
     rail_->setAutoFillBackground(true);
-    rail_->setStyleSheet(QStringLiteral("#screenplayRail { background: %1; }").arg(railHex(TessarineColors::interfaceBlue)));
+    rail_->setStyleSheet(
+        QStringLiteral("#screenplayRail { background: %1; }").arg(railHex(TessarineColors::interfaceBlue)));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -239,7 +266,9 @@ QToolButton* ScreenplayRightToolbar::railButton(ScreenplayToolbarPanel panel) co
     return it == buttons_.end() ? nullptr : it->second;
 }
 
-bool ScreenplayRightToolbar::isButtonSelected(ScreenplayToolbarPanel panel) const { return panel == active_ && panelOpen_; }
+bool ScreenplayRightToolbar::isButtonSelected(ScreenplayToolbarPanel panel) const {
+    return panel == active_ && panelOpen_;
+}
 
 QWidget* ScreenplayRightToolbar::panelView(ScreenplayToolbarPanel panel) const {
     for (const auto& p : panels_)
@@ -252,8 +281,8 @@ void ScreenplayRightToolbar::apply(bool animate) {
         if (panels_[i].first == active_) stack_->setCurrentIndex(static_cast<int>(i));
     title_->setText(screenplayToolbarPanelLabel(active_));
     toggle_->setToolTip(collapsed_ ? QStringLiteral("Expand toolbar") : QStringLiteral("Collapse toolbar"));
-    toggle_->setIcon(materialIcon(collapsed_ ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"), railScaled(13),
-                                  TessarineColors::mist));
+    toggle_->setIcon(materialIcon(collapsed_ ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"),
+                                  railScaled(13), TessarineColors::mist));
     updateButtons();
     if (animate && isVisible()) {
         panelAnimation_->stop();
@@ -280,13 +309,15 @@ void ScreenplayRightToolbar::updateButtons() {
         button->setProperty("selected", selected);
         QColor tint = TessarineColors::storm;
         tint.setAlphaF(0.3f);
-        button->setStyleSheet(selected ? QStringLiteral("QToolButton { background: %1; border: 1px solid rgba(255,255,255,40); "
-                                                        "border-radius: 10px; }")
-                                             .arg(railHex(tint))
-                                       : QStringLiteral("QToolButton { background: transparent; border: none; }"));
+        button->setStyleSheet(
+            selected ? QStringLiteral("QToolButton { background: %1; border: 1px solid rgba(255,255,255,40); "
+                                      "border-radius: 10px; }")
+                           .arg(railHex(tint))
+                     : QStringLiteral("QToolButton { background: transparent; border: none; }"));
         // Only the selected button shows the pressed-in shadow.
         if (auto* shadow = dynamic_cast<InnerShadow*>(shadows_[panel]))
-            shadow->setShadow(CornerRadii::all(10), selected ? QColor(0, 0, 0, 90) : QColor(0, 0, 0, 0), 6, QPointF(0, 1));
+            shadow->setShadow(CornerRadii::all(10), selected ? QColor(0, 0, 0, 90) : QColor(0, 0, 0, 0), 6,
+                              QPointF(0, 1));
     }
 }
 
@@ -313,7 +344,8 @@ QPushButton* railEntryButton(const QString& icon, const QString& title, const QS
 
 }  // namespace
 
-ScreenplayDocumentPanel::ScreenplayDocumentPanel(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
+ScreenplayDocumentPanel::ScreenplayDocumentPanel(Actions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
@@ -333,11 +365,12 @@ ScreenplayDocumentPanel::ScreenplayDocumentPanel(Actions actions, QWidget* paren
         return button;
     };
     auto* save = railEntryButton(QStringLiteral("save"), screenplaySaveStatusLabel(ScreenplaySaveStatus::saved),
-                             QStringLiteral("Save screenplay now"));
+                                 QStringLiteral("Save screenplay now"));
     save->setAccessibleName(QStringLiteral("Save screenplay now"));
     add(save, &actions_.saveNow);
     add(railEntryButton(QStringLiteral("badge"), QStringLiteral("Title page")), &actions_.titlePage);
-    episodeEntry_ = add(railEntryButton(QStringLiteral("edit_note"), QStringLiteral("Episode details")), &actions_.episodeDetails);
+    episodeEntry_ =
+        add(railEntryButton(QStringLiteral("edit_note"), QStringLiteral("Episode details")), &actions_.episodeDetails);
     episodeEntry_->setVisible(bool(actions_.episodeDetails));
     add(railEntryButton(QStringLiteral("upload"), QStringLiteral("Export screenplay")), &actions_.exportScript);
     auto* line = new QFrame;
@@ -408,8 +441,11 @@ void ScreenplayStatisticsBar::setDocument(const ScriptDocument& document) {
                                                   {s.estimatedPages, "Est. pages"},
                                                   {s.wordCount, "Words"}};
     for (std::size_t i = 0; i < metrics_.size(); ++i) {
-        metrics_[i]->setText(QStringLiteral("<b style=\"font-weight:700\">%1 </b>%2").arg(values[i].first).arg(QLatin1String(values[i].second)));
-        metrics_[i]->setAccessibleName(QString::number(values[i].first) + QLatin1Char(' ') + QLatin1String(values[i].second));
+        metrics_[i]->setText(QStringLiteral("<b style=\"font-weight:700\">%1 </b>%2")
+                                 .arg(values[i].first)
+                                 .arg(QLatin1String(values[i].second)));
+        metrics_[i]->setAccessibleName(QString::number(values[i].first) + QLatin1Char(' ') +
+                                       QLatin1String(values[i].second));
     }
 }
 

@@ -25,8 +25,8 @@ namespace tessarine_studio {
 
 enum class ScreenplayToolbarPanel { inspector, goals, outline, beats, series, bible, review, document };
 inline constexpr ScreenplayToolbarPanel kScreenplayToolbarPanels[] = {
-    ScreenplayToolbarPanel::inspector, ScreenplayToolbarPanel::goals,  ScreenplayToolbarPanel::outline,
-    ScreenplayToolbarPanel::beats,     ScreenplayToolbarPanel::series, ScreenplayToolbarPanel::bible,
+    ScreenplayToolbarPanel::inspector, ScreenplayToolbarPanel::goals,   ScreenplayToolbarPanel::outline,
+    ScreenplayToolbarPanel::beats,     ScreenplayToolbarPanel::series,  ScreenplayToolbarPanel::bible,
     ScreenplayToolbarPanel::review,    ScreenplayToolbarPanel::document};
 
 QString screenplayToolbarPanelName(ScreenplayToolbarPanel panel);   // "inspector"
@@ -97,8 +97,8 @@ class ScreenplayDocumentPanel : public QWidget {
     Q_OBJECT
 public:
     struct Actions {
-        std::function<void()> saveNow, titlePage, episodeDetails, exportScript, importFdx, importFountain, importMarkdown,
-            importDocx;
+        std::function<void()> saveNow, titlePage, episodeDetails, exportScript, importFdx, importFountain,
+            importMarkdown, importDocx;
     };
     ScreenplayDocumentPanel(Actions actions, QWidget* parent = nullptr);
     void setSaveStatusLabel(const QString& label);

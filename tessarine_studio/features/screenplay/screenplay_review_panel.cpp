@@ -63,9 +63,12 @@ void reviewClear(QVBoxLayout* layout) {
 
 QString reviewKindLabel(tessarine_client::CreativeRevisionKind kind) {
     switch (kind) {
-    case tessarine_client::CreativeRevisionKind::manual: return QStringLiteral("Manual");
-    case tessarine_client::CreativeRevisionKind::automatic: return QStringLiteral("Automatic");
-    case tessarine_client::CreativeRevisionKind::restore: return QStringLiteral("Restore");
+        case tessarine_client::CreativeRevisionKind::manual:
+            return QStringLiteral("Manual");
+        case tessarine_client::CreativeRevisionKind::automatic:
+            return QStringLiteral("Automatic");
+        case tessarine_client::CreativeRevisionKind::restore:
+            return QStringLiteral("Restore");
     }
     return {};
 }
@@ -133,7 +136,8 @@ ScreenplayReviewPanel::ScreenplayReviewPanel(ProviderContainer& container, QWidg
     threadScroll->setFrameShape(QFrame::NoFrame);
     threadScroll->setWidgetResizable(true);
     threadScroll->setWidget(threadBody);
-    threadScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    threadScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(threadScroll, 1);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -198,7 +202,8 @@ QString ScreenplayReviewPanel::timeText(const tessarine_client::DateTime& time) 
     const std::int64_t micros = time.microsecondsSinceEpoch();
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000).toLocalTime();
     QString text = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (const int rest = static_cast<int>(micros % 1000); rest != 0) text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
+    if (const int rest = static_cast<int>(micros % 1000); rest != 0)
+        text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
     return text;
 }
 
@@ -252,7 +257,8 @@ void ScreenplayReviewPanel::render(ConsumerRef& ref) {
             h->setContentsMargins(thread.parentId ? 20 : 0, 4, 0, 4);
             if (thread.parentId) {
                 auto* arrow = new QLabel;
-                arrow->setPixmap(materialIcon(QStringLiteral("subdirectory_arrow_right"), 16, TessarineColors::mist).pixmap(16, 16));
+                arrow->setPixmap(
+                    materialIcon(QStringLiteral("subdirectory_arrow_right"), 16, TessarineColors::mist).pixmap(16, 16));
                 h->addWidget(arrow, 0, Qt::AlignTop);
             }
             auto* texts = new QVBoxLayout;
@@ -260,7 +266,8 @@ void ScreenplayReviewPanel::render(ConsumerRef& ref) {
             body->setWordWrap(true);
             body->setTextInteractionFlags(Qt::TextSelectableByMouse);
             texts->addWidget(body);
-            const QString pen = thread.authorPenName ? QString::fromStdString(*thread.authorPenName) : QStringLiteral("Unknown author");
+            const QString pen =
+                thread.authorPenName ? QString::fromStdString(*thread.authorPenName) : QStringLiteral("Unknown author");
             auto* meta = new QLabel(pen + QStringLiteral(" · ") + timeText(thread.createdAt) + QStringLiteral(" · ") +
                                     (thread.resolvedAt ? QStringLiteral("Resolved") : QStringLiteral("Open")));
             meta->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140);"));
@@ -279,7 +286,8 @@ void ScreenplayReviewPanel::render(ConsumerRef& ref) {
                 connect(reply, &QToolButton::clicked, this, [self, id, target] {
                     if (!self) return;
                     launch(QStringLiteral("ScreenplayReviewPanel"),
-                           [](QPointer<ScreenplayReviewPanel> self, UuidValue id, CreativeTarget target) -> QCoro::Task<void> {
+                           [](QPointer<ScreenplayReviewPanel> self, UuidValue id,
+                              CreativeTarget target) -> QCoro::Task<void> {
                                auto* content = new QWidget;
                                auto* col = new QVBoxLayout(content);
                                col->setContentsMargins(0, 0, 0, 0);
@@ -289,12 +297,15 @@ void ScreenplayReviewPanel::render(ConsumerRef& ref) {
                                field->setTabChangesFocus(true);
                                col->addWidget(field);
                                auto text = std::make_shared<QString>();
-                               auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [] {}, false);
+                               auto* cancel = TessarineDialog::actionButton(
+                                   QStringLiteral("Cancel"), [] {}, false);
                                auto* send = TessarineDialog::actionButton(QStringLiteral("Reply"), [] {});
                                send->setObjectName(QStringLiteral("submit-review-reply"));
-                               auto* dialog = new TessarineDialog(QStringLiteral("Reply to comment"), content,
-                                                                  QList<QWidget*>{cancel, TessarineDialog::actionGap(), send}, 420);
-                               QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
+                               auto* dialog = new TessarineDialog(
+                                   QStringLiteral("Reply to comment"), content,
+                                   QList<QWidget*>{cancel, TessarineDialog::actionGap(), send}, 420);
+                               QObject::connect(cancel, &QAbstractButton::clicked, dialog,
+                                                [dialog] { dialog->closeWith(std::nullopt); });
                                QObject::connect(send, &QAbstractButton::clicked, dialog, [dialog, field, text] {
                                    *text = field->toPlainText();
                                    dialog->closeWith(1);
@@ -304,10 +315,13 @@ void ScreenplayReviewPanel::render(ConsumerRef& ref) {
                                const auto closed = co_await std::move(shown);
                                if (!self || closed != 1 || text->trimmed().isEmpty()) co_return;
                                try {
-                                   auto task = CreativeReviewActions::reply(self->container_, text->trimmed().toStdString(), id, target);
+                                   auto task = CreativeReviewActions::reply(self->container_,
+                                                                            text->trimmed().toStdString(), id, target);
                                    co_await std::move(task);
                                } catch (...) {
-                                   if (self) self->showFailure(QStringLiteral("Could not send the reply: "), std::current_exception());
+                                   if (self)
+                                       self->showFailure(QStringLiteral("Could not send the reply: "),
+                                                         std::current_exception());
                                }
                            }(self, id, target));
                 });
@@ -322,12 +336,15 @@ void ScreenplayReviewPanel::render(ConsumerRef& ref) {
                 connect(resolve, &QToolButton::clicked, this, [self, id, target, resolved] {
                     if (!self) return;
                     launch(QStringLiteral("ScreenplayReviewPanel"),
-                           [](QPointer<ScreenplayReviewPanel> self, UuidValue id, CreativeTarget target, bool resolve) -> QCoro::Task<void> {
+                           [](QPointer<ScreenplayReviewPanel> self, UuidValue id, CreativeTarget target,
+                              bool resolve) -> QCoro::Task<void> {
                                try {
                                    auto task = CreativeReviewActions::resolve(self->container_, resolve, target, id);
                                    co_await std::move(task);
                                } catch (...) {
-                                   if (self) self->showFailure(QStringLiteral("Could not update the comment: "), std::current_exception());
+                                   if (self)
+                                       self->showFailure(QStringLiteral("Could not update the comment: "),
+                                                         std::current_exception());
                                }
                            }(self, id, target, !resolved));
                 });
@@ -351,7 +368,8 @@ void ScreenplayReviewPanel::render(ConsumerRef& ref) {
             auto* col = new QVBoxLayout(row);
             col->setContentsMargins(0, 2, 0, 2);
             col->addWidget(new QLabel(QString::fromStdString(revision.title)));
-            auto* meta = new QLabel(reviewKindLabel(revision.kind) + QStringLiteral(" · ") + timeText(revision.createdAt));
+            auto* meta =
+                new QLabel(reviewKindLabel(revision.kind) + QStringLiteral(" · ") + timeText(revision.createdAt));
             meta->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140);"));
             col->addWidget(meta);
             revisionTitles_ << QString::fromStdString(revision.title);
@@ -359,23 +377,27 @@ void ScreenplayReviewPanel::render(ConsumerRef& ref) {
             row->onTap = [self, copy] {
                 if (!self) return;
                 const QString pretty = prettyPayload(QString::fromStdString(copy.payload));
-                auto* text = new QPlainTextEdit(reviewKindLabel(copy.kind) + QStringLiteral(" snapshot\n") + timeText(copy.createdAt) +
-                                                QStringLiteral("\n\n") + pretty);
+                auto* text = new QPlainTextEdit(reviewKindLabel(copy.kind) + QStringLiteral(" snapshot\n") +
+                                                timeText(copy.createdAt) + QStringLiteral("\n\n") + pretty);
                 text->setReadOnly(true);
                 text->setMinimumHeight(240);
-                auto* copyButton = TessarineDialog::actionButton(QStringLiteral("Copy payload"), [] {}, false);
+                auto* copyButton = TessarineDialog::actionButton(
+                    QStringLiteral("Copy payload"), [] {}, false);
                 auto* close = TessarineDialog::actionButton(QStringLiteral("Close"), [] {});
-                auto* dialog = new TessarineDialog(QString::fromStdString(copy.title), text,
-                                                   QList<QWidget*>{copyButton, TessarineDialog::actionGap(), close}, 560);
+                auto* dialog =
+                    new TessarineDialog(QString::fromStdString(copy.title), text,
+                                        QList<QWidget*>{copyButton, TessarineDialog::actionGap(), close}, 560);
                 QObject::connect(copyButton, &QAbstractButton::clicked, dialog, [dialog, pretty] {
                     QApplication::clipboard()->setText(pretty);
                     showShellMessage(dialog, QStringLiteral("Snapshot payload copied"));
                 });
-                QObject::connect(close, &QAbstractButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
-                launch(QStringLiteral("ScreenplayReviewPanel"), [](QPointer<ScreenplayReviewPanel> self, TessarineDialog* dialog) -> QCoro::Task<void> {
-                    auto shown = showTessarineDialog(self, dialog, true);
-                    co_await std::move(shown);
-                }(self, dialog));
+                QObject::connect(close, &QAbstractButton::clicked, dialog,
+                                 [dialog] { dialog->closeWith(std::nullopt); });
+                launch(QStringLiteral("ScreenplayReviewPanel"),
+                       [](QPointer<ScreenplayReviewPanel> self, TessarineDialog* dialog) -> QCoro::Task<void> {
+                           auto shown = showTessarineDialog(self, dialog, true);
+                           co_await std::move(shown);
+                       }(self, dialog));
             };
             revisions_->addWidget(row);
         }
@@ -408,7 +430,8 @@ QCoro::Task<void> ScreenplayReviewPanel::snapshot() {
     QString title = snapshot_->text().trimmed();
     if (title.isEmpty()) title = QStringLiteral("Manual snapshot");
     try {
-        auto task = CreativeReviewActions::createRevision(container_, snapshotPayload(blocks_), *t, title.toStdString());
+        auto task =
+            CreativeReviewActions::createRevision(container_, snapshotPayload(blocks_), *t, title.toStdString());
         co_await std::move(task);
     } catch (...) {
         if (self) self->showFailure(QStringLiteral("Could not save the snapshot: "), std::current_exception());

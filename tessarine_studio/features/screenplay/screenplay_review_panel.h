@@ -42,7 +42,7 @@ public:
     QString headerText() const;
     QPlainTextEdit* commentField() const { return comment_; }
     QLineEdit* snapshotField() const { return snapshot_; }
-    QStringList threadTexts() const;    // each row's body
+    QStringList threadTexts() const;  // each row's body
     QStringList revisionTitles() const;
 
     QCoro::Task<void> addComment();

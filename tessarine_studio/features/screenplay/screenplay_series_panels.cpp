@@ -88,7 +88,8 @@ QWidget* SeasonBoard::card(const UuidValue& episodeId) const {
 
 bool SeasonBoard::showsEmptyText() const { return !empty_->isHidden(); }
 
-void SeasonBoard::setEpisodes(const RecordList<ScreenplayEpisode>& episodes, const std::optional<UuidValue>& openEpisodeId) {
+void SeasonBoard::setEpisodes(const RecordList<ScreenplayEpisode>& episodes,
+                              const std::optional<UuidValue>& openEpisodeId) {
     while (QLayoutItem* item = list_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -107,7 +108,8 @@ void SeasonBoard::setEpisodes(const RecordList<ScreenplayEpisode>& episodes, con
         QColor tint = accent;
         tint.setAlphaF(0.12f);
         card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 10px; }")
-                                .arg(card->objectName(), open ? seriesHex(tint) : QStringLiteral("rgba(255,255,255,14)"),
+                                .arg(card->objectName(),
+                                     open ? seriesHex(tint) : QStringLiteral("rgba(255,255,255,14)"),
                                      open ? QStringLiteral("1.5") : QStringLiteral("1"),
                                      open ? seriesHex(accent) : QStringLiteral("rgba(255,255,255,50)")));
         auto* col = new QVBoxLayout(card);
@@ -139,10 +141,12 @@ void SeasonBoard::setEpisodes(const RecordList<ScreenplayEpisode>& episodes, con
         chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 1px 8px;")
                                 .arg(seriesHex(chipColor), seriesHex(chipBack)));
         statusRow->addWidget(chip, 0);
-        if (!seriesBlank(episode.storyNotes)) statusRow->addWidget(seriesClipped(QString::fromStdString(*episode.storyNotes), 2), 1);
+        if (!seriesBlank(episode.storyNotes))
+            statusRow->addWidget(seriesClipped(QString::fromStdString(*episode.storyNotes), 2), 1);
         else statusRow->addStretch(1);
         col->addLayout(statusRow);
-        if (!seriesBlank(episode.productionNotes)) col->addWidget(seriesClipped(QString::fromStdString(*episode.productionNotes), 2));
+        if (!seriesBlank(episode.productionNotes))
+            col->addWidget(seriesClipped(QString::fromStdString(*episode.productionNotes), 2));
         const ScreenplayEpisode copy = episode;
         card->onTap = [this, copy] {
             if (onOpen) onOpen(copy);
@@ -241,7 +245,8 @@ void SeriesBiblePanel::setEntries(const RecordList<ScreenplayBibleEntry>& entrie
     for (const ScreenplayBibleEntry& entry : entries) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("bible-entry-") + QString::fromStdString(entry.id.toString()));
-        card->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(255,255,255,14); border-radius: 8px; }").arg(card->objectName()));
+        card->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(255,255,255,14); border-radius: 8px; }")
+                                .arg(card->objectName()));
         auto* col = new QVBoxLayout(card);
         col->setContentsMargins(8, 6, 8, 6);
         auto* top = new QHBoxLayout;
@@ -291,7 +296,8 @@ void SeriesBiblePanel::add() {
     error_->hide();
     QPointer<SeriesBiblePanel> self(this);
     launch(QStringLiteral("SeriesBiblePanel"),
-           [](QPointer<SeriesBiblePanel> self, Upsert upsert, QString kind, QString name, QString body) -> QCoro::Task<void> {
+           [](QPointer<SeriesBiblePanel> self, Upsert upsert, QString kind, QString name,
+              QString body) -> QCoro::Task<void> {
                std::exception_ptr failure;
                try {
                    auto task = upsert(std::move(kind), std::move(name), std::move(body));
@@ -301,7 +307,8 @@ void SeriesBiblePanel::add() {
                }
                if (!self) co_return;
                if (failure) {
-                   self->error_->setText(QStringLiteral("Could not save bible entry: ") + tessarine_studio::errorText(failure));
+                   self->error_->setText(QStringLiteral("Could not save bible entry: ") +
+                                         tessarine_studio::errorText(failure));
                    self->error_->show();
                } else {
                    self->name_->clear();

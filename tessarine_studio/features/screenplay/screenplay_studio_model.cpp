@@ -79,30 +79,42 @@ std::optional<QByteArray> screenplayExportBytes(const QString& content, const QS
 
 QString screenplaySaveStatusLabel(ScreenplaySaveStatus status) {
     switch (status) {
-    case ScreenplaySaveStatus::saved: return QStringLiteral("Saved");
-    case ScreenplaySaveStatus::unsaved: return QStringLiteral("Unsaved changes");
-    case ScreenplaySaveStatus::saving: return QStringLiteral("Saving…");
-    case ScreenplaySaveStatus::failed: return QStringLiteral("Save failed");
+        case ScreenplaySaveStatus::saved:
+            return QStringLiteral("Saved");
+        case ScreenplaySaveStatus::unsaved:
+            return QStringLiteral("Unsaved changes");
+        case ScreenplaySaveStatus::saving:
+            return QStringLiteral("Saving…");
+        case ScreenplaySaveStatus::failed:
+            return QStringLiteral("Save failed");
     }
     return {};
 }
 
 QString screenplayBeatStatusLabel(ScreenplayBeatStatus status) {
     switch (status) {
-    case ScreenplayBeatStatus::outline: return QStringLiteral("Outline");
-    case ScreenplayBeatStatus::draft: return QStringLiteral("Draft");
-    case ScreenplayBeatStatus::revised: return QStringLiteral("Revised");
-    case ScreenplayBeatStatus::finalised: return QStringLiteral("Final");
+        case ScreenplayBeatStatus::outline:
+            return QStringLiteral("Outline");
+        case ScreenplayBeatStatus::draft:
+            return QStringLiteral("Draft");
+        case ScreenplayBeatStatus::revised:
+            return QStringLiteral("Revised");
+        case ScreenplayBeatStatus::finalised:
+            return QStringLiteral("Final");
     }
     return {};
 }
 
 QString screenplayBeatStatusMetadataText(ScreenplayBeatStatus status) {
     switch (status) {
-    case ScreenplayBeatStatus::outline: return QStringLiteral("outline");
-    case ScreenplayBeatStatus::draft: return QStringLiteral("draft");
-    case ScreenplayBeatStatus::revised: return QStringLiteral("revised");
-    case ScreenplayBeatStatus::finalised: return QStringLiteral("final");
+        case ScreenplayBeatStatus::outline:
+            return QStringLiteral("outline");
+        case ScreenplayBeatStatus::draft:
+            return QStringLiteral("draft");
+        case ScreenplayBeatStatus::revised:
+            return QStringLiteral("revised");
+        case ScreenplayBeatStatus::finalised:
+            return QStringLiteral("final");
     }
     return {};
 }
@@ -128,8 +140,8 @@ const nlohmann::ordered_json* metadataValue(const ScriptBlock& block, const char
 // The value's text form trimmed; none when absent or blank.
 std::optional<QString> optionalText(const nlohmann::ordered_json* value) {
     if (!value || value->is_null()) return std::nullopt;
-    const QString text = value->is_string() ? QString::fromStdString(value->get<std::string>())
-                                            : QString::fromStdString(value->dump());
+    const QString text =
+        value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString::fromStdString(value->dump());
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
     return trimmed;
@@ -140,7 +152,8 @@ int spanPages(const ScriptDocument& document, qsizetype start, qsizetype end) {
     return std::max(1, static_cast<int>(ScreenplayPaginator::paginate(span).size()));
 }
 
-ScreenplayBeat beatForSpan(const ScriptDocument& document, qsizetype start, qsizetype end, ScreenplayBeatPageCounts* counts) {
+ScreenplayBeat beatForSpan(const ScriptDocument& document, qsizetype start, qsizetype end,
+                           ScreenplayBeatPageCounts* counts) {
     const ScriptBlock& opening = document.blocks()[start];
     ScreenplayBeat beat;
     beat.blockId = opening.id();
@@ -188,7 +201,8 @@ std::vector<ScreenplayBeat> buildScreenplayBeats(const ScriptDocument& document,
     std::vector<ScreenplayBeat> beats;
     beats.reserve(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k)
-        beats.push_back(beatForSpan(document, starts[k], k + 1 < starts.size() ? starts[k + 1] : blocks.size(), counts));
+        beats.push_back(
+            beatForSpan(document, starts[k], k + 1 < starts.size() ? starts[k + 1] : blocks.size(), counts));
     if (counts) counts->dropUnused();
     return beats;
 }
@@ -213,11 +227,10 @@ QStringList screenplayBeatTags(const std::vector<ScreenplayBeat>& beats) {
 }
 
 ScriptBlock withMetadataValue(const ScriptBlock& block, const std::string& key, const QString& value) {
-    nlohmann::ordered_json metadata = block.metadata().is_object() ? block.metadata() : nlohmann::ordered_json::object();
-    if (value.trimmed().isEmpty())
-        metadata.erase(key);
-    else
-        metadata[key] = value.toStdString();
+    nlohmann::ordered_json metadata =
+        block.metadata().is_object() ? block.metadata() : nlohmann::ordered_json::object();
+    if (value.trimmed().isEmpty()) metadata.erase(key);
+    else metadata[key] = value.toStdString();
     ScriptBlockChanges changes;
     changes.metadata = makeScriptMetadata(std::move(metadata));
     return block.copyWith(changes);

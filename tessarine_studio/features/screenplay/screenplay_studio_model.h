@@ -34,7 +34,8 @@ nlohmann::ordered_json decodeScreenplayMetadata(const std::optional<std::string>
 // (now for an element made since), so review threads on a block keep their target.
 tessarine_client::RecordList<tessarine_client::ScreenplayBlock> screenplayBlocksForSave(
     const tessarine_export::ScriptDocument& script, const tessarine_client::UuidValue& documentId,
-    const std::unordered_map<QString, tessarine_client::DateTime>& loadedCreatedAt, const tessarine_client::DateTime& now);
+    const std::unordered_map<QString, tessarine_client::DateTime>& loadedCreatedAt,
+    const tessarine_client::DateTime& now);
 
 // The title of an imported script: the name without one of the endings (any case) at its end;
 // the fallback when what is left is blank; otherwise what is left, untrimmed.
@@ -54,7 +55,7 @@ inline constexpr ScreenplayBeatStatus kScreenplayBeatStatuses[] = {
     ScreenplayBeatStatus::outline, ScreenplayBeatStatus::draft, ScreenplayBeatStatus::revised,
     ScreenplayBeatStatus::finalised};
 
-QString screenplayBeatStatusLabel(ScreenplayBeatStatus status);      // "Final"
+QString screenplayBeatStatusLabel(ScreenplayBeatStatus status);         // "Final"
 QString screenplayBeatStatusMetadataText(ScreenplayBeatStatus status);  // "final"
 // Exact texts: "final" and "finalised" are Final; anything unknown (or none) is Outline.
 ScreenplayBeatStatus screenplayBeatStatusOf(const nlohmann::ordered_json* value);

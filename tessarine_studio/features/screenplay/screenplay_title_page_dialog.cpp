@@ -39,7 +39,8 @@ TessarineDialog* ScreenplayTitlePageDialog::create(const ScreenplayTitlePageData
         edits.push_back(edit);
     }
     TessarineDialog* dialog = nullptr;
-    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [] {}, false);
+    auto* cancel = TessarineDialog::actionButton(
+        QStringLiteral("Cancel"), [] {}, false);
     auto* save = TessarineDialog::actionButton(QStringLiteral("Save"), [] {});
     dialog = new TessarineDialog(QStringLiteral("Title page"), content,
                                  QList<QWidget*>{cancel, TessarineDialog::actionGap(), save}, kWidth);
@@ -55,7 +56,7 @@ TessarineDialog* ScreenplayTitlePageDialog::create(const ScreenplayTitlePageData
 }
 
 QCoro::Task<std::optional<ScreenplayTitlePageData>> ScreenplayTitlePageDialog::show(QWidget* context,
-                                                                                   ScreenplayTitlePageData page) {
+                                                                                    ScreenplayTitlePageData page) {
     auto result = std::make_shared<ScreenplayTitlePageData>();
     TessarineDialog* dialog = create(page, result);
     const auto closed = co_await showTessarineDialog(context, dialog);

@@ -62,9 +62,7 @@ ScreenplayWorkspace::ScreenplayWorkspace(ProviderContainer& container, UuidValue
     setObjectName(QStringLiteral("screenplayWorkspace"));
     timer_.setSingleShot(true);
     timer_.setInterval(kSaveDelayMs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        launch(QStringLiteral("ScreenplayWorkspace"), save());
-    });
+    connect(&timer_, &QTimer::timeout, this, [this] { launch(QStringLiteral("ScreenplayWorkspace"), save()); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget;
@@ -149,7 +147,8 @@ void ScreenplayWorkspace::render(ConsumerRef& ref) {
                                                                       std::optional<std::int64_t> unitTarget,
                                                                       tessarine_client::CreativeUnitKind unitKind) {
         return [](ProviderContainer* scope, CreativeProgressTarget target, std::optional<std::int64_t> wordTarget,
-                  std::optional<std::int64_t> unitTarget, tessarine_client::CreativeUnitKind unitKind) -> QCoro::Task<void> {
+                  std::optional<std::int64_t> unitTarget,
+                  tessarine_client::CreativeUnitKind unitKind) -> QCoro::Task<void> {
             auto update = CreativeProgressActions::updateTargets(*scope, target, unitKind, unitTarget, wordTarget);
             co_await std::move(update);
         }(scope, target, wordTarget, unitTarget, unitKind);
@@ -241,7 +240,8 @@ void ScreenplayWorkspace::buildLoadedView() {
     loaded_ = new QWidget;
     loaded_->setObjectName(QStringLiteral("screenplayLoadedView"));
     loaded_->setAutoFillBackground(true);
-    loaded_->setStyleSheet(QStringLiteral("#screenplayLoadedView { background: %1; }").arg(TessarineColors::editorBackground.name()));
+    loaded_->setStyleSheet(
+        QStringLiteral("#screenplayLoadedView { background: %1; }").arg(TessarineColors::editorBackground.name()));
     auto* row = new QHBoxLayout(loaded_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -303,9 +303,10 @@ void ScreenplayWorkspace::buildLoadedView() {
     };
     SeriesBiblePanel::Upsert upsert = [c, self](QString kind, QString name, QString body) -> QCoro::Task<void> {
         const UuidValue projectId = self && self->document_ ? self->document_->projectId : UuidValue();
-        return [](ProviderContainer* c, UuidValue projectId, QString kind, QString name, QString body) -> QCoro::Task<void> {
-            auto task = ScreenplayActions::upsertBibleEntry(*c, body.toStdString(), kind.toStdString(), name.toStdString(),
-                                                            projectId);
+        return [](ProviderContainer* c, UuidValue projectId, QString kind, QString name,
+                  QString body) -> QCoro::Task<void> {
+            auto task = ScreenplayActions::upsertBibleEntry(*c, body.toStdString(), kind.toStdString(),
+                                                            name.toStdString(), projectId);
             co_await std::move(task);
         }(c, projectId, std::move(kind), std::move(name), std::move(body));
     };
@@ -395,24 +396,33 @@ void ScreenplayWorkspace::refreshPanels() {
     const auto selected = selectedId();
     // Only the panel on show is rebuilt: the others catch up when they are opened.
     switch (toolbar_->activePanel()) {
-    case ScreenplayToolbarPanel::inspector: {
-        std::optional<ScriptBlock> block;
-        if (selected) block = script.blocks()[workspaceIndexIn(controller_->document(), *selected)];
-        inspectorPages_->setCurrentIndex(block ? 1 : 0);
-        inspector_->setBlock(block);
-        break;
-    }
-    case ScreenplayToolbarPanel::goals: goals_->setDocument(script); break;
-    case ScreenplayToolbarPanel::outline: outline_->setDocument(script, controller_->focusedBlockId()); break;
-    case ScreenplayToolbarPanel::beats: beats_->setDocument(script, controller_->focusedBlockId()); break;
-    case ScreenplayToolbarPanel::review:
-        if (document_)
-            review_->setInputs(document_->projectId, document_->id, selected ? std::optional<QString>(selected->toLower()) : std::nullopt,
-                               document_->blocks.value_or(tessarine_client::RecordList<tessarine_client::ScreenplayBlock>{}));
-        break;
-    case ScreenplayToolbarPanel::series:
-    case ScreenplayToolbarPanel::bible:
-    case ScreenplayToolbarPanel::document: break;
+        case ScreenplayToolbarPanel::inspector: {
+            std::optional<ScriptBlock> block;
+            if (selected) block = script.blocks()[workspaceIndexIn(controller_->document(), *selected)];
+            inspectorPages_->setCurrentIndex(block ? 1 : 0);
+            inspector_->setBlock(block);
+            break;
+        }
+        case ScreenplayToolbarPanel::goals:
+            goals_->setDocument(script);
+            break;
+        case ScreenplayToolbarPanel::outline:
+            outline_->setDocument(script, controller_->focusedBlockId());
+            break;
+        case ScreenplayToolbarPanel::beats:
+            beats_->setDocument(script, controller_->focusedBlockId());
+            break;
+        case ScreenplayToolbarPanel::review:
+            if (document_)
+                review_->setInputs(
+                    document_->projectId, document_->id,
+                    selected ? std::optional<QString>(selected->toLower()) : std::nullopt,
+                    document_->blocks.value_or(tessarine_client::RecordList<tessarine_client::ScreenplayBlock>{}));
+            break;
+        case ScreenplayToolbarPanel::series:
+        case ScreenplayToolbarPanel::bible:
+        case ScreenplayToolbarPanel::document:
+            break;
     }
 }
 
@@ -525,7 +535,8 @@ QCoro::Task<void> ScreenplayWorkspace::editBeatDetails(ScreenplayBeat beat) {
     summary->setFixedHeight(summary->fontMetrics().lineSpacing() * 3 + 20);
     column->addWidget(summary);
     auto texts = std::make_shared<std::pair<QString, QString>>();
-    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [] {}, false);
+    auto* cancel = TessarineDialog::actionButton(
+        QStringLiteral("Cancel"), [] {}, false);
     auto* saveButton = TessarineDialog::actionButton(QStringLiteral("Save"), [] {});
     auto* dialog = new TessarineDialog(QStringLiteral("Edit beat details"), content,
                                        QList<QWidget*>{cancel, TessarineDialog::actionGap(), saveButton}, 420);
@@ -613,8 +624,8 @@ void ScreenplayWorkspace::openExport() {
         return self->saveExport(std::move(content), std::move(format));
     };
     launch(QStringLiteral("ScreenplayWorkspace"),
-           ScreenplayExportDialog::show(this, documentId_, std::make_shared<EndpointScreenplayExporter>(container_), *document_,
-                                        onSave));
+           ScreenplayExportDialog::show(this, documentId_, std::make_shared<EndpointScreenplayExporter>(container_),
+                                        *document_, onSave));
 }
 
 // ---- the tab ----------------------------------------------------------------------------------------------

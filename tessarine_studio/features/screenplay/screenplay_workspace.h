@@ -52,7 +52,8 @@ class ScreenplayWorkspace : public QWidget {
 public:
     static constexpr int kSaveDelayMs = 500;
 
-    ScreenplayWorkspace(ProviderContainer& container, tessarine_client::UuidValue documentId, QWidget* parent = nullptr);
+    ScreenplayWorkspace(ProviderContainer& container, tessarine_client::UuidValue documentId,
+                        QWidget* parent = nullptr);
     ~ScreenplayWorkspace() override;
 
     // ---- state ----

@@ -90,8 +90,10 @@ ScriptEditor::ScriptEditor(ScriptEditorController& controller, QWidget* parent)
     const auto later = [this](QCoro::Task<void> (ScriptEditor::*run)()) {
         return [this, run] { launch(kOwner, (this->*run)()); };
     };
-    findButton_ = toolButton(toolbar_, QStringLiteral("search"), QStringLiteral("Find in script"), later(&ScriptEditor::findInScript));
-    checkButton_ = toolButton(toolbar_, QStringLiteral("checklist"), QStringLiteral("Check script"), later(&ScriptEditor::checkScript));
+    findButton_ = toolButton(toolbar_, QStringLiteral("search"), QStringLiteral("Find in script"),
+                             later(&ScriptEditor::findInScript));
+    checkButton_ = toolButton(toolbar_, QStringLiteral("checklist"), QStringLiteral("Check script"),
+                              later(&ScriptEditor::checkScript));
     undoButton_ = toolButton(toolbar_, QStringLiteral("undo"), QStringLiteral("Undo"), [this] { undo(); });
     redoButton_ = toolButton(toolbar_, QStringLiteral("redo"), QStringLiteral("Redo"), [this] { redo(); });
 
@@ -139,8 +141,9 @@ ScriptEditor::ScriptEditor(ScriptEditorController& controller, QWidget* parent)
     addButton_->setPopupMode(QToolButton::InstantPopup);
     addButton_->setMenu(addMenu_);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{findButton_, checkButton_, undoButton_, redoButton_, commandsButton_,
-                                                     deleteButton_, duplicateButton_, upButton_, downButton_, addButton_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{findButton_, checkButton_, undoButton_, redoButton_, commandsButton_,
+                                         deleteButton_, duplicateButton_, upButton_, downButton_, addButton_})
         row->addWidget(w);
     column->addWidget(toolbar_);
 
@@ -232,8 +235,14 @@ void ScriptEditor::updateCommandStates() {
     const int focused = controller_.focusedIndex();
     const int count = static_cast<int>(controller_.document().blocks().size());
     const bool hasFocus = controller_.focusedBlockId().has_value();
-    const bool states[] = {true,     true,        controller_.canUndo(), controller_.canRedo(), hasFocus,
-                           focused > 0, focused >= 0 && focused < count - 1, hasFocus};
+    const bool states[] = {true,
+                           true,
+                           controller_.canUndo(),
+                           controller_.canRedo(),
+                           hasFocus,
+                           focused > 0,
+                           focused >= 0 && focused < count - 1,
+                           hasFocus};
     undoButton_->setEnabled(states[2]);
     redoButton_->setEnabled(states[3]);
     duplicateButton_->setEnabled(states[4]);
@@ -246,8 +255,9 @@ void ScriptEditor::updateCommandStates() {
 
 void ScriptEditor::applyToolbarWidth() {
     const bool narrow = toolbarIsNarrow();
-    for (QWidget* w : std::initializer_list<QWidget*>{pageIcon_, pageCount_, findButton_, checkButton_, undoButton_, redoButton_,
-                                                     deleteButton_, duplicateButton_, upButton_, downButton_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{pageIcon_, pageCount_, findButton_, checkButton_, undoButton_, redoButton_,
+                                         deleteButton_, duplicateButton_, upButton_, downButton_})
         w->setVisible(!narrow);
 }
 
@@ -289,8 +299,9 @@ QCoro::Task<void> ScriptEditor::deleteFocusedElement() {
     if (!controller_.focusedBlockId()) co_return;
     const QString id = *controller_.focusedBlockId();
     QPointer<ScriptEditor> self(this);
-    const bool confirmed = co_await ConfirmDeleteDialog::show(this, QStringLiteral("Delete screenplay element?"),
-                                                              QStringLiteral("This element will be removed from the screenplay."));
+    const bool confirmed =
+        co_await ConfirmDeleteDialog::show(this, QStringLiteral("Delete screenplay element?"),
+                                           QStringLiteral("This element will be removed from the screenplay."));
     if (!self || !confirmed) co_return;
     controller_.removeBlock(id);
     notify();
@@ -326,7 +337,9 @@ QCoro::Task<void> ScriptEditor::findInScript() {
     column->addWidget(none);
 
     auto* dialog = new TessarineDialog(QStringLiteral("Find in script"), content,
-                                       QList<QWidget*>{TessarineDialog::actionButton(QStringLiteral("Close"), [] {}, false)}, 520);
+                                       QList<QWidget*>{TessarineDialog::actionButton(
+                                           QStringLiteral("Close"), [] {}, false)},
+                                       520);
     if (auto* close = dialog->actionRow()->findChild<QAbstractButton*>())
         QObject::connect(close, &QAbstractButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     const ScriptBlocks blocks = controller_.document().blocks();
@@ -359,7 +372,7 @@ QCoro::Task<void> ScriptEditor::findInScript() {
 QCoro::Task<void> ScriptEditor::checkScript() {
     const auto findings = validateScriptDocument(controller_.document());
     const int n = static_cast<int>(findings.size());
-    const QString title = n == 0 ? QStringLiteral("Script check passed")
+    const QString title = n == 0   ? QStringLiteral("Script check passed")
                           : n == 1 ? QStringLiteral("1 script finding")
                                    : QStringLiteral("%1 script findings").arg(n);
     QWidget* content = nullptr;
@@ -370,11 +383,14 @@ QCoro::Task<void> ScriptEditor::checkScript() {
         list = rowList();
         list->setMaximumHeight(QWIDGETSIZE_MAX);
         const QIcon warning = materialIcon(QStringLiteral("warning_amber"), 18, kFindingsColor);
-        for (const auto& f : findings) list->addItem(new QListWidgetItem(warning, f.message + QLatin1Char('\n') + f.code));
+        for (const auto& f : findings)
+            list->addItem(new QListWidgetItem(warning, f.message + QLatin1Char('\n') + f.code));
         content = list;
     }
     auto* dialog = new TessarineDialog(title, content,
-                                       QList<QWidget*>{TessarineDialog::actionButton(QStringLiteral("Close"), [] {}, false)}, 560);
+                                       QList<QWidget*>{TessarineDialog::actionButton(
+                                           QStringLiteral("Close"), [] {}, false)},
+                                       560);
     if (auto* close = dialog->actionRow()->findChild<QAbstractButton*>())
         QObject::connect(close, &QAbstractButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     if (list)
@@ -403,59 +419,57 @@ bool ScriptEditor::handleKey(QKeyEvent* event) {
     // Ctrl stands for the Command key here; Meta is taken as well.
     if (mods & (Qt::ControlModifier | Qt::MetaModifier)) {
         switch (key) {
-        case Qt::Key_F:
-            launch(kOwner, findInScript());
-            return true;
-        case Qt::Key_S:
-            if (onSave) onSave();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (controller_.focusedBlockId()) {
-                controller_.insertNewBlockAfter(*controller_.focusedBlockId());
-                notify();
-            }
-            return true;
-        case Qt::Key_D:
-            duplicateFocusedElement();
-            return true;
-        case Qt::Key_Z:
-            if (mods & Qt::ShiftModifier)
-                redo();
-            else
-                undo();
-            return true;
-        default:
-            break;
+            case Qt::Key_F:
+                launch(kOwner, findInScript());
+                return true;
+            case Qt::Key_S:
+                if (onSave) onSave();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (controller_.focusedBlockId()) {
+                    controller_.insertNewBlockAfter(*controller_.focusedBlockId());
+                    notify();
+                }
+                return true;
+            case Qt::Key_D:
+                duplicateFocusedElement();
+                return true;
+            case Qt::Key_Z:
+                if (mods & Qt::ShiftModifier) redo();
+                else undo();
+                return true;
+            default:
+                break;
         }
     }
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint()) return false;  // typing reaches the field
     switch (key) {
-    case Qt::Key_Tab:
-        controller_.cycleTypeForward();
-        notify();
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int delta = key == Qt::Key_Up ? -1 : 1;
-        if (mods & Qt::AltModifier) {
-            moveFocusedElement(delta);
-        } else {
-            controller_.moveFocus(delta);
+        case Qt::Key_Tab:
+            controller_.cycleTypeForward();
             notify();
-            page_->scrollToElement(controller_.focusedIndex());
-        }
-        return true;
-    }
-    case Qt::Key_Backspace:
-        if (mods & Qt::ControlModifier) {
-            launch(kOwner, deleteFocusedElement());
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int delta = key == Qt::Key_Up ? -1 : 1;
+            if (mods & Qt::AltModifier) {
+                moveFocusedElement(delta);
+            } else {
+                controller_.moveFocus(delta);
+                notify();
+                page_->scrollToElement(controller_.focusedIndex());
+            }
             return true;
         }
-        return false;
-    default:
-        return false;
+        case Qt::Key_Backspace:
+            if (mods & Qt::ControlModifier) {
+                launch(kOwner, deleteFocusedElement());
+                return true;
+            }
+            return false;
+        default:
+            return false;
     }
 }
 

@@ -98,8 +98,9 @@ void ScriptInspector::setBlock(const std::optional<ScriptBlock>& block) {
     int at = 2;  // after the type and its gap
     for (const Field& f : fields()) {
         const char* key = f.key;
-        auto* field = new MetadataField(QString::fromLatin1(f.label), metadataText(*block, key),
-                                        [this, key](const QString& text) { set(key, text); }, this);
+        auto* field = new MetadataField(
+            QString::fromLatin1(f.label), metadataText(*block, key),
+            [this, key](const QString& text) { set(key, text); }, this);
         field->setObjectName(block->id() + QLatin1Char('_') + QLatin1String(key));
         column_->insertWidget(at++, field);
         fields_.push_back(field);
@@ -119,10 +120,8 @@ void ScriptInspector::set(const char* key, const QString& text) {
     nlohmann::ordered_json copy = block_->metadata();
     if (!copy.is_object()) copy = nlohmann::ordered_json::object();
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        copy.erase(key);
-    else
-        copy[key] = trimmed.toStdString();
+    if (trimmed.isEmpty()) copy.erase(key);
+    else copy[key] = trimmed.toStdString();
     if (onChanged) onChanged(copy);
 }
 
@@ -176,8 +175,12 @@ public:
         down->setAutoRaise(true);
         down->setEnabled(position < count - 1);
         const QString id = block.id();
-        QObject::connect(up, &QToolButton::clicked, &outline, [onMove, id, position] { if (onMove) onMove(id, position - 1); });
-        QObject::connect(down, &QToolButton::clicked, &outline, [onMove, id, position] { if (onMove) onMove(id, position + 1); });
+        QObject::connect(up, &QToolButton::clicked, &outline, [onMove, id, position] {
+            if (onMove) onMove(id, position - 1);
+        });
+        QObject::connect(down, &QToolButton::clicked, &outline, [onMove, id, position] {
+            if (onMove) onMove(id, position + 1);
+        });
         row->addWidget(number);
         row->addWidget(title, 1);
         row->addWidget(up);
@@ -222,22 +225,26 @@ void ScriptOutline::setDocument(const ScriptDocument& document, const std::optio
         return;
     }
     // The callbacks are read when pressed: the host may set them after the rows are made.
-    const std::function<void(const QString&)> select = [this](const QString& id) { if (onSelect) onSelect(id); };
+    const std::function<void(const QString&)> select = [this](const QString& id) {
+        if (onSelect) onSelect(id);
+    };
     const std::function<void(const QString&, int)> move = [this](const QString& id, int at) {
         if (onMoveScene) onMoveScene(id, at);
     };
     const int count = static_cast<int>(scenes.size());
     for (int i = 0; i < count; ++i) {
-        auto* row = new OutlineRow(*scenes[static_cast<std::size_t>(i)], i, count,
-                                   selectedId && *selectedId == scenes[static_cast<std::size_t>(i)]->id(), *this, select, move);
+        auto* row =
+            new OutlineRow(*scenes[static_cast<std::size_t>(i)], i, count,
+                           selectedId && *selectedId == scenes[static_cast<std::size_t>(i)]->id(), *this, select, move);
         column_->insertWidget(i, row);
         rows_.push_back(row);
     }
 }
 
 int ScriptOutline::rowCount() const {
-    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(),
-                                          [](QWidget* w) { return w->objectName().startsWith(QLatin1String("outline-row-")); }));
+    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](QWidget* w) {
+        return w->objectName().startsWith(QLatin1String("outline-row-"));
+    }));
 }
 
 QWidget* ScriptOutline::row(int index) const {

@@ -33,12 +33,12 @@ constexpr qreal kGapRight = 8;
 
 Qt::Alignment alignmentOf(ScriptTextAlign align) {
     switch (align) {
-    case ScriptTextAlign::center:
-        return Qt::AlignHCenter;
-    case ScriptTextAlign::right:
-        return Qt::AlignRight;
-    case ScriptTextAlign::left:
-        break;
+        case ScriptTextAlign::center:
+            return Qt::AlignHCenter;
+        case ScriptTextAlign::right:
+            return Qt::AlignRight;
+        case ScriptTextAlign::left:
+            break;
     }
     return Qt::AlignLeft;
 }
@@ -153,9 +153,7 @@ ScriptPageView::ScriptPageView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 ScriptPageView::~ScriptPageView() = default;
 
-qreal ScriptPageView::pageWidth() const {
-    return std::clamp<qreal>(viewport()->width() - 48, 0, kMaxPageWidth);
-}
+qreal ScriptPageView::pageWidth() const { return std::clamp<qreal>(viewport()->width() - 48, 0, kMaxPageWidth); }
 
 qreal ScriptPageView::pageLeft() const { return (viewport()->width() - pageWidth()) / 2; }
 
@@ -188,13 +186,13 @@ void ScriptPageView::layOut(Item& item, qreal width) const {
     layOutChips(item);
 }
 
-QStringList ScriptPageView::suggestionsFor(ScriptElementType type, const QString& text, const QStringList& characterNames,
-                                           const QStringList& locationNames) {
+QStringList ScriptPageView::suggestionsFor(ScriptElementType type, const QString& text,
+                                           const QStringList& characterNames, const QStringList& locationNames) {
     const QString typed = text.trimmed().toLower();
     if (typed.isEmpty()) return {};
     const QStringList* candidates = type == ScriptElementType::character      ? &characterNames
                                     : type == ScriptElementType::sceneHeading ? &locationNames
-                                                                               : nullptr;
+                                                                              : nullptr;
     QStringList offered;
     if (!candidates) return offered;
     for (const QString& name : *candidates)
@@ -212,7 +210,8 @@ void ScriptPageView::layOutChips(Item& item) const {
         qreal y = 0;
         for (const QString& chip : item.chips) {
             // Whole pixels and a hair of room: the painter elides in whole pixels.
-            const qreal w = std::min(std::ceil(metrics.horizontalAdvance(chip)) + 2 * kChipPadding + 2, std::max<qreal>(item.width, 1));
+            const qreal w = std::min(std::ceil(metrics.horizontalAdvance(chip)) + 2 * kChipPadding + 2,
+                                     std::max<qreal>(item.width, 1));
             if (x > 0 && x + w > item.width) {
                 x = 0;
                 y += kChipHeight + kChipGap;
@@ -424,7 +423,8 @@ void ScriptPageView::placeField() {
     } else {
         labelRow_->hide();
     }
-    field_->setGeometry(QRectF(box.left(), box.top() + label + kGapAbove, box.width(), item.textHeight).toAlignedRect());
+    field_->setGeometry(
+        QRectF(box.left(), box.top() + label + kGapAbove, box.width(), item.textHeight).toAlignedRect());
     syncField();
 }
 
@@ -472,10 +472,8 @@ void ScriptPageView::relayoutAll() {
 void ScriptPageView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     // Sizes a hidden page passes through on its way to the screen are not laid out.
-    if (isVisible())
-        relayoutAll();
-    else
-        layoutPending_ = true;
+    if (isVisible()) relayoutAll();
+    else layoutPending_ = true;
 }
 
 void ScriptPageView::showEvent(QShowEvent* event) {
@@ -547,8 +545,9 @@ void ScriptPageView::paintEvent(QPaintEvent* event) {
             painter.setBrush(QColor(0xF4, 0xF5, 0xFA));
             painter.drawRoundedRect(r, 8, 8);
             painter.setPen(QColor(0x26, 0x2A, 0x3C));
-            painter.drawText(r.adjusted(kChipPadding, 0, -kChipPadding, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             QFontMetrics(chips).elidedText(item.chips[chip], Qt::ElideRight, box.width() - int(2 * kChipPadding)));
+            painter.drawText(
+                r.adjusted(kChipPadding, 0, -kChipPadding, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(chips).elidedText(item.chips[chip], Qt::ElideRight, box.width() - int(2 * kChipPadding)));
         }
         painter.restore();
     }

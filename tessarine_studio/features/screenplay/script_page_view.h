@@ -79,7 +79,7 @@ public:
     static qreal lineHeight();
     // The layout an element is shown with: its profile's, else plain at the left margin.
     static tessarine_export::ScriptElementLayout layoutOf(const tessarine_export::ScriptProfileRules& rules,
-                                                         tessarine_export::ScriptElementType type);
+                                                          tessarine_export::ScriptElementType type);
 
 Q_SIGNALS:
     void textEdited(const QString& id, const QString& text);

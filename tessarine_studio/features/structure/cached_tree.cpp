@@ -31,8 +31,13 @@ bool hasId(const Json& node, const std::string& id) {
 class FieldPatcher {
 public:
     FieldPatcher(std::string_view text, const std::string& id, const std::string& field, std::string valueText)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), text_(text), id_(id),
-          field_(field), valueText_(std::move(valueText)) {}
+        : begin_(text.data()),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          text_(text),
+          id_(id),
+          field_(field),
+          valueText_(std::move(valueText)) {}
 
     std::optional<std::string> run() {
         if (text_.size() >= 3 && static_cast<unsigned char>(text_[0]) == 0xEF) return std::nullopt;
@@ -69,7 +74,7 @@ private:
     enum class Key { other, id, field };
     struct Frame {
         bool object = false;
-        Key key = Key::other;           // the member whose value is being read
+        Key key = Key::other;  // the member whose value is being read
         std::size_t valueBegin = 0;
         bool idSeen = false;
         bool idMatches = false;
@@ -94,26 +99,31 @@ private:
         opened_ = false;
         if (p_ == end_) return false;
         switch (*p_) {
-        case '{':
-        case '[': {
-            const bool object = *p_++ == '{';
-            skipSpace();
-            if (p_ != end_ && *p_ == (object ? '}' : ']')) {
-                ++p_;
-                return true;
+            case '{':
+            case '[': {
+                const bool object = *p_++ == '{';
+                skipSpace();
+                if (p_ != end_ && *p_ == (object ? '}' : ']')) {
+                    ++p_;
+                    return true;
+                }
+                if (frames_.size() >= kMaxNesting) return false;
+                frames_.push_back(Frame{});
+                frames_.back().object = object;
+                opened_ = true;
+                if (!object) return true;
+                return key(frames_.back());
             }
-            if (frames_.size() >= kMaxNesting) return false;
-            frames_.push_back(Frame{});
-            frames_.back().object = object;
-            opened_ = true;
-            if (!object) return true;
-            return key(frames_.back());
-        }
-        case '"': return string(nullptr);
-        case 't': return literal("true");
-        case 'f': return literal("false");
-        case 'n': return literal("null");
-        default: return number();
+            case '"':
+                return string(nullptr);
+            case 't':
+                return literal("true");
+            case 'f':
+                return literal("false");
+            case 'n':
+                return literal("null");
+            default:
+                return number();
         }
     }
 

@@ -54,7 +54,7 @@ void print(const char* message, const std::exception_ptr& error) {
 }  // namespace
 
 QCoro::Task<FrontMatterPage> FrontMatterActions::createPage(ProviderContainer& scope, FrontMatterPage page,
-                                                           QString bookTitle) {
+                                                            QString bookTitle) {
     try {
         FrontMatterPage created = co_await scope.read(clientProvider)->frontMatter.createPage(page);
         scope.invalidate(frontMatterPagesProvider(page.bookId));
@@ -67,7 +67,7 @@ QCoro::Task<FrontMatterPage> FrontMatterActions::createPage(ProviderContainer& s
 }
 
 QCoro::Task<FrontMatterPage> FrontMatterActions::updatePage(ProviderContainer& scope, FrontMatterPage page,
-                                                           QString bookTitle) {
+                                                            QString bookTitle) {
     try {
         FrontMatterPage updated = co_await scope.read(clientProvider)->frontMatter.updatePage(page);
         scope.invalidate(frontMatterPagesProvider(page.bookId));
@@ -84,7 +84,8 @@ QCoro::Task<bool> FrontMatterActions::deletePage(ProviderContainer& scope, Front
         const bool deleted = co_await scope.read(clientProvider)->frontMatter.deletePage(page.id);
         if (deleted) {
             scope.invalidate(frontMatterPagesProvider(page.bookId));
-            const QString name = page.title ? QString::fromStdString(*page.title) : frontMatterPageTypeName(page.pageType);
+            const QString name =
+                page.title ? QString::fromStdString(*page.title) : frontMatterPageTypeName(page.pageType);
             AppEvent::fire(scope, std::make_shared<FrontMatterPageDeletedEvent>(name, bookTitle));
         }
         co_return deleted;
@@ -96,31 +97,46 @@ QCoro::Task<bool> FrontMatterActions::deletePage(ProviderContainer& scope, Front
 
 const std::vector<FrontMatterPageType>& frontMatterPageTypes() {
     using T = FrontMatterPageType;
-    static const std::vector<T> types{T::titlePage, T::copyright,       T::dedication,       T::epigraph,
-                                      T::tableOfContents, T::foreword,   T::preface,          T::acknowledgements,
-                                      T::introduction, T::prologue,      T::epilogue,         T::afterword,
-                                      T::aboutAuthor,  T::blank,         T::custom};
+    static const std::vector<T> types{T::titlePage,       T::copyright, T::dedication, T::epigraph,
+                                      T::tableOfContents, T::foreword,  T::preface,    T::acknowledgements,
+                                      T::introduction,    T::prologue,  T::epilogue,   T::afterword,
+                                      T::aboutAuthor,     T::blank,     T::custom};
     return types;
 }
 
 QString frontMatterPageTypeLabel(FrontMatterPageType type) {
     using T = FrontMatterPageType;
     switch (type) {
-    case T::titlePage: return QStringLiteral("Title Page");
-    case T::copyright: return QStringLiteral("Copyright");
-    case T::dedication: return QStringLiteral("Dedication");
-    case T::epigraph: return QStringLiteral("Epigraph");
-    case T::tableOfContents: return QStringLiteral("Table of Contents");
-    case T::foreword: return QStringLiteral("Foreword");
-    case T::preface: return QStringLiteral("Preface");
-    case T::acknowledgements: return QStringLiteral("Acknowledgements");
-    case T::introduction: return QStringLiteral("Introduction");
-    case T::prologue: return QStringLiteral("Prologue");
-    case T::epilogue: return QStringLiteral("Epilogue");
-    case T::afterword: return QStringLiteral("Afterword");
-    case T::aboutAuthor: return QStringLiteral("About the Author");
-    case T::blank: return QStringLiteral("Blank Page");
-    case T::custom: return QStringLiteral("Custom");
+        case T::titlePage:
+            return QStringLiteral("Title Page");
+        case T::copyright:
+            return QStringLiteral("Copyright");
+        case T::dedication:
+            return QStringLiteral("Dedication");
+        case T::epigraph:
+            return QStringLiteral("Epigraph");
+        case T::tableOfContents:
+            return QStringLiteral("Table of Contents");
+        case T::foreword:
+            return QStringLiteral("Foreword");
+        case T::preface:
+            return QStringLiteral("Preface");
+        case T::acknowledgements:
+            return QStringLiteral("Acknowledgements");
+        case T::introduction:
+            return QStringLiteral("Introduction");
+        case T::prologue:
+            return QStringLiteral("Prologue");
+        case T::epilogue:
+            return QStringLiteral("Epilogue");
+        case T::afterword:
+            return QStringLiteral("Afterword");
+        case T::aboutAuthor:
+            return QStringLiteral("About the Author");
+        case T::blank:
+            return QStringLiteral("Blank Page");
+        case T::custom:
+            return QStringLiteral("Custom");
     }
     return QStringLiteral("Custom");
 }
@@ -128,21 +144,36 @@ QString frontMatterPageTypeLabel(FrontMatterPageType type) {
 QString frontMatterPageTypeName(FrontMatterPageType type) {
     using T = FrontMatterPageType;
     switch (type) {
-    case T::titlePage: return QStringLiteral("titlePage");
-    case T::copyright: return QStringLiteral("copyright");
-    case T::dedication: return QStringLiteral("dedication");
-    case T::epigraph: return QStringLiteral("epigraph");
-    case T::tableOfContents: return QStringLiteral("tableOfContents");
-    case T::foreword: return QStringLiteral("foreword");
-    case T::preface: return QStringLiteral("preface");
-    case T::acknowledgements: return QStringLiteral("acknowledgements");
-    case T::introduction: return QStringLiteral("introduction");
-    case T::prologue: return QStringLiteral("prologue");
-    case T::epilogue: return QStringLiteral("epilogue");
-    case T::afterword: return QStringLiteral("afterword");
-    case T::aboutAuthor: return QStringLiteral("aboutAuthor");
-    case T::blank: return QStringLiteral("blank");
-    case T::custom: return QStringLiteral("custom");
+        case T::titlePage:
+            return QStringLiteral("titlePage");
+        case T::copyright:
+            return QStringLiteral("copyright");
+        case T::dedication:
+            return QStringLiteral("dedication");
+        case T::epigraph:
+            return QStringLiteral("epigraph");
+        case T::tableOfContents:
+            return QStringLiteral("tableOfContents");
+        case T::foreword:
+            return QStringLiteral("foreword");
+        case T::preface:
+            return QStringLiteral("preface");
+        case T::acknowledgements:
+            return QStringLiteral("acknowledgements");
+        case T::introduction:
+            return QStringLiteral("introduction");
+        case T::prologue:
+            return QStringLiteral("prologue");
+        case T::epilogue:
+            return QStringLiteral("epilogue");
+        case T::afterword:
+            return QStringLiteral("afterword");
+        case T::aboutAuthor:
+            return QStringLiteral("aboutAuthor");
+        case T::blank:
+            return QStringLiteral("blank");
+        case T::custom:
+            return QStringLiteral("custom");
     }
     return QStringLiteral("custom");
 }

@@ -192,7 +192,10 @@ QCoro::Task<Book> ProjectActions::createBook(ProviderContainer& scope, NewBookRe
     const Json genre = request.genre ? Json(*request.genre) : Json();
     patchCachedTree(scope, [&](Json& tree) {
         insertIntoTree(tree, projectId.toString(), "books",
-                       Json{{"id", tempId}, {"title", request.title}, {"subtitle", subtitle}, {"genre", genre},
+                       Json{{"id", tempId},
+                            {"title", request.title},
+                            {"subtitle", subtitle},
+                            {"genre", genre},
                             {"drafts", Json::array()}});
     });
     enqueue(scope, entryWithSuffix(scope, "_create_book", OpType::createBook,
@@ -226,7 +229,8 @@ QCoro::Task<void> ProjectActions::updateBook(ProviderContainer& scope, Book book
 QCoro::Task<void> ProjectActions::renameBook(ProviderContainer& scope, UuidValue bookId, std::string title) {
     if (!isOnline(scope)) {
         patchFieldInCachedTree(scope, bookId.toString(), "title", title);
-        enqueue(scope, entryNamedAfter(scope, bookId, OpType::renameBook, Json{{"id", bookId.toString()}, {"name", title}}));
+        enqueue(scope,
+                entryNamedAfter(scope, bookId, OpType::renameBook, Json{{"id", bookId.toString()}, {"name", title}}));
         scope.invalidate(initialLoadProvider);
         co_return;
     }
@@ -344,7 +348,8 @@ QCoro::Task<Draft> ProjectActions::createDraft(ProviderContainer& scope, NewDraf
 QCoro::Task<void> ProjectActions::renameDraft(ProviderContainer& scope, UuidValue draftId, std::string name) {
     if (!isOnline(scope)) {
         patchFieldInCachedTree(scope, draftId.toString(), "name", name);
-        enqueue(scope, entryNamedAfter(scope, draftId, OpType::renameDraft, Json{{"id", draftId.toString()}, {"name", name}}));
+        enqueue(scope,
+                entryNamedAfter(scope, draftId, OpType::renameDraft, Json{{"id", draftId.toString()}, {"name", name}}));
         scope.invalidate(initialLoadProvider);
         co_return;
     }
@@ -424,13 +429,15 @@ Json textOrNull(const std::optional<std::string>& text) { return text ? Json(*te
 QCoro::Task<void> ProjectActions::createPart(ProviderContainer& scope, UuidValue draftId, std::string title) {
     if (!isOnline(scope)) {
         const std::string tempId = newTemporaryId();
-        const std::string createdAt =
-            QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+        const std::string createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
         patchCachedTree(scope, [&](Json& tree) {
             // Last until the server's order replaces it.
             insertIntoTree(tree, draftId.toString(), "parts",
-                           Json{{"id", tempId}, {"draftId", draftId.toString()}, {"title", title},
-                                {"sortOrder", 999999}, {"createdAt", createdAt}});
+                           Json{{"id", tempId},
+                                {"draftId", draftId.toString()},
+                                {"title", title},
+                                {"sortOrder", 999999},
+                                {"createdAt", createdAt}});
         });
         enqueue(scope, entryWithSuffix(scope, "_create_part", OpType::createPart,
                                        Json{{"tempId", tempId}, {"draftId", draftId.toString()}, {"title", title}}));
@@ -444,8 +451,9 @@ QCoro::Task<void> ProjectActions::renamePart(ProviderContainer& scope, UuidValue
                                              std::optional<std::string> subtitle) {
     if (!isOnline(scope)) {
         patchFieldInCachedTree(scope, partId.toString(), "title", title);
-        enqueue(scope, entryNamedAfter(scope, partId, OpType::renamePart,
-                                       Json{{"id", partId.toString()}, {"title", title}, {"subtitle", textOrNull(subtitle)}}));
+        enqueue(scope,
+                entryNamedAfter(scope, partId, OpType::renamePart,
+                                Json{{"id", partId.toString()}, {"title", title}, {"subtitle", textOrNull(subtitle)}}));
         scope.invalidate(initialLoadProvider);
         co_return;
     }
@@ -599,10 +607,10 @@ QCoro::Task<std::optional<Scene>> ProjectActions::createScene(ProviderContainer&
         patchCachedTree(scope, [&](Json& tree) {
             insertIntoTree(tree, request.chapterId.toString(), "scenes", Json{{"id", tempId}, {"title", request.name}});
         });
-        enqueue(scope, entryWithSuffix(scope, "_create_scene", OpType::createScene,
-                                       Json{{"tempId", tempId},
-                                            {"chapterId", request.chapterId.toString()},
-                                            {"name", request.name}}));
+        enqueue(scope,
+                entryWithSuffix(
+                    scope, "_create_scene", OpType::createScene,
+                    Json{{"tempId", tempId}, {"chapterId", request.chapterId.toString()}, {"name", request.name}}));
         scope.invalidate(initialLoadProvider);
         Scene provisional;
         provisional.id = UuidValue::parse(tempId);
@@ -666,18 +674,18 @@ QCoro::Task<void> ProjectActions::deleteScene(ProviderContainer& scope, UuidValu
 // ---- scene text ----
 
 QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderContainer& scope, UuidValue sceneId,
-                                                                     std::string content, std::int64_t wordCount,
-                                                                     std::int64_t wordCountDiff,
-                                                                     std::int64_t characterCount) {
+                                                                      std::string content, std::int64_t wordCount,
+                                                                      std::int64_t wordCountDiff,
+                                                                      std::int64_t characterCount) {
     co_return co_await saveSceneContent(scope, sceneId, std::move(content), wordCount, wordCountDiff, characterCount,
                                         {});
 }
 
 QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderContainer& scope, UuidValue sceneId,
-                                                                     std::string content, std::int64_t wordCount,
-                                                                     std::int64_t wordCountDiff,
-                                                                     std::int64_t characterCount,
-                                                                     std::function<bool()> gaveUp) {
+                                                                      std::string content, std::int64_t wordCount,
+                                                                      std::int64_t wordCountDiff,
+                                                                      std::int64_t characterCount,
+                                                                      std::function<bool()> gaveUp) {
     scope.read(liveReloadProvider.notifier()).markSelfSaved(sceneId);
     scope.read(sceneWordCountOverridesProvider.notifier()).set(sceneId, wordCount);
     scope.read(sceneCharacterCountOverridesProvider.notifier()).set(sceneId, characterCount);
@@ -714,7 +722,7 @@ void ProjectActions::queueSceneContent(ProviderContainer& scope, const UuidValue
 }
 
 QCoro::Task<ProjectWordCount> ProjectActions::getProjectWordCount(std::shared_ptr<Client> client,
-                                                                 std::optional<UuidValue> projectId) {
+                                                                  std::optional<UuidValue> projectId) {
     co_return co_await client->projects.getProjectWordCount(projectId);
 }
 

@@ -51,7 +51,8 @@ inline constexpr qint64 kMaxCoverBytes = 8 * 1024 * 1024;
 class ProjectActions {
 public:
     // Projects: always the server.
-    static QCoro::Task<CreatedProject> createProject(ProviderContainer& scope, tessarine_client::NewProjectRequest request);
+    static QCoro::Task<CreatedProject> createProject(ProviderContainer& scope,
+                                                     tessarine_client::NewProjectRequest request);
     // Fails when the server answers with no project.
     static QCoro::Task<tessarine_client::Project> updateProject(ProviderContainer& scope,
                                                                 tessarine_client::UpdateProjectRequest request);
@@ -59,16 +60,19 @@ public:
     static QCoro::Task<void> togglePinProject(ProviderContainer& scope, tessarine_client::UuidValue projectId);
 
     // Books. Offline, createBook completes with a provisional book (its temporary id and title).
-    static QCoro::Task<tessarine_client::Book> createBook(ProviderContainer& scope, tessarine_client::NewBookRequest request,
+    static QCoro::Task<tessarine_client::Book> createBook(ProviderContainer& scope,
+                                                          tessarine_client::NewBookRequest request,
                                                           tessarine_client::UuidValue projectId);
     static QCoro::Task<void> updateBook(ProviderContainer& scope, tessarine_client::Book book,
                                         std::optional<tessarine_client::Project> project);
-    static QCoro::Task<void> renameBook(ProviderContainer& scope, tessarine_client::UuidValue bookId, std::string title);
+    static QCoro::Task<void> renameBook(ProviderContainer& scope, tessarine_client::UuidValue bookId,
+                                        std::string title);
     static QCoro::Task<void> deleteBook(ProviderContainer& scope, tessarine_client::UuidValue bookId, std::string title,
                                         std::string projectName, std::optional<tessarine_client::UuidValue> projectId);
     // Sends the file's bytes; completes with the stored cover name. Refuses a file without a
     // path, larger than kMaxCoverBytes or that is not an image, before sending anything.
-    static QCoro::Task<std::string> uploadBookCover(ProviderContainer& scope, PickedFile file, tessarine_client::Book book);
+    static QCoro::Task<std::string> uploadBookCover(ProviderContainer& scope, PickedFile file,
+                                                    tessarine_client::Book book);
     // No format: the book falls back to the built-in preset at export.
     static QCoro::Task<void> assignBookFormat(ProviderContainer& scope, tessarine_client::UuidValue bookId,
                                               std::optional<tessarine_client::UuidValue> formatId);
@@ -76,17 +80,21 @@ public:
     // Drafts. Offline, createDraft completes with a provisional draft and queues its source draft.
     static QCoro::Task<tessarine_client::Draft> createDraft(ProviderContainer& scope,
                                                             tessarine_client::NewDraftRequest request);
-    static QCoro::Task<void> renameDraft(ProviderContainer& scope, tessarine_client::UuidValue draftId, std::string name);
-    static QCoro::Task<void> deleteDraft(ProviderContainer& scope, tessarine_client::UuidValue draftId, std::string name);
+    static QCoro::Task<void> renameDraft(ProviderContainer& scope, tessarine_client::UuidValue draftId,
+                                         std::string name);
+    static QCoro::Task<void> deleteDraft(ProviderContainer& scope, tessarine_client::UuidValue draftId,
+                                         std::string name);
     // Always the server.
     static QCoro::Task<void> setDraftActive(ProviderContainer& scope, tessarine_client::UuidValue draftId);
 
     // Parts; failures are passed on unprinted.
-    static QCoro::Task<void> createPart(ProviderContainer& scope, tessarine_client::UuidValue draftId, std::string title);
+    static QCoro::Task<void> createPart(ProviderContainer& scope, tessarine_client::UuidValue draftId,
+                                        std::string title);
     static QCoro::Task<void> renamePart(ProviderContainer& scope, tessarine_client::UuidValue partId, std::string title,
                                         std::optional<std::string> subtitle);
     static QCoro::Task<void> deletePart(ProviderContainer& scope, tessarine_client::UuidValue partId);
-    static QCoro::Task<void> reorderParts(ProviderContainer& scope, std::vector<tessarine_client::UuidValue> orderedIds);
+    static QCoro::Task<void> reorderParts(ProviderContainer& scope,
+                                          std::vector<tessarine_client::UuidValue> orderedIds);
     // No part: the chapter leaves its part.
     static QCoro::Task<void> moveChapterToPart(ProviderContainer& scope, tessarine_client::UuidValue chapterId,
                                                std::optional<tessarine_client::UuidValue> partId);
@@ -95,15 +103,19 @@ public:
     static QCoro::Task<void> createChapter(ProviderContainer& scope, tessarine_client::NewChapterRequest request);
     static QCoro::Task<void> createChapterInPart(ProviderContainer& scope, tessarine_client::UuidValue draftId,
                                                  tessarine_client::UuidValue partId);
-    static QCoro::Task<void> renameChapter(ProviderContainer& scope, tessarine_client::UuidValue chapterId, std::string title);
-    static QCoro::Task<void> deleteChapter(ProviderContainer& scope, tessarine_client::UuidValue chapterId, std::string title);
+    static QCoro::Task<void> renameChapter(ProviderContainer& scope, tessarine_client::UuidValue chapterId,
+                                           std::string title);
+    static QCoro::Task<void> deleteChapter(ProviderContainer& scope, tessarine_client::UuidValue chapterId,
+                                           std::string title);
 
     // Scenes. Online, createScene completes with the server's scene (or none); offline with a
     // provisional one.
     static QCoro::Task<std::optional<tessarine_client::Scene>> createScene(ProviderContainer& scope,
                                                                            tessarine_client::NewSceneRequest request);
-    static QCoro::Task<void> renameScene(ProviderContainer& scope, tessarine_client::UuidValue sceneId, std::string title);
-    static QCoro::Task<void> deleteScene(ProviderContainer& scope, tessarine_client::UuidValue sceneId, std::string title);
+    static QCoro::Task<void> renameScene(ProviderContainer& scope, tessarine_client::UuidValue sceneId,
+                                         std::string title);
+    static QCoro::Task<void> deleteScene(ProviderContainer& scope, tessarine_client::UuidValue sceneId,
+                                         std::string title);
 
     // Saves a scene's Delta JSON text. Online it completes with the server's save time (or none);
     // offline, or when the server gave no answer at all, the text goes to the cache and the

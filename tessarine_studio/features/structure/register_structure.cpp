@@ -21,13 +21,14 @@ const QString kOwner = QStringLiteral("structure");
 }  // namespace
 
 void registerStructure(Registries& registries) {
-    registries.addCommand(commands::showNewProject, kOwner,
-                          std::function<void(QWidget*, ProviderContainer&)>([](QWidget* context, ProviderContainer& scope) {
-                              launch(QStringLiteral("NewProjectDialog"),
-                                     [](QPointer<QWidget> context, ProviderContainer& scope) -> QCoro::Task<void> {
-                                         co_await structure::NewProjectDialog::show(context, scope);
-                                     }(context, scope));
-                          }));
+    registries.addCommand(
+        commands::showNewProject, kOwner,
+        std::function<void(QWidget*, ProviderContainer&)>([](QWidget* context, ProviderContainer& scope) {
+            launch(QStringLiteral("NewProjectDialog"),
+                   [](QPointer<QWidget> context, ProviderContainer& scope) -> QCoro::Task<void> {
+                       co_await structure::NewProjectDialog::show(context, scope);
+                   }(context, scope));
+        }));
     registries.addCommand(
         commands::showProjectDetails, kOwner,
         std::function<void(QWidget*, ProviderContainer&, const Project&, const ProjectDetailsArgs&)>(
@@ -35,25 +36,24 @@ void registerStructure(Registries& registries) {
                 launch(QStringLiteral("ProjectDetailsDialog"),
                        structure::ProjectDetailsDialog::show(context, scope, project, args));
             }));
-    registries.addCommand(commands::showEditProject, kOwner,
-                          std::function<void(QWidget*, ProviderContainer&, const Project&)>(
-                              [](QWidget* context, ProviderContainer& scope, const Project& project) {
-                                  launch(QStringLiteral("EditProjectDialog"),
-                                         [](QPointer<QWidget> context, ProviderContainer& scope,
-                                            Project project) -> QCoro::Task<void> {
-                                             co_await structure::EditProjectDialog::show(context, scope, project);
-                                         }(context, scope, project));
-                              }));
-    registries.addCommand(commands::togglePinProject, kOwner,
-                          std::function<QCoro::Task<void>(ProviderContainer&, UuidValue)>(
-                              [](ProviderContainer& scope, UuidValue id) {
-                                  return ProjectActions::togglePinProject(scope, id);
-                              }));
-    registries.addCommand(commands::deleteProject, kOwner,
-                          std::function<QCoro::Task<void>(ProviderContainer&, Project)>(
-                              [](ProviderContainer& scope, Project project) {
-                                  return ProjectActions::deleteProject(scope, std::move(project));
-                              }));
+    registries.addCommand(
+        commands::showEditProject, kOwner,
+        std::function<void(QWidget*, ProviderContainer&, const Project&)>(
+            [](QWidget* context, ProviderContainer& scope, const Project& project) {
+                launch(QStringLiteral("EditProjectDialog"),
+                       [](QPointer<QWidget> context, ProviderContainer& scope, Project project) -> QCoro::Task<void> {
+                           co_await structure::EditProjectDialog::show(context, scope, project);
+                       }(context, scope, project));
+            }));
+    registries.addCommand(
+        commands::togglePinProject, kOwner,
+        std::function<QCoro::Task<void>(ProviderContainer&, UuidValue)>(
+            [](ProviderContainer& scope, UuidValue id) { return ProjectActions::togglePinProject(scope, id); }));
+    registries.addCommand(
+        commands::deleteProject, kOwner,
+        std::function<QCoro::Task<void>(ProviderContainer&, Project)>([](ProviderContainer& scope, Project project) {
+            return ProjectActions::deleteProject(scope, std::move(project));
+        }));
 }
 
 }  // namespace tessarine_studio

@@ -130,7 +130,8 @@ void KanbanColumn::setHighlighted(bool on) {
 void KanbanColumn::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor background = highlighted_ ? columnAlpha(def_.accent, 0.07) : columnAlpha(TessarineColors::softInk, 0.03);
+    const QColor background =
+        highlighted_ ? columnAlpha(def_.accent, 0.07) : columnAlpha(TessarineColors::softInk, 0.03);
     const QColor border = highlighted_ ? columnAlpha(def_.accent, 0.35) : columnAlpha(TessarineColors::softInk, 0.08);
     const qreal width = highlighted_ ? 1.5 : 1.0;
     p.setPen(QPen(border, width));
@@ -148,19 +149,15 @@ void KanbanColumn::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void KanbanColumn::dragMoveEvent(QDragMoveEvent* event) {
-    if (acceptedTask(event->mimeData(), event->source() != nullptr))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    if (acceptedTask(event->mimeData(), event->source() != nullptr)) event->acceptProposedAction();
+    else event->ignore();
 }
 
 void KanbanColumn::dragLeaveEvent(QDragLeaveEvent*) { setHighlighted(false); }
 
 void KanbanColumn::dropEvent(QDropEvent* event) {
-    if (takeDrop(event->mimeData(), event->source() != nullptr))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    if (takeDrop(event->mimeData(), event->source() != nullptr)) event->acceptProposedAction();
+    else event->ignore();
 }
 
 bool KanbanColumn::takeDrop(const QMimeData* mime, bool fromThisStudio) {

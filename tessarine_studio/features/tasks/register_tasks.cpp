@@ -8,16 +8,14 @@
 namespace tessarine_studio {
 
 void registerTasks(Registries& registries) {
-    registries.addSection(TessarineSection::tasks, QStringLiteral("tasks"), [](ProviderContainer& c, QWidget* parent) {
-        return makeTasksSection(c, parent);
-    });
+    registries.addSection(TessarineSection::tasks, QStringLiteral("tasks"),
+                          [](ProviderContainer& c, QWidget* parent) { return makeTasksSection(c, parent); });
     registerProjectUpdateHandler(
-        "task", ProjectUpdateHandler{
-                    [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(tasksProvider); },
-                    [](ProviderContainer& c, tessarine_client::UuidValue,
-                       std::optional<tessarine_client::UuidValue>) -> QCoro::Task<void> {
-                        co_await awaitTasksLoaded(c);
-                    }});
+        "task",
+        ProjectUpdateHandler{
+            [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(tasksProvider); },
+            [](ProviderContainer& c, tessarine_client::UuidValue,
+               std::optional<tessarine_client::UuidValue>) -> QCoro::Task<void> { co_await awaitTasksLoaded(c); }});
 }
 
 }  // namespace tessarine_studio

@@ -96,8 +96,8 @@ std::vector<MemberOption> memberOptions(const UuidValue& teamId, const std::vect
     std::set<UuidValue> seen;
     auto add = [&](const tessarine_client::AuthorProfile& p) {
         if (!seen.insert(p.id).second) return;
-        out.push_back({p.id, p.penName && !p.penName->empty() ? QString::fromStdString(*p.penName)
-                                                               : QStringLiteral("Unknown")});
+        out.push_back(
+            {p.id, p.penName && !p.penName->empty() ? QString::fromStdString(*p.penName) : QStringLiteral("Unknown")});
     };
     if (team->owner) add(*team->owner);
     if (team->members)
@@ -119,7 +119,8 @@ std::vector<LinkableElement> linkableElements(const std::optional<tessarine_clie
             out.push_back({draft.id, QStringLiteral("Draft: ") + text(draft.name), QStringLiteral("draft")});
             if (!draft.chapters) continue;
             for (const auto& chapter : *draft.chapters) {
-                out.push_back({chapter.id, QStringLiteral("Chapter: ") + text(chapter.title), QStringLiteral("chapter")});
+                out.push_back(
+                    {chapter.id, QStringLiteral("Chapter: ") + text(chapter.title), QStringLiteral("chapter")});
                 if (!chapter.scenes) continue;
                 for (const auto& scene : *chapter.scenes)
                     out.push_back({scene.id, QStringLiteral("Scene: ") + text(scene.title), QStringLiteral("scene")});

@@ -32,7 +32,7 @@ inline const QColor kTaskSage{0xFF6F8A7Au};
 
 // The tasks whose status is exactly the column's, in list order.
 std::vector<const tessarine_client::Task*> tasksInColumn(const std::vector<tessarine_client::Task>& tasks,
-                                                          const char* status);
+                                                         const char* status);
 
 // The plain text of a Delta description; empty when it is not a Delta list.
 QString plainTextOfDescription(const std::string& description);

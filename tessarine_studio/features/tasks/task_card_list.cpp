@@ -108,7 +108,7 @@ private:
     double advance(char16_t u) {
         float* slot = nullptr;
         if ((u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x0300 && u != 0xAD)) slot = &low_[u];  // Latin
-        else if ((u >= 0x0370 && u < 0x0483) || (u >= 0x048A && u < 0x0500)) slot = &low_[u];  // Greek, Cyrillic
+        else if ((u >= 0x0370 && u < 0x0483) || (u >= 0x048A && u < 0x0500)) slot = &low_[u];    // Greek, Cyrillic
         else if (u >= 0x2010 && u < 0x2028) slot = &punctuation_[u - 0x2010];  // dashes, quotes, ellipsis
         else return -1;
         if (*slot < 0) *slot = static_cast<float>(fm_.horizontalAdvance(QChar(u)));

@@ -87,8 +87,8 @@ private:
     };
     void relayout(int width);
     int measure(const tessarine_client::Task& task, const Row& row, int width) const;
-    void paintCard(QPainter& painter, const tessarine_client::Task& task, const Row& row, const QRect& box, bool hovered,
-                   bool faded, const tessarine_client::DateTime& now) const;
+    void paintCard(QPainter& painter, const tessarine_client::Task& task, const Row& row, const QRect& box,
+                   bool hovered, bool faded, const tessarine_client::DateTime& now) const;
     void startDrag(int index, const QPoint& pressPoint);
 
     std::vector<tessarine_client::Task> tasks_;
@@ -99,7 +99,7 @@ private:
     int pressed_ = -1;
     int dragging_ = -1;
     QPoint pressPoint_;
-    mutable int measuredTexts_ = 0;  // texts shaped to measure cards, for tests
+    mutable int measuredTexts_ = 0;           // texts shaped to measure cards, for tests
     mutable QHash<QString, int> chipWidths_;  // by icon and label
     std::function<void(const tessarine_client::Task&)> tapped_;
     std::function<tessarine_client::DateTime()> clock_;

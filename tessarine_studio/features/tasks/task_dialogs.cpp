@@ -34,7 +34,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-
 namespace tessarine_studio {
 
 using rich_text_editor::RichController;
@@ -128,11 +127,13 @@ void openTaskDateChooser(QWidget* context, std::function<void(QDate)> picked) {
     dialog->open();
 }
 
-TaskDateField::TaskDateField(QString emptyText, QWidget* parent) : QPushButton(parent), emptyText_(std::move(emptyText)) {
+TaskDateField::TaskDateField(QString emptyText, QWidget* parent)
+    : QPushButton(parent), emptyText_(std::move(emptyText)) {
     setText(emptyText_);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px 10px;border:1px solid #d6d7e4;"
-                                 "border-radius:8px;background:white;}"));
+    setStyleSheet(
+        QStringLiteral("QPushButton{text-align:left;padding:8px 10px;border:1px solid #d6d7e4;"
+                       "border-radius:8px;background:white;}"));
     connect(this, &QPushButton::clicked, this, [this] {
         openTaskDateChooser(this, [self = QPointer<TaskDateField>(this)](QDate day) {
             if (self) self->setDate(day);
@@ -157,7 +158,8 @@ QWidget* makeTaskDescriptionEditor(RichController& controller, bool withScripts,
     box->setStyleSheet(QStringLiteral("#taskDescriptionBox{border:1px solid #c9cad6;border-radius:8px;}"));
     // The toolbar reads its texts from its window; a dialog's body is built before it has one.
     if (!rich_text_editor::RichLocalizations::of(parent))
-        rich_text_editor::installRichLocalizations(box, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+        rich_text_editor::installRichLocalizations(
+            box, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
@@ -189,8 +191,8 @@ QWidget* makeTaskDescriptionEditor(RichController& controller, bool withScripts,
     editorConfig.padding = rich_text_editor::EdgeInsets::all(8);
     auto* editor = new SpellCheckedRichEditor(controller, editorConfig, nullptr, box);
     editor->setObjectName(QStringLiteral("taskDescriptionEditor"));
-    editor->setStyleSheet(QStringLiteral("background:%1;").arg(withScripts ? QStringLiteral("rgba(255,255,255,0.5)")
-                                                                           : QStringLiteral("#F7F7FC")));
+    editor->setStyleSheet(QStringLiteral("background:%1;")
+                              .arg(withScripts ? QStringLiteral("rgba(255,255,255,0.5)") : QStringLiteral("#F7F7FC")));
     layout->addWidget(editor, 1);
     return box;
 }
@@ -256,9 +258,9 @@ void TaskTeamAssigneeFields::render(ConsumerRef& ref) {
     // Loading or failed lists count as empty.
     const std::vector<tessarine_client::Team> teams =
         owned.isLoading() || owned.hasError() ? std::vector<tessarine_client::Team>{} : owned.valueOr({});
-    const std::vector<tessarine_client::TeamMember> joined =
-        memberships.isLoading() || memberships.hasError() ? std::vector<tessarine_client::TeamMember>{}
-                                                          : memberships.valueOr({});
+    const std::vector<tessarine_client::TeamMember> joined = memberships.isLoading() || memberships.hasError()
+                                                                 ? std::vector<tessarine_client::TeamMember>{}
+                                                                 : memberships.valueOr({});
     filling_ = true;
     teamBox_->clear();
     teamBox_->addItem(QStringLiteral("No team"), QString());
@@ -391,15 +393,19 @@ QCoro::Task<std::optional<Task>> NewTaskDialog::show(QWidget* context, ProviderC
     auto result = std::make_shared<std::optional<Task>>();
     QPointer<TessarineDialog> dialog;
     DialogActionButton* create = nullptr;
-    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [&dialog] {
-        if (dialog) dialog->closeWith(std::nullopt);
-    }, false);
+    auto* cancel = TessarineDialog::actionButton(
+        QStringLiteral("Cancel"),
+        [&dialog] {
+            if (dialog) dialog->closeWith(std::nullopt);
+        },
+        false);
     create = TessarineDialog::actionButton(QStringLiteral("Create Task"), [&] {
         if (create->isLoading()) return;
         std::optional<Task> task;
         QString problem;
-        runGuarded(QStringLiteral("NewTaskDialog"), [&] { task = form->buildTask(DateTime::now().toLocal()); },
-                   [&](const QString& e) { problem = e; });
+        runGuarded(
+            QStringLiteral("NewTaskDialog"), [&] { task = form->buildTask(DateTime::now().toLocal()); },
+            [&](const QString& e) { problem = e; });
         if (!problem.isEmpty()) {
             showShellMessage(dialog, QStringLiteral("Error creating task: ") + problem);
             return;
@@ -407,8 +413,8 @@ QCoro::Task<std::optional<Task>> NewTaskDialog::show(QWidget* context, ProviderC
         if (!task) return;
         create->setLoading(true);
         launch(QStringLiteral("NewTaskDialog"),
-               [](QPointer<TessarineDialog> dialog, QPointer<DialogActionButton> button, ProviderContainer& c, Task task,
-                  std::shared_ptr<std::optional<Task>> result) -> QCoro::Task<void> {
+               [](QPointer<TessarineDialog> dialog, QPointer<DialogActionButton> button, ProviderContainer& c,
+                  Task task, std::shared_ptr<std::optional<Task>> result) -> QCoro::Task<void> {
                    try {
                        Task created = co_await TaskActions(c).createTask(task);
                        if (dialog && !dialog->isClosed()) {
@@ -417,7 +423,8 @@ QCoro::Task<std::optional<Task>> NewTaskDialog::show(QWidget* context, ProviderC
                        }
                    } catch (const std::exception& e) {
                        if (dialog && !dialog->isClosed())
-                           showShellMessage(dialog, QStringLiteral("Error creating task: ") + QString::fromUtf8(e.what()));
+                           showShellMessage(dialog,
+                                            QStringLiteral("Error creating task: ") + QString::fromUtf8(e.what()));
                    }
                    if (button && dialog && !dialog->isClosed()) button->setLoading(false);
                }(dialog, create, container, *task, result));
@@ -496,9 +503,12 @@ QCoro::Task<void> TaskDetailsDialog::show(QWidget* context, ProviderContainer& c
     auto* form = new TaskDetailsForm(container, task);
     QPointer<TessarineDialog> dialog;
     DialogActionButton* save = nullptr;
-    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [&dialog] {
-        if (dialog) dialog->closeWith(std::nullopt);
-    }, false);
+    auto* cancel = TessarineDialog::actionButton(
+        QStringLiteral("Cancel"),
+        [&dialog] {
+            if (dialog) dialog->closeWith(std::nullopt);
+        },
+        false);
     save = TessarineDialog::actionButton(QStringLiteral("Save Changes"), [&] {
         if (save->isLoading()) return;
         save->setLoading(true);
@@ -511,7 +521,8 @@ QCoro::Task<void> TaskDetailsDialog::show(QWidget* context, ProviderContainer& c
                        if (dialog && !dialog->isClosed()) dialog->closeWith(1);
                    } catch (const std::exception& e) {
                        if (dialog && !dialog->isClosed())
-                           showShellMessage(dialog, QStringLiteral("Error saving task: ") + QString::fromUtf8(e.what()));
+                           showShellMessage(dialog,
+                                            QStringLiteral("Error saving task: ") + QString::fromUtf8(e.what()));
                    }
                    if (button && dialog && !dialog->isClosed()) button->setLoading(false);
                }(dialog, save, container, form));

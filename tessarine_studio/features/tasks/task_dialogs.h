@@ -59,8 +59,7 @@ private:
 
 // The description box: formatting toolbar, divider and editor over the controller. The one place
 // that makes the description editor, so the spell-checked editor can take its place.
-QWidget* makeTaskDescriptionEditor(rich_text_editor::RichController& controller, bool withScripts,
-                                   QWidget* parent);
+QWidget* makeTaskDescriptionEditor(rich_text_editor::RichController& controller, bool withScripts, QWidget* parent);
 // The description as Delta JSON text. Text that is not Delta opens as plain text.
 std::string descriptionDelta(const rich_text_editor::RichController& controller);
 std::unique_ptr<rich_text_editor::RichController> descriptionController(const std::string& description);

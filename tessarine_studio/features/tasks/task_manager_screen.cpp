@@ -85,7 +85,8 @@ TaskManagerScreen::TaskManagerScreen(ProviderContainer& container, tessarine_cli
 
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("taskHeader"));
-    header->setStyleSheet(QStringLiteral("#taskHeader{border-bottom:1px solid %1;}").arg(rgba(TessarineColors::softInk, 0.10)));
+    header->setStyleSheet(
+        QStringLiteral("#taskHeader{border-bottom:1px solid %1;}").arg(rgba(TessarineColors::softInk, 0.10)));
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(24, 16, 24, 16);
     headerLayout->setSpacing(10);

@@ -152,8 +152,7 @@ void TasksNotifier::patchTaskCache(ProviderContainer& container, const Task& tas
     if (!list.is_array()) return;
     const std::string id = task.id.toString();
     for (auto& element : list) {
-        if (element.is_object() && element.value("id", Json()).is_string() &&
-            element["id"].get<std::string>() == id) {
+        if (element.is_object() && element.value("id", Json()).is_string() && element["id"].get<std::string>() == id) {
             element = task.toJson();
             break;
         }
@@ -166,8 +165,8 @@ QCoro::Task<void> awaitTasksLoaded(ProviderContainer& container) {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     auto future = promise->future();
-    auto subscription = container.listen(
-        tasksProvider, [promise](const AsyncValue<TaskList>*, const AsyncValue<TaskList>& next) {
+    auto subscription =
+        container.listen(tasksProvider, [promise](const AsyncValue<TaskList>*, const AsyncValue<TaskList>& next) {
             if (!next.isLoading() && !promise->future().isFinished()) promise->finish();
         });
     co_await future;

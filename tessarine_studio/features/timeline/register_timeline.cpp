@@ -43,17 +43,18 @@ void registerTimeline(Registries& registries) {
     registries.addTabKind(QStringLiteral("timeline"), QStringLiteral("timeline"), buildTimelineTab);
     // A change to a timeline, its lanes or its events elsewhere reloads the project's list.
     static const int handle = registerProjectUpdateHandler(
-        "timeline",
-        {[](ProviderContainer& container, const tessarine_client::UuidValue&) { container.invalidate(timelinesProvider); },
-         [](ProviderContainer& container, tessarine_client::UuidValue,
-            std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
-             if (!projectId) co_return;
-             try {
-                 auto list = container.read(timelinesProvider(*projectId).future());
-                 co_await std::move(list);
-             } catch (...) {
-             }
-         }});
+        "timeline", {[](ProviderContainer& container, const tessarine_client::UuidValue&) {
+                         container.invalidate(timelinesProvider);
+                     },
+                     [](ProviderContainer& container, tessarine_client::UuidValue,
+                        std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
+                         if (!projectId) co_return;
+                         try {
+                             auto list = container.read(timelinesProvider(*projectId).future());
+                             co_await std::move(list);
+                         } catch (...) {
+                         }
+                     }});
     (void)handle;
 }
 

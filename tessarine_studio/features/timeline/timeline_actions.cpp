@@ -52,10 +52,8 @@ QCoro::Task<R> writeOnline(ProviderContainer& scope, UuidValue projectId, const 
     std::exception_ptr failure;
     std::conditional_t<std::is_void_v<R>, std::monostate, R> result{};
     try {
-        if constexpr (std::is_void_v<R>)
-            co_await std::move(call);
-        else
-            result = co_await std::move(call);
+        if constexpr (std::is_void_v<R>) co_await std::move(call);
+        else result = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -250,7 +248,9 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
     const Timeline local = normalizeTimelineForStudio(Timeline::fromJson(json));
     patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) { list.push_back(local); });
     enqueueRecordWrite(scope, "create_timeline", OpType::createTimeline,
-                       Json{{"tempId", tempId}, {"projectId", projectId.toString()}, {"timelineJson", tessarine_client::dumpJson(json)}});
+                       Json{{"tempId", tempId},
+                            {"projectId", projectId.toString()},
+                            {"timelineJson", tessarine_client::dumpJson(json)}});
     refresh(scope, projectId);
     co_return local;
 }
@@ -271,7 +271,8 @@ QCoro::Task<void> TimelineActions::updateTimeline(ProviderContainer& scope, Uuid
             }
     });
     enqueueRecordWrite(scope, "update_timeline", OpType::updateTimeline,
-                       Json{{"id", t.id.toString()}, {"projectId", projectId.toString()},
+                       Json{{"id", t.id.toString()},
+                            {"projectId", projectId.toString()},
                             {"timelineJson", tessarine_client::dumpJson(t.toJson())}});
     refresh(scope, projectId);
 }
@@ -298,8 +299,9 @@ QCoro::Task<void> TimelineActions::deleteTimeline(ProviderContainer& scope, Uuid
     refresh(scope, projectId);
 }
 
-QCoro::Task<TimelineEvent> TimelineActions::addEvent(ProviderContainer& scope, UuidValue projectId, UuidValue timelineId,
-                                                     TimelineEvent event, TimelineIds sceneIds, TimelineIds worldNodeIds) {
+QCoro::Task<TimelineEvent> TimelineActions::addEvent(ProviderContainer& scope, UuidValue projectId,
+                                                     UuidValue timelineId, TimelineEvent event, TimelineIds sceneIds,
+                                                     TimelineIds worldNodeIds) {
     markSelfSaved(scope, timelineId);
     if (online(scope)) {
         const TimelineEvent sent = eventWithFreshId(event, timelineId);
@@ -321,11 +323,11 @@ QCoro::Task<TimelineEvent> TimelineActions::addEvent(ProviderContainer& scope, U
     co_return local;
 }
 
-QCoro::Task<TimelineEvent> TimelineActions::updateEvent(ProviderContainer& scope, UuidValue projectId, TimelineEvent event,
-                                                        TimelineIds sceneIds, TimelineIds worldNodeIds) {
+QCoro::Task<TimelineEvent> TimelineActions::updateEvent(ProviderContainer& scope, UuidValue projectId,
+                                                        TimelineEvent event, TimelineIds sceneIds,
+                                                        TimelineIds worldNodeIds) {
     markSelfSaved(scope, event.timelineId);
-    if (online(scope))
-    {
+    if (online(scope)) {
         const auto client = scope.read(clientProvider);
         auto call = client->timeline.updateTimelineEvent(event, sceneIds, worldNodeIds);
         co_return co_await writeOnline(scope, projectId, nullptr, std::move(call));

@@ -27,22 +27,26 @@ class TimelineActions {
 public:
     // Online, a failure after the timeline was created deletes it again (best effort) before
     // the error reaches the caller, so a retry does not leave a duplicate behind.
-    static QCoro::Task<tessarine_client::Timeline> addTimeline(ProviderContainer& scope, tessarine_client::UuidValue projectId,
+    static QCoro::Task<tessarine_client::Timeline> addTimeline(ProviderContainer& scope,
+                                                               tessarine_client::UuidValue projectId,
                                                                tessarine_client::Timeline timeline);
     static QCoro::Task<void> updateTimeline(ProviderContainer& scope, tessarine_client::UuidValue projectId,
                                             tessarine_client::Timeline timeline);
     static QCoro::Task<void> deleteTimeline(ProviderContainer& scope, tessarine_client::UuidValue projectId,
                                             tessarine_client::UuidValue timelineId);
-    static QCoro::Task<tessarine_client::TimelineEvent> addEvent(ProviderContainer& scope, tessarine_client::UuidValue projectId,
+    static QCoro::Task<tessarine_client::TimelineEvent> addEvent(ProviderContainer& scope,
+                                                                 tessarine_client::UuidValue projectId,
                                                                  tessarine_client::UuidValue timelineId,
-                                                                 tessarine_client::TimelineEvent event, TimelineIds sceneIds,
-                                                                 TimelineIds worldNodeIds);
-    static QCoro::Task<tessarine_client::TimelineEvent> updateEvent(ProviderContainer& scope, tessarine_client::UuidValue projectId,
-                                                                    tessarine_client::TimelineEvent event, TimelineIds sceneIds,
-                                                                    TimelineIds worldNodeIds);
+                                                                 tessarine_client::TimelineEvent event,
+                                                                 TimelineIds sceneIds, TimelineIds worldNodeIds);
+    static QCoro::Task<tessarine_client::TimelineEvent> updateEvent(ProviderContainer& scope,
+                                                                    tessarine_client::UuidValue projectId,
+                                                                    tessarine_client::TimelineEvent event,
+                                                                    TimelineIds sceneIds, TimelineIds worldNodeIds);
     static QCoro::Task<void> deleteEvent(ProviderContainer& scope, tessarine_client::UuidValue projectId,
                                          tessarine_client::UuidValue timelineId, tessarine_client::UuidValue eventId);
-    static QCoro::Task<tessarine_client::TimelineLane> addLane(ProviderContainer& scope, tessarine_client::UuidValue projectId,
+    static QCoro::Task<tessarine_client::TimelineLane> addLane(ProviderContainer& scope,
+                                                               tessarine_client::UuidValue projectId,
                                                                tessarine_client::UuidValue timelineId,
                                                                tessarine_client::TimelineLane lane);
     static QCoro::Task<void> updateLane(ProviderContainer& scope, tessarine_client::UuidValue projectId,

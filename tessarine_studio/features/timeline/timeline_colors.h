@@ -13,8 +13,8 @@ namespace tessarine_studio {
 inline constexpr QRgb kTimelineDefaultLaneColor = 0xFF6F8A7A;
 
 // The eight lane colours the lane dialog offers, the first being the default.
-inline constexpr std::array<const char*, 8> kTimelineLanePalette = {
-    "#7C9C74", "#C08457", "#5B7FA6", "#B0567E", "#8A6FB0", "#4FA3A0", "#C2954A", "#6B7280"};
+inline constexpr std::array<const char*, 8> kTimelineLanePalette = {"#7C9C74", "#C08457", "#5B7FA6", "#B0567E",
+                                                                    "#8A6FB0", "#4FA3A0", "#C2954A", "#6B7280"};
 
 // Trimmed, one leading "#" dropped, six digits made opaque; anything but eight hexadecimal
 // digits then gives the fallback.

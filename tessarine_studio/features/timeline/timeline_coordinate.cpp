@@ -64,7 +64,9 @@ QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Ch
 
 TimelineArgumentError::TimelineArgumentError(std::string name, std::string message, std::optional<std::string> value)
     : std::invalid_argument("Invalid argument (" + name + "): " + message + (value ? ": " + *value : std::string())),
-      name_(std::move(name)), message_(std::move(message)), value_(std::move(value)) {}
+      name_(std::move(name)),
+      message_(std::move(message)),
+      value_(std::move(value)) {}
 
 TimelineStateError::TimelineStateError(const std::string& message)
     : std::logic_error("Bad state: " + message), message_(message) {}
@@ -82,7 +84,8 @@ int compareCoordinates(const TimelineCoordinate& a, const TimelineCoordinate& ot
 }
 
 std::string coordinateToString(const TimelineCoordinate& c) {
-    return (tessarine_studio::isNumeric(c) ? "NumericCoordinate(" : "TimestampCoordinate(") + coordinateValueText(c) + ")";
+    return (tessarine_studio::isNumeric(c) ? "NumericCoordinate(" : "TimestampCoordinate(") + coordinateValueText(c) +
+           ")";
 }
 
 void requireFinite(const char* name, double value) {
@@ -147,7 +150,8 @@ double TimelineScale::fractionFor(const TimelineCoordinate& coordinate) const {
 }
 
 TimelineCoordinate TimelineScale::coordinateForFraction(double fraction) const {
-    if (!std::isfinite(fraction)) throw TimelineArgumentError("fraction", "Must be finite", timelineDoubleText(fraction));
+    if (!std::isfinite(fraction))
+        throw TimelineArgumentError("fraction", "Must be finite", timelineDoubleText(fraction));
     if (tessarine_studio::isNumeric(start_)) {
         const double s = numericValue(start_);
         return NumericCoordinate{s + (numericValue(end_) - s) * fraction};
@@ -155,10 +159,12 @@ TimelineCoordinate TimelineScale::coordinateForFraction(double fraction) const {
     const DateTime& start = timestampValue(start_);
     const auto span = timestampValue(end_).microsecondsSinceEpoch() - start.microsecondsSinceEpoch();
     const auto offset = static_cast<std::int64_t>(std::llround(static_cast<double>(span) * fraction));
-    return TimestampCoordinate{DateTime::fromMicrosecondsSinceEpoch(start.microsecondsSinceEpoch() + offset, start.isUtc())};
+    return TimestampCoordinate{
+        DateTime::fromMicrosecondsSinceEpoch(start.microsecondsSinceEpoch() + offset, start.isUtc())};
 }
 
-TimelineRange TimelineScale::moveRangePreservingDuration(const TimelineRange& range, const TimelineCoordinate& start) const {
+TimelineRange TimelineScale::moveRangePreservingDuration(const TimelineRange& range,
+                                                         const TimelineCoordinate& start) const {
     requireSameMode(range.start());
     requireSameMode(range.end());
     requireSameMode(start);
@@ -176,8 +182,8 @@ TimelineRange TimelineScale::moveRangePreservingDuration(const TimelineRange& ra
         if (s > hi) s = hi;
         return TimelineRange(NumericCoordinate{s}, NumericCoordinate{s + duration});
     }
-    const auto duration = timestampValue(range.end()).microsecondsSinceEpoch() -
-                          timestampValue(range.start()).microsecondsSinceEpoch();
+    const auto duration =
+        timestampValue(range.end()).microsecondsSinceEpoch() - timestampValue(range.start()).microsecondsSinceEpoch();
     const auto span = timestampValue(end_).microsecondsSinceEpoch() - timestampValue(start_).microsecondsSinceEpoch();
     if (duration > span)
         throw TimelineArgumentError("range",
@@ -191,14 +197,15 @@ TimelineRange TimelineScale::moveRangePreservingDuration(const TimelineRange& ra
     DateTime clamped = value;
     if (max < min || value < min) clamped = min;
     else if (value > max) clamped = max;
-    const DateTime endAt = DateTime::fromMicrosecondsSinceEpoch(clamped.microsecondsSinceEpoch() + duration, clamped.isUtc());
+    const DateTime endAt =
+        DateTime::fromMicrosecondsSinceEpoch(clamped.microsecondsSinceEpoch() + duration, clamped.isUtc());
     return TimelineRange(TimestampCoordinate{clamped}, TimestampCoordinate{endAt});
 }
 
 QString TimelineScale::format(const TimelineCoordinate& coordinate) const {
     requireSameMode(coordinate);
     const QString value = tessarine_studio::isNumeric(coordinate) ? formatTimelineValue(numericValue(coordinate))
-                                                : formatTimelineTimestamp(timestampValue(coordinate));
+                                                                  : formatTimelineTimestamp(timestampValue(coordinate));
     QString out;
     const QString prefix = prefix_.trimmed();
     if (!prefix.isEmpty()) out = prefix + QLatin1Char(' ');

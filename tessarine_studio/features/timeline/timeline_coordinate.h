@@ -69,8 +69,12 @@ inline const DateTime& timestampValue(const TimelineCoordinate& c) { return std:
 
 // Negative, zero or positive; fails naming `other` across modes.
 int compareCoordinates(const TimelineCoordinate& a, const TimelineCoordinate& other);
-inline bool coordinateLess(const TimelineCoordinate& a, const TimelineCoordinate& b) { return compareCoordinates(a, b) < 0; }
-inline bool coordinateGreater(const TimelineCoordinate& a, const TimelineCoordinate& b) { return compareCoordinates(a, b) > 0; }
+inline bool coordinateLess(const TimelineCoordinate& a, const TimelineCoordinate& b) {
+    return compareCoordinates(a, b) < 0;
+}
+inline bool coordinateGreater(const TimelineCoordinate& a, const TimelineCoordinate& b) {
+    return compareCoordinates(a, b) > 0;
+}
 // "NumericCoordinate(<value>)" or "TimestampCoordinate(<date-time>)".
 std::string coordinateToString(const TimelineCoordinate& c);
 

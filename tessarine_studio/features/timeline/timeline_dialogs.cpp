@@ -67,9 +67,13 @@ QCoro::Task<bool> showForm(QWidget* context, const QString& title, QWidget* form
     auto submitAndClose = [guard, submit] {
         if (*guard && submit()) (*guard)->closeWith(1);
     };
-    QList<QWidget*> actions{
-        TessarineDialog::actionButton(QStringLiteral("Cancel"), [guard] { if (*guard) (*guard)->closeWith(std::nullopt); }, false),
-        TessarineDialog::actionGap(), TessarineDialog::actionButton(primary, submitAndClose)};
+    QList<QWidget*> actions{TessarineDialog::actionButton(
+                                QStringLiteral("Cancel"),
+                                [guard] {
+                                    if (*guard) (*guard)->closeWith(std::nullopt);
+                                },
+                                false),
+                            TessarineDialog::actionGap(), TessarineDialog::actionButton(primary, submitAndClose)};
     auto* dialog = new TessarineDialog(title, form, actions, width, context);
     *guard = dialog;
     if (submitter) submitter(submitAndClose);
@@ -96,7 +100,8 @@ TimelineRangeForm::TimelineRangeForm(const Initial& initial, QWidget* parent)
     }
     column_->addWidget(selector_, 0, Qt::AlignLeft);
     if (initial.modeLocked) {
-        lockNote_ = new QLabel(QStringLiteral("Coordinate mode can\u2019t be changed after events have been added."), this);
+        lockNote_ =
+            new QLabel(QStringLiteral("Coordinate mode can\u2019t be changed after events have been added."), this);
         lockNote_->setStyleSheet(QStringLiteral("color: rgba(10,11,18,153); font-size: 12px;"));
         lockNote_->setWordWrap(true);
         column_->addWidget(lockNote_);
@@ -106,16 +111,22 @@ TimelineRangeForm::TimelineRangeForm(const Initial& initial, QWidget* parent)
     auto* tv = new QVBoxLayout(timestampPanel_);
     tv->setContentsMargins(0, 0, 0, 0);
     tv->setSpacing(12);
-    startDate_ = new TimelinePickerField(TimelinePickerField::Kind::date, QStringLiteral("Start date"), timestampPanel_);
+    startDate_ =
+        new TimelinePickerField(TimelinePickerField::Kind::date, QStringLiteral("Start date"), timestampPanel_);
     endDate_ = new TimelinePickerField(TimelinePickerField::Kind::date, QStringLiteral("End date"), timestampPanel_);
-    startTime_ = new TimelinePickerField(TimelinePickerField::Kind::time, QStringLiteral("Start time"), timestampPanel_);
+    startTime_ =
+        new TimelinePickerField(TimelinePickerField::Kind::time, QStringLiteral("Start time"), timestampPanel_);
     endTime_ = new TimelinePickerField(TimelinePickerField::Kind::time, QStringLiteral("End time"), timestampPanel_);
     tv->addWidget(pairRow(startDate_, endDate_, timestampPanel_));
     tv->addWidget(pairRow(startTime_, endTime_, timestampPanel_));
-    connect(startDate_, &TimelinePickerField::tapped, this, [this] { launch(QStringLiteral("TimelineRangeForm"), pickDate(true)); });
-    connect(endDate_, &TimelinePickerField::tapped, this, [this] { launch(QStringLiteral("TimelineRangeForm"), pickDate(false)); });
-    connect(startTime_, &TimelinePickerField::tapped, this, [this] { launch(QStringLiteral("TimelineRangeForm"), pickTime(true)); });
-    connect(endTime_, &TimelinePickerField::tapped, this, [this] { launch(QStringLiteral("TimelineRangeForm"), pickTime(false)); });
+    connect(startDate_, &TimelinePickerField::tapped, this,
+            [this] { launch(QStringLiteral("TimelineRangeForm"), pickDate(true)); });
+    connect(endDate_, &TimelinePickerField::tapped, this,
+            [this] { launch(QStringLiteral("TimelineRangeForm"), pickDate(false)); });
+    connect(startTime_, &TimelinePickerField::tapped, this,
+            [this] { launch(QStringLiteral("TimelineRangeForm"), pickTime(true)); });
+    connect(endTime_, &TimelinePickerField::tapped, this,
+            [this] { launch(QStringLiteral("TimelineRangeForm"), pickTime(false)); });
 
     numericPanel_ = new QWidget(this);
     auto* nv = new QVBoxLayout(numericPanel_);
@@ -229,7 +240,8 @@ QCoro::Task<std::optional<TimelineRangeResult>> showRangeForm(QWidget* context, 
         return result->has_value();
     };
     std::function<void(std::function<void()>)> noSubmitter;
-    const bool closed = co_await showForm(context, title, form, 450, primary, std::move(submit), std::move(noSubmitter));
+    const bool closed =
+        co_await showForm(context, title, form, 450, primary, std::move(submit), std::move(noSubmitter));
     if (!closed) co_return std::nullopt;
     co_return *result;
 }
@@ -394,7 +406,8 @@ TimelineEventForm::TimelineEventForm(ProviderContainer& container, TimelineEvent
     lane_ = new QComboBox(this);
     lane_->setAccessibleName(QStringLiteral("Lane"));
     lane_->addItem(QStringLiteral("Main"), QString());
-    for (const auto& l : input_.lanes) lane_->addItem(QString::fromStdString(l.name), QString::fromStdString(l.id.toString()));
+    for (const auto& l : input_.lanes)
+        lane_->addItem(QString::fromStdString(l.name), QString::fromStdString(l.id.toString()));
     const auto laneId = ev && ev->laneId ? ev->laneId : input_.prefillLaneId;
     if (laneId) {
         const int index = lane_->findData(QString::fromStdString(laneId->toString()));
@@ -432,7 +445,7 @@ TimelineEventForm::TimelineEventForm(ProviderContainer& container, TimelineEvent
     } else {
         startValue_ = new TimelineTextField(QStringLiteral("Start value"), QString(), this);
         endValue_ = new TimelineTextField(QStringLiteral("End value"), QString(), this);
-        const auto startValue = ev && ev->startValue ? ev->startValue
+        const auto startValue = ev && ev->startValue  ? ev->startValue
                                 : input_.prefillValue ? input_.prefillValue
                                                       : input_.timelineStartValue;
         startValue_->setText(startValue ? formatTimelineNumberPattern(*startValue) : QString());
@@ -560,7 +573,8 @@ std::optional<EditTimelineEventResult> TimelineEventForm::submit() {
         field->setMessage(message);
         if (message) valid = false;
     };
-    check(title_, title_->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Please enter a title")) : std::nullopt);
+    check(title_,
+          title_->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Please enter a title")) : std::nullopt);
     const double lo = input_.timelineStartValue.value_or(0), hi = input_.timelineEndValue.value_or(0);
     if (!isTimestamp()) {
         check(startValue_, validateEventStartValue(startValue_->text(), lo, hi));
@@ -568,8 +582,9 @@ std::optional<EditTimelineEventResult> TimelineEventForm::submit() {
     }
     if (!valid) return std::nullopt;
     if (isTimestamp()) {
-        const auto error = validateEventTimestamps(start_, end_, hasEnd_, input_.timelineStart.value_or(timelineFirstDate()),
-                                                   input_.timelineEnd.value_or(timelineLastDate()));
+        const auto error =
+            validateEventTimestamps(start_, end_, hasEnd_, input_.timelineStart.value_or(timelineFirstDate()),
+                                    input_.timelineEnd.value_or(timelineLastDate()));
         timestampError_->setText(error.value_or(QString()));
         timestampError_->setVisible(error.has_value());
         if (error) return std::nullopt;
@@ -608,7 +623,8 @@ QCoro::Task<std::optional<EditTimelineEventResult>> EditTimelineEventDialog::sho
         return result->has_value();
     };
     std::function<void(std::function<void()>)> noSubmitter;
-    const bool closed = co_await showForm(context, title, form, 560, primary, std::move(submit), std::move(noSubmitter));
+    const bool closed =
+        co_await showForm(context, title, form, 560, primary, std::move(submit), std::move(noSubmitter));
     if (!closed) co_return std::nullopt;
     co_return *result;
 }

@@ -98,7 +98,8 @@ private:
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 700;").arg(TessarineColors::inkBlack.name()));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 24px; font-weight: 700;").arg(TessarineColors::inkBlack.name()));
     return l;
 }
 
@@ -113,7 +114,8 @@ QWidget* panel(QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setAttribute(Qt::WA_StyledBackground);
     w->setObjectName(QStringLiteral("timelinePanel"));
-    w->setStyleSheet(QStringLiteral("#timelinePanel { background: white; border: 1px solid rgba(0,0,0,13); border-radius: 16px; }"));
+    w->setStyleSheet(
+        QStringLiteral("#timelinePanel { background: white; border: 1px solid rgba(0,0,0,13); border-radius: 16px; }"));
     return w;
 }
 
@@ -159,8 +161,13 @@ TimelineEditor::SavePathPicker& TimelineEditor::savePathPicker() {
 
 TimelineEditor::TimelineEditor(ProviderContainer& container, UuidValue projectId, Timeline timeline,
                                std::function<void()> onDeleted, QString tabId, QWidget* parent)
-    : QWidget(parent), container_(container), projectId_(projectId), timeline_(normalizeTimelineForStudio(timeline)),
-      onDeleted_(std::move(onDeleted)), tabId_(std::move(tabId)), turnstile_(std::make_shared<TimelineSaveTurnstile>()) {
+    : QWidget(parent),
+      container_(container),
+      projectId_(projectId),
+      timeline_(normalizeTimelineForStudio(timeline)),
+      onDeleted_(std::move(onDeleted)),
+      tabId_(std::move(tabId)),
+      turnstile_(std::make_shared<TimelineSaveTurnstile>()) {
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("timelineEditor"));
     setStyleSheet(QStringLiteral("#timelineEditor { background: #EDEEF8; }"));
@@ -198,11 +205,13 @@ QWidget* TimelineEditor::buildHeader() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     nameLabel_ = new QLabel(header);
-    nameLabel_->setStyleSheet(QStringLiteral("color: %1; font-size: 38px; font-weight: 600;").arg(TessarineColors::inkBlack.name()));
+    nameLabel_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 38px; font-weight: 600;").arg(TessarineColors::inkBlack.name()));
     saveIndicator_ = new QLabel(header);
     row->addWidget(nameLabel_, 1);
     row->addWidget(saveIndicator_);
-    auto button = [&](const QString& glyph, const QString& tip, const QString& color, std::function<QCoro::Task<void>()> run) {
+    auto button = [&](const QString& glyph, const QString& tip, const QString& color,
+                      std::function<QCoro::Task<void>()> run) {
         auto* b = new QToolButton(header);
         b->setText(glyph);
         b->setToolTip(tip);
@@ -217,7 +226,8 @@ QWidget* TimelineEditor::buildHeader() {
     button(QStringLiteral("\u21E9"), QStringLiteral("Export as image"), ink, [this] { return exportImage(); });
     button(QStringLiteral("\u270E"), QStringLiteral("Edit timeline settings"), ink, [this] { return editSettings(); });
     // The wastebasket is drawn from the bundled icon font: not every system font has its emoji.
-    auto* remove = button(QString(), QStringLiteral("Delete timeline"), QStringLiteral("#8A4A4A"), [this] { return deleteTimeline(); });
+    auto* remove = button(QString(), QStringLiteral("Delete timeline"), QStringLiteral("#8A4A4A"),
+                          [this] { return deleteTimeline(); });
     remove->setIcon(materialIcon(QStringLiteral("delete"), 22, QColor(0x8A, 0x4A, 0x4A)));
     remove->setIconSize(QSize(22, 22));
     return header;
@@ -281,9 +291,10 @@ QWidget* TimelineEditor::buildLanesSection() {
     column->addLayout(top);
     const auto lanes = listOf(timeline_.lanes);
     if (lanes.empty()) {
-        column->addWidget(helpText(QStringLiteral("No lanes yet. Add lanes to group events into parallel tracks (e.g. per "
-                                                  "character or plot thread)."),
-                                   section));
+        column->addWidget(
+            helpText(QStringLiteral("No lanes yet. Add lanes to group events into parallel tracks (e.g. per "
+                                    "character or plot thread)."),
+                     section));
         return section;
     }
     auto* chips = new QWidget(section);
@@ -294,12 +305,14 @@ QWidget* TimelineEditor::buildLanesSection() {
         chip->setProperty("laneName", QString::fromStdString(lane.name));
         chip->setAttribute(Qt::WA_StyledBackground);
         chip->setObjectName(QStringLiteral("laneChip"));
-        chip->setStyleSheet(QStringLiteral("#laneChip { background: white; border: 1px solid rgba(0,0,0,20); border-radius: 14px; }"));
+        chip->setStyleSheet(
+            QStringLiteral("#laneChip { background: white; border: 1px solid rgba(0,0,0,20); border-radius: 14px; }"));
         auto* h = new QHBoxLayout(chip);
         h->setContentsMargins(10, 4, 6, 4);
         auto* name = new QPushButton(QStringLiteral("\u25CF ") + QString::fromStdString(lane.name), chip);
         name->setFlat(true);
-        name->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; }").arg(TessarineColors::inkBlack.name()));
+        name->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; color: %1; }").arg(TessarineColors::inkBlack.name()));
         name->setAccessibleName(QString::fromStdString(lane.name));
         auto* dot = new QLabel(chip);
         dot->setFixedSize(10, 10);
@@ -313,8 +326,10 @@ QWidget* TimelineEditor::buildLanesSection() {
         h->addWidget(dot);
         h->addWidget(name);
         h->addWidget(remove);
-        connect(name, &QPushButton::clicked, this, [this, lane] { launch(QStringLiteral("TimelineEditor"), editLane(lane)); });
-        connect(remove, &QToolButton::clicked, this, [this, lane] { launch(QStringLiteral("TimelineEditor"), deleteLane(lane)); });
+        connect(name, &QPushButton::clicked, this,
+                [this, lane] { launch(QStringLiteral("TimelineEditor"), editLane(lane)); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, lane] { launch(QStringLiteral("TimelineEditor"), deleteLane(lane)); });
         flow->addWidget(chip);
     }
     column->addWidget(chips);
@@ -333,7 +348,8 @@ TimelineCoordinate TimelineEditor::eventStart(const TimelineEvent& e) const {
 QString TimelineEditor::formatEventRange(const TimelineEvent& e) const {
     auto text = [&](const TimelineCoordinate& c) {
         if (!isNumeric()) return formatTimelineTimestamp(timestampValue(c));
-        if (!timeline_.startValue || !timeline_.endValue) throw TimelineStateError("Numeric timeline bounds are missing");
+        if (!timeline_.startValue || !timeline_.endValue)
+            throw TimelineStateError("Numeric timeline bounds are missing");
         return TimelineScale::numeric(*timeline_.startValue, *timeline_.endValue,
                                       QString::fromStdString(timeline_.valuePrefix.value_or("")),
                                       QString::fromStdString(timeline_.valueSuffix.value_or("")))
@@ -355,8 +371,10 @@ QWidget* TimelineEditor::buildEventsSection() {
     top->addStretch();
     auto* add = new QPushButton(QStringLiteral("Add Event"), section);
     add->setAccessibleName(QStringLiteral("Add Event"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 8px 14px; font-weight: 700; }")
-                           .arg(currentTheme().colorScheme.primary.name()));
+    add->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; border-radius: 8px; padding: 8px 14px; font-weight: 700; }")
+            .arg(currentTheme().colorScheme.primary.name()));
     connect(add, &QPushButton::clicked, this, [this] { launch(QStringLiteral("TimelineEditor"), addEvent()); });
     top->addWidget(add);
     column->addLayout(top);
@@ -366,8 +384,9 @@ QWidget* TimelineEditor::buildEventsSection() {
         column->addWidget(helpText(QStringLiteral("No events added yet."), section));
         return section;
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [this](const TimelineEvent& a, const TimelineEvent& b) { return compareCoordinates(eventStart(a), eventStart(b)) < 0; });
+    std::stable_sort(events.begin(), events.end(), [this](const TimelineEvent& a, const TimelineEvent& b) {
+        return compareCoordinates(eventStart(a), eventStart(b)) < 0;
+    });
     auto* cards = new QWidget(section);
     cards->setObjectName(QStringLiteral("eventCards"));
     auto* flow = new FlowLayout(cards, 12);
@@ -378,7 +397,8 @@ QWidget* TimelineEditor::buildEventsSection() {
         card->setProperty("eventTitle", QString::fromStdString(e.title));
         card->setProperty("eventRange", formatEventRange(e));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#eventCard { background: white; border: 1px solid rgba(0,0,0,13); border-radius: 12px; }"));
+        card->setStyleSheet(
+            QStringLiteral("#eventCard { background: white; border: 1px solid rgba(0,0,0,13); border-radius: 12px; }"));
         card->setFixedWidth(250);
         auto* v = new QVBoxLayout(card);
         v->setContentsMargins(14, 12, 14, 12);
@@ -400,7 +420,8 @@ QWidget* TimelineEditor::buildEventsSection() {
         titleRow->addWidget(remove);
         v->addLayout(titleRow);
         auto* range = new QLabel(formatEventRange(e), card);
-        range->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(currentTheme().colorScheme.primary.name()));
+        range->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 12px;").arg(currentTheme().colorScheme.primary.name()));
         v->addWidget(range);
         for (const auto& lane : lanes)
             if (e.laneId && lane.id == *e.laneId) {
@@ -409,18 +430,22 @@ QWidget* TimelineEditor::buildEventsSection() {
                                                       QString::fromStdString(lane.name).toHtmlEscaped()),
                                              card);
                 laneLabel->setObjectName(QStringLiteral("eventLane"));
-                laneLabel->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: rgba(10,11,18,178);"));
+                laneLabel->setStyleSheet(
+                    QStringLiteral("font-size: 11px; font-weight: 600; color: rgba(10,11,18,178);"));
                 v->addWidget(laneLabel);
                 break;
             }
         if (e.sceneLinks)
             for (const auto& link : *e.sceneLinks) {
                 if (!link.scene) continue;
-                auto* open = new QPushButton(QStringLiteral("\U0001F3AC Open scene: ") + QString::fromStdString(link.scene->title), card);
+                auto* open = new QPushButton(
+                    QStringLiteral("\U0001F3AC Open scene: ") + QString::fromStdString(link.scene->title), card);
                 open->setObjectName(QStringLiteral("openSceneLink"));
                 open->setFlat(true);
                 open->setCursor(Qt::PointingHandCursor);
-                open->setStyleSheet(QStringLiteral("QPushButton { color: #6F8A7A; text-decoration: underline; font-size: 11px; font-weight: 600; text-align: left; border: none; }"));
+                open->setStyleSheet(
+                    QStringLiteral("QPushButton { color: #6F8A7A; text-decoration: underline; font-size: 11px; "
+                                   "font-weight: 600; text-align: left; border: none; }"));
                 const tessarine_client::Scene scene = *link.scene;
                 connect(open, &QPushButton::clicked, this, [this, scene] { openScene(scene); });
                 v->addWidget(open);
@@ -430,8 +455,10 @@ QWidget* TimelineEditor::buildEventsSection() {
         description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
         description->setStyleSheet(QStringLiteral("font-size: 13px;"));
         v->addWidget(description);
-        connect(edit, &QToolButton::clicked, this, [this, e] { launch(QStringLiteral("TimelineEditor"), editEvent(e)); });
-        connect(remove, &QToolButton::clicked, this, [this, e] { launch(QStringLiteral("TimelineEditor"), deleteEvent(e)); });
+        connect(edit, &QToolButton::clicked, this,
+                [this, e] { launch(QStringLiteral("TimelineEditor"), editEvent(e)); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, e] { launch(QStringLiteral("TimelineEditor"), deleteEvent(e)); });
         flow->addWidget(card);
     }
     column->addWidget(cards);
@@ -444,9 +471,10 @@ QWidget* TimelineEditor::buildViewSection() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(heading(QStringLiteral("View"), section));
-    column->addWidget(helpText(QStringLiteral("Click the line to add an event, click a dot to edit it, or long-press and "
-                                              "drag a dot to reschedule."),
-                               section));
+    column->addWidget(
+        helpText(QStringLiteral("Click the line to add an event, click a dot to edit it, or long-press and "
+                                "drag a dot to reschedule."),
+                 section));
     auto* box = panel(section);
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -455,7 +483,8 @@ QWidget* TimelineEditor::buildViewSection() {
     column->addWidget(box);
     view_->setCallbacks(
         [this](const TimelineCoordinate& c, const std::optional<UuidValue>& laneId) {
-            if (tessarine_studio::isNumeric(c)) launch(QStringLiteral("TimelineEditor"), addEvent(laneId, std::nullopt, numericValue(c)));
+            if (tessarine_studio::isNumeric(c))
+                launch(QStringLiteral("TimelineEditor"), addEvent(laneId, std::nullopt, numericValue(c)));
             else launch(QStringLiteral("TimelineEditor"), addEvent(laneId, timestampValue(c), std::nullopt));
         },
         [this](const TimelineEvent& e) { launch(QStringLiteral("TimelineEditor"), editEvent(e)); },
@@ -478,14 +507,16 @@ std::vector<QString> TimelineEditor::laneChipNames() const {
 std::vector<QString> TimelineEditor::eventCardTitles() const {
     std::vector<QString> out;
     if (!sections_) return out;
-    for (auto* card : sections_->findChildren<QWidget*>(QStringLiteral("eventCard"))) out.push_back(card->property("eventTitle").toString());
+    for (auto* card : sections_->findChildren<QWidget*>(QStringLiteral("eventCard")))
+        out.push_back(card->property("eventTitle").toString());
     return out;
 }
 
 std::vector<QString> TimelineEditor::eventCardRanges() const {
     std::vector<QString> out;
     if (!sections_) return out;
-    for (auto* card : sections_->findChildren<QWidget*>(QStringLiteral("eventCard"))) out.push_back(card->property("eventRange").toString());
+    for (auto* card : sections_->findChildren<QWidget*>(QStringLiteral("eventCard")))
+        out.push_back(card->property("eventRange").toString());
     return out;
 }
 
@@ -497,23 +528,23 @@ void TimelineEditor::captureThumbnail() {
     QPointer<TimelineEditor> self(this);
     const QString id = QString::fromStdString(timeline_.id.toString());
     launch(QStringLiteral("TimelineEditor"),
-           ThumbnailService::instance().capture(id, view_ ? QPointer<QWidget>(view_) : QPointer<QWidget>(),
-                                                [self](const QString& path) {
-                                                    if (!self) return;
-                                                    self->pendingThumbnailPath_ = path;
-                                                    self->timeline_.thumbnailPath = path.toStdString();
-                                                    // Saved in its turn, onto the newest copy.
-                                                    launch(QStringLiteral("TimelineEditor"),
-                                                           [](QPointer<TimelineEditor> editor, Timeline fallback) -> QCoro::Task<void> {
-                                                               try {
-                                                                   std::function<Timeline()> newest = [editor, fallback] {
-                                                                       return editor ? editor->timeline_ : fallback;
-                                                                   };
-                                                                   co_await editor->saveSerially(std::move(newest));
-                                                               } catch (...) {
-                                                               }
-                                                           }(self, self->timeline_));
-                                                }));
+           ThumbnailService::instance().capture(
+               id, view_ ? QPointer<QWidget>(view_) : QPointer<QWidget>(), [self](const QString& path) {
+                   if (!self) return;
+                   self->pendingThumbnailPath_ = path;
+                   self->timeline_.thumbnailPath = path.toStdString();
+                   // Saved in its turn, onto the newest copy.
+                   launch(QStringLiteral("TimelineEditor"),
+                          [](QPointer<TimelineEditor> editor, Timeline fallback) -> QCoro::Task<void> {
+                              try {
+                                  std::function<Timeline()> newest = [editor, fallback] {
+                                      return editor ? editor->timeline_ : fallback;
+                                  };
+                                  co_await editor->saveSerially(std::move(newest));
+                              } catch (...) {
+                              }
+                          }(self, self->timeline_));
+               }));
 }
 
 QCoro::Task<void> TimelineEditor::saveSerially(std::function<Timeline()> snapshot) {
@@ -598,7 +629,8 @@ QCoro::Task<void> TimelineEditor::editEvent(TimelineEvent event) {
     ProviderContainer& container = container_;
     const auto result = co_await EditTimelineEventDialog::show(this, container, std::move(input));
     if (!result || !self) co_return;
-    auto write = TimelineActions::updateEvent(container, projectId_, result->event, result->sceneIds, result->worldNodeIds);
+    auto write =
+        TimelineActions::updateEvent(container, projectId_, result->event, result->sceneIds, result->worldNodeIds);
     // The card opened is the one replaced, whatever id the answer carries.
     auto apply = [this, openedId = event.id](const TimelineEvent& stored) {
         TimelineEvent stamped = stored;
@@ -615,11 +647,10 @@ QCoro::Task<void> TimelineEditor::moveEvent(TimelineEvent event, TimelineCoordin
         moved.startTimestamp = s;
         if (event.startTimestamp && event.endTimestamp)
             moved.endTimestamp = DateTime::fromMicrosecondsSinceEpoch(
-                s.microsecondsSinceEpoch() + (event.endTimestamp->microsecondsSinceEpoch() -
-                                              event.startTimestamp->microsecondsSinceEpoch()),
+                s.microsecondsSinceEpoch() +
+                    (event.endTimestamp->microsecondsSinceEpoch() - event.startTimestamp->microsecondsSinceEpoch()),
                 s.isUtc());
-        else
-            moved.endTimestamp.reset();
+        else moved.endTimestamp.reset();
         moved.date.reset();
     } else {
         const double s = numericValue(start);
@@ -692,7 +723,8 @@ QCoro::Task<void> TimelineEditor::deleteLane(TimelineLane lane) {
     QPointer<TimelineEditor> self(this);
     const QString confirmTitle = QStringLiteral("Delete Lane");
     const QString confirmMessage =
-        QStringLiteral("Delete \"%1\"? Events in it become unassigned (they are not deleted).").arg(QString::fromStdString(lane.name));
+        QStringLiteral("Delete \"%1\"? Events in it become unassigned (they are not deleted).")
+            .arg(QString::fromStdString(lane.name));
     const QString deleteText = QStringLiteral("Delete");
     const bool confirmed = co_await ConfirmDeleteDialog::show(this, confirmTitle, confirmMessage, deleteText);
     if (!confirmed || !self) co_return;
@@ -711,7 +743,8 @@ bool TimelineEditor::hasSameSettings(const Timeline& a, const Timeline& b) {
     };
     return a.name == b.name && a.coordinateMode == b.coordinateMode && sameTime(a.startTimestamp, b.startTimestamp) &&
            sameTime(a.endTimestamp, b.endTimestamp) && a.startValue == b.startValue && a.endValue == b.endValue &&
-           a.valuePrefix.value_or("") == b.valuePrefix.value_or("") && a.valueSuffix.value_or("") == b.valueSuffix.value_or("");
+           a.valuePrefix.value_or("") == b.valuePrefix.value_or("") &&
+           a.valueSuffix.value_or("") == b.valueSuffix.value_or("");
 }
 
 QCoro::Task<void> TimelineEditor::editSettings() {
@@ -762,8 +795,8 @@ QCoro::Task<bool> TimelineEditor::saveTimeline() {
 QCoro::Task<void> TimelineEditor::deleteTimeline() {
     QPointer<TimelineEditor> self(this);
     const QString confirmTitle = QStringLiteral("Delete Timeline");
-    const QString confirmMessage =
-        QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(QString::fromStdString(timeline_.name));
+    const QString confirmMessage = QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.")
+                                       .arg(QString::fromStdString(timeline_.name));
     const QString deleteText = QStringLiteral("Delete");
     const bool confirmed = co_await ConfirmDeleteDialog::show(this, confirmTitle, confirmMessage, deleteText);
     if (!confirmed || !self) co_return;
@@ -772,7 +805,8 @@ QCoro::Task<void> TimelineEditor::deleteTimeline() {
         co_await TimelineActions::deleteTimeline(container, projectId_, timeline_.id);
         if (self && onDeleted_) onDeleted_();
     } catch (...) {
-        if (self) showShellMessage(this, QStringLiteral("Error deleting timeline: ") + errorText(std::current_exception()));
+        if (self)
+            showShellMessage(this, QStringLiteral("Error deleting timeline: ") + errorText(std::current_exception()));
     }
 }
 
@@ -814,8 +848,13 @@ class TimelineTabContent final : public QWidget {
 public:
     TimelineTabContent(ProviderContainer& container, UuidValue projectId, UuidValue timelineId, QString tabId,
                        std::function<void()> onDeleted, QWidget* parent)
-        : QWidget(parent), container_(container), projectId_(projectId), timelineId_(timelineId), tabId_(std::move(tabId)),
-          onDeleted_(std::move(onDeleted)), column_(new QVBoxLayout(this)) {
+        : QWidget(parent),
+          container_(container),
+          projectId_(projectId),
+          timelineId_(timelineId),
+          tabId_(std::move(tabId)),
+          onDeleted_(std::move(onDeleted)),
+          column_(new QVBoxLayout(this)) {
         column_->setContentsMargins(0, 0, 0, 0);
         show(container_.read(timelinesProvider(projectId_)));
         subscription_ = container_.listen(timelinesProvider(projectId_),
@@ -840,7 +879,8 @@ private:
         }
         // A list being read again still carries its previous value, which the editor has had.
         if (editor_ && value.isLoading()) return;
-        const auto it = std::find_if(list->begin(), list->end(), [&](const Timeline& t) { return t.id == timelineId_; });
+        const auto it =
+            std::find_if(list->begin(), list->end(), [&](const Timeline& t) { return t.id == timelineId_; });
         if (it == list->end()) {
             delete editor_;
             editor_ = nullptr;
@@ -886,4 +926,3 @@ QWidget* makeTimelineTabContent(ProviderContainer& container, UuidValue projectI
 }
 
 }  // namespace tessarine_studio
-

@@ -40,7 +40,8 @@ TimelinePickerField::TimelinePickerField(Kind kind, const QString& label, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    label_->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(css(faded(TessarineColors::inkBlack, 0.5))));
+    label_->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;")
+                              .arg(css(faded(TessarineColors::inkBlack, 0.5))));
     box_->setAccessibleName(label);
     box_->setCursor(Qt::PointingHandCursor);
     box_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: 12px;"
@@ -68,7 +69,8 @@ void TimelinePickerField::setValue(const DateTime& value, const std::function<QS
 QString TimelinePickerField::text() const { return box_->property("valueText").toString(); }
 
 TimelineCoordinateModeSelector::TimelineCoordinateModeSelector(QWidget* parent)
-    : QWidget(parent), timestamp_(new QPushButton(QStringLiteral("Timestamp"), this)),
+    : QWidget(parent),
+      timestamp_(new QPushButton(QStringLiteral("Timestamp"), this)),
       numeric_(new QPushButton(QStringLiteral("Numeric"), this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -118,8 +120,9 @@ void TimelineCoordinateModeSelector::restyle() {
                                    ? QStringLiteral("border-top-left-radius: 16px; border-bottom-left-radius: 16px;")
                                    : QStringLiteral("border-top-right-radius: 16px; border-bottom-right-radius: 16px;");
         const QColor background = selected ? (enabled ? primary : faded(primary, 0.38)) : QColor(Qt::transparent);
-        const QColor foreground = selected ? selectedForeground(primary)
-                                           : (enabled ? TessarineColors::inkBlack : faded(TessarineColors::inkBlack, 0.4));
+        const QColor foreground = selected
+                                      ? selectedForeground(primary)
+                                      : (enabled ? TessarineColors::inkBlack : faded(TessarineColors::inkBlack, 0.4));
         b->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 16px; border: 1px solid rgba(0,0,0,40); %1"
                                         " background: %2; color: %3; font-weight: 600; }")
                              .arg(radius, css(background), css(foreground)));
@@ -132,12 +135,14 @@ TimelineTextField::TimelineTextField(const QString& label, const QString& hint, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* caption = new QLabel(label, this);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(css(faded(TessarineColors::inkBlack, 0.6))));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;")
+                               .arg(css(faded(TessarineColors::inkBlack, 0.6))));
     edit_->setPlaceholderText(hint);
     edit_->setAccessibleName(label);
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { padding: 8px 10px; border-radius: 10px; border: 1px solid rgba(0,0,0,30);"
-                                        " background: white; color: %1; }")
-                             .arg(css(TessarineColors::inkBlack)));
+    edit_->setStyleSheet(
+        QStringLiteral("QLineEdit { padding: 8px 10px; border-radius: 10px; border: 1px solid rgba(0,0,0,30);"
+                       " background: white; color: %1; }")
+            .arg(css(TessarineColors::inkBlack)));
     message_->setStyleSheet(QStringLiteral("color: #B00020; font-size: 12px;"));
     message_->setWordWrap(true);
     message_->hide();
@@ -154,7 +159,9 @@ void TimelineTextField::setMessage(const std::optional<QString>& message) {
     message_->setVisible(message.has_value());
 }
 
-QString TimelineTextField::message() const { return message_->isVisible() || !message_->text().isEmpty() ? message_->text() : QString(); }
+QString TimelineTextField::message() const {
+    return message_->isVisible() || !message_->text().isEmpty() ? message_->text() : QString();
+}
 
 namespace {
 
@@ -166,9 +173,12 @@ QCoro::Task<bool> showPicker(QWidget* context, const QString& title, QWidget* pi
         bool accepted = false;
     };
     const auto state = std::make_shared<State>();
-    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [state] {
-        if (state->dialog) state->dialog->closeWith(std::nullopt);
-    }, false);
+    auto* cancel = TessarineDialog::actionButton(
+        QStringLiteral("Cancel"),
+        [state] {
+            if (state->dialog) state->dialog->closeWith(std::nullopt);
+        },
+        false);
     auto* ok = TessarineDialog::actionButton(QStringLiteral("OK"), [state] {
         state->accepted = true;
         if (state->dialog) state->dialog->closeWith(1);
@@ -178,7 +188,7 @@ QCoro::Task<bool> showPicker(QWidget* context, const QString& title, QWidget* pi
     dialog->setObjectName(name);
     state->dialog = dialog;
     const auto result = co_await showTessarineDialog(context, dialog);
-    co_return state->accepted && result.has_value();
+    co_return state->accepted&& result.has_value();
 }
 
 // The calendar in the theme: the primary colour for the month bar and the chosen day.
@@ -186,14 +196,15 @@ void applyCalendarTheme(QCalendarWidget* calendar) {
     const QColor primary = currentTheme().colorScheme.primary;
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setStyleSheet(QStringLiteral(
-        "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; border-radius: 8px; }"
-        "QCalendarWidget QToolButton { color: white; font-weight: 600; background: transparent; padding: 4px 8px; }"
-        "QCalendarWidget QSpinBox { color: %2; }"
-        "QCalendarWidget QAbstractItemView { color: %2; background: white; selection-background-color: %1;"
-        " selection-color: white; outline: none; }"
-        "QCalendarWidget QAbstractItemView:disabled { color: %3; }")
-                                .arg(css(primary), css(TessarineColors::inkBlack), css(faded(TessarineColors::inkBlack, 0.3))));
+    calendar->setStyleSheet(
+        QStringLiteral(
+            "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; border-radius: 8px; }"
+            "QCalendarWidget QToolButton { color: white; font-weight: 600; background: transparent; padding: 4px 8px; }"
+            "QCalendarWidget QSpinBox { color: %2; }"
+            "QCalendarWidget QAbstractItemView { color: %2; background: white; selection-background-color: %1;"
+            " selection-color: white; outline: none; }"
+            "QCalendarWidget QAbstractItemView:disabled { color: %3; }")
+            .arg(css(primary), css(TessarineColors::inkBlack), css(faded(TessarineColors::inkBlack, 0.3))));
     QTextCharFormat weekend;
     weekend.setForeground(TessarineColors::inkBlack);
     calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
@@ -213,7 +224,8 @@ QCoro::Task<std::optional<QDate>> pickTimelineDate(QWidget* context, DateTime in
     const auto chosen = std::make_shared<QDate>(calendar->selectedDate());
     QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar,
                      [chosen, calendar] { *chosen = calendar->selectedDate(); });
-    const bool accepted = co_await showPicker(context, QStringLiteral("Choose a date"), calendar, QStringLiteral("timelineDatePicker"));
+    const bool accepted =
+        co_await showPicker(context, QStringLiteral("Choose a date"), calendar, QStringLiteral("timelineDatePicker"));
     if (!accepted || !chosen->isValid()) co_return std::nullopt;
     co_return *chosen;
 }
@@ -231,7 +243,8 @@ QCoro::Task<std::optional<QTime>> pickTimelineTime(QWidget* context, DateTime in
                                  css(currentTheme().colorScheme.primary)));
     const auto chosen = std::make_shared<QTime>(edit->time());
     QObject::connect(edit, &QTimeEdit::timeChanged, edit, [chosen](QTime t) { *chosen = t; });
-    const bool accepted = co_await showPicker(context, QStringLiteral("Choose a time"), edit, QStringLiteral("timelineTimePicker"));
+    const bool accepted =
+        co_await showPicker(context, QStringLiteral("Choose a time"), edit, QStringLiteral("timelineTimePicker"));
     if (!accepted || !chosen->isValid()) co_return std::nullopt;
     co_return *chosen;
 }

@@ -37,12 +37,14 @@ TimelineCoordinate timelineBound(const Timeline& t, bool start) {
     if (t.coordinateMode == TimelineCoordinateMode::numeric) {
         const auto& v = start ? t.startValue : t.endValue;
         if (!v)
-            throw TimelineArgumentError("timeline", std::string("Numeric timelines require ") + (start ? "start" : "end") + "Value");
+            throw TimelineArgumentError(
+                "timeline", std::string("Numeric timelines require ") + (start ? "start" : "end") + "Value");
         return NumericCoordinate{*v};
     }
     const auto& v = start ? t.startTimestamp : t.endTimestamp;
     if (!v)
-        throw TimelineArgumentError("timeline", std::string("Timestamp timelines require ") + (start ? "start" : "end") + "Timestamp");
+        throw TimelineArgumentError(
+            "timeline", std::string("Timestamp timelines require ") + (start ? "start" : "end") + "Timestamp");
     return TimestampCoordinate{*v};
 }
 
@@ -70,8 +72,10 @@ TimelineCoordinate timelineEventStart(const TimelineEvent& event, bool numeric) 
 }
 
 std::optional<TimelineCoordinate> timelineEventStoredEnd(const TimelineEvent& event, bool numeric) {
-    if (numeric) return event.endValue ? std::optional<TimelineCoordinate>(NumericCoordinate{*event.endValue}) : std::nullopt;
-    return event.endTimestamp ? std::optional<TimelineCoordinate>(TimestampCoordinate{*event.endTimestamp}) : std::nullopt;
+    if (numeric)
+        return event.endValue ? std::optional<TimelineCoordinate>(NumericCoordinate{*event.endValue}) : std::nullopt;
+    return event.endTimestamp ? std::optional<TimelineCoordinate>(TimestampCoordinate{*event.endTimestamp})
+                              : std::nullopt;
 }
 
 TimelineScale timelineScaleFor(const Timeline& t) {
@@ -83,7 +87,8 @@ TimelineScale timelineScaleFor(const Timeline& t) {
     }
     if (!t.startTimestamp || !t.endTimestamp)
         throw TimelineArgumentError("timeline", "Timestamp timelines require startTimestamp and endTimestamp");
-    return TimelineScale::timestamp(*t.startTimestamp, *t.endTimestamp, QString::fromStdString(t.eraLabel.value_or("")));
+    return TimelineScale::timestamp(*t.startTimestamp, *t.endTimestamp,
+                                    QString::fromStdString(t.eraLabel.value_or("")));
 }
 
 std::optional<QString> timelineLayoutProblem(const Timeline& t) {
@@ -299,8 +304,8 @@ std::shared_ptr<const TimelineResolvedLayout> TimelineResolvedLayout::resolve(
         }
         for (std::size_t i = 0; i < lanes.size(); ++i) {
             const TimelineLane& l = *lanes[i];
-            out->lanes_.push_back(resolveLane(l.id, QString::fromStdString(l.name), QString::fromStdString(l.color),
-                                              perLane[i], top));
+            out->lanes_.push_back(
+                resolveLane(l.id, QString::fromStdString(l.name), QString::fromStdString(l.color), perLane[i], top));
             top += out->lanes_.back().height + g::kLaneGap;
         }
         out->contentHeight_ = out->lanes_.empty() ? 0 : out->lanes_.back().top + out->lanes_.back().height;
@@ -357,13 +362,15 @@ std::shared_ptr<const TimelineResolvedLayout> TimelineResolvedLayout::resolve(
     auto surely = [](const LabelBounds& b, double x) { return b.left < x && x < b.right; };
     for (const auto& c : coordinates) {
         if (c == timelineStart || c == timelineEnd) continue;
-        const TimelineAxisIndicator* before =
-            previousIndicators && out->indicators_.size() < previousIndicators->size() ? &(*previousIndicators)[out->indicators_.size()] : nullptr;
+        const TimelineAxisIndicator* before = previousIndicators && out->indicators_.size() < previousIndicators->size()
+                                                  ? &(*previousIndicators)[out->indicators_.size()]
+                                                  : nullptr;
         TimelineAxisIndicator ind;
         ind.coordinate = c;
         ind.fraction = scale.fractionFor(c);
         ind.x = axisWidth * ind.fraction + g::kAxisInset;
-        if (surely(startSpan, ind.x) || (endSpan && surely(*endSpan, ind.x)) || (lastShown && surely(*lastShown, ind.x))) {
+        if (surely(startSpan, ind.x) || (endSpan && surely(*endSpan, ind.x)) ||
+            (lastShown && surely(*lastShown, ind.x))) {
             ind.showLabel = false;
             out->indicators_.push_back(std::move(ind));
             continue;

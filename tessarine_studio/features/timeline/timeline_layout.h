@@ -38,11 +38,11 @@ inline constexpr double kAxisY = 34;
 
 struct TimelineResolvedEvent {
     const tessarine_client::TimelineEvent* event = nullptr;  // owned by the layout's timeline
-    QString title;  // the event's title, converted once for painting
+    QString title;                                           // the event's title, converted once for painting
     TimelineCoordinate start;
-    TimelineCoordinate end;  // the stored end, or the start
+    TimelineCoordinate end;     // the stored end, or the start
     bool hasStoredEnd = false;  // a range (a bar), else a point
-    double rowTop = 0;  // from the top of the lane area
+    double rowTop = 0;          // from the top of the lane area
     double rowHeight = timeline_geometry::kRowHeight;
     QRectF markerRect;
     std::optional<QRectF> labelRect;  // none when the title sits inside the bar
@@ -64,7 +64,7 @@ struct TimelineAxisIndicator {
     TimelineCoordinate coordinate;
     double fraction = 0;
     double x = 0;
-    QString label;  // empty for a tick whose label is hidden by a neighbour's in any case
+    QString label;           // empty for a tick whose label is hidden by a neighbour's in any case
     double labelWidth = -1;  // the label's estimated width, or -1 when not measured
     bool showLabel = true;
 };

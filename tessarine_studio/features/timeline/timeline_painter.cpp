@@ -174,7 +174,7 @@ const QImage& TimelineTextMetrics::pointMarker(const QColor& fill, double radius
     auto it = markers_.find(key);
     if (it != markers_.end()) return it->second;
     if (markers_.size() > 2048) markers_.clear();  // zooming through many scales
-    const double extent = 2 * (radius + 2);  // the ring reaches one past the radius, plus a margin
+    const double extent = 2 * (radius + 2);        // the ring reaches one past the radius, plus a margin
     const int pixels = std::max(1, int(std::ceil(extent * deviceScale)));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -193,7 +193,8 @@ const QImage& TimelineTextMetrics::pointMarker(const QColor& fill, double radius
     return markers_.emplace(key, std::move(image)).first->second;
 }
 
-const QImage* TimelineTextMetrics::barMarker(const QColor& fill, int devicePixelWidth, double height, double deviceScale) {
+const QImage* TimelineTextMetrics::barMarker(const QColor& fill, int devicePixelWidth, double height,
+                                             double deviceScale) {
     if (devicePixelWidth < 1 || devicePixelWidth > 512) return nullptr;  // long bars are few: drawn as shapes
     const MarkerKey key{fill.rgba(), height, deviceScale, devicePixelWidth};
     auto it = markers_.find(key);
@@ -227,8 +228,8 @@ const QImage& TimelineTextMetrics::largeText(const QFont& font, const QString& t
     if (it != largeTexts_.constEnd()) return *it;
     const PreparedText& prepared = this->prepared(font, text);
     const QSizeF box = prepared.size + QSizeF(2 * margin, 2 * margin);
-    QImage image(std::max(1, int(std::ceil(box.width() * deviceScale))), std::max(1, int(std::ceil(box.height() * deviceScale))),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage image(std::max(1, int(std::ceil(box.width() * deviceScale))),
+                 std::max(1, int(std::ceil(box.height() * deviceScale))), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
@@ -319,13 +320,15 @@ void drawTimelineLaneBand(QPainter& p, const QRectF& band, double radius, const 
     const QTransform back = device.inverted();
     const double middleLeft = back.map(QPointF(seamLeft, 0)).x(), middleRight = back.map(QPointF(seamRight, 0)).x();
     p.save();
-    p.setClipRect(QRectF(band.left() - radius, band.top() - radius, middleLeft - band.left() + radius, band.height() + 2 * radius),
+    p.setClipRect(QRectF(band.left() - radius, band.top() - radius, middleLeft - band.left() + radius,
+                         band.height() + 2 * radius),
                   Qt::IntersectClip);
     traced();
     p.restore();
     p.save();
-    p.setClipRect(QRectF(middleRight, band.top() - radius, band.right() - middleRight + radius, band.height() + 2 * radius),
-                  Qt::IntersectClip);
+    p.setClipRect(
+        QRectF(middleRight, band.top() - radius, band.right() - middleRight + radius, band.height() + 2 * radius),
+        Qt::IntersectClip);
     traced();
     p.restore();
     // The middle as the path draws it: the fill, and a line one device pixel wide along each edge.
@@ -448,10 +451,10 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
             const double half = major ? 10 : kMinorHalf;
             if (ind.x + penWidth >= exposed.left() && ind.x - penWidth <= exposed.right()) {
                 if (major)
-                    p.fillRect(QRectF(ind.x - penWidth / 2, g::kAxisY - half - penWidth / 2, penWidth, 2 * half + penWidth),
-                               s.color);
-                else
-                    minorTicks.push_back(ind.x);
+                    p.fillRect(
+                        QRectF(ind.x - penWidth / 2, g::kAxisY - half - penWidth / 2, penWidth, 2 * half + penWidth),
+                        s.color);
+                else minorTicks.push_back(ind.x);
             }
             if (!ind.showLabel) return;
             const QFont& font = major ? metrics.axisMajorFont : metrics.axisMinorFont;
@@ -482,7 +485,8 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
         const QColor laneColor = parseTimelineColor(lane.color, s.color);
         // Only the exposed stretch is filled: its ends lie beyond the exposed edges by more than
         // the corner radius, so cut-off corners never show, and a wide zoomed lane stays cheap.
-        const double left = std::max(8.0, exposed.left() - 20), right = std::min(canvasSize.width() - 8, exposed.right() + 20);
+        const double left = std::max(8.0, exposed.left() - 20),
+                     right = std::min(canvasSize.width() - 8, exposed.right() + 20);
         const QRectF background(left, laneTop, std::max(0.0, right - left), lane.height);
         if (left > 8 && right < canvasSize.width() - 8) {
             // Both rounded ends lie outside: a plain band, much cheaper to fill than the path.
@@ -499,7 +503,8 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
         const QColor guide = alpha(laneColor, 0.28);
         const double guideLeft = std::max(g::kAxisInset, exposed.left() - 2);
         const double guideRight = std::min(axisRight, exposed.right() + 2);
-        if (lane.rowCount == 0) drawTimelineHorizontalLine(p, guideLeft, guideRight, laneTop + lane.height - 8, 1, guide);
+        if (lane.rowCount == 0)
+            drawTimelineHorizontalLine(p, guideLeft, guideRight, laneTop + lane.height - 8, 1, guide);
         for (int row = 0; row < lane.rowCount; ++row) {
             const double y = laneTop + g::kLaneHeader + g::kRowHeight * row + g::kRowCentre;
             if (y < exposed.top() - 2 || y > exposed.bottom() + 2) continue;
@@ -528,7 +533,8 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
                 // As a kept picture of its width in whole device pixels when the painter only
                 // scales and moves; the bar's ends move by less than half a pixel.
                 const int barPixels = spriteScale > 0 ? int(std::lround(marker.width() * spriteScale)) : 0;
-                const QImage* sprite = barPixels > 0 ? metrics.barMarker(markerColor, barPixels, marker.height(), spriteScale) : nullptr;
+                const QImage* sprite =
+                    barPixels > 0 ? metrics.barMarker(markerColor, barPixels, marker.height(), spriteScale) : nullptr;
                 if (sprite) {
                     const double px = 1 / spriteScale;
                     const double pad = (sprite->width() - barPixels) / 2 * px;
@@ -554,7 +560,8 @@ void paintTimeline(QPainter& p, const TimelinePaintState& s, const QSizeF& canva
                 if (spriteScale > 0) {
                     const QImage& sprite = metrics.pointMarker(markerColor, r, spriteScale);
                     const double extent = sprite.width() / spriteScale;  // drawn pixel for pixel
-                    p.drawImage(QRectF(marker.center() - QPointF(extent / 2, extent / 2), QSizeF(extent, extent)), sprite);
+                    p.drawImage(QRectF(marker.center() - QPointF(extent / 2, extent / 2), QSizeF(extent, extent)),
+                                sprite);
                 } else {
                     p.setPen(Qt::NoPen);
                     p.setBrush(markerColor);

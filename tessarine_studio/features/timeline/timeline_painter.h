@@ -55,14 +55,15 @@ public:
     // The text in one of the three fonts and the colour, drawn once at the device scale into a
     // picture, with `margin` (in canvas units) around the text's box on every side; kept per
     // text, colour and scale. Glyphs this large are filled as outlines each time they are drawn.
-    const QImage& largeText(const QFont& font, const QString& text, const QColor& color, double deviceScale, double margin);
+    const QImage& largeText(const QFont& font, const QString& text, const QColor& color, double deviceScale,
+                            double margin);
     // Ascent and line height of one of the three fonts.
     double ascent(const QFont& font) const;
     double lineHeight(const QFont& font) const;
 
-    QFont axisMajorFont;   // 12 px, 700
-    QFont axisMinorFont;   // 10 px, 500
-    QFont eventFont;       // 11 px, 700
+    QFont axisMajorFont;  // 12 px, 700
+    QFont axisMinorFont;  // 10 px, 500
+    QFont eventFont;      // 11 px, 700
 
 private:
     QHash<QString, double> axisWidths_;
@@ -78,7 +79,8 @@ private:
     };
     struct MarkerKeyHash {
         std::size_t operator()(const MarkerKey& k) const noexcept {
-            return std::hash<double>()(k.radius * 1e3 + k.scale) ^ (std::size_t(k.fill) << 1) ^ (std::size_t(k.barWidth) << 40);
+            return std::hash<double>()(k.radius * 1e3 + k.scale) ^ (std::size_t(k.fill) << 1) ^
+                   (std::size_t(k.barWidth) << 40);
         }
     };
     std::unordered_map<MarkerKey, QImage, MarkerKeyHash> markers_;
@@ -92,8 +94,8 @@ private:
 
 struct TimelinePaintState {
     std::shared_ptr<const TimelineResolvedLayout> layout;
-    QColor color;                                     // the theme's primary colour
-    std::optional<QPointF> hover;                     // canvas point of the hover cue
+    QColor color;                  // the theme's primary colour
+    std::optional<QPointF> hover;  // canvas point of the hover cue
     std::optional<tessarine_client::UuidValue> draggedEventId;
     std::optional<TimelineRange> dragRange;
 };
@@ -118,7 +120,8 @@ void drawTimelineHorizontalLine(QPainter& painter, double x0, double x1, double 
 // Draws a lane's band: a rounded rectangle of the radius, filled, with a one device pixel border.
 // When the painter only scales and moves, only the rounded ends are traced as the path and the
 // straight middle is filled: a wide band's antialiased path cost more than all its events.
-void drawTimelineLaneBand(QPainter& painter, const QRectF& band, double radius, const QColor& fill, const QColor& border);
+void drawTimelineLaneBand(QPainter& painter, const QRectF& band, double radius, const QColor& fill,
+                          const QColor& border);
 
 // Where a marker is drawn: its resting rectangle, or the preview of the drag range.
 QRectF timelineDisplayRect(const TimelinePaintState& state, const TimelineResolvedEvent& event);

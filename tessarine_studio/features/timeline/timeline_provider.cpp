@@ -27,10 +27,12 @@ using tessarine_client::Timeline;
 using tessarine_client::UuidValue;
 
 bool holdsTimelineWrites(const WriteQueueState& queue) {
-    static const std::set<std::string> kTypes{OpType::createTimeline,      OpType::updateTimeline,      OpType::deleteTimeline,
-                                              OpType::createTimelineEvent, OpType::updateTimelineEvent, OpType::deleteTimelineEvent,
-                                              OpType::createTimelineLane,  OpType::updateTimelineLane,  OpType::deleteTimelineLane};
-    return std::any_of(queue.pending.begin(), queue.pending.end(), [](const SharedEntry& e) { return e && kTypes.contains(e->type); });
+    static const std::set<std::string> kTypes{
+        OpType::createTimeline,      OpType::updateTimeline,      OpType::deleteTimeline,
+        OpType::createTimelineEvent, OpType::updateTimelineEvent, OpType::deleteTimelineEvent,
+        OpType::createTimelineLane,  OpType::updateTimelineLane,  OpType::deleteTimelineLane};
+    return std::any_of(queue.pending.begin(), queue.pending.end(),
+                       [](const SharedEntry& e) { return e && kTypes.contains(e->type); });
 }
 
 namespace {

@@ -35,7 +35,9 @@ public:
     bool isValid() const override { return view_ && index_ < view_->accessibleEventCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return view_ ? QAccessible::queryAccessibleInterface(view_) : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return view_ ? QAccessible::queryAccessibleInterface(view_) : nullptr;
+    }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -103,7 +105,8 @@ QToolButton* zoomButton(QWidget* parent, const QString& glyph, const QString& ti
 
 }  // namespace
 
-TimelineView::TimelineView(ProviderContainer& container, QWidget* parent) : PanZoomCanvas(parent), container_(container) {
+TimelineView::TimelineView(ProviderContainer& container, QWidget* parent)
+    : PanZoomCanvas(parent), container_(container) {
     static const bool factory = [] {
         QAccessible::installFactory(timelineAccessibleFactory);
         return true;
@@ -128,7 +131,8 @@ TimelineView::TimelineView(ProviderContainer& container, QWidget* parent) : PanZ
     controls_ = new QWidget(this);
     controls_->setObjectName(QStringLiteral("timeline-zoom-controls"));
     controls_->setAttribute(Qt::WA_StyledBackground);
-    controls_->setStyleSheet(QStringLiteral("#timeline-zoom-controls { background: rgba(0,0,0,173); border-radius: 16px; }"));
+    controls_->setStyleSheet(
+        QStringLiteral("#timeline-zoom-controls { background: rgba(0,0,0,173); border-radius: 16px; }"));
     auto* row = new QHBoxLayout(controls_);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(0);
@@ -338,23 +342,24 @@ void TimelineView::handleLongPressEnd() {
 }
 
 void TimelineView::keyPressEvent(QKeyEvent* event) {
-    const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const auto mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     if (mods == Qt::ControlModifier) {
         switch (event->key()) {
-        case Qt::Key_Equal:
-            zoomIn();
-            event->accept();
-            return;
-        case Qt::Key_Minus:
-            zoomOut();
-            event->accept();
-            return;
-        case Qt::Key_0:
-            fitToView();
-            event->accept();
-            return;
-        default:
-            break;
+            case Qt::Key_Equal:
+                zoomIn();
+                event->accept();
+                return;
+            case Qt::Key_Minus:
+                zoomOut();
+                event->accept();
+                return;
+            case Qt::Key_0:
+                fitToView();
+                event->accept();
+                return;
+            default:
+                break;
         }
     }
     PanZoomCanvas::keyPressEvent(event);
@@ -375,23 +380,23 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
 void TimelineView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     switch (press_) {
-    case Press::pressed:
-        if ((pos - pressPoint_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
-            longPress_.stop();
-            press_ = Press::panning;
+        case Press::pressed:
+            if ((pos - pressPoint_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+                longPress_.stop();
+                press_ = Press::panning;
+                panBy(pos - lastPoint_);
+            }
+            break;
+        case Press::panning:
             panBy(pos - lastPoint_);
-        }
-        break;
-    case Press::panning:
-        panBy(pos - lastPoint_);
-        break;
-    case Press::dragging:
-        handleLongPressMove(pos);
-        break;
-    case Press::none:
-        handleHover(pos);
-        PanZoomCanvas::mouseMoveEvent(event);
-        break;
+            break;
+        case Press::dragging:
+            handleLongPressMove(pos);
+            break;
+        case Press::none:
+            handleHover(pos);
+            PanZoomCanvas::mouseMoveEvent(event);
+            break;
     }
     lastPoint_ = pos;
 }

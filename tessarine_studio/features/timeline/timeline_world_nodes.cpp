@@ -20,7 +20,8 @@ const FutureProviderFamily<std::vector<WorldNode>, UuidValue> timelineWorldNodes
     [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNode>> {
         const auto store = ref.read(cacheStoreProvider);
         const auto client = ref.read(clientProvider);
-        std::function<QCoro::Task<std::vector<WorldNode>>()> fetch = [client, projectId]() -> QCoro::Task<std::vector<WorldNode>> {
+        std::function<QCoro::Task<std::vector<WorldNode>>()> fetch =
+            [client, projectId]() -> QCoro::Task<std::vector<WorldNode>> {
             const auto list = co_await client->world.getAllNodes(projectId);
             co_return std::vector<WorldNode>(list.begin(), list.end());
         };

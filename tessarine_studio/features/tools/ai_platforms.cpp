@@ -15,11 +15,16 @@ using tessarine_client::UserApiKeyStatus;
 
 QString aiPlatformName(AiPlatform platform) {
     switch (platform) {
-    case AiPlatform::anthropic: return QStringLiteral("Anthropic");
-    case AiPlatform::openAi: return QStringLiteral("OpenAI");
-    case AiPlatform::googleGemini: return QStringLiteral("Google Gemini");
-    case AiPlatform::lmStudio: return QStringLiteral("LM Studio");
-    case AiPlatform::ollama: return QStringLiteral("Ollama");
+        case AiPlatform::anthropic:
+            return QStringLiteral("Anthropic");
+        case AiPlatform::openAi:
+            return QStringLiteral("OpenAI");
+        case AiPlatform::googleGemini:
+            return QStringLiteral("Google Gemini");
+        case AiPlatform::lmStudio:
+            return QStringLiteral("LM Studio");
+        case AiPlatform::ollama:
+            return QStringLiteral("Ollama");
     }
     return QString();
 }
@@ -84,16 +89,18 @@ QCoro::Task<bool> watchSignedIn(Ref& ref) {
 
 }  // namespace
 
-const FutureProvider<ApiKeyStatuses> apiKeysProvider{
-    "apiKeysProvider", [](Ref ref) -> QCoro::Task<ApiKeyStatuses> {
-        if (!co_await watchSignedIn(ref)) co_return ApiKeyStatuses{};
-        const auto client = ref.read(clientProvider);
-        const auto list = co_await client->userApiKeys.listKeys();
-        co_return ApiKeyStatuses(list.begin(), list.end());
-    }, {kUserDataTag}};
+const FutureProvider<ApiKeyStatuses> apiKeysProvider{"apiKeysProvider",
+                                                     [](Ref ref) -> QCoro::Task<ApiKeyStatuses> {
+                                                         if (!co_await watchSignedIn(ref)) co_return ApiKeyStatuses{};
+                                                         const auto client = ref.read(clientProvider);
+                                                         const auto list = co_await client->userApiKeys.listKeys();
+                                                         co_return ApiKeyStatuses(list.begin(), list.end());
+                                                     },
+                                                     {kUserDataTag}};
 
 const FutureProvider<ToolPlatformPrefs> toolPlatformPrefsProvider{
-    "toolPlatformPrefsProvider", [](Ref ref) -> QCoro::Task<ToolPlatformPrefs> {
+    "toolPlatformPrefsProvider",
+    [](Ref ref) -> QCoro::Task<ToolPlatformPrefs> {
         if (!co_await watchSignedIn(ref)) co_return ToolPlatformPrefs{};
         const auto client = ref.read(clientProvider);
         const auto list = co_await client->userApiKeys.getToolPreferences();
@@ -101,13 +108,12 @@ const FutureProvider<ToolPlatformPrefs> toolPlatformPrefsProvider{
         for (const auto& p : list) {
             const QString key = QString::fromStdString(p.toolKey);
             const auto it = std::find_if(out.begin(), out.end(), [&key](const auto& e) { return e.first == key; });
-            if (it != out.end())
-                it->second = p.platform;
-            else
-                out.emplace_back(key, p.platform);
+            if (it != out.end()) it->second = p.platform;
+            else out.emplace_back(key, p.platform);
         }
         co_return out;
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 QCoro::Task<void> setToolPlatformPreference(ProviderContainer& container, QString toolKey, AiPlatform platform) {
     const auto client = container.read(clientProvider);

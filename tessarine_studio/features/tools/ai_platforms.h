@@ -48,7 +48,7 @@ std::vector<AiPlatform> activePlatformsFor(const ApiKeyStatuses& statuses, bool 
 std::optional<AiPlatform> effectivePlatformForTool(const ApiKeyStatuses& statuses, const ToolPlatformPrefs& prefs,
                                                    const QString& toolKey, bool imagePlatformsOnly);
 const tessarine_client::UserApiKeyStatus* statusForPlatform(const ApiKeyStatuses& statuses,
-                                                             std::optional<AiPlatform> platform);
+                                                            std::optional<AiPlatform> platform);
 // A local model server that the server cannot reach is spoken to from this machine.
 bool isClientExecutedPlatform(const ApiKeyStatuses& statuses, std::optional<AiPlatform> platform);
 

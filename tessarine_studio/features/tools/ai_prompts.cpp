@@ -18,9 +18,7 @@ namespace {
 constexpr int kBibleLimit = 12;
 constexpr qsizetype kNoteLimit = 400;
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // "historicalEvent" gives "Historical Event".
 QString typeLabel(WorldNodeType type) {
@@ -51,9 +49,12 @@ QString shortened(const QString& text) {
 
 int rankOf(WorldNodeType type) {
     switch (type) {
-        case WorldNodeType::character: return 0;
-        case WorldNodeType::location: return 1;
-        default: return 2;
+        case WorldNodeType::character:
+            return 0;
+        case WorldNodeType::location:
+            return 1;
+        default:
+            return 2;
     }
 }
 
@@ -81,8 +82,9 @@ bool bracketed(const QString& trimmed, QChar open, QChar close, QString* out) {
     const qsizetype last = trimmed.lastIndexOf(close);
     if (first < 0 || last < 0) return false;
     if (last < first)
-        throw tessarine_client::RangeError(std::string("Unexpected response format: the last \"") + char(close.unicode()) +
-                                           "\" stands before the first \"" + char(open.unicode()) + "\"");
+        throw tessarine_client::RangeError(std::string("Unexpected response format: the last \"") +
+                                           char(close.unicode()) + "\" stands before the first \"" +
+                                           char(open.unicode()) + "\"");
     *out = trimmed.sliced(first, last - first + 1);
     return true;
 }
@@ -118,7 +120,8 @@ QString AiPrompts::buildGeneratePrompt(const QString& mode, const QString& reque
                                        const QString& bibleBlock, const QString& tone) {
     QString prompt = QStringLiteral("You are a skilled fiction-writing collaborator. Write in the author's voice.\n\n");
     if (!bibleBlock.isEmpty()) prompt += bibleBlock + QLatin1Char('\n');
-    if (!sceneText.trimmed().isEmpty()) prompt += QStringLiteral("Scene so far:\n") + sceneText + QStringLiteral("\n\n");
+    if (!sceneText.trimmed().isEmpty())
+        prompt += QStringLiteral("Scene so far:\n") + sceneText + QStringLiteral("\n\n");
     if (!tone.trimmed().isEmpty() && tone != QStringLiteral("Neutral"))
         prompt += QStringLiteral("Match this tone: ") + tone + QStringLiteral(".\n");
     const QString req = request.trimmed();
@@ -191,16 +194,13 @@ QString AiPrompts::buildNamePrompt(const QString& nameType, const QString& genre
     const QString settingPart =
         setting.isEmpty() ? QString() : QStringLiteral(" in a ") + setting + QStringLiteral(" setting");
     QString kind;
-    if (nameType == QStringLiteral("Character"))
-        kind = QStringLiteral("character names") + genderPart;
+    if (nameType == QStringLiteral("Character")) kind = QStringLiteral("character names") + genderPart;
     else if (nameType == QStringLiteral("Place"))
         kind = QStringLiteral("place/location names (cities, towns, regions, landmarks)");
     else if (nameType == QStringLiteral("Organization"))
         kind = QStringLiteral("organization or faction names (guilds, orders, companies, groups)");
-    else if (nameType == QStringLiteral("Title"))
-        kind = QStringLiteral("book titles or story titles");
-    else
-        kind = QStringLiteral("names");
+    else if (nameType == QStringLiteral("Title")) kind = QStringLiteral("book titles or story titles");
+    else kind = QStringLiteral("names");
     const QString number = QString::number(count);
     return QStringLiteral("Generate exactly ") + number + QStringLiteral(" unique and evocative ") + kind +
            QStringLiteral(" for a ") + genre + QStringLiteral(" story") + settingPart +
@@ -217,7 +217,8 @@ QStringList AiPrompts::parseNames(const QString& reply) {
     QString array;
     if (!bracketed(trimmed, QLatin1Char('['), QLatin1Char(']'), &array)) return {trimmed};
     const QByteArray utf8 = array.toUtf8();
-    const tessarine_client::Json value = tessarine_client::parseJson(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    const tessarine_client::Json value =
+        tessarine_client::parseJson(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     if (!value.is_array())
         throw tessarine_client::TypeError("Expected a list of names, got " +
                                           std::string(tessarine_client::jsonKindName(value)));

@@ -90,8 +90,8 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, HttpHeaders headers, std::optional<QB
     if (!finished) finished = co_await SignalOrTimeout(reply, &QNetworkReply::finished, deadline);
     if (!finished) {
         reply->abort();
-        throw LocalLlmError(QStringLiteral("The local model server did not answer within %1 seconds.")
-                                .arg(limit.count() / 1000.0));
+        throw LocalLlmError(
+            QStringLiteral("The local model server did not answer within %1 seconds.").arg(limit.count() / 1000.0));
     }
     if (*tooLarge) throw LocalLlmError(QStringLiteral("The local model's answer is larger than 16 MiB."));
     if (!*tooLarge) buffer->append(reply->readAll());
@@ -100,8 +100,8 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, HttpHeaders headers, std::optional<QB
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-            throw LocalLlmError(QStringLiteral("The local model server did not answer within %1 seconds.")
-                                    .arg(limit.count() / 1000.0));
+            throw LocalLlmError(
+                QStringLiteral("The local model server did not answer within %1 seconds.").arg(limit.count() / 1000.0));
         throw LocalLlmError(QStringLiteral("Could not reach the local model server: ") + reply->errorString());
     }
     co_return HttpAnswer{status.toInt(), *buffer, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
@@ -163,7 +163,8 @@ QString LocalLlmService::decodeBody(const QByteArray& body, const QByteArray& co
         const QByteArray p = parts[i].trimmed();
         if (p.toLower().startsWith("charset=")) {
             charset = p.mid(8).trimmed();
-            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1, charset.size() - 2);
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
         }
     }
     if (!charset.isEmpty()) {
@@ -190,7 +191,8 @@ QStringList LocalLlmService::parseModels(AiPlatform platform, const QString& bod
     if (!list.is_array()) throw LocalLlmError(QStringLiteral("The model list is not a list."));
     QStringList out;
     for (const auto& item : list) {
-        if (!item.is_object()) throw LocalLlmError(QStringLiteral("The model list holds an entry that is not an object."));
+        if (!item.is_object())
+            throw LocalLlmError(QStringLiteral("The model list holds an entry that is not an object."));
         const Json name = item.value(ollama ? "name" : "id", Json());
         if (name.is_null()) continue;
         if (!name.is_string()) throw LocalLlmError(QStringLiteral("The model list holds a name that is not text."));
@@ -226,7 +228,7 @@ bool LocalLlmService::isLocalNetworkAddress(const QHostAddress& address) {
     if (address.isLoopback()) return true;
     const Q_IPV6ADDR v6 = address.toIPv6Address();
     if (v6[0] == 0xfe && (v6[1] & 0xc0) == 0x80) return true;  // link-local fe80::/10
-    return (v6[0] & 0xfe) == 0xfc;                               // unique local fc00::/7
+    return (v6[0] & 0xfe) == 0xfc;                             // unique local fc00::/7
 }
 
 QCoro::Task<void> LocalLlmService::checkLocalModelAddress(QUrl url) {

@@ -26,13 +26,9 @@ bool isAsciiLetter(char16_t c) {
 }
 
 // A word is an ASCII letter followed by ASCII letters and apostrophes: an accented letter ends it.
-bool isWordChar(char16_t c) {
-    return isAsciiLetter(c) || c == u'\'' || c == kRightQuote;
-}
+bool isWordChar(char16_t c) { return isAsciiLetter(c) || c == u'\'' || c == kRightQuote; }
 
-bool isTerminator(char16_t c) {
-    return c == u'.' || c == u'!' || c == u'?';
-}
+bool isTerminator(char16_t c) { return c == u'.' || c == u'!' || c == u'?'; }
 
 // The same white space as QString::trimmed, with a quick path for ASCII.
 bool isSpace(char16_t c) {
@@ -45,37 +41,34 @@ using Key = std::u16string_view;
 // Only the entries of four letters or more can matter: shorter words are never counted.
 const std::unordered_set<Key>& stopWords() {
     static const std::unordered_set<Key> words{
-        u"the", u"a", u"an", u"and", u"or", u"but", u"if", u"then", u"so", u"because", u"as",
-        u"of", u"at", u"by", u"for", u"with", u"about", u"against", u"between", u"into",
-        u"through", u"during", u"before", u"after", u"above", u"below", u"to", u"from", u"up",
-        u"down", u"in", u"out", u"on", u"off", u"over", u"under", u"again", u"further", u"once",
-        u"here", u"there", u"when", u"where", u"why", u"how", u"all", u"any", u"both", u"each",
-        u"few", u"more", u"most", u"other", u"some", u"such", u"no", u"nor", u"not", u"only",
-        u"own", u"same", u"than", u"too", u"very", u"s", u"t", u"can", u"will", u"just", u"don",
-        u"should", u"now", u"i", u"you", u"he", u"she", u"it", u"we", u"they", u"me", u"him",
-        u"her", u"us", u"them", u"my", u"your", u"his", u"its", u"our", u"their", u"this",
-        u"that", u"these", u"those", u"am", u"is", u"are", u"was", u"were", u"be", u"been",
-        u"being", u"have", u"has", u"had", u"do", u"does", u"did", u"would", u"could", u"might",
-        u"must", u"shall", u"what", u"which", u"who", u"whom", u"while", u"said"};
+        u"the",     u"a",      u"an",     u"and",   u"or",    u"but",   u"if",    u"then",    u"so",      u"because",
+        u"as",      u"of",     u"at",     u"by",    u"for",   u"with",  u"about", u"against", u"between", u"into",
+        u"through", u"during", u"before", u"after", u"above", u"below", u"to",    u"from",    u"up",      u"down",
+        u"in",      u"out",    u"on",     u"off",   u"over",  u"under", u"again", u"further", u"once",    u"here",
+        u"there",   u"when",   u"where",  u"why",   u"how",   u"all",   u"any",   u"both",    u"each",    u"few",
+        u"more",    u"most",   u"other",  u"some",  u"such",  u"no",    u"nor",   u"not",     u"only",    u"own",
+        u"same",    u"than",   u"too",    u"very",  u"s",     u"t",     u"can",   u"will",    u"just",    u"don",
+        u"should",  u"now",    u"i",      u"you",   u"he",    u"she",   u"it",    u"we",      u"they",    u"me",
+        u"him",     u"her",    u"us",     u"them",  u"my",    u"your",  u"his",   u"its",     u"our",     u"their",
+        u"this",    u"that",   u"these",  u"those", u"am",    u"is",    u"are",   u"was",     u"were",    u"be",
+        u"been",    u"being",  u"have",   u"has",   u"had",   u"do",    u"does",  u"did",     u"would",   u"could",
+        u"might",   u"must",   u"shall",  u"what",  u"which", u"who",   u"whom",  u"while",   u"said"};
     return words;
 }
 
 // Straight apostrophes only: "isn’t" with a typographic one is not an auxiliary.
 const std::unordered_set<Key>& passiveAuxiliaries() {
-    static const std::unordered_set<Key> words{u"is",   u"are",   u"was",   u"were",
-                                               u"be",   u"been",  u"being", u"isn't",
-                                               u"aren't", u"wasn't", u"weren't"};
+    static const std::unordered_set<Key> words{u"is",    u"are",   u"was",    u"were",   u"be",     u"been",
+                                               u"being", u"isn't", u"aren't", u"wasn't", u"weren't"};
     return words;
 }
 
 const std::unordered_set<Key>& irregularParticiples() {
     static const std::unordered_set<Key> words{
-        u"seen",   u"done",   u"gone",   u"taken",  u"given",  u"written", u"broken",
-        u"chosen", u"driven", u"known",  u"shown",  u"thrown", u"grown",   u"drawn",
-        u"worn",   u"torn",   u"born",   u"held",   u"made",   u"told",    u"sold",
-        u"built",  u"caught", u"brought", u"bought", u"taught", u"found",  u"kept",
-        u"left",   u"lost",   u"meant",  u"sent",   u"spent",  u"hidden",  u"beaten",
-        u"bitten", u"forgotten", u"frozen", u"stolen"};
+        u"seen",  u"done",   u"gone",   u"taken",   u"given",  u"written", u"broken",    u"chosen", u"driven", u"known",
+        u"shown", u"thrown", u"grown",  u"drawn",   u"worn",   u"torn",    u"born",      u"held",   u"made",   u"told",
+        u"sold",  u"built",  u"caught", u"brought", u"bought", u"taught",  u"found",     u"kept",   u"left",   u"lost",
+        u"meant", u"sent",   u"spent",  u"hidden",  u"beaten", u"bitten",  u"forgotten", u"frozen", u"stolen"};
     return words;
 }
 
@@ -190,15 +183,14 @@ QString cutWithEllipsis(QStringView text, qsizetype limit) {
 QList<WordFrequency> mostFrequent(WordTable& table, const std::vector<int>& entries) {
     std::vector<int> sorted(entries);
     // Stable: equal counts keep the order of first occurrence.
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](int a, int b) { return table[a].count > table[b].count; });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) { return table[a].count > table[b].count; });
     if (sorted.size() > std::size_t(kListLimit)) sorted.resize(kListLimit);
     QList<WordFrequency> result;
     result.reserve(qsizetype(sorted.size()));
     for (const int index : sorted) {
         const Key key = table.keyOf(table[index]);
-        result.push_back({QString(reinterpret_cast<const QChar*>(key.data()), qsizetype(key.size())),
-                          table[index].count});
+        result.push_back(
+            {QString(reinterpret_cast<const QChar*>(key.data()), qsizetype(key.size())), table[index].count});
     }
     return result;
 }
@@ -332,8 +324,7 @@ TextStats TextStats::analyze(QStringView text) {
     stats.repeatedWords = mostFrequent(table, repeated);
     stats.passiveCount = passive;
     if (words > 0) {
-        const double ease =
-            206.835 - 1.015 * stats.avgWordsPerSentence - 84.6 * (double(syllables) / words);
+        const double ease = 206.835 - 1.015 * stats.avgWordsPerSentence - 84.6 * (double(syllables) / words);
         stats.readingEase = std::clamp(ease, 0.0, 100.0);
     }
     return stats;

@@ -22,9 +22,9 @@ TtsService*& testInstance() {
 TtsService& TtsService::instance() {
     if (testInstance()) return *testInstance();
     // Lives for the rest of the run, like the engine it speaks through.
-    static TtsService* service = new TtsService(
-        PlatformServiceRegistry::instance().service<SpeechEngine>(PlatformService::TextToSpeech),
-        QCoreApplication::instance());
+    static TtsService* service =
+        new TtsService(PlatformServiceRegistry::instance().service<SpeechEngine>(PlatformService::TextToSpeech),
+                       QCoreApplication::instance());
     return *service;
 }
 
@@ -34,9 +34,7 @@ TtsService::TtsService(SpeechEngine* engine, QObject* parent) : QObject(parent),
 
 bool TtsService::isAvailable() const { return engine_ && engine_->isAvailable(); }
 
-double TtsService::engineRate(double rate) {
-    return (std::clamp(rate, kMinRate, kMaxRate) - 0.5) * 2.0;
-}
+double TtsService::engineRate(double rate) { return (std::clamp(rate, kMinRate, kMaxRate) - 0.5) * 2.0; }
 
 void TtsService::setRate(double rate) {
     rate_ = std::clamp(rate, kMinRate, kMaxRate);

@@ -25,20 +25,23 @@ void registerWorkspace(Registries& registries) {
             [](ProviderContainer& container, const QString& kind, const QString& targetId, const QString& title) {
                 const auto parsedKind = workspaceTabKindFromName(kind);
                 if (!parsedKind) return;
-                container.read(workspaceControllerProvider)->openTab(WorkspaceTab(*parsedKind, targetId.toLower(), title));
+                container.read(workspaceControllerProvider)
+                    ->openTab(WorkspaceTab(*parsedKind, targetId.toLower(), title));
             }));
-    registries.addCommand(commands::openWorldNodeTab, QStringLiteral("workspace"),
-                          std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
-                              [](ProviderContainer& container, const QString& targetId, const QString& title, const QString& type) {
-                                  const auto known = isWorldNodeTypeName(type) ? std::optional<QString>(type) : std::nullopt;
-                                  container.read(workspaceControllerProvider)
-                                      ->openTab(WorkspaceTab(WorkspaceTabKind::worldNode, targetId.toLower(), title, known));
-                              }));
-    registries.addCommand(commands::closeWorkspaceTab, QStringLiteral("workspace"),
-                          std::function<void(ProviderContainer&, const QString&)>([](ProviderContainer& container, const QString& tabId) {
-                              const auto controller = container.read(workspaceControllerProvider);
-                              if (controller->isTabOpen(tabId)) controller->closeTab(tabId);
-                          }));
+    registries.addCommand(
+        commands::openWorldNodeTab, QStringLiteral("workspace"),
+        std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+            [](ProviderContainer& container, const QString& targetId, const QString& title, const QString& type) {
+                const auto known = isWorldNodeTypeName(type) ? std::optional<QString>(type) : std::nullopt;
+                container.read(workspaceControllerProvider)
+                    ->openTab(WorkspaceTab(WorkspaceTabKind::worldNode, targetId.toLower(), title, known));
+            }));
+    registries.addCommand(
+        commands::closeWorkspaceTab, QStringLiteral("workspace"),
+        std::function<void(ProviderContainer&, const QString&)>([](ProviderContainer& container, const QString& tabId) {
+            const auto controller = container.read(workspaceControllerProvider);
+            if (controller->isTabOpen(tabId)) controller->closeTab(tabId);
+        }));
 }
 
 }  // namespace tessarine_studio

@@ -16,22 +16,38 @@ namespace tessarine_studio {
 
 QString workspaceTabKindLabel(WorkspaceTabKind kind) {
     switch (kind) {
-    case WorkspaceTabKind::book: return QStringLiteral("Book");
-    case WorkspaceTabKind::pictureBook: return QStringLiteral("Picture book");
-    case WorkspaceTabKind::comicBook: return QStringLiteral("Comic book");
-    case WorkspaceTabKind::screenplayProject: return QStringLiteral("Screenplay project");
-    case WorkspaceTabKind::screenplayDocument: return QStringLiteral("Screenplay");
-    case WorkspaceTabKind::scene: return QStringLiteral("Scene");
-    case WorkspaceTabKind::chapter: return QStringLiteral("Chapter");
-    case WorkspaceTabKind::worldNode: return QStringLiteral("World node");
-    case WorkspaceTabKind::mindMap: return QStringLiteral("Mind map");
-    case WorkspaceTabKind::timeline: return QStringLiteral("Timeline");
-    case WorkspaceTabKind::researchBoard: return QStringLiteral("Research board");
-    case WorkspaceTabKind::plot: return QStringLiteral("Plot");
-    case WorkspaceTabKind::note: return QStringLiteral("Note");
-    case WorkspaceTabKind::corkboard: return QStringLiteral("Corkboard");
-    case WorkspaceTabKind::plotGrid: return QStringLiteral("Plot grid");
-    case WorkspaceTabKind::blogPost: return QStringLiteral("Blog post");
+        case WorkspaceTabKind::book:
+            return QStringLiteral("Book");
+        case WorkspaceTabKind::pictureBook:
+            return QStringLiteral("Picture book");
+        case WorkspaceTabKind::comicBook:
+            return QStringLiteral("Comic book");
+        case WorkspaceTabKind::screenplayProject:
+            return QStringLiteral("Screenplay project");
+        case WorkspaceTabKind::screenplayDocument:
+            return QStringLiteral("Screenplay");
+        case WorkspaceTabKind::scene:
+            return QStringLiteral("Scene");
+        case WorkspaceTabKind::chapter:
+            return QStringLiteral("Chapter");
+        case WorkspaceTabKind::worldNode:
+            return QStringLiteral("World node");
+        case WorkspaceTabKind::mindMap:
+            return QStringLiteral("Mind map");
+        case WorkspaceTabKind::timeline:
+            return QStringLiteral("Timeline");
+        case WorkspaceTabKind::researchBoard:
+            return QStringLiteral("Research board");
+        case WorkspaceTabKind::plot:
+            return QStringLiteral("Plot");
+        case WorkspaceTabKind::note:
+            return QStringLiteral("Note");
+        case WorkspaceTabKind::corkboard:
+            return QStringLiteral("Corkboard");
+        case WorkspaceTabKind::plotGrid:
+            return QStringLiteral("Plot grid");
+        case WorkspaceTabKind::blogPost:
+            return QStringLiteral("Blog post");
     }
     return {};
 }
@@ -60,8 +76,8 @@ QWidget* makeTabMessage(const QString& text, QWidget* parent) {
     label->setAutoFillBackground(true);
     QColor ink = TessarineColors::softInk;
     ink.setAlphaF(0.6f);
-    label->setStyleSheet(QStringLiteral("QLabel { background: #F7F7FC; color: %1; font-size: 14pt; }")
-                             .arg(ink.name(QColor::HexArgb)));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: #F7F7FC; color: %1; font-size: 14pt; }").arg(ink.name(QColor::HexArgb)));
     return label;
 }
 
@@ -69,16 +85,16 @@ TabContent buildWorkspaceTabContent(ProviderContainer& container, const Registri
                                     const WorkspaceTab& tab) {
     TabContent content;
     if (const TabContentBuilder* build = registries.tabKind(workspaceTabKindName(tab.kind()))) {
-        content = (*build)(container, TabContentRequest{tab.id(), workspaceTabKindName(tab.kind()), tab.targetId(),
-                                                        tab.title()});
+        content = (*build)(container,
+                           TabContentRequest{tab.id(), workspaceTabKindName(tab.kind()), tab.targetId(), tab.title()});
     }
     // A scene or chapter editor gets the writing rail beside it, once that feature is there.
     if (content.widget && content.editor &&
         (tab.kind() == WorkspaceTabKind::scene || tab.kind() == WorkspaceTabKind::chapter))
         if (const auto* rail = registries.command(commands::besideManuscriptEditor))
-            content.widget = (*rail)(container, TabContentRequest{tab.id(), workspaceTabKindName(tab.kind()), tab.targetId(),
-                                                                  tab.title()},
-                                     content.widget);
+            content.widget = (*rail)(
+                container, TabContentRequest{tab.id(), workspaceTabKindName(tab.kind()), tab.targetId(), tab.title()},
+                content.widget);
     if (!content.widget) content.widget = makeTabMessage(workspaceTabKindLabel(tab.kind()));
     content.widget = new TabContentBoundary(content.widget);
     return content;

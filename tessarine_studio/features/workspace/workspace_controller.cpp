@@ -67,10 +67,8 @@ void WorkspaceController::openTab(const WorkspaceTab& tab) {
     } else {
         DockNode* anchor = activeTabId_.isEmpty() ? nullptr : layout_.findItem(activeTabId_);
         if (!anchor) anchor = layout_.items().front();
-        if (DockNode* group = DockLayout::groupOf(anchor))
-            item = layout_.addToGroup(group, id);
-        else
-            item = layout_.addOntoLone(anchor, id);
+        if (DockNode* group = DockLayout::groupOf(anchor)) item = layout_.addToGroup(group, id);
+        else item = layout_.addOntoLone(anchor, id);
     }
     setActive(id);
     focusItem(item);

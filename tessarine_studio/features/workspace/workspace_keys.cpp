@@ -4,23 +4,40 @@ namespace tessarine_studio {
 
 QString workspaceToolForKey(int key) {
     switch (key) {
-    case Qt::Key_G: return QStringLiteral("goals");
-    case Qt::Key_Q: return QStringLiteral("questTracker");
-    case Qt::Key_A: return QStringLiteral("tags");
-    case Qt::Key_W: return QStringLiteral("world");
-    case Qt::Key_L: return QStringLiteral("timeline");
-    case Qt::Key_C: return QStringLiteral("comments");
-    case Qt::Key_T: return QStringLiteral("trackChanges");
-    case Qt::Key_S: return QStringLiteral("search");
-    case Qt::Key_K: return QStringLiteral("spellcheck");
-    case Qt::Key_R: return QStringLiteral("revisions");
-    case Qt::Key_Comma: return QStringLiteral("settings");
-    case Qt::Key_I: return QStringLiteral("aiAssist");
-    case Qt::Key_H: return QStringLiteral("aiChat");
-    case Qt::Key_D: return QStringLiteral("readAloud");
-    case Qt::Key_B: return QStringLiteral("blogExport");
-    case Qt::Key_Y: return QStringLiteral("style");
-    default: return {};
+        case Qt::Key_G:
+            return QStringLiteral("goals");
+        case Qt::Key_Q:
+            return QStringLiteral("questTracker");
+        case Qt::Key_A:
+            return QStringLiteral("tags");
+        case Qt::Key_W:
+            return QStringLiteral("world");
+        case Qt::Key_L:
+            return QStringLiteral("timeline");
+        case Qt::Key_C:
+            return QStringLiteral("comments");
+        case Qt::Key_T:
+            return QStringLiteral("trackChanges");
+        case Qt::Key_S:
+            return QStringLiteral("search");
+        case Qt::Key_K:
+            return QStringLiteral("spellcheck");
+        case Qt::Key_R:
+            return QStringLiteral("revisions");
+        case Qt::Key_Comma:
+            return QStringLiteral("settings");
+        case Qt::Key_I:
+            return QStringLiteral("aiAssist");
+        case Qt::Key_H:
+            return QStringLiteral("aiChat");
+        case Qt::Key_D:
+            return QStringLiteral("readAloud");
+        case Qt::Key_B:
+            return QStringLiteral("blogExport");
+        case Qt::Key_Y:
+            return QStringLiteral("style");
+        default:
+            return {};
     }
 }
 
@@ -30,16 +47,26 @@ namespace {
 int digitOf(int key) {
     if (key >= Qt::Key_1 && key <= Qt::Key_9) return key - Qt::Key_0;
     switch (key) {
-    case Qt::Key_Exclam: return 1;
-    case Qt::Key_At: return 2;
-    case Qt::Key_NumberSign: return 3;
-    case Qt::Key_Dollar: return 4;
-    case Qt::Key_Percent: return 5;
-    case Qt::Key_AsciiCircum: return 6;
-    case Qt::Key_Ampersand: return 7;
-    case Qt::Key_Asterisk: return 8;
-    case Qt::Key_ParenLeft: return 9;
-    default: return 0;
+        case Qt::Key_Exclam:
+            return 1;
+        case Qt::Key_At:
+            return 2;
+        case Qt::Key_NumberSign:
+            return 3;
+        case Qt::Key_Dollar:
+            return 4;
+        case Qt::Key_Percent:
+            return 5;
+        case Qt::Key_AsciiCircum:
+            return 6;
+        case Qt::Key_Ampersand:
+            return 7;
+        case Qt::Key_Asterisk:
+            return 8;
+        case Qt::Key_ParenLeft:
+            return 9;
+        default:
+            return 0;
     }
 }
 

@@ -9,7 +9,7 @@
 namespace tessarine_studio {
 
 enum class WorkspaceKeyAction {
-    none,                   // not handled: the key goes on to the focused control
+    none,  // not handled: the key goes on to the focused control
     leaveDistractionFree,
     nextTab,
     previousTab,
@@ -19,9 +19,9 @@ enum class WorkspaceKeyAction {
     searchRequest,
     trackChangesRequest,
     commentsRequest,
-    jumpTo,                 // index 0..8
+    jumpTo,  // index 0..8
     railToggleRequest,
-    toolRequest,            // tool: the writing tool's name
+    toolRequest,  // tool: the writing tool's name
 };
 
 struct WorkspaceKey {

@@ -72,9 +72,8 @@ void WorkspaceLayoutStore::markDamaged(const QString& projectId) {
     if (!store_) return;
     const auto text = store_->getString(keyFor(projectId));
     store_->setString(damagedKeyFor(projectId), text.value_or(QString()));
-    qWarning().noquote() << "Workspace: the stored layout of project" << projectId
-                         << "cannot be read; it is kept as" << damagedKeyFor(projectId)
-                         << "and the workspace opens empty";
+    qWarning().noquote() << "Workspace: the stored layout of project" << projectId << "cannot be read; it is kept as"
+                         << damagedKeyFor(projectId) << "and the workspace opens empty";
 }
 
 }  // namespace tessarine_studio

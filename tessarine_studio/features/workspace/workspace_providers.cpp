@@ -23,7 +23,8 @@ std::optional<tessarine_client::Project> loadedProject(ProviderContainer& contai
 const Provider<std::shared_ptr<WorkspaceController>> workspaceControllerProvider{
     "workspaceControllerProvider", [](Ref ref) {
         ProviderContainer* container = &ref.container();
-        auto controller = std::make_shared<WorkspaceController>(WorkspaceLayoutStore(ref.read(preferenceStoreProvider)));
+        auto controller =
+            std::make_shared<WorkspaceController>(WorkspaceLayoutStore(ref.read(preferenceStoreProvider)));
         controller->setContentFactory([container](const WorkspaceTab& tab) {
             return buildWorkspaceTabContent(*container, registries(*container), tab);
         });
@@ -31,33 +32,36 @@ const Provider<std::shared_ptr<WorkspaceController>> workspaceControllerProvider
             std::vector<QString> scenes;
             if (const auto project = loadedProject(*container)) {
                 bool found = false;
-                forEachScene(*project, [&](const tessarine_client::Chapter& chapter, const tessarine_client::Scene& scene) {
-                    if (idText(chapter.id) != chapterId) return found;  // past the chapter: done
-                    found = true;
-                    scenes.push_back(idText(scene.id));
-                    return false;
-                });
+                forEachScene(*project,
+                             [&](const tessarine_client::Chapter& chapter, const tessarine_client::Scene& scene) {
+                                 if (idText(chapter.id) != chapterId) return found;  // past the chapter: done
+                                 found = true;
+                                 scenes.push_back(idText(scene.id));
+                                 return false;
+                             });
             }
             return scenes;
         });
         controller->setInvalidateScene([container](const QString& sceneId) {
             try {
-                container->invalidate(sceneContentProvider(OptionalId(tessarine_client::UuidValue::parse(sceneId.toStdString()))));
+                container->invalidate(
+                    sceneContentProvider(OptionalId(tessarine_client::UuidValue::parse(sceneId.toStdString()))));
             } catch (const std::exception&) {
                 // Not a scene id this studio made: nothing is cached under it.
             }
         });
         std::weak_ptr<WorkspaceController> weak = controller;
-        ref.listen(initialLoadProvider,
-                   [weak](const AsyncValue<std::optional<tessarine_client::Project>>*,
-                          const AsyncValue<std::optional<tessarine_client::Project>>& next) {
-                       const auto controller = weak.lock();
-                       const auto* project = next.valueOrNull();
-                       // Loading, failures and "no project" leave the open tabs as they are.
-                       if (!controller || !project || !*project) return;
-                       controller->followProject(idText((*project)->id));
-                   },
-                   true);
+        ref.listen(
+            initialLoadProvider,
+            [weak](const AsyncValue<std::optional<tessarine_client::Project>>*,
+                   const AsyncValue<std::optional<tessarine_client::Project>>& next) {
+                const auto controller = weak.lock();
+                const auto* project = next.valueOrNull();
+                // Loading, failures and "no project" leave the open tabs as they are.
+                if (!controller || !project || !*project) return;
+                controller->followProject(idText((*project)->id));
+            },
+            true);
         return controller;
     }};
 

@@ -77,7 +77,8 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     split_->setObjectName(QStringLiteral("workspaceSplit"));
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(3);
-    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
+    split_->setStyleSheet(
+        QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
     tree_ = buildProjectTree(split_);
     dock_ = new DockArea(*controller_, split_);
     split_->addWidget(tree_);
@@ -95,7 +96,8 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
         // While the sheet holds the tree, it shows it; a dismissed sheet has handed it back.
         if (!treeSheet_ || !treeSheet_->isVisible()) tree_->setVisible(!distractionFree && !collapsed && !narrow);
         collapsedBar_->setVisible(!distractionFree && (collapsed || narrow));
-        expand->setIcon(materialIcon(narrow ? QStringLiteral("menu") : QStringLiteral("chevron_right"), 18, barIconInk()));
+        expand->setIcon(
+            materialIcon(narrow ? QStringLiteral("menu") : QStringLiteral("chevron_right"), 18, barIconInk()));
         expand->setToolTip(narrow ? QStringLiteral("Open file tree") : QStringLiteral("Expand sidebar"));
     });
 
@@ -119,20 +121,21 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
                              ShellMessageOptions{3s});
         }
     });
-    binding_->listen(requestedWorldNodeProvider,
-                     [this](const std::optional<tessarine_client::UuidValue>*, const std::optional<tessarine_client::UuidValue>& next) {
-                         if (!next) return;
-                         const QString id = QString::fromStdString(next->toString()).toLower();
-                         container_.read(requestedWorldNodeProvider.notifier()).clear();
-                         openWorldNodeTab(container_, *controller_, id);
-                     });
+    binding_->listen(requestedWorldNodeProvider, [this](const std::optional<tessarine_client::UuidValue>*,
+                                                        const std::optional<tessarine_client::UuidValue>& next) {
+        if (!next) return;
+        const QString id = QString::fromStdString(next->toString()).toLower();
+        container_.read(requestedWorldNodeProvider.notifier()).clear();
+        openWorldNodeTab(container_, *controller_, id);
+    });
 
     // A shared book opened from the collaboration screens replaces the workspace until its view
     // asks for the author's own books again.
-    binding_->listen(activeSharedCollaborationProvider,
-                     [this](const std::optional<tessarine_client::BookCollaborator>*,
-                            const std::optional<tessarine_client::BookCollaborator>& next) { showSharedBook(next); },
-                     true);
+    binding_->listen(
+        activeSharedCollaborationProvider,
+        [this](const std::optional<tessarine_client::BookCollaborator>*,
+               const std::optional<tessarine_client::BookCollaborator>& next) { showSharedBook(next); },
+        true);
 
     qApp->installEventFilter(this);
 }
@@ -212,24 +215,49 @@ bool WorkspaceSection::handleKey(const QKeyEvent& event) {
 void WorkspaceSection::apply(const WorkspaceKey& key) {
     using A = WorkspaceKeyAction;
     switch (key.action) {
-    case A::none: break;
-    case A::leaveDistractionFree: container_.read(distractionFreeModeProvider.notifier()).disable(); break;
-    case A::nextTab: controller_->cycle(1); break;
-    case A::previousTab: controller_->cycle(-1); break;
-    case A::closeTab:
-        if (!controller_->activeTabId().isEmpty()) controller_->closeTab(controller_->activeTabId());
-        break;
-    case A::toggleTree: container_.read(treeCollapsedProvider.notifier()).toggle(); break;
-    case A::toggleDistractionFree: container_.read(distractionFreeModeProvider.notifier()).toggle(); break;
-    case A::searchRequest: ++searchRequests_; Q_EMIT requestsChanged(); break;
-    case A::trackChangesRequest: ++trackChangesRequests_; Q_EMIT requestsChanged(); break;
-    case A::commentsRequest: ++commentsRequests_; Q_EMIT requestsChanged(); break;
-    case A::jumpTo: controller_->jumpTo(key.index); break;
-    case A::railToggleRequest: ++railToggleRequests_; Q_EMIT requestsChanged(); break;
-    case A::toolRequest:
-        toolRequest_ = ToolRequest{++toolSequence_, key.tool};
-        Q_EMIT requestsChanged();
-        break;
+        case A::none:
+            break;
+        case A::leaveDistractionFree:
+            container_.read(distractionFreeModeProvider.notifier()).disable();
+            break;
+        case A::nextTab:
+            controller_->cycle(1);
+            break;
+        case A::previousTab:
+            controller_->cycle(-1);
+            break;
+        case A::closeTab:
+            if (!controller_->activeTabId().isEmpty()) controller_->closeTab(controller_->activeTabId());
+            break;
+        case A::toggleTree:
+            container_.read(treeCollapsedProvider.notifier()).toggle();
+            break;
+        case A::toggleDistractionFree:
+            container_.read(distractionFreeModeProvider.notifier()).toggle();
+            break;
+        case A::searchRequest:
+            ++searchRequests_;
+            Q_EMIT requestsChanged();
+            break;
+        case A::trackChangesRequest:
+            ++trackChangesRequests_;
+            Q_EMIT requestsChanged();
+            break;
+        case A::commentsRequest:
+            ++commentsRequests_;
+            Q_EMIT requestsChanged();
+            break;
+        case A::jumpTo:
+            controller_->jumpTo(key.index);
+            break;
+        case A::railToggleRequest:
+            ++railToggleRequests_;
+            Q_EMIT requestsChanged();
+            break;
+        case A::toolRequest:
+            toolRequest_ = ToolRequest{++toolSequence_, key.tool};
+            Q_EMIT requestsChanged();
+            break;
     }
 }
 

@@ -31,10 +31,10 @@ constexpr std::array<KindInfo, kWorkspaceTabKindCount> kKinds{{
 }};
 
 constexpr std::array<const char*, 22> kWorldNodeIcons{
-    "folder", "person", "location_on", "language", "church", "school", "restaurant", "category",
-    "access_time", "history", "auto_stories", "gavel", "shield", "business", "directions_car",
-    "shopping_cart", "military_tech", "account_balance", "grass", "pets", "theater_comedy",
-    "sports_basketball"};
+    "folder",     "person",   "location_on",    "language",         "church",        "school",
+    "restaurant", "category", "access_time",    "history",          "auto_stories",  "gavel",
+    "shield",     "business", "directions_car", "shopping_cart",    "military_tech", "account_balance",
+    "grass",      "pets",     "theater_comedy", "sports_basketball"};
 
 int worldNodeTypeIndex(QStringView name) {
     for (std::size_t i = 0; i < kWorldNodeTypeNames.size(); ++i)
@@ -68,10 +68,8 @@ QString worldNodeTypeIcon(QStringView type) {
     return i < 0 ? QString() : QString::fromLatin1(kWorldNodeIcons[std::size_t(i)]);
 }
 
-WorkspaceTab::WorkspaceTab(WorkspaceTabKind kind, QString targetId, QString title,
-                           std::optional<QString> worldNodeType)
-    : kind_(kind), targetId_(std::move(targetId)), title_(std::move(title)),
-      worldNodeType_(std::move(worldNodeType)) {}
+WorkspaceTab::WorkspaceTab(WorkspaceTabKind kind, QString targetId, QString title, std::optional<QString> worldNodeType)
+    : kind_(kind), targetId_(std::move(targetId)), title_(std::move(title)), worldNodeType_(std::move(worldNodeType)) {}
 
 QString WorkspaceTab::id() const { return workspaceTabKindName(kind_) + u':' + targetId_; }
 
@@ -111,8 +109,7 @@ std::optional<WorkspaceTab> WorkspaceTab::fromJson(const QJsonObject& json) {
         if (!typeValue.isString() || !isWorldNodeTypeName(typeValue.toString())) return std::nullopt;
         worldNodeType = typeValue.toString();
     }
-    return WorkspaceTab(*kind, targetValue.toString().toLower(), titleValue.toString(),
-                        std::move(worldNodeType));
+    return WorkspaceTab(*kind, targetValue.toString().toLower(), titleValue.toString(), std::move(worldNodeType));
 }
 
 std::optional<ParsedTabId> WorkspaceTab::parseId(const QString& id) {

@@ -14,8 +14,22 @@
 namespace tessarine_studio {
 
 enum class WorkspaceTabKind {
-    book, pictureBook, comicBook, screenplayProject, screenplayDocument, scene, chapter,
-    worldNode, mindMap, timeline, researchBoard, plot, note, corkboard, plotGrid, blogPost,
+    book,
+    pictureBook,
+    comicBook,
+    screenplayProject,
+    screenplayDocument,
+    scene,
+    chapter,
+    worldNode,
+    mindMap,
+    timeline,
+    researchBoard,
+    plot,
+    note,
+    corkboard,
+    plotGrid,
+    blogPost,
 };
 inline constexpr int kWorkspaceTabKindCount = 16;
 
@@ -26,9 +40,9 @@ std::optional<WorkspaceTabKind> workspaceTabKindFromName(QStringView name);
 
 // The 22 world-node types by their stored names, in their stored order.
 inline constexpr std::array<std::string_view, 22> kWorldNodeTypeNames{
-    "folder", "character", "location", "language", "religion", "education", "food", "species",
-    "time", "historicalEvent", "magic", "weapon", "armor", "business", "transportation",
-    "commerce", "war", "government", "flora", "fauna", "culture", "sport"};
+    "folder", "character",       "location", "language", "religion", "education", "food",           "species",
+    "time",   "historicalEvent", "magic",    "weapon",   "armor",    "business",  "transportation", "commerce",
+    "war",    "government",      "flora",    "fauna",    "culture",  "sport"};
 bool isWorldNodeTypeName(QStringView name);
 
 struct ParsedTabId {

@@ -90,23 +90,26 @@ bool TreeBottomSheet::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != handle_) return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton) return false;
-        dragStartY_ = int(e->globalPosition().y());
-        dragStartFraction_ = fraction_;
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (dragStartY_ < 0 || !parentWidget() || parentWidget()->height() <= 0) return false;
-        // Dragging up makes the sheet taller.
-        const double moved = double(dragStartY_ - int(e->globalPosition().y())) / parentWidget()->height();
-        setFraction(dragStartFraction_ + moved);
-        return true;
-    }
-    case QEvent::MouseButtonRelease: dragStartY_ = -1; return true;
-    default: return false;
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton) return false;
+            dragStartY_ = int(e->globalPosition().y());
+            dragStartFraction_ = fraction_;
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (dragStartY_ < 0 || !parentWidget() || parentWidget()->height() <= 0) return false;
+            // Dragging up makes the sheet taller.
+            const double moved = double(dragStartY_ - int(e->globalPosition().y())) / parentWidget()->height();
+            setFraction(dragStartFraction_ + moved);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            dragStartY_ = -1;
+            return true;
+        default:
+            return false;
     }
 }
 

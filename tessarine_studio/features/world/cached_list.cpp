@@ -42,25 +42,25 @@ std::string idText(const Json& element) {
 void applyChange(Json& list, const ListChange& change) {
     if (!list.is_array()) list = Json::array();
     switch (change.kind) {
-    case ListChange::Kind::add:
-        list.push_back(change.record);
-        return;
-    case ListChange::Kind::update: {
-        const std::string id = idText(change.record);
-        for (Json& element : list)
-            if (idText(element) == id) {
-                element = change.record;
-                return;
-            }
-        return;
-    }
-    case ListChange::Kind::removeIds: {
-        Json kept = Json::array();
-        for (Json& element : list)
-            if (!change.ids.contains(idText(element))) kept.push_back(std::move(element));
-        list = std::move(kept);
-        return;
-    }
+        case ListChange::Kind::add:
+            list.push_back(change.record);
+            return;
+        case ListChange::Kind::update: {
+            const std::string id = idText(change.record);
+            for (Json& element : list)
+                if (idText(element) == id) {
+                    element = change.record;
+                    return;
+                }
+            return;
+        }
+        case ListChange::Kind::removeIds: {
+            Json kept = Json::array();
+            for (Json& element : list)
+                if (!change.ids.contains(idText(element))) kept.push_back(std::move(element));
+            list = std::move(kept);
+            return;
+        }
     }
 }
 
@@ -113,7 +113,8 @@ std::vector<StoredElement> readElements(CacheStore& store, const std::string& ke
     try {
         for (const std::string_view r : *raw) {
             const Json element = tessarine_client::parseJson(r);
-            elements.push_back({r, codec.decodeId(element), parentKey.empty() ? std::string() : parentText(element, parentKey)});
+            elements.push_back(
+                {r, codec.decodeId(element), parentKey.empty() ? std::string() : parentText(element, parentKey)});
         }
     } catch (const UnreadableCacheError&) {
         throw;

@@ -47,7 +47,8 @@ rte::RichSimpleToolbarConfig noteToolbarConfig() {
 
 NoteEditor::NoteEditor(ProviderContainer& container, Note note, QString tabId, std::unique_ptr<NoteEditorState> state,
                        QWidget* parent)
-    : QWidget(parent), tabId_(std::move(tabId)),
+    : QWidget(parent),
+      tabId_(std::move(tabId)),
       state_(state ? std::move(state) : std::make_unique<NoteEditorState>(container, std::move(note))) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -123,19 +124,19 @@ void NoteEditor::showStatus() {
     QString text;
     QColor color = TessarineColors::softInk;
     switch (state_->status()) {
-    case NoteSaveStatus::saved:
-        icon = QStringLiteral("check_circle_outline");
-        text = QStringLiteral("Saved");
-        break;
-    case NoteSaveStatus::unsaved:
-        icon = QStringLiteral("edit");
-        text = QStringLiteral("Unsaved changes");
-        color = kUnsavedAmber;
-        break;
-    case NoteSaveStatus::saving:
-        icon = QStringLiteral("autorenew");
-        text = QStringLiteral("Saving…");
-        break;
+        case NoteSaveStatus::saved:
+            icon = QStringLiteral("check_circle_outline");
+            text = QStringLiteral("Saved");
+            break;
+        case NoteSaveStatus::unsaved:
+            icon = QStringLiteral("edit");
+            text = QStringLiteral("Unsaved changes");
+            color = kUnsavedAmber;
+            break;
+        case NoteSaveStatus::saving:
+            icon = QStringLiteral("autorenew");
+            text = QStringLiteral("Saving…");
+            break;
     }
     statusIcon_->setPixmap(materialIcon(icon, 14, color).pixmap(14, 14));
     statusText_->setText(text);

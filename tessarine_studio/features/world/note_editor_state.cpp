@@ -37,7 +37,8 @@ bool isDeltaText(const std::string& text) {
 
 std::shared_ptr<rte::Document> noteDocument(const std::optional<std::string>& content) {
     if (!content || content->empty()) return std::make_shared<rte::Document>();
-    if (isDeltaText(*content)) return std::shared_ptr<rte::Document>(parseRichDocument(QString::fromStdString(*content)));
+    if (isDeltaText(*content))
+        return std::shared_ptr<rte::Document>(parseRichDocument(QString::fromStdString(*content)));
     QString text = QString::fromStdString(*content);
     if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
     rte::Delta delta;
@@ -53,8 +54,7 @@ NoteEditorState::NoteEditorState(ProviderContainer& container, Note note, SaveNo
       timer_(timer ? std::move(timer) : makeQtAutosaveTimer()),
       capture_(std::move(capture)),
       controller_(std::make_unique<rte::RichController>(noteDocument(note_.content))) {
-    if (!saveNote_)
-        saveNote_ = [&container](Note n) { return NoteActions::updateNote(container, std::move(n)); };
+    if (!saveNote_) saveNote_ = [&container](Note n) { return NoteActions::updateNote(container, std::move(n)); };
     if (!capture_)
         capture_ = [](QString id, QPointer<QWidget> boundary, std::function<void(const QString&)> done, bool force) {
             launch(QStringLiteral("ThumbnailService"),
@@ -89,8 +89,7 @@ void NoteEditorState::onDocumentChanged() {
     dirty_ = true;
     setStatus(NoteSaveStatus::unsaved);
     const int seconds = container_.read(autoSaveDelayProvider);
-    timer_->start(std::chrono::seconds(seconds),
-                  [this] { launch(QStringLiteral("NoteEditor"), save()); });
+    timer_->start(std::chrono::seconds(seconds), [this] { launch(QStringLiteral("NoteEditor"), save()); });
 }
 
 QCoro::Task<void> NoteEditorState::save() { co_await runSave(false); }
@@ -139,15 +138,18 @@ QCoro::Task<void> NoteEditorState::runSave(bool forceThumbnail) {
 void NoteEditorState::captureThumbnail(bool force) {
     if (!boundary_) return;
     const std::weak_ptr<int> alive = alive_;
-    capture_(QString::fromStdString(note_.id.toString()), boundary_, [this, alive](const QString& path) {
-        if (alive.expired()) return;
-        note_.thumbnailPath = path.toStdString();
-        Note value = note_;
-        value.content = contentJson();
-        const SaveNote saveNote = saveNote_;
-        launch(QStringLiteral("NoteEditor"),
-               chain_->save([saveNote, value]() -> QCoro::Task<void> { (void)co_await saveNote(value); }));
-    }, force);
+    capture_(
+        QString::fromStdString(note_.id.toString()), boundary_,
+        [this, alive](const QString& path) {
+            if (alive.expired()) return;
+            note_.thumbnailPath = path.toStdString();
+            Note value = note_;
+            value.content = contentJson();
+            const SaveNote saveNote = saveNote_;
+            launch(QStringLiteral("NoteEditor"),
+                   chain_->save([saveNote, value]() -> QCoro::Task<void> { (void)co_await saveNote(value); }));
+        },
+        force);
 }
 
 }  // namespace tessarine_studio

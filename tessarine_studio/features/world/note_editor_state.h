@@ -27,7 +27,7 @@ class QWidget;
 namespace rich_text_editor {
 class Document;
 class RichController;
-}
+}  // namespace rich_text_editor
 
 namespace tessarine_studio {
 
@@ -40,8 +40,8 @@ class NoteEditorState : public QObject {
 public:
     using SaveNote = std::function<QCoro::Task<tessarine_client::Note>(tessarine_client::Note)>;
     // Uploads a picture of the boundary and gives its stored path to the callback; never fails.
-    using CaptureThumbnail =
-        std::function<void(QString noteId, QPointer<QWidget> boundary, std::function<void(const QString&)>, bool force)>;
+    using CaptureThumbnail = std::function<void(QString noteId, QPointer<QWidget> boundary,
+                                                std::function<void(const QString&)>, bool force)>;
 
     // `save` defaults to NoteActions::updateNote, `timer` to a QTimer, `capture` to the
     // thumbnail service.

@@ -33,7 +33,8 @@ void patchNotes(ProviderContainer& c, const UuidValue& projectId, const world_ca
 }  // namespace
 
 const FutureProviderFamily<std::vector<Note>, std::optional<UuidValue>> notesProvider{
-    "notesProvider", [](Ref ref, std::optional<UuidValue> projectId) -> QCoro::Task<std::vector<Note>> {
+    "notesProvider",
+    [](Ref ref, std::optional<UuidValue> projectId) -> QCoro::Task<std::vector<Note>> {
         if (!projectId) co_return std::vector<Note>{};
         const auto store = ref.read(cacheStoreProvider);
         const auto client = ref.read(clientProvider);
@@ -45,7 +46,8 @@ const FutureProviderFamily<std::vector<Note>, std::optional<UuidValue>> notesPro
         co_return co_await fetchListWithCache<Note>(
             *store, CK::notes(id), std::move(fetch), "notes", [](const Json& j) { return Note::fromJson(j); },
             [](const Note& n) { return n.toJson(); }, ref.read(fetchRetryDelayProvider));
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 QCoro::Task<Note> NoteActions::createNote(ProviderContainer& c, Note note) {
     const UuidValue projectId = note.projectId;

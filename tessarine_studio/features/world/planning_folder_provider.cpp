@@ -23,7 +23,9 @@ namespace {
 
 constexpr std::string_view kFoldersLabel = "planning folders";
 
-void refreshFolders(ProviderContainer& c, const UuidValue& projectId) { c.invalidate(planningFoldersProvider(projectId)); }
+void refreshFolders(ProviderContainer& c, const UuidValue& projectId) {
+    c.invalidate(planningFoldersProvider(projectId));
+}
 
 void patchFolders(ProviderContainer& c, const UuidValue& projectId, const world_cache::ListChange& change) {
     world_cache::patchRecordList<PlanningFolder>(*c.read(cacheStoreProvider), CK::planningFolders(projectId),
@@ -33,7 +35,8 @@ void patchFolders(ProviderContainer& c, const UuidValue& projectId, const world_
 }  // namespace
 
 const FutureProviderFamily<std::vector<PlanningFolder>, UuidValue> planningFoldersProvider{
-    "planningFoldersProvider", [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<PlanningFolder>> {
+    "planningFoldersProvider",
+    [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<PlanningFolder>> {
         const auto store = ref.read(cacheStoreProvider);
         const auto client = ref.read(clientProvider);
         const std::string key = CK::planningFolders(projectId);
@@ -60,7 +63,8 @@ const FutureProviderFamily<std::vector<PlanningFolder>, UuidValue> planningFolde
             out.clear();  // never fails: an unreadable copy counts as none
         }
         co_return out;
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 QCoro::Task<PlanningFolder> PlanningFolderActions::createFolder(ProviderContainer& c, PlanningFolder folder) {
     const UuidValue projectId = folder.projectId;
@@ -85,7 +89,8 @@ QCoro::Task<PlanningFolder> PlanningFolderActions::createFolder(ProviderContaine
     payload["tempId"] = tempId;
     payload["projectId"] = projectId.toString();
     payload["folderJson"] = tessarine_client::dumpJson(json);
-    world_queue::enqueue(c, world_queue::entry(OpType::createPlanningFolder, "_create_planning_folder", std::move(payload)));
+    world_queue::enqueue(
+        c, world_queue::entry(OpType::createPlanningFolder, "_create_planning_folder", std::move(payload)));
     refreshFolders(c, projectId);
     co_return local;
 }
@@ -109,7 +114,8 @@ QCoro::Task<PlanningFolder> PlanningFolderActions::updateFolder(ProviderContaine
     payload["id"] = folder.id.toString();
     payload["projectId"] = projectId.toString();
     payload["folderJson"] = tessarine_client::dumpJson(json);
-    world_queue::enqueue(c, world_queue::entry(OpType::updatePlanningFolder, "_update_planning_folder", std::move(payload)));
+    world_queue::enqueue(
+        c, world_queue::entry(OpType::updatePlanningFolder, "_update_planning_folder", std::move(payload)));
     refreshFolders(c, projectId);
     co_return folder;
 }
@@ -133,7 +139,8 @@ QCoro::Task<bool> PlanningFolderActions::deleteFolder(ProviderContainer& c, Plan
     purgeItemsInFolders(store, projectId, ids);
     Json payload = Json::object();
     payload["id"] = folder.id.toString();
-    world_queue::enqueue(c, world_queue::entry(OpType::deletePlanningFolder, "_delete_planning_folder", std::move(payload)));
+    world_queue::enqueue(
+        c, world_queue::entry(OpType::deletePlanningFolder, "_delete_planning_folder", std::move(payload)));
     invalidateAll(c, projectId);
     co_return true;
 }

@@ -28,9 +28,9 @@ extern const FutureProviderFamily<std::vector<tessarine_client::PlanningFolder>,
 class PlanningFolderActions {
 public:
     static QCoro::Task<tessarine_client::PlanningFolder> createFolder(ProviderContainer& scope,
-                                                                     tessarine_client::PlanningFolder folder);
+                                                                      tessarine_client::PlanningFolder folder);
     static QCoro::Task<tessarine_client::PlanningFolder> updateFolder(ProviderContainer& scope,
-                                                                     tessarine_client::PlanningFolder folder);
+                                                                      tessarine_client::PlanningFolder folder);
     // Online: the server's answer; offline: true.
     static QCoro::Task<bool> deleteFolder(ProviderContainer& scope, tessarine_client::PlanningFolder folder);
 

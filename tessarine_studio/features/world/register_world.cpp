@@ -67,15 +67,16 @@ void registerWorldTreeHooks(Registries& registries) {
             [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(planningFoldersProvider(projectId)); });
 
     auto worldNode = [](ProviderContainer& c, const WorkspaceTreeRequest& r) -> QCoro::Task<tc::WorldNode> {
-        co_return recordIn(co_await c.read(worldNodesProvider(UuidValue::parse(r.projectId.toStdString())).future()), r.id);
+        co_return recordIn(co_await c.read(worldNodesProvider(UuidValue::parse(r.projectId.toStdString())).future()),
+                           r.id);
     };
     auto note = [](ProviderContainer& c, const WorkspaceTreeRequest& r) -> QCoro::Task<tc::Note> {
         const std::optional<UuidValue> projectId = UuidValue::parse(r.projectId.toStdString());
         co_return recordIn(co_await c.read(notesProvider(projectId).future()), r.id);
     };
     auto folder = [](ProviderContainer& c, const WorkspaceTreeRequest& r) -> QCoro::Task<tc::PlanningFolder> {
-        co_return recordIn(co_await c.read(planningFoldersProvider(UuidValue::parse(r.projectId.toStdString())).future()),
-                           r.id);
+        co_return recordIn(
+            co_await c.read(planningFoldersProvider(UuidValue::parse(r.projectId.toStdString())).future()), r.id);
     };
 
     addHook(registries, H::newWorldFolder, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
@@ -93,24 +94,28 @@ void registerWorldTreeHooks(Registries& registries) {
         if (!made) co_return std::nullopt;
         co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
     });
-    addHook(registries, H::renameWorldFolder, [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto finding = worldNode(c, r);
-        tc::WorldNode node = co_await std::move(finding);
-        co_await RenameWorldFolderDialog::show(r.context, c, node);
-        co_return std::nullopt;
-    });
-    addHook(registries, H::deleteWorldNode, [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto finding = worldNode(c, r);
-        tc::WorldNode node = co_await std::move(finding);
-        auto deleting = WorldBuilderActions::deleteNode(c, std::move(node));
-        if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
-        co_return std::nullopt;
-    });
-    addHook(registries, H::manageWorldTemplates, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto showing = WorldNodeTemplateManager::show(r.context, c, UuidValue::parse(r.projectId.toStdString()), std::nullopt);
-        co_await std::move(showing);
-        co_return std::nullopt;
-    });
+    addHook(registries, H::renameWorldFolder,
+            [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+                auto finding = worldNode(c, r);
+                tc::WorldNode node = co_await std::move(finding);
+                co_await RenameWorldFolderDialog::show(r.context, c, node);
+                co_return std::nullopt;
+            });
+    addHook(registries, H::deleteWorldNode,
+            [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+                auto finding = worldNode(c, r);
+                tc::WorldNode node = co_await std::move(finding);
+                auto deleting = WorldBuilderActions::deleteNode(c, std::move(node));
+                if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
+                co_return std::nullopt;
+            });
+    addHook(registries, H::manageWorldTemplates,
+            [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+                auto showing = WorldNodeTemplateManager::show(r.context, c, UuidValue::parse(r.projectId.toStdString()),
+                                                              std::nullopt);
+                co_await std::move(showing);
+                co_return std::nullopt;
+            });
 
     addHook(registries, H::newNote, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
         auto showing = NewNoteDialog::show(r.context, c, UuidValue::parse(r.projectId.toStdString()));
@@ -140,35 +145,39 @@ void registerWorldTreeHooks(Registries& registries) {
         co_return std::nullopt;
     });
 
-    addHook(registries, H::newPlanningFolder, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const auto category = tc::enumFromJson<tc::PlanningCategory>(r.type.toStdString());
-        auto showing = showNewPlanningFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()), category,
-                                                   optionalId(r.parentId));
-        const auto made = co_await std::move(showing);
-        if (!made) co_return std::nullopt;
-        co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
-    });
-    addHook(registries, H::renamePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto finding = folder(c, r);
-        tc::PlanningFolder f = co_await std::move(finding);
-        co_await RenamePlanningFolderDialog::show(r.context, c, f);
-        co_return std::nullopt;
-    });
-    addHook(registries, H::deletePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto finding = folder(c, r);
-        tc::PlanningFolder f = co_await std::move(finding);
-        auto deleting = PlanningFolderActions::deleteFolder(c, std::move(f));
-        if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
-        co_return std::nullopt;
-    });
-    addHook(registries, H::movePlanningFolder, [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto finding = folder(c, r);
-        tc::PlanningFolder f = co_await std::move(finding);
-        f.parentId = optionalId(r.parentId);
-        auto moving = PlanningFolderActions::updateFolder(c, std::move(f));
-        co_await std::move(moving);
-        co_return std::nullopt;
-    });
+    addHook(registries, H::newPlanningFolder,
+            [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+                const auto category = tc::enumFromJson<tc::PlanningCategory>(r.type.toStdString());
+                auto showing = showNewPlanningFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
+                                                           category, optionalId(r.parentId));
+                const auto made = co_await std::move(showing);
+                if (!made) co_return std::nullopt;
+                co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
+            });
+    addHook(registries, H::renamePlanningFolder,
+            [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+                auto finding = folder(c, r);
+                tc::PlanningFolder f = co_await std::move(finding);
+                co_await RenamePlanningFolderDialog::show(r.context, c, f);
+                co_return std::nullopt;
+            });
+    addHook(registries, H::deletePlanningFolder,
+            [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+                auto finding = folder(c, r);
+                tc::PlanningFolder f = co_await std::move(finding);
+                auto deleting = PlanningFolderActions::deleteFolder(c, std::move(f));
+                if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
+                co_return std::nullopt;
+            });
+    addHook(registries, H::movePlanningFolder,
+            [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+                auto finding = folder(c, r);
+                tc::PlanningFolder f = co_await std::move(finding);
+                f.parentId = optionalId(r.parentId);
+                auto moving = PlanningFolderActions::updateFolder(c, std::move(f));
+                co_await std::move(moving);
+                co_return std::nullopt;
+            });
 }
 
 }  // namespace
@@ -181,31 +190,31 @@ void registerWorld(Registries& registries) {
         // A record changed elsewhere: drop the lists that hold its kind, then wait for the
         // current project's fresh list.
         registerProjectUpdateHandler(
-            "worldNode",
-            ProjectUpdateHandler{
-                [](ProviderContainer& c, const UuidValue&) {
-                    c.invalidate(worldNodesProvider);
-                    c.invalidate(characterNodesProvider);
-                    c.invalidate(locationNodesProvider);
-                    c.invalidate(searchWorldNodesProvider);
-                    c.invalidate(linkedWorldNodesProvider);
-                },
-                [](ProviderContainer& c, UuidValue, std::optional<UuidValue> projectId) -> QCoro::Task<void> {
-                    if (projectId) co_await c.read(worldNodesProvider(*projectId).future());
-                }});
+            "worldNode", ProjectUpdateHandler{[](ProviderContainer& c, const UuidValue&) {
+                                                  c.invalidate(worldNodesProvider);
+                                                  c.invalidate(characterNodesProvider);
+                                                  c.invalidate(locationNodesProvider);
+                                                  c.invalidate(searchWorldNodesProvider);
+                                                  c.invalidate(linkedWorldNodesProvider);
+                                              },
+                                              [](ProviderContainer& c, UuidValue,
+                                                 std::optional<UuidValue> projectId) -> QCoro::Task<void> {
+                                                  if (projectId)
+                                                      co_await c.read(worldNodesProvider(*projectId).future());
+                                              }});
         registerProjectUpdateHandler(
-            "note", ProjectUpdateHandler{[](ProviderContainer& c, const UuidValue&) { c.invalidate(notesProvider); },
-                                         [](ProviderContainer& c, UuidValue, std::optional<UuidValue> projectId)
-                                             -> QCoro::Task<void> {
-                                             if (projectId) co_await c.read(notesProvider(projectId).future());
-                                         }});
+            "note", ProjectUpdateHandler{
+                        [](ProviderContainer& c, const UuidValue&) { c.invalidate(notesProvider); },
+                        [](ProviderContainer& c, UuidValue, std::optional<UuidValue> projectId) -> QCoro::Task<void> {
+                            if (projectId) co_await c.read(notesProvider(projectId).future());
+                        }});
         registerProjectUpdateHandler(
             "planningFolder",
-            ProjectUpdateHandler{[](ProviderContainer& c, const UuidValue&) { c.invalidate(planningFoldersProvider); },
-                                 [](ProviderContainer& c, UuidValue, std::optional<UuidValue> projectId)
-                                     -> QCoro::Task<void> {
-                                     if (projectId) co_await c.read(planningFoldersProvider(*projectId).future());
-                                 }});
+            ProjectUpdateHandler{
+                [](ProviderContainer& c, const UuidValue&) { c.invalidate(planningFoldersProvider); },
+                [](ProviderContainer& c, UuidValue, std::optional<UuidValue> projectId) -> QCoro::Task<void> {
+                    if (projectId) co_await c.read(planningFoldersProvider(*projectId).future());
+                }});
         return true;
     }();
     (void)registered;

@@ -44,7 +44,8 @@ void SaveChain::complete(const std::shared_ptr<Outcome>& outcome) {
     outcome->done = true;
     // Resumed on the event loop, so no waiter runs inside this loop's step.
     for (auto handle : std::exchange(outcome->waiters, {}))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 }  // namespace tessarine_studio

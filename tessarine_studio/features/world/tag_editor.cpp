@@ -39,8 +39,9 @@ WorldNodeTagEditor::WorldNodeTagEditor(std::vector<std::string> tags, OnChanged 
     QFont small = input_->font();
     small.setPointSize(12);
     input_->setFont(small);
-    input_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D0D0D8; border-radius: 6px; "
-                                         "padding: 3px 6px; } QLineEdit:focus { border-color: palette(highlight); }"));
+    input_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid #D0D0D8; border-radius: 6px; "
+                       "padding: 3px 6px; } QLineEdit:focus { border-color: palette(highlight); }"));
     input_->installEventFilter(this);
     connect(input_, &QLineEdit::returnPressed, this, [this] { addTag(input_->text()); });
     rebuild();

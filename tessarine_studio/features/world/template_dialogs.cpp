@@ -194,9 +194,10 @@ QCoro::Task<void> WorldNodeTemplateManager::cloneTemplate(WorldNodeTemplate node
 
 QCoro::Task<void> WorldNodeTemplateManager::deleteTemplate(WorldNodeTemplate nodeTemplate) {
     QPointer<WorldNodeTemplateManager> self(this);
-    const bool confirmed = co_await ConfirmDeleteDialog::show(
-        this, QStringLiteral("Delete Template"),
-        QStringLiteral("Are you sure you want to delete \"") + QString::fromStdString(nodeTemplate.name) + QStringLiteral("\"?"));
+    const bool confirmed =
+        co_await ConfirmDeleteDialog::show(this, QStringLiteral("Delete Template"),
+                                           QStringLiteral("Are you sure you want to delete \"") +
+                                               QString::fromStdString(nodeTemplate.name) + QStringLiteral("\"?"));
     if (!confirmed || !self) co_return;
     const bool deleted = co_await WorldBuilderActions::deleteTemplate(container_, nodeTemplate);
     if (!self) co_return;
@@ -227,7 +228,8 @@ TessarineDialog* WorldNodeTemplateManager::create(ProviderContainer& container, 
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* close = new DialogActionButton(QStringLiteral("Close"), DialogActionButton::Kind::primary);
     actions << spacer << close;
-    const QString title = type ? worldNodeTypeLabel(*type) + QStringLiteral(" Templates") : QStringLiteral("World Node Templates");
+    const QString title =
+        type ? worldNodeTypeLabel(*type) + QStringLiteral(" Templates") : QStringLiteral("World Node Templates");
     auto* dialog = new TessarineDialog(title, manager, actions, 800);
     QObject::connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(1); });
     return dialog;
@@ -254,7 +256,9 @@ constexpr FieldTypeChoice kFieldTypes[] = {
 TemplateEditorDialog::TemplateEditorDialog(ProviderContainer& container, UuidValue projectId,
                                            std::optional<WorldNodeTemplate> nodeTemplate,
                                            std::optional<WorldNodeType> initialType)
-    : container_(container), projectId_(std::move(projectId)), editing_(std::move(nodeTemplate)),
+    : container_(container),
+      projectId_(std::move(projectId)),
+      editing_(std::move(nodeTemplate)),
       type_(editing_ ? editing_->type : initialType.value_or(WorldNodeType::character)) {
     if (editing_)
         for (const auto& f : editing_->fields) fields_.push_back(f);
@@ -274,13 +278,15 @@ TemplateEditorDialog::TemplateEditorDialog(ProviderContainer& container, UuidVal
         types->addItem(materialIcon(worldNodeTypeIconName(t), 18, TessarineColors::ink), worldNodeTypeLabel(t), int(t));
         if (t == type_) types->setCurrentIndex(types->count() - 1);
     }
-    connect(types, &QComboBox::activated, this, [this, types](int) { type_ = WorldNodeType(types->currentData().toInt()); });
+    connect(types, &QComboBox::activated, this,
+            [this, types](int) { type_ = WorldNodeType(types->currentData().toInt()); });
     auto* fieldsRow = new QHBoxLayout;
     auto* fieldsTitle = new QLabel(QStringLiteral("Fields"), this);
     QFont bold = fieldsTitle->font();
     bold.setBold(true);
     fieldsTitle->setFont(bold);
-    auto* add = new QPushButton(materialIcon(QStringLiteral("add"), 16, TessarineColors::ink), QStringLiteral("Add Field"), this);
+    auto* add = new QPushButton(materialIcon(QStringLiteral("add"), 16, TessarineColors::ink),
+                                QStringLiteral("Add Field"), this);
     add->setObjectName(QStringLiteral("addField"));
     connect(add, &QPushButton::clicked, this, &TemplateEditorDialog::addField);
     fieldsRow->addWidget(fieldsTitle);
@@ -333,7 +339,8 @@ void TemplateEditorDialog::showFields() {
         auto* label = new QLineEdit(QString::fromStdString(fields_[i].label), card);
         label->setObjectName(QStringLiteral("fieldLabel"));
         TessarineDialog::inputDecoration(QStringLiteral("Label")).applyTo(label);
-        connect(label, &QLineEdit::textEdited, this, [this, i](const QString& text) { fields_[i].label = text.toStdString(); });
+        connect(label, &QLineEdit::textEdited, this,
+                [this, i](const QString& text) { fields_[i].label = text.toStdString(); });
         auto* kind = new QComboBox(card);
         kind->setObjectName(QStringLiteral("fieldType"));
         kind->setAccessibleName(QStringLiteral("Type"));
@@ -355,7 +362,8 @@ void TemplateEditorDialog::showFields() {
         row->addWidget(remove);
         auto* internal = new QLineEdit(QString::fromStdString(fields_[i].name), card);
         internal->setObjectName(QStringLiteral("fieldInternalName"));
-        TessarineDialog::inputDecoration(QStringLiteral("Internal Name"), QStringLiteral("e.g. eye_color")).applyTo(internal);
+        TessarineDialog::inputDecoration(QStringLiteral("Internal Name"), QStringLiteral("e.g. eye_color"))
+            .applyTo(internal);
         connect(internal, &QLineEdit::textEdited, this,
                 [this, i](const QString& text) { fields_[i].name = internalFieldName(text); });
         column->addLayout(row);
@@ -391,27 +399,30 @@ QCoro::Task<bool> TemplateEditorDialog::save() {
 
 TessarineDialog* TemplateEditorDialog::create(ProviderContainer& container, UuidValue projectId,
                                               std::optional<WorldNodeTemplate> nodeTemplate,
-                                              std::optional<WorldNodeType> initialType, TemplateEditorDialog** editorOut) {
+                                              std::optional<WorldNodeType> initialType,
+                                              TemplateEditorDialog** editorOut) {
     const bool creating = !nodeTemplate;
     auto* editor = new TemplateEditorDialog(container, std::move(projectId), std::move(nodeTemplate), initialType);
     if (editorOut) *editorOut = editor;
     auto* cancel = new DialogActionButton(QStringLiteral("Cancel"), DialogActionButton::Kind::secondary);
     auto* save = new DialogActionButton(QStringLiteral("Save"), DialogActionButton::Kind::primary);
-    auto* dialog = new TessarineDialog(creating ? QStringLiteral("Create Template") : QStringLiteral("Edit Template"), editor,
-                                       QList<QWidget*>{cancel, TessarineDialog::actionGap(), save}, 700);
+    auto* dialog = new TessarineDialog(creating ? QStringLiteral("Create Template") : QStringLiteral("Edit Template"),
+                                       editor, QList<QWidget*>{cancel, TessarineDialog::actionGap(), save}, 700);
     QPointer<TessarineDialog> guard(dialog);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     QObject::connect(save, &QPushButton::clicked, dialog, [editor, guard] {
-        launch(QStringLiteral("TemplateEditorDialog"), [](TemplateEditorDialog* editor, QPointer<TessarineDialog> guard) -> QCoro::Task<void> {
-            // A failed save shows nothing here: the dialog stays open with its input.
-            const bool saved = co_await editor->save();
-            if (saved && guard) guard->closeWith(1);
-        }(editor, guard));
+        launch(QStringLiteral("TemplateEditorDialog"),
+               [](TemplateEditorDialog* editor, QPointer<TessarineDialog> guard) -> QCoro::Task<void> {
+                   // A failed save shows nothing here: the dialog stays open with its input.
+                   const bool saved = co_await editor->save();
+                   if (saved && guard) guard->closeWith(1);
+               }(editor, guard));
     });
     return dialog;
 }
 
-QCoro::Task<std::optional<bool>> TemplateEditorDialog::show(QWidget* context, ProviderContainer& container, UuidValue projectId,
+QCoro::Task<std::optional<bool>> TemplateEditorDialog::show(QWidget* context, ProviderContainer& container,
+                                                            UuidValue projectId,
                                                             std::optional<WorldNodeTemplate> nodeTemplate,
                                                             std::optional<WorldNodeType> initialType) {
     const auto closed = co_await showTessarineDialog(

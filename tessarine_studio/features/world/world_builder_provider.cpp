@@ -86,7 +86,8 @@ const std::vector<WorldNodeType>& allWorldNodeTypes() {
     return all;
 }
 
-std::vector<WorldNode> matchingWorldNodes(const std::vector<WorldNode>& nodes, WorldNodeType type, const QString& text) {
+std::vector<WorldNode> matchingWorldNodes(const std::vector<WorldNode>& nodes, WorldNodeType type,
+                                          const QString& text) {
     const QString query = text.toLower();
     std::vector<WorldNode> out;
     for (const WorldNode& node : nodes)
@@ -98,10 +99,12 @@ std::vector<WorldNode> matchingWorldNodes(const std::vector<WorldNode>& nodes, W
 // ---- providers -----------------------------------------------------------------------------------
 
 const FutureProviderFamily<std::vector<WorldNode>, UuidValue> worldNodesProvider{
-    "worldNodesProvider", [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNode>> {
+    "worldNodesProvider",
+    [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNode>> {
         const auto store = ref.read(cacheStoreProvider);
         const auto client = ref.read(clientProvider);
-        std::function<QCoro::Task<std::vector<WorldNode>>()> fetch = [client, projectId]() -> QCoro::Task<std::vector<WorldNode>> {
+        std::function<QCoro::Task<std::vector<WorldNode>>()> fetch =
+            [client, projectId]() -> QCoro::Task<std::vector<WorldNode>> {
             const auto list = co_await client->world.getAllNodes(projectId);
             co_return std::vector<WorldNode>(list.begin(), list.end());
         };
@@ -109,35 +112,46 @@ const FutureProviderFamily<std::vector<WorldNode>, UuidValue> worldNodesProvider
             *store, CK::worldNodes(projectId), std::move(fetch), "worldNodes",
             [](const Json& j) { return WorldNode::fromJson(j); }, [](const WorldNode& n) { return n.toJson(); },
             ref.read(fetchRetryDelayProvider));
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<WorldNode>, WorldNodeKindKey> worldNodesByTypeProvider{
-    "worldNodesByTypeProvider", [](Ref ref, WorldNodeKindKey key) -> QCoro::Task<std::vector<WorldNode>> {
+    "worldNodesByTypeProvider",
+    [](Ref ref, WorldNodeKindKey key) -> QCoro::Task<std::vector<WorldNode>> {
         const auto all = co_await ref.watch(worldNodesProvider(key.first).future());
         co_return matchingWorldNodes(all, static_cast<WorldNodeType>(key.second), QString());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<WorldNode>, UuidValue> characterNodesProvider{
-    "characterNodesProvider", [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNode>> {
+    "characterNodesProvider",
+    [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNode>> {
         co_return std::vector<WorldNode>(co_await ref.watch(
-            worldNodesByTypeProvider(WorldNodeKindKey{projectId, static_cast<int>(WorldNodeType::character)}).future()));
-    }, {kUserDataTag}};
+            worldNodesByTypeProvider(WorldNodeKindKey{projectId, static_cast<int>(WorldNodeType::character)})
+                .future()));
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<WorldNode>, UuidValue> locationNodesProvider{
-    "locationNodesProvider", [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNode>> {
+    "locationNodesProvider",
+    [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNode>> {
         co_return std::vector<WorldNode>(co_await ref.watch(
             worldNodesByTypeProvider(WorldNodeKindKey{projectId, static_cast<int>(WorldNodeType::location)}).future()));
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<WorldNode>, WorldNodeSearchKey> searchWorldNodesProvider{
-    "searchWorldNodesProvider", [](Ref ref, WorldNodeSearchKey key) -> QCoro::Task<std::vector<WorldNode>> {
+    "searchWorldNodesProvider",
+    [](Ref ref, WorldNodeSearchKey key) -> QCoro::Task<std::vector<WorldNode>> {
         const auto ofType = co_await ref.watch(worldNodesByTypeProvider(key.first).future());
         if (key.second.isEmpty()) co_return std::vector<WorldNode>(ofType);
         co_return matchingWorldNodes(ofType, static_cast<WorldNodeType>(key.first.second), key.second);
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<WorldNodeTemplate>, UuidValue> worldNodeTemplatesProvider{
-    "worldNodeTemplatesProvider", [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNodeTemplate>> {
+    "worldNodeTemplatesProvider",
+    [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNodeTemplate>> {
         const auto store = ref.read(cacheStoreProvider);
         const auto client = ref.read(clientProvider);
         const std::string key = CK::worldNodeTemplates(projectId);
@@ -164,7 +178,8 @@ const FutureProviderFamily<std::vector<WorldNodeTemplate>, UuidValue> worldNodeT
             out.clear();  // never fails: an unreadable copy counts as none
         }
         co_return out;
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 // ---- writes --------------------------------------------------------------------------------------
 
@@ -251,14 +266,15 @@ QCoro::Task<bool> WorldBuilderActions::deleteNode(ProviderContainer& c, WorldNod
     }
     // The server deletes the nodes below it too; the cache follows so they do not linger.
     world_cache::removeSubtree<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel, node.id.toString());
-    world_queue::enqueue(c, world_queue::entry(OpType::deleteWorldNode, "_delete_world_node",
-                                               nodePayload({{"id", node.id.toString()},
-                                                            {"projectId", projectId.toString()}})));
+    world_queue::enqueue(
+        c, world_queue::entry(OpType::deleteWorldNode, "_delete_world_node",
+                              nodePayload({{"id", node.id.toString()}, {"projectId", projectId.toString()}})));
     invalidateWorldNodeCache(c, projectId);
     co_return true;
 }
 
-QCoro::Task<std::vector<WorldNodeTemplate>> WorldBuilderActions::getTemplates(ProviderContainer& c, UuidValue projectId) {
+QCoro::Task<std::vector<WorldNodeTemplate>> WorldBuilderActions::getTemplates(ProviderContainer& c,
+                                                                              UuidValue projectId) {
     const auto list = co_await c.read(clientProvider)->world.getTemplates(projectId);
     co_return std::vector<WorldNodeTemplate>(list.begin(), list.end());
 }

@@ -26,12 +26,16 @@ using WorldNodeKindKey = std::pair<tessarine_client::UuidValue, int>;  // projec
 using WorldNodeSearchKey = std::pair<WorldNodeKindKey, QString>;       // and the query, as typed
 
 // Keyed by project id; cached under "world_nodes_<projectId>".
-extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, tessarine_client::UuidValue> worldNodesProvider;
+extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, tessarine_client::UuidValue>
+    worldNodesProvider;
 extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, WorldNodeKindKey> worldNodesByTypeProvider;
-extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, tessarine_client::UuidValue> characterNodesProvider;
-extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, tessarine_client::UuidValue> locationNodesProvider;
+extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, tessarine_client::UuidValue>
+    characterNodesProvider;
+extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, tessarine_client::UuidValue>
+    locationNodesProvider;
 // The nodes of the type whose names contain the query, ignoring case; an empty query gives them all.
-extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, WorldNodeSearchKey> searchWorldNodesProvider;
+extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, WorldNodeSearchKey>
+    searchWorldNodesProvider;
 // The built-in templates and the project's own, server first, the cache on failure (one attempt).
 extern const FutureProviderFamily<std::vector<tessarine_client::WorldNodeTemplate>, tessarine_client::UuidValue>
     worldNodeTemplatesProvider;
@@ -50,22 +54,24 @@ const std::vector<tessarine_client::WorldNodeType>& allWorldNodeTypes();
 class WorldBuilderActions {
 public:
     // Offline: the node under a new temporary id, added at the end of the cached list.
-    static QCoro::Task<tessarine_client::WorldNode> createNode(ProviderContainer& scope, tessarine_client::WorldNode node);
+    static QCoro::Task<tessarine_client::WorldNode> createNode(ProviderContainer& scope,
+                                                               tessarine_client::WorldNode node);
     // Online: the server's copy; offline: the node given.
-    static QCoro::Task<tessarine_client::WorldNode> updateNode(ProviderContainer& scope, tessarine_client::WorldNode node);
+    static QCoro::Task<tessarine_client::WorldNode> updateNode(ProviderContainer& scope,
+                                                               tessarine_client::WorldNode node);
     // Online: the server's answer. Offline: true; the node leaves the cached list with the nodes
     // below it, as the server deletes them.
     static QCoro::Task<bool> deleteNode(ProviderContainer& scope, tessarine_client::WorldNode node);
     static void invalidateWorldNodeCache(ProviderContainer& scope, const tessarine_client::UuidValue& projectId);
 
-    static QCoro::Task<std::vector<tessarine_client::WorldNodeTemplate>> getTemplates(ProviderContainer& scope,
-                                                                                    tessarine_client::UuidValue projectId);
-    static QCoro::Task<tessarine_client::WorldNodeTemplate> saveTemplate(ProviderContainer& scope,
-                                                                        tessarine_client::WorldNodeTemplate nodeTemplate);
+    static QCoro::Task<std::vector<tessarine_client::WorldNodeTemplate>> getTemplates(
+        ProviderContainer& scope, tessarine_client::UuidValue projectId);
+    static QCoro::Task<tessarine_client::WorldNodeTemplate> saveTemplate(
+        ProviderContainer& scope, tessarine_client::WorldNodeTemplate nodeTemplate);
     static QCoro::Task<bool> deleteTemplate(ProviderContainer& scope, tessarine_client::WorldNodeTemplate nodeTemplate);
     // Empty, without a server call, when nobody is signed in.
-    static QCoro::Task<std::vector<tessarine_client::Scene>> getMentionedScenes(ProviderContainer& scope,
-                                                                               tessarine_client::UuidValue worldNodeId);
+    static QCoro::Task<std::vector<tessarine_client::Scene>> getMentionedScenes(
+        ProviderContainer& scope, tessarine_client::UuidValue worldNodeId);
 };
 
 }  // namespace tessarine_studio

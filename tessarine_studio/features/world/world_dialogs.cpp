@@ -117,8 +117,8 @@ TessarineDialog* renameDialog(ProviderContainer& container, R record, std::share
         R renamed = record;  // the caller's record takes the name once the save succeeded
         renamed.name = trimmed;
         launch(QStringLiteral("RenameDialog"),
-               [](ProviderContainer* c, R renamed, QPointer<TessarineDialog> guard, std::shared_ptr<RenameOutcome> outcome,
-                  std::function<void(bool)> setSaving, QString errorPrefix,
+               [](ProviderContainer* c, R renamed, QPointer<TessarineDialog> guard,
+                  std::shared_ptr<RenameOutcome> outcome, std::function<void(bool)> setSaving, QString errorPrefix,
                   std::function<QCoro::Task<void>(ProviderContainer&, R)> save) -> QCoro::Task<void> {
                    try {
                        co_await save(*c, renamed);
@@ -146,8 +146,8 @@ TessarineDialog* renameDialog(ProviderContainer& container, R record, std::share
 }
 
 template <typename R>
-QCoro::Task<std::optional<bool>> runRename(QWidget* context, TessarineDialog* dialog, std::shared_ptr<RenameOutcome> outcome,
-                                           R& record) {
+QCoro::Task<std::optional<bool>> runRename(QWidget* context, TessarineDialog* dialog,
+                                           std::shared_ptr<RenameOutcome> outcome, R& record) {
     const auto closed = co_await showTessarineDialog(context, dialog, true);
     if (outcome->savedName) record.name = *outcome->savedName;
     if (!closed) co_return std::nullopt;
@@ -158,7 +158,8 @@ QCoro::Task<std::optional<bool>> runRename(QWidget* context, TessarineDialog* di
 
 // ---- new world node --------------------------------------------------------------------------------
 
-TessarineDialog* NewWorldNodeDialog::create(WorldNodeType preset, std::shared_ptr<std::optional<NewWorldNodeChoice>> result) {
+TessarineDialog* NewWorldNodeDialog::create(WorldNodeType preset,
+                                            std::shared_ptr<std::optional<NewWorldNodeChoice>> result) {
     auto type = std::make_shared<WorldNodeType>(preset);
     auto* name = nameField(QStringLiteral("Name"), {}, worldNodeTypeIconName(preset), QString());
     auto* error = errorLine();
@@ -249,14 +250,16 @@ QCoro::Task<std::optional<QString>> NewPlanningFolderDialog::show(QWidget* conte
 
 TessarineDialog* RenameWorldFolderDialog::create(ProviderContainer& container, WorldNode folder,
                                                  std::shared_ptr<RenameOutcome> outcome) {
-    return renameDialog<WorldNode>(
-        container, std::move(folder), std::move(outcome), QStringLiteral("Rename Folder"), QStringLiteral("Folder Name"),
-        QStringLiteral("e.g., Main Characters"), QStringLiteral("folder"), QStringLiteral("Error renaming folder: "),
-        [](ProviderContainer& c, WorldNode n) -> QCoro::Task<void> { (void)co_await WorldBuilderActions::updateNode(c, n); });
+    return renameDialog<WorldNode>(container, std::move(folder), std::move(outcome), QStringLiteral("Rename Folder"),
+                                   QStringLiteral("Folder Name"), QStringLiteral("e.g., Main Characters"),
+                                   QStringLiteral("folder"), QStringLiteral("Error renaming folder: "),
+                                   [](ProviderContainer& c, WorldNode n) -> QCoro::Task<void> {
+                                       (void)co_await WorldBuilderActions::updateNode(c, n);
+                                   });
 }
 
 QCoro::Task<std::optional<bool>> RenameWorldFolderDialog::show(QWidget* context, ProviderContainer& container,
-                                                              WorldNode& folder) {
+                                                               WorldNode& folder) {
     auto outcome = std::make_shared<RenameOutcome>();
     co_return co_await runRename(context, create(container, folder, outcome), outcome, folder);
 }
@@ -264,26 +267,26 @@ QCoro::Task<std::optional<bool>> RenameWorldFolderDialog::show(QWidget* context,
 TessarineDialog* RenamePlanningFolderDialog::create(ProviderContainer& container, PlanningFolder folder,
                                                     std::shared_ptr<RenameOutcome> outcome) {
     return renameDialog<PlanningFolder>(
-        container, std::move(folder), std::move(outcome), QStringLiteral("Rename Folder"), QStringLiteral("Folder Name"),
-        QStringLiteral("e.g., Act One"), QStringLiteral("folder"), QStringLiteral("Error renaming folder: "),
-        [](ProviderContainer& c, PlanningFolder f) -> QCoro::Task<void> {
+        container, std::move(folder), std::move(outcome), QStringLiteral("Rename Folder"),
+        QStringLiteral("Folder Name"), QStringLiteral("e.g., Act One"), QStringLiteral("folder"),
+        QStringLiteral("Error renaming folder: "), [](ProviderContainer& c, PlanningFolder f) -> QCoro::Task<void> {
             (void)co_await PlanningFolderActions::updateFolder(c, f);
         });
 }
 
 QCoro::Task<std::optional<bool>> RenamePlanningFolderDialog::show(QWidget* context, ProviderContainer& container,
-                                                                 PlanningFolder& folder) {
+                                                                  PlanningFolder& folder) {
     auto outcome = std::make_shared<RenameOutcome>();
     co_return co_await runRename(context, create(container, folder, outcome), outcome, folder);
 }
 
-TessarineDialog* RenameNoteDialog::create(ProviderContainer& container, Note note, std::shared_ptr<RenameOutcome> outcome) {
-    return renameDialog<Note>(container, std::move(note), std::move(outcome), QStringLiteral("Rename Note"),
-                              QStringLiteral("Note Name"), QStringLiteral("e.g., Research Snippets"),
-                              QStringLiteral("sticky_note_2"), QStringLiteral("Error renaming note: "),
-                              [](ProviderContainer& c, Note n) -> QCoro::Task<void> {
-                                  (void)co_await NoteActions::updateNote(c, n);
-                              });
+TessarineDialog* RenameNoteDialog::create(ProviderContainer& container, Note note,
+                                          std::shared_ptr<RenameOutcome> outcome) {
+    return renameDialog<Note>(
+        container, std::move(note), std::move(outcome), QStringLiteral("Rename Note"), QStringLiteral("Note Name"),
+        QStringLiteral("e.g., Research Snippets"), QStringLiteral("sticky_note_2"),
+        QStringLiteral("Error renaming note: "),
+        [](ProviderContainer& c, Note n) -> QCoro::Task<void> { (void)co_await NoteActions::updateNote(c, n); });
 }
 
 QCoro::Task<std::optional<bool>> RenameNoteDialog::show(QWidget* context, ProviderContainer& container, Note& note) {
@@ -317,21 +320,23 @@ TessarineDialog* NewNoteDialog::create(ProviderContainer& container, UuidValue p
         note.projectId = projectId;
         note.name = name->text().trimmed().toStdString();
         note.createdAt = DateTime::now();
-        launch(QStringLiteral("NewNoteDialog"),
-               [](ProviderContainer* c, Note note, QPointer<TessarineDialog> guard, std::shared_ptr<std::optional<Note>> result,
-                  std::function<void(bool)> setSaving) -> QCoro::Task<void> {
-                   try {
-                       Note created = co_await NoteActions::createNote(*c, note);
-                       if (!guard) co_return;
-                       setSaving(false);
-                       *result = std::move(created);
-                       guard->closeWith(1);
-                   } catch (...) {
-                       if (!guard) co_return;
-                       setSaving(false);
-                       showShellMessage(guard, QStringLiteral("Error creating note: ") + errorText(std::current_exception()));
-                   }
-               }(c, std::move(note), guard, result, setSaving));
+        launch(
+            QStringLiteral("NewNoteDialog"),
+            [](ProviderContainer* c, Note note, QPointer<TessarineDialog> guard,
+               std::shared_ptr<std::optional<Note>> result, std::function<void(bool)> setSaving) -> QCoro::Task<void> {
+                try {
+                    Note created = co_await NoteActions::createNote(*c, note);
+                    if (!guard) co_return;
+                    setSaving(false);
+                    *result = std::move(created);
+                    guard->closeWith(1);
+                } catch (...) {
+                    if (!guard) co_return;
+                    setSaving(false);
+                    showShellMessage(guard,
+                                     QStringLiteral("Error creating note: ") + errorText(std::current_exception()));
+                }
+            }(c, std::move(note), guard, result, setSaving));
     };
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     QObject::connect(create, &QPushButton::clicked, dialog, run);
@@ -340,7 +345,8 @@ TessarineDialog* NewNoteDialog::create(ProviderContainer& container, UuidValue p
     return dialog;
 }
 
-QCoro::Task<std::optional<Note>> NewNoteDialog::show(QWidget* context, ProviderContainer& container, UuidValue projectId) {
+QCoro::Task<std::optional<Note>> NewNoteDialog::show(QWidget* context, ProviderContainer& container,
+                                                     UuidValue projectId) {
     auto result = std::make_shared<std::optional<Note>>();
     const auto closed = co_await showTessarineDialog(context, create(container, std::move(projectId), result), true);
     if (!closed) co_return std::nullopt;
@@ -351,9 +357,9 @@ QCoro::Task<std::optional<Note>> NewNoteDialog::show(QWidget* context, ProviderC
 
 namespace {
 
-QCoro::Task<std::optional<WorldNode>> createWorldNode(QWidget* context, ProviderContainer& container, UuidValue projectId,
-                                                      std::optional<UuidValue> parentId, QString name, WorldNodeType type,
-                                                      int sortOrder) {
+QCoro::Task<std::optional<WorldNode>> createWorldNode(QWidget* context, ProviderContainer& container,
+                                                      UuidValue projectId, std::optional<UuidValue> parentId,
+                                                      QString name, WorldNodeType type, int sortOrder) {
     QPointer<QWidget> guard(context);
     WorldNode node;
     node.projectId = projectId;
@@ -365,7 +371,8 @@ QCoro::Task<std::optional<WorldNode>> createWorldNode(QWidget* context, Provider
     try {
         co_return co_await WorldBuilderActions::createNode(container, node);
     } catch (...) {
-        if (guard) showShellMessage(guard, QStringLiteral("Error creating node: ") + errorText(std::current_exception()));
+        if (guard)
+            showShellMessage(guard, QStringLiteral("Error creating node: ") + errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -385,7 +392,8 @@ QCoro::Task<std::optional<WorldNode>> showNewWorldFolderDialog(QWidget* context,
                                                                int sortOrder) {
     const auto name = co_await NewWorldFolderDialog::show(context);
     if (!name) co_return std::nullopt;
-    co_return co_await createWorldNode(context, container, projectId, parentId, *name, WorldNodeType::folder, sortOrder);
+    co_return co_await createWorldNode(context, container, projectId, parentId, *name, WorldNodeType::folder,
+                                       sortOrder);
 }
 
 QCoro::Task<std::optional<PlanningFolder>> showNewPlanningFolderDialog(QWidget* context, ProviderContainer& container,
@@ -403,7 +411,8 @@ QCoro::Task<std::optional<PlanningFolder>> showNewPlanningFolderDialog(QWidget* 
     try {
         co_return co_await PlanningFolderActions::createFolder(container, folder);
     } catch (...) {
-        if (guard) showShellMessage(guard, QStringLiteral("Error creating folder: ") + errorText(std::current_exception()));
+        if (guard)
+            showShellMessage(guard, QStringLiteral("Error creating folder: ") + errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }

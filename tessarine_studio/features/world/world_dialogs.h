@@ -49,7 +49,8 @@ class NewWorldNodeDialog {
 public:
     static TessarineDialog* create(tessarine_client::WorldNodeType preset,
                                    std::shared_ptr<std::optional<NewWorldNodeChoice>> result);
-    static QCoro::Task<std::optional<NewWorldNodeChoice>> show(QWidget* context, tessarine_client::WorldNodeType preset);
+    static QCoro::Task<std::optional<NewWorldNodeChoice>> show(QWidget* context,
+                                                               tessarine_client::WorldNodeType preset);
 };
 
 // The new-folder dialogs of world building and of planning differ only in their hint.

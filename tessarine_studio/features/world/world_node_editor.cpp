@@ -98,8 +98,10 @@ rte::RichSimpleToolbarConfig notesToolbarConfig() {
 
 WorldNodeEditor::WorldNodeEditor(ProviderContainer& container, UuidValue nodeId, QString tabId,
                                  std::unique_ptr<WorldNodeEditorState> state, QWidget* parent)
-    : QWidget(parent), container_(container),
-      state_(state ? std::move(state) : std::make_unique<WorldNodeEditorState>(container, std::move(nodeId), std::move(tabId))) {
+    : QWidget(parent),
+      container_(container),
+      state_(state ? std::move(state)
+                   : std::make_unique<WorldNodeEditorState>(container, std::move(nodeId), std::move(tabId))) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kEditorBackground);
@@ -130,7 +132,9 @@ WorldNodeEditor::WorldNodeEditor(ProviderContainer& container, UuidValue nodeId,
     typeIcon_->setAlignment(Qt::AlignCenter);
     const QColor accent = palette().color(QPalette::Highlight);
     typeIcon_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,36); border-radius: 10px;")
-                                 .arg(accent.red()).arg(accent.green()).arg(accent.blue()));
+                                 .arg(accent.red())
+                                 .arg(accent.green())
+                                 .arg(accent.blue()));
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(2);
     typeLabel_ = smallCaps(QString(), detail_);
@@ -213,12 +217,15 @@ WorldNodeEditor::WorldNodeEditor(ProviderContainer& container, UuidValue nodeId,
     stack_->addWidget(scroll);
 
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { state_->setName(text); });
-    connect(manage, &QToolButton::clicked, this, [this] { launch(QStringLiteral("WorldNodeEditor"), openTemplateManager()); });
+    connect(manage, &QToolButton::clicked, this,
+            [this] { launch(QStringLiteral("WorldNodeEditor"), openTemplateManager()); });
     connect(templateChoice_, &QComboBox::activated, this, [this](int index) {
         const QString id = templateChoice_->itemData(index).toString();
-        state_->selectTemplate(id.isEmpty() ? std::nullopt : std::optional<UuidValue>(UuidValue::parse(id.toStdString())));
+        state_->selectTemplate(id.isEmpty() ? std::nullopt
+                                            : std::optional<UuidValue>(UuidValue::parse(id.toStdString())));
     });
-    connect(save_, &QPushButton::clicked, this, [this] { launch(QStringLiteral("WorldNodeEditor"), state_->saveNode()); });
+    connect(save_, &QPushButton::clicked, this,
+            [this] { launch(QStringLiteral("WorldNodeEditor"), state_->saveNode()); });
     connect(state_.get(), &WorldNodeEditorState::loaded, this, &WorldNodeEditor::showNode);
     connect(state_.get(), &WorldNodeEditorState::templatesChanged, this, [this] {
         showTemplates();
@@ -242,7 +249,8 @@ void WorldNodeEditor::showNode() {
     const auto& node = state_->node();
     if (!node) return;
     const bool folder = state_->isFolder();
-    typeIcon_->setPixmap(materialIcon(worldNodeTypeIconName(node->type), 24, palette().color(QPalette::Highlight)).pixmap(24, 24));
+    typeIcon_->setPixmap(
+        materialIcon(worldNodeTypeIconName(node->type), 24, palette().color(QPalette::Highlight)).pixmap(24, 24));
     typeLabel_->setText(worldNodeTypeLabel(node->type).toUpper());
     if (name_->text() != state_->name()) name_->setText(state_->name());
     manage_->setVisible(!folder);
@@ -265,8 +273,10 @@ void WorldNodeEditor::showTemplates() {
     templateChoice_->setItemData(0, italic, Qt::FontRole);
     int current = 0;
     for (const auto& t : templates) {
-        templateChoice_->addItem(QString::fromStdString(t.name), t.id ? QString::fromStdString(t.id->toString()) : QString());
-        if (state_->selectedTemplate() && state_->selectedTemplate()->id == t.id) current = templateChoice_->count() - 1;
+        templateChoice_->addItem(QString::fromStdString(t.name),
+                                 t.id ? QString::fromStdString(t.id->toString()) : QString());
+        if (state_->selectedTemplate() && state_->selectedTemplate()->id == t.id)
+            current = templateChoice_->count() - 1;
     }
     templateChoice_->setCurrentIndex(current);
 }
@@ -343,7 +353,8 @@ void WorldNodeEditor::showScenes() {
         auto* chip = new QLabel(scenesBox_);
         chip->setObjectName(QStringLiteral("sceneChip"));
         chip->setText(QStringLiteral("▤ ") + QString::fromStdString(scene.title));
-        chip->setStyleSheet(QStringLiteral("#sceneChip { background: #ECECF4; border-radius: 8px; padding: 3px 8px; }"));
+        chip->setStyleSheet(
+            QStringLiteral("#sceneChip { background: #ECECF4; border-radius: 8px; padding: 3px 8px; }"));
         scenesLayout_->addWidget(chip);
     }
 }

@@ -201,15 +201,14 @@ void WorldNodeEditorState::markDirty() {
         const std::weak_ptr<int> alive = alive_;
         const std::shared_ptr<SaveChain> chain = chain_;
         auto* self = this;
-        container_.read(worldBuildingGuardProvider.notifier())
-            .markDirty([alive, chain, self]() -> QCoro::Task<void> {
-                if (!alive.expired()) {
-                    co_await self->saveNode();
-                    co_return;
-                }
-                auto waited = chain->save([]() -> QCoro::Task<void> { co_return; });
-                co_await std::move(waited);
-            });
+        container_.read(worldBuildingGuardProvider.notifier()).markDirty([alive, chain, self]() -> QCoro::Task<void> {
+            if (!alive.expired()) {
+                co_await self->saveNode();
+                co_return;
+            }
+            auto waited = chain->save([]() -> QCoro::Task<void> { co_return; });
+            co_await std::move(waited);
+        });
     }
     scheduleAutosave();
 }

@@ -52,15 +52,17 @@ void logFailure(std::string_view what, const std::exception_ptr& error) {
         text = QString::fromUtf8(e.what());
     } catch (...) {
     }
-    qDebug().noquote() << QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size())) << text + QStringLiteral(",");
+    qDebug().noquote() << QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size()))
+                       << text + QStringLiteral(",");
 }
 
 }  // namespace world_queue
 
-const Provider<SelfSaveMark> worldSelfSaveMarkProvider{"worldSelfSaveMarkProvider", [](Ref) -> SelfSaveMark {
-    return [](ProviderContainer& container, const tessarine_client::UuidValue& id) {
-        container.read(liveReloadProvider.notifier()).markSelfSaved(id);
-    };
-}};
+const Provider<SelfSaveMark> worldSelfSaveMarkProvider{
+    "worldSelfSaveMarkProvider", [](Ref) -> SelfSaveMark {
+        return [](ProviderContainer& container, const tessarine_client::UuidValue& id) {
+            container.read(liveReloadProvider.notifier()).markSelfSaved(id);
+        };
+    }};
 
 }  // namespace tessarine_studio

@@ -111,7 +111,8 @@ AiAssistPanel::AiAssistPanel(const RailPanelContext& context, QWidget* parent) :
     column->addLayout(tones);
 
     if (context_.container)
-        column->addWidget(new ToolPlatformDropdown(*context_.container, QString::fromLatin1(kAiGenerateTool), false, content));
+        column->addWidget(
+            new ToolPlatformDropdown(*context_.container, QString::fromLatin1(kAiGenerateTool), false, content));
 
     generate_ = new QPushButton(content);
     generate_->setObjectName(QStringLiteral("aiGenerate"));
@@ -121,10 +122,11 @@ AiAssistPanel::AiAssistPanel(const RailPanelContext& context, QWidget* parent) :
     errorBox_ = new QLabel(content);
     errorBox_->setObjectName(QStringLiteral("aiAssistError"));
     errorBox_->setWordWrap(true);
-    errorBox_->setStyleSheet(QStringLiteral("QLabel { background: rgba(138, 74, 74, 31); border: 1px solid rgba(138, 74, 74, 77);"
-                                            " border-radius: %1px; padding: %2px; color: #E8B4B4; }")
-                                 .arg(railPx(10))
-                                 .arg(railPx(10)));
+    errorBox_->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(138, 74, 74, 31); border: 1px solid rgba(138, 74, 74, 77);"
+                       " border-radius: %1px; padding: %2px; color: #E8B4B4; }")
+            .arg(railPx(10))
+            .arg(railPx(10)));
     column->addWidget(errorBox_);
 
     resultSection_ = new QWidget(content);
@@ -135,17 +137,19 @@ AiAssistPanel::AiAssistPanel(const RailPanelContext& context, QWidget* parent) :
     resultText_->setObjectName(QStringLiteral("aiResult"));
     resultText_->setWordWrap(true);
     resultText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    resultText_->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 15); border-radius: %1px; padding: %2px; }")
-                                   .arg(railPx(10))
-                                   .arg(railPx(10)));
+    resultText_->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(255, 255, 255, 15); border-radius: %1px; padding: %2px; }")
+            .arg(railPx(10))
+            .arg(railPx(10)));
     resultColumn->addWidget(resultText_);
     auto* actions = new QHBoxLayout;
     insert_ = new QPushButton(resultSection_);
     insert_->setObjectName(QStringLiteral("aiInsert"));
-    insert_->setStyleSheet(QStringLiteral("QPushButton { background: #5C8A64; color: white; border-radius: %1px; padding: %2px %3px; }")
-                               .arg(railPx(8))
-                               .arg(railPx(6))
-                               .arg(railPx(12)));
+    insert_->setStyleSheet(
+        QStringLiteral("QPushButton { background: #5C8A64; color: white; border-radius: %1px; padding: %2px %3px; }")
+            .arg(railPx(8))
+            .arg(railPx(6))
+            .arg(railPx(12)));
     connect(insert_, &QPushButton::clicked, this, &AiAssistPanel::insert);
     actions->addWidget(insert_);
     actions->addStretch(1);
@@ -179,8 +183,8 @@ void AiAssistPanel::render() {
     subject_->setPlaceholderText(brainstorm ? QStringLiteral("e.g. ways this scene could end")
                                             : QStringLiteral("e.g. the abandoned lighthouse"));
     generate_->setText(loading_ ? QStringLiteral("Writing…") : QStringLiteral("Generate"));
-    generate_->setIcon(materialIcon(loading_ ? QStringLiteral("hourglass_top") : QStringLiteral("auto_awesome"), railPx(18),
-                                    kRailLightInk));
+    generate_->setIcon(materialIcon(loading_ ? QStringLiteral("hourglass_top") : QStringLiteral("auto_awesome"),
+                                    railPx(18), kRailLightInk));
     generate_->setEnabled(!loading_);
     errorBox_->setText(error_);
     errorBox_->setVisible(!error_.isEmpty());
@@ -190,8 +194,8 @@ void AiAssistPanel::render() {
         // Insert or Replace follows the mode that produced the draft.
         const bool replaces = aiGenMode(resultMode_).replacesSelection;
         insert_->setText(replaces ? QStringLiteral("Replace") : QStringLiteral("Insert"));
-        insert_->setIcon(materialIcon(replaces ? QStringLiteral("find_replace") : QStringLiteral("arrow_forward"), railPx(18),
-                                      QColor(Qt::white)));
+        insert_->setIcon(materialIcon(replaces ? QStringLiteral("find_replace") : QStringLiteral("arrow_forward"),
+                                      railPx(18), QColor(Qt::white)));
     }
     regenerate_->setEnabled(!loading_);
 }
@@ -228,12 +232,13 @@ void AiAssistPanel::generate() {
     result_.reset();
     render();
     QPointer<AiAssistPanel> self(this);
-    launch(QStringLiteral("AiAssistPanel"), request(mode_, input, aiSceneTail(sceneText), tone_), [self](const QString& message) {
-        if (!self) return;
-        self->error_ = message;
-        self->loading_ = false;
-        self->render();
-    });
+    launch(QStringLiteral("AiAssistPanel"), request(mode_, input, aiSceneTail(sceneText), tone_),
+           [self](const QString& message) {
+               if (!self) return;
+               self->error_ = message;
+               self->loading_ = false;
+               self->render();
+           });
 }
 
 QCoro::Task<void> AiAssistPanel::request(QString modeKey, QString input, QString sceneText, QString tone) {
@@ -254,7 +259,8 @@ QCoro::Task<void> AiAssistPanel::request(QString modeKey, QString input, QString
         const std::string scene = sceneText.toStdString();
         const std::string toneText = tone.toStdString();
         const std::optional<AiPlatform> platform = choice.platform;
-        const std::string answer = co_await client->aiGenerate.generate(mode, selected, scene, sceneId, toneText, platform);
+        const std::string answer =
+            co_await client->aiGenerate.generate(mode, selected, scene, sceneId, toneText, platform);
         reply = QString::fromStdString(answer);
     }
     // A panel closed meanwhile drops the draft.

@@ -44,15 +44,18 @@ namespace {
 QPushButton* personaChip(const QString& text, const QString& icon, bool selected, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QStringLiteral("aiPersonaChip"));
-    if (!icon.isEmpty()) b->setIcon(materialIcon(icon, railPx(14), selected ? QColor(0x1E, 0x1B, 0x16) : kRailLightInk));
-    b->setStyleSheet(selected ? QStringLiteral("QPushButton { background: #B88A3B; color: #1E1B16; border-radius: %1px; padding: %2px %3px; }")
-                                    .arg(railPx(12))
-                                    .arg(railPx(3))
-                                    .arg(railPx(10))
-                              : QStringLiteral("QPushButton { border-radius: %1px; padding: %2px %3px; }")
-                                    .arg(railPx(12))
-                                    .arg(railPx(3))
-                                    .arg(railPx(10)));
+    if (!icon.isEmpty())
+        b->setIcon(materialIcon(icon, railPx(14), selected ? QColor(0x1E, 0x1B, 0x16) : kRailLightInk));
+    b->setStyleSheet(
+        selected ? QStringLiteral(
+                       "QPushButton { background: #B88A3B; color: #1E1B16; border-radius: %1px; padding: %2px %3px; }")
+                       .arg(railPx(12))
+                       .arg(railPx(3))
+                       .arg(railPx(10))
+                 : QStringLiteral("QPushButton { border-radius: %1px; padding: %2px %3px; }")
+                       .arg(railPx(12))
+                       .arg(railPx(3))
+                       .arg(railPx(10)));
     return b;
 }
 
@@ -69,7 +72,8 @@ QWidget* bubble(const AiChatLine& line, const QString& replyLabel, QWidget* pare
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(railPx(10), railPx(6), railPx(10), railPx(8));
     auto* label = new QLabel((mine ? QStringLiteral("You") : replyLabel).toUpper(), box);
-    label->setStyleSheet(QStringLiteral("background: transparent; font-size: 9px; font-weight: bold; color: rgba(242, 235, 221, 140);"));
+    label->setStyleSheet(
+        QStringLiteral("background: transparent; font-size: 9px; font-weight: bold; color: rgba(242, 235, 221, 140);"));
     column->addWidget(label);
     auto* text = new QLabel(line.content, box);
     text->setObjectName(QStringLiteral("aiChatBubbleText"));
@@ -164,9 +168,10 @@ AiChatPanel::AiChatPanel(const RailPanelContext& context, QWidget* parent) : Rai
     sendButton_->setObjectName(QStringLiteral("aiChatSend"));
     sendButton_->setToolTip(QStringLiteral("Send"));
     sendButton_->setIcon(materialIcon(QStringLiteral("send"), railPx(18), QColor(0x1E, 0x1B, 0x16)));
-    sendButton_->setStyleSheet(QStringLiteral("QToolButton { background: #B88A3B; border-radius: %1px; padding: %2px; }")
-                                   .arg(railPx(16))
-                                   .arg(railPx(7)));
+    sendButton_->setStyleSheet(
+        QStringLiteral("QToolButton { background: #B88A3B; border-radius: %1px; padding: %2px; }")
+            .arg(railPx(16))
+            .arg(railPx(7)));
     connect(sendButton_, &QToolButton::clicked, this, &AiChatPanel::send);
     composerRow->addWidget(sendButton_);
     spinner_ = new QLabel(QStringLiteral("…"), this);
@@ -204,12 +209,13 @@ void AiChatPanel::renderChips(const std::vector<WorldNode>& linkedCharacters) {
     connect(assistant, &QPushButton::clicked, this, [this] { selectPersona(std::nullopt); });
     chips_->addWidget(assistant);
     std::vector<WorldNode> shown;
-    const bool personaLinked =
-        persona_ && std::any_of(linkedCharacters.begin(), linkedCharacters.end(), [this](const WorldNode& n) { return n.id == persona_->id; });
+    const bool personaLinked = persona_ && std::any_of(linkedCharacters.begin(), linkedCharacters.end(),
+                                                       [this](const WorldNode& n) { return n.id == persona_->id; });
     if (persona_ && !personaLinked) shown.push_back(*persona_);
     for (const auto& n : linkedCharacters) shown.push_back(n);
     for (const auto& node : shown) {
-        auto* chip = personaChip(QString::fromStdString(node.name), QStringLiteral("person"), persona_ && persona_->id == node.id, holder);
+        auto* chip = personaChip(QString::fromStdString(node.name), QStringLiteral("person"),
+                                 persona_ && persona_->id == node.id, holder);
         connect(chip, &QPushButton::clicked, this, [this, node] { selectPersona(node); });
         chips_->addWidget(chip);
     }
@@ -232,14 +238,16 @@ void AiChatPanel::renderConversation() {
     const bool conversation = !messages_.empty() || sending_;
     scroll_->setVisible(conversation);
     emptyState_->setVisible(!conversation);
-    emptyIcon_->setPixmap(materialIcon(persona_ ? QStringLiteral("person") : QStringLiteral("forum"), railPx(36), kRailLightInk)
-                              .pixmap(railPx(36), railPx(36)));
+    emptyIcon_->setPixmap(
+        materialIcon(persona_ ? QStringLiteral("person") : QStringLiteral("forum"), railPx(36), kRailLightInk)
+            .pixmap(railPx(36), railPx(36)));
     emptyText_->setText(persona_ ? QStringLiteral("Interview %1 — ask them anything.").arg(name)
                                  : QStringLiteral("Ask about your plot, characters, or what to write next."));
     clear_->setVisible(!messages_.empty());
     errorLine_->setText(error_);
     errorLine_->setVisible(!error_.isEmpty());
-    composer_->setPlaceholderText(persona_ ? QStringLiteral("Ask %1…").arg(name) : QStringLiteral("Ask your story assistant…"));
+    composer_->setPlaceholderText(persona_ ? QStringLiteral("Ask %1…").arg(name)
+                                           : QStringLiteral("Ask your story assistant…"));
     sendButton_->setVisible(!sending_);
     spinner_->setVisible(sending_);
 }
@@ -264,15 +272,17 @@ void AiChatPanel::send() {
     scrollToEnd();
     const quint64 serial = serial_;
     QPointer<AiChatPanel> self(this);
-    launch(QStringLiteral("AiChatPanel"), request(aiChatHistory(messages_), persona_, serial), [self, serial](const QString& message) {
-        if (!self || self->serial_ != serial) return;
-        self->error_ = message;
-        self->sending_ = false;
-        self->renderConversation();
-    });
+    launch(QStringLiteral("AiChatPanel"), request(aiChatHistory(messages_), persona_, serial),
+           [self, serial](const QString& message) {
+               if (!self || self->serial_ != serial) return;
+               self->error_ = message;
+               self->sending_ = false;
+               self->renderConversation();
+           });
 }
 
-QCoro::Task<void> AiChatPanel::request(std::vector<AiChatLine> history, std::optional<WorldNode> persona, quint64 serial) {
+QCoro::Task<void> AiChatPanel::request(std::vector<AiChatLine> history, std::optional<WorldNode> persona,
+                                       quint64 serial) {
     QPointer<AiChatPanel> self(this);
     ProviderContainer* container = context_.container;
     const auto sceneId = *context_.sceneId;
@@ -334,13 +344,14 @@ void AiChatPanel::pickProjectCharacter() {
     if (!project.valueOrNull() || !*project.valueOrNull()) return;
     const auto projectId = (*project.valueOrNull())->id;
     QPointer<AiChatPanel> self(this);
-    launch(QStringLiteral("AiChatPanel"), [](QPointer<AiChatPanel> self, ProviderContainer* container,
-                                             tessarine_client::UuidValue projectId) -> QCoro::Task<void> {
-        QWidget* context = self.data();
-        const auto chosen = co_await pickCharacter(context, *container, projectId);
-        if (!self || !chosen) co_return;
-        self->selectPersona(chosen);
-    }(self, context_.container, projectId));
+    launch(QStringLiteral("AiChatPanel"),
+           [](QPointer<AiChatPanel> self, ProviderContainer* container,
+              tessarine_client::UuidValue projectId) -> QCoro::Task<void> {
+               QWidget* context = self.data();
+               const auto chosen = co_await pickCharacter(context, *container, projectId);
+               if (!self || !chosen) co_return;
+               self->selectPersona(chosen);
+           }(self, context_.container, projectId));
 }
 
 QCoro::Task<std::optional<WorldNode>> pickCharacter(QWidget* context, ProviderContainer& container,
@@ -359,43 +370,48 @@ QCoro::Task<std::optional<WorldNode>> pickCharacter(QWidget* context, ProviderCo
     column->addStretch(1);
     auto chosen = std::make_shared<std::optional<WorldNode>>();
     TessarineDialog* dialog = nullptr;
-    auto* binding = new WidgetBinding(content, container, [&dialog, rows, search, content, chosen, projectId](ConsumerRef& ref) {
-        clearRailLayout(rows);
-        const auto characters = ref.watch(characterNodesProvider(projectId));
-        if (characters.isLoading() && !characters.hasValue()) {
-            rows->addWidget(new QLabel(QStringLiteral("Loading…"), content));
-            return;
-        }
-        if (characters.hasError()) {
-            auto* error = new QLabel(QStringLiteral("Could not load characters: ") + characters.errorMessage(), content);
-            error->setStyleSheet(QStringLiteral("color: #8A4A4A;"));
-            error->setWordWrap(true);
-            rows->addWidget(error);
-            return;
-        }
-        const auto matches = matchingCharacters(*characters.valueOrNull(), search->text());
-        if (matches.empty()) {
-            rows->addWidget(new QLabel(QStringLiteral("No matching characters. Add characters in World Building."), content));
-            return;
-        }
-        for (const auto& node : matches) {
-            const QString notes = QString::fromStdString(node.notes.value_or(std::string())).trimmed();
-            QString text = QString::fromStdString(node.name);
-            if (!notes.isEmpty())
-                text += QStringLiteral("\n") + QFontMetrics(content->font()).elidedText(notes.simplified(), Qt::ElideRight, 340);
-            auto* row = new QPushButton(materialIcon(QStringLiteral("person"), 18, kRailLightInk), text, content);
-            row->setObjectName(QStringLiteral("characterRow"));
-            row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px; }"));
-            QObject::connect(row, &QPushButton::clicked, content, [&dialog, chosen, node] {
-                chosen->reset();
-                chosen->emplace(node);
-                if (dialog) dialog->closeWith(1);
-            });
-            rows->addWidget(row);
-        }
-    });
+    auto* binding =
+        new WidgetBinding(content, container, [&dialog, rows, search, content, chosen, projectId](ConsumerRef& ref) {
+            clearRailLayout(rows);
+            const auto characters = ref.watch(characterNodesProvider(projectId));
+            if (characters.isLoading() && !characters.hasValue()) {
+                rows->addWidget(new QLabel(QStringLiteral("Loading…"), content));
+                return;
+            }
+            if (characters.hasError()) {
+                auto* error =
+                    new QLabel(QStringLiteral("Could not load characters: ") + characters.errorMessage(), content);
+                error->setStyleSheet(QStringLiteral("color: #8A4A4A;"));
+                error->setWordWrap(true);
+                rows->addWidget(error);
+                return;
+            }
+            const auto matches = matchingCharacters(*characters.valueOrNull(), search->text());
+            if (matches.empty()) {
+                rows->addWidget(
+                    new QLabel(QStringLiteral("No matching characters. Add characters in World Building."), content));
+                return;
+            }
+            for (const auto& node : matches) {
+                const QString notes = QString::fromStdString(node.notes.value_or(std::string())).trimmed();
+                QString text = QString::fromStdString(node.name);
+                if (!notes.isEmpty())
+                    text += QStringLiteral("\n") +
+                            QFontMetrics(content->font()).elidedText(notes.simplified(), Qt::ElideRight, 340);
+                auto* row = new QPushButton(materialIcon(QStringLiteral("person"), 18, kRailLightInk), text, content);
+                row->setObjectName(QStringLiteral("characterRow"));
+                row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px; }"));
+                QObject::connect(row, &QPushButton::clicked, content, [&dialog, chosen, node] {
+                    chosen->reset();
+                    chosen->emplace(node);
+                    if (dialog) dialog->closeWith(1);
+                });
+                rows->addWidget(row);
+            }
+        });
     QObject::connect(search, &QLineEdit::textChanged, binding, [binding] { binding->markNeedsRender(); });
-    QList<QWidget*> actions{TessarineDialog::actionButton(QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(std::nullopt); }, false)};
+    QList<QWidget*> actions{TessarineDialog::actionButton(
+        QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(std::nullopt); }, false)};
     dialog = new TessarineDialog(QStringLiteral("Interview a character"), content, actions, 420);
     QTimer::singleShot(0, search, [search] { search->setFocus(); });
     const auto result = co_await showTessarineDialog(context, dialog);

@@ -21,9 +21,9 @@ const AiGenMode& aiGenMode(const QString& key) {
 }
 
 const std::vector<QString>& aiTones() {
-    static const std::vector<QString> tones{QStringLiteral("Neutral"), QStringLiteral("Tense"), QStringLiteral("Wistful"),
-                                            QStringLiteral("Lighthearted"), QStringLiteral("Ominous"),
-                                            QStringLiteral("Romantic")};
+    static const std::vector<QString> tones{QStringLiteral("Neutral"), QStringLiteral("Tense"),
+                                            QStringLiteral("Wistful"), QStringLiteral("Lighthearted"),
+                                            QStringLiteral("Ominous"), QStringLiteral("Romantic")};
     return tones;
 }
 

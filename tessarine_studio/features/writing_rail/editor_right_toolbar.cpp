@@ -36,7 +36,8 @@ EditorRightToolbar::EditorRightToolbar(std::vector<EditorRightToolbarPanel> pane
     toggle_->setFixedWidth(railPx(20));
     toggle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     toggle_->setAutoRaise(true);
-    toggle_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; }").arg(TessarineColors::interfaceBlue.name()));
+    toggle_->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: none; }").arg(TessarineColors::interfaceBlue.name()));
     connect(toggle_, &QToolButton::clicked, this, &EditorRightToolbar::toggleCollapsed);
     row->addWidget(toggle_);
 

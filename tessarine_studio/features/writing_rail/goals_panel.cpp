@@ -88,7 +88,8 @@ QCoro::Task<bool> showDailyGoalSettingsDialog(QWidget* context, ProviderContaine
         *text = field->text().trimmed();
         dialog->closeWith(1);
     };
-    QList<QWidget*> actions{TessarineDialog::actionButton(QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(std::nullopt); }, false),
+    QList<QWidget*> actions{TessarineDialog::actionButton(
+                                QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(std::nullopt); }, false),
                             TessarineDialog::actionGap(), TessarineDialog::actionButton(QStringLiteral("Save"), save)};
     dialog = new TessarineDialog(QStringLiteral("Daily word goal"), field, actions, 380);
     QObject::connect(field, &QLineEdit::returnPressed, field, save);
@@ -278,8 +279,8 @@ void SprintCard::stop() {
 void SprintCard::tick() {
     if (model_.tick(written(), context_.services.now())) {
         timer_->stop();
-        AppEvent::fire(*context_.container, std::make_shared<SprintCompletedEvent>(model_.lengthMinutes(),
-                                                                                   static_cast<int>(model_.wordsWritten())));
+        AppEvent::fire(*context_.container, std::make_shared<SprintCompletedEvent>(
+                                                model_.lengthMinutes(), static_cast<int>(model_.wordsWritten())));
     }
     render();
 }
@@ -324,7 +325,8 @@ void SprintCard::render() {
         f.setStyleHint(QFont::Monospace);
         f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
         clock->setFont(f);
-        clock->setStyleSheet(QStringLiteral("color: %1;").arg(model_.running() ? railPrimary().name() : QStringLiteral("#E8DCC4")));
+        clock->setStyleSheet(
+            QStringLiteral("color: %1;").arg(model_.running() ? railPrimary().name() : QStringLiteral("#E8DCC4")));
         row->addWidget(clock, 1);
         if (model_.running()) {
             auto* words = new QLabel(QStringLiteral("%1 words").arg(model_.wordsWritten()), card);
@@ -336,11 +338,13 @@ void SprintCard::render() {
     }
     QPushButton* button;
     if (model_.running()) {
-        button = new QPushButton(materialIcon(QStringLiteral("stop"), railPx(16), kRailLightInk), QStringLiteral("Stop"), card);
+        button = new QPushButton(materialIcon(QStringLiteral("stop"), railPx(16), kRailLightInk),
+                                 QStringLiteral("Stop"), card);
         connect(button, &QPushButton::clicked, this, &SprintCard::stop);
     } else {
-        button = new QPushButton(materialIcon(QStringLiteral("play_arrow"), railPx(16), Qt::white),
-                                 model_.done() ? QStringLiteral("Start another") : QStringLiteral("Start sprint"), card);
+        button =
+            new QPushButton(materialIcon(QStringLiteral("play_arrow"), railPx(16), Qt::white),
+                            model_.done() ? QStringLiteral("Start another") : QStringLiteral("Start sprint"), card);
         button->setProperty("accent", true);
         connect(button, &QPushButton::clicked, this, &SprintCard::start);
     }
@@ -391,14 +395,18 @@ GoalsPanel::GoalsPanel(const RailPanelContext& context, QWidget* parent) : RailP
             const auto& goal = *today.valueOrNull();
             const qint64 written = goal ? goal->currentWordCount.value_or(0) : 0;
             const qint64 target = goal ? goal->targetWordCount.value_or(0) : 0;
-            QWidget* card = statCard(QStringLiteral("Today"), QString::number(written),
-                                     QStringLiteral("of ") + groupedNumber(target) + QStringLiteral(" words written"),
-                                     ratio(written, target), [this, target] {
-                                         launch(QStringLiteral("GoalsPanel"), [](QPointer<GoalsPanel> self, qint64 t) -> QCoro::Task<void> {
-                                             ProviderContainer* c = self->context_.container;
-                                             if (co_await showDailyGoalSettingsDialog(self, c, t)) c->invalidate(authorDailyWordGoalProvider);
-                                         }(this, target));
-                                     }, this);
+            QWidget* card = statCard(
+                QStringLiteral("Today"), QString::number(written),
+                QStringLiteral("of ") + groupedNumber(target) + QStringLiteral(" words written"),
+                ratio(written, target),
+                [this, target] {
+                    launch(QStringLiteral("GoalsPanel"), [](QPointer<GoalsPanel> self, qint64 t) -> QCoro::Task<void> {
+                        ProviderContainer* c = self->context_.container;
+                        if (co_await showDailyGoalSettingsDialog(self, c, t))
+                            c->invalidate(authorDailyWordGoalProvider);
+                    }(this, target));
+                },
+                this);
             card->setObjectName(QStringLiteral("todayCard"));
             card->setStyleSheet(railCardStyle(card->objectName()));
             statsBody_->addWidget(card);
@@ -426,7 +434,8 @@ GoalsPanel::GoalsPanel(const RailPanelContext& context, QWidget* parent) : RailP
     });
 }
 
-void GoalsPanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId, const std::optional<RailChapter>& chapter) {
+void GoalsPanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId,
+                          const std::optional<RailChapter>& chapter) {
     context_.sceneId = sceneId;
     context_.chapter = chapter;
     renderChapter();

@@ -33,28 +33,50 @@ namespace {
 QString nodeIcon(tessarine_client::WorldNodeType type) {
     using T = tessarine_client::WorldNodeType;
     switch (type) {
-    case T::folder: return QStringLiteral("folder");
-    case T::character: return QStringLiteral("person");
-    case T::location: return QStringLiteral("place");
-    case T::language: return QStringLiteral("language");
-    case T::religion: return QStringLiteral("church");
-    case T::education: return QStringLiteral("school");
-    case T::food: return QStringLiteral("restaurant");
-    case T::species: return QStringLiteral("category");
-    case T::time: return QStringLiteral("schedule");
-    case T::historicalEvent: return QStringLiteral("history");
-    case T::magic: return QStringLiteral("menu_book");
-    case T::weapon: return QStringLiteral("gavel");
-    case T::armor: return QStringLiteral("shield");
-    case T::business: return QStringLiteral("business");
-    case T::transportation: return QStringLiteral("directions_car");
-    case T::commerce: return QStringLiteral("shopping_cart");
-    case T::war: return QStringLiteral("military_tech");
-    case T::government: return QStringLiteral("account_balance");
-    case T::flora: return QStringLiteral("grass");
-    case T::fauna: return QStringLiteral("pets");
-    case T::culture: return QStringLiteral("theater_comedy");
-    case T::sport: return QStringLiteral("sports_basketball");
+        case T::folder:
+            return QStringLiteral("folder");
+        case T::character:
+            return QStringLiteral("person");
+        case T::location:
+            return QStringLiteral("place");
+        case T::language:
+            return QStringLiteral("language");
+        case T::religion:
+            return QStringLiteral("church");
+        case T::education:
+            return QStringLiteral("school");
+        case T::food:
+            return QStringLiteral("restaurant");
+        case T::species:
+            return QStringLiteral("category");
+        case T::time:
+            return QStringLiteral("schedule");
+        case T::historicalEvent:
+            return QStringLiteral("history");
+        case T::magic:
+            return QStringLiteral("menu_book");
+        case T::weapon:
+            return QStringLiteral("gavel");
+        case T::armor:
+            return QStringLiteral("shield");
+        case T::business:
+            return QStringLiteral("business");
+        case T::transportation:
+            return QStringLiteral("directions_car");
+        case T::commerce:
+            return QStringLiteral("shopping_cart");
+        case T::war:
+            return QStringLiteral("military_tech");
+        case T::government:
+            return QStringLiteral("account_balance");
+        case T::flora:
+            return QStringLiteral("grass");
+        case T::fauna:
+            return QStringLiteral("pets");
+        case T::culture:
+            return QStringLiteral("theater_comedy");
+        case T::sport:
+            return QStringLiteral("sports_basketball");
     }
     return QStringLiteral("public");
 }
@@ -105,10 +127,10 @@ QLabel* clampedLabel(const QString& text, int lines, QWidget* parent) {
         while (lo < hi) {
             const int mid = (lo + hi + 1) / 2;
             const QString candidate = text.left(mid) + QStringLiteral("…");
-            if (fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, candidate).height() <= fm.lineSpacing() * lines)
+            if (fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, candidate).height() <=
+                fm.lineSpacing() * lines)
                 lo = mid;
-            else
-                hi = mid - 1;
+            else hi = mid - 1;
         }
         shown = text.left(lo) + QStringLiteral("…");
     }
@@ -146,7 +168,8 @@ WorldNodesPanel::WorldNodesPanel(const RailPanelContext& context, QWidget* paren
         }
         const auto& list = *nodes.valueOrNull();
         if (list.empty()) {
-            body_->addWidget(makeCentredMessage(QStringLiteral("No world building nodes detected in this scene."), content));
+            body_->addWidget(
+                makeCentredMessage(QStringLiteral("No world building nodes detected in this scene."), content));
             return;
         }
         for (const auto& node : list) {
@@ -156,11 +179,12 @@ WorldNodesPanel::WorldNodesPanel(const RailPanelContext& context, QWidget* paren
             card->setObjectName(QStringLiteral("worldNodeCard"));
             card->setProperty("nodeId", id);
             card->setProperty("highlighted", lit);
-            card->setStyleSheet(lit ? QStringLiteral("QWidget#worldNodeCard { background: %1; border: 2px solid rgba(79,70,229,179);"
-                                                     " border-radius: %2px; }")
-                                          .arg(TessarineColors::interfaceSecondary.name())
-                                          .arg(railPx(18))
-                                    : railCardStyle(card->objectName()));
+            card->setStyleSheet(
+                lit ? QStringLiteral("QWidget#worldNodeCard { background: %1; border: 2px solid rgba(79,70,229,179);"
+                                     " border-radius: %2px; }")
+                          .arg(TessarineColors::interfaceSecondary.name())
+                          .arg(railPx(18))
+                    : railCardStyle(card->objectName()));
             auto* column = new QVBoxLayout(card);
             column->setContentsMargins(railPx(14), railPx(12), railPx(14), railPx(12));
             column->setSpacing(railPx(6));
@@ -174,9 +198,11 @@ WorldNodesPanel::WorldNodesPanel(const RailPanelContext& context, QWidget* paren
                 auto* tags = new QHBoxLayout;
                 for (std::size_t i = 0; i < node.tags->size() && i < 3; ++i) {
                     auto* t = new QLabel(QString::fromStdString((*node.tags)[i]), card);
-                    t->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,20); border-radius: %1px; padding: 1px %2px; }")
-                                         .arg(railPx(8))
-                                         .arg(railPx(6)));
+                    t->setStyleSheet(
+                        QStringLiteral(
+                            "QLabel { background: rgba(255,255,255,20); border-radius: %1px; padding: 1px %2px; }")
+                            .arg(railPx(8))
+                            .arg(railPx(6)));
                     tags->addWidget(t);
                 }
                 tags->addStretch(1);
@@ -201,7 +227,8 @@ WorldNodesPanel::WorldNodesPanel(const RailPanelContext& context, QWidget* paren
     });
 }
 
-void WorldNodesPanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId, const std::optional<RailChapter>& chapter) {
+void WorldNodesPanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId,
+                               const std::optional<RailChapter>& chapter) {
     context_.sceneId = sceneId;
     context_.chapter = chapter;
     binding_->render();
@@ -237,7 +264,8 @@ TimelinePanel::TimelinePanel(const RailPanelContext& context, QWidget* parent) :
         QWidget* content = body_->parentWidget();
         clearRailLayout(body_);
         if (!context_.sceneId) {
-            body_->addWidget(makeCentredMessage(QStringLiteral("Select a scene to view linked timeline events"), content));
+            body_->addWidget(
+                makeCentredMessage(QStringLiteral("Select a scene to view linked timeline events"), content));
             return;
         }
         const auto events = ref.watch(sceneTimelineEventsProvider(context_.sceneId));
@@ -258,17 +286,20 @@ TimelinePanel::TimelinePanel(const RailPanelContext& context, QWidget* parent) :
                 f.setWeight(QFont::DemiBold);
                 f.setPointSizeF(f.pointSizeF() * 0.85);
                 l->setFont(f);
-                l->setStyleSheet(QStringLiteral("color: %1;").arg(withOpacity(railPrimary(), 0.8).name(QColor::HexArgb)));
+                l->setStyleSheet(
+                    QStringLiteral("color: %1;").arg(withOpacity(railPrimary(), 0.8).name(QColor::HexArgb)));
                 column->addWidget(l);
             }
-            if (!event.description.empty()) column->addWidget(clampedLabel(QString::fromStdString(event.description), 4, card));
+            if (!event.description.empty())
+                column->addWidget(clampedLabel(QString::fromStdString(event.description), 4, card));
             body_->addWidget(card);
         }
         body_->addStretch(1);
     });
 }
 
-void TimelinePanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId, const std::optional<RailChapter>& chapter) {
+void TimelinePanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId,
+                             const std::optional<RailChapter>& chapter) {
     context_.sceneId = sceneId;
     context_.chapter = chapter;
     binding_->render();
@@ -276,7 +307,8 @@ void TimelinePanel::setScene(const std::optional<tessarine_client::UuidValue>& s
 
 // ---- quests ----------------------------------------------------------------------------------
 
-QuestTrackerPanel::QuestTrackerPanel(const RailPanelContext& context, QWidget* parent) : RailPanel(parent), context_(context) {
+QuestTrackerPanel::QuestTrackerPanel(const RailPanelContext& context, QWidget* parent)
+    : RailPanel(parent), context_(context) {
     setObjectName(QStringLiteral("questTrackerPanel"));
     scrollColumn(this, body_);
     binding_ = new WidgetBinding(this, *context_.container, [this](ConsumerRef& ref) {
@@ -324,13 +356,15 @@ QuestTrackerPanel::QuestTrackerPanel(const RailPanelContext& context, QWidget* p
             auto* column = new QVBoxLayout(row);
             column->setContentsMargins(0, railPx(4), 0, railPx(4));
             auto* head = new QHBoxLayout;
-            head->addWidget(new QLabel(QString::fromStdString(entry->quest ? entry->quest->name : std::string()), row), 1);
+            head->addWidget(new QLabel(QString::fromStdString(entry->quest ? entry->quest->name : std::string()), row),
+                            1);
             head->addWidget(new QLabel(QStringLiteral("+%1").arg(entry->quest ? entry->quest->pointsReward : 0), row));
             column->addLayout(head);
             auto* progress = new QHBoxLayout;
             progress->addWidget(makeThinBar(questRowProgress(*entry), row), 1);
             progress->addWidget(new QLabel(
-                QStringLiteral("%1/%2").arg(entry->currentAmount).arg(entry->quest ? entry->quest->goalAmount : 0), row));
+                QStringLiteral("%1/%2").arg(entry->currentAmount).arg(entry->quest ? entry->quest->goalAmount : 0),
+                row));
             column->addLayout(progress);
             body_->addWidget(row);
         }
@@ -356,7 +390,8 @@ SettingsPanel::SettingsPanel(const RailPanelContext& context, QWidget* parent) :
         const QSignalBlocker block(switch_);
         switch_->setChecked(ref.watch(showSceneNamesProvider));
     });
-    connect(switch_, &QCheckBox::toggled, this, [this] { context_.container->read(showSceneNamesProvider.notifier()).toggle(); });
+    connect(switch_, &QCheckBox::toggled, this,
+            [this] { context_.container->read(showSceneNamesProvider.notifier()).toggle(); });
 }
 
 }  // namespace tessarine_studio

@@ -33,7 +33,7 @@ std::vector<int> findOccurrences(const QString& haystack, const QString& needle)
 struct SearchSnippet {
     QString before;  // "…" and up to 45 characters before the match
     QString match;
-    QString after;   // up to 45 characters after it and "…"
+    QString after;  // up to 45 characters after it and "…"
 };
 // Line feeds become spaces and carriage returns go.
 SearchSnippet searchSnippet(const QString& text, int start, int end);
@@ -109,7 +109,8 @@ public:
     std::vector<SearchMatch> search(const QString& query, bool caseSensitive,
                                     const LiveSceneText& live = std::nullopt) const;
     // The same matches, counted now and placed when read.
-    SearchMatches searchLazily(const QString& query, bool caseSensitive, const LiveSceneText& live = std::nullopt) const;
+    SearchMatches searchLazily(const QString& query, bool caseSensitive,
+                               const LiveSceneText& live = std::nullopt) const;
     const QString& textOf(const SearchMatch& match, const LiveSceneText& live) const {
         return live && live->first == match.entry ? live->second : texts_[match.entry];
     }

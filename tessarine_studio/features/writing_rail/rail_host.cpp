@@ -19,7 +19,8 @@ namespace {
 
 // The chapter of the scene (or the chapter itself) in the loaded project, with the counts of
 // its scenes saved since the project was loaded.
-std::optional<RailChapter> chapterFigures(ProviderContainer& container, const tessarine_client::UuidValue& chapterOrScene) {
+std::optional<RailChapter> chapterFigures(ProviderContainer& container,
+                                          const tessarine_client::UuidValue& chapterOrScene) {
     const auto* project = container.read(initialLoadProvider).valueOrNull();
     if (!project || !*project) return std::nullopt;
     const tessarine_client::Chapter* found = nullptr;
@@ -68,7 +69,9 @@ ManuscriptTabWithRail::ManuscriptTabWithRail(ProviderContainer& container, TabCo
     config.initialCollapsed = parent ? isMobileScreen(*parent->window()) : false;
     rail_ = new WritingRightToolbar(container_, config, DocumentEditorRef(editor_), {}, this);
     row->addWidget(rail_);
-    if (editor_) connect(&editor_->state(), &DocumentEditorState::focusedSceneChanged, this, &ManuscriptTabWithRail::followScene);
+    if (editor_)
+        connect(&editor_->state(), &DocumentEditorState::focusedSceneChanged, this,
+                &ManuscriptTabWithRail::followScene);
     // Each save gives its scene new counts: the chapter figures follow without a reload.
     const auto recount = [this](const SceneWordCounts*, const SceneWordCounts&) { followScene(); };
     wordsWatch_ = container_.listen(sceneWordCountOverridesProvider, recount);

@@ -11,7 +11,8 @@ RailRunMemory& RailRunMemory::shared() {
 
 StoredRailState readRailPreferences(const PreferenceStore& store) {
     using namespace rail_preference_keys;
-    return StoredRailState{store.getBool(QString::fromLatin1(kCollapsed)), store.getInt(QString::fromLatin1(kActiveTool)),
+    return StoredRailState{store.getBool(QString::fromLatin1(kCollapsed)),
+                           store.getInt(QString::fromLatin1(kActiveTool)),
                            store.getBool(QString::fromLatin1(kPanelOpen))};
 }
 

@@ -49,7 +49,8 @@ QCoro::Task<std::optional<QDate>> pickDateInDialog(QWidget* context, QDate initi
     column->addWidget(calendar);
     auto picked = std::make_shared<std::optional<QDate>>();
     TessarineDialog* dialog = nullptr;
-    QList<QWidget*> actions{TessarineDialog::actionButton(QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(std::nullopt); }, false),
+    QList<QWidget*> actions{TessarineDialog::actionButton(
+                                QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(std::nullopt); }, false),
                             TessarineDialog::actionGap(),
                             TessarineDialog::actionButton(QStringLiteral("OK"), [&dialog, calendar, picked] {
                                 *picked = calendar->selectedDate();
@@ -73,7 +74,8 @@ QCoro::Task<std::optional<qint64>> askTargetInDialog(QWidget* context, QString p
         *text = field->text().trimmed();
         dialog->closeWith(1);
     };
-    QList<QWidget*> actions{TessarineDialog::actionButton(QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(std::nullopt); }, false),
+    QList<QWidget*> actions{TessarineDialog::actionButton(
+                                QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(std::nullopt); }, false),
                             TessarineDialog::actionGap(), TessarineDialog::actionButton(QStringLiteral("Save"), save)};
     dialog = new TessarineDialog(QStringLiteral("Target word count"), field, actions, 380);
     QObject::connect(field, &QLineEdit::returnPressed, field, save);
@@ -126,7 +128,8 @@ public:
         panel_ = make(this);
         column->addWidget(panel_);
     }
-    void setScene(const std::optional<tessarine_client::UuidValue>& sceneId, const std::optional<RailChapter>&) override {
+    void setScene(const std::optional<tessarine_client::UuidValue>& sceneId,
+                  const std::optional<RailChapter>&) override {
         panel_->setScene(sceneId);
     }
     Panel* panel() const { return panel_; }
@@ -166,9 +169,7 @@ RailServices RailServices::withDefaults() const {
     return s;
 }
 
-RailPanel::RailPanel(QWidget* parent) : QWidget(parent) {
-    setMinimumWidth(0);
-}
+RailPanel::RailPanel(QWidget* parent) : QWidget(parent) { setMinimumWidth(0); }
 
 RailPanel* makeRailPanel(WritingTool tool, const RailPanelContext& context, QWidget* parent) {
     RailPanelContext c = context;
@@ -178,31 +179,51 @@ RailPanel* makeRailPanel(WritingTool tool, const RailPanelContext& context, QWid
     }
     c.services = c.services.withDefaults();
     switch (tool) {
-    case WritingTool::goals: return new GoalsPanel(c, parent);
-    case WritingTool::questTracker: return new QuestTrackerPanel(c, parent);
-    case WritingTool::tags: return new TagsPanel(c, parent);
-    case WritingTool::world: return new WorldNodesPanel(c, parent);
-    case WritingTool::timeline: return new TimelinePanel(c, parent);
-    case WritingTool::search: return new SearchPanel(c, parent);
-    case WritingTool::spellcheck: return new SpellcheckRailPanel(c, parent);
-    case WritingTool::settings: return new SettingsPanel(c, parent);
-    case WritingTool::blogExport: return new BlogExportPanel(c, parent);
-    case WritingTool::style: return new StylePanel(c, parent);
-    case WritingTool::aiAssist: return new AiAssistPanel(c, parent);
-    case WritingTool::aiChat: return new AiChatPanel(c, parent);
-    case WritingTool::readAloud: return new ReadAloudPanel(c, parent);
-    case WritingTool::trackChanges:
-        return new ReviewRailPanel<TrackChangesPanel>([&c](QWidget* p) { return new TrackChangesPanel(stateSource(c.editor), c.sceneId, p); },
-                                                      parent);
-    case WritingTool::comments:
-        return new ReviewRailPanel<CommentsPanel>([&c](QWidget* p) {
-            return new CommentsPanel(*c.container, stateSource(c.editor), c.sceneId, reviewMessage(c.services), p);
-        }, parent);
-    case WritingTool::revisions:
-        return new ReviewRailPanel<RevisionsPanel>([&c](QWidget* p) {
-            return new RevisionsPanel(*c.container, stateSource(c.editor), c.sceneId, reviewMessage(c.services), {}, p);
-        }, parent);
-    default: return new PendingPanel(tool, parent);
+        case WritingTool::goals:
+            return new GoalsPanel(c, parent);
+        case WritingTool::questTracker:
+            return new QuestTrackerPanel(c, parent);
+        case WritingTool::tags:
+            return new TagsPanel(c, parent);
+        case WritingTool::world:
+            return new WorldNodesPanel(c, parent);
+        case WritingTool::timeline:
+            return new TimelinePanel(c, parent);
+        case WritingTool::search:
+            return new SearchPanel(c, parent);
+        case WritingTool::spellcheck:
+            return new SpellcheckRailPanel(c, parent);
+        case WritingTool::settings:
+            return new SettingsPanel(c, parent);
+        case WritingTool::blogExport:
+            return new BlogExportPanel(c, parent);
+        case WritingTool::style:
+            return new StylePanel(c, parent);
+        case WritingTool::aiAssist:
+            return new AiAssistPanel(c, parent);
+        case WritingTool::aiChat:
+            return new AiChatPanel(c, parent);
+        case WritingTool::readAloud:
+            return new ReadAloudPanel(c, parent);
+        case WritingTool::trackChanges:
+            return new ReviewRailPanel<TrackChangesPanel>(
+                [&c](QWidget* p) { return new TrackChangesPanel(stateSource(c.editor), c.sceneId, p); }, parent);
+        case WritingTool::comments:
+            return new ReviewRailPanel<CommentsPanel>(
+                [&c](QWidget* p) {
+                    return new CommentsPanel(*c.container, stateSource(c.editor), c.sceneId, reviewMessage(c.services),
+                                             p);
+                },
+                parent);
+        case WritingTool::revisions:
+            return new ReviewRailPanel<RevisionsPanel>(
+                [&c](QWidget* p) {
+                    return new RevisionsPanel(*c.container, stateSource(c.editor), c.sceneId, reviewMessage(c.services),
+                                              {}, p);
+                },
+                parent);
+        default:
+            return new PendingPanel(tool, parent);
     }
 }
 

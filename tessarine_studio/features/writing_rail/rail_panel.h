@@ -30,8 +30,8 @@ struct RailChapter {
 
 // What the rail and its panels ask of the studio; tests give fakes.
 struct RailServices {
-    std::function<QDate()> today;      // default: the local date
-    std::function<QDateTime()> now;    // default: the local time
+    std::function<QDate()> today;                   // default: the local date
+    std::function<QDateTime()> now;                 // default: the local time
     std::function<PreferenceStore*()> preferences;  // default: the studio's preferences
     // The number of tracked changes in a scene (default: what the editor lists).
     std::function<int(DocumentEditorState&, const tessarine_client::UuidValue&)> trackedChangeCount;

@@ -9,15 +9,18 @@
 namespace tessarine_studio {
 
 const FutureProvider<tessarine_client::QuestBoard> questBoardProvider{
-    "questBoardProvider", [](Ref ref) -> QCoro::Task<tessarine_client::QuestBoard> {
+    "questBoardProvider",
+    [](Ref ref) -> QCoro::Task<tessarine_client::QuestBoard> {
         const auto client = ref.read(clientProvider);
         co_return co_await client->quest.getQuestBoard();
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 void registerRailProviderUpdates() {
     static const bool registered = [] {
         const auto drop = [](auto invalidate) {
-            return ProjectUpdateHandler{[invalidate](ProviderContainer& c, const tessarine_client::UuidValue&) { invalidate(c); }, {}};
+            return ProjectUpdateHandler{
+                [invalidate](ProviderContainer& c, const tessarine_client::UuidValue&) { invalidate(c); }, {}};
         };
         const auto dropTags = drop([](ProviderContainer& c) {
             c.invalidate(sceneTagsProvider);
@@ -25,7 +28,8 @@ void registerRailProviderUpdates() {
         });
         registerProjectUpdateHandler("sceneTag", dropTags);
         registerProjectUpdateHandler("sceneTagLink", dropTags);
-        registerProjectUpdateHandler("sceneComment", drop([](ProviderContainer& c) { c.invalidate(sceneCommentsProvider); }));
+        registerProjectUpdateHandler("sceneComment",
+                                     drop([](ProviderContainer& c) { c.invalidate(sceneCommentsProvider); }));
         registerProjectUpdateHandler("quest", drop([](ProviderContainer& c) { c.invalidate(questBoardProvider); }));
         return true;
     }();

@@ -27,27 +27,28 @@ void applyRailPanelLook(QWidget* panel) {
     p.setColor(QPalette::PlaceholderText, withOpacity(kRailLightInk, 0.45));
     panel->setPalette(p);
     const QString primary = railPrimary().name();
-    panel->setStyleSheet(QStringLiteral(
-        "QLabel { color: #F2EBDD; background: transparent; }"
-        "QLineEdit { background: %1; color: #F2EBDD; border: 1px solid rgba(255,255,255,20);"
-        " border-radius: %2px; padding: %3px %4px; }"
-        "QLineEdit:focus { border: 1px solid %5; }"
-        "QPushButton { color: #F2EBDD; background: rgba(255,255,255,18); border: 1px solid rgba(255,255,255,30);"
-        " border-radius: %2px; padding: %3px %4px; }"
-        "QPushButton:hover { background: rgba(255,255,255,30); }"
-        "QPushButton:disabled { color: rgba(242,235,221,90); }"
-        "QPushButton[accent=\"true\"] { background: %5; border: none; color: white; }"
-        "QToolButton { color: #F2EBDD; background: transparent; border: none; }"
-        "QScrollArea { background: transparent; border: none; }"
-        // The scrolled content shows the panel behind it rather than the light default.
-        "QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QProgressBar { background: rgba(255,255,255,20); border: none; border-radius: 2px; }"
-        "QProgressBar::chunk { background: %5; border-radius: 2px; }")
-                             .arg(TessarineColors::interfaceSecondary.name())
-                             .arg(railPx(10))
-                             .arg(railPx(6))
-                             .arg(railPx(10))
-                             .arg(primary));
+    panel->setStyleSheet(
+        QStringLiteral(
+            "QLabel { color: #F2EBDD; background: transparent; }"
+            "QLineEdit { background: %1; color: #F2EBDD; border: 1px solid rgba(255,255,255,20);"
+            " border-radius: %2px; padding: %3px %4px; }"
+            "QLineEdit:focus { border: 1px solid %5; }"
+            "QPushButton { color: #F2EBDD; background: rgba(255,255,255,18); border: 1px solid rgba(255,255,255,30);"
+            " border-radius: %2px; padding: %3px %4px; }"
+            "QPushButton:hover { background: rgba(255,255,255,30); }"
+            "QPushButton:disabled { color: rgba(242,235,221,90); }"
+            "QPushButton[accent=\"true\"] { background: %5; border: none; color: white; }"
+            "QToolButton { color: #F2EBDD; background: transparent; border: none; }"
+            "QScrollArea { background: transparent; border: none; }"
+            // The scrolled content shows the panel behind it rather than the light default.
+            "QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"
+            "QProgressBar { background: rgba(255,255,255,20); border: none; border-radius: 2px; }"
+            "QProgressBar::chunk { background: %5; border-radius: 2px; }")
+            .arg(TessarineColors::interfaceSecondary.name())
+            .arg(railPx(10))
+            .arg(railPx(6))
+            .arg(railPx(10))
+            .arg(primary));
 }
 
 QString railCardStyle(const QString& objectName) {

@@ -20,12 +20,14 @@ namespace {
 constexpr int kSliderSteps = 1000;  // a smooth slider: no visible steps
 
 int sliderPosition(double value) {
-    return int(std::lround((std::clamp(value, ReadAloudPanel::kSliderMin, ReadAloudPanel::kSliderMax) - ReadAloudPanel::kSliderMin) /
-                           (ReadAloudPanel::kSliderMax - ReadAloudPanel::kSliderMin) * kSliderSteps));
+    return int(std::lround(
+        (std::clamp(value, ReadAloudPanel::kSliderMin, ReadAloudPanel::kSliderMax) - ReadAloudPanel::kSliderMin) /
+        (ReadAloudPanel::kSliderMax - ReadAloudPanel::kSliderMin) * kSliderSteps));
 }
 
 double sliderValue(int position) {
-    return ReadAloudPanel::kSliderMin + (ReadAloudPanel::kSliderMax - ReadAloudPanel::kSliderMin) * position / kSliderSteps;
+    return ReadAloudPanel::kSliderMin +
+           (ReadAloudPanel::kSliderMax - ReadAloudPanel::kSliderMin) * position / kSliderSteps;
 }
 
 }  // namespace
@@ -46,7 +48,8 @@ ReadAloudPanel::ReadAloudPanel(const RailPanelContext& context, QWidget* parent)
         column->addWidget(message);
         return;
     }
-    auto* intro = new QLabel(QStringLiteral("Read the current scene aloud to catch clumsy phrasing and typos your eyes skip over."), this);
+    auto* intro = new QLabel(
+        QStringLiteral("Read the current scene aloud to catch clumsy phrasing and typos your eyes skip over."), this);
     intro->setWordWrap(true);
     column->addWidget(intro);
 
@@ -76,7 +79,8 @@ ReadAloudPanel::ReadAloudPanel(const RailPanelContext& context, QWidget* parent)
 
     auto* speedRow = new QHBoxLayout;
     auto* speedIcon = new QLabel(this);
-    speedIcon->setPixmap(materialIcon(QStringLiteral("speed"), railPx(18), kRailLightInk).pixmap(railPx(18), railPx(18)));
+    speedIcon->setPixmap(
+        materialIcon(QStringLiteral("speed"), railPx(18), kRailLightInk).pixmap(railPx(18), railPx(18)));
     speedRow->addWidget(speedIcon);
     speedRow->addWidget(new QLabel(QStringLiteral("Speed"), this));
     speedRow->addStretch(1);
@@ -93,7 +97,9 @@ ReadAloudPanel::ReadAloudPanel(const RailPanelContext& context, QWidget* parent)
     connect(slider_, &QSlider::sliderReleased, this, [this] { releaseSpeed(sliderValue(slider_->value())); });
     // Keys and clicks on the groove change the value without a drag.
     connect(slider_, &QSlider::actionTriggered, this, [this](int) {
-        if (!slider_->isSliderDown()) QMetaObject::invokeMethod(this, [this] { releaseSpeed(sliderValue(slider_->value())); }, Qt::QueuedConnection);
+        if (!slider_->isSliderDown())
+            QMetaObject::invokeMethod(
+                this, [this] { releaseSpeed(sliderValue(slider_->value())); }, Qt::QueuedConnection);
     });
     column->addWidget(slider_);
     column->addStretch(1);
@@ -148,7 +154,8 @@ void ReadAloudPanel::render() {
     if (!play_) return;
     const TtsState state = service_.state();
     const bool playing = state == TtsState::playing;
-    play_->setIcon(materialIcon(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), railPx(28), QColor(Qt::white)));
+    play_->setIcon(
+        materialIcon(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), railPx(28), QColor(Qt::white)));
     play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     stop_->setEnabled(state != TtsState::idle);
     status_->setText(state == TtsState::idle ? QStringLiteral("Ready")

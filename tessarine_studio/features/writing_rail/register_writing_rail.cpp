@@ -14,13 +14,15 @@ namespace tessarine_studio {
 
 void registerWritingRail(Registries& registries) {
     registerRailProviderUpdates();
-    registries.addCommand(commands::besideManuscriptEditor, QStringLiteral("writing_rail"),
-                          std::function<QWidget*(ProviderContainer&, const TabContentRequest&, QWidget*)>(placeRailBesideEditor));
-    registries.addCommand(commands::sharedBookView, QStringLiteral("writing_rail"),
-                          std::function<QWidget*(ProviderContainer&, const tessarine_client::BookCollaborator&)>(
-                              [](ProviderContainer& c, const tessarine_client::BookCollaborator& collaboration) -> QWidget* {
-                                  return new SharedBookView(c, collaboration);
-                              }));
+    registries.addCommand(
+        commands::besideManuscriptEditor, QStringLiteral("writing_rail"),
+        std::function<QWidget*(ProviderContainer&, const TabContentRequest&, QWidget*)>(placeRailBesideEditor));
+    registries.addCommand(
+        commands::sharedBookView, QStringLiteral("writing_rail"),
+        std::function<QWidget*(ProviderContainer&, const tessarine_client::BookCollaborator&)>(
+            [](ProviderContainer& c, const tessarine_client::BookCollaborator& collaboration) -> QWidget* {
+                return new SharedBookView(c, collaboration);
+            }));
     // The rail joins the scene editor to world building: the mention card's templates come from
     // the world builder's list, which the editor cannot include (world builds on the editor).
     registries.addCommand(commands::loadedWorldNodeTemplates, QStringLiteral("writing_rail"),

@@ -34,7 +34,8 @@ QCoro::Task<void> createAndLink(ProviderContainer& c, tessarine_client::UuidValu
     c.invalidate(initialLoadProvider);
 }
 
-QCoro::Task<void> removeTag(ProviderContainer& c, tessarine_client::UuidValue sceneId, tessarine_client::UuidValue tagId) {
+QCoro::Task<void> removeTag(ProviderContainer& c, tessarine_client::UuidValue sceneId,
+                            tessarine_client::UuidValue tagId) {
     const auto client = c.read(clientProvider);
     co_await client->sceneTags.unlinkTagFromScene(sceneId, tagId);
     c.invalidate(sceneTagsProvider(OptionalId(sceneId)));
@@ -43,7 +44,8 @@ QCoro::Task<void> removeTag(ProviderContainer& c, tessarine_client::UuidValue sc
 
 }  // namespace
 
-QCoro::Task<void> SceneTagActions::addTagToScene(tessarine_client::UuidValue sceneId, tessarine_client::UuidValue tagId) {
+QCoro::Task<void> SceneTagActions::addTagToScene(tessarine_client::UuidValue sceneId,
+                                                 tessarine_client::UuidValue tagId) {
     return addTag(container_, sceneId, tagId);
 }
 

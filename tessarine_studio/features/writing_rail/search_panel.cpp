@@ -27,8 +27,7 @@ namespace tessarine_studio {
 class SearchResultsModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
-    void set(const ManuscriptSearchIndex* index, const SearchMatches* matches, const LiveSceneText* live,
-             int current) {
+    void set(const ManuscriptSearchIndex* index, const SearchMatches* matches, const LiveSceneText* live, int current) {
         beginResetModel();
         index_ = index;
         live_ = live;
@@ -143,7 +142,8 @@ SearchPanel::SearchPanel(const RailPanelContext& context, QWidget* parent) : Rai
     caseToggle_->setCheckable(true);
     connect(caseToggle_, &QToolButton::toggled, this, [this](bool on) {
         caseSensitive_ = on;
-        caseToggle_->setStyleSheet(on ? QStringLiteral("color: %1; font-weight: bold;").arg(railPrimary().name()) : QString());
+        caseToggle_->setStyleSheet(on ? QStringLiteral("color: %1; font-weight: bold;").arg(railPrimary().name())
+                                      : QString());
         runSearch();
     });
     row->addWidget(caseToggle_);
@@ -197,7 +197,8 @@ SearchPanel::SearchPanel(const RailPanelContext& context, QWidget* parent) : Rai
 
 SearchPanel::~SearchPanel() = default;
 
-void SearchPanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId, const std::optional<RailChapter>& chapter) {
+void SearchPanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId,
+                           const std::optional<RailChapter>& chapter) {
     context_.sceneId = sceneId;
     context_.chapter = chapter;
 }
@@ -221,22 +222,23 @@ void SearchPanel::buildIndex() {
         indexed_ = true;
         runSearch();
     });
-    loader_->start(static_cast<int>(entries->size()),
-                   [entries, container, editor, railScene](int i) -> QCoro::Task<QString> {
-                       const auto id = (*entries)[i].sceneId;
-                       if (railScene && *railScene == id) {
-                           if (DocumentEditorState* state = editor.currentState(); state && state->focusedSceneId() == id)
-                               if (auto text = state->getPlainText()) co_return *text;
-                       }
-                       const auto content = co_await container->read(sceneContentProvider(OptionalId(id)).future());
-                       co_return content ? deltaToPlainText(std::string_view(*content)) : QString();
-                   });
+    loader_->start(
+        static_cast<int>(entries->size()), [entries, container, editor, railScene](int i) -> QCoro::Task<QString> {
+            const auto id = (*entries)[i].sceneId;
+            if (railScene && *railScene == id) {
+                if (DocumentEditorState* state = editor.currentState(); state && state->focusedSceneId() == id)
+                    if (auto text = state->getPlainText()) co_return *text;
+            }
+            const auto content = co_await container->read(sceneContentProvider(OptionalId(id)).future());
+            co_return content ? deltaToPlainText(std::string_view(*content)) : QString();
+        });
 }
 
 std::optional<std::pair<int, QString>> SearchPanel::liveText() const {
     if (!context_.sceneId) return std::nullopt;
     DocumentEditorState* state = context_.editor.currentState();
-    if (!state || state->focusedSceneId() != context_.sceneId || !state->isLoaded(*context_.sceneId)) return std::nullopt;
+    if (!state || state->focusedSceneId() != context_.sceneId || !state->isLoaded(*context_.sceneId))
+        return std::nullopt;
     const int entry = index_.entryOf(*context_.sceneId);
     const auto text = state->getPlainText();
     if (entry < 0 || !text) return std::nullopt;
@@ -257,7 +259,8 @@ void SearchPanel::jumpTo(int i) {
     const auto sceneId = index_.entries()[m.entry].sceneId;
     if (DocumentEditorState* state = context_.editor.currentState()) {
         state->setPendingHighlight(sceneId, m.start, m.end - m.start);
-        if (context_.sceneId && *context_.sceneId == sceneId) state->selectAndScrollToAnchor(m.start, m.end - m.start, sceneId);
+        if (context_.sceneId && *context_.sceneId == sceneId)
+            state->selectAndScrollToAnchor(m.start, m.end - m.start, sceneId);
     }
     current_ = i;
     model_->setCurrent(i);

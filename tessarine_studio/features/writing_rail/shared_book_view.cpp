@@ -30,10 +30,13 @@ namespace tc = tessarine_client;
 
 SharedRoleFlags sharedRoleFlags(tc::BookCollaboratorRole role) {
     switch (role) {
-    case tc::BookCollaboratorRole::editor: return {false, true};
-    case tc::BookCollaboratorRole::viewer: return {true, false};
-    case tc::BookCollaboratorRole::owner:
-    case tc::BookCollaboratorRole::coAuthor: break;
+        case tc::BookCollaboratorRole::editor:
+            return {false, true};
+        case tc::BookCollaboratorRole::viewer:
+            return {true, false};
+        case tc::BookCollaboratorRole::owner:
+        case tc::BookCollaboratorRole::coAuthor:
+            break;
     }
     return {false, false};
 }
@@ -86,7 +89,9 @@ void clearLayout(QVBoxLayout* layout) {
 }  // namespace
 
 SharedBookView::SharedBookView(ProviderContainer& container, tc::BookCollaborator collaboration, QWidget* parent)
-    : QWidget(parent), container_(container), collaboration_(std::move(collaboration)),
+    : QWidget(parent),
+      container_(container),
+      collaboration_(std::move(collaboration)),
       flags_(sharedRoleFlags(collaboration_.role)) {
     setObjectName(QStringLiteral("sharedBookView"));
     setAutoFillBackground(true);
@@ -94,7 +99,8 @@ SharedBookView::SharedBookView(ProviderContainer& container, tc::BookCollaborato
     p.setColor(QPalette::Window, TessarineColors::interfaceBlue);
     setPalette(p);
     // The editor's toolbar reads its texts from an ancestor while it is built.
-    rich_text_editor::installRichLocalizations(this, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+    rich_text_editor::installRichLocalizations(
+        this, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -225,10 +231,11 @@ void SharedBookView::selectScene(const tc::Scene& scene, const tc::Chapter& chap
         editorArea_->removeWidget(retired);
         retired->hide();
         retired->setParent(nullptr);
-        launch(QStringLiteral("SharedBookView"), [](QPointer<QWidget> host, QPointer<DocumentEditor> editor) -> QCoro::Task<void> {
-            if (editor) co_await editor->flushDirtyScenes();
-            if (host) host->deleteLater();
-        }(retired, retiredEditor));
+        launch(QStringLiteral("SharedBookView"),
+               [](QPointer<QWidget> host, QPointer<DocumentEditor> editor) -> QCoro::Task<void> {
+                   if (editor) co_await editor->flushDirtyScenes();
+                   if (host) host->deleteLater();
+               }(retired, retiredEditor));
         editorHost_ = nullptr;
         editor_ = nullptr;
     }
@@ -244,7 +251,8 @@ void SharedBookView::selectScene(const tc::Scene& scene, const tc::Chapter& chap
         if (self && self->rail_) self->rail_->requestWorldNode(id);
     };
     editorHost_ = new QWidget(editorArea_);
-    rich_text_editor::installRichLocalizations(editorHost_, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+    rich_text_editor::installRichLocalizations(
+        editorHost_, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
     auto* column = new QVBoxLayout(editorHost_);
     column->setContentsMargins(0, 0, 0, 0);
     editor_ = makeDocumentEditor(container_, std::move(config), std::move(hooks), editorHost_).release();
@@ -297,9 +305,11 @@ void SharedBookView::renderBinder(ConsumerRef& ref) {
     if (!expandedDraft_) expandedDraft_ = visible.front()->id;
     for (const tc::Draft* draft : visible) {
         const bool open = expandedDraft_ == draft->id;
-        auto* row = binderRow(QString::fromStdString(draft->name), QStringLiteral("description"), 0, false, binderBody_);
+        auto* row =
+            binderRow(QString::fromStdString(draft->name), QStringLiteral("description"), 0, false, binderBody_);
         row->setObjectName(QStringLiteral("sharedDraftRow"));
-        row->setIcon(materialIcon(open ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"), 16, kLightInk));
+        row->setIcon(
+            materialIcon(open ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"), 16, kLightInk));
         const tc::UuidValue id = draft->id;
         connect(row, &QPushButton::clicked, this, [this, id] { expandDraft(id); });
         binderRows_->addWidget(row);
@@ -326,12 +336,14 @@ void SharedBookView::renderBinder(ConsumerRef& ref) {
             auto* heading = new QLabel(QString::fromStdString(chapter.title), binderBody_);
             heading->setObjectName(QStringLiteral("sharedChapterHeading"));
             heading->setStyleSheet(
-                QStringLiteral("color: %1; font-weight: 700; font-size: 12px; padding: 6px 0 2px 24px;").arg(kLightInk.name()));
+                QStringLiteral("color: %1; font-weight: 700; font-size: 12px; padding: 6px 0 2px 24px;")
+                    .arg(kLightInk.name()));
             binderRows_->addWidget(heading);
             if (!chapter.scenes) continue;
             for (const tc::Scene& scene : *chapter.scenes) {
                 const bool selected = selectedScene_ == scene.id;
-                auto* sceneRow = binderRow(QString::fromStdString(scene.title), QStringLiteral("article"), 24, selected, binderBody_);
+                auto* sceneRow = binderRow(QString::fromStdString(scene.title), QStringLiteral("article"), 24, selected,
+                                           binderBody_);
                 sceneRow->setObjectName(QStringLiteral("sharedSceneRow"));
                 sceneRow->setProperty("sceneId", QString::fromStdString(scene.id.toString()));
                 sceneRow->setProperty("selected", selected);

@@ -160,7 +160,8 @@ TagsPanel::TagsPanel(const RailPanelContext& context, QWidget* parent) : RailPan
     });
 }
 
-void TagsPanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId, const std::optional<RailChapter>& chapter) {
+void TagsPanel::setScene(const std::optional<tessarine_client::UuidValue>& sceneId,
+                         const std::optional<RailChapter>& chapter) {
     context_.sceneId = sceneId;
     context_.chapter = chapter;
     error_->hide();
@@ -206,7 +207,8 @@ void TagsPanel::unlink(const tessarine_client::UuidValue& tagId, const QString& 
     if (!context_.sceneId) return;
     error_->hide();
     QPointer<TagsPanel> self(this);
-    launch(QStringLiteral("TagsPanel"), SceneTagActions(*context_.container).removeTagFromScene(*context_.sceneId, tagId),
+    launch(QStringLiteral("TagsPanel"),
+           SceneTagActions(*context_.container).removeTagFromScene(*context_.sceneId, tagId),
            [self](const QString& error) {
                if (self) self->showError(QStringLiteral("Could not remove tag: ") + error);
            });

@@ -30,9 +30,10 @@ QWidget* metricTile(const QString& label, const QString& value, const QString& s
     tile->setAttribute(Qt::WA_StyledBackground, true);
     const QString border = warn ? QStringLiteral("rgba(184,138,59,77)") : QStringLiteral("rgba(255,255,255,15)");
     const QString fill = warn ? QStringLiteral("rgba(184,138,59,26)") : QStringLiteral("rgba(255,255,255,8)");
-    tile->setStyleSheet(QStringLiteral("QWidget#styleTile { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                            .arg(fill, border)
-                            .arg(railPx(12)));
+    tile->setStyleSheet(
+        QStringLiteral("QWidget#styleTile { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(fill, border)
+            .arg(railPx(12)));
     tile->setProperty("warn", warn);
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(railPx(10), railPx(8), railPx(10), railPx(8));
@@ -128,7 +129,8 @@ void StylePanel::analyze() {
 void StylePanel::jumpTo(const QString& flagged) {
     const auto found = findFlaggedText(text(), flagged);
     if (!found) return;
-    if (DocumentEditorState* state = context_.editor.currentState()) state->selectAndScrollToAnchor(found->first, found->second);
+    if (DocumentEditorState* state = context_.editor.currentState())
+        state->selectAndScrollToAnchor(found->first, found->second);
 }
 
 void StylePanel::render() {
@@ -140,7 +142,8 @@ void StylePanel::render() {
         return;
     }
     if (stats_->wordCount == 0) {
-        body_->addWidget(makeCentredMessage(QStringLiteral("Write something in this scene to see style stats."), content));
+        body_->addWidget(
+            makeCentredMessage(QStringLiteral("Write something in this scene to see style stats."), content));
         body_->addStretch(1);
         return;
     }
@@ -161,12 +164,18 @@ void StylePanel::render() {
     auto* grid = new QGridLayout;
     grid->setSpacing(railPx(8));
     grid->addWidget(metricTile(QStringLiteral("Readability"), readingEaseBand(s.readingEase),
-                               QString::number(std::lround(s.readingEase)) + QStringLiteral("/100"), false, content), 0, 0);
+                               QString::number(std::lround(s.readingEase)) + QStringLiteral("/100"), false, content),
+                    0, 0);
     grid->addWidget(metricTile(QStringLiteral("Avg sentence"),
-                               QString::number(std::lround(s.avgWordsPerSentence)) + QStringLiteral(" words"), QString(),
-                               false, content), 0, 1);
-    grid->addWidget(metricTile(QStringLiteral("Adverbs"), QString::number(s.adverbCount), QString(), adverbsWarn(s), content), 1, 0);
-    grid->addWidget(metricTile(QStringLiteral("Passive"), QString::number(s.passiveCount), QString(), passiveWarns(s), content), 1, 1);
+                               QString::number(std::lround(s.avgWordsPerSentence)) + QStringLiteral(" words"),
+                               QString(), false, content),
+                    0, 1);
+    grid->addWidget(
+        metricTile(QStringLiteral("Adverbs"), QString::number(s.adverbCount), QString(), adverbsWarn(s), content), 1,
+        0);
+    grid->addWidget(
+        metricTile(QStringLiteral("Passive"), QString::number(s.passiveCount), QString(), passiveWarns(s), content), 1,
+        1);
     body_->addLayout(grid);
 
     const auto jump = [self = QPointer<StylePanel>(this)](const QString& word) {
@@ -210,7 +219,8 @@ void StylePanel::render() {
     body_->addStretch(1);
 }
 
-BlogExportPanel::BlogExportPanel(const RailPanelContext& context, QWidget* parent) : RailPanel(parent), context_(context) {
+BlogExportPanel::BlogExportPanel(const RailPanelContext& context, QWidget* parent)
+    : RailPanel(parent), context_(context) {
     setObjectName(QStringLiteral("blogExportPanel"));
     std::optional<std::string> json;
     if (DocumentEditorState* state = context_.editor.currentState())
@@ -236,7 +246,8 @@ BlogExportPanel::BlogExportPanel(const RailPanelContext& context, QWidget* paren
     column->setContentsMargins(railPx(16), railPx(14), railPx(16), railPx(16));
     column->setSpacing(railPx(10));
     auto* intro = new QLabel(
-        QStringLiteral("Copy this scene as Markdown or HTML, then paste into Substack, Medium, WordPress, or Ghost."), content);
+        QStringLiteral("Copy this scene as Markdown or HTML, then paste into Substack, Medium, WordPress, or Ghost."),
+        content);
     intro->setWordWrap(true);
     column->addWidget(intro);
     const auto button = [&](const QString& icon, const QString& label, const QString& kind, const QString& text) {

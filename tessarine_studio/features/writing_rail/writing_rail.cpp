@@ -30,22 +30,38 @@ constexpr int kAnimationMs = 220;
 
 const char* iconOf(WritingTool tool) {
     switch (tool) {
-    case WritingTool::goals: return "insights";
-    case WritingTool::questTracker: return "emoji_events";
-    case WritingTool::tags: return "sell";
-    case WritingTool::world: return "public";
-    case WritingTool::timeline: return "history_edu";
-    case WritingTool::comments: return "chat_bubble_outline";
-    case WritingTool::trackChanges: return "track_changes";
-    case WritingTool::search: return "search";
-    case WritingTool::spellcheck: return "spellcheck";
-    case WritingTool::revisions: return "history";
-    case WritingTool::settings: return "settings";
-    case WritingTool::aiAssist: return "auto_awesome";
-    case WritingTool::aiChat: return "forum";
-    case WritingTool::readAloud: return "volume_up";
-    case WritingTool::blogExport: return "rss_feed";
-    case WritingTool::style: return "bar_chart";
+        case WritingTool::goals:
+            return "insights";
+        case WritingTool::questTracker:
+            return "emoji_events";
+        case WritingTool::tags:
+            return "sell";
+        case WritingTool::world:
+            return "public";
+        case WritingTool::timeline:
+            return "history_edu";
+        case WritingTool::comments:
+            return "chat_bubble_outline";
+        case WritingTool::trackChanges:
+            return "track_changes";
+        case WritingTool::search:
+            return "search";
+        case WritingTool::spellcheck:
+            return "spellcheck";
+        case WritingTool::revisions:
+            return "history";
+        case WritingTool::settings:
+            return "settings";
+        case WritingTool::aiAssist:
+            return "auto_awesome";
+        case WritingTool::aiChat:
+            return "forum";
+        case WritingTool::readAloud:
+            return "volume_up";
+        case WritingTool::blogExport:
+            return "rss_feed";
+        case WritingTool::style:
+            return "bar_chart";
     }
     return "help";
 }
@@ -84,8 +100,8 @@ WritingRightToolbar::WritingRightToolbar(ProviderContainer& container, RailConfi
     toggle_->setObjectName(QStringLiteral("railCollapseToggle"));
     toggle_->setAutoRaise(true);
     toggle_->setFixedSize(railPx(12), railPx(40));
-    toggle_->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,30); border-radius: %1px; }")
-                               .arg(railPx(4)));
+    toggle_->setStyleSheet(
+        QStringLiteral("QToolButton { background: rgba(255,255,255,30); border-radius: %1px; }").arg(railPx(4)));
     stripColumn->addStretch(1);
     stripColumn->addWidget(toggle_, 0, Qt::AlignHCenter);
     stripColumn->addStretch(1);
@@ -375,10 +391,11 @@ void WritingRightToolbar::setBadge(WritingTool tool, int count) {
     f.setPixelSize(railPx(9));
     f.setBold(true);
     badge->setFont(f);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px; padding: 0 %3px; }")
-                             .arg(fill.name())
-                             .arg(railPx(7))
-                             .arg(railPx(3)));
+    badge->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px; padding: 0 %3px; }")
+            .arg(fill.name())
+            .arg(railPx(7))
+            .arg(railPx(3)));
     badge->adjustSize();
     badge->setFixedHeight(railPx(14));
     badge->setMinimumWidth(railPx(14));

@@ -51,15 +51,17 @@ bool isAiTool(WritingTool tool) { return tool == WritingTool::aiAssist || tool =
 
 bool isSceneBoundTool(WritingTool tool) {
     switch (tool) {
-    case WritingTool::comments:
-    case WritingTool::trackChanges:
-    case WritingTool::revisions:
-    case WritingTool::aiAssist:
-    case WritingTool::aiChat:
-    case WritingTool::readAloud:
-    case WritingTool::blogExport:
-    case WritingTool::style: return true;
-    default: return false;
+        case WritingTool::comments:
+        case WritingTool::trackChanges:
+        case WritingTool::revisions:
+        case WritingTool::aiAssist:
+        case WritingTool::aiChat:
+        case WritingTool::readAloud:
+        case WritingTool::blogExport:
+        case WritingTool::style:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -57,8 +57,7 @@ AppConfig parseAppConfig(const QByteArray& text, const QString& source) {
 AppConfig loadAppConfig(const QString& path) {
     QFile file(path);
     if (!file.exists()) fail(path, QStringLiteral("the configuration file does not exist"));
-    if (!file.open(QIODevice::ReadOnly))
-        fail(path, QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) fail(path, QStringLiteral("cannot be read (%1)").arg(file.errorString()));
     return parseAppConfig(file.readAll(), path);
 }
 

@@ -55,13 +55,14 @@ QEvent::Type appearanceChangedEventType() {
 QWidget* makePlaceholderMainScreen(QWidget* parent) { return new PlaceholderMainScreen(parent); }
 
 AppRoot::AppRoot(ProviderContainer& container, std::shared_ptr<tessarine_client::Client> client,
-                 std::shared_ptr<tessarine_client::AuthSessionManager> session, ContentFactory content,
-                 QWidget* parent, SignInScreen::Options signInOptions)
+                 std::shared_ptr<tessarine_client::AuthSessionManager> session, ContentFactory content, QWidget* parent,
+                 SignInScreen::Options signInOptions)
     : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tessarine Studio"));
     // The studio declares one locale: the editor toolbar's texts are United States English,
     // whatever the system's language.
-    rich_text_editor::installRichLocalizations(this, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+    rich_text_editor::installRichLocalizations(
+        this, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
     // The colours, theme and scale are in place before the first view is built.
     binding_ = new WidgetBinding(this, container, [this](ConsumerRef& ref) {
         const QColor accent = ref.watch(accentColorProvider);

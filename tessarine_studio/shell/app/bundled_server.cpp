@@ -19,8 +19,8 @@ namespace tessarine_studio {
 namespace {
 
 [[noreturn]] void failToStart(const QString& program, const QString& why, const QString& log) {
-    throw ConfigError(QStringLiteral("the bundled server %1 did not start (%2); see %3").arg(program, why, log)
-                          .toStdString());
+    throw ConfigError(
+        QStringLiteral("the bundled server %1 did not start (%2); see %3").arg(program, why, log).toStdString());
 }
 
 }  // namespace

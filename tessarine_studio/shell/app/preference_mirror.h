@@ -17,7 +17,8 @@ struct AppContext;
 
 class ClientDisplayPreferenceMirror : public DisplayPreferenceMirror {
 public:
-    ClientDisplayPreferenceMirror(std::shared_ptr<tessarine_client::Client> client, std::shared_ptr<AppContext> context);
+    ClientDisplayPreferenceMirror(std::shared_ptr<tessarine_client::Client> client,
+                                  std::shared_ptr<AppContext> context);
 
     // The profile's id once the current author's profile has been loaded.
     std::optional<tessarine_client::UuidValue> signedInAuthorId() const override;

@@ -24,8 +24,7 @@ QWidget* makeScreen(TessarineSection section, ProviderContainer& container, QWid
 
 }  // namespace
 
-MainContentFrame::MainContentFrame(ProviderContainer& container, int position, QWidget* parent)
-    : QWidget(parent) {
+MainContentFrame::MainContentFrame(ProviderContainer& container, int position, QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, currentTheme().scaffoldBackground);

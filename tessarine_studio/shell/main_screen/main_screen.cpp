@@ -52,8 +52,7 @@ enum NavChoice { kCancel = 0, kDiscard = 1, kSave = 2 };
 
 }  // namespace
 
-MainScreen::MainScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+MainScreen::MainScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     pages_ = new QStackedLayout(this);
     pages_->setContentsMargins(0, 0, 0, 0);
     // The window may be narrower than the wide layout's bars: it switches to the narrow one.
@@ -112,7 +111,8 @@ void MainScreen::buildContent() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     topBar_ = new TopWindowBar(container_, page_);
-    mobileBar_ = new MobileTopBar(container_, [this] { openDrawer(); }, page_);
+    mobileBar_ = new MobileTopBar(
+        container_, [this] { openDrawer(); }, page_);
     updateBanner_ = new UpdateBanner(container_, page_);
     offlineBanner_ = new OfflineBanner(container_, page_);
     column->addWidget(topBar_);
@@ -177,25 +177,34 @@ QCoro::Task<void> MainScreen::navigateToSection(TessarineSection section) {
     if (section == current_) co_return;
     ProviderContainer& container = container_;
     if (current_ == TessarineSection::workspace && container.read(worldBuildingGuardProvider)) {
-        auto* message = new QLabel(
-            QStringLiteral("You have unsaved changes. Would you like to save them before leaving?"));
+        auto* message =
+            new QLabel(QStringLiteral("You have unsaved changes. Would you like to save them before leaving?"));
         message->setWordWrap(true);
         QPointer<TessarineDialog> dialog;
-        auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [&dialog] {
-            if (dialog) dialog->closeWith(kCancel);
-        }, false);
-        auto* discard = TessarineDialog::actionButton(QStringLiteral("Discard"), [&dialog] {
-            if (dialog) dialog->closeWith(kDiscard);
-        }, false);
+        auto* cancel = TessarineDialog::actionButton(
+            QStringLiteral("Cancel"),
+            [&dialog] {
+                if (dialog) dialog->closeWith(kCancel);
+            },
+            false);
+        auto* discard = TessarineDialog::actionButton(
+            QStringLiteral("Discard"),
+            [&dialog] {
+                if (dialog) dialog->closeWith(kDiscard);
+            },
+            false);
         QPalette pal = discard->palette();
         pal.setColor(QPalette::ButtonText, currentTheme().colorScheme.error);
         discard->setPalette(pal);
         discard->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().colorScheme.error.name()));
-        auto* save = TessarineDialog::actionButton(QStringLiteral("Save"), [&dialog] {
-            if (dialog) dialog->closeWith(kSave);
-        }, true);
-        dialog = new TessarineDialog(QStringLiteral("Unsaved Changes"), message,
-                                     QList<QWidget*>{cancel, discard, save}, 420);
+        auto* save = TessarineDialog::actionButton(
+            QStringLiteral("Save"),
+            [&dialog] {
+                if (dialog) dialog->closeWith(kSave);
+            },
+            true);
+        dialog = new TessarineDialog(QStringLiteral("Unsaved Changes"), message, QList<QWidget*>{cancel, discard, save},
+                                     420);
         const std::optional<int> choice = co_await showTessarineDialog(this, dialog);
         if (!self) co_return;
         if (!choice || *choice == kCancel) {
@@ -273,8 +282,7 @@ void MainScreen::maybeShowSetupWizard(int setupStep) {
     setupWizardChecked_ = true;
     QPointer<MainScreen> self(this);
     QTimer::singleShot(0, this, [self, setupStep] {
-        if (self && self->isVisible())
-            launch(QStringLiteral("MainScreen"), self->runSetupWizard(setupStep));
+        if (self && self->isVisible()) launch(QStringLiteral("MainScreen"), self->runSetupWizard(setupStep));
     });
 }
 

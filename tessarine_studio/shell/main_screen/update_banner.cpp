@@ -22,7 +22,6 @@ namespace tessarine_studio {
 
 namespace {
 
-
 class ProgressBar : public QWidget {
 public:
     ProgressBar(QWidget* parent, QColor color, double value) : QWidget(parent), color_(color), value_(value) {
@@ -53,10 +52,13 @@ QPushButton* bannerButton(const QString& label, bool primary, const QColor& colo
     b->setCursor(Qt::PointingHandCursor);
     if (primary) {
         const QColor text = color.lightnessF() < 0.55 ? kLightInk : TessarineColors::inkBlack;
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; padding: 0 12px; }")
-                             .arg(color.name(), text.name()));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { background: %1; color: %2; border: none; border-radius: 6px; padding: 0 12px; }")
+                .arg(color.name(), text.name()));
     } else {
-        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: rgba(247,247,252,178); border: none; padding: 0 8px; }"));
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton { background: transparent; color: rgba(247,247,252,178); border: none; padding: 0 8px; }"));
     }
     return b;
 }
@@ -104,51 +106,53 @@ void UpdateBanner::render(ConsumerRef& ref) {
     auto* icon = static_cast<ShellIconView*>(icon_);
     ProviderContainer* c = &ref.container();
     switch (state.status) {
-    case UpdateStatus::idle:
-        setVisible(false);
-        setFixedHeight(0);
-        return;
-    case UpdateStatus::available: {
-        color_ = accent;
-        icon->set(ShellIcon::systemUpdate, accent);
-        text_->setText(QStringLiteral("Tessarine Studio ") + state.release->version + QStringLiteral(" is available"));
-        if (!state.release->releaseNotes.isEmpty()) {
-            auto* notes = bannerButton(QStringLiteral("What's New"), false, accent, buttons_);
-            QObject::connect(notes, &QPushButton::clicked, this, [this] { showReleaseNotes(); });
-            buttonRow_->addWidget(notes);
+        case UpdateStatus::idle:
+            setVisible(false);
+            setFixedHeight(0);
+            return;
+        case UpdateStatus::available: {
+            color_ = accent;
+            icon->set(ShellIcon::systemUpdate, accent);
+            text_->setText(QStringLiteral("Tessarine Studio ") + state.release->version +
+                           QStringLiteral(" is available"));
+            if (!state.release->releaseNotes.isEmpty()) {
+                auto* notes = bannerButton(QStringLiteral("What's New"), false, accent, buttons_);
+                QObject::connect(notes, &QPushButton::clicked, this, [this] { showReleaseNotes(); });
+                buttonRow_->addWidget(notes);
+            }
+            auto* now = bannerButton(QStringLiteral("Update Now"), true, accent, buttons_);
+            QObject::connect(now, &QPushButton::clicked, this, [c] {
+                launch(QStringLiteral("UpdateBanner"), c->read(updateProvider.notifier()).downloadAndApply());
+            });
+            buttonRow_->addWidget(now);
+            if (!state.release->required) {
+                auto* later = bannerButton(QStringLiteral("Later"), false, accent, buttons_);
+                QObject::connect(later, &QPushButton::clicked, this, [c] {
+                    launch(QStringLiteral("UpdateBanner"), c->read(updateProvider.notifier()).dismiss());
+                });
+                buttonRow_->addWidget(later);
+            }
+            break;
         }
-        auto* now = bannerButton(QStringLiteral("Update Now"), true, accent, buttons_);
-        QObject::connect(now, &QPushButton::clicked, this, [c] {
-            launch(QStringLiteral("UpdateBanner"), c->read(updateProvider.notifier()).downloadAndApply());
-        });
-        buttonRow_->addWidget(now);
-        if (!state.release->required) {
-            auto* later = bannerButton(QStringLiteral("Later"), false, accent, buttons_);
-            QObject::connect(later, &QPushButton::clicked, this, [c] {
+        case UpdateStatus::downloading: {
+            color_ = accent;
+            icon->set(ShellIcon::systemUpdate, accent);
+            text_->setText(downloadingText(state.downloadProgress));
+            if (state.downloadProgress > 0)
+                buttonRow_->addWidget(new ProgressBar(buttons_, accent, state.downloadProgress));
+            break;
+        }
+        case UpdateStatus::error: {
+            color_ = QColor(0xFF8A4A4A);
+            icon->set(ShellIcon::error, color_);
+            text_->setText(QStringLiteral("Update failed: ") + state.error.value_or(QStringLiteral("Unknown error")));
+            auto* dismiss = bannerButton(QStringLiteral("Dismiss"), false, color_, buttons_);
+            QObject::connect(dismiss, &QPushButton::clicked, this, [c] {
                 launch(QStringLiteral("UpdateBanner"), c->read(updateProvider.notifier()).dismiss());
             });
-            buttonRow_->addWidget(later);
+            buttonRow_->addWidget(dismiss);
+            break;
         }
-        break;
-    }
-    case UpdateStatus::downloading: {
-        color_ = accent;
-        icon->set(ShellIcon::systemUpdate, accent);
-        text_->setText(downloadingText(state.downloadProgress));
-        if (state.downloadProgress > 0) buttonRow_->addWidget(new ProgressBar(buttons_, accent, state.downloadProgress));
-        break;
-    }
-    case UpdateStatus::error: {
-        color_ = QColor(0xFF8A4A4A);
-        icon->set(ShellIcon::error, color_);
-        text_->setText(QStringLiteral("Update failed: ") + state.error.value_or(QStringLiteral("Unknown error")));
-        auto* dismiss = bannerButton(QStringLiteral("Dismiss"), false, color_, buttons_);
-        QObject::connect(dismiss, &QPushButton::clicked, this, [c] {
-            launch(QStringLiteral("UpdateBanner"), c->read(updateProvider.notifier()).dismiss());
-        });
-        buttonRow_->addWidget(dismiss);
-        break;
-    }
     }
     setFixedHeight(36);
     setVisible(true);

@@ -173,8 +173,14 @@ void RailItem::setCollapsedLook(bool collapsed) {
 
 QSize RailItem::sizeHint() const { return QSize(scaled(sub_ ? 160 : 180), scaled(sub_ ? 32 : 40)); }
 
-void RailItem::enterEvent(QEnterEvent*) { hovered_ = true; update(); }
-void RailItem::leaveEvent(QEvent*) { hovered_ = false; update(); }
+void RailItem::enterEvent(QEnterEvent*) {
+    hovered_ = true;
+    update();
+}
+void RailItem::leaveEvent(QEvent*) {
+    hovered_ = false;
+    update();
+}
 
 void RailItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -194,8 +200,9 @@ void RailItem::paintEvent(QPaintEvent*) {
     const double iconSize = scaled(sub_ ? 16 : 20);
     const QColor iconColor = selected_ ? accent : TessarineColors::mist;
     if (narrow) {
-        paintShellIcon(p, icon_, QRectF(r.center().x() - iconSize / 2, r.center().y() - iconSize / 2,
-                                        iconSize, iconSize), iconColor);
+        paintShellIcon(p, icon_,
+                       QRectF(r.center().x() - iconSize / 2, r.center().y() - iconSize / 2, iconSize, iconSize),
+                       iconColor);
         return;
     }
     double x = r.left() + (sub_ ? scaled(22) : 0);
@@ -266,7 +273,8 @@ TessarineNavigationRail::TessarineNavigationRail(ProviderContainer& container, T
         if (!self) return;
         runGuarded(QStringLiteral("TessarineNavigationRail"), [&] {
             PreferenceStore* store = self->container_.read(preferenceStoreProvider);
-            const bool stored = store ? store->getBool(QString::fromLatin1(kNavRailCollapsedKey)).value_or(false) : false;
+            const bool stored =
+                store ? store->getBool(QString::fromLatin1(kNavRailCollapsedKey)).value_or(false) : false;
             if (stored != self->collapsed_) {
                 self->collapsed_ = stored;
                 self->binding_->render();
@@ -395,7 +403,9 @@ TessarineNavigationDrawer::TessarineNavigationDrawer(ProviderContainer& containe
     name->setFont(nameFont);
     name->setStyleSheet(QStringLiteral("color: #F7F7FC;"));
     auto* badge = new QLabel(QStringLiteral("STUDIO"), brand);
-    badge->setStyleSheet(QStringLiteral("color: #C8CAE6; border: 1px solid rgba(200,202,230,90); border-radius: 4px; padding: 1px 4px; font-size: %1px;").arg(scaled(9)));
+    badge->setStyleSheet(QStringLiteral("color: #C8CAE6; border: 1px solid rgba(200,202,230,90); border-radius: 4px; "
+                                        "padding: 1px 4px; font-size: %1px;")
+                             .arg(scaled(9)));
     brandRow->addWidget(logo);
     brandRow->addWidget(name);
     brandRow->addWidget(badge);

@@ -78,8 +78,8 @@ using SectionCallback = std::function<void(TessarineSection)>;
 
 class TessarineNavigationRail : public QWidget {
 public:
-    TessarineNavigationRail(ProviderContainer& container, TessarineSection selected,
-                            SectionCallback onSelect, QWidget* parent = nullptr);
+    TessarineNavigationRail(ProviderContainer& container, TessarineSection selected, SectionCallback onSelect,
+                            QWidget* parent = nullptr);
     ~TessarineNavigationRail() override;
 
     // The main screen's current section: becomes the highlight.
@@ -122,8 +122,8 @@ private:
 // The panel that slides in from the left on narrow windows; it closes itself on a choice.
 class TessarineNavigationDrawer : public QWidget {
 public:
-    TessarineNavigationDrawer(ProviderContainer& container, TessarineSection selected,
-                              SectionCallback onSelect, QWidget* parent = nullptr);
+    TessarineNavigationDrawer(ProviderContainer& container, TessarineSection selected, SectionCallback onSelect,
+                              QWidget* parent = nullptr);
 
     TessarineSection highlighted() const { return highlighted_; }
     RailItem* entryFor(TessarineSection section) const;

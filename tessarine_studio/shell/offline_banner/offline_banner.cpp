@@ -47,14 +47,21 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         switch (kind_) {
-        case OfflineBannerKind::offline: paintShellIcon(p, ShellIcon::wifiOff, QRectF(rect()), Qt::white); break;
-        case OfflineBannerKind::backOnline: paintShellIcon(p, ShellIcon::wifi, QRectF(rect()), Qt::white); break;
-        case OfflineBannerKind::failed: paintShellIcon(p, ShellIcon::syncProblem, QRectF(rect()), Qt::white); break;
-        case OfflineBannerKind::syncing:
-            p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(QRectF(1, 1, 12, 12), -phase_ * 16, 270 * 16);
-            break;
-        case OfflineBannerKind::hidden: break;
+            case OfflineBannerKind::offline:
+                paintShellIcon(p, ShellIcon::wifiOff, QRectF(rect()), Qt::white);
+                break;
+            case OfflineBannerKind::backOnline:
+                paintShellIcon(p, ShellIcon::wifi, QRectF(rect()), Qt::white);
+                break;
+            case OfflineBannerKind::failed:
+                paintShellIcon(p, ShellIcon::syncProblem, QRectF(rect()), Qt::white);
+                break;
+            case OfflineBannerKind::syncing:
+                p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+                p.drawArc(QRectF(1, 1, 12, 12), -phase_ * 16, 270 * 16);
+                break;
+            case OfflineBannerKind::hidden:
+                break;
         }
     }
 
@@ -66,8 +73,7 @@ private:
 
 }  // namespace
 
-OfflineBanner::OfflineBanner(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+OfflineBanner::OfflineBanner(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 8, 4);
     row->setSpacing(8);
@@ -84,7 +90,8 @@ OfflineBanner::OfflineBanner(ProviderContainer& container, QWidget* parent)
     retry_->setCursor(Qt::PointingHandCursor);
     retry_->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; padding: 2px 10px; }"));
     QObject::connect(retry_, &QPushButton::clicked, this, [this] {
-        runGuarded(QStringLiteral("OfflineBanner"), [&] { container_.read(writeQueueProvider.notifier()).startFlush(); });
+        runGuarded(QStringLiteral("OfflineBanner"),
+                   [&] { container_.read(writeQueueProvider.notifier()).startFlush(); });
     });
     row->addWidget(retry_);
 
@@ -163,12 +170,18 @@ QCoro::Task<void> OfflineBanner::showConflictDialog(QString sceneId) {
     auto* message = new QLabel(conflictMessage(name));
     message->setWordWrap(true);
     QPointer<TessarineDialog> dialog;
-    auto* useServer = TessarineDialog::actionButton(QStringLiteral("Use server version"), [&dialog] {
-        if (dialog) dialog->closeWith(0);
-    }, false);
-    auto* keepMine = TessarineDialog::actionButton(QStringLiteral("Keep my offline changes"), [&dialog] {
-        if (dialog) dialog->closeWith(1);
-    }, true);
+    auto* useServer = TessarineDialog::actionButton(
+        QStringLiteral("Use server version"),
+        [&dialog] {
+            if (dialog) dialog->closeWith(0);
+        },
+        false);
+    auto* keepMine = TessarineDialog::actionButton(
+        QStringLiteral("Keep my offline changes"),
+        [&dialog] {
+            if (dialog) dialog->closeWith(1);
+        },
+        true);
     dialog = new TessarineDialog(QStringLiteral("Sync Conflict"), message, QList<QWidget*>{useServer, keepMine}, 460);
     const std::optional<int> choice = co_await showTessarineDialog(this, dialog, false);
     if (!self || !choice) co_return;  // no choice: the conflict stays pending

@@ -10,7 +10,8 @@ namespace tessarine_studio {
 
 namespace {
 QString plural(int n, const char* word) {
-    return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(word) + (n == 1 ? QString() : QStringLiteral("s"));
+    return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(word) +
+           (n == 1 ? QString() : QStringLiteral("s"));
 }
 }  // namespace
 
@@ -34,15 +35,18 @@ OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& que
             return {OfflineBannerKind::offline,
                     QStringLiteral("No internet connection — your changes will be saved when you reconnect."),
                     QColor(0xFF7A4E1E)};
-        return {OfflineBannerKind::offline,
-                QStringLiteral("No internet connection — ") + plural(queue.pending, "change") + QStringLiteral(" queued."),
-                QColor(0xFF7A4E1E)};
+        return {
+            OfflineBannerKind::offline,
+            QStringLiteral("No internet connection — ") + plural(queue.pending, "change") + QStringLiteral(" queued."),
+            QColor(0xFF7A4E1E)};
     }
     if (queue.replaying)
-        return {OfflineBannerKind::syncing, QStringLiteral("Syncing ") + plural(queue.pending, "change") + QStringLiteral("..."),
+        return {OfflineBannerKind::syncing,
+                QStringLiteral("Syncing ") + plural(queue.pending, "change") + QStringLiteral("..."),
                 QColor(0xFF1A4A6E)};
     if (queue.failed)
-        return {OfflineBannerKind::failed, QStringLiteral("Sync failed — will retry when reconnected."), QColor(0xFF7A1E1E)};
+        return {OfflineBannerKind::failed, QStringLiteral("Sync failed — will retry when reconnected."),
+                QColor(0xFF7A1E1E)};
     if (backOnline) return {OfflineBannerKind::backOnline, QStringLiteral("Back online."), QColor(0xFF1E4D2B)};
     return {};
 }
@@ -70,7 +74,8 @@ QString conflictSceneName(const std::optional<tessarine_client::Project>& projec
 
 QString conflictMessage(const QString& sceneName) {
     return QLatin1Char('"') + sceneName + QLatin1Char('"') +
-           QStringLiteral(" was edited on another device while you were offline. Which version would you like to keep?");
+           QStringLiteral(
+               " was edited on another device while you were offline. Which version would you like to keep?");
 }
 
 }  // namespace tessarine_studio

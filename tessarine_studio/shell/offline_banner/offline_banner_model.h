@@ -17,9 +17,9 @@ struct WriteQueueState;
 
 // The offline write queue as the banner shows it.
 struct WriteQueueView {
-    int pending = 0;        // entries waiting
+    int pending = 0;  // entries waiting
     bool replaying = false;
-    bool failed = false;    // the last replay stopped with an error
+    bool failed = false;                     // the last replay stopped with an error
     std::optional<QString> conflictSceneId;  // a scene changed elsewhere while offline
     bool conflictIsScript = false;           // that save is of a script, not a scene
 };

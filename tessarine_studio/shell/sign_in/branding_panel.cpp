@@ -45,9 +45,9 @@ public:
         column->addLayout(logo);
         column->addStretch(1);
 
-        QLabel* headline = styledLabel(QStringLiteral("Where every<br><i><span style=\"color:%1\">story</span></i> begins.")
-                                           .arg(primary.name()),
-                                       Qt::white, 48, QFont::Bold);
+        QLabel* headline = styledLabel(
+            QStringLiteral("Where every<br><i><span style=\"color:%1\">story</span></i> begins.").arg(primary.name()),
+            Qt::white, 48, QFont::Bold);
         headline->setTextFormat(Qt::RichText);
         QFont headlineFont = headline->font();
         headlineFont.setFamily(displayFontFamily());
@@ -55,9 +55,9 @@ public:
         headline->setAccessibleName(QStringLiteral("Where every story begins."));
         column->addWidget(headline);
         column->addSpacing(16);
-        column->addWidget(styledLabel(
-            QStringLiteral("A professional studio for novelists,\nscreenwriters, and storytellers."),
-            QColor(255, 255, 255, 170), 17));
+        column->addWidget(
+            styledLabel(QStringLiteral("A professional studio for novelists,\nscreenwriters, and storytellers."),
+                        QColor(255, 255, 255, 170), 17));
         column->addStretch(2);
 
         auto* quote = new QHBoxLayout;

@@ -27,7 +27,8 @@ QString refusalText(const EmailSignInException& e, EmailFlowStep step) {
     if (e.className() == "EmailAccountLoginException" || step == EmailFlowStep::login) {
         if (reason == "invalidCredentials")
             return QStringLiteral("Invalid email or password. Please check your credentials and try again.");
-        if (reason == "tooManyAttempts") return QStringLiteral("Too many failed login attempts. Please try again later.");
+        if (reason == "tooManyAttempts")
+            return QStringLiteral("Too many failed login attempts. Please try again later.");
         return QStringLiteral("An error occurred during login. Please try again.");
     }
     if (reason == "expired")
@@ -162,9 +163,8 @@ QCoro::Task<void> EmailSignInController::login() {
     if (!canLogIn()) co_return;
     const std::string e = email.trimmed().toStdString();
     const std::string p = password.toStdString();
-    const auto body =
-        [e, p](tessarine_client::Client& client,
-                tessarine_client::AuthSessionManager& session) -> QCoro::Task<void> {
+    const auto body = [e, p](tessarine_client::Client& client,
+                             tessarine_client::AuthSessionManager& session) -> QCoro::Task<void> {
         tessarine_client::SignInSuccess success = co_await client.emailIdp.login(e, p);
         co_await session.updateSignedInUser(std::move(success));
     };
@@ -175,8 +175,8 @@ QCoro::Task<void> EmailSignInController::startRegistration() {
     const std::string e = email.trimmed().toStdString();
     if (e.empty()) co_return;
     const std::shared_ptr<Alive> alive = alive_;
-    const auto body =
-        [e, alive](tessarine_client::Client& client, tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
+    const auto body = [e, alive](tessarine_client::Client& client,
+                                 tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
         const tessarine_client::UuidValue id = co_await client.emailIdp.startRegistration(e);
         if (auto* self = alive->controller) {
             self->accountRequestId_ = id;
@@ -191,9 +191,8 @@ QCoro::Task<void> EmailSignInController::verifyRegistrationCode(QString code) {
     const tessarine_client::UuidValue id = *accountRequestId_;
     const std::string c = code.trimmed().toStdString();
     const std::shared_ptr<Alive> alive = alive_;
-    const auto body =
-        [id, c, alive](tessarine_client::Client& client,
-                tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
+    const auto body = [id, c, alive](tessarine_client::Client& client,
+                                     tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
         std::string token = co_await client.emailIdp.verifyRegistrationCode(id, c);
         if (auto* self = alive->controller) {
             self->registrationToken_ = std::move(token);
@@ -207,9 +206,8 @@ QCoro::Task<void> EmailSignInController::finishRegistration(QString newPassword)
     if (registrationToken_.empty() || newPassword.isEmpty()) co_return;
     const std::string token = registrationToken_;
     const std::string p = newPassword.toStdString();
-    const auto body =
-        [token, p](tessarine_client::Client& client,
-                tessarine_client::AuthSessionManager& session) -> QCoro::Task<void> {
+    const auto body = [token, p](tessarine_client::Client& client,
+                                 tessarine_client::AuthSessionManager& session) -> QCoro::Task<void> {
         tessarine_client::SignInSuccess success = co_await client.emailIdp.finishRegistration(token, p);
         co_await session.updateSignedInUser(std::move(success));
     };
@@ -220,8 +218,8 @@ QCoro::Task<void> EmailSignInController::startPasswordReset() {
     const std::string e = email.trimmed().toStdString();
     if (e.empty()) co_return;
     const std::shared_ptr<Alive> alive = alive_;
-    const auto body =
-        [e, alive](tessarine_client::Client& client, tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
+    const auto body = [e, alive](tessarine_client::Client& client,
+                                 tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
         const tessarine_client::UuidValue id = co_await client.emailIdp.startPasswordReset(e);
         if (auto* self = alive->controller) {
             self->resetRequestId_ = id;
@@ -236,9 +234,8 @@ QCoro::Task<void> EmailSignInController::verifyPasswordResetCode(QString code) {
     const tessarine_client::UuidValue id = *resetRequestId_;
     const std::string c = code.trimmed().toStdString();
     const std::shared_ptr<Alive> alive = alive_;
-    const auto body =
-        [id, c, alive](tessarine_client::Client& client,
-                tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
+    const auto body = [id, c, alive](tessarine_client::Client& client,
+                                     tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
         std::string token = co_await client.emailIdp.verifyPasswordResetCode(id, c);
         if (auto* self = alive->controller) {
             self->resetToken_ = std::move(token);
@@ -253,9 +250,8 @@ QCoro::Task<void> EmailSignInController::finishPasswordReset(QString newPassword
     const std::string token = resetToken_;
     const std::string p = newPassword.toStdString();
     const std::shared_ptr<Alive> alive = alive_;
-    const auto body =
-        [token, p, alive](tessarine_client::Client& client,
-                tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
+    const auto body = [token, p, alive](tessarine_client::Client& client,
+                                        tessarine_client::AuthSessionManager&) -> QCoro::Task<void> {
         co_await client.emailIdp.finishPasswordReset(token, p);
         if (auto* self = alive->controller) {
             // Back to the log-in with the e-mail kept; the new password is typed there.

@@ -249,15 +249,21 @@ void EmailSignInView::render() {
 
     bool ready = !busy;
     switch (screen) {
-    case EmailFlowScreen::login: ready = controller_->canLogIn(); break;
-    case EmailFlowScreen::startRegistration:
-    case EmailFlowScreen::passwordResetRequest: ready = ready && !controller_->email.trimmed().isEmpty(); break;
-    case EmailFlowScreen::registrationCode:
-    case EmailFlowScreen::passwordResetCode:
-        ready = ready && p.code->text().size() == EmailSignInController::kVerificationCodeLength;
-        break;
-    case EmailFlowScreen::finishRegistration:
-    case EmailFlowScreen::passwordResetFinish: ready = ready && !p.newPassword->text().isEmpty(); break;
+        case EmailFlowScreen::login:
+            ready = controller_->canLogIn();
+            break;
+        case EmailFlowScreen::startRegistration:
+        case EmailFlowScreen::passwordResetRequest:
+            ready = ready && !controller_->email.trimmed().isEmpty();
+            break;
+        case EmailFlowScreen::registrationCode:
+        case EmailFlowScreen::passwordResetCode:
+            ready = ready && p.code->text().size() == EmailSignInController::kVerificationCodeLength;
+            break;
+        case EmailFlowScreen::finishRegistration:
+        case EmailFlowScreen::passwordResetFinish:
+            ready = ready && !p.newPassword->text().isEmpty();
+            break;
     }
     p.primary->setEnabled(ready);
     p.primary->setLoading(busy);

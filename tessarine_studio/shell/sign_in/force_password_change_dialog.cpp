@@ -127,12 +127,10 @@ ForcePasswordChangeDialog::ForcePasswordChangeDialog(std::shared_ptr<tessarine_c
 
     connect(newPassword_, &QLineEdit::textChanged, this, [this] { onPasswordChanged(); });
     connect(confirm_, &QLineEdit::textChanged, this, [this] { onPasswordChanged(); });
-    connect(submit_, &QPushButton::clicked, this, [this] {
-        launch(QStringLiteral("ForcePasswordChangeDialog"), submit());
-    });
-    connect(signOut_, &QPushButton::clicked, this, [this] {
-        launch(QStringLiteral("ForcePasswordChangeDialog"), signOutInstead());
-    });
+    connect(submit_, &QPushButton::clicked, this,
+            [this] { launch(QStringLiteral("ForcePasswordChangeDialog"), submit()); });
+    connect(signOut_, &QPushButton::clicked, this,
+            [this] { launch(QStringLiteral("ForcePasswordChangeDialog"), signOutInstead()); });
     onPasswordChanged();
 }
 

@@ -174,8 +174,7 @@ QWidget* SignInScreen::buildPage() {
 
     auto controller = std::make_unique<EmailSignInController>(
         client_, session_,
-        [this](const QString& error) { showSnack(QStringLiteral("Authentication failed: ") + error); },
-        options_.delay);
+        [this](const QString& error) { showSnack(QStringLiteral("Authentication failed: ") + error); }, options_.delay);
     form_ = new EmailSignInView(std::move(controller));
     auto* scroll = new QScrollArea;
     scroll->setWidget(form_);
@@ -202,16 +201,18 @@ QWidget* SignInScreen::buildWindowDots() {
     auto* row = new QHBoxLayout(dots);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new WindowDot(QColor(0xFF, 0x5F, 0x57), QStringLiteral("Close"), [this] { window()->close(); }, dots));
-    row->addWidget(
-        new WindowDot(QColor(0xFE, 0xBC, 0x2E), QStringLiteral("Minimize"), [this] { window()->showMinimized(); }, dots));
-    row->addWidget(new WindowDot(QColor(0x28, 0xC8, 0x40), QStringLiteral("Maximize / Restore"),
-                                 [this] {
-                                     QWidget* w = window();
-                                     if (w->isMaximized()) w->showNormal();
-                                     else w->showMaximized();
-                                 },
-                                 dots));
+    row->addWidget(new WindowDot(
+        QColor(0xFF, 0x5F, 0x57), QStringLiteral("Close"), [this] { window()->close(); }, dots));
+    row->addWidget(new WindowDot(
+        QColor(0xFE, 0xBC, 0x2E), QStringLiteral("Minimize"), [this] { window()->showMinimized(); }, dots));
+    row->addWidget(new WindowDot(
+        QColor(0x28, 0xC8, 0x40), QStringLiteral("Maximize / Restore"),
+        [this] {
+            QWidget* w = window();
+            if (w->isMaximized()) w->showNormal();
+            else w->showMaximized();
+        },
+        dots));
     dots->adjustSize();
     return dots;
 }

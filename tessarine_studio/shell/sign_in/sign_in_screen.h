@@ -66,10 +66,9 @@ public:
                  std::shared_ptr<tessarine_client::AuthSessionManager> session, ContentFactory content,
                  QWidget* parent = nullptr);
     SignInScreen(ProviderContainer& container, std::shared_ptr<tessarine_client::Client> client,
-                 std::shared_ptr<tessarine_client::AuthSessionManager> session, ContentFactory content,
-                 Options options, QWidget* parent = nullptr);
+                 std::shared_ptr<tessarine_client::AuthSessionManager> session, ContentFactory content, Options options,
+                 QWidget* parent = nullptr);
     ~SignInScreen() override;
-
 
     enum class State { signedOut, checking, signedIn };
     State state() const;

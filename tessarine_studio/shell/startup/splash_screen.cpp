@@ -17,8 +17,6 @@ SplashScreen::SplashScreen(QWidget* parent)
     column->addStretch(1);
 }
 
-void SplashScreen::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor::fromRgba(kStartupBackground));
-}
+void SplashScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(kStartupBackground)); }
 
 }  // namespace tessarine_studio

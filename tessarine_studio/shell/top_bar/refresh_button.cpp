@@ -75,10 +75,13 @@ void RefreshButton::finishTurn() {
         spin_->setStartValue(v);
         spin_->setEndValue(1.0);
         spin_->setDuration(remaining);
-        QObject::connect(spin_, &QAbstractAnimation::finished, this, [this] {
-            turns_ = 0;
-            update();
-        }, Qt::SingleShotConnection);
+        QObject::connect(
+            spin_, &QAbstractAnimation::finished, this,
+            [this] {
+                turns_ = 0;
+                update();
+            },
+            Qt::SingleShotConnection);
         spin_->start();
     } else {
         turns_ = 0;

@@ -41,7 +41,6 @@ bool gAnimated = true;
 
 int scaled(double v) { return static_cast<int>(std::lround(v * globalUiScaleFactor())); }
 
-
 class TimerSearchDelay : public SearchDelay {
 public:
     TimerSearchDelay() {
@@ -86,8 +85,14 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent*) override { hovered_ = true; update(); }
-    void leaveEvent(QEvent*) override { hovered_ = false; update(); }
+    void enterEvent(QEnterEvent*) override {
+        hovered_ = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        hovered_ = false;
+        update();
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -165,9 +170,8 @@ SearchBar::SearchBar(ProviderContainer& container, QWidget* parent, std::unique_
     QObject::connect(clear, &QAbstractButton::clicked, this, [this] { clearQuery(); });
     // Only the author's edits count; the clear mark and a collapse empty the text without a search.
     QObject::connect(field_, &QLineEdit::textEdited, this, [this](const QString& t) { onQueryChanged(t); });
-    QObject::connect(field_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        clear_->setVisible(expanded_ && !t.isEmpty());
-    });
+    QObject::connect(field_, &QLineEdit::textChanged, this,
+                     [this](const QString& t) { clear_->setVisible(expanded_ && !t.isEmpty()); });
 
     expand_ = new QVariantAnimation(this);
     expand_->setDuration(220);
@@ -219,8 +223,8 @@ void SearchBar::collapse() {
         expand_->stop();
         expand_->setDirection(QAbstractAnimation::Backward);
         QPointer<SearchBar> self(this);
-        QObject::connect(expand_, &QAbstractAnimation::finished, this, [this] { finishCollapse(); },
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            expand_, &QAbstractAnimation::finished, this, [this] { finishCollapse(); }, Qt::SingleShotConnection);
         expand_->start();
     } else {
         setExpandValue(0);
@@ -372,8 +376,7 @@ QStringList SearchBar::panelLines() const {
     for (QObject* o : panel_->findChildren<QObject*>()) {
         if (auto* label = qobject_cast<QLabel*>(o); label && label->objectName() == QLatin1String("searchGroupHeading"))
             lines << label->text();
-        else if (auto* tile = dynamic_cast<ResultTile*>(o))
-            lines << tile->text();
+        else if (auto* tile = dynamic_cast<ResultTile*>(o)) lines << tile->text();
     }
     return lines;
 }

@@ -35,8 +35,8 @@ struct ProjectSelectorEntry {
     QString projectId;
 };
 // MY PROJECTS / TEAM PROJECTS headers only when there are team projects.
-std::vector<ProjectSelectorEntry> projectSelectorEntries(
-    const std::vector<tessarine_client::Project>& own, const std::vector<tessarine_client::Project>& team);
+std::vector<ProjectSelectorEntry> projectSelectorEntries(const std::vector<tessarine_client::Project>& own,
+                                                         const std::vector<tessarine_client::Project>& team);
 
 // ---- search ----
 

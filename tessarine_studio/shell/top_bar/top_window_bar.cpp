@@ -48,7 +48,6 @@ TopWindowBarState::Clock& clockSlot() {
     return clock;
 }
 
-
 // One of the three window dots.
 class WindowDot : public QAbstractButton {
 public:
@@ -133,9 +132,8 @@ QAction* addCommandAction(QMenu* menu, const QIcon& icon, const QString& text, Q
     QAction* action = menu->addAction(icon, text);
     if (const auto* run = registries(container).command(command)) {
         const auto call = *run;
-        QObject::connect(action, &QAction::triggered, context, [call, context] {
-            runGuarded(QStringLiteral("TopWindowBar"), [&] { call(context); });
-        });
+        QObject::connect(action, &QAction::triggered, context,
+                         [call, context] { runGuarded(QStringLiteral("TopWindowBar"), [&] { call(context); }); });
     } else {
         action->setEnabled(false);
         action->setToolTip(QString::fromUtf8(kNotAvailableYet));
@@ -156,14 +154,16 @@ QToolButton* iconButton(ShellIcon icon, const QString& tip, QWidget* parent) {
     b->setAccessibleName(tip);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; } QToolButton::menu-indicator { image: none; }"));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 4px; } QToolButton::menu-indicator { image: none; }"));
     return b;
 }
 
 void styleMenu(QMenu* menu, const QColor& background) {
-    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: #F7F7FC; border-radius: 8px; padding: 4px; }"
-                                       " QMenu::item { padding: 6px 18px; } QMenu::item:selected { background: rgba(255,255,255,24); }")
-                            .arg(background.name()));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; color: #F7F7FC; border-radius: 8px; padding: 4px; }"
+                       " QMenu::item { padding: 6px 18px; } QMenu::item:selected { background: rgba(255,255,255,24); }")
+            .arg(background.name()));
 }
 
 void showDocs(QWidget* context, ProviderContainer& container) {
@@ -456,7 +456,8 @@ void TopWindowBar::render(ConsumerRef& ref) {
     {
         const auto profile = ref.watch(authorProfileProvider);
         if (profile.hasError() && !profile.isLoading()) goalValue_.reset();
-        else if (const auto* p = profile.valueOrNull()) goalValue_ = dailyGoalProgress(state_.wordCount(), p->dailyWordGoal);
+        else if (const auto* p = profile.valueOrNull())
+            goalValue_ = dailyGoalProgress(state_.wordCount(), p->dailyWordGoal);
     }
     ring_->setVisible(goalValue_.has_value());
     if (goalValue_) static_cast<ProgressRing*>(ring_)->setValue(*goalValue_);
@@ -501,9 +502,7 @@ MobileTopBar::MobileTopBar(ProviderContainer& container, std::function<void()> o
     menu->addAction(QStringLiteral("Documentation"), this, [this] { showDocs(this, container_); });
     addCommandAction(menu, QIcon(), QStringLiteral("Support"), this, container_, commands::showSupport);
     addCommandAction(menu, QIcon(), QStringLiteral("Feedback"), this, container_, commands::showFeedback);
-    menu->addAction(QStringLiteral("Refresh"), this, [this] {
-        refreshBasics(container_);
-    });
+    menu->addAction(QStringLiteral("Refresh"), this, [this] { refreshBasics(container_); });
     more_->setMenu(menu);
     row->addWidget(more_);
 }

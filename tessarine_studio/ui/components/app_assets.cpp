@@ -31,8 +31,6 @@ QString appAssetsDirectory() {
 
 void setAppAssetsDirectory(const QString& directory) { assetsDirectorySlot() = directory; }
 
-QString appAssetPath(const QString& relativePath) {
-    return QDir(appAssetsDirectory()).filePath(relativePath);
-}
+QString appAssetPath(const QString& relativePath) { return QDir(appAssetsDirectory()).filePath(relativePath); }
 
 }  // namespace tessarine_studio

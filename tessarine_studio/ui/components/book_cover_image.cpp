@@ -46,8 +46,7 @@ QCache<QString, QImage>& pictureCache() {
 
 void remember(const QUrl& url, const QImage& image) {
     if (image.isNull()) return;
-    pictureCache().insert(url.toString(), new QImage(image),
-                          std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    pictureCache().insert(url.toString(), new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
 }
 
 const QImage& defaultCover() {
@@ -87,8 +86,7 @@ void BookCoverImage::setImageLoader(ImageLoader loader) {
     loaderSlot() = loader ? std::move(loader) : ImageLoader(&BookCoverImage::defaultImageLoader);
 }
 
-void BookCoverImage::defaultImageLoader(const QUrl& url, QObject* context,
-                                        std::function<void(QImage)> done) {
+void BookCoverImage::defaultImageLoader(const QUrl& url, QObject* context, std::function<void(QImage)> done) {
     if (const QImage* cached = pictureCache().object(url.toString())) {
         done(*cached);
         return;
@@ -175,8 +173,8 @@ void BookCoverImage::paintEvent(QPaintEvent*) {
         // Fill the box and crop what overflows, keeping the centre.
         const QSize fitted = picture_.size().scaled(target, Qt::KeepAspectRatioByExpanding);
         const QImage resized = picture_.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QRect crop((fitted.width() - target.width()) / 2, (fitted.height() - target.height()) / 2,
-                         target.width(), target.height());
+        const QRect crop((fitted.width() - target.width()) / 2, (fitted.height() - target.height()) / 2, target.width(),
+                         target.height());
         scaled_ = QPixmap::fromImage(resized.copy(crop));
         scaled_.setDevicePixelRatio(dpr);
     }

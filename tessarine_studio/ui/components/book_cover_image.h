@@ -36,8 +36,8 @@ public:
     // the load early when it goes away.
     using ImageLoader = std::function<void(const QUrl&, QObject* context, std::function<void(QImage)> done)>;
 
-    explicit BookCoverImage(std::optional<QString> storedPath = std::nullopt,
-                            BookCoverSide side = BookCoverSide::front, QWidget* parent = nullptr);
+    explicit BookCoverImage(std::optional<QString> storedPath = std::nullopt, BookCoverSide side = BookCoverSide::front,
+                            QWidget* parent = nullptr);
 
     void setStoredPath(std::optional<QString> storedPath);
     const std::optional<QString>& storedPath() const { return storedPath_; }

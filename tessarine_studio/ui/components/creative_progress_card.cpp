@@ -29,7 +29,8 @@ QString unitName(CreativeUnitKind kind) {
 
 QString creativeProgressUnitText(const CreativeProgressSnapshot& s) {
     if (s.unitTarget)
-        return QStringLiteral("%1 / %2 %3").arg(QString::number(s.unitCount), QString::number(*s.unitTarget), unitName(s.unitKind));
+        return QStringLiteral("%1 / %2 %3")
+            .arg(QString::number(s.unitCount), QString::number(*s.unitTarget), unitName(s.unitKind));
     return QStringLiteral("%1 %2").arg(QString::number(s.unitCount), unitName(s.unitKind));
 }
 
@@ -81,13 +82,15 @@ QCoro::Task<std::optional<CreativeProgressTargets>> editCreativeProgressTargets(
     }
     column->addWidget(units);
     auto result = std::make_shared<std::optional<CreativeProgressTargets>>();
-    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), [] {}, false);
+    auto* cancel = TessarineDialog::actionButton(
+        QStringLiteral("Cancel"), [] {}, false);
     auto* save = TessarineDialog::actionButton(QStringLiteral("Save"), [] {});
     auto* dialog = new TessarineDialog(QStringLiteral("Progress targets"), content,
                                        QList<QWidget*>{cancel, TessarineDialog::actionGap(), save}, 420);
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     QObject::connect(save, &QAbstractButton::clicked, dialog, [dialog, words, units, kind, result] {
-        *result = CreativeProgressTargets{creativeProgressTargetOf(words->text()), creativeProgressTargetOf(units->text()), *kind};
+        *result = CreativeProgressTargets{creativeProgressTargetOf(words->text()),
+                                          creativeProgressTargetOf(units->text()), *kind};
         dialog->closeWith(1);
     });
     auto shown = showTessarineDialog(context, dialog, true);

@@ -41,11 +41,12 @@ QCoro::Task<std::optional<CreativeProgressTargets>> editCreativeProgressTargets(
 class CreativeProgressCard : public QWidget {
     Q_OBJECT
 public:
-    using SaveTargets = std::function<QCoro::Task<void>(std::optional<std::int64_t> wordTarget,
-                                                        std::optional<std::int64_t> unitTarget,
-                                                        tessarine_client::CreativeUnitKind unitKind)>;
+    using SaveTargets =
+        std::function<QCoro::Task<void>(std::optional<std::int64_t> wordTarget, std::optional<std::int64_t> unitTarget,
+                                        tessarine_client::CreativeUnitKind unitKind)>;
 
-    CreativeProgressCard(tessarine_client::CreativeProgressSnapshot snapshot, SaveTargets onSave, QWidget* parent = nullptr);
+    CreativeProgressCard(tessarine_client::CreativeProgressSnapshot snapshot, SaveTargets onSave,
+                         QWidget* parent = nullptr);
     void setSnapshot(const tessarine_client::CreativeProgressSnapshot& snapshot);
     const tessarine_client::CreativeProgressSnapshot& snapshot() const { return snapshot_; }
 

@@ -38,10 +38,8 @@ private:
     InnerShadow* owner_;
 };
 
-InnerShadow::InnerShadow(QWidget* child, CornerRadii radii, QColor color, double blur,
-                         QPointF offset, QWidget* parent)
-    : QWidget(parent), child_(child), overlay_(nullptr), radii_(radii), color_(color),
-      blur_(blur), offset_(offset) {
+InnerShadow::InnerShadow(QWidget* child, CornerRadii radii, QColor color, double blur, QPointF offset, QWidget* parent)
+    : QWidget(parent), child_(child), overlay_(nullptr), radii_(radii), color_(color), blur_(blur), offset_(offset) {
     flushLayout(this, child);
     overlay_ = new Overlay(this);
     overlay_->raise();
@@ -75,11 +73,16 @@ void InnerShadow::resizeEvent(QResizeEvent* event) {
     overlay_->raise();
 }
 
-InnerShadowContainer::InnerShadowContainer(QWidget* child, double radius, QColor background,
-                                           QColor shadowColor, double blur, double spread,
-                                           QPointF offset, QWidget* parent)
-    : QWidget(parent), child_(child), radius_(radius), background_(background),
-      shadowColor_(shadowColor), blur_(blur), spread_(spread), offset_(offset) {
+InnerShadowContainer::InnerShadowContainer(QWidget* child, double radius, QColor background, QColor shadowColor,
+                                           double blur, double spread, QPointF offset, QWidget* parent)
+    : QWidget(parent),
+      child_(child),
+      radius_(radius),
+      background_(background),
+      shadowColor_(shadowColor),
+      blur_(blur),
+      spread_(spread),
+      offset_(offset) {
     flushLayout(this, child);
 }
 
@@ -91,8 +94,7 @@ void InnerShadowContainer::setBackground(const QColor& background) {
 }
 
 void InnerShadowContainer::setShadow(QColor shadowColor, double blur, double spread, QPointF offset) {
-    if (shadowColor == shadowColor_ && blur == blur_ && spread == spread_ && offset == offset_)
-        return;
+    if (shadowColor == shadowColor_ && blur == blur_ && spread == spread_ && offset == offset_) return;
     shadowColor_ = shadowColor;
     blur_ = blur;
     spread_ = spread;
@@ -115,8 +117,7 @@ void InnerShadowContainer::resizeEvent(QResizeEvent* event) {
     // Children are clipped to the rounded panel; a square panel needs no mask.
     if (radius_ > 0)
         setMask(QRegion(roundedRectPath(QRectF(rect()), CornerRadii::all(radius_)).toFillPolygon().toPolygon()));
-    else
-        clearMask();
+    else clearMask();
 }
 
 }  // namespace tessarine_studio

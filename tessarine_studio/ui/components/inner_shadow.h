@@ -43,8 +43,8 @@ protected:
 
 class InnerShadowContainer : public QWidget {
 public:
-    InnerShadowContainer(QWidget* child, double radius, QColor background, QColor shadowColor,
-                         double blur, double spread, QPointF offset, QWidget* parent = nullptr);
+    InnerShadowContainer(QWidget* child, double radius, QColor background, QColor shadowColor, double blur,
+                         double spread, QPointF offset, QWidget* parent = nullptr);
 
     QWidget* child() const { return child_; }
     // The one value that changes in use: the panel's background (it follows the palette).

@@ -126,7 +126,8 @@ void PanZoomCanvas::paintEvent(QPaintEvent* event) {
     if (frame_.isNull()) return;
     frame_.setDevicePixelRatio(ratio);
     frame_.fill(Qt::transparent);
-    const QRectF exposed = sceneTransform().inverted().mapRect(QRectF(area)).intersected(QRectF(QPointF(0, 0), sceneSize_));
+    const QRectF exposed =
+        sceneTransform().inverted().mapRect(QRectF(area)).intersected(QRectF(QPointF(0, 0), sceneSize_));
     prepareScene(exposed);
     rasterizeOnPool([&] {
         // The image's origin is the exposed area's top left, in view coordinates.

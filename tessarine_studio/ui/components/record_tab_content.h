@@ -68,9 +68,12 @@ namespace record_tab_detail {
 template <typename Record, typename Editor, typename ListProvider>
 class Content final : public QWidget {
 public:
-    Content(ProviderContainer& container, ListProvider provider, decltype(std::declval<Record>().id) recordId, QString tabId,
-            RecordTabEditor<Record, Editor> editorKind)
-        : container_(container), recordId_(std::move(recordId)), tabId_(std::move(tabId)), editorKind_(std::move(editorKind)),
+    Content(ProviderContainer& container, ListProvider provider, decltype(std::declval<Record>().id) recordId,
+            QString tabId, RecordTabEditor<Record, Editor> editorKind)
+        : container_(container),
+          recordId_(std::move(recordId)),
+          tabId_(std::move(tabId)),
+          editorKind_(std::move(editorKind)),
           column_(new QVBoxLayout(this)),
           queued_(container_, recordId_, [this, provider] { container_.invalidate(provider); }) {
         column_->setContentsMargins(0, 0, 0, 0);
@@ -100,20 +103,27 @@ private:
         if (message_) message_->hide();
         if (editor_) return editorKind_.reload(*editor_, *it);
         QPointer<Content> self(this);
-        editor_ = editorKind_.make(*it, [self] { if (self) self->closeTab(); }, this);
+        editor_ = editorKind_.make(
+            *it,
+            [self] {
+                if (self) self->closeTab();
+            },
+            this);
         column_->addWidget(editor_);
     }
     void closeTab() {
         if (editor_) editor_->hide();
         // Once the editor's own call has returned: closing the tab deletes the editor.
         QPointer<Content> self(this);
-        QMetaObject::invokeMethod(this, [self] {
-            if (!self) return;
-            if (const auto* close = registries(self->container_).command(commands::closeWorkspaceTab))
-                (*close)(self->container_, self->tabId_);
-            else if (self->editor_)
-                self->editor_->deleteLater();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self) return;
+                if (const auto* close = registries(self->container_).command(commands::closeWorkspaceTab))
+                    (*close)(self->container_, self->tabId_);
+                else if (self->editor_) self->editor_->deleteLater();
+            },
+            Qt::QueuedConnection);
     }
     void setMessage(const QString& text) {
         if (!message_) {
@@ -156,10 +166,12 @@ private:
 
 // The tab's content and its handle for the workspace; `provider` is the project's list.
 template <typename Record, typename Editor, typename ListProvider>
-TabContent makeRecordTabContent(ProviderContainer& container, ListProvider provider, decltype(std::declval<Record>().id) recordId, QString tabId,
+TabContent makeRecordTabContent(ProviderContainer& container, ListProvider provider,
+                                decltype(std::declval<Record>().id) recordId, QString tabId,
                                 RecordTabEditor<Record, Editor> editorKind) {
     using Content = record_tab_detail::Content<Record, Editor, ListProvider>;
-    auto* content = new Content(container, std::move(provider), std::move(recordId), std::move(tabId), std::move(editorKind));
+    auto* content =
+        new Content(container, std::move(provider), std::move(recordId), std::move(tabId), std::move(editorKind));
     QPointer<Content> guard(content);
     auto editor = std::function<Editor*()>([guard]() -> Editor* { return guard ? guard->editor() : nullptr; });
     return TabContent{content, std::make_shared<record_tab_detail::Handle<Editor>>(std::move(editor))};

@@ -60,8 +60,7 @@ void gaussianBlurMask(QImage& mask, double sigma) {
         const int to = std::min(radius, h - 1 - y);
         for (int x = 0; x < w; ++x) {
             float acc = 0;
-            for (int k = from; k <= to; ++k)
-                acc += kernel[k + radius] * tmp[static_cast<std::size_t>(y + k) * w + x];
+            for (int k = from; k <= to; ++k) acc += kernel[k + radius] * tmp[static_cast<std::size_t>(y + k) * w + x];
             out[x] = static_cast<uchar>(std::clamp(std::lround(acc), 0L, 255L));
         }
     }
@@ -82,8 +81,7 @@ void drawMask(QPainter& p, const QImage& mask, const QColor& color, QPoint at) {
 
 }  // namespace
 
-QImage paintInnerShadow(QSize size, const CornerRadii& radii, const QColor& color, double blur,
-                        QPointF offset) {
+QImage paintInnerShadow(QSize size, const CornerRadii& radii, const QColor& color, double blur, QPointF offset) {
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     if (size.isEmpty() || color.alpha() == 0) return out;
@@ -115,8 +113,8 @@ QImage paintInnerShadow(QSize size, const CornerRadii& radii, const QColor& colo
     return out;
 }
 
-QImage paintRecessedPanel(QSize size, double radius, const QColor& background,
-                          const QColor& shadowColor, double blur, double spread, QPointF offset) {
+QImage paintRecessedPanel(QSize size, double radius, const QColor& background, const QColor& shadowColor, double blur,
+                          double spread, QPointF offset) {
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     if (size.isEmpty()) return out;
@@ -125,8 +123,7 @@ QImage paintRecessedPanel(QSize size, double radius, const QColor& background,
     const QPainterPath outerShape = roundedRectPath(box, CornerRadii::all(radius));
     const double innerRadius = std::clamp(radius - spread, 0.0, std::max(0.0, radius));
     const QRectF innerRect = box.adjusted(spread, spread, -spread, -spread).translated(offset);
-    const QPainterPath band =
-        outerShape.subtracted(roundedRectPath(innerRect, CornerRadii::all(innerRadius)));
+    const QPainterPath band = outerShape.subtracted(roundedRectPath(innerRect, CornerRadii::all(innerRadius)));
 
     QPainter p(&out);  // the image is the layer: nothing is drawn outside the box
     p.setRenderHint(QPainter::Antialiasing);

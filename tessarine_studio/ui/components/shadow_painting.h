@@ -31,12 +31,11 @@ void gaussianBlurMask(QImage& alphaMask, double sigma);
 
 // The shadow inside a box of the given size: the region around the box moved by the offset,
 // blurred, and kept only inside the rounded box. Transparent when the colour's alpha is 0.
-QImage paintInnerShadow(QSize size, const CornerRadii& radii, const QColor& color, double blur,
-                        QPointF offset);
+QImage paintInnerShadow(QSize size, const CornerRadii& radii, const QColor& color, double blur, QPointF offset);
 
 // A recessed panel: the box filled with the background, then the band between the box and the
 // box shrunk by the spread and moved by the offset, blurred, in the shadow colour.
-QImage paintRecessedPanel(QSize size, double radius, const QColor& background,
-                          const QColor& shadowColor, double blur, double spread, QPointF offset);
+QImage paintRecessedPanel(QSize size, double radius, const QColor& background, const QColor& shadowColor, double blur,
+                          double spread, QPointF offset);
 
 }  // namespace tessarine_studio

@@ -19,8 +19,8 @@ const char* const kActionName = "tessarineShellMessageAction";
 
 QFrame* shownMessageFrame(QWidget* context) {
     if (!context) return nullptr;
-    const auto frames = context->window()->findChildren<QFrame*>(QString::fromLatin1(kObjectName),
-                                                                Qt::FindDirectChildrenOnly);
+    const auto frames =
+        context->window()->findChildren<QFrame*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
     for (auto it = frames.rbegin(); it != frames.rend(); ++it)
         if (!(*it)->property("closing").toBool()) return *it;
     return nullptr;
@@ -83,8 +83,8 @@ void showShellMessage(QWidget* context, const QString& text, ShellMessageOptions
 
 void hideShellMessage(QWidget* context) {
     if (!context) return;
-    for (QFrame* old : context->window()->findChildren<QFrame*>(QString::fromLatin1(kObjectName),
-                                                                Qt::FindDirectChildrenOnly))
+    for (QFrame* old :
+         context->window()->findChildren<QFrame*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly))
         dismissMessage(old);
 }
 

@@ -36,22 +36,38 @@ QLabel* label(const QString& text, int px, QWidget* parent, bool bold = false, b
 
 ShellIcon topicIcon(HelpIcon icon) {
     switch (icon) {
-    case HelpIcon::dashboard: return ShellIcon::dashboard;
-    case HelpIcon::projects: return ShellIcon::leaf;
-    case HelpIcon::storybook: return ShellIcon::image;
-    case HelpIcon::comic: return ShellIcon::grid;
-    case HelpIcon::screenplay: return ShellIcon::document;
-    case HelpIcon::workspace: return ShellIcon::workspaces;
-    case HelpIcon::tasks: return ShellIcon::checklist;
-    case HelpIcon::planning: return ShellIcon::tree;
-    case HelpIcon::collaboration: return ShellIcon::handshake;
-    case HelpIcon::social: return ShellIcon::hub;
-    case HelpIcon::quests: return ShellIcon::trophy;
-    case HelpIcon::tools: return ShellIcon::handyman;
-    case HelpIcon::importExport: return ShellIcon::importExport;
-    case HelpIcon::profile: return ShellIcon::person;
-    case HelpIcon::settings: return ShellIcon::settings;
-    case HelpIcon::activityLog: return ShellIcon::list;
+        case HelpIcon::dashboard:
+            return ShellIcon::dashboard;
+        case HelpIcon::projects:
+            return ShellIcon::leaf;
+        case HelpIcon::storybook:
+            return ShellIcon::image;
+        case HelpIcon::comic:
+            return ShellIcon::grid;
+        case HelpIcon::screenplay:
+            return ShellIcon::document;
+        case HelpIcon::workspace:
+            return ShellIcon::workspaces;
+        case HelpIcon::tasks:
+            return ShellIcon::checklist;
+        case HelpIcon::planning:
+            return ShellIcon::tree;
+        case HelpIcon::collaboration:
+            return ShellIcon::handshake;
+        case HelpIcon::social:
+            return ShellIcon::hub;
+        case HelpIcon::quests:
+            return ShellIcon::trophy;
+        case HelpIcon::tools:
+            return ShellIcon::handyman;
+        case HelpIcon::importExport:
+            return ShellIcon::importExport;
+        case HelpIcon::profile:
+            return ShellIcon::person;
+        case HelpIcon::settings:
+            return ShellIcon::settings;
+        case HelpIcon::activityLog:
+            return ShellIcon::list;
     }
     return ShellIcon::help;
 }
@@ -81,7 +97,8 @@ private:
     int n_;
 };
 
-void addTopicBody(QVBoxLayout* column, const HelpTopic& topic, const std::vector<HelpSection>& sections, QWidget* parent) {
+void addTopicBody(QVBoxLayout* column, const HelpTopic& topic, const std::vector<HelpSection>& sections,
+                  QWidget* parent) {
     auto* summary = label(topic.summary, 14, parent, false, true);
     QPalette pal = summary->palette();
     pal.setColor(QPalette::WindowText, TessarineColors::softInk);
@@ -142,7 +159,8 @@ void HelpScreenshot::paintEvent(QPaintEvent*) {
     p.setPen(QPen(withOpacity(TessarineColors::mist, 0.5), 1, Qt::DashLine));
     p.setBrush(withOpacity(TessarineColors::mist, 0.08));
     p.drawPath(clip);
-    paintShellIcon(p, ShellIcon::image, QRectF(box.center().x() - 14, box.center().y() - 26, 28, 28), TessarineColors::softInk);
+    paintShellIcon(p, ShellIcon::image, QRectF(box.center().x() - 14, box.center().y() - 26, 28, 28),
+                   TessarineColors::softInk);
     p.setPen(TessarineColors::softInk);
     QFont f = font();
     f.setPixelSize(12);
@@ -252,8 +270,8 @@ QCoro::Task<void> showDocumentation(QWidget* context, bool aiEnabled) {
     auto* content = new DocumentationDialog(aiEnabled);
     const QSize window = context ? context->window()->size() : QSize(1200, 800);
     content->setMinimumHeight(std::max(200, std::min(window.height() - 80, 700) - 80));
-    auto* dialog = new TessarineDialog(QStringLiteral("Documentation"), content, std::nullopt,
-                                       std::min(900, window.width() - 24));
+    auto* dialog =
+        new TessarineDialog(QStringLiteral("Documentation"), content, std::nullopt, std::min(900, window.width() - 24));
     co_await showTessarineDialog(context, dialog);
 }
 

@@ -11,8 +11,24 @@
 
 namespace tessarine_studio {
 
-enum class HelpIcon { dashboard, projects, storybook, comic, screenplay, workspace, tasks, planning,
-                      collaboration, social, quests, tools, importExport, profile, settings, activityLog };
+enum class HelpIcon {
+    dashboard,
+    projects,
+    storybook,
+    comic,
+    screenplay,
+    workspace,
+    tasks,
+    planning,
+    collaboration,
+    social,
+    quests,
+    tools,
+    importExport,
+    profile,
+    settings,
+    activityLog
+};
 
 struct HelpShortcut {
     QString keys;

@@ -14,9 +14,7 @@ QColor withOpacity(const QColor& color, double opacity) {
     return c;
 }
 
-int TextStyle::pixelSize(double scale) const {
-    return std::max(1, static_cast<int>(std::lround(size * scale)));
-}
+int TextStyle::pixelSize(double scale) const { return std::max(1, static_cast<int>(std::lround(size * scale))); }
 
 QFont TextStyle::font(double scale) const {
     QFont f;
@@ -39,8 +37,9 @@ TessarineTheme TessarineTheme::lightEditorial(const QColor& accent) {
     const QColor parchmentLine = QColor::fromRgba(0xFFE4D9C8);
 
     TessarineTheme t;
-    t.colorScheme = {accent, white, QColor::fromRgba(0xFF6F8A7A), black,
-                     QColor::fromRgba(0xFF9D4E45), white, field, ink, white, black};
+    t.colorScheme = {
+        accent, white, QColor::fromRgba(0xFF6F8A7A), black, QColor::fromRgba(0xFF9D4E45), white, field, ink,
+        white,  black};
     t.scaffoldBackground = page;
     t.cursorColor = accent;
     t.selectionHandleColor = accent;

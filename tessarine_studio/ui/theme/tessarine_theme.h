@@ -20,11 +20,11 @@ inline const QString& displayFontFamily() {
 }
 
 struct TextStyle {
-    QString family;             // empty: the application's default family
-    double size = 14;           // logical pixels, before the UI scale
-    int weight = QFont::Normal; // 100..900
-    double letterSpacing = 0;   // logical pixels
-    double lineHeight = 0;      // multiple of the size; 0 = the font's own
+    QString family;              // empty: the application's default family
+    double size = 14;            // logical pixels, before the UI scale
+    int weight = QFont::Normal;  // 100..900
+    double letterSpacing = 0;    // logical pixels
+    double lineHeight = 0;       // multiple of the size; 0 = the font's own
     QColor color;
 
     // The font at the given scale (the global UI scale factor when not given).

@@ -52,32 +52,48 @@ QString TessarineTheme::styleSheet(double scale) const {
     const QMargins pad = in.contentPadding;
     const QString fields = QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox");
     QString s;
-    s += QStringLiteral("%1 { background: %2; color: %3; border: %4px solid %5; border-radius: %6px;"
-                        " padding: %7px %8px %9px %10px; selection-background-color: %11; }\n")
+    s += QStringLiteral(
+             "%1 { background: %2; color: %3; border: %4px solid %5; border-radius: %6px;"
+             " padding: %7px %8px %9px %10px; selection-background-color: %11; }\n")
              .arg(fields, css(in.fillColor), css(colorScheme.onSurface))
-             .arg(border).arg(css(in.borderColor)).arg(px(in.borderRadius, scale))
-             .arg(px(pad.top(), scale)).arg(px(pad.right(), scale))
-             .arg(px(pad.bottom(), scale)).arg(px(pad.left(), scale))
+             .arg(border)
+             .arg(css(in.borderColor))
+             .arg(px(in.borderRadius, scale))
+             .arg(px(pad.top(), scale))
+             .arg(px(pad.right(), scale))
+             .arg(px(pad.bottom(), scale))
+             .arg(px(pad.left(), scale))
              .arg(css(selectionColor));
     QString focused;
     for (const QString& f : fields.split(QStringLiteral(", ")))
         focused += (focused.isEmpty() ? QString() : QStringLiteral(", ")) + f + QStringLiteral(":focus");
     s += QStringLiteral("%1 { border: %2px solid %3; padding: %4px %5px %6px %7px; }\n")
-             .arg(focused).arg(focusBorder).arg(css(in.focusedBorderColor))
-             .arg(px(pad.top(), scale) - shift).arg(px(pad.right(), scale) - shift)
-             .arg(px(pad.bottom(), scale) - shift).arg(px(pad.left(), scale) - shift);
+             .arg(focused)
+             .arg(focusBorder)
+             .arg(css(in.focusedBorderColor))
+             .arg(px(pad.top(), scale) - shift)
+             .arg(px(pad.right(), scale) - shift)
+             .arg(px(pad.bottom(), scale) - shift)
+             .arg(px(pad.left(), scale) - shift);
     // Button kinds for widgets that ask for one through the "buttonKind" property.
     const int radius = px(filledButton.cornerRadius, scale);
-    s += QStringLiteral("QPushButton[buttonKind=\"filled\"], QPushButton[buttonKind=\"elevated\"] {"
-                        " background: %1; color: %2; border: none; border-radius: %3px; }\n")
-             .arg(css(colorScheme.primary), css(colorScheme.onPrimary)).arg(radius);
-    s += QStringLiteral("QPushButton[buttonKind=\"text\"] { background: transparent; color: %1;"
-                        " border: none; border-radius: %2px; }\n")
-             .arg(css(textButton.foreground)).arg(px(textButton.cornerRadius, scale));
-    s += QStringLiteral("QPushButton[buttonKind=\"outlined\"] { background: transparent; color: %1;"
-                        " border: %2px solid %3; border-radius: %4px; }\n")
-             .arg(css(colorScheme.primary)).arg(std::max(1, px(outlinedButton.borderWidth, scale)))
-             .arg(css(outlinedButton.borderColor)).arg(px(outlinedButton.cornerRadius, scale));
+    s += QStringLiteral(
+             "QPushButton[buttonKind=\"filled\"], QPushButton[buttonKind=\"elevated\"] {"
+             " background: %1; color: %2; border: none; border-radius: %3px; }\n")
+             .arg(css(colorScheme.primary), css(colorScheme.onPrimary))
+             .arg(radius);
+    s += QStringLiteral(
+             "QPushButton[buttonKind=\"text\"] { background: transparent; color: %1;"
+             " border: none; border-radius: %2px; }\n")
+             .arg(css(textButton.foreground))
+             .arg(px(textButton.cornerRadius, scale));
+    s += QStringLiteral(
+             "QPushButton[buttonKind=\"outlined\"] { background: transparent; color: %1;"
+             " border: %2px solid %3; border-radius: %4px; }\n")
+             .arg(css(colorScheme.primary))
+             .arg(std::max(1, px(outlinedButton.borderWidth, scale)))
+             .arg(css(outlinedButton.borderColor))
+             .arg(px(outlinedButton.cornerRadius, scale));
     s += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
              .arg(css(colorScheme.surface), css(colorScheme.onSurface), css(in.borderColor));
     return s;

@@ -115,7 +115,7 @@ const xmlNode* nextContentSibling(const xmlNode* node) {
 bool startsLineAnyway(const xmlNode* node) {
     if (!node || node->type != XML_ELEMENT_NODE) return false;
     static const std::array<const char*, 13> blocks = {"div", "li", "ul", "ol", "blockquote", "pre", "code",
-                                                      "h1",  "h2", "h3", "h4", "h5",         "h6"};
+                                                       "h1",  "h2", "h3", "h4", "h5",         "h6"};
     for (const char* name : blocks) {
         if (isElement(node, name)) return true;
     }

@@ -38,7 +38,8 @@ protected:
 
 class RichText : public Leaf {
 public:
-    explicit RichText(QString text = {}) : Leaf(NodeKind::Text, static_cast<int>(text.size())), text_(std::move(text)) {}
+    explicit RichText(QString text = {})
+        : Leaf(NodeKind::Text, static_cast<int>(text.size())), text_(std::move(text)) {}
 
     const QString& text() const { return text_; }
     void setText(QString text);

@@ -144,9 +144,9 @@ void Line::format(const Style& style) {
         if (!(style.getBlocksExceptHeader() == parentBlocks)) {
             unwrap();
             // Setting an exclusive format drops the other exclusive ones; removing one keeps them.
-            const bool exclusive = std::any_of(style.attributes().begin(), style.attributes().end(), [](const Attribute& a) {
-                return Attribute::isExclusiveBlockKey(a.key()) && !a.value().is_null();
-            });
+            const bool exclusive = std::any_of(
+                style.attributes().begin(), style.attributes().end(),
+                [](const Attribute& a) { return Attribute::isExclusiveBlockKey(a.key()) && !a.value().is_null(); });
             if (exclusive) {
                 for (const auto& key : Attribute::exclusiveBlockKeys()) parentBlocks = parentBlocks.removeKey(key);
             }

@@ -42,7 +42,7 @@ void appendEntity(std::string& out, std::string_view entity) {
         char32_t cp = 0;
         for (std::size_t i = hex ? 3 : 2; i + 1 < entity.size(); ++i) {
             const char c = entity[i];
-            const int digit = c >= '0' && c <= '9' ? c - '0'
+            const int digit = c >= '0' && c <= '9'          ? c - '0'
                               : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                               : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                             : -1;
@@ -70,9 +70,15 @@ std::string attributeText(const MD_ATTRIBUTE& attribute) {
         const std::string_view part(attribute.text + attribute.substr_offsets[i],
                                     attribute.substr_offsets[i + 1] - attribute.substr_offsets[i]);
         switch (attribute.substr_types[i]) {
-        case MD_TEXT_ENTITY: appendEntity(out, part); break;
-        case MD_TEXT_NULLCHAR: appendUtf8(out, 0xFFFD); break;
-        default: out.append(part); break;
+            case MD_TEXT_ENTITY:
+                appendEntity(out, part);
+                break;
+            case MD_TEXT_NULLCHAR:
+                appendUtf8(out, 0xFFFD);
+                break;
+            default:
+                out.append(part);
+                break;
         }
     }
     return out;
@@ -119,28 +125,43 @@ public:
     static int enterBlock(MD_BLOCKTYPE type, void* detail, void* self) {
         auto& walker = *static_cast<Walker*>(self);
         switch (type) {
-        case MD_BLOCK_QUOTE: walker.open(Tag::Blockquote); break;
-        case MD_BLOCK_UL: walker.open(Tag::Ul); break;
-        case MD_BLOCK_OL: walker.open(Tag::Ol); break;
-        case MD_BLOCK_LI: walker.open(Tag::Li); break;
-        case MD_BLOCK_HR: walker.leaf(Tag::Hr); break;
-        case MD_BLOCK_P: walker.open(Tag::P); break;
-        case MD_BLOCK_HTML: walker.open(Tag::Html); break;
-        case MD_BLOCK_H: {
-            static constexpr Tag headings[] = {Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6};
-            const unsigned level = static_cast<MD_BLOCK_H_DETAIL*>(detail)->level;
-            walker.open(headings[std::clamp(level, 1u, 6u) - 1]);
-            break;
-        }
-        case MD_BLOCK_CODE: {
-            Element pre;
-            pre.tag = Tag::Pre;
-            pre.language = attributeText(static_cast<MD_BLOCK_CODE_DETAIL*>(detail)->lang);
-            walker.open(std::move(pre));
-            walker.open(Tag::Code);
-            break;
-        }
-        default: break;  // the document itself; tables are not CommonMark
+            case MD_BLOCK_QUOTE:
+                walker.open(Tag::Blockquote);
+                break;
+            case MD_BLOCK_UL:
+                walker.open(Tag::Ul);
+                break;
+            case MD_BLOCK_OL:
+                walker.open(Tag::Ol);
+                break;
+            case MD_BLOCK_LI:
+                walker.open(Tag::Li);
+                break;
+            case MD_BLOCK_HR:
+                walker.leaf(Tag::Hr);
+                break;
+            case MD_BLOCK_P:
+                walker.open(Tag::P);
+                break;
+            case MD_BLOCK_HTML:
+                walker.open(Tag::Html);
+                break;
+            case MD_BLOCK_H: {
+                static constexpr Tag headings[] = {Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6};
+                const unsigned level = static_cast<MD_BLOCK_H_DETAIL*>(detail)->level;
+                walker.open(headings[std::clamp(level, 1u, 6u) - 1]);
+                break;
+            }
+            case MD_BLOCK_CODE: {
+                Element pre;
+                pre.tag = Tag::Pre;
+                pre.language = attributeText(static_cast<MD_BLOCK_CODE_DETAIL*>(detail)->lang);
+                walker.open(std::move(pre));
+                walker.open(Tag::Code);
+                break;
+            }
+            default:
+                break;  // the document itself; tables are not CommonMark
         }
         return 0;
     }
@@ -148,18 +169,21 @@ public:
     static int leaveBlock(MD_BLOCKTYPE type, void*, void* self) {
         auto& walker = *static_cast<Walker*>(self);
         switch (type) {
-        case MD_BLOCK_QUOTE:
-        case MD_BLOCK_UL:
-        case MD_BLOCK_OL:
-        case MD_BLOCK_LI:
-        case MD_BLOCK_P:
-        case MD_BLOCK_HTML:
-        case MD_BLOCK_H: walker.close(); break;
-        case MD_BLOCK_CODE:
-            walker.close();
-            walker.close();
-            break;
-        default: break;
+            case MD_BLOCK_QUOTE:
+            case MD_BLOCK_UL:
+            case MD_BLOCK_OL:
+            case MD_BLOCK_LI:
+            case MD_BLOCK_P:
+            case MD_BLOCK_HTML:
+            case MD_BLOCK_H:
+                walker.close();
+                break;
+            case MD_BLOCK_CODE:
+                walker.close();
+                walker.close();
+                break;
+            default:
+                break;
         }
         return 0;
     }
@@ -172,27 +196,39 @@ public:
             return 0;
         }
         switch (type) {
-        case MD_SPAN_EM: walker.open(Tag::Em); break;
-        case MD_SPAN_STRONG: walker.open(Tag::Strong); break;
-        case MD_SPAN_CODE: walker.open(Tag::Code); break;
-        case MD_SPAN_DEL: walker.open(Tag::Del); break;
-        case MD_SPAN_U: walker.open(Tag::U); break;
-        case MD_SPAN_A: {
-            Element a;
-            a.tag = Tag::A;
-            a.href = attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
-            walker.open(std::move(a));
-            break;
-        }
-        case MD_SPAN_IMG: {
-            Element img;
-            img.tag = Tag::Img;
-            img.src = attributeText(static_cast<MD_SPAN_IMG_DETAIL*>(detail)->src);
-            walker.open(std::move(img));
-            walker.imageDepth_ = 1;
-            break;
-        }
-        default: walker.ignoredSpans_.push_back(type); break;
+            case MD_SPAN_EM:
+                walker.open(Tag::Em);
+                break;
+            case MD_SPAN_STRONG:
+                walker.open(Tag::Strong);
+                break;
+            case MD_SPAN_CODE:
+                walker.open(Tag::Code);
+                break;
+            case MD_SPAN_DEL:
+                walker.open(Tag::Del);
+                break;
+            case MD_SPAN_U:
+                walker.open(Tag::U);
+                break;
+            case MD_SPAN_A: {
+                Element a;
+                a.tag = Tag::A;
+                a.href = attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
+                walker.open(std::move(a));
+                break;
+            }
+            case MD_SPAN_IMG: {
+                Element img;
+                img.tag = Tag::Img;
+                img.src = attributeText(static_cast<MD_SPAN_IMG_DETAIL*>(detail)->src);
+                walker.open(std::move(img));
+                walker.imageDepth_ = 1;
+                break;
+            }
+            default:
+                walker.ignoredSpans_.push_back(type);
+                break;
         }
         return 0;
     }
@@ -218,11 +254,21 @@ public:
         auto& walker = *static_cast<Walker*>(self);
         if (walker.imageDepth_ > 0) return 0;
         switch (type) {
-        case MD_TEXT_BR: walker.leaf(Tag::Br); break;
-        case MD_TEXT_SOFTBR: walker.text_ += '\n'; break;
-        case MD_TEXT_ENTITY: appendEntity(walker.text_, std::string_view(data, size)); break;
-        case MD_TEXT_NULLCHAR: appendUtf8(walker.text_, 0xFFFD); break;
-        default: walker.text_.append(data, size); break;
+            case MD_TEXT_BR:
+                walker.leaf(Tag::Br);
+                break;
+            case MD_TEXT_SOFTBR:
+                walker.text_ += '\n';
+                break;
+            case MD_TEXT_ENTITY:
+                appendEntity(walker.text_, std::string_view(data, size));
+                break;
+            case MD_TEXT_NULLCHAR:
+                appendUtf8(walker.text_, 0xFFFD);
+                break;
+            default:
+                walker.text_.append(data, size);
+                break;
         }
         return 0;
     }
@@ -317,29 +363,52 @@ bool MarkdownToDelta::visitElementBefore(const Element& element) {
     std::vector<Attribute> block;
     const std::size_t inlineDepth = inlineStack_.size();
     switch (tag) {
-    case Tag::Ul: block.push_back(f.bullet); break;
-    case Tag::Ol: block.push_back(f.ordered); break;
-    case Tag::Blockquote: block.push_back(f.quote); break;
-    case Tag::H1: block.push_back(f.h1); break;
-    case Tag::H2: block.push_back(f.h2); break;
-    case Tag::H3: block.push_back(f.h3); break;
-    case Tag::Pre:
-        block.push_back(f.codeBlock);
-        if (!element.language.empty()) {
-            // The class word language-<name> gives the part after its last "-".
-            const std::string word = "language-" + element.language.substr(0, element.language.find(' '));
-            block.push_back(Attribute::codeBlockLanguage(word.substr(word.rfind('-') + 1)));
-        }
-        break;
-    case Tag::Em: pushInline(f.italic, f.italicAlone); break;
-    case Tag::Strong: pushInline(f.bold, f.boldAlone); break;
-    case Tag::U: pushInline(f.underline, f.underlineAlone); break;
-    case Tag::Del: pushInline(f.strike, f.strikeAlone); break;
-    case Tag::Code:
-        if (!inCodeBlock_) pushInline(f.inlineCode, f.inlineCodeAlone);
-        break;
-    case Tag::A: pushLink(element.href); break;
-    default: break;
+        case Tag::Ul:
+            block.push_back(f.bullet);
+            break;
+        case Tag::Ol:
+            block.push_back(f.ordered);
+            break;
+        case Tag::Blockquote:
+            block.push_back(f.quote);
+            break;
+        case Tag::H1:
+            block.push_back(f.h1);
+            break;
+        case Tag::H2:
+            block.push_back(f.h2);
+            break;
+        case Tag::H3:
+            block.push_back(f.h3);
+            break;
+        case Tag::Pre:
+            block.push_back(f.codeBlock);
+            if (!element.language.empty()) {
+                // The class word language-<name> gives the part after its last "-".
+                const std::string word = "language-" + element.language.substr(0, element.language.find(' '));
+                block.push_back(Attribute::codeBlockLanguage(word.substr(word.rfind('-') + 1)));
+            }
+            break;
+        case Tag::Em:
+            pushInline(f.italic, f.italicAlone);
+            break;
+        case Tag::Strong:
+            pushInline(f.bold, f.boldAlone);
+            break;
+        case Tag::U:
+            pushInline(f.underline, f.underlineAlone);
+            break;
+        case Tag::Del:
+            pushInline(f.strike, f.strikeAlone);
+            break;
+        case Tag::Code:
+            if (!inCodeBlock_) pushInline(f.inlineCode, f.inlineCodeAlone);
+            break;
+        case Tag::A:
+            pushLink(element.href);
+            break;
+        default:
+            break;
     }
 
     const bool pushBlock = !block.empty();

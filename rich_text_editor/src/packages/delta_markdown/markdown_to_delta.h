@@ -22,9 +22,30 @@ public:
     // `None` is the last tag after a text.
     enum class Tag : std::uint8_t {
         None,
-        P, H1, H2, H3, H4, H5, H6, Blockquote, Ul, Ol, Li, Pre, Html,
-        Em, Strong, U, Del, Code, A, Br,
-        Hr, Img, Video, EmbedTable,
+        P,
+        H1,
+        H2,
+        H3,
+        H4,
+        H5,
+        H6,
+        Blockquote,
+        Ul,
+        Ol,
+        Li,
+        Pre,
+        Html,
+        Em,
+        Strong,
+        U,
+        Del,
+        Code,
+        A,
+        Br,
+        Hr,
+        Img,
+        Video,
+        EmbedTable,
     };
 
     // An element of the parsed Markdown as the conversion sees it.

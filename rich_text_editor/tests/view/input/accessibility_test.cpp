@@ -61,7 +61,8 @@ TEST(EditorAccessibility, RoleTextAndCaretFollowTyping) {
         EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), QAccessible::TextSelectionChanged), gEvents.end());
     }
     // Through the editable interface.
-    auto* editable = static_cast<QAccessibleEditableTextInterface*>(iface->interface_cast(QAccessible::EditableTextInterface));
+    auto* editable =
+        static_cast<QAccessibleEditableTextInterface*>(iface->interface_cast(QAccessible::EditableTextInterface));
     ASSERT_TRUE(editable);
     editable->insertText(0, QStringLiteral("x"));
     EXPECT_EQ(f.controller->document().toPlainText(), QStringLiteral("xabcd\n"));

@@ -31,8 +31,12 @@ TEST(TextBoundaries, ExpandedAndCollapsedBoundaries) {
 }
 
 TEST(TextBoundaries, CharacterWhitespaceAndDocumentTables) {
-    const QString emoji = QString::fromUtf8("a\xF0\x9F\x91\x8D" "b");  // a, thumbs up (2 units), b
-    const QString family = QString::fromUtf8("x\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7" "y");
+    const QString emoji = QString::fromUtf8(
+        "a\xF0\x9F\x91\x8D"
+        "b");  // a, thumbs up (2 units), b
+    const QString family = QString::fromUtf8(
+        "x\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+        "y");
     const QString combining = QStringLiteral("ae\u0301b");
     struct Case {
         const char* name;
@@ -60,9 +64,9 @@ TEST(TextBoundaries, CharacterWhitespaceAndDocumentTables) {
         int trailing;
     };
     const WhitespaceCase blanks[] = {
-        {QStringLiteral("ab  cd"), 3, 1, 5},   // back to "b", on past "c"
-        {QStringLiteral("ab  cd"), 0, 0, 1},   // at a word's start: one past its first unit
-        {QStringLiteral("   "), 2, 0, 3},      // no word: 0 and the length
+        {QStringLiteral("ab  cd"), 3, 1, 5},          // back to "b", on past "c"
+        {QStringLiteral("ab  cd"), 0, 0, 1},          // at a word's start: one past its first unit
+        {QStringLiteral("   "), 2, 0, 3},             // no word: 0 and the length
         {QStringLiteral("a\u00A0\u3000b"), 2, 0, 4},  // no-break and ideographic spaces are blanks
     };
     for (const WhitespaceCase& c : blanks) {
@@ -73,7 +77,8 @@ TEST(TextBoundaries, CharacterWhitespaceAndDocumentTables) {
 
     RichEditorDocumentBoundary document(valueOf(QStringLiteral("ab\ncd\n")));
     EXPECT_EQ(document.getLeadingTextBoundaryAt({3}), TextPosition{0});
-    EXPECT_EQ(document.getTrailingTextBoundaryAt({3}), (TextPosition{6, TextAffinity::Upstream})) << "counts the final break";
+    EXPECT_EQ(document.getTrailingTextBoundaryAt({3}), (TextPosition{6, TextAffinity::Upstream}))
+        << "counts the final break";
 }
 
 TEST(TextBoundaries, VisualLinesAndDocumentEnds) {

@@ -31,8 +31,8 @@ struct EditorFixture {
     std::unique_ptr<RichController> controller;
     std::unique_ptr<RichEditor> editor;
 
-    explicit EditorFixture(const std::string& json, TextSelection selection = TextSelection::collapsed(0), bool readOnly = false,
-                           QSize size = QSize(400, 300)) {
+    explicit EditorFixture(const std::string& json, TextSelection selection = TextSelection::collapsed(0),
+                           bool readOnly = false, QSize size = QSize(400, 300)) {
         controller = std::make_unique<RichController>(docOf(json), readOnly);
         // Every edit its own undo step, whatever the machine's speed.
         qint64 tick = 0;

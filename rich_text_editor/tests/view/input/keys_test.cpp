@@ -77,18 +77,21 @@ TEST(EditorKeys, ScriptedCases) {
          keys({{Qt::Key_Backspace, {}}}), R"([{"insert":"ab\n"}])", TextSelection::collapsed(1)},
         {"Delete deletes a whole emoji", "[{\"insert\":\"a\\ud83d\\udc4db\\n\"}]", TextSelection::collapsed(1),
          keys({{Qt::Key_Delete, {}}}), R"([{"insert":"ab\n"}])", TextSelection::collapsed(1)},
-        {"Backspace deletes a letter with its combining mark", "[{\"insert\":\"ae\\u0301b\\n\"}]", TextSelection::collapsed(3),
-         keys({{Qt::Key_Backspace, {}}}), R"([{"insert":"ab\n"}])", TextSelection::collapsed(1)},
+        {"Backspace deletes a letter with its combining mark", "[{\"insert\":\"ae\\u0301b\\n\"}]",
+         TextSelection::collapsed(3), keys({{Qt::Key_Backspace, {}}}), R"([{"insert":"ab\n"}])",
+         TextSelection::collapsed(1)},
         {"a selection ending inside an emoji deletes all of it", "[{\"insert\":\"a\\ud83d\\udc4db\\n\"}]",
-         TextSelection::range(0, 2), keys({{Qt::Key_Backspace, {}}}), R"([{"insert":"b\n"}])", TextSelection::collapsed(0)},
-        {"Ctrl+Backspace deletes the word before", kWords, TextSelection::collapsed(7), keys({{Qt::Key_Backspace, Ctrl}}),
-         R"([{"insert":"foo  baz\n"}])", TextSelection::collapsed(4)},
+         TextSelection::range(0, 2), keys({{Qt::Key_Backspace, {}}}), R"([{"insert":"b\n"}])",
+         TextSelection::collapsed(0)},
+        {"Ctrl+Backspace deletes the word before", kWords, TextSelection::collapsed(7),
+         keys({{Qt::Key_Backspace, Ctrl}}), R"([{"insert":"foo  baz\n"}])", TextSelection::collapsed(4)},
         {"word moves", kWords, TextSelection::collapsed(0),
-         keys({{Qt::Key_Right, Ctrl}, {Qt::Key_Right, Ctrl}, {Qt::Key_Left, Ctrl}}), kWords, TextSelection::collapsed(4)},
-        {"a character move collapses a selection at its end", kWords, TextSelection::range(2, 5), keys({{Qt::Key_Right, {}}}),
-         kWords, TextSelection::collapsed(5)},
-        {"a character move back collapses it at its start", kWords, TextSelection::range(5, 2), keys({{Qt::Key_Left, {}}}),
-         kWords, TextSelection::collapsed(2)},
+         keys({{Qt::Key_Right, Ctrl}, {Qt::Key_Right, Ctrl}, {Qt::Key_Left, Ctrl}}), kWords,
+         TextSelection::collapsed(4)},
+        {"a character move collapses a selection at its end", kWords, TextSelection::range(2, 5),
+         keys({{Qt::Key_Right, {}}}), kWords, TextSelection::collapsed(5)},
+        {"a character move back collapses it at its start", kWords, TextSelection::range(5, 2),
+         keys({{Qt::Key_Left, {}}}), kWords, TextSelection::collapsed(2)},
         {"Shift+arrows extend by characters", kWords, TextSelection::collapsed(1),
          keys({{Qt::Key_Right, Shift}, {Qt::Key_Right, Shift}}), kWords, TextSelection::range(1, 3)},
         {"word extension stops at its base when it turns back", kWords, TextSelection::collapsed(4),
@@ -105,8 +108,9 @@ TEST(EditorKeys, ScriptedCases) {
          R"([{"insert":"ab\ncd\n"}])", TextSelection{5, 5, TextAffinity::Upstream}},
         {"document start", R"([{"insert":"ab\ncd\n"}])", TextSelection::collapsed(4), keys({{Qt::Key_Home, Ctrl}}),
          R"([{"insert":"ab\ncd\n"}])", TextSelection::collapsed(0)},
-        {"select all and Backspace leave the final line break", R"([{"insert":"ab\ncd\n"}])", TextSelection::collapsed(1),
-         keys({{Qt::Key_A, Ctrl}, {Qt::Key_Backspace, {}}}), R"([{"insert":"\n"}])", TextSelection::collapsed(0)},
+        {"select all and Backspace leave the final line break", R"([{"insert":"ab\ncd\n"}])",
+         TextSelection::collapsed(1), keys({{Qt::Key_A, Ctrl}, {Qt::Key_Backspace, {}}}), R"([{"insert":"\n"}])",
+         TextSelection::collapsed(0)},
         {"undo and redo", R"([{"insert":"ab\n"}])", TextSelection::collapsed(2),
          then(typing("c"), keys({{Qt::Key_Z, Ctrl}, {Qt::Key_Y, Ctrl}})), R"([{"insert":"abc\n"}])",
          TextSelection::collapsed(3)},
@@ -116,7 +120,8 @@ TEST(EditorKeys, ScriptedCases) {
         {"Tab inside a list item's text types a tab", kBullet, TextSelection::collapsed(2), keys({{Qt::Key_Tab, {}}}),
          R"([{"insert":"on\te"},{"insert":"\n","attributes":{"list":"bullet"}}])", TextSelection::collapsed(3)},
         {"Tab at a list item's start indents it", kBullet, TextSelection::collapsed(0), keys({{Qt::Key_Tab, {}}}),
-         R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet","indent":1}}])", TextSelection::collapsed(0)},
+         R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet","indent":1}}])",
+         TextSelection::collapsed(0)},
         {"Shift+Tab at its start outdents it",
          R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet","indent":1}}])", TextSelection::collapsed(0),
          keys({{Qt::Key_Backtab, Shift}}), kBullet, TextSelection::collapsed(0)},
@@ -126,8 +131,8 @@ TEST(EditorKeys, ScriptedCases) {
         {"Tab in a code block types a tab", R"([{"insert":"ab"},{"insert":"\n","attributes":{"code-block":true}}])",
          TextSelection::collapsed(0), keys({{Qt::Key_Tab, {}}}),
          R"([{"insert":"\tab"},{"insert":"\n","attributes":{"code-block":true}}])", TextSelection::collapsed(1)},
-        {"Tab in a paragraph types a tab", R"([{"insert":"ab\n"}])", TextSelection::collapsed(1), keys({{Qt::Key_Tab, {}}}),
-         R"([{"insert":"a\tb\n"}])", TextSelection::collapsed(2)},
+        {"Tab in a paragraph types a tab", R"([{"insert":"ab\n"}])", TextSelection::collapsed(1),
+         keys({{Qt::Key_Tab, {}}}), R"([{"insert":"a\tb\n"}])", TextSelection::collapsed(2)},
         {"Tab over a selection outside lists changes nothing", R"([{"insert":"ab\n"}])", TextSelection::range(0, 2),
          keys({{Qt::Key_Tab, {}}}), R"([{"insert":"ab\n"}])", TextSelection::range(0, 2)},
         {"Space in a list is typed", kBullet, TextSelection::collapsed(3), keys({{Qt::Key_Space, {}}}),
@@ -151,8 +156,8 @@ TEST(EditorKeys, ScriptedCases) {
          R"([{"insert":"foo bar baz"},{"insert":"\n","attributes":{"blockquote":true}}])", TextSelection::collapsed(1)},
         {"Ctrl+Shift+L", kWords, TextSelection::collapsed(1), keys({{Qt::Key_L, CtrlShift}}),
          R"([{"insert":"foo bar baz"},{"insert":"\n","attributes":{"list":"bullet"}}])", TextSelection::collapsed(1)},
-        {"Ctrl+Shift+L on a bullet list removes it", kBullet, TextSelection::collapsed(1), keys({{Qt::Key_L, CtrlShift}}),
-         R"([{"insert":"one\n"}])", TextSelection::collapsed(1)},
+        {"Ctrl+Shift+L on a bullet list removes it", kBullet, TextSelection::collapsed(1),
+         keys({{Qt::Key_L, CtrlShift}}), R"([{"insert":"one\n"}])", TextSelection::collapsed(1)},
         {"Ctrl+Shift+L on a numbered list makes bullets",
          R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"ordered"}}])", TextSelection::collapsed(1),
          keys({{Qt::Key_L, CtrlShift}}), kBullet, TextSelection::collapsed(1)},
@@ -161,13 +166,15 @@ TEST(EditorKeys, ScriptedCases) {
         {"Ctrl+Shift+C on a bullet", kBullet, TextSelection::collapsed(1), keys({{Qt::Key_C, CtrlShift}}),
          R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"unchecked"}}])", TextSelection::collapsed(1)},
         {"Ctrl+Shift+C on a checked item", R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"checked"}}])",
-         TextSelection::collapsed(1), keys({{Qt::Key_C, CtrlShift}}), R"([{"insert":"one\n"}])", TextSelection::collapsed(1)},
-        {"Ctrl+M and Ctrl+Shift+M", kWords, TextSelection::collapsed(1), keys({{Qt::Key_M, Ctrl}, {Qt::Key_M, Ctrl}, {Qt::Key_M, CtrlShift}}),
+         TextSelection::collapsed(1), keys({{Qt::Key_C, CtrlShift}}), R"([{"insert":"one\n"}])",
+         TextSelection::collapsed(1)},
+        {"Ctrl+M and Ctrl+Shift+M", kWords, TextSelection::collapsed(1),
+         keys({{Qt::Key_M, Ctrl}, {Qt::Key_M, Ctrl}, {Qt::Key_M, CtrlShift}}),
          R"([{"insert":"foo bar baz"},{"insert":"\n","attributes":{"indent":1}}])", TextSelection::collapsed(1)},
         {"Ctrl+1 sets a header", kWords, TextSelection::collapsed(1), keys({{Qt::Key_1, Ctrl}}),
          R"([{"insert":"foo bar baz"},{"insert":"\n","attributes":{"header":1}}])", TextSelection::collapsed(1)},
-        {"Ctrl+1 twice clears it", kWords, TextSelection::collapsed(1), keys({{Qt::Key_1, Ctrl}, {Qt::Key_1, Ctrl}}), kWords,
-         TextSelection::collapsed(1)},
+        {"Ctrl+1 twice clears it", kWords, TextSelection::collapsed(1), keys({{Qt::Key_1, Ctrl}, {Qt::Key_1, Ctrl}}),
+         kWords, TextSelection::collapsed(1)},
         {"Ctrl+3 then Ctrl+6", kWords, TextSelection::collapsed(1), keys({{Qt::Key_3, Ctrl}, {Qt::Key_6, Ctrl}}),
          R"([{"insert":"foo bar baz"},{"insert":"\n","attributes":{"header":6}}])", TextSelection::collapsed(1)},
         {"Ctrl+0 clears any header", R"([{"insert":"ab"},{"insert":"\n","attributes":{"header":4}}])",
@@ -188,7 +195,8 @@ TEST(EditorKeys, ScriptedCases) {
 }
 
 TEST(EditorKeys, CtrlShiftCAfterACheckboxTapJudgesByTheTappedItem) {
-    EditorFixture f(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"unchecked"}}])", TextSelection::collapsed(1));
+    EditorFixture f(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"unchecked"}}])",
+                    TextSelection::collapsed(1));
     f.editor->handleCheckboxTap(0, true);
     f.settle();
     ASSERT_EQ(f.delta(), deltaOf(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"checked"}}])"));
@@ -254,7 +262,8 @@ TEST(EditorKeys, KeyRepeatStormRelaysOutOncePerTurn) {
     f.settle();
     // The line is laid out again a few times at most (change, caret reveal), not once per key.
     EXPECT_LE(TextLineBody::layoutCount() - lineLayoutsBefore, 3u);
-    EXPECT_EQ(f.controller->document().toPlainText(), QStringLiteral("ab") + QString(50, QLatin1Char('x')) + QStringLiteral("\n"));
+    EXPECT_EQ(f.controller->document().toPlainText(),
+              QStringLiteral("ab") + QString(50, QLatin1Char('x')) + QStringLiteral("\n"));
 }
 
 TEST(EditorKeys, HostHookSeesKeysFirst) {
@@ -274,7 +283,8 @@ TEST(EditorKeys, HostHookSeesKeysFirst) {
     EXPECT_EQ(controller->document().toPlainText(), QStringLiteral("ab\n")) << "the hook took the Tab";
     QTest::keyClick(&editor, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(seen, 2);
-    EXPECT_TRUE(controller->document().toDelta().toJson().dump().find("bold") == std::string::npos) << "no selection: nothing to bold";
+    EXPECT_TRUE(controller->document().toDelta().toJson().dump().find("bold") == std::string::npos)
+        << "no selection: nothing to bold";
 }
 
 TEST(EditorKeys, ReadOnlyTabAndTypingPassOn) {

@@ -25,9 +25,7 @@ AuthorProfile author(const char* id, const char* penName) {
     return p;
 }
 
-AppEventPtr projectCreated(const char* name) {
-    return std::make_shared<ProjectCreatedEvent>(Json{{"name", name}});
-}
+AppEventPtr projectCreated(const char* name) { return std::make_shared<ProjectCreatedEvent>(Json{{"name", name}}); }
 
 TEST(CreateActivityLog, FillsTheLineFromEventAndProfile) {
     const AuthorProfile p = author("aa000000-0000-4000-8000-000000000001", "Ada");
@@ -123,11 +121,12 @@ TEST_F(ActivityLoggerTest, ImpersonatedAuthorGetsTheLines) {
 }
 
 TEST_F(ActivityLoggerTest, OfflineLinesAreDropped) {
-    start(false, true, {authorActivityLogProvider.overrideWith(
-                           [this](Ref) -> QCoro::Task<std::vector<tessarine_client::ActivityLog>> {
-                               ++logBuilds;
-                               co_return std::vector<tessarine_client::ActivityLog>();
-                           })});
+    start(
+        false, true,
+        {authorActivityLogProvider.overrideWith([this](Ref) -> QCoro::Task<std::vector<tessarine_client::ActivityLog>> {
+            ++logBuilds;
+            co_return std::vector<tessarine_client::ActivityLog>();
+        })});
     auto sub = container().listen(authorActivityLogProvider, [](const auto*, const auto&) {});
     ActivityLogger logger;
     logger.listen(container());

@@ -55,8 +55,7 @@ TEST(ZenBusTest, CancelStopsDeliveryAtOnceAndLeavesOthersAlone) {
     bus.fire(2);
     bus.fire(3);
     EXPECT_FALSE(second.isActive());
-    EXPECT_THAT(heard, ElementsAre("first 1", "second 1", "third 1", "first 2", "third 2",
-                                   "first 3", "third 3"));
+    EXPECT_THAT(heard, ElementsAre("first 1", "second 1", "third 1", "first 2", "third 2", "first 3", "third 3"));
     EXPECT_EQ(bus.listenerCount(), 2u);
 }
 
@@ -80,9 +79,7 @@ TEST(ZenBusTest, SubscriptionOutlivingItsBusIsHarmless) {
 }
 
 int activityLogBuilds = 0;
-const Provider<int> activityLogProbe{"activityLogProbe",
-                                     [](Ref) { return ++activityLogBuilds; },
-                                     {kActivityLogTag}};
+const Provider<int> activityLogProbe{"activityLogProbe", [](Ref) { return ++activityLogBuilds; }, {kActivityLogTag}};
 
 class AppEventFireTest : public ::testing::Test {
 protected:
@@ -94,8 +91,7 @@ protected:
 TEST_F(AppEventFireTest, BusThenActivityLogThenNotificationHook) {
     container_.read(activityLogProbe);
     std::vector<std::string> steps;
-    const AppEventPtr event = std::make_shared<TaskCreatedEvent>(tessarine_client::Json{
-        {"title", "Edit"}});
+    const AppEventPtr event = std::make_shared<TaskCreatedEvent>(tessarine_client::Json{{"title", "Edit"}});
     auto sub = appEventBus.listen([&](const AppEventPtr& e) {
         steps.push_back("bus " + e->toString().toStdString() + " log build " +
                         std::to_string(container_.read(activityLogProbe)));
@@ -124,11 +120,10 @@ TEST_F(AppEventFireTest, WithoutAHookFiringStillReachesTheBus) {
     EXPECT_EQ(heard, 1);
 }
 
-const FutureProvider<int> firingProvider{
-    "firingProvider", [](Ref ref) -> QCoro::Task<int> {
-        AppEvent::fire(ref, std::make_shared<SprintCompletedEvent>(25, 300));
-        co_return 1;
-    }};
+const FutureProvider<int> firingProvider{"firingProvider", [](Ref ref) -> QCoro::Task<int> {
+                                             AppEvent::fire(ref, std::make_shared<SprintCompletedEvent>(25, 300));
+                                             co_return 1;
+                                         }};
 
 TEST_F(AppEventFireTest, ProvidersFireThroughTheirRef) {
     std::vector<QString> heard;

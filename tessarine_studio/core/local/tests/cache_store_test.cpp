@@ -29,9 +29,7 @@ protected:
         QDir().mkpath(dir());
         return CacheStore(dir());
     }
-    QStringList entries() const {
-        return QDir(dir()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList entries() const { return QDir(dir()).entryList(QDir::Files, QDir::Name); }
     QByteArray fileText(const QString& name) const {
         QFile f(dir() + QLatin1Char('/') + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -44,11 +42,9 @@ TEST_F(CacheStoreTest, KeysMapToFileNames) {
         const char* file;
     };
     const Case cases[] = {
-        {"scene_1a2b-3c4d", "scene_1a2b_3c4d"},
-        {"op_queue", "op_queue"},
+        {"scene_1a2b-3c4d", "scene_1a2b_3c4d"},   {"op_queue", "op_queue"},
         {"Plots_ÄB.c/d", "Plots___B_c_d"},  // two bytes of UTF-8 give two "_"
-        {"../../etc/passwd", "______etc_passwd"},
-        {"", ""},
+        {"../../etc/passwd", "______etc_passwd"}, {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(CacheStore::fileNameFor(c.key), QString::fromUtf8(c.file)) << c.key;
 }
@@ -129,9 +125,8 @@ TEST_F(CacheStoreTest, CacheSizeCountsOnlyTopLevelFiles) {
 
 TEST_F(CacheStoreTest, ClearContentCacheKeepsSessionFiles) {
     CacheStore store = makeStore();
-    for (const char* key : {"op_queue", "op_queue_old", "profile_u1", "current_project_a1",
-                            "project_list_a1", "scene_s1", "plots_p1", "screenplay_document_d1",
-                            "notes_p1"})
+    for (const char* key : {"op_queue", "op_queue_old", "profile_u1", "current_project_a1", "project_list_a1",
+                            "scene_s1", "plots_p1", "screenplay_document_d1", "notes_p1"})
         store.put(key, "v");
     store.clearContentCache();
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("current_project_a1"), QStringLiteral("op_queue"),
@@ -216,29 +211,65 @@ TEST_F(CacheStoreTest, ReadsSeeEveryWriteAtOnceAndTheDiskMatchesAfterTheDrain) {
     };
     const std::vector<Case> cases = {
         {"put", [](CacheStore& s) { s.put("k", "one"); }, "one"},
-        {"put twice, the last wins", [](CacheStore& s) { s.put("k", "one"); s.put("k", "two"); }, "two"},
+        {"put twice, the last wins",
+         [](CacheStore& s) {
+             s.put("k", "one");
+             s.put("k", "two");
+         },
+         "two"},
         {"synced put", [](CacheStore& s) { ASSERT_TRUE(s.putSynced("k", "one")); }, "one"},
-        {"put then remove", [](CacheStore& s) { s.put("k", "one"); s.remove("k"); }, std::nullopt},
-        {"remove then put", [](CacheStore& s) { s.put("k", "one"); s.remove("k"); s.put("k", "two"); }, "two"},
+        {"put then remove",
+         [](CacheStore& s) {
+             s.put("k", "one");
+             s.remove("k");
+         },
+         std::nullopt},
+        {"remove then put",
+         [](CacheStore& s) {
+             s.put("k", "one");
+             s.remove("k");
+             s.put("k", "two");
+         },
+         "two"},
         {"append onto a waiting put",
-         [](CacheStore& s) { s.put("k", "a\n"); ASSERT_TRUE(s.append("k", "b\n")); ASSERT_TRUE(s.append("k", "c\n")); },
+         [](CacheStore& s) {
+             s.put("k", "a\n");
+             ASSERT_TRUE(s.append("k", "b\n"));
+             ASSERT_TRUE(s.append("k", "c\n"));
+         },
          "a\nb\nc\n"},
         {"append after a waiting removal",
-         [](CacheStore& s) { s.put("k", "a\n"); s.remove("k"); ASSERT_TRUE(s.append("k", "b\n")); }, "b\n"},
+         [](CacheStore& s) {
+             s.put("k", "a\n");
+             s.remove("k");
+             ASSERT_TRUE(s.append("k", "b\n"));
+         },
+         "b\n"},
         {"the other key of a synced put goes once it lands",
-         [](CacheStore& s) { s.put("k", "x"); ASSERT_TRUE(s.putSynced("other", "y", "k")); }, std::nullopt},
-        {"bytes made by the writer", [](CacheStore& s) { ASSERT_TRUE(s.putSyncedLater("k", [] { return std::string("made"); })); },
-         "made"},
+         [](CacheStore& s) {
+             s.put("k", "x");
+             ASSERT_TRUE(s.putSynced("other", "y", "k"));
+         },
+         std::nullopt},
+        {"bytes made by the writer",
+         [](CacheStore& s) { ASSERT_TRUE(s.putSyncedLater("k", [] { return std::string("made"); })); }, "made"},
         {"bytes made by the writer, then a put",
-         [](CacheStore& s) { ASSERT_TRUE(s.putSyncedLater("k", [] { return std::string("made"); })); s.put("k", "two"); },
+         [](CacheStore& s) {
+             ASSERT_TRUE(s.putSyncedLater("k", [] { return std::string("made"); }));
+             s.put("k", "two");
+         },
          "two"},
         {"append onto bytes still to be made",
-         [](CacheStore& s) { ASSERT_TRUE(s.putSyncedLater("k", [] { return std::string("a\n"); })); ASSERT_TRUE(s.append("k", "b\n")); },
+         [](CacheStore& s) {
+             ASSERT_TRUE(s.putSyncedLater("k", [] { return std::string("a\n"); }));
+             ASSERT_TRUE(s.append("k", "b\n"));
+         },
          "a\nb\n"},
         {"append after the removal that made bytes wait for",
          [](CacheStore& s) {
              s.put("k", "old\n");
-             ASSERT_TRUE(s.putSyncedLater("other", [] { return std::string("[]"); }, "k"));
+             ASSERT_TRUE(s.putSyncedLater(
+                 "other", [] { return std::string("[]"); }, "k"));
              ASSERT_TRUE(s.append("k", "new\n"));
          },
          "new\n"},

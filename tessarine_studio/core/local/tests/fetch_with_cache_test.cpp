@@ -70,8 +70,8 @@ protected:
         };
     }
     std::vector<Note> list(FlakyServer<std::vector<Note>>& server) {
-        return finish(fetchListWithCache<Note>(store, "notes_p", server.fetch(), "notes",
-                                                       readNote, writeNote, fakeDelay()));
+        return finish(
+            fetchListWithCache<Note>(store, "notes_p", server.fetch(), "notes", readNote, writeNote, fakeDelay()));
     }
 };
 
@@ -117,55 +117,49 @@ TEST_F(FetchWithCacheTest, NothingCachedGivesEmptyOrNothing) {
     EXPECT_TRUE(list(listServer).empty());
 
     FlakyServer<std::optional<Note>> recordServer{3, {}};
-    EXPECT_FALSE(finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot",
-                                                     readNote, writeNote, fakeDelay()))
-                     .has_value());
+    EXPECT_FALSE(
+        finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot", readNote, writeNote, fakeDelay()))
+            .has_value());
 
     FlakyServer<std::optional<std::string>> textServer{3, {}};
-    EXPECT_FALSE(finish(fetchStringWithCache(store, "scene_s", textServer.fetch(),
-                                                     "sceneContent", fakeDelay()))
-                     .has_value());
+    EXPECT_FALSE(
+        finish(fetchStringWithCache(store, "scene_s", textServer.fetch(), "sceneContent", fakeDelay())).has_value());
 }
 
 TEST_F(FetchWithCacheTest, NothingFromTheServerLeavesTheCopy) {
     store.put("plot_x", R"({"id":"x","title":"Kept"})");
     FlakyServer<std::optional<Note>> recordServer{0, std::nullopt};
-    EXPECT_FALSE(finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot",
-                                                     readNote, writeNote, fakeDelay()))
-                     .has_value());
+    EXPECT_FALSE(
+        finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot", readNote, writeNote, fakeDelay()))
+            .has_value());
     EXPECT_EQ(*store.get("plot_x"), R"({"id":"x","title":"Kept"})");
 
     store.put("scene_s", R"([{"insert":"kept\n"}])");
     FlakyServer<std::optional<std::string>> textServer{0, std::nullopt};
-    EXPECT_FALSE(finish(fetchStringWithCache(store, "scene_s", textServer.fetch(),
-                                                     "sceneContent", fakeDelay()))
-                     .has_value());
+    EXPECT_FALSE(
+        finish(fetchStringWithCache(store, "scene_s", textServer.fetch(), "sceneContent", fakeDelay())).has_value());
     EXPECT_EQ(*store.get("scene_s"), R"([{"insert":"kept\n"}])");
 }
 
 TEST_F(FetchWithCacheTest, RecordAndTextAreCachedAndServed) {
     FlakyServer<std::optional<Note>> recordServer{1, Note{"x", "Plot"}};
-    const auto plot = finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(),
-                                                          "plot", readNote, writeNote, fakeDelay()));
+    const auto plot =
+        finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot", readNote, writeNote, fakeDelay()));
     ASSERT_TRUE(plot.has_value());
     EXPECT_EQ(plot->title, "Plot");
     FlakyServer<std::optional<Note>> down{3, {}};
-    const auto cachedPlot = finish(
-        fetchWithCache<Note>(store, "plot_x", down.fetch(), "plot", readNote, writeNote, fakeDelay()));
+    const auto cachedPlot =
+        finish(fetchWithCache<Note>(store, "plot_x", down.fetch(), "plot", readNote, writeNote, fakeDelay()));
     ASSERT_TRUE(cachedPlot.has_value());
     EXPECT_EQ(cachedPlot->title, "Plot");
 
     // Scene content is stored exactly as the server gave it, not re-encoded.
     const std::string content = "[{\"insert\":\"Caf\\u00e9 \xe2\x9c\x93\\n\"}]";
     FlakyServer<std::optional<std::string>> textServer{0, content};
-    EXPECT_EQ(finish(fetchStringWithCache(store, "scene_s", textServer.fetch(), "sceneContent",
-                                                  fakeDelay())),
-              content);
+    EXPECT_EQ(finish(fetchStringWithCache(store, "scene_s", textServer.fetch(), "sceneContent", fakeDelay())), content);
     EXPECT_EQ(*store.get("scene_s"), content);
     FlakyServer<std::optional<std::string>> textDown{3, {}};
-    EXPECT_EQ(finish(fetchStringWithCache(store, "scene_s", textDown.fetch(), "sceneContent",
-                                                  fakeDelay())),
-              content);
+    EXPECT_EQ(finish(fetchStringWithCache(store, "scene_s", textDown.fetch(), "sceneContent", fakeDelay())), content);
 }
 
 TEST_F(FetchWithCacheTest, AnUndecodableCopyFails) {

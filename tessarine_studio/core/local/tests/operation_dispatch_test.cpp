@@ -112,11 +112,11 @@ public:
         answer("planningFolder.updateFolder", withId(PlanningFolder{}, kOther));
         answer("task.createTask", withId(Task{}, kServerId));
         answer("screenplay.saveBlocks", withId(ScreenplayDocument{}, kOther));
-        for (const char* del : {"world.deleteNode", "world.moveNode", "mindMap.deleteMindMap", "researchBoard.deleteResearchBoard",
-                                "plot.deletePlot", "plot.deletePlotBook", "plot.deletePlotChapter",
-                                "plot.deletePlotScene", "plot.deletePlotPart", "timeline.deleteTimeline",
-                                "timeline.deleteTimelineEvent", "timeline.deleteTimelineLane", "note.deleteNote",
-                                "planningFolder.deleteFolder"})
+        for (const char* del :
+             {"world.deleteNode", "world.moveNode", "mindMap.deleteMindMap", "researchBoard.deleteResearchBoard",
+              "plot.deletePlot", "plot.deletePlotBook", "plot.deletePlotChapter", "plot.deletePlotScene",
+              "plot.deletePlotPart", "timeline.deleteTimeline", "timeline.deleteTimelineEvent",
+              "timeline.deleteTimelineLane", "note.deleteNote", "planningFolder.deleteFolder"})
             answers[del] = "true";
     }
 
@@ -172,7 +172,7 @@ namespace {
 struct Row {
     std::string type;
     Json payload;
-    std::string call;                      // endpoint.method of the (last) call
+    std::string call;                                // endpoint.method of the (last) call
     std::vector<std::pair<std::string, Json>> args;  // arguments checked
     bool newId;
 };
@@ -183,75 +183,208 @@ std::vector<Row> everyTypeRows() {
     return {
         {OpType::saveSceneContent,
          {{"sceneId", kUpper}, {"content", "[]"}, {"wordCount", 3}, {"wordCountDiff", 1}, {"characterCount", 9}},
-         "projects.saveSceneContent", {{"sceneId", kOther}, {"content", "[]"}, {"wordCountDiff", 1}}, false},
-        {OpType::renameScene, {{"id", kOther}, {"name", "N"}}, "projects.renameScene", {{"sceneId", kOther}, {"newName", "N"}}, false},
-        {OpType::renameChapter, {{"id", kOther}, {"name", "N"}}, "projects.renameChapter", {{"chapterId", kOther}, {"newTitle", "N"}}, false},
-        {OpType::renameDraft, {{"id", kOther}, {"name", "N"}}, "projects.renameDraft", {{"draftId", kOther}, {"newTitle", "N"}}, false},
-        {OpType::renameBook, {{"id", kOther}, {"name", "N"}}, "projects.renameBook", {{"bookId", kOther}, {"newTitle", "N"}}, false},
+         "projects.saveSceneContent",
+         {{"sceneId", kOther}, {"content", "[]"}, {"wordCountDiff", 1}},
+         false},
+        {OpType::renameScene,
+         {{"id", kOther}, {"name", "N"}},
+         "projects.renameScene",
+         {{"sceneId", kOther}, {"newName", "N"}},
+         false},
+        {OpType::renameChapter,
+         {{"id", kOther}, {"name", "N"}},
+         "projects.renameChapter",
+         {{"chapterId", kOther}, {"newTitle", "N"}},
+         false},
+        {OpType::renameDraft,
+         {{"id", kOther}, {"name", "N"}},
+         "projects.renameDraft",
+         {{"draftId", kOther}, {"newTitle", "N"}},
+         false},
+        {OpType::renameBook,
+         {{"id", kOther}, {"name", "N"}},
+         "projects.renameBook",
+         {{"bookId", kOther}, {"newTitle", "N"}},
+         false},
         {OpType::deleteScene, {{"id", kUpper}}, "projects.deleteScene", {{"sceneId", kOther}}, false},
         {OpType::deleteChapter, {{"id", kOther}}, "projects.deleteChapter", {{"chapterId", kOther}}, false},
         {OpType::deleteDraft, {{"id", kOther}}, "projects.deleteDraft", {{"draftId", kOther}}, false},
         {OpType::deleteBook, {{"id", kOther}}, "projects.deleteBook", {{"bookId", kOther}}, false},
-        {OpType::createScene, {{"tempId", kTempId}, {"chapterId", kOther}, {"name", "S"}}, "projects.createScene", {}, true},
-        {OpType::createChapter, {{"tempId", kTempId}, {"draftId", kOther}, {"title", "C"}}, "projects.createChapter", {}, true},
-        {OpType::createDraft, {{"tempId", kTempId}, {"bookId", kOther}, {"name", "D"}}, "projects.createDraft", {}, true},
+        {OpType::createScene,
+         {{"tempId", kTempId}, {"chapterId", kOther}, {"name", "S"}},
+         "projects.createScene",
+         {},
+         true},
+        {OpType::createChapter,
+         {{"tempId", kTempId}, {"draftId", kOther}, {"title", "C"}},
+         "projects.createChapter",
+         {},
+         true},
+        {OpType::createDraft,
+         {{"tempId", kTempId}, {"bookId", kOther}, {"name", "D"}},
+         "projects.createDraft",
+         {},
+         true},
         {OpType::createBook, {{"tempId", kTempId}, {"title", "B"}, {"subtitle", ""}}, "projects.createBook", {}, true},
-        {OpType::reorderScene, {{"sceneId", kOther}, {"moveUp", true}}, "projects.reorderScene", {{"sceneId", kOther}, {"moveUp", true}}, false},
-        {OpType::createPart, {{"tempId", kTempId}, {"draftId", kOther}, {"title", "P"}}, "bookPart.createPart", {{"draftId", kOther}, {"title", "P"}}, true},
-        {OpType::renamePart, {{"id", kOther}, {"title", "P"}}, "bookPart.renamePart", {{"partId", kOther}, {"title", "P"}}, false},
+        {OpType::reorderScene,
+         {{"sceneId", kOther}, {"moveUp", true}},
+         "projects.reorderScene",
+         {{"sceneId", kOther}, {"moveUp", true}},
+         false},
+        {OpType::createPart,
+         {{"tempId", kTempId}, {"draftId", kOther}, {"title", "P"}},
+         "bookPart.createPart",
+         {{"draftId", kOther}, {"title", "P"}},
+         true},
+        {OpType::renamePart,
+         {{"id", kOther}, {"title", "P"}},
+         "bookPart.renamePart",
+         {{"partId", kOther}, {"title", "P"}},
+         false},
         {OpType::deletePart, {{"id", kOther}}, "bookPart.deletePart", {{"partId", kOther}}, false},
-        {OpType::assignChapterToPart, {{"chapterId", kOther}}, "bookPart.assignChapterToPart", {{"chapterId", kOther}}, false},
-        {OpType::reorderParts, {{"orderedIds", Json::array({kUpper, kServerId})}}, "bookPart.reorderParts",
-         {{"orderedPartIds", Json::array({kOther, kServerId})}}, false},
-        {OpType::createWorldNode, {{"tempId", kTempId}, {"nodeJson", textOf(WorldNode{}, kTempId)}}, "world.createNode", {}, true},
+        {OpType::assignChapterToPart,
+         {{"chapterId", kOther}},
+         "bookPart.assignChapterToPart",
+         {{"chapterId", kOther}},
+         false},
+        {OpType::reorderParts,
+         {{"orderedIds", Json::array({kUpper, kServerId})}},
+         "bookPart.reorderParts",
+         {{"orderedPartIds", Json::array({kOther, kServerId})}},
+         false},
+        {OpType::createWorldNode,
+         {{"tempId", kTempId}, {"nodeJson", textOf(WorldNode{}, kTempId)}},
+         "world.createNode",
+         {},
+         true},
         {OpType::updateWorldNode, {{"nodeJson", textOf(WorldNode{}, kOther)}}, "world.updateNode", {}, false},
         {OpType::deleteWorldNode, {{"id", kOther}}, "world.deleteNode", {{"nodeId", kOther}}, false},
-        {OpType::moveWorldNode, {{"id", kOther}, {"newSortOrder", 4}}, "world.moveNode", {{"nodeId", kOther}, {"newSortOrder", 4}}, false},
-        {OpType::createMindMap, {{"tempId", kTempId}, {"mindMapJson", textOf(MindMap{}, kTempId)}}, "mindMap.createMindMap", {}, true},
+        {OpType::moveWorldNode,
+         {{"id", kOther}, {"newSortOrder", 4}},
+         "world.moveNode",
+         {{"nodeId", kOther}, {"newSortOrder", 4}},
+         false},
+        {OpType::createMindMap,
+         {{"tempId", kTempId}, {"mindMapJson", textOf(MindMap{}, kTempId)}},
+         "mindMap.createMindMap",
+         {},
+         true},
         {OpType::updateMindMap, {{"mindMapJson", textOf(MindMap{}, kOther)}}, "mindMap.updateMindMap", {}, false},
         {OpType::deleteMindMap, {{"id", kOther}}, "mindMap.deleteMindMap", {{"mindMapId", kOther}}, false},
-        {OpType::createResearchBoard, {{"tempId", kTempId}, {"boardJson", textOf(ResearchBoard{}, kTempId)}}, "researchBoard.createResearchBoard", {}, true},
-        {OpType::updateResearchBoard, {{"boardJson", textOf(ResearchBoard{}, kOther)}}, "researchBoard.updateResearchBoard", {}, false},
-        {OpType::deleteResearchBoard, {{"id", kOther}}, "researchBoard.deleteResearchBoard", {{"researchBoardId", kOther}}, false},
-        {OpType::createPlot, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotRequest{}.toJson())}}, "plot.createPlotFromRequest", {}, true},
+        {OpType::createResearchBoard,
+         {{"tempId", kTempId}, {"boardJson", textOf(ResearchBoard{}, kTempId)}},
+         "researchBoard.createResearchBoard",
+         {},
+         true},
+        {OpType::updateResearchBoard,
+         {{"boardJson", textOf(ResearchBoard{}, kOther)}},
+         "researchBoard.updateResearchBoard",
+         {},
+         false},
+        {OpType::deleteResearchBoard,
+         {{"id", kOther}},
+         "researchBoard.deleteResearchBoard",
+         {{"researchBoardId", kOther}},
+         false},
+        {OpType::createPlot,
+         {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotRequest{}.toJson())}},
+         "plot.createPlotFromRequest",
+         {},
+         true},
         {OpType::updatePlot, {{"plotJson", textOf(Plot{}, kOther)}}, "plot.updatePlot", {}, false},
         {OpType::archivePlot, {{"id", kOther}}, "plot.archivePlot", {{"plotId", kOther}}, false},
         {OpType::deletePlot, {{"id", kOther}}, "plot.deletePlot", {{"plotId", kOther}}, false},
-        {OpType::createPlotBook, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotBookRequest{}.toJson())}}, "plot.createPlotBookFromRequest", {}, true},
+        {OpType::createPlotBook,
+         {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotBookRequest{}.toJson())}},
+         "plot.createPlotBookFromRequest",
+         {},
+         true},
         {OpType::updatePlotBook, {{"bookJson", textOf(PlotBook{}, kOther)}}, "plot.updatePlotBook", {}, false},
         {OpType::deletePlotBook, {{"id", kOther}}, "plot.deletePlotBook", {{"bookId", kOther}}, false},
-        {OpType::createPlotChapter, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotChapterRequest{}.toJson())}}, "plot.createPlotChapterFromRequest", {}, true},
-        {OpType::updatePlotChapter, {{"chapterJson", textOf(PlotChapter{}, kOther)}}, "plot.updatePlotChapter", {}, false},
+        {OpType::createPlotChapter,
+         {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotChapterRequest{}.toJson())}},
+         "plot.createPlotChapterFromRequest",
+         {},
+         true},
+        {OpType::updatePlotChapter,
+         {{"chapterJson", textOf(PlotChapter{}, kOther)}},
+         "plot.updatePlotChapter",
+         {},
+         false},
         {OpType::deletePlotChapter, {{"id", kOther}}, "plot.deletePlotChapter", {{"chapterId", kOther}}, false},
-        {OpType::createPlotScene, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotSceneRequest{}.toJson())}}, "plot.createPlotSceneFromRequest", {}, true},
+        {OpType::createPlotScene,
+         {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotSceneRequest{}.toJson())}},
+         "plot.createPlotSceneFromRequest",
+         {},
+         true},
         {OpType::updatePlotScene, {{"sceneJson", textOf(PlotScene{}, kOther)}}, "plot.updatePlotScene", {}, false},
         {OpType::deletePlotScene, {{"id", kOther}}, "plot.deletePlotScene", {{"sceneId", kOther}}, false},
-        {OpType::createPlotPart, {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotPartRequest{}.toJson())}}, "plot.createPlotPartFromRequest", {}, true},
+        {OpType::createPlotPart,
+         {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotPartRequest{}.toJson())}},
+         "plot.createPlotPartFromRequest",
+         {},
+         true},
         {OpType::updatePlotPart, {{"partJson", textOf(PlotPart{}, kOther)}}, "plot.updatePlotPart", {}, false},
         {OpType::deletePlotPart, {{"id", kOther}}, "plot.deletePlotPart", {{"partId", kOther}}, false},
-        {OpType::assignPlotChapterToPart, {{"chapterId", kOther}, {"partId", kServerId}}, "plot.assignChapterToPart",
-         {{"chapterId", kOther}, {"partId", kServerId}}, false},
-        {OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", textOf(Timeline{}, kTempId)}}, "timeline.createTimeline", {}, true},
+        {OpType::assignPlotChapterToPart,
+         {{"chapterId", kOther}, {"partId", kServerId}},
+         "plot.assignChapterToPart",
+         {{"chapterId", kOther}, {"partId", kServerId}},
+         false},
+        {OpType::createTimeline,
+         {{"tempId", kTempId}, {"timelineJson", textOf(Timeline{}, kTempId)}},
+         "timeline.createTimeline",
+         {},
+         true},
         {OpType::updateTimeline, {{"timelineJson", textOf(Timeline{}, kOther)}}, "timeline.updateTimeline", {}, false},
         {OpType::deleteTimeline, {{"id", kOther}}, "timeline.deleteTimeline", {{"timelineId", kOther}}, false},
-        {OpType::createTimelineEvent, {{"tempId", kTempId}, {"eventJson", textOf(TimelineEvent{}, kTempId)}, {"sceneIds", Json::array({kUpper})}},
-         "timeline.createTimelineEvent", {{"sceneIds", Json::array({kOther})}, {"worldNodeIds", Json::array()}}, true},
-        {OpType::updateTimelineEvent, {{"eventJson", textOf(TimelineEvent{}, kOther)}}, "timeline.updateTimelineEvent", {}, false},
+        {OpType::createTimelineEvent,
+         {{"tempId", kTempId}, {"eventJson", textOf(TimelineEvent{}, kTempId)}, {"sceneIds", Json::array({kUpper})}},
+         "timeline.createTimelineEvent",
+         {{"sceneIds", Json::array({kOther})}, {"worldNodeIds", Json::array()}},
+         true},
+        {OpType::updateTimelineEvent,
+         {{"eventJson", textOf(TimelineEvent{}, kOther)}},
+         "timeline.updateTimelineEvent",
+         {},
+         false},
         {OpType::deleteTimelineEvent, {{"id", kOther}}, "timeline.deleteTimelineEvent", {{"eventId", kOther}}, false},
-        {OpType::createTimelineLane, {{"laneJson", textOf(TimelineLane{}, kTempId)}}, "timeline.createTimelineLane", {}, true},
-        {OpType::updateTimelineLane, {{"laneJson", textOf(TimelineLane{}, kOther)}}, "timeline.updateTimelineLane", {}, false},
+        {OpType::createTimelineLane,
+         {{"laneJson", textOf(TimelineLane{}, kTempId)}},
+         "timeline.createTimelineLane",
+         {},
+         true},
+        {OpType::updateTimelineLane,
+         {{"laneJson", textOf(TimelineLane{}, kOther)}},
+         "timeline.updateTimelineLane",
+         {},
+         false},
         {OpType::deleteTimelineLane, {{"id", kOther}}, "timeline.deleteTimelineLane", {{"laneId", kOther}}, false},
         {OpType::createNote, {{"tempId", kTempId}, {"noteJson", textOf(Note{}, kTempId)}}, "note.createNote", {}, true},
         {OpType::updateNote, {{"noteJson", textOf(Note{}, kOther)}}, "note.updateNote", {}, false},
         {OpType::deleteNote, {{"id", kOther}}, "note.deleteNote", {{"noteId", kOther}}, false},
-        {OpType::createPlanningFolder, {{"tempId", kTempId}, {"folderJson", textOf(PlanningFolder{}, kTempId)}}, "planningFolder.createFolder", {}, true},
-        {OpType::updatePlanningFolder, {{"folderJson", textOf(PlanningFolder{}, kOther)}}, "planningFolder.updateFolder", {}, false},
+        {OpType::createPlanningFolder,
+         {{"tempId", kTempId}, {"folderJson", textOf(PlanningFolder{}, kTempId)}},
+         "planningFolder.createFolder",
+         {},
+         true},
+        {OpType::updatePlanningFolder,
+         {{"folderJson", textOf(PlanningFolder{}, kOther)}},
+         "planningFolder.updateFolder",
+         {},
+         false},
         {OpType::deletePlanningFolder, {{"id", kOther}}, "planningFolder.deleteFolder", {{"folderId", kOther}}, false},
-        {OpType::createTask, {{"tempId", kTempId}, {"taskJson", textOf(Task{}, kTempId)}, {"profileId", kAuthor}}, "task.createTask",
-         {{"authorProfileId", kAuthor}}, true},
+        {OpType::createTask,
+         {{"tempId", kTempId}, {"taskJson", textOf(Task{}, kTempId)}, {"profileId", kAuthor}},
+         "task.createTask",
+         {{"authorProfileId", kAuthor}},
+         true},
         {OpType::updateTask, {{"taskJson", textOf(Task{}, kOther)}}, "task.updateTask", {}, false},
-        {OpType::saveScreenplayBlocks, {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"expectedRevisionToken", "r1"}},
-         "screenplay.saveBlocks", {{"documentId", kOther}, {"now", "2026-03-04T05:06:07.000Z"}, {"expectedRevisionToken", "r1"}}, false},
+        {OpType::saveScreenplayBlocks,
+         {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"expectedRevisionToken", "r1"}},
+         "screenplay.saveBlocks",
+         {{"documentId", kOther}, {"now", "2026-03-04T05:06:07.000Z"}, {"expectedRevisionToken", "r1"}},
+         false},
     };
 }
 
@@ -336,15 +469,25 @@ TEST_F(DispatchTest, SceneSaveChecksItsBaseline) {
         std::string serverContent = "null";  // JSON answer of getSceneContent
     };
     const Case cases[] = {
-        {"2026-01-01T00:00:00.000Z", "\"2026-01-01T00:00:00.000Z\"", false,
+        {"2026-01-01T00:00:00.000Z",
+         "\"2026-01-01T00:00:00.000Z\"",
+         false,
          {"projects.getSceneLastUpdated", "projects.saveSceneContent"}},
-        {"2026-01-01T00:00:00.000Z", "\"2026-02-02T00:00:00.000Z\"", true,
+        {"2026-01-01T00:00:00.000Z",
+         "\"2026-02-02T00:00:00.000Z\"",
+         true,
          {"projects.getSceneLastUpdated", "projects.getSceneContent"}},
-        {"2026-01-01T00:00:00.000Z", "\"2026-02-02T00:00:00.000Z\"", true,
-         {"projects.getSceneLastUpdated", "projects.getSceneContent"}, "\"[{}]\""},
+        {"2026-01-01T00:00:00.000Z",
+         "\"2026-02-02T00:00:00.000Z\"",
+         true,
+         {"projects.getSceneLastUpdated", "projects.getSceneContent"},
+         "\"[{}]\""},
         // The server holds exactly the queued text: an earlier attempt landed; nothing is sent.
-        {"2026-01-01T00:00:00.000Z", "\"2026-02-02T00:00:00.000Z\"", false,
-         {"projects.getSceneLastUpdated", "projects.getSceneContent"}, "\"[]\""},
+        {"2026-01-01T00:00:00.000Z",
+         "\"2026-02-02T00:00:00.000Z\"",
+         false,
+         {"projects.getSceneLastUpdated", "projects.getSceneContent"},
+         "\"[]\""},
         {"2026-01-01T00:00:00.000Z", "null", false, {"projects.getSceneLastUpdated", "projects.saveSceneContent"}},
         {std::nullopt, "\"2026-02-02T00:00:00.000Z\"", false, {"projects.saveSceneContent"}},
     };
@@ -352,7 +495,8 @@ TEST_F(DispatchTest, SceneSaveChecksItsBaseline) {
         server.calls.clear();
         server.answers["projects.getSceneLastUpdated"] = c.serverStamp;
         server.answers["projects.getSceneContent"] = c.serverContent;
-        Json payload = {{"sceneId", kOther}, {"content", "[]"}, {"wordCount", 1}, {"wordCountDiff", 0}, {"characterCount", 1}};
+        Json payload = {
+            {"sceneId", kOther}, {"content", "[]"}, {"wordCount", 1}, {"wordCountDiff", 0}, {"characterCount", 1}};
         if (c.baseline) payload["baseline"] = *c.baseline;
         const Outcome out = run(entry(OpType::saveSceneContent, payload));
         std::vector<std::string> calls;
@@ -447,7 +591,8 @@ TEST_F(DispatchTest, TimelineCreationCreatesItsEventsAndMapsTheirIds) {
         return PeerResponse{200, textOf(TimelineEvent{}, ids[eventsAnswered++])};
     });
 
-    const Outcome out = run(entry(OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
+    const Outcome out =
+        run(entry(OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
     ASSERT_FALSE(out.error) << errorOf(out);
     ASSERT_EQ(server.calls.size(), 3u);
     EXPECT_EQ(server.calls[0].first, "timeline.createTimeline");
@@ -494,7 +639,8 @@ TEST_F(DispatchTest, TimelineCreationCreatesItsLanesFirstAndPointsEventsAtThem) 
         return PeerResponse{200, textOf(TimelineEvent{}, serverEvent)};
     });
 
-    const Outcome out = run(entry(OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
+    const Outcome out =
+        run(entry(OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
     ASSERT_FALSE(out.error) << errorOf(out);
     ASSERT_EQ(server.calls.size(), 3u);
     EXPECT_EQ(server.calls[1].first, "timeline.createTimelineLane");
@@ -509,8 +655,9 @@ TEST_F(DispatchTest, TimelineCreationCreatesItsLanesFirstAndPointsEventsAtThem) 
 
 TEST_F(DispatchTest, ScreenplaySaveWithoutTimeUsesNowAndNamesTheDocument) {
     const Json blocks = Json::array({withId(ScreenplayBlock{}, kOther)});
-    const Outcome stamped = run(entry(OpType::saveScreenplayBlocks,
-                                      {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"now", "2025-01-02T03:04:05.000Z"}}));
+    const Outcome stamped =
+        run(entry(OpType::saveScreenplayBlocks,
+                  {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"now", "2025-01-02T03:04:05.000Z"}}));
     ASSERT_FALSE(stamped.error) << errorOf(stamped);
     EXPECT_EQ(server.calls.back().second["now"], "2025-01-02T03:04:05.000Z");
     EXPECT_EQ(server.calls.back().second.value("expectedRevisionToken", Json()), Json());
@@ -543,8 +690,10 @@ TEST(TimelineEventEntries, PackAndUnpack) {
     EXPECT_EQ(created.payload["tempId"], kTempId);
     EXPECT_EQ(created.payload["worldNodeIds"], Json::array({kAuthor}));
     EXPECT_EQ(created.createdAt, 42);
-    EXPECT_FALSE(OperationEntry::timelineEvent("u", OpType::updateTimelineEvent, event, {}, {}, 1).payload.contains("tempId"));
-    EXPECT_THROW(OperationEntry::timelineEvent("x", OpType::deleteTimelineEvent, event, {}, {}, 1), std::invalid_argument);
+    EXPECT_FALSE(
+        OperationEntry::timelineEvent("u", OpType::updateTimelineEvent, event, {}, {}, 1).payload.contains("tempId"));
+    EXPECT_THROW(OperationEntry::timelineEvent("x", OpType::deleteTimelineEvent, event, {}, {}, 1),
+                 std::invalid_argument);
 }
 
 }  // namespace

@@ -75,18 +75,18 @@ TEST(OpTypeNames, AFeatureRegistersItsOwnType) {
     EXPECT_THROW(types.add({"", false, dispatch}), std::logic_error);
     EXPECT_THROW(types.add({"noDispatch", false, {}}), std::logic_error);
 
-    EXPECT_THROW(OperationEntry::fromJson(tessarine_client::parseJson(
-                     R"({"id":"1","type":"notRegistered","payload":{},"createdAt":1})")),
+    EXPECT_THROW(OperationEntry::fromJson(
+                     tessarine_client::parseJson(R"({"id":"1","type":"notRegistered","payload":{},"createdAt":1})")),
                  tessarine_client::ProtocolError);
 }
 
 TEST(OperationEntryJson, KeysInOrderAndRoundTrip) {
     const auto e = entry("1700000000000000_create_note", OpType::createNote,
-                         parseJson(R"({"tempId":"t1","noteJson":"{\"a\":1}","projectId":"p"})"),
-                         1700000000000);
+                         parseJson(R"({"tempId":"t1","noteJson":"{\"a\":1}","projectId":"p"})"), 1700000000000);
     const Json json = e.toJson();
-    EXPECT_EQ(tessarine_client::dumpJson(json),
-              R"({"id":"1700000000000000_create_note","type":"createNote","payload":{"tempId":"t1","noteJson":"{\"a\":1}","projectId":"p"},"createdAt":1700000000000})");
+    EXPECT_EQ(
+        tessarine_client::dumpJson(json),
+        R"({"id":"1700000000000000_create_note","type":"createNote","payload":{"tempId":"t1","noteJson":"{\"a\":1}","projectId":"p"},"createdAt":1700000000000})");
     const auto back = OperationEntry::fromJson(json);
     EXPECT_EQ(back.id, e.id);
     EXPECT_EQ(back.type, e.type);
@@ -242,8 +242,7 @@ TEST_F(OperationQueueTest, AnUnreadableLogLineKeepsBothFilesAside) {
 
 TEST_F(OperationQueueTest, AGrowingLogIsFoldedIntoTheArray) {
     const std::string text(10000, 'x');
-    for (int i = 0; i < 300; ++i)
-        queue.enqueue(entry(std::to_string(i), OpType::createNote, Json{{"text", text}}));
+    for (int i = 0; i < 300; ++i) queue.enqueue(entry(std::to_string(i), OpType::createNote, Json{{"text", text}}));
     // About 3 MB were queued: folds keep the log no larger than the array (or 1 MiB). The
     // array's text is made by the store's writer: the files are measured once it has landed.
     ASSERT_TRUE(store->drain());
@@ -276,8 +275,8 @@ TEST(Compaction, KeepsTheLastUpdatePerRecordInPlace) {
         entry("y2", OpType::updateResearchBoard, parseJson(R"({"id":"m"})")),
     };
     const auto out = OperationQueue::compact(in);
-    EXPECT_EQ(ids(out), (std::vector<std::string>{"c1", "u3", "u4", "s2", "pb1", "pb2", "te1",
-                                                  "te2", "x2", "y1", "y2"}));
+    EXPECT_EQ(ids(out),
+              (std::vector<std::string>{"c1", "u3", "u4", "s2", "pb1", "pb2", "te1", "te2", "x2", "y1", "y2"}));
     EXPECT_EQ(in.size(), 15u);  // the given list is untouched
 
     // The shared form keeps the same entries, not copies of them.

@@ -28,8 +28,7 @@ TEST(MethodChannel, PassesTheCallAndTheHandlersAnswerThrough) {
     const Case cases[] = {
         {"success with a value", MethodResult::success(QVariant(42))},
         {"success with null", MethodResult::success()},
-        {"error", MethodResult::error(QStringLiteral("INVALID_ARGS"),
-                                      QStringLiteral("text required"), QVariant(7))},
+        {"error", MethodResult::error(QStringLiteral("INVALID_ARGS"), QStringLiteral("text required"), QVariant(7))},
         {"not implemented", MethodResult::notImplemented()},
     };
     for (const auto& c : cases) {
@@ -67,8 +66,7 @@ TEST(MethodChannel, ChannelWithoutHandlerAnswersMissingHandler) {
     EXPECT_TRUE(result.errorMessage().contains(kChannel)) << result.errorMessage().toStdString();
 
     // Another channel's handler does not answer for it.
-    registry.setHandler(QStringLiteral("other"),
-                        [](const MethodCall&) { return MethodResult::success(true); });
+    registry.setHandler(QStringLiteral("other"), [](const MethodCall&) { return MethodResult::success(true); });
     EXPECT_TRUE(channel.invokeMethodSync(QStringLiteral("isAvailable")).isMissingHandler());
 }
 
@@ -153,8 +151,7 @@ TEST(MethodChannel, CallbackIsDroppedWhenItsContextIsGone) {
 
     bool answered = false;
     auto context = std::make_unique<QObject>();
-    channel.invokeMethod(QStringLiteral("m"), {}, context.get(),
-                         [&](const MethodResult&) { answered = true; });
+    channel.invokeMethod(QStringLiteral("m"), {}, context.get(), [&](const MethodResult&) { answered = true; });
     context.reset();
     drainEvents();
     EXPECT_FALSE(answered);
@@ -178,8 +175,7 @@ TEST(MethodChannel, CoroutineCallAnswersAfterSuspending) {
     MethodChannelRegistry registry;
     MethodChannel channel(kChannel, registry);
     channel.setMethodCallHandler([](const MethodCall& call) {
-        if (call.method == QStringLiteral("double"))
-            return MethodResult::success(call.arguments.toInt() * 2);
+        if (call.method == QStringLiteral("double")) return MethodResult::success(call.arguments.toInt() * 2);
         return MethodResult::notImplemented();
     });
 

@@ -70,9 +70,9 @@ protected:
     // A new run of the studio over the same preference file.
     void restart() {
         container_.reset();
-        container_ = std::make_unique<ProviderContainer>(std::vector<Override>{
-            preferenceStoreProvider.overrideWithValue(store_.get()),
-            displayPreferenceMirrorProvider.overrideWithValue(&mirror_)});
+        container_ = std::make_unique<ProviderContainer>(
+            std::vector<Override>{preferenceStoreProvider.overrideWithValue(store_.get()),
+                                  displayPreferenceMirrorProvider.overrideWithValue(&mirror_)});
     }
 
     ProviderContainer& c() { return *container_; }
@@ -81,9 +81,7 @@ protected:
         return c().read(provider.notifier());
     }
     // A fresh store over the file: proves what reached the disk.
-    std::unique_ptr<PreferenceStore> reread() const {
-        return std::make_unique<PreferenceStore>(iniPath());
-    }
+    std::unique_ptr<PreferenceStore> reread() const { return std::make_unique<PreferenceStore>(iniPath()); }
 
     QTemporaryDir dir_;
     std::unique_ptr<PreferenceStore> store_;
@@ -143,8 +141,7 @@ TEST_F(DisplayPreferencesTest, LinkVisibilityFromNewAndOlderKeys) {
         if (tc.enabled) store_->setBool(k(preference_keys::kWorldNodeLinksEnabled), *tc.enabled);
         restart();
         EXPECT_EQ(c().read(worldNodeLinksVisibilityProvider), tc.expected)
-            << tc.visibility.value_or("<none>") << " / "
-            << (tc.enabled ? (*tc.enabled ? "true" : "false") : "<none>");
+            << tc.visibility.value_or("<none>") << " / " << (tc.enabled ? (*tc.enabled ? "true" : "false") : "<none>");
     }
 }
 
@@ -152,8 +149,7 @@ TEST_F(DisplayPreferencesTest, SetVisibilityStoresTheNameAndNeverTheOlderKey) {
     notifier(worldNodeLinksVisibilityProvider).setVisibility(WorldNodeLinksVisibility::whileControlPressed);
     EXPECT_EQ(c().read(worldNodeLinksVisibilityProvider), WorldNodeLinksVisibility::whileControlPressed);
     auto disk = reread();
-    EXPECT_EQ(disk->getString(k(preference_keys::kWorldNodeLinksVisibility)),
-              QStringLiteral("whileControlPressed"));
+    EXPECT_EQ(disk->getString(k(preference_keys::kWorldNodeLinksVisibility)), QStringLiteral("whileControlPressed"));
     EXPECT_FALSE(disk->contains(k(preference_keys::kWorldNodeLinksEnabled)));
 }
 
@@ -176,10 +172,11 @@ TEST_F(DisplayPreferencesTest, AccentIsStoredThenMirroredWhenSignedIn) {
 TEST_F(DisplayPreferencesTest, FailedMirrorKeepsTheLocalChoice) {
     mirror_.author = author_;
     mirror_.fail = true;
-    EXPECT_NO_THROW(tessarine_testing::waitForTask(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFF010203))));
+    EXPECT_NO_THROW(
+        tessarine_testing::waitForTask(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFF010203))));
     EXPECT_NO_THROW(tessarine_testing::waitForTask(notifier(autoSaveDelayProvider).setDelay(9)));
-    EXPECT_NO_THROW(tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(
-        TessarinePalette::byId(QStringLiteral("forestInk")))));
+    EXPECT_NO_THROW(tessarine_testing::waitForTask(
+        notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("forestInk")))));
     EXPECT_EQ(mirror_.calls.size(), 3u);
     EXPECT_EQ(c().read(accentColorProvider).rgba(), 0xFF010203u);
     EXPECT_EQ(c().read(autoSaveDelayProvider), 9);
@@ -201,8 +198,7 @@ TEST_F(DisplayPreferencesTest, DelayIsClampedWhenSetButNotWhenSynced) {
         tessarine_testing::waitForTask(notifier(autoSaveDelayProvider).setDelay(tc.given));
         EXPECT_EQ(c().read(autoSaveDelayProvider), tc.expected) << tc.given;
         EXPECT_EQ(reread()->getInt(k(preference_keys::kAutoSaveDelaySeconds)), tc.expected);
-        EXPECT_THAT(mirror_.calls, ElementsAre("setAutoSaveDelay " + authorText_ + " " +
-                                               std::to_string(tc.expected)));
+        EXPECT_THAT(mirror_.calls, ElementsAre("setAutoSaveDelay " + authorText_ + " " + std::to_string(tc.expected)));
     }
     mirror_.calls.clear();
     notifier(autoSaveDelayProvider).syncFromProfile(600);
@@ -226,7 +222,8 @@ TEST_F(DisplayPreferencesTest, BuiltInPaletteRemovesTheCachedCustomOne) {
     }
     EXPECT_TRUE(notifier(themePaletteProvider).registeredCustomPalettes().contains(custom.id()));
 
-    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("plumDusk"))));
+    tessarine_testing::waitForTask(
+        notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("plumDusk"))));
     auto disk = reread();
     EXPECT_EQ(disk->getString(k(preference_keys::kThemePaletteId)), QStringLiteral("plumDusk"));
     EXPECT_FALSE(disk->contains(k(preference_keys::kThemePaletteCustomJson)));
@@ -248,8 +245,8 @@ TEST_F(DisplayPreferencesTest, DamagedOrMismatchedCacheMeansClassic) {
     Json other = paletteToJson(customPalette("11111111-2222-4333-8444-555555555555", 0xFF00AA00));
     Json lacking = paletteToJson(customPalette("5f0c2a8e-1b7d-4c3e-8a9f-0e1d2c3b4a59", 0xFF00AA00));
     lacking.erase("gunmetal");
-    const std::string cases[] = {"{not json", tessarine_client::dumpJson(other),
-                                 tessarine_client::dumpJson(lacking), "[]"};
+    const std::string cases[] = {"{not json", tessarine_client::dumpJson(other), tessarine_client::dumpJson(lacking),
+                                 "[]"};
     for (const auto& text : cases) {
         store_->setString(k(preference_keys::kThemePaletteId), id);
         store_->setString(k(preference_keys::kThemePaletteCustomJson), QString::fromStdString(text));
@@ -259,7 +256,8 @@ TEST_F(DisplayPreferencesTest, DamagedOrMismatchedCacheMeansClassic) {
 }
 
 TEST_F(DisplayPreferencesTest, SyncWithoutPaletteIdSelectsClassic) {
-    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("forestInk"))));
+    tessarine_testing::waitForTask(
+        notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("forestInk"))));
     notifier(themePaletteProvider).syncFromProfile(std::nullopt);
     EXPECT_TRUE(c().read(themePaletteProvider).isSameObject(TessarinePalette::classic()));
     EXPECT_EQ(reread()->getString(k(preference_keys::kThemePaletteId)), QStringLiteral("classic"));
@@ -276,7 +274,8 @@ TEST_F(DisplayPreferencesTest, SyncWithUnknownCustomIdKeepsPaletteButStoresId) {
     EXPECT_EQ(reread()->getString(k(preference_keys::kThemePaletteId)), id);
 
     // The scheme list arriving later does not switch to it: only a current custom palette is refreshed.
-    notifier(themePaletteProvider).registerCustomPalettes({customPalette("5f0c2a8e-1b7d-4c3e-8a9f-0e1d2c3b4a59", 0xFF123456)});
+    notifier(themePaletteProvider)
+        .registerCustomPalettes({customPalette("5f0c2a8e-1b7d-4c3e-8a9f-0e1d2c3b4a59", 0xFF123456)});
     EXPECT_TRUE(c().read(themePaletteProvider).isSameObject(TessarinePalette::classic()));
     restart();
     EXPECT_TRUE(c().read(themePaletteProvider).isSameObject(TessarinePalette::classic()));
@@ -311,11 +310,12 @@ TEST_F(DisplayPreferencesTest, RegisteringRefreshesOnlyAChangedCurrentCustomPale
     const auto first = customPalette(id, 0xFF000011);
     tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(first));
     int notifications = 0;
-    auto sub = c().listen(themePaletteProvider,
-                          [&](const TessarinePalette*, const TessarinePalette&) { ++notifications; });
+    auto sub =
+        c().listen(themePaletteProvider, [&](const TessarinePalette*, const TessarinePalette&) { ++notifications; });
 
     // A list without the current id keeps it.
-    notifier(themePaletteProvider).registerCustomPalettes({customPalette("11111111-2222-4333-8444-555555555555", 0xFF1)});
+    notifier(themePaletteProvider)
+        .registerCustomPalettes({customPalette("11111111-2222-4333-8444-555555555555", 0xFF1)});
     EXPECT_TRUE(c().read(themePaletteProvider).isSameObject(first));
     // The very same object: nothing to do.
     notifier(themePaletteProvider).registerCustomPalettes({first});
@@ -329,15 +329,14 @@ TEST_F(DisplayPreferencesTest, RegisteringRefreshesOnlyAChangedCurrentCustomPale
     // Registering stores nothing.
     const auto json = reread()->getString(k(preference_keys::kThemePaletteCustomJson));
     ASSERT_TRUE(json);
-    EXPECT_EQ(paletteFromJson(tessarine_client::parseJson(json->toStdString())).argb(PaletteRole::info),
-              0xFF000011u);
+    EXPECT_EQ(paletteFromJson(tessarine_client::parseJson(json->toStdString())).argb(PaletteRole::info), 0xFF000011u);
 }
 
 TEST_F(DisplayPreferencesTest, LoadedSchemesRegisterTheirPalettes) {
     const char* id = "5f0c2a8e-1b7d-4c3e-8a9f-0e1d2c3b4a59";
     tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(customPalette(id, 0xFF000011)));
-    auto scheme = customFromPalette(customPalette(id, 0xFF0000FF), author_,
-                                    UuidValue::parse(id), false, QStringLiteral("Server copy"));
+    auto scheme = customFromPalette(customPalette(id, 0xFF0000FF), author_, UuidValue::parse(id), false,
+                                    QStringLiteral("Server copy"));
     notifier(customColorSchemesProvider).setLoaded({scheme});
     EXPECT_EQ(c().read(customColorSchemesProvider).size(), 1u);
     const auto current = c().read(themePaletteProvider);
@@ -358,7 +357,8 @@ TEST_F(DisplayPreferencesTest, ProfileReplacesDeviceValues) {
     mirror_.author = author_;
     tessarine_testing::waitForTask(notifier(accentColorProvider).setColor(QColor::fromRgba(0xFF111111)));
     tessarine_testing::waitForTask(notifier(autoSaveDelayProvider).setDelay(10));
-    tessarine_testing::waitForTask(notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("forestInk"))));
+    tessarine_testing::waitForTask(
+        notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("forestInk"))));
     mirror_.calls.clear();
 
     tessarine_client::AuthorProfile profile;

@@ -24,12 +24,10 @@ std::vector<std::string> idsOf(const std::vector<TessarinePalette>& palettes) {
 
 TEST(TessarinePalette, BuiltInsInPickerOrderWithNames) {
     const auto& all = TessarinePalette::builtIns();
-    EXPECT_THAT(idsOf(all),
-                ElementsAre("classic", "warmGraphite", "sepiaStudy", "forestInk", "plumDusk"));
+    EXPECT_THAT(idsOf(all), ElementsAre("classic", "warmGraphite", "sepiaStudy", "forestInk", "plumDusk"));
     std::vector<std::string> names;
     for (const auto& p : all) names.push_back(p.name().toStdString());
-    EXPECT_THAT(names, ElementsAre("Classic", "Warm Graphite", "Sepia Study", "Forest Ink",
-                                   "Plum Dusk"));
+    EXPECT_THAT(names, ElementsAre("Classic", "Warm Graphite", "Sepia Study", "Forest Ink", "Plum Dusk"));
 }
 
 // One role of each palette from the table, plus the translucent gunmetal everywhere.
@@ -39,18 +37,12 @@ TEST(TessarinePalette, BuiltInColoursMatchTheTable) {
         PaletteRole role;
         QRgb argb;
     } cases[] = {
-        {"classic", PaletteRole::inkBlack, 0xFF0A0B12},
-        {"classic", PaletteRole::info, 0xFF3B82F6},
-        {"classic", PaletteRole::gunmetal, 0x22262A3C},
-        {"warmGraphite", PaletteRole::mist, 0xFFB0ABA2},
-        {"warmGraphite", PaletteRole::gunmetal, 0x22303032},
-        {"sepiaStudy", PaletteRole::editorAlt, 0xFF221D16},
-        {"sepiaStudy", PaletteRole::gunmetal, 0x22302A22},
-        {"forestInk", PaletteRole::midnight, 0xFF10231A},
-        {"forestInk", PaletteRole::gunmetal, 0x22283022},
-        {"plumDusk", PaletteRole::storm, 0xFF33203E},
-        {"plumDusk", PaletteRole::deepInk, 0xFF0A080D},
-        {"plumDusk", PaletteRole::gunmetal, 0x22302C39},
+        {"classic", PaletteRole::inkBlack, 0xFF0A0B12},      {"classic", PaletteRole::info, 0xFF3B82F6},
+        {"classic", PaletteRole::gunmetal, 0x22262A3C},      {"warmGraphite", PaletteRole::mist, 0xFFB0ABA2},
+        {"warmGraphite", PaletteRole::gunmetal, 0x22303032}, {"sepiaStudy", PaletteRole::editorAlt, 0xFF221D16},
+        {"sepiaStudy", PaletteRole::gunmetal, 0x22302A22},   {"forestInk", PaletteRole::midnight, 0xFF10231A},
+        {"forestInk", PaletteRole::gunmetal, 0x22283022},    {"plumDusk", PaletteRole::storm, 0xFF33203E},
+        {"plumDusk", PaletteRole::deepInk, 0xFF0A080D},      {"plumDusk", PaletteRole::gunmetal, 0x22302C39},
     };
     for (const auto& c : cases) {
         const auto& p = TessarinePalette::byId(QString::fromLatin1(c.id));
@@ -66,9 +58,9 @@ TEST(TessarinePalette, BuiltInColoursMatchTheTable) {
 }
 
 TEST(TessarinePalette, ByIdFallsBackToClassic) {
-    const std::optional<QString> cases[] = {
-        std::nullopt, QString(), QStringLiteral("Classic"),
-        QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301"), QStringLiteral("plumdusk")};
+    const std::optional<QString> cases[] = {std::nullopt, QString(), QStringLiteral("Classic"),
+                                            QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301"),
+                                            QStringLiteral("plumdusk")};
     for (const auto& id : cases) {
         EXPECT_TRUE(TessarinePalette::byId(id).isSameObject(TessarinePalette::classic()))
             << (id ? id->toStdString() : "<none>");
@@ -80,9 +72,8 @@ TEST(TessarinePalette, ByIdFallsBackToClassic) {
 
 TEST(TessarinePalette, CopyWithKeepsWhatIsNotGiven) {
     const auto& classic = TessarinePalette::classic();
-    const auto copy = classic.copyWith({.id = QStringLiteral("mine"),
-                                        .name = QStringLiteral("Mine"),
-                                        .mist = QColor::fromRgba(0x80112233)});
+    const auto copy = classic.copyWith(
+        {.id = QStringLiteral("mine"), .name = QStringLiteral("Mine"), .mist = QColor::fromRgba(0x80112233)});
     EXPECT_EQ(copy.id(), QStringLiteral("mine"));
     EXPECT_EQ(copy.name(), QStringLiteral("Mine"));
     EXPECT_EQ(copy.argb(PaletteRole::mist), 0x80112233u);
@@ -107,14 +98,12 @@ TEST(PaletteColorFields, TableOrderGroupsAndReadWrite) {
     std::vector<std::string> groups;
     for (const auto& f : fields) {
         labels.push_back(f.label.toStdString());
-        if (groups.empty() || groups.back() != f.group.toStdString())
-            groups.push_back(f.group.toStdString());
+        if (groups.empty() || groups.back() != f.group.toStdString()) groups.push_back(f.group.toStdString());
     }
-    EXPECT_THAT(labels, ElementsAre("Base", "Deep base", "Editor background", "Editor alternate",
-                                    "Surface 1", "Surface 2", "Surface 3", "Midnight", "Interface",
-                                    "Interface secondary", "Gunmetal overlay", "Storm",
-                                    "Deep slate", "Ink", "Mist (text)", "Soft ink (muted text)",
-                                    "Info"));
+    EXPECT_THAT(labels,
+                ElementsAre("Base", "Deep base", "Editor background", "Editor alternate", "Surface 1", "Surface 2",
+                            "Surface 3", "Midnight", "Interface", "Interface secondary", "Gunmetal overlay", "Storm",
+                            "Deep slate", "Ink", "Mist (text)", "Soft ink (muted text)", "Info"));
     EXPECT_THAT(groups, ElementsAre("Backgrounds", "Surfaces", "Structure", "Text", "Accent"));
 
     // Every field writes exactly its own role.
@@ -125,8 +114,7 @@ TEST(PaletteColorFields, TableOrderGroupsAndReadWrite) {
         const auto changed = f.write(classic, marker);
         EXPECT_EQ(f.read(changed), marker) << f.label.toStdString();
         int differing = 0;
-        for (PaletteRole role : paletteRoles())
-            differing += changed.argb(role) != classic.argb(role);
+        for (PaletteRole role : paletteRoles()) differing += changed.argb(role) != classic.argb(role);
         EXPECT_EQ(differing, 1) << f.label.toStdString();
         seen.push_back(f.role);
     }
@@ -139,13 +127,11 @@ TEST(PaletteJson, ClassicHasNineteenKeysInOrderAndRoundTrips) {
     const Json json = paletteToJson(classic);
     std::vector<std::string> keys;
     for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
-    EXPECT_THAT(keys, ElementsAre("id", "name", "inkBlack", "deepInk", "surface1", "surface2",
-                                  "surface3", "editorBackground", "editorAlt", "midnight",
-                                  "interfaceBlue", "interfaceSecondary", "storm", "deepSlate",
-                                  "mist", "ink", "softInk", "info", "gunmetal"));
+    EXPECT_THAT(keys, ElementsAre("id", "name", "inkBlack", "deepInk", "surface1", "surface2", "surface3",
+                                  "editorBackground", "editorAlt", "midnight", "interfaceBlue", "interfaceSecondary",
+                                  "storm", "deepSlate", "mist", "ink", "softInk", "info", "gunmetal"));
     EXPECT_EQ(json["inkBlack"].get<std::uint64_t>(), 4278848274u);
-    EXPECT_EQ(tessarine_client::dumpJson(json).find("\"inkBlack\":4278848274") != std::string::npos,
-              true);
+    EXPECT_EQ(tessarine_client::dumpJson(json).find("\"inkBlack\":4278848274") != std::string::npos, true);
 
     const auto back = paletteFromJson(tessarine_client::parseJson(tessarine_client::dumpJson(json)));
     EXPECT_TRUE(back.sameColorsAs(classic));
@@ -196,16 +182,15 @@ TEST(PaletteJson, MalformedInputRaises) {
         cases.push_back({"colour beyond 32 bits", j});
     }
     cases.push_back({"not an object", Json::array()});
-    for (const auto& c : cases)
-        EXPECT_THROW(paletteFromJson(c.json), PaletteFormatError) << c.what;
+    for (const auto& c : cases) EXPECT_THROW(paletteFromJson(c.json), PaletteFormatError) << c.what;
 }
 
 TEST(ColorSchemeConversion, TranslucentColoursSurviveJsonAndServerRecord) {
-    const auto custom = TessarinePalette::classic().copyWith(
-        {.id = QStringLiteral("9b2f1c1e-7d1a-4d0e-a4f1-3c2b1a0f9e8d"),
-         .name = QStringLiteral("Night desk"),
-         .info = QColor::fromRgba(0x7F00FF00),
-         .gunmetal = QColor::fromRgba(0x22ABCDEF)});
+    const auto custom =
+        TessarinePalette::classic().copyWith({.id = QStringLiteral("9b2f1c1e-7d1a-4d0e-a4f1-3c2b1a0f9e8d"),
+                                              .name = QStringLiteral("Night desk"),
+                                              .info = QColor::fromRgba(0x7F00FF00),
+                                              .gunmetal = QColor::fromRgba(0x22ABCDEF)});
 
     const auto viaJson = paletteFromJson(paletteToJson(custom));
     EXPECT_EQ(viaJson.argb(PaletteRole::gunmetal), 0x22ABCDEFu);
@@ -235,10 +220,8 @@ TEST(ColorSchemeConversion, TranslucentColoursSurviveJsonAndServerRecord) {
 
 TEST(ColorSchemeConversion, NewSchemeGetsARandomId) {
     const auto author = tessarine_client::UuidValue::random();
-    const auto a = customFromPalette(TessarinePalette::classic(), author, std::nullopt, false,
-                                     QStringLiteral("A"));
-    const auto b = customFromPalette(TessarinePalette::classic(), author, std::nullopt, false,
-                                     QStringLiteral("B"));
+    const auto a = customFromPalette(TessarinePalette::classic(), author, std::nullopt, false, QStringLiteral("A"));
+    const auto b = customFromPalette(TessarinePalette::classic(), author, std::nullopt, false, QStringLiteral("B"));
     EXPECT_FALSE(a.id.isNil());
     EXPECT_NE(a.id, b.id);
     EXPECT_EQ(a.id.toQUuid().version(), QUuid::Random);

@@ -64,14 +64,12 @@ protected:
                 slot->emplace(s);
                 if (online) s.add(*online);
             }),
-            initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<Project>> {
-                co_return project;
-            }),
+            initialLoadProvider.overrideWith(
+                [project](Ref) -> QCoro::Task<std::optional<Project>> { co_return project; }),
         });
         container->read(connectivityProvider);
-        subscription = container->listen(cacheWarmingProvider, [this](const WarmingState*, const WarmingState& s) {
-            states.push_back(s);
-        });
+        subscription = container->listen(cacheWarmingProvider,
+                                         [this](const WarmingState*, const WarmingState& s) { states.push_back(s); });
     }
 
     QTemporaryDir tmp;

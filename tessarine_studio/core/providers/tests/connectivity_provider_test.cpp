@@ -36,8 +36,11 @@ TEST(Connectivity, OfflineOnlyWhenTheOneKindIsNone) {
         bool online;
     };
     const Case cases[] = {
-        {list({"none"}), false},  {list({"wifi"}), true},         {list({}), true},
-        {list({"none", "wifi"}), true}, {list({"ethernet", "mobile"}), true},
+        {list({"none"}), false},
+        {list({"wifi"}), true},
+        {list({}), true},
+        {list({"none", "wifi"}), true},
+        {list({"ethernet", "mobile"}), true},
         {list({"None"}), true},
     };
     for (const auto& c : cases) EXPECT_EQ(isOnlineKinds(c.kinds), c.online) << c.kinds.join(u',').toStdString();
@@ -47,11 +50,12 @@ TEST(Connectivity, StreamsChangesAndSkipsRepeats) {
     auto fake = std::make_shared<FakeConnectivity>(list({"wifi"}));
     ProviderContainer container({connectivitySourceProvider.overrideWithValue(fake)});
     std::vector<bool> seen;
-    auto sub = container.listen(connectivityProvider,
-                                [&](const AsyncValue<bool>*, const AsyncValue<bool>& v) {
-                                    if (const bool* b = v.valueOrNull(); b && !v.isLoading()) seen.push_back(*b);
-                                },
-                                true);
+    auto sub = container.listen(
+        connectivityProvider,
+        [&](const AsyncValue<bool>*, const AsyncValue<bool>& v) {
+            if (const bool* b = v.valueOrNull(); b && !v.isLoading()) seen.push_back(*b);
+        },
+        true);
     fake->report(list({"none"}));
     fake->report(list({"none"}));  // the same list again: nothing new
     fake->report(list({"none", "wifi"}));
@@ -66,9 +70,8 @@ TEST(Connectivity, UnknownCountsAsOnline) {
     ProviderContainer waiting({connectivityProvider.overrideWith([](Ref, StreamSink<bool>) {})});
     EXPECT_TRUE(isOnline(waiting));
 
-    ProviderContainer failing({connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) {
-        sink.addError(std::make_exception_ptr(std::runtime_error("no backend")));
-    })});
+    ProviderContainer failing({connectivityProvider.overrideWith(
+        [](Ref, StreamSink<bool> sink) { sink.addError(std::make_exception_ptr(std::runtime_error("no backend"))); })});
     EXPECT_TRUE(isOnline(failing));
 
     ProviderContainer offline({connectivitySourceProvider.overrideWithValue(fake)});

@@ -128,8 +128,7 @@ TEST_F(CoreProvidersTest, OnlineLoadAlsoLoadsBookFormatsAndColourSchemes) {
     start();
     ASSERT_TRUE(loadProfile().value);
     EXPECT_TRUE(tessarine_testing::waitUntil([&] {
-        return !server.calls("bookFormat.listMyFormats").empty() &&
-               !server.calls("colorScheme.listMySchemes").empty();
+        return !server.calls("bookFormat.listMyFormats").empty() && !server.calls("colorScheme.listMySchemes").empty();
     }));
 }
 

@@ -157,8 +157,6 @@ public:
     QStringList bumps;
 };
 
-
-
 inline const tessarine_client::UuidValue kProjectA =
     tessarine_client::UuidValue::parse("6f1c2d3e-4b5a-4c6d-8e7f-8091a2b3c4d5");
 inline const tessarine_client::UuidValue kProjectB =
@@ -188,8 +186,7 @@ inline tessarine_client::Project projectWithScene(const tessarine_client::UuidVa
     return project;
 }
 
-inline tessarine_client::ProjectEntityUpdate updateOf(const std::string& type,
-                                                      const tessarine_client::UuidValue& id) {
+inline tessarine_client::ProjectEntityUpdate updateOf(const std::string& type, const tessarine_client::UuidValue& id) {
     tessarine_client::ProjectEntityUpdate u;
     u.entityType = type;
     u.entityId = id;
@@ -268,9 +265,10 @@ protected:
     // Starts the notifier and records every event it publishes.
     LiveReloadNotifier& startNotifier() {
         auto& notifier = container->read(liveReloadProvider.notifier());
-        subscription = container->listen(liveReloadProvider, [this](const LiveReloadState*, const LiveReloadState& next) {
-            if (next.event) events.push_back(*next.event);
-        });
+        subscription =
+            container->listen(liveReloadProvider, [this](const LiveReloadState*, const LiveReloadState& next) {
+                if (next.event) events.push_back(*next.event);
+            });
         return notifier;
     }
     // Lets the launched update handling and the rebuilds run.

@@ -74,10 +74,8 @@ TEST_F(LiveReloadStreamTest, ReconnectsWithDoublingDelayCappedAtThirtySeconds) {
 
     std::vector<std::chrono::milliseconds> delays;
     for (int i = 0; i < 8; ++i) {
-        if (i % 2 == 0)
-            streams->last()->fail("connection lost");
-        else
-            streams->last()->end();
+        if (i % 2 == 0) streams->last()->fail("connection lost");
+        else streams->last()->end();
         const auto delay = clock->pendingReconnect();
         ASSERT_TRUE(delay) << "failure " << i;
         delays.push_back(*delay);

@@ -86,7 +86,8 @@ TEST_F(LiveReloadTabsTest, KindsOfOtherFeaturesGoThroughTheirRegisteredHandlers)
         seen->invalidated++;
         seen->entity = id;
     };
-    handler.awaitFresh = [seen](ProviderContainer&, UuidValue, std::optional<UuidValue> projectId) -> QCoro::Task<void> {
+    handler.awaitFresh = [seen](ProviderContainer&, UuidValue,
+                                std::optional<UuidValue> projectId) -> QCoro::Task<void> {
         seen->project = projectId;
         seen->waited = true;
         co_return;
@@ -157,7 +158,7 @@ TEST_F(LiveReloadTabsTest, MatchesOnlyTheTabOfTheChangedEntity) {
         {"timeline", tabOf("timeline", kOther), "Timeline"_q},
         {"plot", tabOf("plot", kOther), "Plot"_q},
         {"task", tabOf("timeline", kOther), std::nullopt},
-        {"note", tabOf("note", kScene), std::nullopt},     // another note
+        {"note", tabOf("note", kScene), std::nullopt},  // another note
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -196,14 +197,22 @@ TEST_F(LiveReloadTabsTest, DraftUpdateReloadsTheProjectTreeButNoTab) {
 
 TEST_F(LiveReloadTabsTest, LabelTable) {
     const std::vector<std::pair<std::string, QString>> cases{
-        {"scene", "Scene"_q},       {"project", "Project"_q},
-        {"book", "Book"_q},         {"draft", "Draft"_q},
-        {"bookPart", "Part"_q},     {"chapter", "Chapter"_q},
-        {"worldNode", "World node"_q}, {"planningFolder", "Planning folder"_q},
-        {"mindMap", "Mind map"_q},  {"timeline", "Timeline"_q},
-        {"researchBoard", "Research board"_q}, {"plot", "Plot"_q},
-        {"note", "Note"_q},         {"task", "Task"_q},
-        {"plotThread", "Plot thread"_q}, {"screenplayDocument", "Item"_q},
+        {"scene", "Scene"_q},
+        {"project", "Project"_q},
+        {"book", "Book"_q},
+        {"draft", "Draft"_q},
+        {"bookPart", "Part"_q},
+        {"chapter", "Chapter"_q},
+        {"worldNode", "World node"_q},
+        {"planningFolder", "Planning folder"_q},
+        {"mindMap", "Mind map"_q},
+        {"timeline", "Timeline"_q},
+        {"researchBoard", "Research board"_q},
+        {"plot", "Plot"_q},
+        {"note", "Note"_q},
+        {"task", "Task"_q},
+        {"plotThread", "Plot thread"_q},
+        {"screenplayDocument", "Item"_q},
         {"", "Item"_q},
     };
     for (const auto& [type, label] : cases) EXPECT_EQ(liveReloadLabelFor(type), label) << type;

@@ -85,12 +85,12 @@ TEST_F(NavigationTest, SameWorldNodeRequestedTwiceReachesTheListenerTwice) {
     const UuidValue node = UuidValue::parse("ab000000-0000-4000-8000-000000000001");
     int opened = 0;
     // As the workspace does: clear the request first, then open.
-    auto sub = c->listen(requestedWorldNodeProvider, [&](const std::optional<UuidValue>*,
-                                                         const std::optional<UuidValue>& next) {
-        if (!next) return;
-        c->read(requestedWorldNodeProvider.notifier()).clear();
-        ++opened;
-    });
+    auto sub = c->listen(requestedWorldNodeProvider,
+                         [&](const std::optional<UuidValue>*, const std::optional<UuidValue>& next) {
+                             if (!next) return;
+                             c->read(requestedWorldNodeProvider.notifier()).clear();
+                             ++opened;
+                         });
     c->read(requestedWorldNodeProvider.notifier()).request(node);
     c->read(requestedWorldNodeProvider.notifier()).request(node);
     EXPECT_EQ(opened, 2);

@@ -80,10 +80,10 @@ protected:
     }
     void seedCache() {
         cache->put(CK::profile(kUserId), tessarine_client::dumpJson(profile().toJson()));
-        cache->put(CK::projectList(kAuthorId),
-                   tessarine_client::dumpJson(jsonList(std::vector{project("cc000000-0000-4000-8000-000000000001", "Dune", true),
-                                                                   project("cc000000-0000-4000-8000-000000000002", "Emma"),
-                                                                   project("cc000000-0000-4000-8000-000000000003", "Ivanhoe", true)})));
+        cache->put(CK::projectList(kAuthorId), tessarine_client::dumpJson(jsonList(std::vector{
+                                                   project("cc000000-0000-4000-8000-000000000001", "Dune", true),
+                                                   project("cc000000-0000-4000-8000-000000000002", "Emma"),
+                                                   project("cc000000-0000-4000-8000-000000000003", "Ivanhoe", true)})));
         cache->put(CK::currentProject(kAuthorId), tessarine_client::dumpJson(currentProjectWithTree().toJson()));
     }
     template <typename P>
@@ -137,7 +137,8 @@ TEST_F(ProjectProvidersTest, OfflineWithoutCachedCopiesGivesEmptyValues) {
 TEST_F(ProjectProvidersTest, OnlineLoadsReplaceTheCachedCopies) {
     seedCache();
     answerProfile();
-    server.onJson("projects.getProjectsForAuthor", jsonList(std::vector{project("cc000000-0000-4000-8000-000000000009", "Middlemarch")}));
+    server.onJson("projects.getProjectsForAuthor",
+                  jsonList(std::vector{project("cc000000-0000-4000-8000-000000000009", "Middlemarch")}));
     Project fresh = project("cc000000-0000-4000-8000-000000000009", "Middlemarch");
     server.onJson("projects.getAuthorCurrentProject", fresh.toJson());
     start();
@@ -153,7 +154,8 @@ TEST_F(ProjectProvidersTest, OnlineLoadsReplaceTheCachedCopies) {
     EXPECT_EQ(tessarine_client::parseJson(asked[0].body)["profile"]["id"], kAuthorId.toString());
 
     ASSERT_TRUE(load(initialLoadProvider).value);
-    EXPECT_EQ(tessarine_client::parseJson(cache->get(CK::currentProject(kAuthorId)).value_or("{}")).value("name", ""), "Middlemarch");
+    EXPECT_EQ(tessarine_client::parseJson(cache->get(CK::currentProject(kAuthorId)).value_or("{}")).value("name", ""),
+              "Middlemarch");
 }
 
 TEST_F(ProjectProvidersTest, NoCurrentProjectOnTheServerDeletesTheCachedOne) {

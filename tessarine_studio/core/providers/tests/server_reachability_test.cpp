@@ -80,8 +80,8 @@ struct Fixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     int probes = 0;
     std::shared_ptr<Gate> gate;  // when set, probes wait on it
-    std::shared_ptr<ServerReachability> reachability = std::make_shared<ServerReachability>(
-        clock, [this]() -> QCoro::Task<void> {
+    std::shared_ptr<ServerReachability> reachability =
+        std::make_shared<ServerReachability>(clock, [this]() -> QCoro::Task<void> {
             ++probes;
             if (auto g = gate) co_await Gate::Awaiter{*g};
         });
@@ -108,7 +108,8 @@ TEST(ServerReachability, OutcomesThatFlipIt) {
         {"calls in flight that fail after it came back change nothing",
          {noAnswer(1), answered(4), noAnswer(2), noAnswer(3)},
          {false, true}},
-        {"a failure sent after the last answer flips it again", {noAnswer(1), answered(2), noAnswer(3)},
+        {"a failure sent after the last answer flips it again",
+         {noAnswer(1), answered(2), noAnswer(3)},
          {false, true, false}},
     };
     for (const Case& c : cases) {
@@ -218,7 +219,8 @@ TEST(ServerReachability, FollowsTheContainersClient) {
     closed.close();
     auto client = std::make_shared<tessarine_client::Client>("http://127.0.0.1:" + std::to_string(port));
     auto clock = std::make_shared<ManualClock>();
-    ProviderContainer container({clientProvider.overrideWithValue(client), liveUpdateClockProvider.overrideWithValue(clock)});
+    ProviderContainer container(
+        {clientProvider.overrideWithValue(client), liveUpdateClockProvider.overrideWithValue(clock)});
     auto reachability = container.read(serverReachabilityProvider);
     ASSERT_TRUE(reachability);
     EXPECT_TRUE(isOnline(container));
@@ -238,7 +240,8 @@ TEST(ServerReachability, FollowsTheContainersClient) {
     // The probe goes out on the injected timer and finds nobody either.
     ASSERT_EQ(clock->pending(), std::optional<std::chrono::milliseconds>(2s));
     clock->firePending();
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return reachability->probeAttempts() == 1 && clock->pending() == 4s; }));
+    ASSERT_TRUE(
+        tessarine_testing::waitUntil([&] { return reachability->probeAttempts() == 1 && clock->pending() == 4s; }));
     EXPECT_FALSE(reachability->isReachable());
 
     // A container without a client has nothing to watch.

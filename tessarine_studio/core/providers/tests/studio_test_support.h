@@ -159,16 +159,15 @@ protected:
 
     // Builds the client and the container; call once per test.
     void start(bool online = true, bool signedIn = true, std::vector<Override> extra = {}) {
-        client_ = std::make_shared<tessarine_client::Client>(online ? server.address()
-                                                                    : std::string("http://127.0.0.1:1/"));
+        client_ =
+            std::make_shared<tessarine_client::Client>(online ? server.address() : std::string("http://127.0.0.1:1/"));
         auto sessionStore = std::make_shared<tessarine_client::InMemorySessionStore>();
         // A slot, not the fixture: a request of this test can still be answered in the next one.
         auto slot = std::make_shared<std::weak_ptr<tessarine_client::AuthSessionManager>>();
         auto jwt = std::make_shared<tessarine_client::JwtAuthKeyProvider>(
             tessarine_client::JwtAuthKeyProvider::managerIn(slot));
         session_ = std::make_shared<tessarine_client::AuthSessionManager>(
-            std::map<std::string, std::shared_ptr<tessarine_client::AuthKeyProvider>>{{"jwt", jwt}},
-            sessionStore);
+            std::map<std::string, std::shared_ptr<tessarine_client::AuthKeyProvider>>{{"jwt", jwt}}, sessionStore);
         *slot = session_;
         session_->bindTo(*client_);
         if (signedIn) {

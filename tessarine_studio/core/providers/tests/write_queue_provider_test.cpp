@@ -62,7 +62,8 @@ OperationEntry op(std::string id, std::string type, Json payload) {
 
 Json sceneSave(const std::string& sceneId, const std::string& content, std::optional<std::string> baseline = {},
                int diff = 0) {
-    Json p = {{"sceneId", sceneId}, {"content", content}, {"wordCount", 2}, {"wordCountDiff", diff}, {"characterCount", 5}};
+    Json p = {
+        {"sceneId", sceneId}, {"content", content}, {"wordCount", 2}, {"wordCountDiff", diff}, {"characterCount", 5}};
     if (baseline) p["baseline"] = *baseline;
     return p;
 }
@@ -172,7 +173,8 @@ protected:
 
 TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
     start(false);
-    notifier().enqueue(op("1_create_scene", OpType::createScene, {{"tempId", kTemp}, {"chapterId", kChapter}, {"name", "S"}}));
+    notifier().enqueue(
+        op("1_create_scene", OpType::createScene, {{"tempId", kTemp}, {"chapterId", kChapter}, {"name", "S"}}));
     notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kTemp, "v1", {}, 3)));
     notifier().enqueue(op("3_save", OpType::saveSceneContent, sceneSave(kTemp, "v2", {}, 4)));
     EXPECT_EQ(state().count(), 3u);
@@ -203,9 +205,10 @@ TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
 TEST(WriteQueueAnnouncedRecords, AQueueHoldsWritesOfTheRecordsItNamesOrCreates) {
     const std::string timeline = "1d1d1d1d-0000-4000-8000-000000000001";
     WriteQueueState state;
-    state.pending = {std::make_shared<const OperationEntry>(op("1_a", OpType::createResearchBoard, {{"tempId", kTemp}})),
-                     std::make_shared<const OperationEntry>(op("2_b", OpType::updateResearchBoard, {{"id", kScene}})),
-                     std::make_shared<const OperationEntry>(op("3_c", OpType::saveSceneContent, {{"timelineId", timeline}}))};
+    state.pending = {
+        std::make_shared<const OperationEntry>(op("1_a", OpType::createResearchBoard, {{"tempId", kTemp}})),
+        std::make_shared<const OperationEntry>(op("2_b", OpType::updateResearchBoard, {{"id", kScene}})),
+        std::make_shared<const OperationEntry>(op("3_c", OpType::saveSceneContent, {{"timelineId", timeline}}))};
     EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(kTemp)));
     EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(kScene)));
     EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(timeline)));
@@ -226,14 +229,17 @@ TEST(WriteQueueAnnouncedRecords, TheWrittenRecordAndTheOneItIsAnnouncedAs) {
         {"a timeline's event", {{"id", kServer}, {"timelineId", timeline}}, {kServer, timeline}},
         {"a plot's new scene", {{"tempId", kTemp}, {"plotChapterId", kChapter}, {"plotId", plot}}, {plot}},
         {"a scene's save", {{"sceneId", kScene}, {"content", "x"}}, {kScene}},
-        {"an event as its text", {{"tempId", kTemp}, {"eventJson", dumpJson(Json{{"id", kTemp}, {"timelineId", timeline}})}}, {timeline}},
+        {"an event as its text",
+         {{"tempId", kTemp}, {"eventJson", dumpJson(Json{{"id", kTemp}, {"timelineId", timeline}})}},
+         {timeline}},
         {"a text that does not read", {{"laneJson", "{broken"}}, {}},
         {"an id still temporary or no id", {{"id", "not-an-id"}, {"projectId", kChapter}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> ids;
-        for (const UuidValue& id : recordsAnnouncedFor(op("1_x", OpType::saveSceneContent, c.payload))) ids.push_back(id.toString());
+        for (const UuidValue& id : recordsAnnouncedFor(op("1_x", OpType::saveSceneContent, c.payload)))
+            ids.push_back(id.toString());
         EXPECT_EQ(ids, c.ids);
     }
 }
@@ -241,7 +247,8 @@ TEST(WriteQueueAnnouncedRecords, TheWrittenRecordAndTheOneItIsAnnouncedAs) {
 TEST_F(WriteQueueTest, ServerIdsSurviveAReplayThatStopsHalfWay) {
     store->put(CK::notes("p1"), "[" + recordText<Note>(kTemp) + "]");
     start(false);
-    notifier().enqueue(op("1_create_note", OpType::createNote, {{"tempId", kTemp}, {"noteJson", recordText<Note>(kTemp)}}));
+    notifier().enqueue(
+        op("1_create_note", OpType::createNote, {{"tempId", kTemp}, {"noteJson", recordText<Note>(kTemp)}}));
     notifier().enqueue(op("2_update_note", OpType::updateNote, {{"noteJson", recordText<Note>(kTemp)}}));
     server.failures["updateNote"] = 1;
 
@@ -290,11 +297,12 @@ TEST_F(WriteQueueTest, ConflictStopsTheReplayUntilTheAuthorDecides) {
         EXPECT_FALSE(state().pendingConflict);
         ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
         if (keepMine) {
-            EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "getSceneContent", "deleteNote",
-                                                                  "saveSceneContent"}));
+            EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "getSceneContent",
+                                                                  "deleteNote", "saveSceneContent"}));
             EXPECT_EQ(server.calls.back().second["content"], "mine");
         } else {
-            EXPECT_EQ(server.methods(), (std::vector<std::string>{"getSceneLastUpdated", "getSceneContent", "deleteNote"}));
+            EXPECT_EQ(server.methods(),
+                      (std::vector<std::string>{"getSceneLastUpdated", "getSceneContent", "deleteNote"}));
         }
     }
 }

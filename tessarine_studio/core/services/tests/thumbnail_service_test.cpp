@@ -33,8 +33,8 @@ TEST(ThumbnailPixelRatio, LongerSideBecomesFourHundredPixels) {
         QSize size;
         double ratio;
     };
-    const Case cases[] = {{{200, 100}, 2.0},   {{1600, 900}, 0.25}, {{50, 50}, 3.0},
-                          {{10000, 10}, 0.1},  {{100, 400}, 1.0}};
+    const Case cases[] = {
+        {{200, 100}, 2.0}, {{1600, 900}, 0.25}, {{50, 50}, 3.0}, {{10000, 10}, 0.1}, {{100, 400}, 1.0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ThumbnailService::thumbnailPixelRatio(c.size), c.ratio);
 }
 
@@ -68,17 +68,17 @@ protected:
     bool failUploads = false;
     QSize lastUploadSize;
     std::vector<QString> paths;
-    ThumbnailService service{
-        [this](QByteArray png, QString itemId) -> QCoro::Task<QString> {
-            ++uploads;
-            if (failUploads) throw std::runtime_error("upload refused");
-            lastUploadSize = QImage::fromData(png, "PNG").size();
-            co_return QStringLiteral("thumbnails/%1.png").arg(itemId);
-        },
-        [this] { return nowUs; }};
+    ThumbnailService service{[this](QByteArray png, QString itemId) -> QCoro::Task<QString> {
+                                 ++uploads;
+                                 if (failUploads) throw std::runtime_error("upload refused");
+                                 lastUploadSize = QImage::fromData(png, "PNG").size();
+                                 co_return QStringLiteral("thumbnails/%1.png").arg(itemId);
+                             },
+                             [this] { return nowUs; }};
 
     void capture(const QString& id, QWidget* boundary, bool force = false) {
-        tessarine_testing::waitForTask(service.capture(id, boundary, [this](const QString& p) { paths.push_back(p); }, force));
+        tessarine_testing::waitForTask(service.capture(
+            id, boundary, [this](const QString& p) { paths.push_back(p); }, force));
     }
 };
 

@@ -22,9 +22,8 @@ const NotifierProvider<ValueNotifier> switchProvider{"switchProvider"};
 TEST(ProviderConsumerTest, TwoChangesInOneTurnRenderOnce) {
     ProviderContainer c;
     std::vector<int> shown;
-    ProviderConsumer consumer(c, [&](ConsumerRef& ref) {
-        shown.push_back(ref.watch(firstProvider) + ref.watch(secondProvider));
-    });
+    ProviderConsumer consumer(
+        c, [&](ConsumerRef& ref) { shown.push_back(ref.watch(firstProvider) + ref.watch(secondProvider)); });
     consumer.render();
     c.read(firstProvider.notifier()).set(1);
     c.read(secondProvider.notifier()).set(10);
@@ -37,10 +36,8 @@ TEST(ProviderConsumerTest, TwoChangesInOneTurnRenderOnce) {
 TEST(ProviderConsumerTest, OnlyWhatTheLastRenderWatchedTriggersARender) {
     ProviderContainer c;
     ProviderConsumer consumer(c, [&](ConsumerRef& ref) {
-        if (ref.watch(switchProvider) == 0)
-            ref.watch(firstProvider);
-        else
-            ref.watch(secondProvider);
+        if (ref.watch(switchProvider) == 0) ref.watch(firstProvider);
+        else ref.watch(secondProvider);
     });
     consumer.render();
     c.read(switchProvider.notifier()).set(1);

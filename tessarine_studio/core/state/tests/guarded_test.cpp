@@ -52,8 +52,7 @@ TEST_F(GuardedTest, LaunchedCoroutineFailureIsPrintedWhenItHappens) {
     Completer<int> reply;
     QStringList shown;
     launch(
-        QStringLiteral("ActivityLogger"),
-        [](Completer<int> r) -> QCoro::Task<void> { co_await r.task(); }(reply),
+        QStringLiteral("ActivityLogger"), [](Completer<int> r) -> QCoro::Task<void> { co_await r.task(); }(reply),
         [&](const QString& message) { shown.append(message); });
     EXPECT_TRUE(lines_.isEmpty());
     reply.fail("offline");

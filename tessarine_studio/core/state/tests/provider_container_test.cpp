@@ -33,7 +33,8 @@ Probe* probe = nullptr;
 
 const ProviderTag kUserData{"userData"};
 
-const Provider<int> baseProvider{"baseProvider", [](Ref ref) {
+const Provider<int> baseProvider{"baseProvider",
+                                 [](Ref ref) {
                                      ++probe->builds["base"];
                                      ref.onDispose([] { ++probe->disposals["base"]; });
                                      return probe->base;
@@ -50,11 +51,10 @@ const Provider<int> untaggedProvider{"untaggedProvider", [](Ref) {
                                          return 7;
                                      }};
 
-const ProviderFamily<QString, int> labelProvider{
-    "labelProvider", [](Ref, int n) {
-        ++probe->builds["label" + std::to_string(n)];
-        return QStringLiteral("label %1").arg(n);
-    }};
+const ProviderFamily<QString, int> labelProvider{"labelProvider", [](Ref, int n) {
+                                                     ++probe->builds["label" + std::to_string(n)];
+                                                     return QStringLiteral("label %1").arg(n);
+                                                 }};
 
 // Keyed by an id or none, as the scene and project families are.
 const ProviderFamily<QString, std::optional<tessarine_client::UuidValue>> sceneTitleProvider{
@@ -65,12 +65,11 @@ const ProviderFamily<QString, std::optional<tessarine_client::UuidValue>> sceneT
 const ProviderFamily<int, QUuid> quuidProvider{"quuidProvider", [](Ref, QUuid) { return 1; }};
 
 // Each build waits for the completer registered under its build number.
-const FutureProvider<QString> slowProvider{
-    "slowProvider", [](Ref ref) -> QCoro::Task<QString> {
-        const int n = ++probe->builds["slow"];
-        ref.onDispose([] { ++probe->disposals["slow"]; });
-        co_return co_await probe->pending[n].task();
-    }};
+const FutureProvider<QString> slowProvider{"slowProvider", [](Ref ref) -> QCoro::Task<QString> {
+                                               const int n = ++probe->builds["slow"];
+                                               ref.onDispose([] { ++probe->disposals["slow"]; });
+                                               co_return co_await probe->pending[n].task();
+                                           }};
 
 const FutureProvider<int> profileProvider{"profileProvider", [](Ref) -> QCoro::Task<int> {
                                               ++probe->builds["profile"];
@@ -78,16 +77,13 @@ const FutureProvider<int> profileProvider{"profileProvider", [](Ref) -> QCoro::T
                                           }};
 
 // Waits for the profile's data; rebuilt only when the profile starts a new build.
-const FutureProvider<int> activityProvider{"activityProvider",
-                                           [](Ref ref) -> QCoro::Task<int> {
+const FutureProvider<int> activityProvider{"activityProvider", [](Ref ref) -> QCoro::Task<int> {
                                                ++probe->builds["activity"];
-                                               const int id =
-                                                   co_await ref.watch(profileProvider.future());
+                                               const int id = co_await ref.watch(profileProvider.future());
                                                co_return id * 10;
                                            }};
 
-const Provider<int> serviceProvider{"serviceProvider",
-                                    Provider<int>::mustOverride("serviceProvider")};
+const Provider<int> serviceProvider{"serviceProvider", Provider<int>::mustOverride("serviceProvider")};
 
 class CounterNotifier : public Notifier<int> {
 public:
@@ -154,10 +150,8 @@ TEST_F(ContainerTest, UnwatchedProviderRebuildsLazilyOnItsNextRead) {
 TEST_F(ContainerTest, ListenedProviderRebuildsOnTheNextTurnOnce) {
     ProviderContainer c;
     std::vector<std::pair<int, int>> seen;  // (prev or -1, next)
-    auto sub = c.listen(baseProvider,
-                        [&](const int* prev, const int& next) {
-                            seen.emplace_back(prev ? *prev : -1, next);
-                        });
+    auto sub =
+        c.listen(baseProvider, [&](const int* prev, const int& next) { seen.emplace_back(prev ? *prev : -1, next); });
     probe_.base = 3;
     c.invalidate(baseProvider);
     c.invalidate(baseProvider);  // two invalidations in one turn: one rebuild
@@ -220,8 +214,7 @@ TEST_F(ContainerTest, FamilyArgumentsMayBeNoneOrQtValues) {
     ProviderContainer c;
     const auto id = tessarine_client::UuidValue::parse("8c6a9c57-2f0e-4a39-9d0b-6f2d1f4f7a10");
     EXPECT_EQ(c.read(sceneTitleProvider(std::nullopt)), QStringLiteral("none"));
-    EXPECT_EQ(c.read(sceneTitleProvider(id)),
-              QStringLiteral("8c6a9c57-2f0e-4a39-9d0b-6f2d1f4f7a10"));
+    EXPECT_EQ(c.read(sceneTitleProvider(id)), QStringLiteral("8c6a9c57-2f0e-4a39-9d0b-6f2d1f4f7a10"));
     c.read(sceneTitleProvider(std::nullopt));
     c.read(sceneTitleProvider(tessarine_client::UuidValue::parse(id.toString())));
     EXPECT_EQ(probe_.builds["sceneTitle"], 2);
@@ -231,10 +224,13 @@ TEST_F(ContainerTest, FamilyArgumentsMayBeNoneOrQtValues) {
 TEST_F(ContainerTest, FutureProviderGoesLoadingThenDataAndKeepsDataWhileRefreshing) {
     ProviderContainer c;
     std::vector<std::string> states;
-    auto sub = c.listen(slowProvider, [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
-        states.push_back((v.isLoading() ? "loading:" : "data:") +
-                         (v.hasValue() ? v.valueOrNull()->toStdString() : std::string("-")));
-    }, true);
+    auto sub = c.listen(
+        slowProvider,
+        [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
+            states.push_back((v.isLoading() ? "loading:" : "data:") +
+                             (v.hasValue() ? v.valueOrNull()->toStdString() : std::string("-")));
+        },
+        true);
     EXPECT_THAT(states, ElementsAre("loading:-"));
     probe_.pending[1].complete(QStringLiteral("one"));
     c.invalidate(slowProvider);
@@ -271,8 +267,7 @@ TEST_F(ContainerTest, LaterRebuildWinsOverAnEarlierOneStillInFlight) {
         probe_ = Probe();
         ProviderContainer c;
         std::vector<QString> published;
-        auto sub = c.listen(slowProvider, [&](const AsyncValue<QString>*,
-                                              const AsyncValue<QString>& v) {
+        auto sub = c.listen(slowProvider, [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
             if (!v.isLoading()) published.push_back(*v.valueOrNull());
         });
         c.invalidate(slowProvider);
@@ -337,10 +332,12 @@ TEST_F(ContainerTest, ContainerGoingAwayWhileABuildIsInFlightIgnoresItsCompletio
     ProviderSubscription sub;  // outlives the container: closing it later is harmless
     {
         ProviderContainer c;
-        sub = c.listen(slowProvider, [&](const AsyncValue<QString>*,
-                                         const AsyncValue<QString>& v) {
-            seen.push_back(v.isLoading() ? "loading" : "data");
-        }, true);
+        sub = c.listen(
+            slowProvider,
+            [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
+                seen.push_back(v.isLoading() ? "loading" : "data");
+            },
+            true);
     }
     probe_.pending[1].complete(QStringLiteral("late"));
     EXPECT_THAT(seen, ElementsAre("loading"));
@@ -352,17 +349,16 @@ TEST_F(ContainerTest, ContainerGoingAwayWhileABuildIsInFlightIgnoresItsCompletio
 TEST_F(ContainerTest, ListenFiresForEveryPublicationAndStopsWhenClosed) {
     ProviderContainer c;
     std::vector<std::pair<int, int>> seen;
-    auto listening = c.listen(counterProvider, [&](const int* prev, const int& next) {
-        seen.emplace_back(prev ? *prev : -1, next);
-    }, /*fireImmediately=*/true);
+    auto listening = c.listen(
+        counterProvider, [&](const int* prev, const int& next) { seen.emplace_back(prev ? *prev : -1, next); },
+        /*fireImmediately=*/true);
     auto& counter = c.read(counterProvider.notifier());
     counter.set(5);
     counter.set(5);  // an equal assignment still notifies
     counter.increment();
     listening.close();
     counter.increment();
-    EXPECT_THAT(seen, ElementsAre(std::pair(-1, 0), std::pair(0, 5), std::pair(5, 5),
-                                  std::pair(5, 6)));
+    EXPECT_THAT(seen, ElementsAre(std::pair(-1, 0), std::pair(0, 5), std::pair(5, 5), std::pair(5, 6)));
     EXPECT_EQ(c.read(counterProvider), 7);
 }
 
@@ -483,9 +479,12 @@ TEST_F(ContainerTest, CircularDependencyFailsWithAClearError) {
 TEST_F(ContainerTest, StreamProviderPublishesEachValueAndDropsStaleSinks) {
     ProviderContainer c;
     std::vector<int> seen;
-    auto sub = c.listen(ticksProvider, [&](const AsyncValue<int>*, const AsyncValue<int>& v) {
-        if (v.hasValue() && !v.isLoading()) seen.push_back(*v.valueOrNull());
-    }, true);
+    auto sub = c.listen(
+        ticksProvider,
+        [&](const AsyncValue<int>*, const AsyncValue<int>& v) {
+            if (v.hasValue() && !v.isLoading()) seen.push_back(*v.valueOrNull());
+        },
+        true);
     probe_.sinks[0].add(101);
     c.invalidate(ticksProvider);
     drainEvents();
@@ -498,8 +497,7 @@ TEST_F(ContainerTest, StreamProviderPublishesEachValueAndDropsStaleSinks) {
 
 TEST(AsyncValueTest, WhenPicksTheBranchAScreenShows) {
     const auto data = AsyncValue<int>::data(3);
-    const auto failed =
-        AsyncValue<int>::error(std::make_exception_ptr(std::runtime_error("x")), data);
+    const auto failed = AsyncValue<int>::error(std::make_exception_ptr(std::runtime_error("x")), data);
     struct Case {
         const char* name;
         AsyncValue<int> value;
@@ -515,10 +513,9 @@ TEST(AsyncValueTest, WhenPicksTheBranchAScreenShows) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::string shown = k.value.when(
-            [](int v) { return "data " + std::to_string(v); },
-            [](const std::exception_ptr&) { return std::string("error"); },
-            [] { return std::string("loading"); });
+        const std::string shown = k.value.when([](int v) { return "data " + std::to_string(v); },
+                                               [](const std::exception_ptr&) { return std::string("error"); },
+                                               [] { return std::string("loading"); });
         EXPECT_EQ(shown, k.expected);
     }
 }

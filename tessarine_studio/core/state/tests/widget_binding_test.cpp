@@ -23,8 +23,7 @@ TEST(WidgetBindingTest, WatchingWidgetRendersAtOnceThenOnceForTwoChangesInOneTur
     ProviderContainer c;
     QLabel label;
     auto* binding = new WidgetBinding(&label, c, [&label](ConsumerRef& ref) {
-        label.setText(ref.watch(titleProvider) + QStringLiteral(" / ") +
-                      ref.watch(subtitleProvider));
+        label.setText(ref.watch(titleProvider) + QStringLiteral(" / ") + ref.watch(subtitleProvider));
     });
     EXPECT_EQ(binding->renderCount(), 1);
     EXPECT_EQ(label.text(), QStringLiteral("Untitled / Untitled"));
@@ -41,8 +40,10 @@ TEST(WidgetBindingTest, BindingEndsWithItsWidget) {
     ProviderContainer c;
     int renders = 0;
     auto* label = new QLabel;
-    QPointer<WidgetBinding> binding =
-        new WidgetBinding(label, c, [&](ConsumerRef& ref) { ref.watch(titleProvider); ++renders; });
+    QPointer<WidgetBinding> binding = new WidgetBinding(label, c, [&](ConsumerRef& ref) {
+        ref.watch(titleProvider);
+        ++renders;
+    });
     c.read(titleProvider.notifier()).rename(QStringLiteral("A"));
     delete label;  // before the scheduled render runs
     drainEvents();

@@ -14,8 +14,10 @@ struct Canvas {
                                EXPECT_EQ(&c, &content);
                                ++reports;
                            }};
-    CanvasElement& add(const char* id, ElementType type, QPointF at, QSizeF size = {250, 100}, const char* group = nullptr) {
-        content.elements.emplace_back(QString::fromLatin1(id), type, at, size, QStringLiteral("text %1").arg(QLatin1String(id)),
+    CanvasElement& add(const char* id, ElementType type, QPointF at, QSizeF size = {250, 100},
+                       const char* group = nullptr) {
+        content.elements.emplace_back(QString::fromLatin1(id), type, at, size,
+                                      QStringLiteral("text %1").arg(QLatin1String(id)),
                                       group ? std::optional<QString>(QString::fromLatin1(group)) : std::nullopt);
         return content.elements.back();
     }
@@ -38,7 +40,8 @@ TEST(BoardCanvasModelTest, AddedElementsTheirSizesAndSelection) {
     const auto& line = c.model.addShapeElement(QStringLiteral("arrow"), QPointF(74, 26));
     EXPECT_EQ(line.size, QSizeF(200, 24));
     EXPECT_EQ(line.position, QPointF(50, 50));
-    EXPECT_EQ(c.model.addShapeElement(QStringLiteral("ellipse"), std::nullopt).position, QPointF(200, 200));  // not laid out yet
+    EXPECT_EQ(c.model.addShapeElement(QStringLiteral("ellipse"), std::nullopt).position,
+              QPointF(200, 200));  // not laid out yet
     const auto& pic = c.model.addImageElement(std::nullopt, QStringLiteral("http://x/files/1"));
     EXPECT_EQ(pic.properties["image_url"], Json("http://x/files/1"));
     EXPECT_EQ(c.model.selectedId(), pic.id);
@@ -314,12 +317,14 @@ TEST(BoardCanvasModelTest, LinkPatternAndStaleAnswers) {
     EXPECT_EQ(c.at("n").textProperty("link_title"), QStringLiteral("Loading preview..."));
     EXPECT_EQ(c.at("n").textProperty("link_description"), first);
     EXPECT_EQ(c.at("n").size.height(), 220);
-    EXPECT_FALSE(c.model.setNoteText(id("n"), QStringLiteral("read ") + first + QStringLiteral(" again")));  // no second fetch
+    EXPECT_FALSE(
+        c.model.setNoteText(id("n"), QStringLiteral("read ") + first + QStringLiteral(" again")));  // no second fetch
     const QString second = QStringLiteral("http://127.0.0.1/two");
     EXPECT_EQ(c.model.setNoteText(id("n"), second), second);
     c.model.applyLinkPreview(id("n"), first, BoardLinkMetadata{QStringLiteral("Old"), std::nullopt, std::nullopt});
     EXPECT_EQ(c.at("n").textProperty("link_title"), QStringLiteral("Loading preview..."));  // stale answer dropped
-    c.model.applyLinkPreview(id("n"), second, BoardLinkMetadata{std::nullopt, std::nullopt, QStringLiteral("http://i/p.png")});
+    c.model.applyLinkPreview(id("n"), second,
+                             BoardLinkMetadata{std::nullopt, std::nullopt, QStringLiteral("http://i/p.png")});
     EXPECT_EQ(c.at("n").textProperty("link_title"), QStringLiteral("No Title"));
     EXPECT_EQ(c.at("n").textProperty("link_description"), second);
     EXPECT_EQ(c.at("n").textProperty("link_image"), QStringLiteral("http://i/p.png"));
@@ -328,12 +333,14 @@ TEST(BoardCanvasModelTest, LinkPatternAndStaleAnswers) {
     EXPECT_EQ(c.at("n").textProperty("link_title"), QStringLiteral("Preview unavailable"));
     EXPECT_EQ(c.reports, before);  // not reported on its own
     c.model.setNoteText(id("n"), QStringLiteral("no address"));
-    for (const char* key : {"link_url", "link_title", "link_description", "link_image"}) EXPECT_FALSE(c.at("n").properties.contains(key));
+    for (const char* key : {"link_url", "link_title", "link_description", "link_image"})
+        EXPECT_FALSE(c.at("n").properties.contains(key));
     EXPECT_EQ(c.at("n").size.height(), 100);
 }
 
 TEST(EntityLinksTest, PropertiesTabKindsAndTitleSync) {
-    const EntityLinkTarget node{QStringLiteral("worldNode"), QStringLiteral("id1"), QStringLiteral("Mara"), QStringLiteral("character")};
+    const EntityLinkTarget node{QStringLiteral("worldNode"), QStringLiteral("id1"), QStringLiteral("Mara"),
+                                QStringLiteral("character")};
     EXPECT_EQ(node.toProperties()["worldNodeType"], Json("character"));
     EXPECT_FALSE((EntityLinkTarget{QStringLiteral("note"), QStringLiteral("id2"), QStringLiteral("N"), std::nullopt}
                       .toProperties()
@@ -345,9 +352,11 @@ TEST(EntityLinksTest, PropertiesTabKindsAndTitleSync) {
 
     ResearchBoardContent board;
     board.elements.emplace_back(id("l1"), ElementType::entityLink, QPointF(), QSizeF(250, 64), QString(), std::nullopt,
-                                std::nullopt, EntityLinkTarget{id("chapter"), id("c1"), id("Old"), std::nullopt}.toProperties());
+                                std::nullopt,
+                                EntityLinkTarget{id("chapter"), id("c1"), id("Old"), std::nullopt}.toProperties());
     board.elements.emplace_back(id("l2"), ElementType::entityLink, QPointF(), QSizeF(250, 64), QString(), std::nullopt,
-                                std::nullopt, EntityLinkTarget{id("scene"), id("gone"), id("Kept"), std::nullopt}.toProperties());
+                                std::nullopt,
+                                EntityLinkTarget{id("scene"), id("gone"), id("Kept"), std::nullopt}.toProperties());
     board.elements.emplace_back(id("l3"), ElementType::entityLink, QPointF(), QSizeF(250, 64), QString(), std::nullopt,
                                 std::nullopt, Json{{"entityId", 5}});
     const QHash<QString, QString> titles{{id("c1"), id("Renamed")}};

@@ -69,10 +69,14 @@ QByteArray pngClaiming(quint32 w, quint32 h) {
 // drawn there: the points of its curve in view are painted, the board beside them is not.
 TEST(BoardCanvasPaintTest, ALongConnectionShowsWhereItCrossesTheView) {
     ResearchBoardContent content;
-    content.elements.emplace_back(QStringLiteral("a"), ElementType::text, QPointF(0, 0), QSizeF(248, 90), QStringLiteral("From"));
-    content.elements.emplace_back(QStringLiteral("b"), ElementType::text, QPointF(6000, 3000), QSizeF(248, 90), QStringLiteral("To"));
-    content.connections.push_back({QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QString(), std::nullopt});
-    BoardCanvasView view(content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+    content.elements.emplace_back(QStringLiteral("a"), ElementType::text, QPointF(0, 0), QSizeF(248, 90),
+                                  QStringLiteral("From"));
+    content.elements.emplace_back(QStringLiteral("b"), ElementType::text, QPointF(6000, 3000), QSizeF(248, 90),
+                                  QStringLiteral("To"));
+    content.connections.push_back(
+        {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QString(), std::nullopt});
+    BoardCanvasView view(
+        content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
     view.resize(400, 300);
     const QPointF s(124, 45), e(6124, 3045);  // the cards' centres
     const double m = (s.x() + e.x()) / 2;
@@ -107,7 +111,8 @@ int largestChannelDifference(const QImage& a, const QImage& b) {
     int most = 0;
     for (int y = 1; y + 1 < a.height(); ++y)
         for (int x = 1; x + 1 < a.width(); ++x)
-            for (const int shift : {0, 8, 16}) most = std::max(most, std::abs(around(a, x, y, shift) - around(b, x, y, shift)));
+            for (const int shift : {0, 8, 16})
+                most = std::max(most, std::abs(around(a, x, y, shift) - around(b, x, y, shift)));
     return most;
 }
 
@@ -115,7 +120,9 @@ int largestChannelDifference(const QImage& a, const QImage& b) {
 // their curves cross it.
 ResearchBoardContent crossingLinks() {
     ResearchBoardContent content;
-    const QPointF ends[][2] = {{{3000, 4000}, {9000, 8500}}, {{3500, 7800}, {8800, 4500}}, {{3400, 6100}, {8900, 6300}},
+    const QPointF ends[][2] = {{{3000, 4000}, {9000, 8500}},
+                               {{3500, 7800}, {8800, 4500}},
+                               {{3400, 6100}, {8900, 6300}},
                                {{6200, 3400}, {5900, 8700}}};
     for (int i = 0; i < 4; ++i) {
         const QString from = QStringLiteral("f%1").arg(i), to = QStringLiteral("t%1").arg(i);
@@ -142,7 +149,8 @@ TEST(BoardCanvasPaintTest, PannedFramesMatchAFreshViewAndFollowMovedEnds) {
     for (const double scale : {1.0, 0.3}) {
         SCOPED_TRACE(scale);
         ResearchBoardContent content = crossingLinks();
-        BoardCanvasView view(content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+        BoardCanvasView view(
+            content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
         view.resize(500, 360);
         const QPointF start = QPointF(250.4, 180.7) - QPointF(6000, 6000) * scale;
         const QImage direct = frameOf(view, scale, start);
@@ -153,12 +161,14 @@ TEST(BoardCanvasPaintTest, PannedFramesMatchAFreshViewAndFollowMovedEnds) {
 
         auto freshFrame = [&](QPointF translation) {
             ResearchBoardContent copy = content;
-            BoardCanvasView fresh(copy, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+            BoardCanvasView fresh(
+                copy, [](ResearchBoardContent&) {}, BoardCanvasServices{});
             fresh.resize(view.size());
             return frameOf(fresh, scale, translation);
         };
         // Whole-pixel pans in both directions, then a pan by a fraction (new tiles for it).
-        for (const QPointF step : {QPointF(-37, -23), QPointF(-180, 0), QPointF(0, 260), QPointF(91, -5), QPointF(0.5, 0.25)}) {
+        for (const QPointF step :
+             {QPointF(-37, -23), QPointF(-180, 0), QPointF(0, 260), QPointF(91, -5), QPointF(0.5, 0.25)}) {
             const QPointF at = view.model().translation() + step;
             const QImage panned = frameOf(view, scale, at);
             const QImage panned2 = frameOf(view, scale, at);
@@ -172,7 +182,8 @@ TEST(BoardCanvasPaintTest, PannedFramesMatchAFreshViewAndFollowMovedEnds) {
         const QImage moved = frameOf(view, scale, at);
         EXPECT_GT(largestChannelDifference(moved, before), 2 * kSame);  // the curve really moved in view
         EXPECT_LE(largestChannelDifference(moved, freshFrame(at)), kSame);
-        EXPECT_LE(largestChannelDifference(frameOf(view, scale, at), freshFrame(at)), kSame);  // and the tiles made again
+        EXPECT_LE(largestChannelDifference(frameOf(view, scale, at), freshFrame(at)),
+                  kSame);  // and the tiles made again
     }
 }
 
@@ -185,7 +196,8 @@ TEST(BoardCanvasPaintTest, BoardChangesRedrawTheKeptConnections) {
         std::function<void(BoardCanvasModel&)> change;
     };
     const Case cases[] = {
-        {"a link added", [](BoardCanvasModel& m) { ASSERT_TRUE(m.addConnection(QStringLiteral("u0"), QStringLiteral("u1"))); }},
+        {"a link added",
+         [](BoardCanvasModel& m) { ASSERT_TRUE(m.addConnection(QStringLiteral("u0"), QStringLiteral("u1"))); }},
         {"an end deleted",
          [](BoardCanvasModel& m) {
              m.tapElement(QStringLiteral("t3"), false);
@@ -204,9 +216,12 @@ TEST(BoardCanvasPaintTest, BoardChangesRedrawTheKeptConnections) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
             ResearchBoardContent content = crossingLinks();
             // Two cards far apart, not yet linked: a link between them would cross the view.
-            content.elements.emplace_back(QStringLiteral("u0"), ElementType::text, QPointF(3000, 5950), QSizeF(248, 90), QStringLiteral("A"));
-            content.elements.emplace_back(QStringLiteral("u1"), ElementType::text, QPointF(9000, 5950), QSizeF(248, 90), QStringLiteral("B"));
-            BoardCanvasView view(content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+            content.elements.emplace_back(QStringLiteral("u0"), ElementType::text, QPointF(3000, 5950), QSizeF(248, 90),
+                                          QStringLiteral("A"));
+            content.elements.emplace_back(QStringLiteral("u1"), ElementType::text, QPointF(9000, 5950), QSizeF(248, 90),
+                                          QStringLiteral("B"));
+            BoardCanvasView view(
+                content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
             view.resize(500, 360);
             const QPointF at = QPointF(250, 180) - QPointF(6000, 6000) * scale;
             frameOf(view, scale, at + QPointF(31, 17));
@@ -217,7 +232,8 @@ TEST(BoardCanvasPaintTest, BoardChangesRedrawTheKeptConnections) {
             const QImage again = frameOf(view, scale, at);
 
             ResearchBoardContent copy = content;
-            BoardCanvasView fresh(copy, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+            BoardCanvasView fresh(
+                copy, [](ResearchBoardContent&) {}, BoardCanvasServices{});
             fresh.model().primaryColor = view.model().primaryColor;
             fresh.resize(view.size());
             const QImage expected = frameOf(fresh, scale, at);
@@ -232,9 +248,10 @@ TEST(BoardCanvasPaintTest, BoardChangesRedrawTheKeptConnections) {
 TEST(BoardCanvasPaintTest, CardsAreRenderedAsTheyComeIntoView) {
     ResearchBoardContent content;
     for (int k = 0; k < 8; ++k)  // 250 wide and 60 apart
-        content.elements.emplace_back(QStringLiteral("n%1").arg(k), ElementType::text, QPointF(310 * k, 100), QSizeF(250, 90),
-                                      QStringLiteral("Note %1").arg(k));
-    BoardCanvasView view(content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+        content.elements.emplace_back(QStringLiteral("n%1").arg(k), ElementType::text, QPointF(310 * k, 100),
+                                      QSizeF(250, 90), QStringLiteral("Note %1").arg(k));
+    BoardCanvasView view(
+        content, [](ResearchBoardContent&) {}, BoardCanvasServices{});
     view.resize(600, 300);
     // The board alone: the zoom controls and the selection bar sit elsewhere in a larger view.
     auto boardOf = [](BoardCanvasView& v, QPointF translation) {
@@ -255,7 +272,8 @@ TEST(BoardCanvasPaintTest, CardsAreRenderedAsTheyComeIntoView) {
     // The same scene area in a larger view, where every card lies well inside.
     auto reference = [&](QPointF translation) {
         ResearchBoardContent copy = content;
-        BoardCanvasView large(copy, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+        BoardCanvasView large(
+            copy, [](ResearchBoardContent&) {}, BoardCanvasServices{});
         if (const auto selected = view.model().selectedId()) large.model().tapElement(*selected, false);
         large.resize(view.size() + QSize(400, 400));
         return boardOf(large, translation + QPointF(200, 200)).copy(QRect(QPoint(200, 200), view.size()));
@@ -280,7 +298,8 @@ TEST(BoardCanvasPaintTest, CardsAreRenderedAsTheyComeIntoView) {
         const QImage expected = reference(translation);
         ResearchBoardContent bare = content;
         std::erase_if(bare.elements, [&](const CanvasElement& c) { return c.id == e.card; });
-        BoardCanvasView without(bare, [](ResearchBoardContent&) {}, BoardCanvasServices{});
+        BoardCanvasView without(
+            bare, [](ResearchBoardContent&) {}, BoardCanvasServices{});
         without.resize(view.size());
         EXPECT_GT(largestChannelDifference(expected, boardOf(without, translation)), 6);  // the sliver shows
         EXPECT_LE(largestChannelDifference(frame, expected), 2);
@@ -370,7 +389,8 @@ protected:
 TEST_F(BoardEditorTest, DamagedContentShowsTheErrorViewAndIsNeverSaved) {
     server.onJson("researchBoard.updateResearchBoard", board("x").toJson());
     startOnline();
-    ResearchBoardEditor editor(container(), board(std::string(R"({"elements":[{"id":1}],"connections":[]})")), {}, QStringLiteral("researchBoard:x"));
+    ResearchBoardEditor editor(container(), board(std::string(R"({"elements":[{"id":1}],"connections":[]})")), {},
+                               QStringLiteral("researchBoard:x"));
     ASSERT_NE(editor.errorView(), nullptr);
     EXPECT_EQ(editor.canvas(), nullptr);
     EXPECT_FALSE(editor.hasUnsavedChanges());
@@ -405,7 +425,8 @@ TEST_F(BoardEditorTest, SelectingDoesNotDirtyAndAReloadOfTheSameTextKeepsTheCanv
     startOnline();
     container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
     ResearchBoardContent content;
-    content.elements.emplace_back(QStringLiteral("n"), ElementType::text, QPointF(100, 100), QSizeF(248, 44), QStringLiteral("Hi"));
+    content.elements.emplace_back(QStringLiteral("n"), ElementType::text, QPointF(100, 100), QSizeF(248, 44),
+                                  QStringLiteral("Hi"));
     ResearchBoard record = board(content.serialize());
     ResearchBoardEditor editor(container(), record, {}, QStringLiteral("researchBoard:x"));
     editor.resize(1000, 700);
@@ -436,10 +457,13 @@ TEST_F(BoardEditorTest, PasteAndDropUploadPicturesOnly) {
     startOnline();
     container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
     ResearchBoardEditor editor(container(), board(std::nullopt), {}, QStringLiteral("researchBoard:x"));
-    editor.clipboardImage = [] { return std::optional<PickedImage>(PickedImage{QByteArray("\x89PNG", 4), QStringLiteral("clipboard_image.png")}); };
+    editor.clipboardImage = [] {
+        return std::optional<PickedImage>(PickedImage{QByteArray("\x89PNG", 4), QStringLiteral("clipboard_image.png")});
+    };
     tessarine_testing::waitForTask(editor.pasteImage());
     ASSERT_EQ(editor.canvas()->model().content().elements.size(), 1u);
-    EXPECT_EQ(editor.canvas()->model().content().elements[0].textProperty("image_url"), QStringLiteral("http://127.0.0.1:1/files/abc"));
+    EXPECT_EQ(editor.canvas()->model().content().elements[0].textProperty("image_url"),
+              QStringLiteral("http://127.0.0.1:1/files/abc"));
 
     QTemporaryDir dir;
     const QString photo = dir.filePath(QStringLiteral("Photo.JPG")), notes = dir.filePath(QStringLiteral("notes.txt"));
@@ -467,9 +491,8 @@ TEST_F(BoardEditorTest, ThePickerListsTheProjectsNotes) {
     project.name = "Saga";
     start(true, true,
           {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
-           initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
-               co_return project;
-           })});
+           initialLoadProvider.overrideWith(
+               [project](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return project; })});
     (void)testing::finish(container().read(initialLoadProvider.future()));
     const auto notes = testing::finish(container().read(notesProvider(std::optional<UuidValue>(projectId)).future()));
     ASSERT_TRUE(notes.value) << notes.message();
@@ -480,15 +503,16 @@ TEST_F(BoardEditorTest, ThePickerListsTheProjectsNotes) {
         if (entry.target.entityKind == QStringLiteral("note")) row = entry;
     ASSERT_TRUE(row);
     EXPECT_EQ(row->section, QStringLiteral("Planning"));
-    EXPECT_EQ(row->target, (EntityLinkTarget{QStringLiteral("note"), noteId, QStringLiteral("Harbour research"), std::nullopt}));
+    EXPECT_EQ(row->target,
+              (EntityLinkTarget{QStringLiteral("note"), noteId, QStringLiteral("Harbour research"), std::nullopt}));
     EXPECT_FALSE(row->target.toProperties().contains("worldNodeType"));
     EXPECT_EQ(filterEntityLinkEntries({*row}, QStringLiteral("harb")).size(), 1u);
 
     ResearchBoardContent content;
-    content.elements.emplace_back(QStringLiteral("l1"), ElementType::entityLink, QPointF(), QSizeF(250, 64), QString(),
-                                  std::nullopt, std::nullopt,
-                                  EntityLinkTarget{QStringLiteral("note"), noteId, QStringLiteral("Old name"), std::nullopt}
-                                      .toProperties());
+    content.elements.emplace_back(
+        QStringLiteral("l1"), ElementType::entityLink, QPointF(), QSizeF(250, 64), QString(), std::nullopt,
+        std::nullopt,
+        EntityLinkTarget{QStringLiteral("note"), noteId, QStringLiteral("Old name"), std::nullopt}.toProperties());
     EXPECT_TRUE(refreshEntityLinkTitles(content, entityLinkTitles(container())));
     EXPECT_EQ(content.elements[0].textProperty("entityTitle"), QStringLiteral("Harbour research"));
 }
@@ -499,8 +523,10 @@ TEST_F(BoardEditorTest, TheSelectionToolbarFitsItsButtonsOnItsFirstShow) {
     startOnline();
     container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
     ResearchBoardContent content;
-    content.elements.emplace_back(QStringLiteral("n"), ElementType::text, QPointF(100, 100), QSizeF(248, 44), QStringLiteral("Hi"));
-    content.elements.emplace_back(QStringLiteral("g"), ElementType::group, QPointF(500, 300), QSizeF(300, 200), QStringLiteral("Cast"));
+    content.elements.emplace_back(QStringLiteral("n"), ElementType::text, QPointF(100, 100), QSizeF(248, 44),
+                                  QStringLiteral("Hi"));
+    content.elements.emplace_back(QStringLiteral("g"), ElementType::group, QPointF(500, 300), QSizeF(300, 200),
+                                  QStringLiteral("Cast"));
     ResearchBoardEditor editor(container(), board(content.serialize()), {}, QStringLiteral("researchBoard:x"));
     editor.resize(1000, 700);
     editor.show();

@@ -30,8 +30,12 @@ TEST(BoardGeometryTest, GroupBoundsCases) {
         {"nested members count for the outer group",
          {group("outer"), group("inner", "outer", {-5000, -5000}, {9000, 9000}), note("a", 0, 0, 100, 100, "inner"),
           note("b", 200, 0, 100, 100, "outer")},
-         "outer", QRectF(-32, -72, 364, 204)},
-        {"a loop ends", {group("a", "b"), group("b", "a"), note("n", 0, 0, 100, 100, "a")}, "b", QRectF(-32, -72, 164, 204)},
+         "outer",
+         QRectF(-32, -72, 364, 204)},
+        {"a loop ends",
+         {group("a", "b"), group("b", "a"), note("n", 0, 0, 100, 100, "a")},
+         "b",
+         QRectF(-32, -72, 164, 204)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,13 +51,14 @@ TEST(BoardGeometryTest, GroupBoundsCases) {
 }
 
 TEST(BoardGeometryTest, CycleCases) {
-    const std::vector<CanvasElement> els{group("outer"), group("inner", "outer"), group("deep", "inner"), group("other"),
-                                         group("loopA", "loopB"), group("loopB", "loopA")};
+    const std::vector<CanvasElement> els{group("outer"), group("inner", "outer"), group("deep", "inner"),
+                                         group("other"), group("loopA", "loopB"), group("loopB", "loopA")};
     struct Case {
         int element, group;
         bool cycle;
     };
-    const Case cases[] = {{0, 2, true}, {0, 1, true}, {0, 3, false}, {0, 0, true}, {3, 2, false}, {2, 0, false}, {3, 4, false}};
+    const Case cases[] = {{0, 2, true},  {0, 1, true},  {0, 3, false}, {0, 0, true},
+                          {3, 2, false}, {2, 0, false}, {3, 4, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE((els[c.element].id + QStringLiteral(" into ") + els[c.group].id).toStdString());
         EXPECT_EQ(boardWouldCreateGroupCycle(els, els[c.element], els[c.group]), c.cycle);

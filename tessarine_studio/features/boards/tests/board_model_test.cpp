@@ -13,7 +13,8 @@ namespace {
 using tessarine_client::Json;
 
 std::string elementJson(const std::string& overrides) {
-    Json e = Json::parse(R"({"id":"a","type":0,"x":10,"y":20,"width":250,"height":100,"content":"Hi","groupId":null,"color":null,"properties":{}})");
+    Json e = Json::parse(
+        R"({"id":"a","type":0,"x":10,"y":20,"width":250,"height":100,"content":"Hi","groupId":null,"color":null,"properties":{}})");
     const Json changes = Json::parse(overrides);
     for (auto& [k, v] : changes.items()) {
         if (v.is_string() && v.get<std::string>() == "<remove>") e.erase(k);
@@ -31,8 +32,10 @@ TEST(BoardModelTest, EmptyTextIsAnEmptyBoardAndWritesBothLists) {
 
 TEST(BoardModelTest, WritesEveryKeyInOrderWithRealsAndNulls) {
     ResearchBoardContent board;
-    board.elements.emplace_back(QStringLiteral("n1"), ElementType::text, QPointF(80, 80), QSizeF(250, 100), QStringLiteral("Note"));
-    board.connections.push_back({QStringLiteral("c1"), QStringLiteral("n1"), QStringLiteral("n2"), QString(), std::nullopt});
+    board.elements.emplace_back(QStringLiteral("n1"), ElementType::text, QPointF(80, 80), QSizeF(250, 100),
+                                QStringLiteral("Note"));
+    board.connections.push_back(
+        {QStringLiteral("c1"), QStringLiteral("n1"), QStringLiteral("n2"), QString(), std::nullopt});
     EXPECT_EQ(board.serialize(),
               R"({"elements":[{"id":"n1","type":0,"x":80.0,"y":80.0,"width":250.0,"height":100.0,"content":"Note",)"
               R"("groupId":null,"color":null,"properties":{}}],"connections":[{"id":"c1","fromId":"n1","toId":"n2",)"
@@ -73,14 +76,16 @@ TEST(BoardModelTest, NonFiniteNumbersBecomeDefaults) {
 }
 
 TEST(BoardModelTest, MissingOptionalKeysReadAsDefaults) {
-    const auto board = ResearchBoardContent::deserialize(elementJson(R"({"properties":"<remove>","color":"<remove>","groupId":"<remove>"})"));
+    const auto board = ResearchBoardContent::deserialize(
+        elementJson(R"({"properties":"<remove>","color":"<remove>","groupId":"<remove>"})"));
     auto e = board.elements.at(0);
     EXPECT_TRUE(e.properties.is_object());
     EXPECT_TRUE(e.properties.empty());
     e.properties["shape"] = "line";  // writable
     EXPECT_FALSE(e.color);
     EXPECT_EQ(e.toJson()["color"], Json(nullptr));
-    const auto c = ResearchBoardContent::deserialize(R"({"elements":[],"connections":[{"id":"c","fromId":"a","toId":"b"}]})");
+    const auto c =
+        ResearchBoardContent::deserialize(R"({"elements":[],"connections":[{"id":"c","fromId":"a","toId":"b"}]})");
     EXPECT_EQ(c.connections.at(0).label, QString());
 }
 
@@ -120,9 +125,11 @@ TEST(BoardModelTest, LargeBoardRoundTrips) {
     ResearchBoardContent board;
     for (int i = 0; i < 20000; ++i)
         board.elements.emplace_back(QString::number(i), static_cast<ElementType>(i % 5), QPointF(i, -i), QSizeF(10, 20),
-                                    QStringLiteral("n%1").arg(i), i % 7 ? std::nullopt : std::optional<QString>(QStringLiteral("0")));
+                                    QStringLiteral("n%1").arg(i),
+                                    i % 7 ? std::nullopt : std::optional<QString>(QStringLiteral("0")));
     for (int i = 1; i < 20000; ++i)
-        board.connections.push_back({QStringLiteral("c%1").arg(i), QString::number(i - 1), QString::number(i), QString(), 0xFF000000u});
+        board.connections.push_back(
+            {QStringLiteral("c%1").arg(i), QString::number(i - 1), QString::number(i), QString(), 0xFF000000u});
     const std::string text = board.serialize();
     const auto back = ResearchBoardContent::deserialize(text);
     ASSERT_EQ(back.elements.size(), 20000u);
@@ -182,7 +189,8 @@ TEST(BoardTemplatesTest, MiniatureScalesByWidthAndCentres) {
     const double s = 88.0 / 1072.0;
     EXPECT_NEAR(rects[0].width(), 250 * s, 1e-9);
     double top = 1e9, bottom = -1e9, left = 1e9;
-    for (const auto& r : rects) top = std::min(top, r.top()), bottom = std::max(bottom, r.bottom()), left = std::min(left, r.left());
+    for (const auto& r : rects)
+        top = std::min(top, r.top()), bottom = std::max(bottom, r.bottom()), left = std::min(left, r.left());
     EXPECT_NEAR(left, 6, 1e-9);
     EXPECT_NEAR(top, 56 - bottom, 1e-9);  // centred vertically
     EXPECT_TRUE(boardTemplatePreviewRects(ResearchBoardContent::empty(), QSizeF(100, 56)).empty());

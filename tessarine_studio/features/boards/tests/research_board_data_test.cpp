@@ -130,7 +130,8 @@ TEST_F(ResearchBoardDataTest, ListFallsBackToTheCacheAndAutosaveSettingPersists)
         container().read(researchBoardsProvider(std::optional<UuidValue>(projectId)).future()));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].name, "Cached");
-    EXPECT_TRUE(tessarine_testing::waitForTask(container().read(researchBoardsProvider(std::nullopt).future())).empty());
+    EXPECT_TRUE(
+        tessarine_testing::waitForTask(container().read(researchBoardsProvider(std::nullopt).future())).empty());
 
     EXPECT_TRUE(container().read(researchBoardAutoSaveProvider));
     container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);

@@ -41,7 +41,8 @@ AuthorProfile me() {
 
 BookCollaborator entry(int n, const char* title, BookCollaboratorRole role, bool accepted) {
     BookCollaborator c;
-    c.id = UuidValue::parse(QStringLiteral("33333333-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+    c.id =
+        UuidValue::parse(QStringLiteral("33333333-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
     c.bookId = UuidValue::random();
     c.profileId = kMe;
     c.role = role;

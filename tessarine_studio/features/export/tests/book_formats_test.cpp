@@ -19,8 +19,8 @@ namespace {
 using namespace tessarine_studio;
 using namespace tessarine_studio::testing;
 using tessarine_client::BookFormat;
-using tessarine_export::BookFormatSettings;
 using tessarine_client::UuidValue;
+using tessarine_export::BookFormatSettings;
 
 const UuidValue kAuthor = UuidValue::parse("a0000000-0000-4000-8000-0000000000aa");
 
@@ -73,7 +73,8 @@ TEST(BookFormatFromSpec, TwoCallsDifferOnlyInIdAndTimes) {
 
 TEST(BookFormatFromSpec, RoundTripsEveryPresetAndEveryTrimSize) {
     for (const auto& preset : tessarine_export::FormatPresets::all()) {
-        EXPECT_EQ(BookFormatSettings::fromBookFormat(bookFormatFromSpec(preset.format, kAuthor, "x")), preset.format) << std::string(preset.key);
+        EXPECT_EQ(BookFormatSettings::fromBookFormat(bookFormatFromSpec(preset.format, kAuthor, "x")), preset.format)
+            << std::string(preset.key);
     }
     for (auto size : tessarine_export::kAllTrimSizes) {
         BookFormatSettings spec;
@@ -101,7 +102,8 @@ protected:
 
 TEST_F(BookFormatsTest, WritesWithoutAnAuthorFailAndSendNothing) {
     start();
-    EXPECT_EQ(finish(notifier().save(bookFormatFromSpec(BookFormatSettings{}, kAuthor, "x"))).message(), "Not signed in.");
+    EXPECT_EQ(finish(notifier().save(bookFormatFromSpec(BookFormatSettings{}, kAuthor, "x"))).message(),
+              "Not signed in.");
     EXPECT_EQ(finish(notifier().saveCopy(kAuthor)).message(), "Not signed in.");
     EXPECT_EQ(finishVoid(notifier().remove(kAuthor)).message(), "Not signed in.");
     EXPECT_TRUE(server.peer.requests().empty());

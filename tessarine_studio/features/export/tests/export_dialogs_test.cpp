@@ -96,8 +96,9 @@ protected:
     }
 
     void startWith(std::optional<Project> project) {
-        start(true, true,
-              {initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<Project>> { co_return project; })});
+        start(true, true, {initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<Project>> {
+                  co_return project;
+              })});
         finish(container().read(initialLoadProvider.future()));
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);
@@ -138,7 +139,9 @@ protected:
         b.sortOrder = 1;
         chapter.scenes = RecordList<Scene>{a, b};
         server.onJson("projects.getChaptersAndScenesForDraft", jsonList(std::vector<Chapter>{chapter}));
-        server.on("projects.getSceneContent", R"("[{\"insert\":\"The desert was \"},{\"insert\":\"loud\",\"attributes\":{\"bold\":true}},{\"insert\":\".\\n\"}]")");
+        server.on(
+            "projects.getSceneContent",
+            R"("[{\"insert\":\"The desert was \"},{\"insert\":\"loud\",\"attributes\":{\"bold\":true}},{\"insert\":\".\\n\"}]")");
     }
 
     // The draft of serveDraft with the cover file answered as given; GETs carry no JSON body.
@@ -146,12 +149,15 @@ protected:
         const Json chapters = tessarine_client::parseJson(draftChaptersJson());
         server.peer.setHandler([=, this](const tessarine_client::testing::PeerRequest& r)
                                    -> std::optional<tessarine_client::testing::PeerResponse> {
-            if (r.path.starts_with("/files/")) return tessarine_client::testing::PeerResponse{status, body, contentType};
+            if (r.path.starts_with("/files/"))
+                return tessarine_client::testing::PeerResponse{status, body, contentType};
             const std::string method = tessarine_client::parseJson(r.body).value("method", std::string());
             if (method == "getSceneContent") ++sceneRequests;
             if (method == "getPagesForBook") return tessarine_client::testing::PeerResponse{200, "[]"};
-            if (method == "getChaptersAndScenesForDraft") return tessarine_client::testing::PeerResponse{200, tessarine_client::dumpJson(chapters)};
-            if (method == "getSceneContent") return tessarine_client::testing::PeerResponse{200, R"("[{\"insert\":\"Dunes.\\n\"}]")"};
+            if (method == "getChaptersAndScenesForDraft")
+                return tessarine_client::testing::PeerResponse{200, tessarine_client::dumpJson(chapters)};
+            if (method == "getSceneContent")
+                return tessarine_client::testing::PeerResponse{200, R"("[{\"insert\":\"Dunes.\\n\"}]")"};
             return tessarine_client::testing::PeerResponse{500, "{}"};
         });
     }
@@ -205,7 +211,8 @@ TEST_F(ExportDialogsTest, TheFirstBookIsSelectedItsPagesSortedAndTheFirstDraftPr
         labels << row->label();
         checked << row->checkBox()->isChecked();
     }
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Title Page"), QStringLiteral("Legal"), QStringLiteral("Dedication")}));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("Title Page"), QStringLiteral("Legal"), QStringLiteral("Dedication")}));
     EXPECT_EQ(checked, (QList<bool>{true, true, false}));
     EXPECT_EQ(dialog->enabledPageIds().size(), 2u);
     EXPECT_TRUE(dialog->pageNumberNote()->isVisibleTo(dialog));
@@ -231,20 +238,23 @@ TEST_F(ExportDialogsTest, ADraftPickedWhilePagesLoadIsKept) {
 TEST_F(ExportDialogsTest, ALateAnswerForABookNoLongerSelectedIsDropped) {
     const Book first = book("First book", {draft("A", true)});
     const Book second = book("Second book", {draft("B", true)});
-    const auto firstPages = std::vector<FrontMatterPage>{page(tessarine_client::FrontMatterPageType::epigraph, 0, true)};
-    const auto secondPages = std::vector<FrontMatterPage>{page(tessarine_client::FrontMatterPageType::preface, 0, true)};
+    const auto firstPages =
+        std::vector<FrontMatterPage>{page(tessarine_client::FrontMatterPageType::epigraph, 0, true)};
+    const auto secondPages =
+        std::vector<FrontMatterPage>{page(tessarine_client::FrontMatterPageType::preface, 0, true)};
     // The first book's pages answer only after the second book's.
     std::optional<tessarine_client::testing::PeerResponse> held;
     bool secondAnswered = false;
-    server.peer.setHandler([&](const tessarine_client::testing::PeerRequest& r)
-                               -> std::optional<tessarine_client::testing::PeerResponse> {
-        const auto body = tessarine_client::parseJson(r.body);
-        if (body.value("bookId", std::string()) == first.id.toString())
-            return secondAnswered ? std::optional(tessarine_client::testing::PeerResponse{200, tessarine_client::dumpJson(jsonList(firstPages))})
-                                  : std::nullopt;
-        secondAnswered = true;
-        return tessarine_client::testing::PeerResponse{200, tessarine_client::dumpJson(jsonList(secondPages))};
-    });
+    server.peer.setHandler(
+        [&](const tessarine_client::testing::PeerRequest& r) -> std::optional<tessarine_client::testing::PeerResponse> {
+            const auto body = tessarine_client::parseJson(r.body);
+            if (body.value("bookId", std::string()) == first.id.toString())
+                return secondAnswered ? std::optional(tessarine_client::testing::PeerResponse{
+                                            200, tessarine_client::dumpJson(jsonList(firstPages))})
+                                      : std::nullopt;
+            secondAnswered = true;
+            return tessarine_client::testing::PeerResponse{200, tessarine_client::dumpJson(jsonList(secondPages))};
+        });
     startWith(projectWith({first, second}));
     auto* dialog = open(ProseExportKind::epub);
     dialog->selectBook(second);
@@ -292,7 +302,8 @@ TEST_F(ExportDialogsTest, AnEpubWithAMissingCoverUsesTheDefaultAndIsSaved) {
     dialogs->cancelNext();
     auto done = finishVoid(dialog->runExport());
     ASSERT_FALSE(done.error) << done.message();
-    EXPECT_EQ(message(), QStringLiteral("Cover image could not be downloaded (Exception: HTTP 404) — using the default cover."));
+    EXPECT_EQ(message(),
+              QStringLiteral("Cover image could not be downloaded (Exception: HTTP 404) — using the default cover."));
     ASSERT_EQ(dialogs->requests.size(), 1);
     EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("Save EPUB"));
     EXPECT_EQ(dialogs->requests[0].suggestedName, QStringLiteral("Dune.epub"));
@@ -326,7 +337,8 @@ TEST_F(ExportDialogsTest, ACoverThatIsNoPictureCountsAsAFailedDownload) {
     dialogs->cancelNext();
     auto done = finishVoid(dialog->runExport());
     ASSERT_FALSE(done.error) << done.message();
-    EXPECT_TRUE(message().startsWith(QStringLiteral("Cover image could not be downloaded (Exception: "))) << message().toStdString();
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Cover image could not be downloaded (Exception: ")))
+        << message().toStdString();
 }
 
 TEST_F(ExportDialogsTest, ADocxOfAnEmptyTitleIsNamedBookAndAWriteFailureSavesNothing) {
@@ -362,8 +374,9 @@ TEST_F(ExportDialogsTest, PrintFilesWithoutAPrintCoverFailAfterTheContentLoaded)
     dialog->pickTarget(PublishingTarget::print);
     auto done = finishVoid(dialog->runExport());
     ASSERT_FALSE(done.error) << done.message();
-    EXPECT_EQ(message(), QStringLiteral(
-                             "Export failed: Bad state: Design a print cover for this book before exporting print files."));
+    EXPECT_EQ(
+        message(),
+        QStringLiteral("Export failed: Bad state: Design a print cover for this book before exporting print files."));
     EXPECT_EQ(server.calls("projects.getSceneContent").size(), 2u);
     EXPECT_TRUE(dialogs->requests.isEmpty());
 }
@@ -372,18 +385,20 @@ TEST_F(ExportDialogsTest, PrintFilesWithoutAPrintCoverFailAfterTheContentLoaded)
 // whole front.
 std::string printCover(std::optional<std::string> frontPicture = std::nullopt) {
     const auto text = [](const char* id, const char* surface, const char* words) {
-        return nlohmann::ordered_json{{"id", id}, {"type", "text"}, {"surface", surface}, {"sortOrder", 0},
-                                      {"x", 0.1}, {"y", 0.1}, {"width", 0.8}, {"height", 0.3}, {"text", words},
-                                      {"fontKey", "liberationSerif"}, {"fontSizePt", 24.0}, {"lineHeight", 1.2},
+        return nlohmann::ordered_json{{"id", id},           {"type", "text"},
+                                      {"surface", surface}, {"sortOrder", 0},
+                                      {"x", 0.1},           {"y", 0.1},
+                                      {"width", 0.8},       {"height", 0.3},
+                                      {"text", words},      {"fontKey", "liberationSerif"},
+                                      {"fontSizePt", 24.0}, {"lineHeight", 1.2},
                                       {"color", "#FFFFFF"}, {"alignment", "center"}};
     };
     nlohmann::ordered_json front{{"background", "#203040"}};
     if (frontPicture) front["assetId"] = *frontPicture;
-    return nlohmann::ordered_json{{"version", 2},
-                                  {"surfaces", {{"front", front}, {"back", {{"background", "#203040"}}},
-                                                {"spine", {{"background", "#203040"}}}}},
-                                  {"elements", nlohmann::ordered_json::array(
-                                                   {text("0c000000-0000-4000-8000-000000000001", "front", "Dune"),
+    return nlohmann::ordered_json{
+        {"version", 2},
+        {"surfaces", {{"front", front}, {"back", {{"background", "#203040"}}}, {"spine", {{"background", "#203040"}}}}},
+        {"elements", nlohmann::ordered_json::array({text("0c000000-0000-4000-8000-000000000001", "front", "Dune"),
                                                     text("0c000000-0000-4000-8000-000000000002", "back", "Sand")})}}
         .dump();
 }
@@ -485,7 +500,8 @@ TEST_F(ExportDialogsTest, APackageIsSavedAsAZipFromThePreview) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray zip = file.readAll();
     EXPECT_TRUE(zip.startsWith("PK"));
-    for (const char* name : {"Dune-interior.pdf", "Dune-cover.pdf", "preflight.json"}) EXPECT_TRUE(zip.contains(name)) << name;
+    for (const char* name : {"Dune-interior.pdf", "Dune-cover.pdf", "preflight.json"})
+        EXPECT_TRUE(zip.contains(name)) << name;
     EXPECT_EQ(message(), QStringLiteral("Exported \"Dune-print-package.zip\" successfully."));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]->toString(), QStringLiteral("Exported \"Dune\" (First) as PDF"));
@@ -500,13 +516,16 @@ TEST_F(ExportDialogsTest, ACoverPictureThatCannotBeDownloadedBlocksThePrintFiles
         if (r.path.starts_with("/files/")) return tessarine_client::testing::PeerResponse{404, "gone", "text/plain"};
         const std::string method = tessarine_client::parseJson(r.body).value("method", std::string());
         if (method == "getPagesForBook") return tessarine_client::testing::PeerResponse{200, "[]"};
-        if (method == "getChaptersAndScenesForDraft") return tessarine_client::testing::PeerResponse{200, tessarine_client::dumpJson(chapters)};
-        if (method == "getSceneContent") return tessarine_client::testing::PeerResponse{200, R"("[{\"insert\":\"Dunes.\\n\"}]")"};
+        if (method == "getChaptersAndScenesForDraft")
+            return tessarine_client::testing::PeerResponse{200, tessarine_client::dumpJson(chapters)};
+        if (method == "getSceneContent")
+            return tessarine_client::testing::PeerResponse{200, R"("[{\"insert\":\"Dunes.\\n\"}]")"};
         if (method == "getAssetsForProject") {
             ++assetRequests;
             // One asset the cover uses, one it does not.
             return tessarine_client::testing::PeerResponse{200, R"([
-                {"id":")" + picture + R"(","projectId":"0e000000-0000-4000-8000-000000000001","storagePath":"files/)" + picture + R"(",
+                {"id":")" + picture + R"(","projectId":"0e000000-0000-4000-8000-000000000001","storagePath":"files/)" +
+                                                                    picture + R"(",
                  "originalFileName":"sea.png","mimeType":"image/png","byteSize":3,"pixelWidth":0,"pixelHeight":0,"createdAt":"2026-01-01T00:00:00.000Z"},
                 {"id":"0d000000-0000-4000-8000-000000000002","projectId":"0e000000-0000-4000-8000-000000000001","storagePath":"files/x",
                  "originalFileName":"other.png","mimeType":"image/png","byteSize":3,"pixelWidth":0,"pixelHeight":0,"createdAt":"2026-01-01T00:00:00.000Z"}])"};
@@ -570,9 +589,9 @@ TEST_F(ExportDialogsTest, TheProjectExportCountsItsStepsAndNamesTheArchive) {
     chapter.scenes = RecordList<Scene>{s1, s2, s3};
     b.drafts->begin()->chapters = RecordList<Chapter>{chapter};
     serveDraft({});
-    for (const char* route : {"world.getAllNodes", "planningFolder.getFoldersForProject", "mindMap.getMindMapsForProject",
-                              "researchBoard.getResearchBoardsForProject", "timeline.getTimelinesForProject",
-                              "plot.getPlotsForProject", "note.getNotesForProject"})
+    for (const char* route : {"world.getAllNodes", "planningFolder.getFoldersForProject",
+                              "mindMap.getMindMapsForProject", "researchBoard.getResearchBoardsForProject",
+                              "timeline.getTimelinesForProject", "plot.getPlotsForProject", "note.getNotesForProject"})
         server.on(route, "[]");
     startWith(projectWith({b}, "My: Novel?"));
     auto* frame = ProjectExportDialog::create(container(), std::nullopt, window.get());
@@ -634,9 +653,9 @@ TEST_F(ExportDialogsTest, TheSectionWrapsItsCardsAndOpensAPlaceholderForImports)
     tessarine_testing::drainEvents();
     QStringList titles;
     for (auto* c : section->cards()) titles << c->title();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Scrivener"), QStringLiteral("Markdown"), QStringLiteral("Word (DOCX)"),
-                                   QStringLiteral("EPUB"), QStringLiteral("PDF"), QStringLiteral("DOCX"),
-                                   QStringLiteral("Project Folder")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Scrivener"), QStringLiteral("Markdown"),
+                                   QStringLiteral("Word (DOCX)"), QStringLiteral("EPUB"), QStringLiteral("PDF"),
+                                   QStringLiteral("DOCX"), QStringLiteral("Project Folder")}));
     EXPECT_EQ(section->sideSpace(), 48);
     // Four cards of 280 with gaps of 20 need 1180.
     EXPECT_EQ(section->exportFlow()->rowsAt(1180), 1);

@@ -48,11 +48,12 @@ TEST(ExportRules, OutputsNamesAndExtensions) {
         const char* extension;
         std::optional<ProsePrintTarget> target;
     };
-    const Case cases[] = {{PdfOutput::standard, "Manuscript PDF", "Dune.pdf", "pdf", std::nullopt},
-                          {PdfOutput::interior, "Interior PDF", "Dune-interior.pdf", "pdf", ProsePrintTarget::interiorPdf},
-                          {PdfOutput::cover, "Print cover PDF", "Dune-cover.pdf", "pdf", ProsePrintTarget::coverPdf},
-                          {PdfOutput::package, "Complete print package", "Dune-print-package.zip", "zip",
-                           ProsePrintTarget::completePackage}};
+    const Case cases[] = {
+        {PdfOutput::standard, "Manuscript PDF", "Dune.pdf", "pdf", std::nullopt},
+        {PdfOutput::interior, "Interior PDF", "Dune-interior.pdf", "pdf", ProsePrintTarget::interiorPdf},
+        {PdfOutput::cover, "Print cover PDF", "Dune-cover.pdf", "pdf", ProsePrintTarget::coverPdf},
+        {PdfOutput::package, "Complete print package", "Dune-print-package.zip", "zip",
+         ProsePrintTarget::completePackage}};
     for (const auto& c : cases) {
         EXPECT_EQ(printTargetFor(c.output), c.target);
         EXPECT_EQ(outputLabel(c.output), QString::fromUtf8(c.label));
@@ -93,7 +94,8 @@ TEST(ExportRules, StemsDropForbiddenCharactersAndFallBack) {
     };
     const Case cases[] = {
         {QStringLiteral("Dune"), QStringLiteral("Dune"), QStringLiteral("Dune"), QStringLiteral("Dune")},
-        {QStringLiteral("My: Novel?"), QStringLiteral("My Novel"), QStringLiteral("My Novel"), QStringLiteral("My Novel")},
+        {QStringLiteral("My: Novel?"), QStringLiteral("My Novel"), QStringLiteral("My Novel"),
+         QStringLiteral("My Novel")},
         {QStringLiteral("  a<b>c\"d/e\\f|g?h*i  "), QStringLiteral("abcdefghi"), QStringLiteral("abcdefghi"),
          QStringLiteral("abcdefghi")},
         {QStringLiteral("Tab\there\nnow"), QStringLiteral("Tabherenow"), QStringLiteral("Tabherenow"),

@@ -64,8 +64,8 @@ TEST(FormatBuilderRules, SliderValuesAndLabels) {
     for (const auto& c : cases) {
         const QString label = QString::fromLatin1(c.label);
         const double stored = label == QLatin1String("Line height") ? lineHeightFromSlider(c.dragged)
-                              : label == QLatin1String("Base size")  ? c.dragged
-                                                                      : double(wholeFromSlider(c.dragged));
+                              : label == QLatin1String("Base size") ? c.dragged
+                                                                    : double(wholeFromSlider(c.dragged));
         EXPECT_DOUBLE_EQ(stored, c.stored) << c.label << " " << c.dragged;
         EXPECT_EQ(sliderLabel(label, stored), QString::fromLatin1(c.shown));
     }
@@ -122,8 +122,10 @@ TEST(FormatBuilderRules, TheSampleIsOneChapterOfTwoScenes) {
     ASSERT_EQ(s.chapters.size(), 1u);
     ASSERT_TRUE(s.chapters[0].scenes);
     EXPECT_EQ(s.chapters[0].scenes->size(), 2u);
-    const QString html = QString::fromStdString(formatPreviewHtml(bookFormatFromSpec(BookFormatSettings{}, kAuthor, "")));
-    for (const char* text : {"The Sample", "A Formatting Preview", "Chapter One", "Morning came slowly", "Later, when the rain"})
+    const QString html =
+        QString::fromStdString(formatPreviewHtml(bookFormatFromSpec(BookFormatSettings{}, kAuthor, "")));
+    for (const char* text :
+         {"The Sample", "A Formatting Preview", "Chapter One", "Morning came slowly", "Later, when the rain"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
 }
 
@@ -169,7 +171,8 @@ TEST_F(FormatScreensTest, ANewFormatStartsFromTheDefaultsAndAPresetReplacesAllBu
     signIn();
     auto* screen = builder();
     EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("New Format"));
-    EXPECT_EQ(BookFormatSettings::fromBookFormat(screen->working()), tessarine_export::FormatPresets::classicFiction().format);
+    EXPECT_EQ(BookFormatSettings::fromBookFormat(screen->working()),
+              tessarine_export::FormatPresets::classicFiction().format);
     EXPECT_FALSE(screen->working().genrePreset);
     EXPECT_FALSE(screen->working().isPublic);
     EXPECT_EQ(screen->working().authorId, kAuthor);
@@ -191,7 +194,8 @@ TEST_F(FormatScreensTest, ANewFormatStartsFromTheDefaultsAndAPresetReplacesAllBu
     EXPECT_FALSE(screen->working().isPublic);
     EXPECT_FALSE(screen->findChild<QCheckBox*>(QStringLiteral("isPublic"))->isChecked());
     EXPECT_NE(screen->working().id, firstId);
-    EXPECT_EQ(BookFormatSettings::fromBookFormat(screen->working()), tessarine_export::FormatPresets::thriller().format);
+    EXPECT_EQ(BookFormatSettings::fromBookFormat(screen->working()),
+              tessarine_export::FormatPresets::thriller().format);
     // The controls follow the preset.
     EXPECT_EQ(screen->dropdown("bodyFontKey")->currentData().toString(),
               QString::fromStdString(screen->working().bodyFontKey));
@@ -342,8 +346,9 @@ TEST_F(FormatScreensTest, AnUnknownThemeIsSentAgainAndAFailedAssignKeepsTheDialo
     ASSERT_EQ(dialog->choices().size(), 1);
     EXPECT_FALSE(dialog->choices()[0]->isChecked());
     ASSERT_TRUE(dialog->emptyNote());
-    EXPECT_EQ(dialog->emptyNote()->text(),
-              QStringLiteral("No saved themes yet. Create one with \"New theme…\" or save a copy from the shared gallery."));
+    EXPECT_EQ(
+        dialog->emptyNote()->text(),
+        QStringLiteral("No saved themes yet. Create one with \"New theme…\" or save a copy from the shared gallery."));
     server.on("bookFormat.assignFormatToBook", R"({"message":"nope"})", 500);
     finishVoid(dialog->assign());
     EXPECT_FALSE(frame->isClosed());

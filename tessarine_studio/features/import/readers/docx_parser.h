@@ -17,13 +17,13 @@ namespace tessarine_studio {
 
 // One section of a Word manuscript: the text between two headings, as Delta JSON.
 struct DocxSection {
-  QString id;
-  QString title;
-  QString deltaJson;
-  SectionKind kind = SectionKind::scene;
+    QString id;
+    QString title;
+    QString deltaJson;
+    SectionKind kind = SectionKind::scene;
 
-  int wordCount() const;
-  int charCount() const;
+    int wordCount() const;
+    int charCount() const;
 };
 
 // Reads a Word document (DOCX) into sections split at its headings. A document whose text is
@@ -31,16 +31,16 @@ struct DocxSection {
 // tessarine_export::ReadError with the reason.
 class DocxParser {
 public:
-  DocxParser() = delete;
+    DocxParser() = delete;
 
-  static QList<DocxSection> parse(const QByteArray& bytes);
+    static QList<DocxSection> parse(const QByteArray& bytes);
 
-  // The steps, public for their tests.
-  using StyleLevels = QHash<QString, int>;
-  static StyleLevels parseHeadingStyles(const QByteArray& stylesXml);
-  static QList<DocxSection> parseDocument(const QByteArray& documentXml, const StyleLevels& styles);
-  static std::optional<int> getLevel(const tessarine_export::XmlNode& paragraph, const StyleLevels& styles);
-  static QString titleFromText(const QString& text);
+    // The steps, public for their tests.
+    using StyleLevels = QHash<QString, int>;
+    static StyleLevels parseHeadingStyles(const QByteArray& stylesXml);
+    static QList<DocxSection> parseDocument(const QByteArray& documentXml, const StyleLevels& styles);
+    static std::optional<int> getLevel(const tessarine_export::XmlNode& paragraph, const StyleLevels& styles);
+    static QString titleFromText(const QString& text);
 };
 
 }  // namespace tessarine_studio

@@ -11,10 +11,10 @@ namespace tessarine_studio {
 // the Unicode range and groups nested deeper than maxGroupDepth.
 class RtfToRich {
 public:
-  RtfToRich() = delete;
+    RtfToRich() = delete;
 
-  static constexpr int maxGroupDepth = 1000;
-  static QString convert(const QByteArray& bytes);
+    static constexpr int maxGroupDepth = 1000;
+    static QString convert(const QByteArray& bytes);
 };
 
 }  // namespace tessarine_studio

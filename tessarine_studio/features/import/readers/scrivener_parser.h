@@ -9,28 +9,28 @@
 namespace tessarine_studio {
 
 struct ScrivenerScene {
-  QString title;
-  QString deltaJson;
-  std::optional<QString> synopsis;  // never an empty text
+    QString title;
+    QString deltaJson;
+    std::optional<QString> synopsis;  // never an empty text
 
-  QString plainText() const;
-  int wordCount() const;
-  int charCount() const;
+    QString plainText() const;
+    int wordCount() const;
+    int charCount() const;
 };
 
 struct ScrivenerChapter {
-  QString title;
-  QList<ScrivenerScene> scenes;
+    QString title;
+    QList<ScrivenerScene> scenes;
 };
 
 struct ScrivenerProject {
-  QString title;
-  QList<ScrivenerChapter> chapters;
-  QList<ScrivenerScene> frontMatter;
-  QList<ScrivenerScene> research;
+    QString title;
+    QList<ScrivenerChapter> chapters;
+    QList<ScrivenerScene> frontMatter;
+    QList<ScrivenerScene> research;
 
-  int totalScenes() const;
-  int totalWords() const;
+    int totalScenes() const;
+    int totalWords() const;
 };
 
 // Reads a Scrivener project, as a ZIP archive or as its folder. Gives nothing when there is no
@@ -40,14 +40,14 @@ struct ScrivenerProject {
 // read: nothing partial comes back.
 class ScrivenerParser {
 public:
-  ScrivenerParser() = delete;
+    ScrivenerParser() = delete;
 
-  static constexpr int maxBinderDepth = 1000;
+    static constexpr int maxBinderDepth = 1000;
 
-  static std::optional<ScrivenerProject> parse(const QByteArray& zipBytes, const std::optional<QString>& title = {});
-  static std::optional<ScrivenerProject> parseDirectory(const QString& path);
+    static std::optional<ScrivenerProject> parse(const QByteArray& zipBytes, const std::optional<QString>& title = {});
+    static std::optional<ScrivenerProject> parseDirectory(const QString& path);
 
-  static QString titleFromPath(const QString& path);
+    static QString titleFromPath(const QString& path);
 };
 
 }  // namespace tessarine_studio

@@ -9,12 +9,15 @@ namespace tessarine_studio {
 enum class SectionKind { chapter, scene, ignore };
 
 inline QString sectionKindName(SectionKind kind) {
-  switch (kind) {
-    case SectionKind::chapter: return QStringLiteral("chapter");
-    case SectionKind::scene: return QStringLiteral("scene");
-    case SectionKind::ignore: return QStringLiteral("ignore");
-  }
-  return {};
+    switch (kind) {
+        case SectionKind::chapter:
+            return QStringLiteral("chapter");
+        case SectionKind::scene:
+            return QStringLiteral("scene");
+        case SectionKind::ignore:
+            return QStringLiteral("ignore");
+    }
+    return {};
 }
 
 }  // namespace tessarine_studio

@@ -88,7 +88,8 @@ struct FakeImport {
         s.createScene = [this](NewSceneRequest request) -> QCoro::Task<std::optional<Scene>> {
             const QString name = QString::fromStdString(request.name);
             sceneRequests.push_back(request);
-            note(QStringLiteral("scene %1 in %2").arg(name, chapterTitles[QString::fromStdString(request.chapterId.toString())]));
+            note(QStringLiteral("scene %1 in %2")
+                     .arg(name, chapterTitles[QString::fromStdString(request.chapterId.toString())]));
             if (failingScenes.contains(name)) throw std::runtime_error("scene refused");
             if (nullScenes.contains(name)) co_return std::nullopt;
             Scene scene;

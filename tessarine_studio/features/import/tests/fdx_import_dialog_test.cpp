@@ -20,8 +20,9 @@ QString fdx(const QString& paragraphs) {
            paragraphs + QStringLiteral("</Content></FinalDraft>");
 }
 
-const QString kClean = fdx(QStringLiteral("<Paragraph Type=\"Scene Heading\"><Text>INT. HALL - NIGHT</Text></Paragraph>"
-                                          "<Paragraph Type=\"Action\"><Text>Rain.</Text></Paragraph>"));
+const QString kClean =
+    fdx(QStringLiteral("<Paragraph Type=\"Scene Heading\"><Text>INT. HALL - NIGHT</Text></Paragraph>"
+                       "<Paragraph Type=\"Action\"><Text>Rain.</Text></Paragraph>"));
 
 // Records the calls; fails while `fail` is set.
 struct Importer {

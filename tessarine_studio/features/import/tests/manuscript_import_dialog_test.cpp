@@ -131,7 +131,8 @@ TEST(DocxImportDialog, BrokenEmptyOrHostileFilesStayOnThePickViewWithTheReason) 
         Open<DocxImportDialog> open;
         tessarine_testing::waitForTask(open.dialog->loadFile(dir.filePath(QString::fromUtf8(c.file))));
         EXPECT_EQ(open.dialog->phase(), ManuscriptImportDialog::Phase::pick);
-        EXPECT_TRUE(open.dialog->errorMessage().startsWith(QString::fromUtf8(c.startsWith))) << open.dialog->errorMessage().toStdString();
+        EXPECT_TRUE(open.dialog->errorMessage().startsWith(QString::fromUtf8(c.startsWith)))
+            << open.dialog->errorMessage().toStdString();
         EXPECT_TRUE(open.fake.log.isEmpty());
     }
     Open<DocxImportDialog> unnamed;
@@ -146,7 +147,8 @@ TEST(DocxImportDialog, ImportRunsAndClosesOrAfterAFailureChoosesTheBookItMade) {
     tessarine_testing::waitForTask(open.dialog->loadFile(dir.filePath(u"Novel.docx"_s)));
     open.fake.failDraft = true;
     open.dialog->importButton()->click();
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return open.dialog->phase() == ManuscriptImportDialog::Phase::configure; }));
+    ASSERT_TRUE(
+        tessarine_testing::waitUntil([&] { return open.dialog->phase() == ManuscriptImportDialog::Phase::configure; }));
     EXPECT_EQ(open.dialog->bookSelector()->currentText(), QStringLiteral("Novel"));
     EXPECT_TRUE(open.dialog->bookTitleField()->isHidden());
     EXPECT_TRUE(open.dialog->draftSelector()->isEnabled());
@@ -157,7 +159,8 @@ TEST(DocxImportDialog, ImportRunsAndClosesOrAfterAFailureChoosesTheBookItMade) {
     EXPECT_EQ(open.fake.calls(QStringLiteral("book")), QStringList{u"Novel"_s});  // no second book
     EXPECT_EQ(open.fake.calls(QStringLiteral("draft")), (QStringList{u"Draft 1"_s, u"Draft 1"_s}));
     EXPECT_EQ(open.fake.calls(QStringLiteral("chapter")), (QStringList{u"One"_s, u"Two"_s}));
-    EXPECT_EQ(open.fake.calls(QStringLiteral("scene")), (QStringList{u"One in One"_s, u"Arrival in One"_s, u"Departure in Two"_s}));
+    EXPECT_EQ(open.fake.calls(QStringLiteral("scene")),
+              (QStringList{u"One in One"_s, u"Arrival in One"_s, u"Departure in Two"_s}));
 }
 
 TEST(DocxImportDialog, ChoosingAnExistingBookOffersItsDrafts) {
@@ -217,10 +220,13 @@ TEST(MarkdownImportDialog, AFolderIsReadInPathOrderAndFilesAreDecodedStrictly) {
         std::function<QCoro::Task<void>(MarkdownImportDialog*)> load;
         QString error;
     } cases[] = {
-        {"invalid UTF-8 in one file", [&](MarkdownImportDialog* d) { return d->loadSingleFile(other.filePath(u"bad.md"_s)); },
+        {"invalid UTF-8 in one file",
+         [&](MarkdownImportDialog* d) { return d->loadSingleFile(other.filePath(u"bad.md"_s)); },
          QStringLiteral("Failed to read file: bad.md is not valid UTF-8 text")},
         {"invalid UTF-8 among several",
-         [&](MarkdownImportDialog* d) { return d->loadMultipleFiles({folder + u"/Beta.md"_s, other.filePath(u"bad.md"_s)}); },
+         [&](MarkdownImportDialog* d) {
+             return d->loadMultipleFiles({folder + u"/Beta.md"_s, other.filePath(u"bad.md"_s)});
+         },
          QStringLiteral("Failed to read files: bad.md is not valid UTF-8 text")},
         {"invalid UTF-8 in a folder", [&](MarkdownImportDialog* d) { return d->loadFolder(other.path()); },
          QStringLiteral("Failed to read folder: bad.md is not valid UTF-8 text")},
@@ -241,13 +247,14 @@ TEST(MarkdownImportDialog, ImportSplitsAChapterFileAtItsRules) {
     write(dir.filePath(u"Chapter 1.md"_s), "First.\n\n---\n\nSecond.\n\n---\n\nThird.\n");
     write(dir.filePath(u"Aside.md"_s), "One piece.\n");
     Open<MarkdownImportDialog> open;
-    tessarine_testing::waitForTask(open.dialog->loadMultipleFiles({dir.filePath(u"Chapter 1.md"_s), dir.filePath(u"Aside.md"_s)}));
+    tessarine_testing::waitForTask(
+        open.dialog->loadMultipleFiles({dir.filePath(u"Chapter 1.md"_s), dir.filePath(u"Aside.md"_s)}));
     ASSERT_EQ(open.dialog->phase(), ManuscriptImportDialog::Phase::configure);
     EXPECT_EQ(open.dialog->sectionsCaption(), u"SECTIONS  ·  1 chapter  1 scene"_s);
     open.dialog->importButton()->click();
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return open.frame->isClosed(); }));
     EXPECT_EQ(open.fake.calls(u"scene"_s), (QStringList{u"Scene 1 in Chapter 1"_s, u"Scene 2 in Chapter 1"_s,
-                                                       u"Scene 3 in Chapter 1"_s, u"Aside in Chapter 1"_s}));
+                                                        u"Scene 3 in Chapter 1"_s, u"Aside in Chapter 1"_s}));
 }
 
 }  // namespace

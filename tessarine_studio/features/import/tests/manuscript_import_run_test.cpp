@@ -44,7 +44,8 @@ TEST(ManuscriptImportRun, PlacesPendingScenesInAChapterOneBeforeTheFirstChapterA
         QStringList scenes;
     } cases[] = {
         {"scenes before the first chapter",
-         {word(u"Prologue"_s, K::scene), word(u"Dawn"_s, K::scene), word(u"One"_s, K::chapter), word(u"Rain"_s, K::scene)},
+         {word(u"Prologue"_s, K::scene), word(u"Dawn"_s, K::scene), word(u"One"_s, K::chapter),
+          word(u"Rain"_s, K::scene)},
          {u"Chapter 1"_s, u"One"_s},
          {u"Prologue in Chapter 1"_s, u"Dawn in Chapter 1"_s, u"One in One"_s, u"Rain in One"_s}},
         {"scenes only",
@@ -56,11 +57,13 @@ TEST(ManuscriptImportRun, PlacesPendingScenesInAChapterOneBeforeTheFirstChapterA
          {u"One"_s, u"Two"_s, u"Three"_s},
          {u"One in One"_s, u"Three in Three"_s}},
         {"a failed chapter sends its scenes to a Chapter 1 before the next chapter",
-         {word(u"Bad"_s, K::chapter), word(u"Lost"_s, K::scene), word(u"Good"_s, K::chapter), word(u"Kept"_s, K::scene)},
+         {word(u"Bad"_s, K::chapter), word(u"Lost"_s, K::scene), word(u"Good"_s, K::chapter),
+          word(u"Kept"_s, K::scene)},
          {u"Bad"_s, u"Chapter 1"_s, u"Good"_s},
          {u"Lost in Chapter 1"_s, u"Good in Good"_s, u"Kept in Good"_s}},
         {"ignored sections are never created",
-         {word(u"Notes"_s, K::ignore), word(u"One"_s, K::chapter, 0), word(u"Cut"_s, K::ignore), word(u"Rain"_s, K::scene)},
+         {word(u"Notes"_s, K::ignore), word(u"One"_s, K::chapter, 0), word(u"Cut"_s, K::ignore),
+          word(u"Rain"_s, K::scene)},
          {u"One"_s},
          {u"Rain in One"_s}},
     };
@@ -80,8 +83,8 @@ TEST(ManuscriptImportRun, PlacesPendingScenesInAChapterOneBeforeTheFirstChapterA
 TEST(ManuscriptImportRun, WordSavesEachSectionsDeltaWithItsCountsAndNoDifference) {
     Harness h;
     const auto outcome = h.run(ManuscriptSource::word, {word(u"One"_s, K::chapter, 5), word(u"Rain"_s, K::scene, 2)});
-    EXPECT_EQ(h.fake.calls(QStringLiteral("save")),
-              (QStringList{u"One 5w 20c diff 0: [{\"insert\":\"One\\n\"}]"_s, u"Rain 2w 8c diff 0: [{\"insert\":\"Rain\\n\"}]"_s}));
+    EXPECT_EQ(h.fake.calls(QStringLiteral("save")), (QStringList{u"One 5w 20c diff 0: [{\"insert\":\"One\\n\"}]"_s,
+                                                                 u"Rain 2w 8c diff 0: [{\"insert\":\"Rain\\n\"}]"_s}));
     EXPECT_EQ(outcome.message, QStringLiteral("Imported \"Novel\" — 2 scenes."));
     EXPECT_EQ(outcome.duration, kShortMessage);
     ASSERT_EQ(h.fake.events.size(), 1u);
@@ -105,12 +108,16 @@ TEST(ManuscriptImportRun, MarkdownSplitsAtRulesAndNamesThePieces) {
         QStringList scenes;
         int saves;
     } cases[] = {
-        {"a chapter of three blocks", md(u"One"_s, K::chapter, u"First.\n\n---\n\nSecond.\n\n***\n\nThird."_s),
-         {u"Scene 1 in One"_s, u"Scene 2 in One"_s, u"Scene 3 in One"_s}, 3},
+        {"a chapter of three blocks",
+         md(u"One"_s, K::chapter, u"First.\n\n---\n\nSecond.\n\n***\n\nThird."_s),
+         {u"Scene 1 in One"_s, u"Scene 2 in One"_s, u"Scene 3 in One"_s},
+         3},
         {"a chapter of one block", md(u"One"_s, K::chapter, u"Only text."_s), {u"One in One"_s}, 1},
         {"a chapter without text", md(u"One"_s, K::chapter, u""_s), {}, 0},
-        {"a scene of two pieces", md(u"Arrival"_s, K::scene, u"Came.\n\n---\n\nSaw."_s),
-         {u"Arrival (1) in Ch"_s, u"Arrival (2) in Ch"_s}, 2},
+        {"a scene of two pieces",
+         md(u"Arrival"_s, K::scene, u"Came.\n\n---\n\nSaw."_s),
+         {u"Arrival (1) in Ch"_s, u"Arrival (2) in Ch"_s},
+         2},
         {"an empty scene is created without a save", md(u"Arrival"_s, K::scene, u"  "_s), {u"Arrival in Ch"_s}, 0},
     };
     for (auto& c : cases) {
@@ -133,7 +140,8 @@ TEST(ManuscriptImportRun, MarkdownSplitsAtRulesAndNamesThePieces) {
 
 TEST(ManuscriptImportRun, MarkdownPendingScenesAreSavedWholeNotSplit) {
     Harness h;
-    h.run(ManuscriptSource::markdown, {md(u"Open"_s, K::scene, u"One.\n\n---\n\nTwo."_s), md(u"Ch"_s, K::chapter, u""_s)});
+    h.run(ManuscriptSource::markdown,
+          {md(u"Open"_s, K::scene, u"One.\n\n---\n\nTwo."_s), md(u"Ch"_s, K::chapter, u""_s)});
     EXPECT_EQ(h.fake.calls(QStringLiteral("scene")), (QStringList{u"Open in Chapter 1"_s}));
     ASSERT_EQ(h.fake.calls(QStringLiteral("save")).size(), 1);
     EXPECT_TRUE(h.fake.calls(QStringLiteral("save"))[0].startsWith(QStringLiteral("Open 3w 11c diff 0: ")));
@@ -152,8 +160,9 @@ TEST(ManuscriptImportRun, FailuresAreListedThreeAtMostWithTheirTexts) {
     h.fake.failingScenes = {u"S1"_s, u"S2"_s, u"One"_s};
     h.fake.failingSaves = {u"S3"_s};
     h.fake.nullScenes = {u"S4"_s};
-    const auto outcome = h.run(ManuscriptSource::word, {word(u"One"_s, K::chapter), word(u"S1"_s, K::scene), word(u"S2"_s, K::scene),
-                                                        word(u"S3"_s, K::scene), word(u"S4"_s, K::scene), word(u"S5"_s, K::scene)});
+    const auto outcome =
+        h.run(ManuscriptSource::word, {word(u"One"_s, K::chapter), word(u"S1"_s, K::scene), word(u"S2"_s, K::scene),
+                                       word(u"S3"_s, K::scene), word(u"S4"_s, K::scene), word(u"S5"_s, K::scene)});
     EXPECT_EQ(outcome.message, QStringLiteral("Imported \"Novel\" — 1 scenes succeeded, 5 failed: "
                                               "\"One\" (content), \"S1\", \"S2\"…."));
     EXPECT_EQ(outcome.duration, kLongMessage);
@@ -163,7 +172,8 @@ TEST(ManuscriptImportRun, FailuresAreListedThreeAtMostWithTheirTexts) {
 TEST(ManuscriptImportRun, ASceneAnsweredWithNothingIsAFailureNotASilentLoss) {
     Harness h;
     h.fake.nullScenes = {u"Gone"_s};
-    const auto outcome = h.run(ManuscriptSource::markdown, {md(u"Ch"_s, K::chapter, u""_s), md(u"Gone"_s, K::scene, u"Text."_s)});
+    const auto outcome =
+        h.run(ManuscriptSource::markdown, {md(u"Ch"_s, K::chapter, u""_s), md(u"Gone"_s, K::scene, u"Text."_s)});
     EXPECT_EQ(outcome.message, QStringLiteral("Imported \"Novel\" — 0 scenes succeeded, 1 failed: \"Gone\"."));
     EXPECT_TRUE(h.fake.calls(QStringLiteral("save")).isEmpty());
 }
@@ -218,7 +228,11 @@ TEST(ManuscriptImportRun, ARunThatSavedTextReportsItOnceAtItsEnd) {
              };
          },
          1},
-        {"every save refused", [](Harness& h) { h.fake.failingSaves = {u"One"_s, u"Rain"_s}; }, 0},
+        {"every save refused",
+         [](Harness& h) {
+             h.fake.failingSaves = {u"One"_s, u"Rain"_s};
+         },
+         0},
         {"offline, nothing made", [](Harness& h) { h.fake.online = false; }, 0},
         {"the draft refused", [](Harness& h) { h.fake.failDraft = true; }, 0},
     };
@@ -252,8 +266,8 @@ TEST(ManuscriptImportRun, AServerThatStopsAnsweringEndsTheRunAtTheNextChapterAnd
     h.fake.afterCall = [&](const QString& line) {
         if (line.startsWith(QStringLiteral("save One"))) h.fake.online = false;
     };
-    const auto outcome = h.run(ManuscriptSource::word,
-                               {word(u"One"_s, K::chapter), word(u"Rain"_s, K::scene), word(u"Two"_s, K::chapter), word(u"Sun"_s, K::scene)});
+    const auto outcome = h.run(ManuscriptSource::word, {word(u"One"_s, K::chapter), word(u"Rain"_s, K::scene),
+                                                        word(u"Two"_s, K::chapter), word(u"Sun"_s, K::scene)});
     EXPECT_EQ(outcome.end, End::stopped);
     EXPECT_EQ(h.fake.calls(QStringLiteral("chapter")), QStringList{u"One"_s});
     EXPECT_EQ(outcome.message, QStringLiteral("Import stopped: the server is not answering. Created book \"Novel\", "
@@ -267,8 +281,8 @@ TEST(ManuscriptImportRun, AServerThatStopsAnsweringEndsTheRunAtTheNextChapterAnd
     failing.fake.afterCall = [&](const QString& line) {
         if (line == QStringLiteral("chapter Two")) failing.fake.online = false;
     };
-    const auto stopped = failing.run(ManuscriptSource::word, {word(u"One"_s, K::chapter), word(u"Two"_s, K::chapter),
-                                                             word(u"Three"_s, K::chapter)});
+    const auto stopped = failing.run(
+        ManuscriptSource::word, {word(u"One"_s, K::chapter), word(u"Two"_s, K::chapter), word(u"Three"_s, K::chapter)});
     EXPECT_EQ(stopped.end, End::stopped);
     EXPECT_EQ(failing.fake.calls(QStringLiteral("chapter")), (QStringList{u"One"_s, u"Two"_s}));
 }
@@ -280,7 +294,8 @@ TEST(ManuscriptImportRun, ClosingTheDialogEndsAtTheNextCheckPointAndNamesWhatExi
         int chapters;
     } cases[] = {
         {"book Novel", u"Import cancelled. Created book \"Novel\"."_s, 0},
-        {"scene One in One", u"Import cancelled. Created book \"Novel\", draft \"Draft 1\", 1 chapter and 1 scene."_s, 1},
+        {"scene One in One", u"Import cancelled. Created book \"Novel\", draft \"Draft 1\", 1 chapter and 1 scene."_s,
+         1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.closeAfter);

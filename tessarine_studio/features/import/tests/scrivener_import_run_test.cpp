@@ -28,7 +28,8 @@ ScrivenerProject novel(QList<int> scenesPerChapter) {
     p.title = QStringLiteral("My Novel");
     for (int c = 0; c < scenesPerChapter.size(); ++c) {
         ScrivenerChapter chapter{QStringLiteral("C%1").arg(c + 1), {}};
-        for (int s = 0; s < scenesPerChapter[c]; ++s) chapter.scenes.append(doc(QStringLiteral("S%1.%2").arg(c + 1).arg(s + 1)));
+        for (int s = 0; s < scenesPerChapter[c]; ++s)
+            chapter.scenes.append(doc(QStringLiteral("S%1.%2").arg(c + 1).arg(s + 1)));
         p.chapters.append(chapter);
     }
     return p;
@@ -60,10 +61,12 @@ TEST(ScrivenerImportRun, CreatesTheBookDraftChaptersAndScenesInOrder) {
     EXPECT_FALSE(h.fake.sceneRequests[1].notes);
     // The saved text is reported once, so the top bar fetches the project's count.
     EXPECT_EQ(h.fake.savesReported, 1);
-    EXPECT_EQ(h.fake.calls(QStringLiteral("save"))[0], QStringLiteral("S1.1 3w 15c diff 0: [{\"insert\":\"Some words here\\n\"}]"));
+    EXPECT_EQ(h.fake.calls(QStringLiteral("save"))[0],
+              QStringLiteral("S1.1 3w 15c diff 0: [{\"insert\":\"Some words here\\n\"}]"));
     EXPECT_EQ(outcome.message, QStringLiteral("Imported \"My Novel\" — 2 chapters, 3 scenes."));
     ASSERT_EQ(h.fake.events.size(), 1u);
-    EXPECT_EQ(h.fake.events[0]->toString(), QStringLiteral("Imported \"My Novel\" from Scrivener (2 chapters, 3 scenes)"));
+    EXPECT_EQ(h.fake.events[0]->toString(),
+              QStringLiteral("Imported \"My Novel\" from Scrivener (2 chapters, 3 scenes)"));
     EXPECT_EQ(h.fake.events[0]->subDescription(), QStringLiteral("2 chapters · 3 scenes"));
 }
 
@@ -71,8 +74,10 @@ TEST(ScrivenerImportRun, ResultTextsCountFailuresAndKeepThePluralWords) {
     {
         Harness h;
         h.fake.failingChapters = {u"C2"_s};
-        EXPECT_EQ(h.run(novel({2, 1, 1})).message,
-                  QStringLiteral("Imported \"My Novel\" — 3 of 4 scenes succeeded. 1 item failed: Chapter \"C2\" (skipped entirely)."));
+        EXPECT_EQ(
+            h.run(novel({2, 1, 1})).message,
+            QStringLiteral(
+                "Imported \"My Novel\" — 3 of 4 scenes succeeded. 1 item failed: Chapter \"C2\" (skipped entirely)."));
     }
     {
         Harness h;
@@ -83,8 +88,10 @@ TEST(ScrivenerImportRun, ResultTextsCountFailuresAndKeepThePluralWords) {
         h.fake.failingScenes = {u"S1.1"_s, u"S1.2"_s, u"S1.3"_s};
         h.fake.nullScenes = {u"S1.4"_s};
         h.fake.failingSaves = {u"S1.5"_s};
-        EXPECT_EQ(h.run(novel({6})).message,
-                  QStringLiteral("Imported \"My Novel\" — 1 of 6 scenes succeeded. 5 items failed: \"S1.1\", \"S1.2\", \"S1.3\"…."));
+        EXPECT_EQ(
+            h.run(novel({6})).message,
+            QStringLiteral(
+                "Imported \"My Novel\" — 1 of 6 scenes succeeded. 5 items failed: \"S1.1\", \"S1.2\", \"S1.3\"…."));
     }
 }
 
@@ -111,7 +118,8 @@ TEST(ScrivenerImportRun, FrontMatterAndResearchAreCreatedWhenChosen) {
     Harness h;
     ScrivenerProject p = novel({1});
     p.frontMatter = {doc(u"Title Page"_s), doc(u"Dedication"_s, QString()), doc(u"Broken"_s)};
-    for (int i = 0; i < 7; ++i) p.research.append(doc(QStringLiteral("R%1").arg(i), i == 3 ? QString() : QStringLiteral("Fact")));
+    for (int i = 0; i < 7; ++i)
+        p.research.append(doc(QStringLiteral("R%1").arg(i), i == 3 ? QString() : QStringLiteral("Fact")));
     h.fake.failingPages = {u"Broken"_s};
     const auto outcome = h.run(p);
     ASSERT_EQ(h.fake.pages.size(), 2u);
@@ -136,8 +144,9 @@ TEST(ScrivenerImportRun, FrontMatterAndResearchAreCreatedWhenChosen) {
     EXPECT_EQ(board.elements[0].content, QStringLiteral("R0\n\nFact"));
     EXPECT_EQ(board.elements[3].content, QStringLiteral("R3"));
     EXPECT_TRUE(board.connections.empty());
-    EXPECT_EQ(outcome.message, QStringLiteral("Imported \"My Novel\" — 1 of 1 scenes succeeded. Also imported 2 front matter "
-                                              "pages and a research board. 1 item failed: Front matter \"Broken\"."));
+    EXPECT_EQ(outcome.message,
+              QStringLiteral("Imported \"My Novel\" — 1 of 1 scenes succeeded. Also imported 2 front matter "
+                             "pages and a research board. 1 item failed: Front matter \"Broken\"."));
 }
 
 TEST(ScrivenerImportRun, SwitchedOffPartsAreLeftOutOfTheRunAndTheMessage) {
@@ -180,7 +189,9 @@ TEST(ScrivenerImportRun, NoProjectOfflineAndClosingCreateNothingMore) {
         };
         const auto outcome = h.run(novel({2, 2}));
         EXPECT_EQ(outcome.end, End::closed);
-        EXPECT_EQ(outcome.message, QStringLiteral("Import cancelled. Created book \"My Novel\", draft \"Draft 1\", 1 chapter and 1 scene."));
+        EXPECT_EQ(
+            outcome.message,
+            QStringLiteral("Import cancelled. Created book \"My Novel\", draft \"Draft 1\", 1 chapter and 1 scene."));
         EXPECT_TRUE(h.fake.events.empty());
     }
     {

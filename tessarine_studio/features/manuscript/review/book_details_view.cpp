@@ -25,7 +25,8 @@ namespace {
 
 const QColor kBookInk(0x26, 0x29, 0x4D);
 
-QLabel* bookLabel(const QString& text, QWidget* parent, int px, bool bold = false, const QString& family = {}, bool italic = false) {
+QLabel* bookLabel(const QString& text, QWidget* parent, int px, bool bold = false, const QString& family = {},
+                  bool italic = false) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
@@ -42,7 +43,8 @@ QWidget* statCard(const QString& label, int value, QWidget* parent) {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("bookStat"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("QWidget#bookStat { background: white; border: 1px solid rgba(38,41,77,30); border-radius: 14px; }"));
+    card->setStyleSheet(QStringLiteral(
+        "QWidget#bookStat { background: white; border: 1px solid rgba(38,41,77,30); border-radius: 14px; }"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 14, 20, 14);
     QLabel* number = bookLabel(QString::number(value), card, 28, true);
@@ -62,25 +64,34 @@ QPushButton* headerButton(const QString& icon, const QString& text, QWidget* par
 
 QColor bookCollaboratorRoleColor(tc::BookCollaboratorRole role) {
     switch (role) {
-    case tc::BookCollaboratorRole::owner: return QColor::fromRgba(0xFF6366F1);
-    case tc::BookCollaboratorRole::coAuthor: return QColor::fromRgba(0xFF3B82F6);
-    case tc::BookCollaboratorRole::editor: return QColor::fromRgba(0xFF5C8A64);
-    case tc::BookCollaboratorRole::viewer: break;
+        case tc::BookCollaboratorRole::owner:
+            return QColor::fromRgba(0xFF6366F1);
+        case tc::BookCollaboratorRole::coAuthor:
+            return QColor::fromRgba(0xFF3B82F6);
+        case tc::BookCollaboratorRole::editor:
+            return QColor::fromRgba(0xFF5C8A64);
+        case tc::BookCollaboratorRole::viewer:
+            break;
     }
     return QColor::fromRgba(0xFF9698B4);
 }
 
 QString bookCollaboratorRoleLabel(tc::BookCollaboratorRole role) {
     switch (role) {
-    case tc::BookCollaboratorRole::owner: return QStringLiteral("Owner");
-    case tc::BookCollaboratorRole::coAuthor: return QStringLiteral("Co-author");
-    case tc::BookCollaboratorRole::editor: return QStringLiteral("Editor");
-    case tc::BookCollaboratorRole::viewer: break;
+        case tc::BookCollaboratorRole::owner:
+            return QStringLiteral("Owner");
+        case tc::BookCollaboratorRole::coAuthor:
+            return QStringLiteral("Co-author");
+        case tc::BookCollaboratorRole::editor:
+            return QStringLiteral("Editor");
+        case tc::BookCollaboratorRole::viewer:
+            break;
     }
     return QStringLiteral("Viewer");
 }
 
-BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, BookDetailsActions actions, QWidget* parent)
+BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, BookDetailsActions actions,
+                                 QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("bookDetailsView"));
     auto* outer = new QVBoxLayout(this);
@@ -97,7 +108,8 @@ BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, Bo
 
     auto* top = new QHBoxLayout;
     top->setSpacing(28);
-    const std::optional<QString> coverPath = book.frontCoverPath ? std::optional<QString>(QString::fromStdString(*book.frontCoverPath)) : std::nullopt;
+    const std::optional<QString> coverPath =
+        book.frontCoverPath ? std::optional<QString>(QString::fromStdString(*book.frontCoverPath)) : std::nullopt;
     auto* cover = new BookCoverImage(coverPath, BookCoverSide::front, page);
     cover->setObjectName(QStringLiteral("bookCover"));
     cover->setFixedSize(150, 210);
@@ -122,7 +134,8 @@ BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, Bo
     };
     const std::vector<HeaderButton> buttons{
         {"palette", "Design cover", "designCover", actions.designCover, bool(actions.designCover)},
-        {"preview", "Preview cover", "previewCover", actions.previewCover, actions.previewCover && book.printCoverJson.has_value()},
+        {"preview", "Preview cover", "previewCover", actions.previewCover,
+         actions.previewCover && book.printCoverJson.has_value()},
         {"share", "Share", "shareBook", actions.share, bool(actions.share)},
         {"edit", "Edit", "editBook", actions.edit, bool(actions.edit)},
     };
@@ -138,15 +151,19 @@ BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, Bo
     }
     header->addLayout(titleRow);
     const QString subtitle = book.subtitle ? QString::fromStdString(*book.subtitle).trimmed() : QString();
-    if (!subtitle.isEmpty()) header->addWidget(bookLabel(subtitle, page, 16, false, QStringLiteral("Merriweather"), true));
+    if (!subtitle.isEmpty())
+        header->addWidget(bookLabel(subtitle, page, 16, false, QStringLiteral("Merriweather"), true));
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (const DetailChip& chip : bookDetailChips(book)) {
         auto* c = new QLabel(page);
         c->setObjectName(QStringLiteral("bookChip"));
         c->setText(chip.text);
-        c->setStyleSheet(QStringLiteral("QLabel { color: %1; background: white; border: 1px solid rgba(38,41,77,40); border-radius: 11px;"
-                                        " padding: 3px 10px; }").arg(kBookInk.name()));
+        c->setStyleSheet(
+            QStringLiteral(
+                "QLabel { color: %1; background: white; border: 1px solid rgba(38,41,77,40); border-radius: 11px;"
+                " padding: 3px 10px; }")
+                .arg(kBookInk.name()));
         chips->addWidget(c);
     }
     chips->addStretch(1);
@@ -207,10 +224,12 @@ BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, Bo
                                                                     : QStringLiteral("collaborator");
                 line->addWidget(bookLabel(who, row, 14));
                 const QColor colour = bookCollaboratorRoleColor(p.role);
-                auto* badge = new QLabel(bookCollaboratorRoleLabel(p.role) + (p.acceptedAt ? QString() : QStringLiteral(" · invited")), row);
+                auto* badge = new QLabel(
+                    bookCollaboratorRoleLabel(p.role) + (p.acceptedAt ? QString() : QStringLiteral(" · invited")), row);
                 badge->setObjectName(QStringLiteral("collaboratorRole"));
-                badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 2px 9px; }")
-                                         .arg(colour.name()));
+                badge->setStyleSheet(
+                    QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 2px 9px; }")
+                        .arg(colour.name()));
                 line->addWidget(badge);
                 line->addStretch(1);
                 list->addWidget(row);

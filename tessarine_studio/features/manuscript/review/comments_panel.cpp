@@ -38,7 +38,9 @@ QString commentPenName(const tc::SceneComment& c) {
     return c.authorPenName ? QString::fromStdString(*c.authorPenName) : QStringLiteral("Author");
 }
 
-QString commentAge(const tc::SceneComment& c) { return formatAge(c.createdAt.toQDateTime(), QDateTime::currentDateTime()); }
+QString commentAge(const tc::SceneComment& c) {
+    return formatAge(c.createdAt.toQDateTime(), QDateTime::currentDateTime());
+}
 
 QToolButton* commentActionButton(const QString& icon, const QString& tip, const QColor& colour, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -87,8 +89,9 @@ std::vector<CommentThread> commentThreads(const std::vector<tc::SceneComment>& c
         CommentThread t{c, {}};
         for (const auto& r : comments)
             if (r.parentId && *r.parentId == c.id) t.replies.push_back(r);
-        std::stable_sort(t.replies.begin(), t.replies.end(),
-                         [](const tc::SceneComment& a, const tc::SceneComment& b) { return a.createdAt < b.createdAt; });
+        std::stable_sort(t.replies.begin(), t.replies.end(), [](const tc::SceneComment& a, const tc::SceneComment& b) {
+            return a.createdAt < b.createdAt;
+        });
         threads.push_back(std::move(t));
     }
     // Equal anchors keep the server's order.
@@ -98,9 +101,12 @@ std::vector<CommentThread> commentThreads(const std::vector<tc::SceneComment>& c
     return threads;
 }
 
-CommentsPanel::CommentsPanel(ProviderContainer& container, EditorStateSource editor, std::optional<tc::UuidValue> sceneId,
-                             ReviewMessage message, QWidget* parent)
-    : QWidget(parent), container_(container), editor_(std::move(editor)), sceneId_(std::move(sceneId)),
+CommentsPanel::CommentsPanel(ProviderContainer& container, EditorStateSource editor,
+                             std::optional<tc::UuidValue> sceneId, ReviewMessage message, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      editor_(std::move(editor)),
+      sceneId_(std::move(sceneId)),
       message_(message ? std::move(message) : defaultReviewMessage()) {
     setObjectName(QStringLiteral("commentsPanel"));
     auto* outer = new QVBoxLayout(this);
@@ -132,10 +138,13 @@ CommentsPanel::CommentsPanel(ProviderContainer& container, EditorStateSource edi
     hf.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     title->setFont(hf);
     header->addWidget(title, 1);
-    toggle_ = new CommentClickLabel(QStringLiteral("Show Resolved"), [this] {
-        showResolved_ = !showResolved_;
-        binding_->render();
-    }, scenePart_);
+    toggle_ = new CommentClickLabel(
+        QStringLiteral("Show Resolved"),
+        [this] {
+            showResolved_ = !showResolved_;
+            binding_->render();
+        },
+        scenePart_);
     toggle_->setObjectName(QStringLiteral("resolvedToggle"));
     toggle_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(kCommentAccent.lighter(130))));
     header->addWidget(toggle_);
@@ -193,7 +202,8 @@ void CommentsPanel::render(ConsumerRef& ref) {
         listMessage_->show();
     } else if (const auto* comments = value.valueOrNull()) {
         threads = commentThreads(*comments, showResolved_);
-        listMessage_->setText(showResolved_ ? QStringLiteral("No comments on this scene.") : QStringLiteral("No open comments."));
+        listMessage_->setText(showResolved_ ? QStringLiteral("No comments on this scene.")
+                                            : QStringLiteral("No open comments."));
         listMessage_->setVisible(threads.empty());
     } else {
         listMessage_->hide();
@@ -245,26 +255,28 @@ void CommentsPanel::addComment() {
     setPosting(true);
     QPointer<CommentsPanel> self(this);
     ProviderContainer* container = &container_;
-    launch(QStringLiteral("CommentsPanel"),
-           [](QPointer<CommentsPanel> self, ProviderContainer* container, tc::UuidValue sceneId, std::optional<int> index,
-              std::optional<int> length, std::optional<std::string> quote, std::string body) -> QCoro::Task<void> {
-               std::exception_ptr failure;
-               try {
-                   co_await CommentActions::createComment(*container, sceneId, index, length, quote, body);
-               } catch (...) {
-                   failure = std::current_exception();
-               }
-               if (!self) co_return;
-               self->setPosting(false);
-               if (failure) {
-                   self->message_(self, QStringLiteral("Error: ") + errorText(failure));
-                   co_return;
-               }
-               self->composer_->clear();
-           }(self, container, sceneId, index, length, quote, body.toStdString()));
+    launch(
+        QStringLiteral("CommentsPanel"),
+        [](QPointer<CommentsPanel> self, ProviderContainer* container, tc::UuidValue sceneId, std::optional<int> index,
+           std::optional<int> length, std::optional<std::string> quote, std::string body) -> QCoro::Task<void> {
+            std::exception_ptr failure;
+            try {
+                co_await CommentActions::createComment(*container, sceneId, index, length, quote, body);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self) co_return;
+            self->setPosting(false);
+            if (failure) {
+                self->message_(self, QStringLiteral("Error: ") + errorText(failure));
+                co_return;
+            }
+            self->composer_->clear();
+        }(self, container, sceneId, index, length, quote, body.toStdString()));
 }
 
-CommentThreadView::CommentThreadView(ProviderContainer& container, EditorStateSource editor, ReviewMessage message, QWidget* parent)
+CommentThreadView::CommentThreadView(ProviderContainer& container, EditorStateSource editor, ReviewMessage message,
+                                     QWidget* parent)
     : QWidget(parent), container_(container), editor_(std::move(editor)), message_(std::move(message)) {
     setObjectName(QStringLiteral("commentThread"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -305,21 +317,30 @@ void CommentThreadView::rebuild() {
     clearReviewLayout(content_);
     const tc::SceneComment& c = thread_.comment;
     const bool resolved = c.resolvedAt.has_value();
-    setStyleSheet(QStringLiteral("QWidget#commentThread { background: rgba(255,255,255,%1); border: 1px solid rgba(255,255,255,%2);"
-                                 " border-radius: 12px; }")
-                      .arg(resolved ? 6 : 14)
-                      .arg(resolved ? 10 : 28));
+    setStyleSheet(
+        QStringLiteral(
+            "QWidget#commentThread { background: rgba(255,255,255,%1); border: 1px solid rgba(255,255,255,%2);"
+            " border-radius: 12px; }")
+            .arg(resolved ? 6 : 14)
+            .arg(resolved ? 10 : 28));
     QWidget* host = content_->parentWidget();
     if (c.anchorQuote && !QString::fromStdString(*c.anchorQuote).isEmpty()) {
         auto* quoteRow = new QWidget(host);
         quoteRow->setObjectName(QStringLiteral("commentQuote"));
         quoteRow->setAttribute(Qt::WA_StyledBackground, true);
-        quoteRow->setStyleSheet(QStringLiteral("QWidget#commentQuote { border-left: 3px solid %1; }").arg(cssColour(kCommentAccent)));
+        quoteRow->setStyleSheet(
+            QStringLiteral("QWidget#commentQuote { border-left: 3px solid %1; }").arg(cssColour(kCommentAccent)));
         auto* row = new QHBoxLayout(quoteRow);
         row->setContentsMargins(8, 2, 0, 2);
         QPointer<CommentThreadView> self(this);
         const QString text = QStringLiteral("\"") + QString::fromStdString(*c.anchorQuote) + QStringLiteral("\"");
-        QLabel* quote = canJump() ? new CommentClickLabel(text, [self] { if (self) self->jumpToAnchor(); }, quoteRow) : new QLabel(text, quoteRow);
+        QLabel* quote = canJump() ? new CommentClickLabel(
+                                        text,
+                                        [self] {
+                                            if (self) self->jumpToAnchor();
+                                        },
+                                        quoteRow)
+                                  : new QLabel(text, quoteRow);
         quote->setObjectName(QStringLiteral("commentQuoteText"));
         quote->setWordWrap(true);
         quote->setTextFormat(Qt::PlainText);
@@ -353,12 +374,15 @@ void CommentThreadView::rebuild() {
         connect(reply, &QToolButton::clicked, this, &CommentThreadView::toggleReply);
         header->addWidget(reply);
     }
-    QToolButton* resolve = resolved ? commentActionButton(QStringLiteral("check_circle"), QStringLiteral("Unresolve"), kCommentGreen, host)
-                                    : commentActionButton(QStringLiteral("check_circle_outline"), QStringLiteral("Resolve"), kCommentGrey, host);
+    QToolButton* resolve =
+        resolved ? commentActionButton(QStringLiteral("check_circle"), QStringLiteral("Unresolve"), kCommentGreen, host)
+                 : commentActionButton(QStringLiteral("check_circle_outline"), QStringLiteral("Resolve"), kCommentGrey,
+                                       host);
     resolve->setObjectName(QStringLiteral("resolveButton"));
     connect(resolve, &QToolButton::clicked, this, &CommentThreadView::toggleResolve);
     header->addWidget(resolve);
-    QToolButton* remove = commentActionButton(QStringLiteral("delete_outline"), QStringLiteral("Delete"), kCommentRed, host);
+    QToolButton* remove =
+        commentActionButton(QStringLiteral("delete_outline"), QStringLiteral("Delete"), kCommentRed, host);
     remove->setObjectName(QStringLiteral("deleteComment"));
     connect(remove, &QToolButton::clicked, this, [this] { deleteComment(thread_.comment); });
     header->addWidget(remove);
@@ -385,7 +409,8 @@ void CommentThreadView::rebuild() {
         texts->addWidget(replyBody);
         texts->addWidget(replyWho);
         row->addLayout(texts, 1);
-        QToolButton* del = commentActionButton(QStringLiteral("delete_outline"), QStringLiteral("Delete reply"), kCommentRed, replyRow);
+        QToolButton* del = commentActionButton(QStringLiteral("delete_outline"), QStringLiteral("Delete reply"),
+                                               kCommentRed, replyRow);
         del->setObjectName(QStringLiteral("deleteReply"));
         connect(del, &QToolButton::clicked, this, [this, r] { deleteComment(r); });
         row->addWidget(del, 0, Qt::AlignTop);
@@ -412,8 +437,8 @@ void CommentThreadView::submitReply() {
     if (body.isEmpty() || sending_) return;
     setSending(true);
     launch(QStringLiteral("CommentThread"),
-           [](QPointer<CommentThreadView> self, ProviderContainer* container, tc::UuidValue parentId, tc::UuidValue sceneId,
-              std::string body) -> QCoro::Task<void> {
+           [](QPointer<CommentThreadView> self, ProviderContainer* container, tc::UuidValue parentId,
+              tc::UuidValue sceneId, std::string body) -> QCoro::Task<void> {
                std::exception_ptr failure;
                try {
                    co_await CommentActions::reply(*container, parentId, body, sceneId);
@@ -429,42 +454,44 @@ void CommentThreadView::submitReply() {
                self->replyField_->clear();
                self->replying_ = false;
                self->composer_->hide();
-           }(QPointer<CommentThreadView>(this), &container_, thread_.comment.id, thread_.comment.sceneId, body.toStdString()));
+           }(QPointer<CommentThreadView>(this), &container_, thread_.comment.id, thread_.comment.sceneId,
+                                                       body.toStdString()));
 }
 
 void CommentThreadView::toggleResolve() {
     ProviderContainer* container = &container_;
     const tc::SceneComment comment = thread_.comment;
     // A failure is the facade's console line only; the list stays as it was.
-    launch(QStringLiteral("CommentThread"), [](ProviderContainer* container, tc::SceneComment comment) -> QCoro::Task<void> {
-        if (comment.resolvedAt)
-            co_await CommentActions::unresolve(*container, comment);
-        else
-            co_await CommentActions::resolve(*container, comment);
-    }(container, comment));
+    launch(QStringLiteral("CommentThread"),
+           [](ProviderContainer* container, tc::SceneComment comment) -> QCoro::Task<void> {
+               if (comment.resolvedAt) co_await CommentActions::unresolve(*container, comment);
+               else co_await CommentActions::resolve(*container, comment);
+           }(container, comment));
 }
 
 void CommentThreadView::deleteComment(const tc::SceneComment& comment) {
     ProviderContainer* container = &container_;
-    launch(QStringLiteral("CommentThread"), [](QPointer<CommentThreadView> self, ProviderContainer* container,
-                                                tc::SceneComment comment) -> QCoro::Task<void> {
-        if (!self) co_return;
-        // Named arguments only: temporaries inside a co_await are not safe with our compiler.
-        const std::function<QCoro::Task<void>()> remove = [container, comment]() -> QCoro::Task<void> {
-            co_await CommentActions::remove(*container, comment);
-        };
-        const QString title = QStringLiteral("Delete comment?");
-        const QString message = QStringLiteral("This comment will be permanently removed.");
-        QWidget* context = self.data();
-        co_await ConfirmDeleteDialog::run(context, remove, title, message);
-    }(QPointer<CommentThreadView>(this), container, comment));
+    launch(QStringLiteral("CommentThread"),
+           [](QPointer<CommentThreadView> self, ProviderContainer* container,
+              tc::SceneComment comment) -> QCoro::Task<void> {
+               if (!self) co_return;
+               // Named arguments only: temporaries inside a co_await are not safe with our compiler.
+               const std::function<QCoro::Task<void>()> remove = [container, comment]() -> QCoro::Task<void> {
+                   co_await CommentActions::remove(*container, comment);
+               };
+               const QString title = QStringLiteral("Delete comment?");
+               const QString message = QStringLiteral("This comment will be permanently removed.");
+               QWidget* context = self.data();
+               co_await ConfirmDeleteDialog::run(context, remove, title, message);
+           }(QPointer<CommentThreadView>(this), container, comment));
 }
 
 void CommentThreadView::jumpToAnchor() {
     if (!canJump()) return;
     DocumentEditorState* state = editor_ ? editor_() : nullptr;
     if (!state) return;
-    state->selectAndScrollToAnchor(int(*thread_.comment.anchorIndex), int(*thread_.comment.anchorLength), thread_.comment.sceneId);
+    state->selectAndScrollToAnchor(int(*thread_.comment.anchorIndex), int(*thread_.comment.anchorLength),
+                                   thread_.comment.sceneId);
 }
 
 }  // namespace tessarine_studio

@@ -33,13 +33,15 @@ struct CommentThread {
 
 // The threads to show: top-level comments (open ones only unless resolved ones are shown),
 // unanchored first, then by anchor; each with all its replies.
-std::vector<CommentThread> commentThreads(const std::vector<tessarine_client::SceneComment>& comments, bool showResolved);
+std::vector<CommentThread> commentThreads(const std::vector<tessarine_client::SceneComment>& comments,
+                                          bool showResolved);
 
 class CommentsPanel : public QWidget {
     Q_OBJECT
 public:
-    CommentsPanel(ProviderContainer& container, EditorStateSource editor, std::optional<tessarine_client::UuidValue> sceneId,
-                  ReviewMessage message = {}, QWidget* parent = nullptr);
+    CommentsPanel(ProviderContainer& container, EditorStateSource editor,
+                  std::optional<tessarine_client::UuidValue> sceneId, ReviewMessage message = {},
+                  QWidget* parent = nullptr);
 
     void setScene(const std::optional<tessarine_client::UuidValue>& sceneId);
 

@@ -49,53 +49,64 @@ void invalidateCollaborators(ProviderContainer& scope, const UuidValue& bookId) 
 }  // namespace
 
 const FutureProviderFamily<std::vector<tc::SceneComment>, OptionalId> sceneCommentsProvider{
-    "sceneCommentsProvider", [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::vector<tc::SceneComment>> {
+    "sceneCommentsProvider",
+    [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::vector<tc::SceneComment>> {
         if (!sceneId) co_return {};
         const auto client = clientOf(ref);
         const auto id = *sceneId;
         auto list = co_await client->comment.getCommentsForScene(id);
         co_return std::vector<tc::SceneComment>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tc::SceneRevision>, OptionalId> sceneRevisionsProvider{
-    "sceneRevisionsProvider", [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::vector<tc::SceneRevision>> {
+    "sceneRevisionsProvider",
+    [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::vector<tc::SceneRevision>> {
         if (!sceneId) co_return {};
         const auto client = clientOf(ref);
         const auto id = *sceneId;
         auto list = co_await client->sceneRevisions.getRevisionsForScene(id);
         co_return std::vector<tc::SceneRevision>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tc::SceneTag>, OptionalId> sceneTagsProvider{
-    "sceneTagsProvider", [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::vector<tc::SceneTag>> {
+    "sceneTagsProvider",
+    [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::vector<tc::SceneTag>> {
         // No scene, no call.
         if (!sceneId) co_return {};
         const auto client = clientOf(ref);
         const auto id = *sceneId;
         auto list = co_await client->sceneTags.getTagsForScene(id);
         co_return std::vector<tc::SceneTag>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tc::SceneTag>, OptionalId> projectTagsProvider{
-    "projectTagsProvider", [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<tc::SceneTag>> {
+    "projectTagsProvider",
+    [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<tc::SceneTag>> {
         if (!projectId) co_return {};
         const auto client = clientOf(ref);
         const auto id = *projectId;
         auto list = co_await client->sceneTags.getAllTags(id);
         co_return std::vector<tc::SceneTag>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tc::BookCollaborator>, OptionalId> collaboratorsProvider{
-    "collaboratorsProvider", [](Ref ref, OptionalId bookId) -> QCoro::Task<std::vector<tc::BookCollaborator>> {
+    "collaboratorsProvider",
+    [](Ref ref, OptionalId bookId) -> QCoro::Task<std::vector<tc::BookCollaborator>> {
         if (!bookId) co_return {};
         const auto client = clientOf(ref);
         const auto id = *bookId;
         auto list = co_await client->collaborator.getCollaboratorsForBook(id);
         co_return std::vector<tc::BookCollaborator>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProvider<std::vector<tc::Book>> mySharedBooksProvider{
-    "mySharedBooksProvider", [](Ref ref) -> QCoro::Task<std::vector<tc::Book>> {
+    "mySharedBooksProvider",
+    [](Ref ref) -> QCoro::Task<std::vector<tc::Book>> {
         // Follows the profile: empty while it loads or has failed, and read again once it is there.
         const auto profile = ref.watch(authorProfileProvider);
         if (!profile.valueOrNull()) co_return {};
@@ -103,10 +114,12 @@ const FutureProvider<std::vector<tc::Book>> mySharedBooksProvider{
         const auto client = clientOf(ref);
         auto list = co_await client->collaborator.getMyBooksWithCollaborators(id);
         co_return std::vector<tc::Book>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProvider<std::vector<tc::BookCollaborator>> sharedWithMeProvider{
-    "sharedWithMeProvider", [](Ref ref) -> QCoro::Task<std::vector<tc::BookCollaborator>> {
+    "sharedWithMeProvider",
+    [](Ref ref) -> QCoro::Task<std::vector<tc::BookCollaborator>> {
         // Follows the profile: empty while it loads or has failed, and read again once it is there.
         const auto profile = ref.watch(authorProfileProvider);
         if (!profile.valueOrNull()) co_return {};
@@ -114,10 +127,12 @@ const FutureProvider<std::vector<tc::BookCollaborator>> sharedWithMeProvider{
         const auto client = clientOf(ref);
         auto list = co_await client->collaborator.getSharedWithMe(id);
         co_return std::vector<tc::BookCollaborator>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 QCoro::Task<tc::SceneComment> CommentActions::createComment(ProviderContainer& scope, UuidValue sceneId,
-                                                            std::optional<int> anchorIndex, std::optional<int> anchorLength,
+                                                            std::optional<int> anchorIndex,
+                                                            std::optional<int> anchorLength,
                                                             std::optional<std::string> anchorQuote, std::string body) {
     std::optional<tc::SceneComment> stored;
     try {
@@ -198,8 +213,10 @@ QCoro::Task<tc::SceneComment> CommentActions::unresolve(ProviderContainer& scope
     co_return *updated;
 }
 
-QCoro::Task<tc::SceneRevision> SceneRevisionActions::createRevision(ProviderContainer& scope, std::optional<std::string> content,
-                                                                    UuidValue sceneId, std::string title, int wordCount) {
+QCoro::Task<tc::SceneRevision> SceneRevisionActions::createRevision(ProviderContainer& scope,
+                                                                    std::optional<std::string> content,
+                                                                    UuidValue sceneId, std::string title,
+                                                                    int wordCount) {
     tc::SceneRevision revision;
     revision.sceneId = sceneId;
     revision.title = title;
@@ -213,15 +230,16 @@ QCoro::Task<tc::SceneRevision> SceneRevisionActions::createRevision(ProviderCont
     co_return stored;
 }
 
-QCoro::Task<void> SceneRevisionActions::deleteRevision(ProviderContainer& scope, UuidValue revisionId, UuidValue sceneId,
-                                                       std::string title) {
+QCoro::Task<void> SceneRevisionActions::deleteRevision(ProviderContainer& scope, UuidValue revisionId,
+                                                       UuidValue sceneId, std::string title) {
     co_await clientOf(scope)->sceneRevisions.deleteRevision(revisionId);
     AppEvent::fire(scope, std::make_shared<SceneSnapshotDeletedEvent>(QString::fromStdString(title)));
     scope.invalidate(sceneRevisionsProvider(OptionalId(sceneId)));
 }
 
-QCoro::Task<tc::BookCollaborator> CollaboratorActions::invite(ProviderContainer& scope, UuidValue bookId, std::string identifier,
-                                                              tc::BookCollaboratorRole role, std::string bookTitle) {
+QCoro::Task<tc::BookCollaborator> CollaboratorActions::invite(ProviderContainer& scope, UuidValue bookId,
+                                                              std::string identifier, tc::BookCollaboratorRole role,
+                                                              std::string bookTitle) {
     std::optional<tc::BookCollaborator> record;
     try {
         record = co_await clientOf(scope)->collaborator.inviteCollaborator(bookId, identifier, role);
@@ -234,8 +252,10 @@ QCoro::Task<tc::BookCollaborator> CollaboratorActions::invite(ProviderContainer&
     co_return *record;
 }
 
-QCoro::Task<tc::BookCollaborator> CollaboratorActions::updateRole(ProviderContainer& scope, tc::BookCollaborator collaborator,
-                                                                  tc::BookCollaboratorRole role, std::string bookTitle) {
+QCoro::Task<tc::BookCollaborator> CollaboratorActions::updateRole(ProviderContainer& scope,
+                                                                  tc::BookCollaborator collaborator,
+                                                                  tc::BookCollaboratorRole role,
+                                                                  std::string bookTitle) {
     std::optional<tc::BookCollaborator> record;
     try {
         record = co_await clientOf(scope)->collaborator.updateRole(collaborator.id, role);
@@ -248,7 +268,8 @@ QCoro::Task<tc::BookCollaborator> CollaboratorActions::updateRole(ProviderContai
     co_return *record;
 }
 
-QCoro::Task<bool> CollaboratorActions::remove(ProviderContainer& scope, tc::BookCollaborator collaborator, std::string bookTitle) {
+QCoro::Task<bool> CollaboratorActions::remove(ProviderContainer& scope, tc::BookCollaborator collaborator,
+                                              std::string bookTitle) {
     bool removed = false;
     try {
         removed = co_await clientOf(scope)->collaborator.removeCollaborator(collaborator.id);
@@ -266,7 +287,8 @@ QCoro::Task<bool> CollaboratorActions::remove(ProviderContainer& scope, tc::Book
     co_return removed;
 }
 
-QCoro::Task<tc::BookCollaborator> CollaboratorActions::acceptInvite(ProviderContainer& scope, tc::BookCollaborator collaborator) {
+QCoro::Task<tc::BookCollaborator> CollaboratorActions::acceptInvite(ProviderContainer& scope,
+                                                                    tc::BookCollaborator collaborator) {
     std::optional<tc::BookCollaborator> record;
     try {
         record = co_await clientOf(scope)->collaborator.acceptInvite(collaborator.id);

@@ -21,10 +21,8 @@ WorldNodeHoverPlacement positionWorldNodeHoverCard(QSizeF overlay, QRectF anchor
     const double maxLeft = std::max(kMargin, overlay.width() - cardWidth - kMargin);
     placement.left = std::clamp(anchor.left(), kMargin, maxLeft);
     const double below = anchor.bottom() - kOverlap;
-    if (below + cardHeight <= overlay.height() - kMargin)
-        placement.top = below;
-    else
-        placement.bottom = std::max(kMargin, overlay.height() - anchor.top() - kOverlap);
+    if (below + cardHeight <= overlay.height() - kMargin) placement.top = below;
+    else placement.bottom = std::max(kMargin, overlay.height() - anchor.top() - kOverlap);
     return placement;
 }
 
@@ -100,7 +98,9 @@ QString groupedNumber(qint64 value) {
 
 std::vector<DetailChip> bookDetailChips(const tessarine_client::Book& book) {
     std::vector<DetailChip> chips;
-    auto text = [](const std::optional<std::string>& v) { return v ? QString::fromStdString(*v).trimmed() : QString(); };
+    auto text = [](const std::optional<std::string>& v) {
+        return v ? QString::fromStdString(*v).trimmed() : QString();
+    };
     if (const QString genre = text(book.genre); !genre.isEmpty())
         chips.push_back({QStringLiteral("category"), QString::fromStdString(*book.genre)});
     chips.push_back({QStringLiteral("flag"), QString::fromStdString(book.status)});

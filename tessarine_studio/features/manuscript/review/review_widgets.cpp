@@ -39,11 +39,12 @@ QString cssColour(const QColor& c) {
 QPushButton* makePillButton(const QString& text, const QColor& colour, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 11px;"
-                                    " padding: 2px 12px; font-weight: 600; }"
-                                    "QPushButton:disabled { color: rgba(150,150,150,160); background: transparent;"
-                                    " border-color: rgba(150,150,150,90); }")
-                         .arg(cssColour(colour), cssColour(reviewTint(colour, 0.15)), cssColour(reviewTint(colour, 0.35))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 11px;"
+                       " padding: 2px 12px; font-weight: 600; }"
+                       "QPushButton:disabled { color: rgba(150,150,150,160); background: transparent;"
+                       " border-color: rgba(150,150,150,90); }")
+            .arg(cssColour(colour), cssColour(reviewTint(colour, 0.15)), cssColour(reviewTint(colour, 0.35))));
     return b;
 }
 

@@ -36,7 +36,8 @@ QWidget* diffLegendChip(const QColor& colour, const QString& label, QWidget* par
 }
 
 std::unique_ptr<rte::RichController> diffReadOnlyController(const rte::Delta& delta) {
-    return std::make_unique<rte::RichController>(std::shared_ptr<rte::Document>(rte::Document::fromDelta(withFinalNewline(delta))), true);
+    return std::make_unique<rte::RichController>(
+        std::shared_ptr<rte::Document>(rte::Document::fromDelta(withFinalNewline(delta))), true);
 }
 
 QWidget* diffPaneView(const QString& label, rte::RichController& controller, const QString& name, QWidget* parent) {
@@ -64,7 +65,8 @@ QString diffTitleLine(const tc::SceneRevision& revision) {
 
 }  // namespace
 
-RevisionDiffView::RevisionDiffView(const tc::SceneRevision& revision, const std::optional<QString>& currentContent, QWidget* parent)
+RevisionDiffView::RevisionDiffView(const tc::SceneRevision& revision, const std::optional<QString>& currentContent,
+                                   QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("revisionDiff"));
     auto* column = new QVBoxLayout(this);
@@ -85,7 +87,8 @@ RevisionDiffView::RevisionDiffView(const tc::SceneRevision& revision, const std:
     panes_->hide();
     column->addWidget(panes_, 1);
 
-    const QString oldText = plainTextOfContent(revision.content ? QString::fromStdString(*revision.content) : QString());
+    const QString oldText =
+        plainTextOfContent(revision.content ? QString::fromStdString(*revision.content) : QString());
     const QString newText = plainTextOfContent(currentContent.value_or(QString()));
     auto* watcher = new QFutureWatcher<std::vector<DiffOp>>(this);
     connect(watcher, &QFutureWatcher<std::vector<DiffOp>>::finished, this, [this, watcher] {
@@ -123,13 +126,15 @@ QCoro::Task<bool> confirmRestore(QWidget* context, QString title) {
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
     TessarineDialog* dialog = nullptr;
-    QList<QWidget*> actions{TessarineDialog::actionButton(QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(0); }, false),
-                            TessarineDialog::actionGap(),
-                            TessarineDialog::actionButton(QStringLiteral("Restore"), [&dialog] { dialog->closeWith(1); })};
+    QList<QWidget*> actions{
+        TessarineDialog::actionButton(
+            QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(0); }, false),
+        TessarineDialog::actionGap(),
+        TessarineDialog::actionButton(QStringLiteral("Restore"), [&dialog] { dialog->closeWith(1); })};
     dialog = new TessarineDialog(QStringLiteral("Restore Snapshot"), message, actions, 450);
     dialog->setObjectName(QStringLiteral("restoreSnapshotDialog"));
     const auto result = co_await showTessarineDialog(context, dialog);
-    co_return result && *result == 1;
+    co_return result&&* result == 1;
 }
 
 QCoro::Task<void> showRevisionDiff(QWidget* context, tc::SceneRevision revision, std::optional<QString> currentContent,
@@ -143,22 +148,27 @@ QCoro::Task<void> showRevisionDiff(QWidget* context, tc::SceneRevision revision,
     const QString title = QString::fromStdString(revision.title);
     const QString content = hasContent ? QString::fromStdString(*revision.content) : QString();
     // Restoring asks over the comparison; only a yes restores and closes it.
-    auto* restoreButton = TessarineDialog::actionButton(QStringLiteral("Restore this Snapshot"), [dialogRef, title, content, restore] {
-        if (content.isEmpty()) return;
-        launch(QStringLiteral("RevisionDiff"), [](std::shared_ptr<QPointer<TessarineDialog>> dialogRef, QString title, QString content,
-                                                  std::function<void(const QString&)> restore) -> QCoro::Task<void> {
-            if (!*dialogRef) co_return;
-            const bool yes = co_await confirmRestore(dialogRef->data(), title);
-            if (!yes || !*dialogRef) co_return;
-            if (restore) restore(content);
-            (*dialogRef)->closeWith(1);
-        }(dialogRef, title, content, restore));
-    });
+    auto* restoreButton =
+        TessarineDialog::actionButton(QStringLiteral("Restore this Snapshot"), [dialogRef, title, content, restore] {
+            if (content.isEmpty()) return;
+            launch(QStringLiteral("RevisionDiff"),
+                   [](std::shared_ptr<QPointer<TessarineDialog>> dialogRef, QString title, QString content,
+                      std::function<void(const QString&)> restore) -> QCoro::Task<void> {
+                       if (!*dialogRef) co_return;
+                       const bool yes = co_await confirmRestore(dialogRef->data(), title);
+                       if (!yes || !*dialogRef) co_return;
+                       if (restore) restore(content);
+                       (*dialogRef)->closeWith(1);
+                   }(dialogRef, title, content, restore));
+        });
     restoreButton->setObjectName(QStringLiteral("restoreFromDiff"));
     restoreButton->setEnabled(hasContent && canRestore);
-    QList<QWidget*> actions{TessarineDialog::actionButton(QStringLiteral("Close"), [dialogRef] {
-                                if (*dialogRef) (*dialogRef)->closeWith(0);
-                            }, false),
+    QList<QWidget*> actions{TessarineDialog::actionButton(
+                                QStringLiteral("Close"),
+                                [dialogRef] {
+                                    if (*dialogRef) (*dialogRef)->closeWith(0);
+                                },
+                                false),
                             TessarineDialog::actionGap(), restoreButton};
     auto* dialog = new TessarineDialog(QStringLiteral("Snapshot Comparison"), view, actions, 1200);
     dialog->setObjectName(QStringLiteral("revisionDiffDialog"));

@@ -33,14 +33,16 @@ namespace {
 QCoro::Task<std::optional<QString>> askSnapshotNameInDialog(QWidget* context) {
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("snapshotName"));
-    TessarineDialog::inputDecoration(QStringLiteral("Snapshot name"), QStringLiteral("e.g., Before the rewrite")).applyTo(field);
+    TessarineDialog::inputDecoration(QStringLiteral("Snapshot name"), QStringLiteral("e.g., Before the rewrite"))
+        .applyTo(field);
     auto text = std::make_shared<QString>();
     TessarineDialog* dialog = nullptr;
     const auto save = [&dialog, field, text] {
         *text = field->text();
         dialog->closeWith(1);
     };
-    QList<QWidget*> actions{TessarineDialog::actionButton(QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(0); }, false),
+    QList<QWidget*> actions{TessarineDialog::actionButton(
+                                QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(0); }, false),
                             TessarineDialog::actionGap(), TessarineDialog::actionButton(QStringLiteral("Save"), save)};
     dialog = new TessarineDialog(QStringLiteral("Take Snapshot"), field, actions, 450);
     dialog->setObjectName(QStringLiteral("takeSnapshotDialog"));
@@ -58,8 +60,9 @@ public:
         setObjectName(QStringLiteral("revisionCard"));
         setAttribute(Qt::WA_StyledBackground, true);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("QWidget#revisionCard { background: rgba(255,255,255,14); border: 1px solid rgba(255,255,255,28);"
-                                     " border-radius: 12px; }"));
+        setStyleSheet(QStringLiteral(
+            "QWidget#revisionCard { background: rgba(255,255,255,14); border: 1px solid rgba(255,255,255,28);"
+            " border-radius: 12px; }"));
     }
 
 protected:
@@ -85,19 +88,26 @@ QToolButton* revisionCardButton(const QString& icon, const QString& tip, QWidget
 RevisionPrompts RevisionPrompts::withDefaults() const {
     RevisionPrompts p = *this;
     if (!p.askName) p.askName = askSnapshotNameInDialog;
-    if (!p.confirmRestore) p.confirmRestore = [](QWidget* c, QString title) { return tessarine_studio::confirmRestore(c, title); };
+    if (!p.confirmRestore)
+        p.confirmRestore = [](QWidget* c, QString title) { return tessarine_studio::confirmRestore(c, title); };
     if (!p.confirmDelete)
         p.confirmDelete = [](QWidget* c, QString title) {
-            return ConfirmDeleteDialog::show(c, QStringLiteral("Delete snapshot?"),
-                                             QStringLiteral("\"") + title + QStringLiteral("\" will be permanently removed."));
+            return ConfirmDeleteDialog::show(
+                c, QStringLiteral("Delete snapshot?"),
+                QStringLiteral("\"") + title + QStringLiteral("\" will be permanently removed."));
         };
     return p;
 }
 
-RevisionsPanel::RevisionsPanel(ProviderContainer& container, EditorStateSource editor, std::optional<tc::UuidValue> sceneId,
-                               ReviewMessage message, RevisionPrompts prompts, QWidget* parent)
-    : QWidget(parent), container_(container), editor_(std::move(editor)), sceneId_(std::move(sceneId)),
-      message_(message ? std::move(message) : defaultReviewMessage()), prompts_(prompts.withDefaults()) {
+RevisionsPanel::RevisionsPanel(ProviderContainer& container, EditorStateSource editor,
+                               std::optional<tc::UuidValue> sceneId, ReviewMessage message, RevisionPrompts prompts,
+                               QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      editor_(std::move(editor)),
+      sceneId_(std::move(sceneId)),
+      message_(message ? std::move(message) : defaultReviewMessage()),
+      prompts_(prompts.withDefaults()) {
     setObjectName(QStringLiteral("revisionsPanel"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 12);
@@ -110,7 +120,8 @@ RevisionsPanel::RevisionsPanel(ProviderContainer& container, EditorStateSource e
     count_ = new QLabel(scenePart_);
     count_->setObjectName(QStringLiteral("snapshotCount"));
     header->addWidget(count_, 1);
-    take_ = new QPushButton(materialIcon(QStringLiteral("add"), 16, QColor(0xF2, 0xEB, 0xDD)), QStringLiteral("Take Snapshot"), scenePart_);
+    take_ = new QPushButton(materialIcon(QStringLiteral("add"), 16, QColor(0xF2, 0xEB, 0xDD)),
+                            QStringLiteral("Take Snapshot"), scenePart_);
     take_->setObjectName(QStringLiteral("takeSnapshot"));
     connect(take_, &QPushButton::clicked, this, [this] { launch(QStringLiteral("RevisionsPanel"), takeSnapshot()); });
     takeBusy_ = makeBusyBar(scenePart_);
@@ -167,16 +178,19 @@ void RevisionsPanel::render(ConsumerRef& ref) {
         error->setObjectName(QStringLiteral("snapshotsError"));
         list_->addWidget(error);
     } else if (revisions && revisions->empty()) {
-        auto* empty = makeCentredText(QStringLiteral("No snapshots yet.\nTake a snapshot to save the current state of this scene."), host);
+        auto* empty = makeCentredText(
+            QStringLiteral("No snapshots yet.\nTake a snapshot to save the current state of this scene."), host);
         empty->setObjectName(QStringLiteral("snapshotsEmpty"));
         list_->addWidget(empty);
     } else if (revisions) {
         const bool restorable = canRestore();
         for (const tc::SceneRevision& r : *revisions) {
             QPointer<RevisionsPanel> self(this);
-            auto* card = new RevisionCardView([self, r] {
-                if (self) launch(QStringLiteral("RevisionsPanel"), self->openDiff(r));
-            }, host);
+            auto* card = new RevisionCardView(
+                [self, r] {
+                    if (self) launch(QStringLiteral("RevisionsPanel"), self->openDiff(r));
+                },
+                host);
             auto* row = new QHBoxLayout(card);
             row->setContentsMargins(12, 8, 6, 8);
             auto* texts = new QVBoxLayout;
@@ -194,13 +208,17 @@ void RevisionsPanel::render(ConsumerRef& ref) {
             when->setStyleSheet(QStringLiteral("color: rgba(190,190,205,220); font-size: 11px;"));
             texts->addWidget(when);
             row->addLayout(texts, 1);
-            QToolButton* restore = revisionCardButton(QStringLiteral("restore"), QStringLiteral("Restore this snapshot"), card);
+            QToolButton* restore =
+                revisionCardButton(QStringLiteral("restore"), QStringLiteral("Restore this snapshot"), card);
             restore->setObjectName(QStringLiteral("restoreSnapshot"));
             restore->setEnabled(restorable);
-            connect(restore, &QToolButton::clicked, this, [this, r] { launch(QStringLiteral("RevisionsPanel"), this->restore(r)); });
-            QToolButton* del = revisionCardButton(QStringLiteral("delete_outline"), QStringLiteral("Delete snapshot"), card);
+            connect(restore, &QToolButton::clicked, this,
+                    [this, r] { launch(QStringLiteral("RevisionsPanel"), this->restore(r)); });
+            QToolButton* del =
+                revisionCardButton(QStringLiteral("delete_outline"), QStringLiteral("Delete snapshot"), card);
             del->setObjectName(QStringLiteral("deleteSnapshot"));
-            connect(del, &QToolButton::clicked, this, [this, r] { launch(QStringLiteral("RevisionsPanel"), this->remove(r)); });
+            connect(del, &QToolButton::clicked, this,
+                    [this, r] { launch(QStringLiteral("RevisionsPanel"), this->remove(r)); });
             row->addWidget(restore, 0, Qt::AlignTop);
             row->addWidget(del, 0, Qt::AlignTop);
             list_->addWidget(card);
@@ -274,7 +292,8 @@ QCoro::Task<void> RevisionsPanel::openDiff(tc::SceneRevision revision) {
     const bool restorable = canRestore();
     const std::function<void(const QString&)> restore = [self, sceneId](const QString& content) {
         if (!self || !sceneId) return;
-        if (DocumentEditorState* s = self->editor_ ? self->editor_() : nullptr) s->restoreSceneContent(content, sceneId);
+        if (DocumentEditorState* s = self->editor_ ? self->editor_() : nullptr)
+            s->restoreSceneContent(content, sceneId);
     };
     co_await showRevisionDiff(this, revision, current, restorable, restore);
 }

@@ -36,8 +36,9 @@ struct RevisionPrompts {
 class RevisionsPanel : public QWidget {
     Q_OBJECT
 public:
-    RevisionsPanel(ProviderContainer& container, EditorStateSource editor, std::optional<tessarine_client::UuidValue> sceneId,
-                   ReviewMessage message = {}, RevisionPrompts prompts = {}, QWidget* parent = nullptr);
+    RevisionsPanel(ProviderContainer& container, EditorStateSource editor,
+                   std::optional<tessarine_client::UuidValue> sceneId, ReviewMessage message = {},
+                   RevisionPrompts prompts = {}, QWidget* parent = nullptr);
 
     void setScene(const std::optional<tessarine_client::UuidValue>& sceneId);
 

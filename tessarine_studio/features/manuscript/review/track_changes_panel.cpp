@@ -29,7 +29,8 @@ QToolButton* trackIconButton(const QString& icon, const QString& tip, const QCol
     return b;
 }
 
-QWidget* trackChangeItem(const TrackedChange& change, bool enabled, const std::function<void(bool)>& review, QWidget* parent) {
+QWidget* trackChangeItem(const TrackedChange& change, bool enabled, const std::function<void(bool)>& review,
+                         QWidget* parent) {
     const QColor colour = QColor::fromRgba(authorColor(change.author));
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("trackChangeItem"));
@@ -40,12 +41,15 @@ QWidget* trackChangeItem(const TrackedChange& change, bool enabled, const std::f
     column->setSpacing(6);
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel(card);
-    icon->setPixmap(materialIcon(change.isInsertion ? QStringLiteral("add_circle_outline") : QStringLiteral("remove_circle_outline"),
+    icon->setPixmap(materialIcon(change.isInsertion ? QStringLiteral("add_circle_outline")
+                                                    : QStringLiteral("remove_circle_outline"),
                                  16, colour)
                         .pixmap(16, 16));
-    auto* label = new QLabel((change.isInsertion ? QStringLiteral("Inserted by ") : QStringLiteral("Deleted by ")) + change.author, card);
+    auto* label = new QLabel(
+        (change.isInsertion ? QStringLiteral("Inserted by ") : QStringLiteral("Deleted by ")) + change.author, card);
     label->setObjectName(QStringLiteral("changeLabel"));
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; background: transparent; border: none;").arg(cssColour(colour)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700; background: transparent; border: none;").arg(cssColour(colour)));
     head->addWidget(icon);
     head->addWidget(label, 1);
     column->addLayout(head);
@@ -57,8 +61,10 @@ QWidget* trackChangeItem(const TrackedChange& change, bool enabled, const std::f
     f.setItalic(true);
     f.setStrikeOut(!change.isInsertion);
     text->setFont(f);
-    text->setStyleSheet(change.isInsertion ? QStringLiteral("background: transparent; border: none;")
-                                           : QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColour(colour)));
+    text->setStyleSheet(
+        change.isInsertion
+            ? QStringLiteral("background: transparent; border: none;")
+            : QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColour(colour)));
     column->addWidget(text);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -78,7 +84,8 @@ QWidget* trackChangeItem(const TrackedChange& change, bool enabled, const std::f
 
 }  // namespace
 
-TrackChangesPanel::TrackChangesPanel(EditorStateSource editor, std::optional<tessarine_client::UuidValue> sceneId, QWidget* parent)
+TrackChangesPanel::TrackChangesPanel(EditorStateSource editor, std::optional<tessarine_client::UuidValue> sceneId,
+                                     QWidget* parent)
     : QWidget(parent), editor_(std::move(editor)), sceneId_(std::move(sceneId)) {
     setObjectName(QStringLiteral("trackChangesPanel"));
     auto* outer = new QVBoxLayout(this);
@@ -138,8 +145,10 @@ void TrackChangesPanel::follow(DocumentEditorState* state) {
     disconnect(installedConnection_);
     source_ = state;
     if (!state) return;
-    revisionConnection_ = connect(state, &DocumentEditorState::trackChangesRevisionChanged, this, &TrackChangesPanel::scheduleRebuild);
-    installedConnection_ = connect(state, &DocumentEditorState::sceneInstalled, this, &TrackChangesPanel::scheduleRebuild);
+    revisionConnection_ =
+        connect(state, &DocumentEditorState::trackChangesRevisionChanged, this, &TrackChangesPanel::scheduleRebuild);
+    installedConnection_ =
+        connect(state, &DocumentEditorState::sceneInstalled, this, &TrackChangesPanel::scheduleRebuild);
 }
 
 void TrackChangesPanel::setStretchFor(bool list) {
@@ -189,16 +198,17 @@ void TrackChangesPanel::rebuild() {
     const auto sceneId = *sceneId_;
     for (const TrackedChange& change : changes) {
         QPointer<TrackChangesPanel> self(this);
-        list_->addWidget(trackChangeItem(change, enabled, [self, change, sceneId](bool accept) {
-            if (!self) return;
-            if (auto* s = self->editor_ ? self->editor_() : nullptr) {
-                if (accept)
-                    s->acceptChange(sceneId, change);
-                else
-                    s->rejectChange(sceneId, change);
-            }
-            self->scheduleRebuild();
-        }, list_->parentWidget()));
+        list_->addWidget(trackChangeItem(
+            change, enabled,
+            [self, change, sceneId](bool accept) {
+                if (!self) return;
+                if (auto* s = self->editor_ ? self->editor_() : nullptr) {
+                    if (accept) s->acceptChange(sceneId, change);
+                    else s->rejectChange(sceneId, change);
+                }
+                self->scheduleRebuild();
+            },
+            list_->parentWidget()));
     }
     list_->addStretch(1);
 }

@@ -24,7 +24,8 @@ namespace tessarine_studio {
 class TrackChangesPanel : public QWidget {
     Q_OBJECT
 public:
-    TrackChangesPanel(EditorStateSource editor, std::optional<tessarine_client::UuidValue> sceneId, QWidget* parent = nullptr);
+    TrackChangesPanel(EditorStateSource editor, std::optional<tessarine_client::UuidValue> sceneId,
+                      QWidget* parent = nullptr);
 
     void setScene(const std::optional<tessarine_client::UuidValue>& sceneId);
     // Rebuilds from the editor now (the panel also does so whenever the editor's counter moves).

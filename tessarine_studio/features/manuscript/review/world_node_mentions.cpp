@@ -31,9 +31,9 @@ struct Occurrence {
 // a literal, case-insensitive search that resumes after each find.
 std::vector<Occurrence> searchTerm(const QString& text, const QString& term) {
     std::vector<Occurrence> out;
-    const QRegularExpression pattern(QStringLiteral("(?<![A-Za-z0-9_])") + QRegularExpression::escape(term) +
-                                         QStringLiteral("(?![A-Za-z0-9_])"),
-                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pattern(
+        QStringLiteral("(?<![A-Za-z0-9_])") + QRegularExpression::escape(term) + QStringLiteral("(?![A-Za-z0-9_])"),
+        QRegularExpression::CaseInsensitiveOption);
     auto it = pattern.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
@@ -61,7 +61,8 @@ QStringList mentionTerms(const MentionNode& node) {
     return terms;
 }
 
-std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& text, const std::vector<MentionNode>& nodes) {
+std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& text,
+                                                               const std::vector<MentionNode>& nodes) {
     int limit = int(text.size());
     if (text.endsWith(QLatin1Char('\n'))) --limit;
     if (limit < 1 || nodes.empty()) return {};
@@ -120,7 +121,8 @@ std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& te
         for (int t = 0; t < int(terms.size()); ++t) {
             if (searched[t]) continue;
             const auto hit = wordTerms.constFind(terms[t].toCaseFolded());
-            if (foldable && hit != wordTerms.constEnd() && isWordChar(terms[t].front()) && isWordChar(terms[t].back())) {
+            if (foldable && hit != wordTerms.constEnd() && isWordChar(terms[t].front()) &&
+                isWordChar(terms[t].back())) {
                 found[t] = found[hit.value()];
                 searched[t] = true;
             }
@@ -153,8 +155,7 @@ std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& te
                     if (on.back() != int(i)) on.push_back(int(i));
                     continue;
                 }
-                if (std::any_of(claimed.begin() + o.start, claimed.begin() + o.end, [](bool c) { return c; }))
-                    continue;
+                if (std::any_of(claimed.begin() + o.start, claimed.begin() + o.end, [](bool c) { return c; })) continue;
                 std::fill(claimed.begin() + o.start, claimed.begin() + o.end, true);
                 matchAt[o.start] = int(claims.size());
                 claims.push_back({o.start, o.end, {int(i)}});
@@ -186,7 +187,8 @@ std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& te
             if (shared.isEmpty()) {
                 shared.reserve(qsizetype(c.nodes.size()));
                 for (int n : c.nodes)
-                    if (!idsRepeat || !shared.contains(nodes[std::size_t(n)].id)) shared.append(nodes[std::size_t(n)].id);
+                    if (!idsRepeat || !shared.contains(nodes[std::size_t(n)].id))
+                        shared.append(nodes[std::size_t(n)].id);
             }
             ids = shared;
         }

@@ -31,7 +31,8 @@ QStringList mentionTerms(const MentionNode& node);
 
 // Every mention, by offset. Longer names claim text first; names that cover exactly the same
 // text share one mention. All terms are looked up in one pass over the text's words.
-std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& text, const std::vector<MentionNode>& nodes);
+std::vector<WorldNodeMentionMatch> findWorldNodeMentionMatches(const QString& text,
+                                                               const std::vector<MentionNode>& nodes);
 
 // One id gives its text; more give a JSON array of the texts.
 QString encodeWorldNodeIds(const QStringList& ids);

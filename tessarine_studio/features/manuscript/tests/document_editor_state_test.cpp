@@ -81,13 +81,12 @@ ChapterOutline chapterOf(int scenes) {
     chapter.id = SceneId::random();
     chapter.number = 3;
     chapter.title = QStringLiteral("The Crossing");
-    for (int i = 0; i < scenes; ++i) chapter.scenes.push_back({SceneId::random(), QStringLiteral("Scene %1").arg(i + 1)});
+    for (int i = 0; i < scenes; ++i)
+        chapter.scenes.push_back({SceneId::random(), QStringLiteral("Scene %1").arg(i + 1)});
     return chapter;
 }
 
-QString deltaOf(const QString& text) {
-    return QStringLiteral(R"([{"insert":"%1\n"}])").arg(text);
-}
+QString deltaOf(const QString& text) { return QStringLiteral(R"([{"insert":"%1\n"}])").arg(text); }
 
 void type(rich_text_editor::RichController& c, const QString& text) {
     c.replaceText(c.document().length() - 1, 0, text, std::nullopt);
@@ -174,7 +173,8 @@ TEST_F(DocumentEditorStateTest, HeldInstallsLetOnlyTheFirstScreenInUntilReleased
             EXPECT_EQ(state->existingController(scene(i))->readOnly(), !c.inAtOnce[std::size_t(i)]) << "scene " << i;
         }
         state->releaseHeldInstalls();
-        ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(0)) && state->isLoaded(scene(1)) && state->isLoaded(scene(2)); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return state->isLoaded(scene(0)) && state->isLoaded(scene(1)) && state->isLoaded(scene(2)); }));
         EXPECT_EQ(installed, (std::vector<SceneId>{scene(0), scene(1), scene(2)}));
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(state->existingController(scene(i))->document().toPlainText(), c.texts[std::size_t(i)] + u"\n"_s);
@@ -363,12 +363,14 @@ TEST_F(DocumentEditorStateTest, DeletingWordsShowsANegativeDifferenceWithoutPlus
     ASSERT_TRUE(waitUntil([&] { return state->hasUnsavedChanges(); }));
     EXPECT_EQ(DocumentEditorState::statusText(state->focusedStatus()), QStringLiteral("Unsaved changes (-12)"));
     c->replaceText(1, 0, QStringLiteral(" "), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return state->focusedStatus().wordDiff == -12 && state->focusedStatus().characters == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return state->focusedStatus().wordDiff == -12 && state->focusedStatus().characters == 1; }));
 }
 
 TEST(DocumentEditorStatusText, TimesAndTexts) {
     EXPECT_EQ(DocumentEditorState::formatDateTime(std::nullopt), QString());
-    EXPECT_EQ(DocumentEditorState::formatDateTime(QDateTime(QDate(2026, 1, 2), QTime(9, 5, 0))), QStringLiteral("09:05:00"));
+    EXPECT_EQ(DocumentEditorState::formatDateTime(QDateTime(QDate(2026, 1, 2), QTime(9, 5, 0))),
+              QStringLiteral("09:05:00"));
     struct Case {
         SceneStatus status;
         QString text;
@@ -383,11 +385,12 @@ TEST(DocumentEditorStatusText, TimesAndTexts) {
     failed.lastError = QStringLiteral("timeout");
     SceneStatus retrying = failed;
     retrying.saving = true;
-    for (const Case& c : std::vector<Case>{{clean, u"All changes saved"_s},
-                                          {dirty, QStringLiteral("Unsaved changes (+%1)").arg(QLocale().toString(1234))},
-                                          {zero, u"Unsaved changes (+0)"_s},
-                                          {failed, u"Not saved"_s},
-                                          {retrying, u"Unsaved changes (+0)"_s}})
+    for (const Case& c :
+         std::vector<Case>{{clean, u"All changes saved"_s},
+                           {dirty, QStringLiteral("Unsaved changes (+%1)").arg(QLocale().toString(1234))},
+                           {zero, u"Unsaved changes (+0)"_s},
+                           {failed, u"Not saved"_s},
+                           {retrying, u"Unsaved changes (+0)"_s}})
         EXPECT_EQ(DocumentEditorState::statusText(c.status), c.text);
 }
 
@@ -412,10 +415,10 @@ TEST_F(PublicOperationsTest, CurrentSelectionClampsAndTrims) {
         SelectionInfo expected;
     };
     const std::vector<Case> cases = {
-        {4, 4, {}},                                            // a caret
-        {3, 9, {3, 6, QStringLiteral("word")}},                // six units, the word between blanks
-        {9, 3, {3, 6, QStringLiteral("word")}},                // backwards
-        {11, 99, {11, 4, QStringLiteral("here")}},             // past the end: held before the newline
+        {4, 4, {}},                                 // a caret
+        {3, 9, {3, 6, QStringLiteral("word")}},     // six units, the word between blanks
+        {9, 3, {3, 6, QStringLiteral("word")}},     // backwards
+        {11, 99, {11, 4, QStringLiteral("here")}},  // past the end: held before the newline
     };
     for (const Case& k : cases) {
         c->updateSelection(rich_text_editor::TextSelection::range(k.base, k.extent));
@@ -451,12 +454,11 @@ TEST_F(PublicOperationsTest, InsertGeneratedTextPlacesTextAndCaret) {
         {std::make_pair(2, 2), false, u"ThXYe  word  here\n"_s, 4},
     };
     for (const Case& k : cases) {
-        c->setDocument(std::shared_ptr<rich_text_editor::Document>(
-            rich_text_editor::Document::fromDelta(rich_text_editor::Delta().insert(QStringLiteral("The  word  here\n")))));
+        c->setDocument(std::shared_ptr<rich_text_editor::Document>(rich_text_editor::Document::fromDelta(
+            rich_text_editor::Delta().insert(QStringLiteral("The  word  here\n")))));
         if (k.selection)
             c->updateSelection(rich_text_editor::TextSelection::range(k.selection->first, k.selection->second));
-        else
-            c->updateSelection(rich_text_editor::TextSelection::range(-1, -1));
+        else c->updateSelection(rich_text_editor::TextSelection::range(-1, -1));
         ASSERT_TRUE(state->insertGeneratedText(QStringLiteral("XY"), k.replace));
         EXPECT_EQ(c->document().toPlainText(), k.expected);
         EXPECT_EQ(c->selection().baseOffset, k.caret);

@@ -69,7 +69,9 @@ void keyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::No
 }
 
 void keyClicks(QWidget* widget, const QString& text) {
-    for (const QChar c : text) keyClick(widget, c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+    for (const QChar c : text)
+        keyClick(widget, c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode()), Qt::NoModifier,
+                 QString(c));
 }
 
 QString deltaOf(const QString& text) { return QStringLiteral(R"([{"insert":"%1\n"}])").arg(text); }
@@ -205,8 +207,9 @@ TEST_F(DocumentEditorTest, ChapterPageTypingAndCtrlSAndTheStatusBar) {
     keyClick(view, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return editor->statusLabel()->text() == QStringLiteral("All changes saved"); }));
     EXPECT_EQ(studio.stored[chapter.scenes[1].id], deltaOf(QStringLiteral("She climbed the stairs. Slowly")));
-    EXPECT_EQ(editor->lastSavedLabel()->text(), QStringLiteral("Last Saved: ") +
-                                                    QDateTime(QDate(2026, 3, 1), QTime(14, 30, 5)).toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+    EXPECT_EQ(editor->lastSavedLabel()->text(),
+              QStringLiteral("Last Saved: ") +
+                  QDateTime(QDate(2026, 3, 1), QTime(14, 30, 5)).toLocalTime().toString(QStringLiteral("HH:mm:ss")));
     saveScreenshot(*editor, QStringLiteral("status_saved.png"));
 
     studio.failWith = QStringLiteral("Connection refused");
@@ -224,7 +227,9 @@ TEST(SpellUnderlineRefresh, OnlyTheLinesWhoseUnderlinesChangedAreBuiltAgain) {
     for (int i = 0; i < 400; ++i) text += QStringLiteral("Line %1 of the long scene with plain words.\n").arg(i);
     rte::RichController controller(std::shared_ptr<rte::Document>(rte::Document::fromDelta(rte::Delta().insert(text))));
     std::map<QString, std::vector<SpellRange>> answers;
-    RichSpellChecker::CheckFn check = [&answers](QString t) -> QCoro::Task<std::vector<SpellRange>> { co_return answers[t]; };
+    RichSpellChecker::CheckFn check = [&answers](QString t) -> QCoro::Task<std::vector<SpellRange>> {
+        co_return answers[t];
+    };
     RichSpellChecker checker(controller, check);
     QWidget window;
     window.resize(600, 400);
@@ -234,7 +239,9 @@ TEST(SpellUnderlineRefresh, OnlyTheLinesWhoseUnderlinesChangedAreBuiltAgain) {
     editor->layoutAll();
     drainEvents();
     auto& render = editor->renderEditor();
-    const auto offsetOfLine = [&](const QString& t, int line) { return int(t.indexOf(QStringLiteral("Line %1 ").arg(line))); };
+    const auto offsetOfLine = [&](const QString& t, int line) {
+        return int(t.indexOf(QStringLiteral("Line %1 ").arg(line)));
+    };
     const auto bodies = [&](const QString& t) {
         std::vector<const rte::TextLineBody*> out;
         for (int i = 0; i < 400; ++i) out.push_back(render.lineHolding(offsetOfLine(t, i))->body());
@@ -335,8 +342,9 @@ TEST_F(DocumentEditorTest, FootnoteButtonSetsEditsAndRemovesNotes) {
     answer = QStringLiteral("  Built in 1871.  ");
     c.updateSelection(rte::TextSelection::collapsed(8));  // after "The lamp"
     editor->insertFootnote();
-    EXPECT_EQ(footnoteOps(c),
-              R"([{"insert":"The lamp"},{"insert":"*","attributes":{"footnote":"Built in 1871."}},{"insert":" was cold.\n"}])");
+    EXPECT_EQ(
+        footnoteOps(c),
+        R"([{"insert":"The lamp"},{"insert":"*","attributes":{"footnote":"Built in 1871."}},{"insert":" was cold.\n"}])");
 
     answer = std::nullopt;  // "Cancel"
     c.updateSelection(rte::TextSelection::range(8, 9));
@@ -348,7 +356,8 @@ TEST_F(DocumentEditorTest, FootnoteButtonSetsEditsAndRemovesNotes) {
     c.updateSelection(rte::TextSelection::range(14, 18));  // "cold"
     editor->insertFootnote();
     EXPECT_EQ(initials.back(), QString());
-    EXPECT_TRUE(footnoteOps(c).find(R"({"insert":"cold","attributes":{"footnote":"Lit again."}})") != std::string::npos);
+    EXPECT_TRUE(footnoteOps(c).find(R"({"insert":"cold","attributes":{"footnote":"Lit again."}})") !=
+                std::string::npos);
 
     answer = QStringLiteral("   ");  // empty removes
     c.updateSelection(rte::TextSelection::range(14, 18));
@@ -377,8 +386,8 @@ TEST_F(DocumentEditorTest, MisspeltWordsAreUnderlinedListedAndLearnClearsThem) {
     studio.stored[chapter.scenes[0].id] = deltaOf(QStringLiteral("The tide came in before dawwn."));
     studio.stored[chapter.scenes[1].id] = deltaOf(QStringLiteral("She climbed the stairs."));
     studio.stored[chapter.scenes[2].id] = deltaOf(QStringLiteral("The lamp was cold."));
-    editor = new DocumentEditor(DocumentEditorConfig{std::nullopt, chapter, QStringLiteral("chapter:x")}, services,
-                                {}, &window);
+    editor = new DocumentEditor(DocumentEditorConfig{std::nullopt, chapter, QStringLiteral("chapter:x")}, services, {},
+                                &window);
 
     SpellPanelServices panelServices;
     panelServices.suggestions = [&service](QString w) { return service.suggestions(std::move(w)); };
@@ -393,7 +402,8 @@ TEST_F(DocumentEditorTest, MisspeltWordsAreUnderlinedListedAndLearnClearsThem) {
     panel->attach(&editor->state());
     ASSERT_TRUE(waitUntil([&] { return editor->state().activeSpellChecker() != nullptr; }));
     RichSpellChecker* checker = editor->state().activeSpellChecker();
-    ASSERT_TRUE(waitUntil([&] { return !checker->pending() && checker->errors().size() == 1 && panel->cardCount() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !checker->pending() && checker->errors().size() == 1 && panel->cardCount() == 1; }));
     EXPECT_EQ(checker->wordFor(checker->errors()[0]), QStringLiteral("dawwn"));
     auto* word = panel->findChild<QLabel*>(QStringLiteral("spellWord"));
     ASSERT_NE(word, nullptr);

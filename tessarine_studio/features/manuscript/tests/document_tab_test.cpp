@@ -22,7 +22,8 @@ namespace {
 namespace tc = tessarine_client;
 
 tc::UuidValue idOf(const char* name) {
-    return tc::UuidValue::parse(QUuid::createUuidV5(QUuid(), QString::fromLatin1(name)).toString(QUuid::WithoutBraces).toStdString());
+    return tc::UuidValue::parse(
+        QUuid::createUuidV5(QUuid(), QString::fromLatin1(name)).toString(QUuid::WithoutBraces).toStdString());
 }
 
 tc::Project projectWithAChapter() {
@@ -64,10 +65,9 @@ protected:
     DocumentTabTest()
         : container({initialLoadProvider.overrideWithValue(std::optional<tc::Project>(projectWithAChapter())),
                      cacheStoreProvider.overrideWithValue(std::make_shared<CacheStore>(dir.path())),
-                     sceneContentProvider.overrideWith(
-                         [](Ref, OptionalId) -> QCoro::Task<std::optional<std::string>> {
-                             co_return std::string(R"([{"insert":"Once.\n"}])");
-                         })}) {
+                     sceneContentProvider.overrideWith([](Ref, OptionalId) -> QCoro::Task<std::optional<std::string>> {
+                         co_return std::string(R"([{"insert":"Once.\n"}])");
+                     })}) {
         registerManuscript(registries);
         (void)container.read(initialLoadProvider);
         tessarine_testing::waitUntil([&] { return container.read(initialLoadProvider).valueOrNull() != nullptr; });
@@ -83,8 +83,9 @@ protected:
     TabContent build(const char* kind, const tc::UuidValue& target) {
         const TabContentBuilder* builder = registries.tabKind(QString::fromLatin1(kind));
         EXPECT_NE(builder, nullptr);
-        return (*builder)(container, TabContentRequest{QStringLiteral("tab-1"), QString::fromLatin1(kind),
-                                                       QString::fromStdString(target.toString()), QStringLiteral("Title")});
+        return (*builder)(container,
+                          TabContentRequest{QStringLiteral("tab-1"), QString::fromLatin1(kind),
+                                            QString::fromStdString(target.toString()), QStringLiteral("Title")});
     }
 
     QTemporaryDir dir;

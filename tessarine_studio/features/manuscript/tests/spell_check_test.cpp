@@ -39,8 +39,9 @@ protected:
         QFile list(dir.filePath(QStringLiteral("en_words.txt")));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         // Capitals never match; one-letter lines are dropped; "cat" twice stays twice.
-        list.write("writer\nwriters\ndon't\nrock\nroll\nthe\nthen\nthem\nthey\ncat\ncat\nCapital\na\n  spaced  \n"
-                   "cart\ncast\nchat\ncoat\ncut\nact\n");
+        list.write(
+            "writer\nwriters\ndon't\nrock\nroll\nthe\nthen\nthem\nthey\ncat\ncat\nCapital\na\n  spaced  \n"
+            "cart\ncast\nchat\ncoat\ncut\nact\n");
         list.close();
         prefs = std::make_unique<PreferenceStore>(dir.filePath(QStringLiteral("prefs.ini")));
     }
@@ -64,14 +65,14 @@ TEST_F(DictionaryTest, FlagsWordsThatAreNotKnown) {
     };
     const std::vector<Case> cases = {
         {u""_s, {}},
-        {u"a I x"_s, {}},                                        // single letters never
-        {u"The writer's cat"_s, {}},                             // capitalised, possessive
-        {u"writers' don't don\u2019t"_s, {}},                   // both apostrophes
-        {u"rock-n-roll"_s, {}},                                  // n is one letter
-        {u"Capital capital"_s, {u"Capital"_s, u"capital"_s}},          // a list entry with capitals never matches
+        {u"a I x"_s, {}},                                      // single letters never
+        {u"The writer's cat"_s, {}},                           // capitalised, possessive
+        {u"writers' don't don\u2019t"_s, {}},                  // both apostrophes
+        {u"rock-n-roll"_s, {}},                                // n is one letter
+        {u"Capital capital"_s, {u"Capital"_s, u"capital"_s}},  // a list entry with capitals never matches
         {u"teh cat sat"_s, {u"teh"_s, u"sat"_s}},
-        {u"spaced"_s, {}},                                       // entries are trimmed
-        {u"cat's' 3cats"_s, {u"cats"_s}},                           // digits separate words
+        {u"spaced"_s, {}},                 // entries are trimmed
+        {u"cat's' 3cats"_s, {u"cats"_s}},  // digits separate words
     };
     for (const Case& c : cases) {
         const auto ranges = waitForTask(dict->check(c.text));
@@ -92,7 +93,8 @@ TEST_F(DictionaryTest, SuggestsAtMostFiveNearestThenAlphabetical) {
     EXPECT_TRUE(waitForTask(dict->suggestions(QStringLiteral("cat"))).isEmpty());
     EXPECT_EQ(waitForTask(dict->suggestions(QStringLiteral("cta"))),
               (QStringList{u"cat"_s, u"cat"_s, u"act"_s, u"chat"_s, u"coat"_s}));
-    EXPECT_EQ(waitForTask(dict->suggestions(QStringLiteral("thay"))), (QStringList{u"they"_s, u"chat"_s, u"the"_s, u"them"_s, u"then"_s}));
+    EXPECT_EQ(waitForTask(dict->suggestions(QStringLiteral("thay"))),
+              (QStringList{u"they"_s, u"chat"_s, u"the"_s, u"them"_s, u"then"_s}));
     EXPECT_TRUE(waitForTask(dict->suggestions(QStringLiteral("   "))).isEmpty());
 }
 
@@ -102,8 +104,14 @@ TEST(BoundedEditDistance, CountsEditsUpToTwo) {
         const char* b;
         int d;
     };
-    for (const Case& c : std::vector<Case>{{"cat", "cat", 0}, {"cat", "cta", 1}, {"cat", "cart", 1}, {"cat", "dog", 3},
-                                          {"ab", "abcde", 3}, {"", "ab", 2}, {"kitten", "sitting", 3}, {"abcd", "badc", 2}})
+    for (const Case& c : std::vector<Case>{{"cat", "cat", 0},
+                                           {"cat", "cta", 1},
+                                           {"cat", "cart", 1},
+                                           {"cat", "dog", 3},
+                                           {"ab", "abcde", 3},
+                                           {"", "ab", 2},
+                                           {"kitten", "sitting", 3},
+                                           {"abcd", "badc", 2}})
         EXPECT_EQ(DictionarySpellChecker::boundedEditDistance(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.d)
             << c.a << " " << c.b;
 }
@@ -120,7 +128,8 @@ TEST_F(DictionaryTest, LearnedWordsSurviveARestartIgnoredOnesDoNot) {
         // Learning it again leaves the stored list alone.
         prefs->setString(QString::fromLatin1(kLearnedWordsKey), QStringLiteral(R"(["tessarine","marker"])"));
         waitForTask(dict->learnWord(QStringLiteral("tessarine")));
-        EXPECT_EQ(*prefs->getString(QString::fromLatin1(kLearnedWordsKey)), QStringLiteral(R"(["tessarine","marker"])"));
+        EXPECT_EQ(*prefs->getString(QString::fromLatin1(kLearnedWordsKey)),
+                  QStringLiteral(R"(["tessarine","marker"])"));
     }
     auto restarted = checker();
     const QString text = QStringLiteral("tessarine zorb");
@@ -182,7 +191,8 @@ TEST_F(RoutingTest, ProbeRoutesOnceForTheRun) {
         const auto ranges = waitForTask(service.check(QStringLiteral("cat teh")));
         const auto again = waitForTask(service.check(QStringLiteral("cat teh")));
         EXPECT_EQ(ranges, again);
-        const std::vector<SpellRange> expected = c.native ? std::vector<SpellRange>{{0, 3}} : std::vector<SpellRange>{{4, 3}};
+        const std::vector<SpellRange> expected =
+            c.native ? std::vector<SpellRange>{{0, 3}} : std::vector<SpellRange>{{4, 3}};
         EXPECT_EQ(ranges, expected) << c.name;
         EXPECT_EQ(probes, c.probe ? 1 : 0) << c.name;
     }
@@ -217,7 +227,8 @@ TEST_F(RoutingTest, LongTextsGoToTheHostInSlicesAtLineBreaksWithOffsetsKept) {
         const QString text = call.arguments.toMap().value(QStringLiteral("text")).toString();
         sent << text;
         QVariantList ranges;
-        for (qsizetype at = text.indexOf(QLatin1String("teh")); at >= 0; at = text.indexOf(QLatin1String("teh"), at + 1))
+        for (qsizetype at = text.indexOf(QLatin1String("teh")); at >= 0;
+             at = text.indexOf(QLatin1String("teh"), at + 1))
             ranges << QVariantMap{{u"start"_s, qlonglong(at)}, {u"length"_s, 3}};
         return MethodResult::success(ranges);
     });
@@ -242,9 +253,10 @@ struct ScriptedChecks {
     }
 };
 
-rich_text_editor::RichController* controllerWith(std::unique_ptr<rich_text_editor::RichController>& holder, const QString& text) {
-    holder = std::make_unique<rich_text_editor::RichController>(
-        std::shared_ptr<rich_text_editor::Document>(rich_text_editor::Document::fromDelta(rich_text_editor::Delta().insert(text))));
+rich_text_editor::RichController* controllerWith(std::unique_ptr<rich_text_editor::RichController>& holder,
+                                                 const QString& text) {
+    holder = std::make_unique<rich_text_editor::RichController>(std::shared_ptr<rich_text_editor::Document>(
+        rich_text_editor::Document::fromDelta(rich_text_editor::Delta().insert(text))));
     return holder.get();
 }
 
@@ -258,8 +270,8 @@ TEST(RichSpellCheckerTest, RunsAreCutAtMisspeltRanges) {
     ASSERT_TRUE(waitUntil([&] { return !checker.errors().empty(); }));
     const auto* leaf = c->document().root().first();
     ASSERT_NE(leaf, nullptr);
-    const auto* text = static_cast<const rich_text_editor::RichText*>(
-        static_cast<const rich_text_editor::Line*>(leaf)->firstLeaf());
+    const auto* text =
+        static_cast<const rich_text_editor::RichText*>(static_cast<const rich_text_editor::Line*>(leaf)->firstLeaf());
     rich_text_editor::TextStyle bold;
     bold.fontWeight = 700;
     struct Case {
@@ -269,9 +281,12 @@ TEST(RichSpellCheckerTest, RunsAreCutAtMisspeltRanges) {
         std::vector<bool> wavy;
     };
     const std::vector<Case> cases = {
-        {0, u"Hello wrold and teh end"_s, {u"Hello "_s, u"wrold"_s, u" and "_s, u"teh"_s, u" end"_s}, {false, true, false, true, false}},
-        {7, u"rol"_s, {u"rol"_s}, {true}},        // wholly inside one range: one piece
-        {0, u"Hello"_s, {u"Hello"_s}, {false}},   // touches none
+        {0,
+         u"Hello wrold and teh end"_s,
+         {u"Hello "_s, u"wrold"_s, u" and "_s, u"teh"_s, u" end"_s},
+         {false, true, false, true, false}},
+        {7, u"rol"_s, {u"rol"_s}, {true}},       // wholly inside one range: one piece
+        {0, u"Hello"_s, {u"Hello"_s}, {false}},  // touches none
         {8, u"old an"_s, {u"old"_s, u" an"_s}, {true, false}},
     };
     for (const Case& k : cases) {

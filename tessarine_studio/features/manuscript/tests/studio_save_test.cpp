@@ -36,9 +36,7 @@ using tessarine_testing::waitUntil;
 
 const std::string kStamp = "2026-03-01T10:00:00.000Z";
 
-void typeInto(rich_text_editor::RichController& c, const QString& text) {
-    c.replaceText(0, 0, text, std::nullopt);
-}
+void typeInto(rich_text_editor::RichController& c, const QString& text) { c.replaceText(0, 0, text, std::nullopt); }
 
 WriteQueueServices fixedServices() {
     auto micros = std::make_shared<std::int64_t>(1'700'000'000'000'000);
@@ -111,7 +109,8 @@ TEST_F(EditorSaveLiveTest, ASaveMarksTheSceneAsOwnAndItsQueuedCopyCarriesTheBase
 
 class StudioSaveTest : public StudioFixture {
 protected:
-    const tessarine_client::UuidValue scene = tessarine_client::UuidValue::parse("5c000000-0000-4000-8000-000000000001");
+    const tessarine_client::UuidValue scene =
+        tessarine_client::UuidValue::parse("5c000000-0000-4000-8000-000000000001");
     void startWith(bool serverUp) {
         start(serverUp, true,
               {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
@@ -142,11 +141,13 @@ TEST_F(StudioSaveTest, WhileTheQueueHoldsASaveOfTheSceneLaterSavesJoinIt) {
 TEST_F(StudioSaveTest, ASaveTheEditorGaveUpOnIsNotQueuedAgainWhenItFails) {
     // The server does not answer: the call fails without one.
     startWith(false);
-    const auto late = finish(ProjectActions::saveSceneContent(container(), scene, "[late]", 1, 1, 4, [] { return true; }));
+    const auto late =
+        finish(ProjectActions::saveSceneContent(container(), scene, "[late]", 1, 1, 4, [] { return true; }));
     EXPECT_TRUE(late.error);
     EXPECT_TRUE(queued().empty());
     // Not given up: the text goes to the queue.
-    const auto kept = finish(ProjectActions::saveSceneContent(container(), scene, "[kept]", 1, 1, 4, [] { return false; }));
+    const auto kept =
+        finish(ProjectActions::saveSceneContent(container(), scene, "[kept]", 1, 1, 4, [] { return false; }));
     EXPECT_FALSE(kept.error);
     const auto entries = queued();
     ASSERT_EQ(entries.size(), 1u);

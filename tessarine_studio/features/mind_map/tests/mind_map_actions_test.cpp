@@ -72,14 +72,15 @@ TEST_F(MindMapActionsTest, OnlineWritesReachTheServerAndLogTheirLines) {
     server.onJson("mindMap.createMindMap", answer.toJson());
     server.onJson("mindMap.updateMindMap", answer.toJson());
     server.on("mindMap.deleteMindMap", "false");  // the answer is not examined
-    startWith(std::nullopt);                       // not known yet counts as online
+    startWith(std::nullopt);                      // not known yet counts as online
     const auto created = finish(MindMapActions::createMindMap(container(), map("Heist")));
     ASSERT_FALSE(created.error) << created.message();
     EXPECT_EQ(created.value->id, answer.id);
     ASSERT_FALSE(finish(MindMapActions::updateMindMap(container(), answer)).error);
     ASSERT_FALSE(finishVoid(MindMapActions::deleteMindMap(container(), answer)).error);
-    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("Created mind map \"Heist\""), QStringLiteral("Saved mind map \"Heist\""),
-                                           QStringLiteral("Deleted mind map \"Heist\"")}));
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("Created mind map \"Heist\""),
+                                            QStringLiteral("Saved mind map \"Heist\""),
+                                            QStringLiteral("Deleted mind map \"Heist\"")}));
     // The created map (named by the server's answer), the saved one and the deleted one: the
     // server's notices of all three are this client's own.
     EXPECT_EQ(marked, (std::vector<UuidValue>{answer.id, answer.id, answer.id}));

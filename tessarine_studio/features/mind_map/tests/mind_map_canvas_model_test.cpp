@@ -31,7 +31,8 @@ MindMapNode node(const char* id, const char* text, QPointF position, bool collap
 }
 
 MindMapLink link(const char* from, const char* to) {
-    return MindMapLink{QUuid::createUuid().toString(QUuid::WithoutBraces), QString::fromLatin1(from), QString::fromLatin1(to)};
+    return MindMapLink{QUuid::createUuid().toString(QUuid::WithoutBraces), QString::fromLatin1(from),
+                       QString::fromLatin1(to)};
 }
 
 struct Fixture {
@@ -66,7 +67,8 @@ TEST(MindMapCanvasModel, HistoryKeepsTheLastHundredStepsAndANewChangeEmptiesRedo
 
 TEST(MindMapCanvasModel, UndoOfADeletionBringsTheBranchBackAndRedoClearsAStaleSelection) {
     Fixture f;
-    f.content.nodes = {node("r", "Root", {2500, 2500}), node("c", "Child", {2700, 2500}), node("g", "Grandchild", {2900, 2500})};
+    f.content.nodes = {node("r", "Root", {2500, 2500}), node("c", "Child", {2700, 2500}),
+                       node("g", "Grandchild", {2900, 2500})};
     f.content.links = {link("r", "c"), link("c", "g")};
     f.model.deleteNode(QStringLiteral("c"));
     EXPECT_EQ(f.content.nodes.size(), 1u);
@@ -120,7 +122,8 @@ TEST(MindMapCanvasModel, AddingAChildExpandsItsParentForGood) {
 
 TEST(MindMapCanvasModel, DeleteQuestions) {
     Fixture f;
-    f.content.nodes = {node("a", "A", {}), node("b", "B", {}), node("c", "C", {}), node("d", "D", {}), node("e", "E", {})};
+    f.content.nodes = {node("a", "A", {}), node("b", "B", {}), node("c", "C", {}), node("d", "D", {}),
+                       node("e", "E", {})};
     f.content.links = {link("a", "b"), link("b", "c"), link("a", "d")};
     struct Case {
         const char* id;
@@ -227,8 +230,8 @@ TEST(MindMapCanvasModel, KeysWhileTypingEditTheText) {
         int key, modifiers;
         QPointF delta;
     };
-    for (const Nudge& n : {Nudge{Qt::Key_Left, 0, {-8, 0}}, Nudge{Qt::Key_Down, 0, {0, 8}}, Nudge{Qt::Key_Up, shift, {0, -40}},
-                           Nudge{Qt::Key_Right, shift, {40, 0}}}) {
+    for (const Nudge& n : {Nudge{Qt::Key_Left, 0, {-8, 0}}, Nudge{Qt::Key_Down, 0, {0, 8}},
+                           Nudge{Qt::Key_Up, shift, {0, -40}}, Nudge{Qt::Key_Right, shift, {40, 0}}}) {
         const auto a = mindMapKeyAction(n.key, n.modifiers, false, true, false);
         EXPECT_EQ(a.command, C::nudge);
         EXPECT_EQ(a.nudge, n.delta);
@@ -248,17 +251,17 @@ TEST(MindMapCanvasModel, ABranchBecomesABulletListThatTheTextEditorLoads) {
     Fixture f;
     f.content.nodes = {node("p", "Plot", {}), node("a1", "Act 1", {}), node("h", "Hook", {}), node("a2", "Act 2", {}),
                        node("x", "", {})};
-    f.content.links = {link("p", "a1"), link("a1", "h"), link("p", "a2"), link("a2", "x"), link("x", "p")};  // a cycle back
+    f.content.links = {link("p", "a1"), link("a1", "h"), link("p", "a2"), link("a2", "x"),
+                       link("x", "p")};  // a cycle back
     f.model.tapNode(QStringLiteral("p"));
     const auto note = f.model.branchOutline();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->title, QStringLiteral("Plot Outline"));
-    EXPECT_EQ(note->delta,
-              R"([{"insert":"Plot"},{"insert":"\n","attributes":{"list":"bullet"}},)"
-              R"({"insert":"Act 1"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},)"
-              R"({"insert":"Hook"},{"insert":"\n","attributes":{"list":"bullet","indent":2}},)"
-              R"({"insert":"Act 2"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},)"
-              R"({"insert":" "},{"insert":"\n","attributes":{"list":"bullet","indent":2}}])");
+    EXPECT_EQ(note->delta, R"([{"insert":"Plot"},{"insert":"\n","attributes":{"list":"bullet"}},)"
+                           R"({"insert":"Act 1"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},)"
+                           R"({"insert":"Hook"},{"insert":"\n","attributes":{"list":"bullet","indent":2}},)"
+                           R"({"insert":"Act 2"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},)"
+                           R"({"insert":" "},{"insert":"\n","attributes":{"list":"bullet","indent":2}}])");
     const auto document = rich_text_editor::Document::fromDelta(
         rich_text_editor::Delta::fromJson(tessarine_client::parseJson(note->delta)));
     EXPECT_EQ(document->toPlainText(), QStringLiteral("Plot\nAct 1\nHook\nAct 2\n \n"));
@@ -270,8 +273,8 @@ TEST(MindMapCanvasModel, ABranchBecomesABulletListThatTheTextEditorLoads) {
 
 TEST(MindMapCanvasModel, BoxSelectTakesOverlappingVisibleNodesOnly) {
     Fixture f;
-    f.content.nodes = {node("in", "In", {100, 100}), node("edge", "Edge", {300, 100}), node("hid", "Hidden", {150, 120}),
-                       node("par", "Parent", {1000, 1000}, true)};
+    f.content.nodes = {node("in", "In", {100, 100}), node("edge", "Edge", {300, 100}),
+                       node("hid", "Hidden", {150, 120}), node("par", "Parent", {1000, 1000}, true)};
     f.content.links = {link("par", "hid")};
     f.model.toggleMarqueeMode();
     f.model.marqueeStart({50, 50});
@@ -309,7 +312,7 @@ TEST(MindMapCanvasModel, ViewportZoomAndFit) {
     f.content.nodes[0].collapsed = true;
     f.model.toggleCollapse(QStringLiteral("r"));
     f.model.toggleCollapse(QStringLiteral("r"));  // collapsed again, through the model
-    f.model.fitToView();  // only the root's 100 × 40: min(1000/260, 800/200) clamps to 2
+    f.model.fitToView();                          // only the root's 100 × 40: min(1000/260, 800/200) clamps to 2
     EXPECT_DOUBLE_EQ(f.model.scale(), 2.0);
     EXPECT_EQ(f.model.translation(), QPointF(500, 400) - 2.0 * QPointF(1050, 1020));
 }
@@ -342,8 +345,8 @@ TEST(MindMapCanvasModel, AMapOpensCentredWhenItFitsAndFittedWhenItDoesNot) {
 
 TEST(MindMapCanvasModel, FindMatchesTrimmedQueriesAndRevealsCollapsedBranches) {
     Fixture f;
-    f.content.nodes = {node("r", "Story", {2500, 2500}, true), node("a", "Plot twist", {2700, 2500}), node("b", "Cast", {2700, 2600}),
-                       node("c", "subplot", {2900, 2500})};
+    f.content.nodes = {node("r", "Story", {2500, 2500}, true), node("a", "Plot twist", {2700, 2500}),
+                       node("b", "Cast", {2700, 2600}), node("c", "subplot", {2900, 2500})};
     f.content.links = {link("r", "a"), link("r", "b"), link("a", "c")};
     f.model.setViewSize({1000, 800});
     f.model.setTransform(0.5, {0, 0});

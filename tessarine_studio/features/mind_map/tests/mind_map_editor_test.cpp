@@ -130,9 +130,9 @@ TEST_F(MindMapEditorTest, AServerCopyReadBeforeTheReplayDoesNotUndoAnOfflineEdit
     server.onJson("mindMap.getMindMapsForProject", testing::jsonList(std::vector<MindMap>{stored}));
     std::optional<StreamSink<bool>> network;
     start(true, true, {connectivityProvider.overrideWith([&network](Ref, StreamSink<bool> s) {
-        network.emplace(s);
-        s.add(false);
-    })});
+              network.emplace(s);
+              s.add(false);
+          })});
     container().read(connectivityProvider);
     tessarine_testing::drainEvents();
     container().read(mindMapAutoSaveProvider.notifier()).setEnabled(false);
@@ -140,7 +140,8 @@ TEST_F(MindMapEditorTest, AServerCopyReadBeforeTheReplayDoesNotUndoAnOfflineEdit
     TabContent tab = makeMindMapTabContent(container(), projectId, stored.id, QStringLiteral("mindMap:x"));
     std::unique_ptr<QWidget> content(tab.widget);
     MindMapEditor* editor = nullptr;
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return (editor = content->findChild<MindMapEditor*>()) != nullptr; }));
+    ASSERT_TRUE(
+        tessarine_testing::waitUntil([&] { return (editor = content->findChild<MindMapEditor*>()) != nullptr; }));
     editor->canvas()->model().updateNodeColor(QStringLiteral("a"), MindMapNodeColor::gold);
     tessarine_testing::waitForTask(editor->saveMindMap(false));
     const std::string offline = editor->content().serialize();
@@ -149,9 +150,10 @@ TEST_F(MindMapEditorTest, AServerCopyReadBeforeTheReplayDoesNotUndoAnOfflineEdit
     // Read again while the update still waits: the server (reachable again) answers the old map.
     const int version = editor->contentVersion();
     container().invalidate(mindMapsProvider);
-    ASSERT_TRUE(tessarine_testing::waitForTask(container().read(mindMapsProvider(std::optional<UuidValue>(projectId)).future()))
-                    .front()
-                    .content == stored.content);
+    ASSERT_TRUE(
+        tessarine_testing::waitForTask(container().read(mindMapsProvider(std::optional<UuidValue>(projectId)).future()))
+            .front()
+            .content == stored.content);
     tessarine_testing::drainEvents();
     EXPECT_EQ(editor->content().serialize(), offline);
     EXPECT_EQ(editor->contentVersion(), version);
@@ -164,7 +166,8 @@ TEST_F(MindMapEditorTest, AServerCopyReadBeforeTheReplayDoesNotUndoAnOfflineEdit
     const auto listReads = server.calls("mindMap.getMindMapsForProject").size();
     network->add(true);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] {
-        return container().read(writeQueueProvider).count() == 0 && server.calls("mindMap.getMindMapsForProject").size() > listReads &&
+        return container().read(writeQueueProvider).count() == 0 &&
+               server.calls("mindMap.getMindMapsForProject").size() > listReads &&
                !container().read(mindMapsProvider(std::optional<UuidValue>(projectId))).isLoading();
     }));
     tessarine_testing::drainEvents();
@@ -177,7 +180,8 @@ TEST_F(MindMapEditorTest, AServerCopyReadBeforeTheReplayDoesNotUndoAnOfflineEdit
 TEST_F(MindMapEditorTest, SavesOfOneMapGoOneAtATimeWithTheNewestLastEvenAfterTheEditorCloses) {
     server.onJson("mindMap.updateMindMap", map("x").toJson());
     startOnline();
-    auto editor = std::make_unique<MindMapEditor>(container(), map(twoNodes()), std::function<void()>{}, QStringLiteral("mindMap:x"));
+    auto editor = std::make_unique<MindMapEditor>(container(), map(twoNodes()), std::function<void()>{},
+                                                  QStringLiteral("mindMap:x"));
     auto& model = editor->canvas()->model();
     model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::gold);
     auto first = editor->saveMindMap(false);  // in flight
@@ -236,7 +240,8 @@ TEST_F(MindMapEditorTest, RenameNamesTheRecordOnlyAfterItsSaveSucceeded) {
     EXPECT_EQ(field->text(), QStringLiteral("Heist"));
     field->setText(QStringLiteral("Vault job"));
     Q_EMIT field->returnPressed();
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return server.calls("mindMap.updateMindMap").size() == 1 && field->isEnabled(); }));
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return server.calls("mindMap.updateMindMap").size() == 1 && field->isEnabled(); }));
     EXPECT_EQ(record.name, "Heist");  // the failed name is not kept for a later save
     EXPECT_TRUE(dialog->isVisible());
     server.onJson("mindMap.updateMindMap", map("x").toJson());
@@ -285,7 +290,8 @@ TEST_F(MindMapEditorTest, ARenameGoesInLineWithTheSavesSoNoOlderSavePutsTheOldNa
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0]["name"], "Heist");
     EXPECT_EQ(saved[1]["name"], "Vault job");
-    EXPECT_EQ(MindMapContent::deserialize(saved[1]["content"].get<std::string>()).nodes[0].color, MindMapNodeColor::teal);
+    EXPECT_EQ(MindMapContent::deserialize(saved[1]["content"].get<std::string>()).nodes[0].color,
+              MindMapNodeColor::teal);
     // The open editor took the name: the bar shows it and its next save carries it.
     EXPECT_EQ(editor.map().name, "Vault job");
     EXPECT_EQ(editor.nameLabel()->text(), QStringLiteral("Vault job"));
@@ -337,8 +343,9 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
                           [recorded](ProviderContainer&, const QString& id, const QString& title, const QString& type) {
                               recorded->push_back({QStringLiteral("worldNode:") + type, id, title});
                           }));
-    start(true, true, {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
-                       registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(table))});
+    start(true, true,
+          {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
+           registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(table))});
     MindMapEditor editor(container(), map(twoNodes()), {}, QStringLiteral("mindMap:x"));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     struct Case {
@@ -346,7 +353,8 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
         QString entityId;
         bool opens;
     };
-    for (const Case& c : {Case{"note", QStringLiteral("../../etc"), false}, Case{"nothing", id, false}, Case{"note", id.toUpper(), true}}) {
+    for (const Case& c : {Case{"note", QStringLiteral("../../etc"), false}, Case{"nothing", id, false},
+                          Case{"note", id.toUpper(), true}}) {
         MindMapNode node;
         node.entityKind = QString::fromLatin1(c.kind);
         node.entityId = c.entityId;
@@ -366,7 +374,8 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
     character.worldNodeType.reset();
     editor.openLinkedEntity(character);
     ASSERT_EQ(recorded->size(), 3u);
-    EXPECT_EQ((*recorded)[1], (QStringList{QStringLiteral("worldNode:character"), id.toLower(), QStringLiteral("Mara")}));
+    EXPECT_EQ((*recorded)[1],
+              (QStringList{QStringLiteral("worldNode:character"), id.toLower(), QStringLiteral("Mara")}));
     EXPECT_EQ((*recorded)[2], (QStringList{QStringLiteral("worldNode"), id.toLower(), QStringLiteral("Mara")}));
 }
 

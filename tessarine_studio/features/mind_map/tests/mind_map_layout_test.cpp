@@ -49,11 +49,17 @@ void expectAt(const MindMapPositions& p, const QString& id, QPointF expected) {
 
 TEST(MindMapTree, ChildrenDescendantsSubtreeAndRoot) {
     // A link to a missing node still names a child; a link from one is ignored.
-    const auto c = mapOf({u"A"_s, u"B"_s, u"C"_s, u"D"_s}, {{u"A"_s, u"B"_s}, {u"B"_s, u"D"_s}, {u"A"_s, u"C"_s}, {u"A"_s, u"ghost"_s}, {u"ghost"_s, u"A"_s}, {u"A"_s, u"C"_s}});
+    const auto c = mapOf({u"A"_s, u"B"_s, u"C"_s, u"D"_s}, {{u"A"_s, u"B"_s},
+                                                            {u"B"_s, u"D"_s},
+                                                            {u"A"_s, u"C"_s},
+                                                            {u"A"_s, u"ghost"_s},
+                                                            {u"ghost"_s, u"A"_s},
+                                                            {u"A"_s, u"C"_s}});
     const auto children = mindMapChildIds(c);
     EXPECT_EQ(*children.find(u"A"_s), list({u"B"_s, u"C"_s, u"ghost"_s, u"C"_s}));
     EXPECT_FALSE(children.contains(u"ghost"_s));
-    EXPECT_EQ(ids(mindMapDescendants(c, u"A"_s)), list({u"B"_s, u"D"_s, u"C"_s, u"ghost"_s}));  // a branch before its next sibling
+    EXPECT_EQ(ids(mindMapDescendants(c, u"A"_s)),
+              list({u"B"_s, u"D"_s, u"C"_s, u"ghost"_s}));  // a branch before its next sibling
     EXPECT_EQ(ids(mindMapSubtree(c, u"B"_s)), list({u"B"_s, u"D"_s}));
     EXPECT_EQ(mindMapRootId(c), u"A"_s);  // every node is some link's target: the first node
 }
@@ -68,7 +74,8 @@ TEST(MindMapTree, CyclesEndAndHiddenNodes) {
     const auto cycle = mapOf({u"A"_s, u"B"_s}, {{u"A"_s, u"B"_s}, {u"B"_s, u"A"_s}});
     EXPECT_EQ(ids(mindMapDescendants(cycle, u"A"_s)), list({u"B"_s, u"A"_s}));
 
-    auto c = mapOf({u"R"_s, u"A"_s, u"A1"_s, u"A2"_s, u"B"_s}, {{u"R"_s, u"A"_s}, {u"A"_s, u"A1"_s}, {u"A1"_s, u"A2"_s}, {u"R"_s, u"B"_s}});
+    auto c = mapOf({u"R"_s, u"A"_s, u"A1"_s, u"A2"_s, u"B"_s},
+                   {{u"R"_s, u"A"_s}, {u"A"_s, u"A1"_s}, {u"A1"_s, u"A2"_s}, {u"R"_s, u"B"_s}});
     c.nodes[1].collapsed = true;  // A
     EXPECT_EQ(ids(mindMapHiddenNodeIds(c)), list({u"A1"_s, u"A2"_s}));
     c.nodes[2].collapsed = true;  // A1, below a collapsed node: nothing more is hidden
@@ -98,7 +105,9 @@ TEST(MindMapLayout, WorkedExamples) {
     expectAt(mindMapAutoLayout(mapOf({u"R"_s, u"K"_s}, {{u"R"_s, u"K"_s}})), u"K"_s, {2500, 2720});
 
     // X carries two leaves, Y one: X takes two thirds of the turn.
-    const auto shares = mindMapAutoLayout(mapOf({u"R"_s, u"X"_s, u"Y"_s, u"x1"_s, u"x2"_s}, {{u"R"_s, u"X"_s}, {u"R"_s, u"Y"_s}, {u"X"_s, u"x1"_s}, {u"X"_s, u"x2"_s}}));
+    const auto shares =
+        mindMapAutoLayout(mapOf({u"R"_s, u"X"_s, u"Y"_s, u"x1"_s, u"x2"_s},
+                                {{u"R"_s, u"X"_s}, {u"R"_s, u"Y"_s}, {u"X"_s, u"x1"_s}, {u"X"_s, u"x2"_s}}));
     const double xMid = -std::numbers::pi / 2 + (2 * std::numbers::pi * 2 / 3) / 2;
     expectAt(shares, u"X"_s, {2500 + 220 * std::cos(xMid), 2500 + 220 * std::sin(xMid)});
     const double yMid = -std::numbers::pi / 2 + 2 * std::numbers::pi * 2 / 3 + (2 * std::numbers::pi / 3) / 2;
@@ -132,8 +141,7 @@ struct LiteralLayout {
     }
     void place(const QString& id, double start, double end, int depth) {
         if (!placed.insert(id).second) return;
-        if (depth == 0)
-            positions.set(id, {2500, 2500});
+        if (depth == 0) positions.set(id, {2500, 2500});
         else {
             const double mid = (start + end) / 2, r = depth * 220.0;
             positions.set(id, {2500 + r * std::cos(mid), 2500 + r * std::sin(mid)});
@@ -194,11 +202,13 @@ TEST(MindMapLayout, CrossLinkedLayersAndALongCycleFinish) {
     for (int layer = 0; layer + 1 < 60; ++layer)
         for (int a = 0; a < 2; ++a)
             for (int b = 0; b < 2; ++b)
-                c.links.push_back({QStringLiteral("x%1%2%3").arg(layer).arg(a).arg(b), QStringLiteral("%1.%2").arg(layer).arg(a),
+                c.links.push_back({QStringLiteral("x%1%2%3").arg(layer).arg(a).arg(b),
+                                   QStringLiteral("%1.%2").arg(layer).arg(a),
                                    QStringLiteral("%1.%2").arg(layer + 1).arg(b)});
     for (int i = 0; i < 300; ++i) {
         c.nodes.push_back({.id = QStringLiteral("c%1").arg(i), .text = {}});
-        c.links.push_back({QStringLiteral("cl%1").arg(i), QStringLiteral("c%1").arg(i), QStringLiteral("c%1").arg((i + 1) % 300)});
+        c.links.push_back(
+            {QStringLiteral("cl%1").arg(i), QStringLiteral("c%1").arg(i), QStringLiteral("c%1").arg((i + 1) % 300)});
     }
     c.links.push_back({u"toCycle"_s, u"root"_s, u"c0"_s});
     const auto positions = mindMapAutoLayout(c);
@@ -225,10 +235,8 @@ MindMapPositions literalSeparation(const MindMapIdSet& anchored, const MindMapPo
                 const double ox = std::min(p.x() + 184, q.x() + 184) - std::max(p.x(), q.x());
                 const double oy = std::min(p.y() + 74, q.y() + 74) - std::max(p.y(), q.y());
                 if (ox <= 0 || oy <= 0) continue;
-                if (ox >= oy)
-                    py += (oy + 1) * (p.y() >= q.y() ? 1 : -1);
-                else
-                    px += (ox + 1) * (p.x() >= q.x() ? 1 : -1);
+                if (ox >= oy) py += (oy + 1) * (p.y() >= q.y() ? 1 : -1);
+                else px += (ox + 1) * (p.x() >= q.x() ? 1 : -1);
             }
             if (px != 0 || py != 0) {
                 p = QPointF(p.x() + px, p.y() + py);

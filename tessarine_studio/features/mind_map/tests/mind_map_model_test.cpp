@@ -44,10 +44,11 @@ TEST(MindMapModel, RoundTripKeepsEveryFieldAndWholeNumbersAsReals) {
     EXPECT_EQ(content.nodes[0].color, MindMapNodeColor::sage);
     EXPECT_TRUE(content.nodes[0].collapsed);
     EXPECT_FALSE(content.nodes[0].worldNodeType.has_value());
-    EXPECT_EQ(content.serialize(),
-              R"({"nodes":[{"id":"a","text":"Line one\nline \"two\"","x":100.0,"y":-3.25,"colorKey":"sage","collapsed":true,)"
-              R"("entityKind":"note","entityId":"n1","entityTitle":"T"}],)"
-              R"("links":[{"id":"l","fromNodeId":"a","toNodeId":"b"}]})");
+    EXPECT_EQ(
+        content.serialize(),
+        R"({"nodes":[{"id":"a","text":"Line one\nline \"two\"","x":100.0,"y":-3.25,"colorKey":"sage","collapsed":true,)"
+        R"("entityKind":"note","entityId":"n1","entityTitle":"T"}],)"
+        R"("links":[{"id":"l","fromNodeId":"a","toNodeId":"b"}]})");
     EXPECT_EQ(MindMapContent::deserialize(content.serialize()).serialize(), content.serialize());
 }
 
@@ -58,11 +59,12 @@ TEST(MindMapModel, ColourReading) {
         MindMapNodeColor expected;
     };
     const Case cases[] = {
-        {R"("colorKey":"gold","color":4287253066)", MindMapNodeColor::gold},  // the legacy key only when colorKey is absent
-        {R"("colorKey":null,"color":4287253066)", MindMapNodeColor::red},     // 0xFF8A4A4A
-        {R"("color":4294967295)", MindMapNodeColor::grey},                    // opaque white: nearest is grey
-        {R"("color":13147466)", MindMapNodeColor::gold},                      // gold's RGB with alpha 0
-        {R"("colorKey":"Gold")", MindMapNodeColor::primary},                  // names are case-sensitive
+        {R"("colorKey":"gold","color":4287253066)",
+         MindMapNodeColor::gold},  // the legacy key only when colorKey is absent
+        {R"("colorKey":null,"color":4287253066)", MindMapNodeColor::red},  // 0xFF8A4A4A
+        {R"("color":4294967295)", MindMapNodeColor::grey},                 // opaque white: nearest is grey
+        {R"("color":13147466)", MindMapNodeColor::gold},                   // gold's RGB with alpha 0
+        {R"("colorKey":"Gold")", MindMapNodeColor::primary},               // names are case-sensitive
         {R"("colorKey":"violet")", MindMapNodeColor::primary},
         {R"("collapsed":null)", MindMapNodeColor::primary},
     };

@@ -20,8 +20,9 @@ TEST(MindMapPatterns, EightInOrderBlankFirst) {
     QStringList ids;
     for (const auto& p : MindMapPatternTemplate::all()) ids << p.id;
     EXPECT_EQ(ids, QStringList({QStringLiteral("blank"), QStringLiteral("radial"), QStringLiteral("character_map"),
-                                QStringLiteral("plot_outline"), QStringLiteral("world_building"), QStringLiteral("scene_breakdown"),
-                                QStringLiteral("pros_and_cons"), QStringLiteral("theme_exploration")}));
+                                QStringLiteral("plot_outline"), QStringLiteral("world_building"),
+                                QStringLiteral("scene_breakdown"), QStringLiteral("pros_and_cons"),
+                                QStringLiteral("theme_exploration")}));
     EXPECT_EQ(MindMapPatternTemplate::all()[6].title, QStringLiteral("Pros & Cons"));
 }
 
@@ -30,9 +31,9 @@ TEST(MindMapPatterns, ShapesAndCentralNode) {
         const char* id;
         std::size_t nodes, links;
     };
-    for (const Case c : {Case{"blank", 1, 0}, Case{"radial", 7, 6}, Case{"character_map", 7, 6}, Case{"plot_outline", 11, 10},
-                         Case{"world_building", 7, 6}, Case{"scene_breakdown", 7, 6}, Case{"pros_and_cons", 9, 8},
-                         Case{"theme_exploration", 6, 5}}) {
+    for (const Case c : {Case{"blank", 1, 0}, Case{"radial", 7, 6}, Case{"character_map", 7, 6},
+                         Case{"plot_outline", 11, 10}, Case{"world_building", 7, 6}, Case{"scene_breakdown", 7, 6},
+                         Case{"pros_and_cons", 9, 8}, Case{"theme_exploration", 6, 5}}) {
         const MindMapContent content = patternNamed(c.id).build(QStringLiteral("Heist"));
         EXPECT_EQ(content.nodes.size(), c.nodes) << c.id;
         EXPECT_EQ(content.links.size(), c.links) << c.id;
@@ -44,8 +45,9 @@ TEST(MindMapPatterns, ShapesAndCentralNode) {
 
 TEST(MindMapPatterns, RadialPositionsAndColours) {
     const MindMapContent radial = patternNamed("radial").build(QStringLiteral("x"));
-    const QPointF expected[] = {{2500, 2230}, {2733.83, 2365}, {2733.83, 2635}, {2500, 2770}, {2266.17, 2635}, {2266.17, 2365}};
-    const MindMapNodeColor colours[] = {MindMapNodeColor::sage, MindMapNodeColor::gold, MindMapNodeColor::red,
+    const QPointF expected[] = {{2500, 2230}, {2733.83, 2365}, {2733.83, 2635},
+                                {2500, 2770}, {2266.17, 2635}, {2266.17, 2365}};
+    const MindMapNodeColor colours[] = {MindMapNodeColor::sage, MindMapNodeColor::gold,    MindMapNodeColor::red,
                                         MindMapNodeColor::teal, MindMapNodeColor::primary, MindMapNodeColor::grey};
     for (int i = 0; i < 6; ++i) {
         EXPECT_NEAR(radial.nodes[i + 1].position.x(), expected[i].x(), 0.005) << i;
@@ -66,9 +68,10 @@ TEST(MindMapPatterns, PlotOutlineLinksEachBeatToItsAct) {
     auto text = [&](const QString& id) { return plot.node(id)->text; };
     QStringList pairs;
     for (const auto& l : plot.links) pairs << text(l.fromNodeId) + QStringLiteral(">") + text(l.toNodeId);
-    EXPECT_EQ(pairs, QStringList({QStringLiteral("Heist>Act I"), QStringLiteral("Heist>Act II"), QStringLiteral("Heist>Act III"),
-                                  QStringLiteral("Act I>Setup"), QStringLiteral("Act I>Inciting Incident"),
-                                  QStringLiteral("Act II>Rising Action"), QStringLiteral("Act II>Midpoint"), QStringLiteral("Act II>Crisis"),
+    EXPECT_EQ(pairs, QStringList({QStringLiteral("Heist>Act I"), QStringLiteral("Heist>Act II"),
+                                  QStringLiteral("Heist>Act III"), QStringLiteral("Act I>Setup"),
+                                  QStringLiteral("Act I>Inciting Incident"), QStringLiteral("Act II>Rising Action"),
+                                  QStringLiteral("Act II>Midpoint"), QStringLiteral("Act II>Crisis"),
                                   QStringLiteral("Act III>Climax"), QStringLiteral("Act III>Resolution")}));
     EXPECT_EQ(plot.nodes[4].position, QPointF(1980, 2360));
     EXPECT_EQ(plot.nodes[4].color, MindMapNodeColor::grey);

@@ -26,13 +26,13 @@ using tessarine_client::NewPlotChapterRequest;
 using tessarine_client::NewPlotPartRequest;
 using tessarine_client::NewPlotRequest;
 using tessarine_client::NewPlotSceneRequest;
+using tessarine_client::parseJson;
 using tessarine_client::Plot;
 using tessarine_client::PlotBook;
 using tessarine_client::PlotChapter;
 using tessarine_client::PlotPart;
 using tessarine_client::PlotScene;
 using tessarine_client::UuidValue;
-using tessarine_client::parseJson;
 
 namespace plot_actions_test {
 
@@ -55,8 +55,8 @@ PlotScene scene(const UuidValue& id, const UuidValue& chapter, std::string title
     return s;
 }
 
-PlotChapter chapter(const UuidValue& id, std::string title, std::optional<UuidValue> book, std::optional<UuidValue> part,
-                    PlotScene s) {
+PlotChapter chapter(const UuidValue& id, std::string title, std::optional<UuidValue> book,
+                    std::optional<UuidValue> part, PlotScene s) {
     PlotChapter c;
     c.id = id;
     c.plotId = kPlot;
@@ -174,36 +174,72 @@ TEST_F(PlotActionsTest, OfflineWritesQueueTheEntriesTheReplayReads) {
     };
     NewPlotChapterRequest chapterRequest{.plotId = kPlot, .title = "New"};
     const std::vector<Case> cases = {
-        {"createPlot", "_create_plot", {"tempId", "projectId", "requestJson"},
+        {"createPlot",
+         "_create_plot",
+         {"tempId", "projectId", "requestJson"},
          [&] { done(PlotActions::createPlot(c, NewPlotRequest{.projectId = kProject, .name = "B"})); }},
-        {"updatePlot", "_update_plot", {"id", "projectId", "plotJson"},
+        {"updatePlot",
+         "_update_plot",
+         {"id", "projectId", "plotJson"},
          [&] { done(PlotActions::updatePlot(c, kProject, fixturePlot())); }},
-        {"deletePlot", "_delete_plot", {"id", "projectId"}, [&] { doneVoid(PlotActions::deletePlot(c, kProject, kPlot)); }},
-        {"createPlotChapter", "_create_plot_chapter", {"tempId", "plotId", "projectId", "requestJson"},
+        {"deletePlot",
+         "_delete_plot",
+         {"id", "projectId"},
+         [&] { doneVoid(PlotActions::deletePlot(c, kProject, kPlot)); }},
+        {"createPlotChapter",
+         "_create_plot_chapter",
+         {"tempId", "plotId", "projectId", "requestJson"},
          [&] { done(PlotActions::createChapter(c, kProject, chapterRequest)); }},
-        {"updatePlotChapter", "_update_plot_chapter", {"id", "plotId", "projectId", "chapterJson"},
+        {"updatePlotChapter",
+         "_update_plot_chapter",
+         {"id", "plotId", "projectId", "chapterJson"},
          [&] { done(PlotActions::updateChapter(c, kProject, kPlot, (*fixturePlot().chapters)[0])); }},
-        {"deletePlotChapter", "_delete_plot_chapter", {"id", "plotId", "projectId"},
+        {"deletePlotChapter",
+         "_delete_plot_chapter",
+         {"id", "plotId", "projectId"},
          [&] { doneVoid(PlotActions::deleteChapter(c, kProject, kPlot, kOwnChapter)); }},
-        {"createPlotScene", "_create_plot_scene", {"tempId", "plotChapterId", "plotId", "projectId", "requestJson"},
-         [&] { done(PlotActions::createScene(c, kProject, kPlot, NewPlotSceneRequest{.plotChapterId = kOwnChapter, .title = "S"})); }},
-        {"updatePlotScene", "_update_plot_scene", {"id", "plotId", "projectId", "sceneJson"},
+        {"createPlotScene",
+         "_create_plot_scene",
+         {"tempId", "plotChapterId", "plotId", "projectId", "requestJson"},
+         [&] {
+             done(PlotActions::createScene(c, kProject, kPlot,
+                                           NewPlotSceneRequest{.plotChapterId = kOwnChapter, .title = "S"}));
+         }},
+        {"updatePlotScene",
+         "_update_plot_scene",
+         {"id", "plotId", "projectId", "sceneJson"},
          [&] { done(PlotActions::updateScene(c, kProject, kPlot, scene(kScene, kOwnChapter, "V"))); }},
-        {"deletePlotScene", "_delete_plot_scene", {"id", "plotId", "projectId"},
+        {"deletePlotScene",
+         "_delete_plot_scene",
+         {"id", "plotId", "projectId"},
          [&] { doneVoid(PlotActions::deleteScene(c, kProject, kPlot, kScene)); }},
-        {"createPlotBook", "_create_plot_book", {"tempId", "plotId", "projectId", "requestJson"},
+        {"createPlotBook",
+         "_create_plot_book",
+         {"tempId", "plotId", "projectId", "requestJson"},
          [&] { done(PlotBookActions::createBook(c, kProject, NewPlotBookRequest{.plotId = kPlot, .title = "B2"})); }},
-        {"updatePlotBook", "_update_plot_book", {"id", "plotId", "projectId", "bookJson"},
+        {"updatePlotBook",
+         "_update_plot_book",
+         {"id", "plotId", "projectId", "bookJson"},
          [&] { done(PlotBookActions::updateBook(c, kProject, kPlot, (*fixturePlot().books)[0])); }},
-        {"deletePlotBook", "_delete_plot_book", {"id", "plotId", "projectId"},
+        {"deletePlotBook",
+         "_delete_plot_book",
+         {"id", "plotId", "projectId"},
          [&] { doneVoid(PlotBookActions::deleteBook(c, kProject, kPlot, kBook)); }},
-        {"createPlotPart", "_create_plot_part", {"tempId", "plotId", "projectId", "requestJson"},
+        {"createPlotPart",
+         "_create_plot_part",
+         {"tempId", "plotId", "projectId", "requestJson"},
          [&] { done(PlotPartActions::createPart(c, kProject, NewPlotPartRequest{.plotId = kPlot, .title = "P"})); }},
-        {"updatePlotPart", "_update_plot_part", {"id", "plotId", "projectId", "partJson"},
+        {"updatePlotPart",
+         "_update_plot_part",
+         {"id", "plotId", "projectId", "partJson"},
          [&] { done(PlotPartActions::updatePart(c, kProject, kPlot, (*fixturePlot().parts)[0])); }},
-        {"deletePlotPart", "_delete_plot_part", {"id", "plotId", "projectId"},
+        {"deletePlotPart",
+         "_delete_plot_part",
+         {"id", "plotId", "projectId"},
          [&] { doneVoid(PlotPartActions::deletePart(c, kProject, kPlot, kPart)); }},
-        {"assignPlotChapterToPart", "_assign_plot_part", {"chapterId", "partId", "plotId", "projectId"},
+        {"assignPlotChapterToPart",
+         "_assign_plot_part",
+         {"chapterId", "partId", "plotId", "projectId"},
          [&] { doneVoid(PlotPartActions::assignChapterToPart(c, kProject, kPlot, kOwnChapter, std::nullopt)); }},
     };
     std::set<std::string> ids;
@@ -223,8 +259,9 @@ TEST_F(PlotActionsTest, OfflineWritesQueueTheEntriesTheReplayReads) {
                 ASSERT_TRUE(value.is_string()) << key << ": records travel as JSON text";
                 EXPECT_TRUE(parseJson(value.get<std::string>()).is_object());
             } else if (key == "tempId") {
-                EXPECT_TRUE(std::regex_match(value.get<std::string>(),
-                                             std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+                EXPECT_TRUE(std::regex_match(
+                    value.get<std::string>(),
+                    std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
             } else if (key == "partId") {
                 EXPECT_TRUE(value.is_null());
             } else {
@@ -233,7 +270,8 @@ TEST_F(PlotActionsTest, OfflineWritesQueueTheEntriesTheReplayReads) {
         }
         EXPECT_NEAR(static_cast<double>(e.createdAt),
                     static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::system_clock::now().time_since_epoch()).count()),
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count()),
                     60'000.0);
     }
     EXPECT_TRUE(events.empty()) << "offline writes fire no events";
@@ -246,7 +284,8 @@ TEST_F(PlotActionsTest, OfflineChapterAndSceneWritesPatchBothCopies) {
     auto& c = container();
 
     const PlotChapter inBook = done(PlotActions::createChapter(
-        c, kProject, NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Added", .actLabel = "Act I"}));
+        c, kProject,
+        NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Added", .actLabel = "Act I"}));
     // Numbered after the book's chapter, as the server numbers it: a replayed update carries it.
     EXPECT_EQ(inBook.chapterNumber, 2);
     EXPECT_EQ(inBook.sortOrder, 1);
@@ -290,13 +329,15 @@ TEST_F(PlotActionsTest, OfflineBookAndPartWrites) {
     cacheBothCopies();
     auto& c = container();
 
-    const PlotBook book = done(PlotBookActions::createBook(c, kProject, NewPlotBookRequest{.plotId = kPlot, .title = "Two"}));
+    const PlotBook book =
+        done(PlotBookActions::createBook(c, kProject, NewPlotBookRequest{.plotId = kPlot, .title = "Two"}));
     EXPECT_EQ(book.bookNumber, 2) << "no number asked: the one after the plot's books";
     EXPECT_EQ(book.sortOrder, 1);
     EXPECT_EQ(cachedPlot()["books"].size(), 2u);
 
     // A part made offline, then a book chapter assigned to it, then the part deleted.
-    const PlotPart part = done(PlotPartActions::createPart(c, kProject, NewPlotPartRequest{.plotId = kPlot, .title = "P"}));
+    const PlotPart part =
+        done(PlotPartActions::createPart(c, kProject, NewPlotPartRequest{.plotId = kPlot, .title = "P"}));
     EXPECT_EQ(part.sortOrder, 2) << "after the plot's two parts";
     doneVoid(PlotPartActions::assignChapterToPart(c, kProject, kPlot, kBookChapter, part.id));
     EXPECT_EQ(cachedList()["books"][0]["chapters"][0]["plotPartId"], part.id.toString());
@@ -404,10 +445,10 @@ TEST_F(PlotActionsTest, AQueuedPlotSaveKeepsTheStructureWrittenBeforeIt) {
     Plot renamed = fixturePlot();
     renamed.name = "Renamed";
     done(PlotActions::updatePlot(c, kProject, renamed));
-    const PlotPart part =
-        done(PlotPartActions::createPart(c, kProject, NewPlotPartRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Night Watch"}));
-    const PlotChapter chapter =
-        done(PlotActions::createChapter(c, kProject, NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Storm"}));
+    const PlotPart part = done(PlotPartActions::createPart(
+        c, kProject, NewPlotPartRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Night Watch"}));
+    const PlotChapter chapter = done(PlotActions::createChapter(
+        c, kProject, NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Storm"}));
     doneVoid(PlotPartActions::assignChapterToPart(c, kProject, kPlot, chapter.id, part.id));
     doneVoid(PlotActions::deleteChapter(c, kProject, kPlot, kOwnChapter));
     const auto saved = done(PlotActions::updatePlotWith(c, kProject, kPlot, [](Plot p) {
@@ -445,7 +486,8 @@ TEST_F(PlotActionsTest, QueuedWritesAreReadFromTheCacheWhileTheServerStillAnswer
             c.flush();
             const auto plot = c.read(plotProvider(kPlot));
             const auto list = c.read(plotsProvider(kProject));
-            if (plot.isLoading() || list.isLoading() || !plot.valueOrNull() || !*plot.valueOrNull() || !list.valueOrNull())
+            if (plot.isLoading() || list.isLoading() || !plot.valueOrNull() || !*plot.valueOrNull() ||
+                !list.valueOrNull())
                 return false;
             one = **plot.valueOrNull();
             for (const Plot& p : *list.valueOrNull())
@@ -482,15 +524,20 @@ TEST_F(PlotActionsTest, QueuedWritesAreReadFromTheCacheWhileTheServerStillAnswer
         {"a part in a book",
          [&] {
              partId = done(PlotPartActions::createPart(
-                               c, kProject, NewPlotPartRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Night Watch"}))
+                               c, kProject,
+                               NewPlotPartRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Night Watch"}))
                           .id;
          },
          [&](const Plot& p) {
-             return p.parts && std::any_of(p.parts->begin(), p.parts->end(),
-                                           [&](const PlotPart& x) { return x.title == "Night Watch" && x.plotBookId == kBook; });
+             return p.parts && std::any_of(p.parts->begin(), p.parts->end(), [&](const PlotPart& x) {
+                        return x.title == "Night Watch" && x.plotBookId == kBook;
+                    });
          }},
         {"a chapter in a book",
-         [&] { done(PlotActions::createChapter(c, kProject, NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Storm"})); },
+         [&] {
+             done(PlotActions::createChapter(
+                 c, kProject, NewPlotChapterRequest{.plotId = kPlot, .plotBookId = kBook, .title = "Storm"}));
+         },
          [&](const Plot& p) { return chapterTitled(p, "Storm") && chapterTitled(p, "Storm")->plotBookId == kBook; }},
         {"the chapter moved into the new part",
          [&] {
@@ -505,9 +552,15 @@ TEST_F(PlotActionsTest, QueuedWritesAreReadFromTheCacheWhileTheServerStillAnswer
              own.actLabel = "Act IIA";
              done(PlotActions::updateChapter(c, kProject, kPlot, own));
          },
-         [&](const Plot& p) { return chapterTitled(p, "Own") && chapterTitled(p, "Own")->actLabel == std::optional<std::string>("Act IIA"); }},
+         [&](const Plot& p) {
+             return chapterTitled(p, "Own") &&
+                    chapterTitled(p, "Own")->actLabel == std::optional<std::string>("Act IIA");
+         }},
         {"a scene",
-         [&] { done(PlotActions::createScene(c, kProject, kPlot, NewPlotSceneRequest{.plotChapterId = kOwnChapter, .title = "Lightning"})); },
+         [&] {
+             done(PlotActions::createScene(c, kProject, kPlot,
+                                           NewPlotSceneRequest{.plotChapterId = kOwnChapter, .title = "Lightning"}));
+         },
          [&](const Plot& p) {
              const auto ch = chapterTitled(p, "Own");
              return ch && ch->scenes && ch->scenes->size() == 2 && (*ch->scenes)[1].title == "Lightning";
@@ -515,8 +568,7 @@ TEST_F(PlotActionsTest, QueuedWritesAreReadFromTheCacheWhileTheServerStillAnswer
         {"a book",
          [&] { done(PlotBookActions::createBook(c, kProject, NewPlotBookRequest{.plotId = kPlot, .title = "Two"})); },
          [&](const Plot& p) { return p.books && p.books->size() == 2 && (*p.books)[1].title == "Two"; }},
-        {"a book's chapter deleted",
-         [&] { doneVoid(PlotActions::deleteChapter(c, kProject, kPlot, kBookChapter)); },
+        {"a book's chapter deleted", [&] { doneVoid(PlotActions::deleteChapter(c, kProject, kPlot, kBookChapter)); },
          [&](const Plot& p) { return !chapterTitled(p, "In \"book\""); }},
     };
     for (const Case& k : cases) {

@@ -114,8 +114,9 @@ TEST_F(PlotDialogsTest, NewChapterChecksItsTitleAndOffersTheActLabels) {
 }
 
 TEST_F(PlotDialogsTest, ActLabelPickerSelectsUntilSave) {
-    auto task = ActLabelPickerDialog::show(window.get(), QStringLiteral("Act II"),
-                                           {QStringLiteral("Act I"), QStringLiteral("Act II"), QStringLiteral("Act III")});
+    auto task =
+        ActLabelPickerDialog::show(window.get(), QStringLiteral("Act II"),
+                                   {QStringLiteral("Act I"), QStringLiteral("Act II"), QStringLiteral("Act III")});
     screenshot(QStringLiteral("act_label"));
     click(QStringLiteral("Act III"));
     ASSERT_TRUE(openDialog()) << "a tap only selects";
@@ -147,13 +148,13 @@ TEST_F(PlotDialogsTest, SceneEditorChecksAndGivesTheEditedScene) {
     ada.name = "Ada";
     ada.type = WorldNodeType::character;
     ada.projectId = project;
-    ProviderContainer container({searchWorldNodesProvider.overrideWith(
-        [ada](Ref, WorldNodeSearchKey key) -> QCoro::Task<std::vector<WorldNode>> {
-            co_return matchingWorldNodes({ada}, static_cast<WorldNodeType>(key.first.second), key.second);
-        }),
-                                 worldNodesProvider.overrideWith([](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
-                                     co_return std::vector<WorldNode>();
-                                 })});
+    ProviderContainer container(
+        {searchWorldNodesProvider.overrideWith(
+             [ada](Ref, WorldNodeSearchKey key) -> QCoro::Task<std::vector<WorldNode>> {
+                 co_return matchingWorldNodes({ada}, static_cast<WorldNodeType>(key.first.second), key.second);
+             }),
+         worldNodesProvider.overrideWith(
+             [](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> { co_return std::vector<WorldNode>(); })});
     PlotScene scene;
     scene.title = "Vault";
     scene.status = "draft";
@@ -214,7 +215,8 @@ TEST_F(PlotDialogsTest, NewPlotAndRename) {
     field()->setText(QStringLiteral(" Heist  "));
     screenshot(QStringLiteral("rename_plot"));
     click(QStringLiteral("Rename"));
-    EXPECT_EQ(tessarine_testing::waitForTask(std::move(rename)), std::optional<bool>(false)) << "unchanged: nothing saved";
+    EXPECT_EQ(tessarine_testing::waitForTask(std::move(rename)), std::optional<bool>(false))
+        << "unchanged: nothing saved";
 }
 
 TEST_F(PlotDialogsTest, CopyToBookChoosesABookThenADraft) {
@@ -232,8 +234,12 @@ TEST_F(PlotDialogsTest, CopyToBookChoosesABookThenADraft) {
     older.name = "Older";
     older.version = 2;
     ProviderContainer container(
-        {projectBooksProvider.overrideWith([=](Ref, OptionalId) -> QCoro::Task<std::vector<Book>> { co_return std::vector<Book>{first, second}; }),
-         bookDraftsProvider.overrideWith([=](Ref, OptionalId) -> QCoro::Task<std::vector<Draft>> { co_return std::vector<Draft>{active, older}; })});
+        {projectBooksProvider.overrideWith([=](Ref, OptionalId) -> QCoro::Task<std::vector<Book>> {
+             co_return std::vector<Book>{first, second};
+         }),
+         bookDraftsProvider.overrideWith([=](Ref, OptionalId) -> QCoro::Task<std::vector<Draft>> {
+             co_return std::vector<Draft>{active, older};
+         })});
     tessarine_client::NewDraftRequest asked;
     auto createDraft = [&asked](tessarine_client::NewDraftRequest r) -> QCoro::Task<Draft> {
         asked = r;

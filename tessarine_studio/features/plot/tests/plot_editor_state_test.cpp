@@ -22,36 +22,40 @@ using tessarine_client::Chapter;
 using tessarine_client::Draft;
 using tessarine_client::NewChapterRequest;
 using tessarine_client::NewSceneRequest;
+using tessarine_client::parseJson;
 using tessarine_client::Plot;
 using tessarine_client::PlotBook;
 using tessarine_client::PlotChapter;
 using tessarine_client::PlotPart;
 using tessarine_client::PlotScene;
 using tessarine_client::UuidValue;
-using tessarine_client::parseJson;
 
 const UuidValue kProject = UuidValue::parse("cc000000-0000-4000-8000-000000000002");
 const UuidValue kPlot = UuidValue::parse("dd000000-0000-4000-8000-000000000102");
 
 Plot editorPlot(bool withOwnChapter = true) {
-    return Plot::fromJson(parseJson(std::string(R"({"__className__":"Plot","id":")") + kPlot.toString() +
-                                    R"(","projectId":")" + kProject.toString() + R"(","name":"Heist","createdAt":"2026-01-01T00:00:00.000Z",
-        "chapters":)" + (withOwnChapter ? R"([{"id":"dd000000-0000-4000-8000-0000000001c1","plotId":")" + kPlot.toString() +
-                          R"(","title":"Opening","chapterNumber":1,"sortOrder":1,"createdAt":"2026-01-01T00:00:00.000Z",
+    return Plot::fromJson(parseJson(
+        std::string(R"({"__className__":"Plot","id":")") + kPlot.toString() + R"(","projectId":")" +
+        kProject.toString() + R"(","name":"Heist","createdAt":"2026-01-01T00:00:00.000Z",
+        "chapters":)" +
+        (withOwnChapter
+             ? R"([{"id":"dd000000-0000-4000-8000-0000000001c1","plotId":")" + kPlot.toString() +
+                   R"(","title":"Opening","chapterNumber":1,"sortOrder":1,"createdAt":"2026-01-01T00:00:00.000Z",
             "plotPartId":"dd000000-0000-4000-8000-0000000001f1",
             "scenes":[{"id":"dd000000-0000-4000-8000-0000000001a2","plotChapterId":"dd000000-0000-4000-8000-0000000001c1",
                        "title":"Second","status":"outlined","sceneNumber":2,"sortOrder":2,"createdAt":"2026-01-01T00:00:00.000Z"},
                       {"id":"dd000000-0000-4000-8000-0000000001a1","plotChapterId":"dd000000-0000-4000-8000-0000000001c1",
                        "title":"First","notes":"Bring the map","status":"outlined","sceneNumber":1,"sortOrder":1,
                        "createdAt":"2026-01-01T00:00:00.000Z"}]},
-           {"id":"dd000000-0000-4000-8000-0000000001c0","plotId":")" + kPlot.toString() +
-                          R"(","title":"Before","chapterNumber":0,"sortOrder":0,"createdAt":"2026-01-01T00:00:00.000Z"}])"
-                                       : "[]") +
-                                    R"(,"books":[{"id":"dd000000-0000-4000-8000-0000000001b1","plotId":")" + kPlot.toString() +
-                                    R"(","title":"Book One","bookNumber":1,"sortOrder":0,"createdAt":"2026-01-01T00:00:00.000Z",
+           {"id":"dd000000-0000-4000-8000-0000000001c0","plotId":")" +
+                   kPlot.toString() +
+                   R"(","title":"Before","chapterNumber":0,"sortOrder":0,"createdAt":"2026-01-01T00:00:00.000Z"}])"
+             : "[]") +
+        R"(,"books":[{"id":"dd000000-0000-4000-8000-0000000001b1","plotId":")" + kPlot.toString() +
+        R"(","title":"Book One","bookNumber":1,"sortOrder":0,"createdAt":"2026-01-01T00:00:00.000Z",
             "chapters":[]}],
-        "parts":[{"id":"dd000000-0000-4000-8000-0000000001f1","plotId":")" + kPlot.toString() +
-                                    R"(","title":"Part A","sortOrder":0,"createdAt":"2026-01-01T00:00:00.000Z"}]})"));
+        "parts":[{"id":"dd000000-0000-4000-8000-0000000001f1","plotId":")" +
+        kPlot.toString() + R"(","title":"Part A","sortOrder":0,"createdAt":"2026-01-01T00:00:00.000Z"}]})"));
 }
 
 // Scripted answers and a record of what was asked.
@@ -74,7 +78,8 @@ PlotEditorDialogs scripted(Script& s) {
         s.asked.push_back(std::move(what));
         if (s.whileAsking) s.whileAsking();
     };
-    d.prompt = [&s, ask](QWidget*, QString title, QString label, QString initial, QString submit) -> QCoro::Task<std::optional<QString>> {
+    d.prompt = [&s, ask](QWidget*, QString title, QString label, QString initial,
+                         QString submit) -> QCoro::Task<std::optional<QString>> {
         ask(title + QLatin1Char('|') + label + QLatin1Char('|') + initial + QLatin1Char('|') + submit);
         auto answer = s.prompts.empty() ? std::nullopt : s.prompts.front();
         if (!s.prompts.empty()) s.prompts.pop_front();
@@ -84,11 +89,14 @@ PlotEditorDialogs scripted(Script& s) {
         ask(QStringLiteral("New Chapter|") + labels.join(QLatin1Char(',')));
         co_return s.newChapter;
     };
-    d.actLabelPicker = [&s, ask](QWidget*, std::optional<QString> current, QStringList labels) -> QCoro::Task<std::optional<QString>> {
-        ask(QStringLiteral("Set Act Label|") + current.value_or(QStringLiteral("-")) + QLatin1Char('|') + labels.join(QLatin1Char(',')));
+    d.actLabelPicker = [&s, ask](QWidget*, std::optional<QString> current,
+                                 QStringList labels) -> QCoro::Task<std::optional<QString>> {
+        ask(QStringLiteral("Set Act Label|") + current.value_or(QStringLiteral("-")) + QLatin1Char('|') +
+            labels.join(QLatin1Char(',')));
         co_return s.actLabel;
     };
-    d.movePart = [&s, ask](QWidget*, std::optional<UuidValue>, std::vector<PlotPart> parts) -> QCoro::Task<std::optional<MovePartChoice>> {
+    d.movePart = [&s, ask](QWidget*, std::optional<UuidValue>,
+                           std::vector<PlotPart> parts) -> QCoro::Task<std::optional<MovePartChoice>> {
         ask(QStringLiteral("Move to Part|") + QString::number(parts.size()));
         co_return s.movePart;
     };
@@ -96,8 +104,8 @@ PlotEditorDialogs scripted(Script& s) {
         ask(title + QLatin1Char('|') + message);
         co_return s.confirm;
     };
-    d.editScene = [&s, ask](QWidget*, ProviderContainer&, UuidValue, PlotScene scene, std::function<void()> onDelete)
-        -> QCoro::Task<std::optional<PlotScene>> {
+    d.editScene = [&s, ask](QWidget*, ProviderContainer&, UuidValue, PlotScene scene,
+                            std::function<void()> onDelete) -> QCoro::Task<std::optional<PlotScene>> {
         ask(QStringLiteral("Edit Scene"));
         if (onDelete) onDelete();
         co_return std::nullopt;
@@ -165,8 +173,9 @@ protected:
         StudioFixture::TearDown();
     }
     void begin(Plot plot = editorPlot()) {
-        start(true, true, {connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(false); }),
-                           plotSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
+        start(true, true,
+              {connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(false); }),
+               plotSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
         cache->put(CK::plot(kPlot), tessarine_client::dumpJson(plot.toJson()));
         cache->put(CK::plots(kProject), tessarine_client::dumpJson(Json::array({plot.toJson()})));
         container().read(connectivityProvider);
@@ -216,7 +225,8 @@ TEST_F(PlotEditorStateTest, ANewChapterWithAnActLabelIsWrittenTwice) {
     EXPECT_EQ(script.asked.back(), QStringLiteral("New Chapter|Act I,Act IIA,Act IIB,Act III"));
     EXPECT_EQ(queuedTypes(), (std::vector<std::string>{"createPlotChapter", "updatePlotChapter"}));
     EXPECT_EQ(parseJson(lastPayload()["chapterJson"].get<std::string>())["actLabel"], "Act IIA");
-    const Json request = parseJson(container().read(writeQueueProvider).pending.front()->payload["requestJson"].get<std::string>());
+    const Json request =
+        parseJson(container().read(writeQueueProvider).pending.front()->payload["requestJson"].get<std::string>());
     EXPECT_TRUE(!request.contains("actLabel") || request["actLabel"].is_null()) << "the creation never carries it";
 }
 
@@ -272,8 +282,9 @@ TEST_F(PlotEditorStateTest, ScenesAreDeletedOnlyWhenConfirmed) {
     state->selectScene(scene.id);
     script.confirm = false;
     run(state->editScene(scene));  // Delete in the editor hands over to the confirmed delete
-    EXPECT_EQ(script.asked, (std::vector<QString>{QStringLiteral("Edit Scene"),
-                                                  QStringLiteral("Delete Scene|Delete \"Second\"? This cannot be undone.")}));
+    EXPECT_EQ(script.asked,
+              (std::vector<QString>{QStringLiteral("Edit Scene"),
+                                    QStringLiteral("Delete Scene|Delete \"Second\"? This cannot be undone.")}));
     EXPECT_TRUE(queuedTypes().empty());
     EXPECT_EQ(state->selectedSceneId(), scene.id);
     script.confirm = true;
@@ -307,23 +318,61 @@ TEST_F(PlotEditorStateTest, CopyToBook) {
         std::vector<std::string> calls;
         std::vector<QString> messages;
     };
-    const std::vector<std::string> copy = {"chapter Before", "chapter Opening", "scene First / Bring the map", "scene Second"};
+    const std::vector<std::string> copy = {"chapter Before", "chapter Opening", "scene First / Bring the map",
+                                           "scene Second"};
     auto with = [](std::vector<std::string> a, std::vector<std::string> b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
     const Case cases[] = {
-        {"empty draft", true, {}, std::nullopt, false, -1, with(copy, {"refresh"}),
+        {"empty draft",
+         true,
+         {},
+         std::nullopt,
+         false,
+         -1,
+         with(copy, {"refresh"}),
          {QStringLiteral("Copied 2 chapter(s) to \"Second Draft\".")}},
-        {"replace deletes after the copy stands", true, {old}, true, false, -1, with(copy, {"delete Old", "refresh"}),
+        {"replace deletes after the copy stands",
+         true,
+         {old},
+         true,
+         false,
+         -1,
+         with(copy, {"delete Old", "refresh"}),
          {QStringLiteral("Copied 2 chapter(s) to \"Second Draft\".")}},
-        {"append keeps them", true, {old}, false, false, -1, with(copy, {"refresh"}),
+        {"append keeps them",
+         true,
+         {old},
+         false,
+         false,
+         -1,
+         with(copy, {"refresh"}),
          {QStringLiteral("Copied 2 chapter(s) to \"Second Draft\".")}},
         {"cancel", true, {old}, std::nullopt, false, -1, {}, {}},
-        {"failed listing stops", true, {}, std::nullopt, true, -1, {}, {QStringLiteral("Error copying plot: listing refused")}},
-        {"server failing mid-copy loses nothing", true, {old}, true, false, 2, {"chapter Before", "chapter Opening"},
+        {"failed listing stops",
+         true,
+         {},
+         std::nullopt,
+         true,
+         -1,
+         {},
+         {QStringLiteral("Error copying plot: listing refused")}},
+        {"server failing mid-copy loses nothing",
+         true,
+         {old},
+         true,
+         false,
+         2,
+         {"chapter Before", "chapter Opening"},
          {QStringLiteral("Error copying plot: server went away")}},
-        {"nothing to copy writes nothing", false, {old}, true, false, -1, {"refresh"},
+        {"nothing to copy writes nothing",
+         false,
+         {old},
+         true,
+         false,
+         -1,
+         {"refresh"},
          {QStringLiteral("Copied 0 chapter(s) to \"Second Draft\".")}},
     };
     for (const Case& k : cases) {

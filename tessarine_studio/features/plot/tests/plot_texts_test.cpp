@@ -17,9 +17,19 @@ TEST(PlotTextsTest, WordTargetsParseOverTheWholeText) {
         std::optional<std::int64_t> value;
     };
     const Case cases[] = {
-        {"2500", 2500}, {"0", 0}, {"-3", -3}, {"+7", 7}, {"2,500", std::nullopt}, {"25a", std::nullopt},
-        {" 2500", std::nullopt}, {"2500 ", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
-        {"2.5", std::nullopt}, {"99999999999999999999", std::nullopt}, {"２５", std::nullopt},
+        {"2500", 2500},
+        {"0", 0},
+        {"-3", -3},
+        {"+7", 7},
+        {"2,500", std::nullopt},
+        {"25a", std::nullopt},
+        {" 2500", std::nullopt},
+        {"2500 ", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"2.5", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"２５", std::nullopt},
     };
     for (const Case& k : cases) EXPECT_EQ(parseWholeInteger(QString::fromUtf8(k.text)), k.value) << k.text;
 }
@@ -58,32 +68,46 @@ TEST(PlotTextsTest, SceneEditorSave) {
         std::function<void(const PlotScene&)> check;
     };
     const Case cases[] = {
-        {"blank title", [](SceneEdits& e) { e.title = QStringLiteral("   "); }, QStringLiteral("Scene title is required"), {}},
-        {"thousands separator", [](SceneEdits& e) { e.targetWordCount = QStringLiteral("2,500"); },
-         QStringLiteral("Target word count must be a valid number"), {}},
-        {"letters", [](SceneEdits& e) { e.targetWordCount = QStringLiteral("25a"); },
-         QStringLiteral("Target word count must be a valid number"), {}},
-        {"target, trimmed title, POV, goal", [](SceneEdits& e) {
+        {"blank title",
+         [](SceneEdits& e) { e.title = QStringLiteral("   "); },
+         QStringLiteral("Scene title is required"),
+         {}},
+        {"thousands separator",
+         [](SceneEdits& e) { e.targetWordCount = QStringLiteral("2,500"); },
+         QStringLiteral("Target word count must be a valid number"),
+         {}},
+        {"letters",
+         [](SceneEdits& e) { e.targetWordCount = QStringLiteral("25a"); },
+         QStringLiteral("Target word count must be a valid number"),
+         {}},
+        {"target, trimmed title, POV, goal",
+         [](SceneEdits& e) {
              e.title = QStringLiteral("  Vault \"B\"\nnight  ");
              e.targetWordCount = QStringLiteral("2500");
              e.povCharacter = QStringLiteral("Ada");
              e.goal = QStringLiteral("  Get in  ");
-         }, std::nullopt, [](const PlotScene& s) {
+         },
+         std::nullopt,
+         [](const PlotScene& s) {
              EXPECT_EQ(s.title, "Vault \"B\"\nnight");
              EXPECT_EQ(s.targetWordCount, 2500);
              EXPECT_EQ(s.povCharacter, std::optional<std::string>("Ada"));
              EXPECT_EQ(s.goal, std::optional<std::string>("Get in"));
          }},
-        {"empty target and blank texts clear", [](SceneEdits& e) {
+        {"empty target and blank texts clear",
+         [](SceneEdits& e) {
              e.targetWordCount.clear();
              e.summary = QStringLiteral("  ");
              e.goal.clear();
-         }, std::nullopt, [](const PlotScene& s) {
+         },
+         std::nullopt,
+         [](const PlotScene& s) {
              EXPECT_FALSE(s.targetWordCount);
              EXPECT_FALSE(s.summary);
              EXPECT_FALSE(s.goal);
          }},
-        {"untouched keeps status, unknown POV and the rest", [](SceneEdits&) {}, std::nullopt, [](const PlotScene& s) {
+        {"untouched keeps status, unknown POV and the rest", [](SceneEdits&) {}, std::nullopt,
+         [](const PlotScene& s) {
              EXPECT_EQ(s.status, "draft");
              EXPECT_EQ(s.povCharacter, std::optional<std::string>("Nobody in the world list"));
              EXPECT_EQ(s.sceneNumber, 4);
@@ -117,8 +141,8 @@ TEST(PlotTextsTest, StatusesLabelsAndColours) {
         const char* status;
         QRgb color;
     };
-    const Case cases[] = {{"Outline", 0xFF9CA0C0}, {"planned", 0xFF9CA0C0}, {"DRAFT", 0xFF3B82F6}, {"revising", 0xFFB88A3B},
-                          {"completed", 0xFF5C8A64}, {"idea", 0xFF9698B4}};
+    const Case cases[] = {{"Outline", 0xFF9CA0C0},  {"planned", 0xFF9CA0C0},   {"DRAFT", 0xFF3B82F6},
+                          {"revising", 0xFFB88A3B}, {"completed", 0xFF5C8A64}, {"idea", 0xFF9698B4}};
     for (const Case& k : cases) EXPECT_EQ(statusColor(QString::fromLatin1(k.status)), k.color) << k.status;
 }
 
@@ -133,9 +157,11 @@ TEST(PlotTextsTest, NamesTitlesAndRenames) {
     EXPECT_EQ(made->name, QStringLiteral("Heist"));
     EXPECT_FALSE(made->description);
     EXPECT_EQ(made->structureTemplate, QStringLiteral("threeAct"));
-    EXPECT_EQ(newPlotResult(QStringLiteral("A"), {}, QStringLiteral("bogus"))->structureTemplate, QStringLiteral("threeAct"));
-    const auto request = toRequest(tessarine_client::UuidValue::random(),
-                                   *newPlotResult(QStringLiteral("A"), QStringLiteral(" d "), QStringLiteral("saveTheCat")));
+    EXPECT_EQ(newPlotResult(QStringLiteral("A"), {}, QStringLiteral("bogus"))->structureTemplate,
+              QStringLiteral("threeAct"));
+    const auto request =
+        toRequest(tessarine_client::UuidValue::random(),
+                  *newPlotResult(QStringLiteral("A"), QStringLiteral(" d "), QStringLiteral("saveTheCat")));
     EXPECT_EQ(request.description, std::optional<std::string>("d"));
     EXPECT_EQ(request.structureTemplate, std::optional<std::string>("saveTheCat"));
     EXPECT_FALSE(request.bookId);
@@ -148,7 +174,7 @@ TEST(PlotTextsTest, NamesTitlesAndRenames) {
     };
     const Case cases[] = {
         {"Heist", "  Heist  ", RenameDecision::unchanged}, {"Heist", "Heist", RenameDecision::unchanged},
-        {"Heist", "heist", RenameDecision::save},           {"Heist", "  ", RenameDecision::refused},
+        {"Heist", "heist", RenameDecision::save},          {"Heist", "  ", RenameDecision::refused},
         {"Heist", " Caper ", RenameDecision::save},
     };
     for (const Case& k : cases)
@@ -159,13 +185,16 @@ TEST(PlotTextsTest, CommandAndCopyWording) {
     EXPECT_EQ(deleteBookMessage(QStringLiteral("One"), 0), QStringLiteral("Delete \"One\"?"));
     EXPECT_EQ(deleteBookMessage(QStringLiteral("One"), 3),
               QStringLiteral("Delete \"One\"? This will permanently delete all 3 chapter(s) and their scenes."));
-    EXPECT_EQ(deletePartMessage(QStringLiteral("P")),
-              QStringLiteral("Delete \"P\"? Its chapters will be kept and moved back to ungrouped — no scenes are lost."));
-    EXPECT_EQ(deleteChapterMessage(QStringLiteral("C")),
-              QStringLiteral("Are you sure you want to delete \"C\"? All scenes within this chapter will also be deleted."));
-    EXPECT_EQ(existingChaptersMessage(1, QStringLiteral("Draft 2")),
-              QStringLiteral("\"Draft 2\" already contains 1 chapter. Remove them before copying, or add the plot chapters "
-                             "alongside the existing ones?"));
+    EXPECT_EQ(
+        deletePartMessage(QStringLiteral("P")),
+        QStringLiteral("Delete \"P\"? Its chapters will be kept and moved back to ungrouped — no scenes are lost."));
+    EXPECT_EQ(
+        deleteChapterMessage(QStringLiteral("C")),
+        QStringLiteral("Are you sure you want to delete \"C\"? All scenes within this chapter will also be deleted."));
+    EXPECT_EQ(
+        existingChaptersMessage(1, QStringLiteral("Draft 2")),
+        QStringLiteral("\"Draft 2\" already contains 1 chapter. Remove them before copying, or add the plot chapters "
+                       "alongside the existing ones?"));
     EXPECT_EQ(existingChaptersMessage(3, QStringLiteral("D")),
               QStringLiteral("\"D\" already contains 3 chapters. Remove them before copying, or add the plot chapters "
                              "alongside the existing ones?"));
@@ -181,7 +210,8 @@ TEST(PlotTextsTest, CommandAndCopyWording) {
 TEST(PlotTextsTest, StructureTemplates) {
     ASSERT_EQ(structureTemplates().size(), 4u);
     EXPECT_EQ(structureTemplateInfo(StructureTemplate::saveTheCat).actLabels,
-              (QStringList{QStringLiteral("Act I"), QStringLiteral("Act IIA"), QStringLiteral("Act IIB"), QStringLiteral("Act III")}));
+              (QStringList{QStringLiteral("Act I"), QStringLiteral("Act IIA"), QStringLiteral("Act IIB"),
+                           QStringLiteral("Act III")}));
     EXPECT_EQ(structureTemplateInfo(StructureTemplate::herosJourney).actLabels,
               (QStringList{QStringLiteral("Departure"), QStringLiteral("Initiation"), QStringLiteral("Return")}));
     EXPECT_TRUE(structureTemplateInfo(StructureTemplate::custom).actLabels.isEmpty());

@@ -19,7 +19,8 @@ QStringList names(std::initializer_list<const char*> texts) {
 }
 
 UuidValue uuid(int n) {
-    return UuidValue::parse(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+    return UuidValue::parse(
+        QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
 }
 
 PlotScene scene(int id, int sortOrder, const char* status = "outlined", std::optional<std::string> pov = std::nullopt,
@@ -35,8 +36,8 @@ PlotScene scene(int id, int sortOrder, const char* status = "outlined", std::opt
     return s;
 }
 
-PlotChapter chapter(int id, int sortOrder, std::vector<PlotScene> scenes = {}, std::optional<std::string> act = std::nullopt,
-                    std::optional<int> part = std::nullopt) {
+PlotChapter chapter(int id, int sortOrder, std::vector<PlotScene> scenes = {},
+                    std::optional<std::string> act = std::nullopt, std::optional<int> part = std::nullopt) {
     PlotChapter c;
     c.id = uuid(id);
     c.title = "Chapter " + std::to_string(id);
@@ -73,19 +74,18 @@ PlotPart part(int id, int sortOrder, std::optional<int> book = std::nullopt) {
 }
 
 TEST(PlotViewModelTest, WordCounts) {
-    const std::pair<std::int64_t, const char*> cases[] = {{0, "0"},         {950, "950"},    {999, "999"},
-                                                          {1000, "1.0k"},   {1500, "1.5k"},  {2400, "2.4k"},
-                                                          {9999, "10.0k"},  {10000, "10k"},  {12000, "12k"},
-                                                          {12345, "12k"}};
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0"},       {950, "950"},    {999, "999"},   {1000, "1.0k"}, {1500, "1.5k"},
+        {2400, "2.4k"}, {9999, "10.0k"}, {10000, "10k"}, {12000, "12k"}, {12345, "12k"}};
     for (const auto& [n, expected] : cases) EXPECT_EQ(formatWords(n), QString::fromUtf8(expected)) << n;
 }
 
 TEST(PlotViewModelTest, StatusColoursAndLabels) {
     const std::pair<const char*, QRgb> colours[] = {
-        {"outline", 0xFF9CA0C0}, {"outlined", 0xFF9CA0C0}, {"planned", 0xFF9CA0C0}, {"Drafted", 0xFF3B82F6},
-        {"DRAFT", 0xFF3B82F6},   {"revised", 0xFFB88A3B},  {"Revising", 0xFFB88A3B}, {"Final", 0xFF5C8A64},
+        {"outline", 0xFF9CA0C0},  {"outlined", 0xFF9CA0C0},  {"planned", 0xFF9CA0C0},     {"Drafted", 0xFF3B82F6},
+        {"DRAFT", 0xFF3B82F6},    {"revised", 0xFFB88A3B},   {"Revising", 0xFFB88A3B},    {"Final", 0xFF5C8A64},
         {"COMPLETE", 0xFF5C8A64}, {"completed", 0xFF5C8A64}, {"in progress", 0xFF9698B4}, {"Done", 0xFF9698B4},
-        {"", 0xFF9698B4},        {" final", 0xFF9698B4}};
+        {"", 0xFF9698B4},         {" final", 0xFF9698B4}};
     for (const auto& [status, colour] : colours)
         EXPECT_EQ(plot_texts::statusColor(QString::fromUtf8(status)), colour) << status;
     const std::pair<const char*, const char*> labels[] = {
@@ -132,19 +132,28 @@ TEST(PlotViewModelTest, ActGroupsByTemplate) {
         std::vector<int> sizes;
     };
     const Case cases[] = {
-        {T::threeAct, 0, {}},          {T::threeAct, 1, {0, 1, 0}},      {T::threeAct, 2, {1, 1, 0}},
-        {T::threeAct, 4, {1, 2, 1}},   {T::threeAct, 6, {2, 3, 1}},      {T::threeAct, 10, {3, 5, 2}},
-        {T::saveTheCat, 2, {1, 0, 1, 0}}, {T::saveTheCat, 6, {2, 1, 2, 1}}, {T::saveTheCat, 10, {3, 2, 3, 2}},
-        {T::herosJourney, 2, {1, 0, 1}}, {T::herosJourney, 5, {2, 1, 2}}, {T::herosJourney, 10, {3, 4, 3}},
-        {T::herosJourney, 50, {17, 16, 17}}, {T::herosJourney, 100, {33, 33, 34}}, {T::custom, 3, {3}},
+        {T::threeAct, 0, {}},
+        {T::threeAct, 1, {0, 1, 0}},
+        {T::threeAct, 2, {1, 1, 0}},
+        {T::threeAct, 4, {1, 2, 1}},
+        {T::threeAct, 6, {2, 3, 1}},
+        {T::threeAct, 10, {3, 5, 2}},
+        {T::saveTheCat, 2, {1, 0, 1, 0}},
+        {T::saveTheCat, 6, {2, 1, 2, 1}},
+        {T::saveTheCat, 10, {3, 2, 3, 2}},
+        {T::herosJourney, 2, {1, 0, 1}},
+        {T::herosJourney, 5, {2, 1, 2}},
+        {T::herosJourney, 10, {3, 4, 3}},
+        {T::herosJourney, 50, {17, 16, 17}},
+        {T::herosJourney, 100, {33, 33, 34}},
+        {T::custom, 3, {3}},
     };
     for (const Case& k : cases) EXPECT_EQ(sizes(groupIntoActs(chapters(k.n), k.structure)), k.sizes) << k.n;
 
-    const std::pair<T, QStringList> labels[] = {
-        {T::threeAct, names({"Act I", "Act II", "Act III"})},
-        {T::saveTheCat, names({"Act I", "Act IIA", "Act IIB", "Act III"})},
-        {T::herosJourney, names({"Departure", "Initiation", "Return"})},
-        {T::custom, names({"All Chapters"})}};
+    const std::pair<T, QStringList> labels[] = {{T::threeAct, names({"Act I", "Act II", "Act III"})},
+                                                {T::saveTheCat, names({"Act I", "Act IIA", "Act IIB", "Act III"})},
+                                                {T::herosJourney, names({"Departure", "Initiation", "Return"})},
+                                                {T::custom, names({"All Chapters"})}};
     for (const auto& [structure, expected] : labels) {
         QStringList got;
         for (const auto& g : groupIntoActs(chapters(4), structure)) got << g.label;
@@ -222,10 +231,18 @@ Plot fixturePlot() {
 QStringList describe(const std::vector<BoardEntry>& entries) {
     QStringList out;
     for (const BoardEntry& e : entries) switch (e.kind) {
-        case BoardEntry::Kind::book: out << QStringLiteral("book:") + text(e.book->title); break;
-        case BoardEntry::Kind::part: out << QStringLiteral("part:") + text(e.part->title); break;
-        case BoardEntry::Kind::chapter: out << QStringLiteral("chapter:") + text(e.chapter->title); break;
-        case BoardEntry::Kind::addChapter: out << QStringLiteral("add"); break;
+            case BoardEntry::Kind::book:
+                out << QStringLiteral("book:") + text(e.book->title);
+                break;
+            case BoardEntry::Kind::part:
+                out << QStringLiteral("part:") + text(e.part->title);
+                break;
+            case BoardEntry::Kind::chapter:
+                out << QStringLiteral("chapter:") + text(e.chapter->title);
+                break;
+            case BoardEntry::Kind::addChapter:
+                out << QStringLiteral("add");
+                break;
         }
     return out;
 }
@@ -233,7 +250,7 @@ QStringList describe(const std::vector<BoardEntry>& entries) {
 TEST(PlotViewModelTest, CorkboardAndBeatGridOrder) {
     const PlotLists lists = PlotLists::of(fixturePlot());
     const QStringList rows = names({"book:One", "part:Part 60", "chapter:Chapter 51", "chapter:Chapter 52",
-                           "part:Part 61", "chapter:Chapter 30", "chapter:Chapter 31"});
+                                    "part:Part 61", "chapter:Chapter 30", "chapter:Chapter 31"});
     EXPECT_EQ(describe(beatGridRows(lists)), rows);
     EXPECT_EQ(describe(corkboardEntries(lists)), rows + names({"add"}));
     // Scenes by sortOrder inside a column; the grid's cells keep the stored order.
@@ -270,7 +287,7 @@ TEST(PlotViewModelTest, CanvasInitialLayoutAndInsertion) {
     auto grown = std::vector<PlotChapter>{chapter(1, 0, {scene(11, 0), scene(12, 1)}), chapter(2, 1),
                                           chapter(3, 2, {scene(31, 0)}), chapter(4, 3, {scene(41, 0)}), chapter(5, 4)};
     insertNewNodes(grown, reach);
-    EXPECT_EQ(reach.positions.at(idText(uuid(12))), QPointF(92, 476));    // below the placed one at 304
+    EXPECT_EQ(reach.positions.at(idText(uuid(12))), QPointF(92, 476));  // below the placed one at 304
     EXPECT_EQ(reach.positions.at(idText(uuid(4))), QPointF(1412, 80));
     EXPECT_EQ(reach.positions.at(idText(uuid(41))), QPointF(1424, 304));  // 224 below its chapter
     EXPECT_EQ(reach.positions.at(idText(uuid(5))), QPointF(1864, 80));    // 440 right of that scene's x
@@ -316,8 +333,9 @@ TEST(PlotViewModelTest, CanvasDragZoomFitAndPanel) {
     ASSERT_TRUE(fit);
     EXPECT_DOUBLE_EQ(fit->scale, 1.5);
     EXPECT_EQ(fit->translation, QPointF(40, 45));
-    const auto three = layoutAll({chapter(1, 0, {scene(11, 0), scene(12, 1)}), chapter(2, 1, {scene(21, 0), scene(22, 1)}),
-                                  chapter(3, 2, {scene(31, 0), scene(32, 1)})});
+    const auto three =
+        layoutAll({chapter(1, 0, {scene(11, 0), scene(12, 1)}), chapter(2, 1, {scene(21, 0), scene(22, 1)}),
+                   chapter(3, 2, {scene(31, 0), scene(32, 1)})});
     EXPECT_DOUBLE_EQ(fitToScreen(three.positions, QSizeF(1200, 800))->scale, 1120.0 / 1212.0);
     EXPECT_FALSE(fitToScreen(one, QSizeF(0, 0)));
     EXPECT_FALSE(fitToScreen(PositionMap(), QSizeF(800, 600)));

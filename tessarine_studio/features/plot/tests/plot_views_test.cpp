@@ -1,7 +1,8 @@
 // The plot editor's views on screen with a fixture plot: the corkboard's columns and a tapped
 // card, the outline's sections (with a chapter whose part is gone), the beat grid's POV columns,
-// the inspector's status rule, the menus' danger entries, the view switcher's fade, and the canvas — stored positions, a drag at half scale written
-// when the canvas closes at once, zoom steps, fit and the floating panel beside a tapped card.
+// the inspector's status rule, the menus' danger entries, the view switcher's fade, and the canvas — stored positions,
+// a drag at half scale written when the canvas closes at once, zoom steps, fit and the floating panel beside a tapped
+// card.
 #include "features/plot/plot_beat_grid.h"
 #include "features/plot/plot_canvas.h"
 #include "features/plot/plot_corkboard.h"
@@ -48,7 +49,8 @@ void click(QWidget* w, const QPoint& at) {
 }
 
 UuidValue uuid(int n) {
-    return UuidValue::parse(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+    return UuidValue::parse(
+        QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
 }
 QString idOf(int n) { return idText(uuid(n)); }
 
@@ -121,8 +123,9 @@ TEST(PlotViewsTest, CorkboardShowsEveryChapterAndSelectsATappedCard) {
     board.setData(dataOf(fixture()));
     board.resize(board.sizeHint());
     board.show();
-    EXPECT_EQ(board.entryLabels(), (names({"BOOK 1: One", "PART \u00b7 Arrival", "CHAPTER 1: Chapter 51", "CHAPTER 2: Chapter 52",
-                                                "CHAPTER 1: Chapter 30", "CHAPTER 2: Chapter 31", "New chapter"})));
+    EXPECT_EQ(board.entryLabels(),
+              (names({"BOOK 1: One", "PART \u00b7 Arrival", "CHAPTER 1: Chapter 51", "CHAPTER 2: Chapter 52",
+                      "CHAPTER 1: Chapter 30", "CHAPTER 2: Chapter 31", "New chapter"})));
     const QRect card = board.sceneCardRect(idOf(311));  // the chapter whose part is gone
     ASSERT_FALSE(card.isEmpty());
     click(&board, card.center());
@@ -151,8 +154,12 @@ TEST(PlotViewsTest, MenusDrawOnlyTheirDeleteEntriesInTheDangerColour) {
     PlotCorkboard board;
     QStringList ran;
     PlotViewCommands commands;
-    commands.renameBook = [&](tessarine_client::PlotBook b) { ran << QStringLiteral("rename ") + QString::fromStdString(b.title); };
-    commands.deleteBook = [&](tessarine_client::PlotBook b) { ran << QStringLiteral("delete ") + QString::fromStdString(b.title); };
+    commands.renameBook = [&](tessarine_client::PlotBook b) {
+        ran << QStringLiteral("rename ") + QString::fromStdString(b.title);
+    };
+    commands.deleteBook = [&](tessarine_client::PlotBook b) {
+        ran << QStringLiteral("delete ") + QString::fromStdString(b.title);
+    };
     board.setCommands(commands);
     board.setData(dataOf(fixture()));
     board.resize(board.sizeHint());
@@ -206,9 +213,8 @@ TEST(PlotViewsTest, TheSwitcherFadesTheFillToTheChosenTabAndReportsEveryTap) {
     EXPECT_TRUE(switcher.tab(2)->isFading());
     EXPECT_TRUE(switcher.tab(0)->isFading());
     EXPECT_LT(switcher.tab(2)->fillAmount(), 1.0);
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
-        return !switcher.tab(2)->isFading() && !switcher.tab(0)->isFading();
-    }));
+    ASSERT_TRUE(
+        tessarine_testing::waitUntil([&] { return !switcher.tab(2)->isFading() && !switcher.tab(0)->isFading(); }));
     EXPECT_EQ(switcher.tab(2)->fillAmount(), 1.0);
     EXPECT_EQ(switcher.tab(0)->fillAmount(), 0.0);
     // The current tab tapped again is reported and stays filled, without a fade.
@@ -224,10 +230,10 @@ TEST(PlotViewsTest, OutlineGroupsScopesAndKeepsCollapsedSections) {
     outline.resize(900, 700);
     outline.setData(dataOf(fixture()));
     const QStringList rows = outline.rowTexts();
-    const QStringList expected = names({"Book 1: One", "PART Arrival", "ACT I", "ACT II", "1. Chapter 51", "Scene 511", "ACT III",
-                               "ACT I", "ACT II", "2. Chapter 52", "ACT III",
-                               "UNGROUPED", "ACT I", "1. Chapter 30", "Scene 301", "Scene 302", "ACT II",
-                               "2. Chapter 31", "Scene 311", "ACT III"});
+    const QStringList expected = names(
+        {"Book 1: One", "PART Arrival", "ACT I",         "ACT II",        "1. Chapter 51", "Scene 511", "ACT III",
+         "ACT I",       "ACT II",       "2. Chapter 52", "ACT III",       "UNGROUPED",     "ACT I",     "1. Chapter 30",
+         "Scene 301",   "Scene 302",    "ACT II",        "2. Chapter 31", "Scene 311",     "ACT III"});
     EXPECT_EQ(rows, expected);
     // Collapsing a section survives the redraw after a change.
     const QModelIndex book = outline.model()->indexOfKey(QStringLiteral("book:") + idOf(50));
@@ -249,7 +255,7 @@ TEST(PlotViewsTest, BeatGridHasOneColumnPerPovAsWritten) {
     grid.show();
     EXPECT_EQ(grid.povNames(), (names({"Ann", "ann"})));
     EXPECT_EQ(grid.rowLabels(), (names({"Book 1: One", "PART \u00b7 Arrival", "CH 1 Chapter 51", "CH 2 Chapter 52",
-                                             "CH 1 Chapter 30", "CH 2 Chapter 31"})));
+                                        "CH 1 Chapter 30", "CH 2 Chapter 31"})));
     EXPECT_EQ(grid.chipColumn(idOf(311)), 1);
     EXPECT_EQ(grid.chipColumn(idOf(302)), -1);
     click(&grid, grid.chipRect(idOf(511)).center());
@@ -288,7 +294,8 @@ protected:
 };
 
 TEST_F(PlotCanvasTest, StoredPositionsADragAtHalfScaleAndTheWriteOnClose) {
-    prefs.setString(key, QStringLiteral("{\"%1\":[300.0,120.0],\"00000000-0000-4000-8000-000000000777\":[1.0,2.0]}").arg(idOf(30)));
+    prefs.setString(
+        key, QStringLiteral("{\"%1\":[300.0,120.0],\"00000000-0000-4000-8000-000000000777\":[1.0,2.0]}").arg(idOf(30)));
     auto* canvas = new PlotCanvas(&prefs);
     canvas->resize(1200, 800);
     canvas->setData(dataOf(fixture()));

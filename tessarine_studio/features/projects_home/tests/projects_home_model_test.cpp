@@ -59,15 +59,16 @@ TEST(ProjectsFilterTest, MatchesNameBookTitleOrGenreAsPlainSubstrings) {
         {"", {"Dune Saga", "Emma", "Untitled"}},
         {"dune", {"Dune Saga"}},
         {"highbury", {"Emma"}},
-        {"romance", {"Emma"}},       // only the genre matches
-        {" saga", {"Dune Saga"}},    // the leading space is part of the query
+        {"romance", {"Emma"}},     // only the genre matches
+        {" saga", {"Dune Saga"}},  // the leading space is part of the query
         {" emma", {}},
         {"zzz", {}},
         {"titled", {"Untitled"}},
     };
     for (const Case& c : cases) {
         QStringList got;
-        for (const Project* p : filterProjects(projects, QString::fromUtf8(c.query))) got << QString::fromStdString(p->name);
+        for (const Project* p : filterProjects(projects, QString::fromUtf8(c.query)))
+            got << QString::fromStdString(p->name);
         QStringList expected;
         for (const char* n : c.names) expected << QString::fromUtf8(n);
         EXPECT_EQ(got, expected) << c.query;

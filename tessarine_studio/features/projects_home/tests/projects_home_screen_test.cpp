@@ -51,8 +51,7 @@ struct ProjectsHomeFixture : ::testing::Test {
 
     void make() {
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            projectFullListProvider.overrideWithValue(projects),
-            pinnedProjectsProvider.overrideWithValue(pinned),
+            projectFullListProvider.overrideWithValue(projects), pinnedProjectsProvider.overrideWithValue(pinned),
             authorProfileProvider.overrideWithValue(tessarine_client::AuthorProfile{}),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries))});
         home = std::make_unique<ProjectsHomeScreen>(*container);
@@ -98,7 +97,8 @@ TEST_F(ProjectsHomeFixture, ALongListOpensWithOnePageOfCards) {
 TEST_F(ProjectsHomeFixture, WithoutPinsTheStripExplainsTheStar) {
     projects = {project(QStringLiteral("Current"), "Book", nullptr), project(QStringLiteral("Other"))};
     make();
-    EXPECT_EQ(home->pinnedHint(), QStringLiteral("No pinned projects yet. Click the star on a project card to pin it."));
+    EXPECT_EQ(home->pinnedHint(),
+              QStringLiteral("No pinned projects yet. Click the star on a project card to pin it."));
     EXPECT_TRUE(home->pinnedTitles().isEmpty());
 }
 
@@ -141,9 +141,9 @@ TEST_F(ProjectsHomeFixture, RegisteredCommandsRunWithTheCardsProject) {
     registries->addCommand(commands::showEditProject, QStringLiteral("test"),
                            std::function<void(QWidget*, ProviderContainer&, const Project&)>(
                                [&](QWidget*, ProviderContainer&, const Project& p) { edited.push_back(p.name); }));
-    registries->addCommand(commands::showNewProject, QStringLiteral("test"),
-                           std::function<void(QWidget*, ProviderContainer&)>(
-                               [&](QWidget*, ProviderContainer&) { ++newProjects; }));
+    registries->addCommand(
+        commands::showNewProject, QStringLiteral("test"),
+        std::function<void(QWidget*, ProviderContainer&)>([&](QWidget*, ProviderContainer&) { ++newProjects; }));
     make();
     ASSERT_EQ(cards().size(), 1u);
     ProjectCard* card = cards().front();

@@ -29,7 +29,8 @@ using tessarine_client::ScreenplayDocument;
 using tessarine_client::UuidValue;
 using testing::finish;
 
-ScreenplayBlock block(const UuidValue& documentId, const std::string& type, const std::string& text, std::int64_t order) {
+ScreenplayBlock block(const UuidValue& documentId, const std::string& type, const std::string& text,
+                      std::int64_t order) {
     ScreenplayBlock b;
     b.documentId = documentId;
     b.sortOrder = order;
@@ -62,7 +63,8 @@ protected:
         d.title = title;
         d.createdAt = DateTime::utc(2026, 1, 1);
         d.blocks = RecordList<ScreenplayBlock>{};
-        for (std::size_t i = 0; i < texts.size(); ++i) d.blocks->push_back(block(documentId, "action", texts[i], static_cast<std::int64_t>(i)));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            d.blocks->push_back(block(documentId, "action", texts[i], static_cast<std::int64_t>(i)));
         return d;
     }
     void cacheDocument(const ScreenplayDocument& d) {
@@ -75,7 +77,8 @@ protected:
     }
     RecordList<ScreenplayBlock> blocks(std::vector<std::string> texts) {
         RecordList<ScreenplayBlock> out;
-        for (std::size_t i = 0; i < texts.size(); ++i) out.push_back(block(documentId, "dialogue", texts[i], static_cast<std::int64_t>(i)));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            out.push_back(block(documentId, "dialogue", texts[i], static_cast<std::int64_t>(i)));
         return out;
     }
     Json lastBody(const std::string& route) {
@@ -201,9 +204,10 @@ TEST_F(ScreenplayActionsTest, ImportFountainCreatesThenSavesAndAnEmptyScriptSave
     server.onJson("screenplay.saveBlocks", serverDocument("Imported", {"INT. HALL", "Rain."}).toJson());
 
     using namespace tessarine_export;
-    const ScriptDocument script(ScriptFormatProfile::screen,
-                                {ScriptBlock(QStringLiteral("a"), ScriptElementType::sceneHeading, QStringLiteral("INT. HALL")),
-                                 ScriptBlock(QStringLiteral("b"), ScriptElementType::action, QStringLiteral("Rain."))});
+    const ScriptDocument script(
+        ScriptFormatProfile::screen,
+        {ScriptBlock(QStringLiteral("a"), ScriptElementType::sceneHeading, QStringLiteral("INT. HALL")),
+         ScriptBlock(QStringLiteral("b"), ScriptElementType::action, QStringLiteral("Rain."))});
     const auto result = finish(ScreenplayActions::importFountain(container(), projectId, script, "Imported"));
     ASSERT_FALSE(result.error) << result.message();
     EXPECT_EQ(lastBody("screenplay.createDocument")["title"], "Imported");
@@ -235,10 +239,13 @@ TEST_F(ScreenplayActionsTest, CreationsAndTitlePageSavesMarkTheirDocumentAsOwn) 
     ASSERT_FALSE(finish(ScreenplayActions::createDocument(container(), projectId, "Pilot")).error);
     EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
     marked.clear();
-    ASSERT_FALSE(finish(ScreenplayActions::createEpisodeDocument(container(), "101", projectId, UuidValue::random(), 0, "Pilot")).error);
+    ASSERT_FALSE(
+        finish(ScreenplayActions::createEpisodeDocument(container(), "101", projectId, UuidValue::random(), 0, "Pilot"))
+            .error);
     EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
     marked.clear();
-    ASSERT_FALSE(finish(ScreenplayActions::saveTitlePage(container(), documentId, std::string(R"({"title":"PILOT"})"))).error);
+    ASSERT_FALSE(
+        finish(ScreenplayActions::saveTitlePage(container(), documentId, std::string(R"({"title":"PILOT"})"))).error);
     EXPECT_EQ(marked, std::vector<UuidValue>{documentId});
     marked.clear();
     server.onJson("screenplay.importFdx", created.toJson());
@@ -291,7 +298,8 @@ TEST_F(ScreenplayActionsTest, UpsertBibleEntrySendsNoIdAndNoOrigin) {
     stored.name = "Ana";
     stored.createdAt = DateTime::utc(2026);
     server.onJson("screenplay.upsertBibleEntry", stored.toJson());
-    ASSERT_FALSE(finish(ScreenplayActions::upsertBibleEntry(container(), "Lead.", "character", "Ana", projectId)).error);
+    ASSERT_FALSE(
+        finish(ScreenplayActions::upsertBibleEntry(container(), "Lead.", "character", "Ana", projectId)).error);
     const Json body = lastBody("screenplay.upsertBibleEntry");
     EXPECT_TRUE(body["id"].is_null());
     EXPECT_TRUE(body["episodeOriginId"].is_null());

@@ -52,8 +52,8 @@ using tessarine_client::ScreenplayDocument;
 using tessarine_client::UuidValue;
 using tessarine_testing::waitUntil;
 
-ScreenplayDocument documentOf(std::vector<std::pair<std::string, std::string>> blocks, std::optional<std::string> titlePage = {},
-                              std::string profile = "screen") {
+ScreenplayDocument documentOf(std::vector<std::pair<std::string, std::string>> blocks,
+                              std::optional<std::string> titlePage = {}, std::string profile = "screen") {
     ScreenplayDocument d;
     d.id = UuidValue::random();
     d.projectId = UuidValue::random();
@@ -134,14 +134,36 @@ TEST(ScreenplayExportDialog, PreflightLinesFollowTheDocumentAndTheFormat) {
         QString checksLine;
     };
     const std::vector<Case> cases{
-        {"empty script, no title page", {}, std::nullopt, u"Title page not configured"_s, {}, u"Script checks passed"_s},
-        {"blank title page", {{"sceneHeading", "INT. HALL - DAY"}}, R"({"title":"  ","credit":""})",
-         u"Title page not configured"_s, {}, u"Script checks passed"_s},
-        {"title page with revision", {{"sceneHeading", "INT. HALL - DAY"}}, R"({"title":"Act One","revisionLabel":"  Blue  "})",
-         u"Title page configured"_s, u"Revision: Blue"_s, u"Script checks passed"_s},
-        {"one issue", {{"action", "Rain."}}, std::nullopt, u"Title page not configured"_s, {}, u"1 script check to review"_s},
-        {"three issues", {{"dialogue", "One."}, {"dialogue", "Two."}, {"dialogue", "Three."}}, std::nullopt,
-         u"Title page not configured"_s, {}, u"3 script checks to review"_s},
+        {"empty script, no title page",
+         {},
+         std::nullopt,
+         u"Title page not configured"_s,
+         {},
+         u"Script checks passed"_s},
+        {"blank title page",
+         {{"sceneHeading", "INT. HALL - DAY"}},
+         R"({"title":"  ","credit":""})",
+         u"Title page not configured"_s,
+         {},
+         u"Script checks passed"_s},
+        {"title page with revision",
+         {{"sceneHeading", "INT. HALL - DAY"}},
+         R"({"title":"Act One","revisionLabel":"  Blue  "})",
+         u"Title page configured"_s,
+         u"Revision: Blue"_s,
+         u"Script checks passed"_s},
+        {"one issue",
+         {{"action", "Rain."}},
+         std::nullopt,
+         u"Title page not configured"_s,
+         {},
+         u"1 script check to review"_s},
+        {"three issues",
+         {{"dialogue", "One."}, {"dialogue", "Two."}, {"dialogue", "Three."}},
+         std::nullopt,
+         u"Title page not configured"_s,
+         {},
+         u"3 script checks to review"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +282,8 @@ TEST(ScreenplayExportDialog, AFailureOffersTryAgainAndAnotherFormatClearsIt) {
 // ---- the progress card ------------------------------------------------------------------------------------
 
 CreativeProgressSnapshot snapshotOf(std::int64_t words, std::optional<std::int64_t> wordTarget, std::int64_t units,
-                                    std::optional<std::int64_t> unitTarget, CreativeUnitKind kind = CreativeUnitKind::pages,
+                                    std::optional<std::int64_t> unitTarget,
+                                    CreativeUnitKind kind = CreativeUnitKind::pages,
                                     CreativeDocumentType type = CreativeDocumentType::screenplay) {
     CreativeProgressSnapshot s;
     s.documentType = type;
@@ -345,7 +368,8 @@ TEST(CreativeProgressCard, TargetsDialogClearsRemovesAndKeepsTheUnitKind) {
     EXPECT_EQ(***run.result, (CreativeProgressTargets{std::nullopt, 110, CreativeUnitKind::pages}));
 
     // A comic book: "Panels" relabels the unit field before saving.
-    run = openTargets(&host, snapshotOf(10, std::nullopt, 2, std::nullopt, CreativeUnitKind::pages, CreativeDocumentType::comicBook));
+    run = openTargets(
+        &host, snapshotOf(10, std::nullopt, 2, std::nullopt, CreativeUnitKind::pages, CreativeDocumentType::comicBook));
     d = openDialog(&host, u"Progress targets"_s);
     ASSERT_TRUE(d);
     auto* kind = d->findChild<QComboBox*>(u"creative-progress-unit-kind"_s);
@@ -409,7 +433,8 @@ protected:
 TEST_F(ScreenplayExportWorkspaceTest, TheSaveSuggestsTitleAndFormatAndWritesDecodedBytes) {
     const QString pdf = out.filePath(u"one.pdf"_s);
     files->answer(pdf);
-    auto done = tessarine_studio::testing::finishVoid(saveExport(QString::fromLatin1(QByteArray("%PDF-1.4 x").toBase64()), u"pdf"_s));
+    auto done = tessarine_studio::testing::finishVoid(
+        saveExport(QString::fromLatin1(QByteArray("%PDF-1.4 x").toBase64()), u"pdf"_s));
     ASSERT_FALSE(done.error);
     ASSERT_EQ(files->requests.size(), 1);
     EXPECT_EQ(files->requests[0].title, u"Save screenplay export"_s);
@@ -476,7 +501,8 @@ TEST_F(ScreenplayExportWorkspaceTest, TheGoalsPanelShowsProgressSendsTargetsAndR
     actionLabelled(d, u"Save"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return workspace->goalsPanel()->progressCard()->wordText() == u"3 / 20000 words"_s; }));
     EXPECT_EQ(workspace->goalsPanel()->progressCard()->unitText(), u"1 / 110 pages"_s);
-    const Json sent = tessarine_client::parseJson(server.calls("creativeProgress.updateCreativeProgressTargets").back().body);
+    const Json sent =
+        tessarine_client::parseJson(server.calls("creativeProgress.updateCreativeProgressTargets").back().body);
     EXPECT_EQ(sent["documentType"], "screenplay");
     EXPECT_EQ(sent["documentId"], document.id.toString());
     EXPECT_EQ(sent["wordTarget"], 20000);

@@ -91,7 +91,8 @@ TEST(ScreenplayStudioModel, ImportTitles) {
     };
     for (const Case& c : cases) {
         const auto& f = screenplayImportFormat(c.kind);
-        EXPECT_EQ(screenplayImportTitle(QString::fromUtf8(c.name), f.endings, f.fallbackTitle), QString::fromUtf8(c.title))
+        EXPECT_EQ(screenplayImportTitle(QString::fromUtf8(c.name), f.endings, f.fallbackTitle),
+                  QString::fromUtf8(c.title))
             << c.name;
     }
 }
@@ -105,8 +106,10 @@ TEST(ScreenplayStudioModel, DecodingFilesRefusesMalformedText) {
     const auto latin1 = decodeScreenplayFile(ScreenplayImportKind::fountain, QStringLiteral("Old.fountain"),
                                              QByteArray("INT. CAF\xC9 - DAY\n"));
     ASSERT_TRUE(std::holds_alternative<QString>(latin1));
-    EXPECT_TRUE(std::get<QString>(latin1).contains(QStringLiteral("not UTF-8"))) << std::get<QString>(latin1).toStdString();
-    const auto notZip = decodeScreenplayFile(ScreenplayImportKind::docx, QStringLiteral("Broken.docx"), QByteArray("hello"));
+    EXPECT_TRUE(std::get<QString>(latin1).contains(QStringLiteral("not UTF-8")))
+        << std::get<QString>(latin1).toStdString();
+    const auto notZip =
+        decodeScreenplayFile(ScreenplayImportKind::docx, QStringLiteral("Broken.docx"), QByteArray("hello"));
     EXPECT_TRUE(std::holds_alternative<QString>(notZip));
 }
 
@@ -114,7 +117,8 @@ TEST(ScreenplayStudioModel, ExportBytes) {
     const QByteArray pdf("%PDF-1.4 binary\x01\x02", 17);
     EXPECT_EQ(screenplayExportBytes(QString::fromLatin1(pdf.toBase64()), QStringLiteral("pdf")), pdf);
     EXPECT_EQ(screenplayExportBytes(QString::fromLatin1(pdf.toBase64()), QStringLiteral("docx")), pdf);
-    EXPECT_EQ(screenplayExportBytes(QStringLiteral("INT. CAFÉ"), QStringLiteral("fountain")), QStringLiteral("INT. CAFÉ").toUtf8());
+    EXPECT_EQ(screenplayExportBytes(QStringLiteral("INT. CAFÉ"), QStringLiteral("fountain")),
+              QStringLiteral("INT. CAFÉ").toUtf8());
     EXPECT_EQ(screenplayExportBytes(QStringLiteral("# Act"), QStringLiteral("markdown")), QByteArray("# Act"));
     EXPECT_FALSE(screenplayExportBytes(QStringLiteral("not base64 !!"), QStringLiteral("pdf")));
 }
@@ -125,10 +129,10 @@ TEST(ScreenplayStudioModel, BeatStatusMapping) {
         ScreenplayBeatStatus status;
     };
     const Case cases[] = {
-        {"outline", ScreenplayBeatStatus::outline}, {"draft", ScreenplayBeatStatus::draft},
-        {"revised", ScreenplayBeatStatus::revised}, {"final", ScreenplayBeatStatus::finalised},
+        {"outline", ScreenplayBeatStatus::outline},     {"draft", ScreenplayBeatStatus::draft},
+        {"revised", ScreenplayBeatStatus::revised},     {"final", ScreenplayBeatStatus::finalised},
         {"finalised", ScreenplayBeatStatus::finalised}, {"Final", ScreenplayBeatStatus::outline},
-        {"done", ScreenplayBeatStatus::outline},   {7, ScreenplayBeatStatus::outline},
+        {"done", ScreenplayBeatStatus::outline},        {7, ScreenplayBeatStatus::outline},
     };
     for (const Case& c : cases) EXPECT_EQ(screenplayBeatStatusOf(&c.value), c.status) << c.value.dump();
     EXPECT_EQ(screenplayBeatStatusOf(nullptr), ScreenplayBeatStatus::outline);
@@ -143,7 +147,8 @@ TEST(ScreenplayStudioModel, BeatsFollowSceneOpeningElements) {
          element(u"act"_s, ScriptElementType::act, u"ACT ONE"_s),
          element(u"s1"_s, ScriptElementType::scene, u"  "_s, {{"beatTag", "  "}, {"status", "finalised"}}),
          element(u"d1"_s, ScriptElementType::stageDirection, u"Lights up."_s),
-         element(u"s2"_s, ScriptElementType::scene, u"The quay"_s, {{"beatTag", "Climax"}, {"summary", " They meet. "}, {"status", "draft"}})});
+         element(u"s2"_s, ScriptElementType::scene, u"The quay"_s,
+                 {{"beatTag", "Climax"}, {"summary", " They meet. "}, {"status", "draft"}})});
     const auto beats = buildScreenplayBeats(script);
     ASSERT_EQ(beats.size(), 3u);
     EXPECT_EQ(beats[0].blockId, QStringLiteral("act"));
@@ -156,8 +161,11 @@ TEST(ScreenplayStudioModel, BeatsFollowSceneOpeningElements) {
     EXPECT_EQ(filterScreenplayBeats(beats, {.unplannedOnly = true}).size(), 2u);
     EXPECT_EQ(filterScreenplayBeats(beats, {.tag = QStringLiteral("Climax")}).size(), 1u);
     EXPECT_TRUE(filterScreenplayBeats(beats, {.tag = QStringLiteral("Climax"), .unplannedOnly = true}).empty());
-    EXPECT_EQ(filterScreenplayBeats(beats, {.status = ScreenplayBeatStatus::draft}).front().blockId, QStringLiteral("s2"));
-    EXPECT_TRUE(buildScreenplayBeats(ScriptDocument(ScriptFormatProfile::screen, {element(u"a"_s, ScriptElementType::action, u"x"_s)})).empty());
+    EXPECT_EQ(filterScreenplayBeats(beats, {.status = ScreenplayBeatStatus::draft}).front().blockId,
+              QStringLiteral("s2"));
+    EXPECT_TRUE(buildScreenplayBeats(
+                    ScriptDocument(ScriptFormatProfile::screen, {element(u"a"_s, ScriptElementType::action, u"x"_s)}))
+                    .empty());
 }
 
 // Kept page counts answer as a fresh count does, through edits that change a scene's length,
@@ -201,7 +209,8 @@ TEST(ScreenplayStudioModel, TagsAreDistinctInCodeOrder) {
 }
 
 TEST(ScreenplayStudioModel, BlankMetadataValueRemovesTheKey) {
-    const ScriptBlock b = element(u"h"_s, ScriptElementType::sceneHeading, u"INT. X"_s, {{"beatTag", "Old"}, {"synopsis", "keep"}});
+    const ScriptBlock b =
+        element(u"h"_s, ScriptElementType::sceneHeading, u"INT. X"_s, {{"beatTag", "Old"}, {"synopsis", "keep"}});
     const ScriptBlock cleared = withMetadataValue(b, "beatTag", QStringLiteral("  "));
     EXPECT_FALSE(cleared.metadata().contains("beatTag"));
     EXPECT_EQ(cleared.metadata()["synopsis"], "keep");

@@ -75,7 +75,7 @@ TEST(ScreenplayDialogs, NewDialogsRefuseBlanksTrimAndShowBusyAndFailure) {
         std::function<TessarineDialog*(std::shared_ptr<Seen>, bool fail)> make;
         std::vector<const char*> fields;  // object names, in order
         std::vector<QString> typed;
-        const char* missing;               // expected message for blanks, or none
+        const char* missing;  // expected message for blanks, or none
         std::vector<QString> sent;
         const char* busy;
         const char* failure;
@@ -98,8 +98,12 @@ TEST(ScreenplayDialogs, NewDialogsRefuseBlanksTrimAndShowBusyAndFailure) {
                  },
                  result);
          },
-         {"screenplay-title"}, {QStringLiteral("  Pilot  ")}, "Enter a screenplay title.", {QStringLiteral("Pilot")},
-         "Creating…", "Could not create screenplay: server down"},
+         {"screenplay-title"},
+         {QStringLiteral("  Pilot  ")},
+         "Enter a screenplay title.",
+         {QStringLiteral("Pilot")},
+         "Creating…",
+         "Could not create screenplay: server down"},
         {"new season",
          [=](std::shared_ptr<Seen> seen, bool fail) {
              auto result = std::make_shared<std::optional<ScreenplaySeason>>();
@@ -110,8 +114,12 @@ TEST(ScreenplayDialogs, NewDialogsRefuseBlanksTrimAndShowBusyAndFailure) {
                  },
                  result);
          },
-         {"season-name"}, {QStringLiteral(" Season One ")}, "Enter a season name.", {QStringLiteral("Season One")},
-         "Creating…", "Could not create season: server down"},
+         {"season-name"},
+         {QStringLiteral(" Season One ")},
+         "Enter a season name.",
+         {QStringLiteral("Season One")},
+         "Creating…",
+         "Could not create season: server down"},
         {"new episode",
          [=](std::shared_ptr<Seen> seen, bool fail) {
              auto result = std::make_shared<std::optional<ScreenplayDocument>>();
@@ -122,8 +130,11 @@ TEST(ScreenplayDialogs, NewDialogsRefuseBlanksTrimAndShowBusyAndFailure) {
                  },
                  result);
          },
-         {"episode-code", "episode-title"}, {QStringLiteral(" 101 "), QStringLiteral(" Pilot ")},
-         "Enter an episode code and title.", {QStringLiteral("101"), QStringLiteral("Pilot")}, "Creating…",
+         {"episode-code", "episode-title"},
+         {QStringLiteral(" 101 "), QStringLiteral(" Pilot ")},
+         "Enter an episode code and title.",
+         {QStringLiteral("101"), QStringLiteral("Pilot")},
+         "Creating…",
          "Could not create episode: server down"},
     };
     for (const Case& c : cases) {
@@ -171,12 +182,13 @@ TEST(ScreenplayDialogs, SeasonDialogKeepsTheLastFailureWhileTheNextAttemptRuns) 
     QString errorDuringSecond;
     std::unique_ptr<TessarineDialog> d;
     auto result = std::make_shared<std::optional<ScreenplaySeason>>();
-    d.reset(EditSeasonDialog::create(ScreenplaySeason{.name = "Old"},
-                                     [&](QString) {
-                                         if (++calls == 2) errorDuringSecond = shownError(d.get());
-                                         return answer(ScreenplaySeason{.name = "New"}, calls == 1);
-                                     },
-                                     result));
+    d.reset(EditSeasonDialog::create(
+        ScreenplaySeason{.name = "Old"},
+        [&](QString) {
+            if (++calls == 2) errorDuringSecond = shownError(d.get());
+            return answer(ScreenplaySeason{.name = "New"}, calls == 1);
+        },
+        result));
     EXPECT_EQ(d->title(), QStringLiteral("Rename Season"));
     EXPECT_EQ(d->findChild<QLineEdit*>()->text(), QStringLiteral("Old"));
     submitOf(d.get())->click();
@@ -200,14 +212,15 @@ TEST(ScreenplayDialogs, EditEpisodeSendsAllEightValuesTrimmed) {
     bool statusEnabled = true;
     std::unique_ptr<TessarineDialog> d;
     auto result = std::make_shared<std::optional<ScreenplayEpisode>>();
-    d.reset(EditEpisodeDialog::create(e,
-                                      [&](EditEpisodeDialog::Values v) {
-                                          sent = v;
-                                          busyLabel = submitOf(d.get())->text();
-                                          statusEnabled = d->findChild<QComboBox*>()->isEnabled();
-                                          return answer(ScreenplayEpisode{}, sent->title == u"fail"_s);
-                                      },
-                                      result));
+    d.reset(EditEpisodeDialog::create(
+        e,
+        [&](EditEpisodeDialog::Values v) {
+            sent = v;
+            busyLabel = submitOf(d.get())->text();
+            statusEnabled = d->findChild<QComboBox*>()->isEnabled();
+            return answer(ScreenplayEpisode{}, sent->title == u"fail"_s);
+        },
+        result));
     auto edits = d->findChildren<QLineEdit*>();
     ASSERT_EQ(edits.size(), 3);
     EXPECT_EQ(d->findChild<QComboBox*>()->currentText(), QStringLiteral("greenlit"));
@@ -236,7 +249,8 @@ TEST(ScreenplayDialogs, EditEpisodeSendsAllEightValuesTrimmed) {
 
 TEST(ScreenplayRail, StatesFollowButtonsCloseAndStrip) {
     std::vector<std::pair<ScreenplayToolbarPanel, QWidget*>> panels;
-    for (const auto p : {ScreenplayToolbarPanel::goals, ScreenplayToolbarPanel::beats}) panels.push_back({p, new QLabel});
+    for (const auto p : {ScreenplayToolbarPanel::goals, ScreenplayToolbarPanel::beats})
+        panels.push_back({p, new QLabel});
     ScreenplayRightToolbar rail(panels, ScreenplayToolbarPanel::inspector);  // not among them: the first key
     EXPECT_EQ(rail.activePanel(), ScreenplayToolbarPanel::goals);
     EXPECT_TRUE(rail.panelOpen());
@@ -275,7 +289,8 @@ TEST(ScreenplayRail, StatesFollowButtonsCloseAndStrip) {
 
 TEST(ScreenplayRail, StatisticsBarAndDocumentPanel) {
     ScreenplayStatisticsBar bar;
-    EXPECT_EQ(bar.metricTexts(), (QStringList{u"0 Scenes"_s, u"0 Characters"_s, u"0 Dialogue"_s, u"0 Est. pages"_s, u"0 Words"_s}));
+    EXPECT_EQ(bar.metricTexts(),
+              (QStringList{u"0 Scenes"_s, u"0 Characters"_s, u"0 Dialogue"_s, u"0 Est. pages"_s, u"0 Words"_s}));
     bar.setDocument(ScriptDocument(ScriptFormatProfile::screen,
                                    {ScriptBlock(u"h"_s, ScriptElementType::sceneHeading, u"INT. HALL - DAY"_s),
                                     ScriptBlock(u"c"_s, ScriptElementType::character, u"MARA"_s),
@@ -285,14 +300,17 @@ TEST(ScreenplayRail, StatisticsBarAndDocumentPanel) {
 
     int saves = 0;
     ScreenplayDocumentPanel panel({.saveNow = [&] { ++saves; }});
-    EXPECT_EQ(panel.entryTitles(), (QStringList{u"Save screenplay now"_s, u"Title page"_s, u"Export screenplay"_s, u"Final Draft (FDX)"_s,
-                                                u"Fountain"_s, u"Markdown"_s, u"Word document"_s}));
+    EXPECT_EQ(panel.entryTitles(),
+              (QStringList{u"Save screenplay now"_s, u"Title page"_s, u"Export screenplay"_s, u"Final Draft (FDX)"_s,
+                           u"Fountain"_s, u"Markdown"_s, u"Word document"_s}));
     panel.setEpisodeDetails([] {});
     EXPECT_TRUE(panel.entryTitles().contains(QStringLiteral("Episode details")));
     static_cast<QPushButton*>(panel.entry(QStringLiteral("Save screenplay now")))->click();
     EXPECT_EQ(saves, 1);
     panel.setSaveStatusLabel(screenplaySaveStatusLabel(ScreenplaySaveStatus::failed));
-    EXPECT_TRUE(static_cast<QPushButton*>(panel.entry(QStringLiteral("Save screenplay now")))->text().startsWith(QStringLiteral("Save failed")));
+    EXPECT_TRUE(static_cast<QPushButton*>(panel.entry(QStringLiteral("Save screenplay now")))
+                    ->text()
+                    .startsWith(QStringLiteral("Save failed")));
 }
 
 // ---- boards -----------------------------------------------------------------------------------------
@@ -302,10 +320,12 @@ TEST(ScreenplayBoards, BeatBoardColumnsFiltersAndCallbacks) {
     EXPECT_EQ(board.countText(), QStringLiteral("0 scenes"));
     EXPECT_TRUE(board.showsEmptyText());
     auto meta = [](nlohmann::ordered_json j) { return makeScriptMetadata(std::move(j)); };
-    const ScriptDocument script(ScriptFormatProfile::screen,
-                                {ScriptBlock(u"a"_s, ScriptElementType::sceneHeading, u"INT. ONE"_s, meta({{"status", "finalised"}})),
-                                 ScriptBlock(u"b"_s, ScriptElementType::sceneHeading, u"INT. TWO"_s, meta({{"status", "Final"}, {"beatTag", "Midpoint"}})),
-                                 ScriptBlock(u"x"_s, ScriptElementType::action, u"Inside two."_s)});
+    const ScriptDocument script(
+        ScriptFormatProfile::screen,
+        {ScriptBlock(u"a"_s, ScriptElementType::sceneHeading, u"INT. ONE"_s, meta({{"status", "finalised"}})),
+         ScriptBlock(u"b"_s, ScriptElementType::sceneHeading, u"INT. TWO"_s,
+                     meta({{"status", "Final"}, {"beatTag", "Midpoint"}})),
+         ScriptBlock(u"x"_s, ScriptElementType::action, u"Inside two."_s)});
     board.setDocument(script, QStringLiteral("x"));
     EXPECT_EQ(board.countText(), QStringLiteral("2 scenes"));
     EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::finalised), QStringList{u"INT. ONE"_s});
@@ -335,7 +355,8 @@ TEST(ScreenplayBoards, BeatBoardKeepsCardWidgetsAcrossChanges) {
     ScreenplayBeatBoard board;
     board.resize(320, 900);
     board.show();
-    auto heading = [](const QString& id, const QString& text, nlohmann::ordered_json meta = nlohmann::ordered_json::object()) {
+    auto heading = [](const QString& id, const QString& text,
+                      nlohmann::ordered_json meta = nlohmann::ordered_json::object()) {
         return ScriptBlock(id, ScriptElementType::sceneHeading, text, makeScriptMetadata(std::move(meta)));
     };
     ScriptBlocks blocks{heading(u"a"_s, u"INT. ONE"_s), ScriptBlock(u"a1"_s, ScriptElementType::action, u"Rain."_s),
@@ -353,14 +374,16 @@ TEST(ScreenplayBoards, BeatBoardKeepsCardWidgetsAcrossChanges) {
     EXPECT_EQ(board.card(u"a"_s), a);
     EXPECT_EQ(board.card(u"b"_s), b);
     EXPECT_EQ(board.card(u"c"_s), c);
-    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::outline), (QStringList{u"INT. ONE"_s, u"INT. TWO - NIGHT"_s, u"INT. THREE"_s}));
+    EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::outline),
+              (QStringList{u"INT. ONE"_s, u"INT. TWO - NIGHT"_s, u"INT. THREE"_s}));
     EXPECT_EQ(b->findChildren<QLabel*>().front()->text(), u"INT. TWO - NIGHT"_s);
     EXPECT_EQ(b->findChildren<QLabel*>().at(1)->text(), bPages);
     EXPECT_TRUE(b->property("selected").toBool());
     EXPECT_FALSE(a->property("selected").toBool());
 
     // A new status, a tag and a summary: the same card, now in the Final column, shows them.
-    blocks[2] = heading(u"b"_s, u"INT. TWO - NIGHT"_s, {{"status", "final"}, {"beatTag", "Midpoint"}, {"summary", "They meet."}});
+    blocks[2] = heading(u"b"_s, u"INT. TWO - NIGHT"_s,
+                        {{"status", "final"}, {"beatTag", "Midpoint"}, {"summary", "They meet."}});
     board.setDocument(ScriptDocument(ScriptFormatProfile::screen, blocks), u"b"_s);
     EXPECT_EQ(board.card(u"b"_s), b);
     EXPECT_EQ(board.columnTitles(ScreenplayBeatStatus::finalised), QStringList{u"INT. TWO - NIGHT"_s});
@@ -436,10 +459,11 @@ TEST(ScreenplayBoards, BibleAddsTrimmedAndShowsFailure) {
     bool fail = false;
     SeriesBiblePanel panel([&](QString kind, QString name, QString body) -> QCoro::Task<void> {
         sent.push_back({kind, name, body});
-        if (fail) return [](std::string) -> QCoro::Task<void> {
-            throw std::runtime_error("offline");
-            co_return;
-        }("");
+        if (fail)
+            return [](std::string) -> QCoro::Task<void> {
+                throw std::runtime_error("offline");
+                co_return;
+            }("");
         return nothing();
     });
     panel.bodyField()->setPlainText(QStringLiteral("body only"));
@@ -504,13 +528,11 @@ protected:
     void reload() {
         container().invalidate(screenplayDocumentProvider(OptionalId(documentId)));
         const int before = static_cast<int>(server.calls("screenplay.getDocument").size());
-        ASSERT_TRUE(tessarine_testing::waitUntil([&] {
-            return static_cast<int>(server.calls("screenplay.getDocument").size()) > before;
-        }));
+        ASSERT_TRUE(tessarine_testing::waitUntil(
+            [&] { return static_cast<int>(server.calls("screenplay.getDocument").size()) > before; }));
         // The answer, not a fixed time: on a busy machine it can take longer than any pause.
-        ASSERT_TRUE(tessarine_testing::waitUntil([&] {
-            return !container().read(screenplayDocumentProvider(OptionalId(documentId))).isLoading();
-        }));
+        ASSERT_TRUE(tessarine_testing::waitUntil(
+            [&] { return !container().read(screenplayDocumentProvider(OptionalId(documentId))).isLoading(); }));
         // The workspace renders on the turn of the event loop after the value arrived.
         tessarine_testing::runFor(std::chrono::milliseconds(50));
     }
@@ -596,7 +618,8 @@ TEST_F(ScreenplayWorkspaceTest, BeatStatusAndDetailsWriteMetadata) {
 TEST_F(ScreenplayWorkspaceTest, ADocumentTheServerRefusesShowsTheFailureInPlaceOfTheEditor) {
     server.on("screenplay.getDocument", R"({"message":"No such screenplay"})", 404);
     ScreenplayWorkspace other(container(), UuidValue::random());
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !other.errorMessage().isEmpty() && other.errorMessage() != u"Loading…"_s; }));
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return !other.errorMessage().isEmpty() && other.errorMessage() != u"Loading…"_s; }));
     EXPECT_FALSE(other.controller());
     EXPECT_FALSE(other.editor());
 }

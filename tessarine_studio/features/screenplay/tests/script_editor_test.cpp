@@ -54,18 +54,20 @@ void press(QWidget* widget, int key, Qt::KeyboardModifiers mods = Qt::NoModifier
 
 void click(QWidget* widget) {
     const QPointF at = QRectF(widget->rect()).center();
-    QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &up);
 }
 
 void clickAt(QWidget* widget, QPoint at) {
-    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &up);
 }
 
@@ -79,7 +81,8 @@ ScriptDocument script(std::initializer_list<std::pair<T, const char*>> elements,
                       ScriptFormatProfile profile = ScriptFormatProfile::screen) {
     ScriptBlocks blocks;
     int n = 0;
-    for (const auto& [type, text] : elements) blocks.append(ScriptBlock(QStringLiteral("b%1").arg(n++), type, QString::fromUtf8(text)));
+    for (const auto& [type, text] : elements)
+        blocks.append(ScriptBlock(QStringLiteral("b%1").arg(n++), type, QString::fromUtf8(text)));
     return ScriptDocument(profile, blocks);
 }
 
@@ -87,8 +90,8 @@ class ScriptEditorTest : public ::testing::Test {
 protected:
     void open(ScriptDocument document) {
         int next = 0;
-        controller = std::make_unique<ScriptEditorController>(std::move(document),
-                                                              [next]() mutable { return QStringLiteral("new%1").arg(next++); });
+        controller = std::make_unique<ScriptEditorController>(
+            std::move(document), [next]() mutable { return QStringLiteral("new%1").arg(next++); });
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
         editor = new ScriptEditor(*controller, window.get());
@@ -173,7 +176,8 @@ TEST_F(ScriptEditorTest, TypingStoresWhatTheAuthorTypedAndShowsCuesUpperCase) {
     EXPECT_EQ(field()->font().capitalization(), QFont::AllUppercase);
     EXPECT_GE(changes, 1);
     // A type without a layout in the profile (action in a stage play) shows plain at the margin.
-    const ScriptElementLayout plain = ScriptPageView::layoutOf(ScriptProfileRules::forProfile(ScriptFormatProfile::stage), T::action);
+    const ScriptElementLayout plain =
+        ScriptPageView::layoutOf(ScriptProfileRules::forProfile(ScriptFormatProfile::stage), T::action);
     EXPECT_EQ(plain, ScriptElementLayout{});
 }
 
@@ -252,7 +256,8 @@ TEST_F(ScriptEditorTest, CheckTurnsTheIconAmberAndListsFindings) {
     launch(QStringLiteral("test"), editor->checkScript());
     TessarineDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->title().endsWith(QStringLiteral("script finding")) || dialog->title().endsWith(QStringLiteral("script findings")));
+    EXPECT_TRUE(dialog->title().endsWith(QStringLiteral("script finding")) ||
+                dialog->title().endsWith(QStringLiteral("script findings")));
     auto* list = dialog->findChild<QListWidget*>();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("dialogue_without_character")));
@@ -347,9 +352,10 @@ TEST(ScriptOutlineTest, NumbersSceneOpenersAndMovesThem) {
     QString selected;
     outline.onMoveScene = [&](const QString& id, int at) { moves.emplace_back(id, at); };
     outline.onSelect = [&](const QString& id) { selected = id; };
-    const ScriptDocument document(ScriptFormatProfile::stage,
-                                  {ScriptBlock(u"a"_s, T::act, u"ACT ONE"_s), ScriptBlock(u"x"_s, T::stageDirection, u"Dark."_s),
-                                   ScriptBlock(u"s"_s, T::scene, u""_s), ScriptBlock(u"h"_s, T::sceneHeading, u"INT. HALL"_s)});
+    const ScriptDocument document(
+        ScriptFormatProfile::stage,
+        {ScriptBlock(u"a"_s, T::act, u"ACT ONE"_s), ScriptBlock(u"x"_s, T::stageDirection, u"Dark."_s),
+         ScriptBlock(u"s"_s, T::scene, u""_s), ScriptBlock(u"h"_s, T::sceneHeading, u"INT. HALL"_s)});
     outline.setDocument(document, QStringLiteral("s"));
     ASSERT_EQ(outline.rowCount(), 3);
     const auto up = [&](int row) { return buttonLabelled(outline.row(row), QStringLiteral("Move scene up")); };
@@ -357,7 +363,11 @@ TEST(ScriptOutlineTest, NumbersSceneOpenersAndMovesThem) {
     EXPECT_FALSE(up(0)->isEnabled());
     EXPECT_TRUE(down(0)->isEnabled());
     EXPECT_FALSE(down(2)->isEnabled());
-    EXPECT_NE(outline.row(1)->findChild<QLabel*>(QStringLiteral("outline-title"))->text().indexOf(QStringLiteral("(untitled)")), -1);
+    EXPECT_NE(outline.row(1)
+                  ->findChild<QLabel*>(QStringLiteral("outline-title"))
+                  ->text()
+                  .indexOf(QStringLiteral("(untitled)")),
+              -1);
     EXPECT_TRUE(outline.row(1)->autoFillBackground());  // the selected row
     EXPECT_FALSE(outline.row(0)->autoFillBackground());
     click(up(2));
@@ -366,7 +376,8 @@ TEST(ScriptOutlineTest, NumbersSceneOpenersAndMovesThem) {
     click(outline.row(2));
     EXPECT_EQ(selected, QStringLiteral("h"));
 
-    outline.setDocument(ScriptDocument(ScriptFormatProfile::screen, {ScriptBlock(u"h"_s, T::sceneHeading, u"X"_s)}), std::nullopt);
+    outline.setDocument(ScriptDocument(ScriptFormatProfile::screen, {ScriptBlock(u"h"_s, T::sceneHeading, u"X"_s)}),
+                        std::nullopt);
     ASSERT_EQ(outline.rowCount(), 1);
     EXPECT_FALSE(up(0)->isEnabled());
     EXPECT_FALSE(down(0)->isEnabled());
@@ -386,8 +397,8 @@ TEST(ScreenplayTitlePageDialogTest, FieldsCarryTheirKeysAndSaveTrimsIntoTheStore
     EXPECT_EQ(dialog->title(), QStringLiteral("Title page"));
     QStringList keys;
     for (auto* edit : childrenOfType<QLineEdit>(dialog)) keys << edit->objectName();
-    EXPECT_EQ(keys, (QStringList{u"title-page-title"_s, u"title-page-credit"_s, u"title-page-contact"_s, u"title-page-date"_s,
-                                 u"title-page-revision"_s}));
+    EXPECT_EQ(keys, (QStringList{u"title-page-title"_s, u"title-page-credit"_s, u"title-page-contact"_s,
+                                 u"title-page-date"_s, u"title-page-revision"_s}));
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("title-page-title"))->text(), QStringLiteral("Pilot"));
     dialog->findChild<QLineEdit*>(QStringLiteral("title-page-title"))->setText(QStringLiteral("   "));
     dialog->findChild<QLineEdit*>(QStringLiteral("title-page-revision"))->setText(QStringLiteral("  Blue draft "));
@@ -445,7 +456,8 @@ TEST_F(ScriptEditorTest, ChipsUnderCuesAndHeadingsReplaceTheTextWhenPressed) {
     // The chip has room for the whole name beside its padding: it is not cut short.
     QFont chipFont = page->font();
     chipFont.setPointSizeF(9.5);
-    EXPECT_GE(page->chipRect(0, 0).width() - 20, QFontMetrics(chipFont).horizontalAdvance(u"INT. LIGHTHOUSE - NIGHT"_s));
+    EXPECT_GE(page->chipRect(0, 0).width() - 20,
+              QFontMetrics(chipFont).horizontalAdvance(u"INT. LIGHTHOUSE - NIGHT"_s));
     EXPECT_EQ(QFontMetrics(chipFont).elidedText(u"Mara"_s, Qt::ElideRight, chip.width() - 20), u"Mara"_s);
 
     const int before = changes;
@@ -506,7 +518,8 @@ TEST_F(ScriptEditorTest, TypingKeepsThePageCountAndTheCheckCurrent) {
     ScriptBlocks blocks;
     blocks.append(ScriptBlock(u"b0"_s, T::action, QString()));
     blocks.append(ScriptBlock(u"b1"_s, T::sceneHeading, u"INT. ROOM - DAY"_s));
-    for (int i = 0; i < 40; ++i) blocks.append(ScriptBlock(QStringLiteral("a%1").arg(i), T::action, u"Rain on the glass."_s));
+    for (int i = 0; i < 40; ++i)
+        blocks.append(ScriptBlock(QStringLiteral("a%1").arg(i), T::action, u"Rain on the glass."_s));
     open(ScriptDocument(ScriptFormatProfile::screen, blocks));
     const auto expectedPages = [&] {
         const int n = static_cast<int>(ScreenplayPaginator::paginate(controller->document()).size());
@@ -548,7 +561,8 @@ namespace {
 TEST_F(ScriptEditorTest, FocusingAFarElementGlidesUntilItSitsAQuarterDown) {
     ScriptBlocks blocks;
     for (int i = 0; i < 120; ++i)
-        blocks.append(ScriptBlock(QStringLiteral("b%1").arg(i), T::action, QStringLiteral("Line %1 of the long night.").arg(i)));
+        blocks.append(
+            ScriptBlock(QStringLiteral("b%1").arg(i), T::action, QStringLiteral("Line %1 of the long night.").arg(i)));
     open(ScriptDocument(ScriptFormatProfile::screen, blocks));
     QScrollBar* bar = editor->page()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
@@ -569,8 +583,9 @@ TEST_F(ScriptEditorTest, FocusingAFarElementGlidesUntilItSitsAQuarterDown) {
 TEST_F(ScriptEditorTest, AHiddenPageLaysOutAtTheWidthItIsShownWith) {
     ScriptBlocks blocks;
     for (int i = 0; i < 30; ++i)
-        blocks.append(ScriptBlock(QStringLiteral("b%1").arg(i), i % 3 == 0 ? T::character : T::dialogue,
-                                  QStringLiteral("Words enough to wrap a narrow column more than once, line %1.").arg(i)));
+        blocks.append(
+            ScriptBlock(QStringLiteral("b%1").arg(i), i % 3 == 0 ? T::character : T::dialogue,
+                        QStringLiteral("Words enough to wrap a narrow column more than once, line %1.").arg(i)));
     const ScriptDocument document(ScriptFormatProfile::screen, blocks);
 
     ScriptPageView late;

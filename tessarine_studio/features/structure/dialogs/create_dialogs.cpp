@@ -40,7 +40,7 @@ NameDialog NewProjectDialog::create(ProviderContainer& scope) {
     setup.title = QStringLiteral("New Project");
     setup.intro = QStringLiteral("Give your new creative project a name. You can add books and drafts later.");
     setup.field = TessarineDialog::inputDecoration(QStringLiteral("Project Name"),
-                                                  QStringLiteral("e.g., The Chronicles of Arvia"));
+                                                   QStringLiteral("e.g., The Chronicles of Arvia"));
     setup.button = QStringLiteral("Create Project");
     setup.cancelWhileBusy = false;
     setup.failurePrefix = QStringLiteral("Error creating project: ");
@@ -55,7 +55,8 @@ NameDialog NewProjectDialog::create(ProviderContainer& scope) {
         const CreatedProject created = co_await ProjectActions::createProject(scope, std::move(request));
         // The project exists: the dialog closes, and the author learns it did not become current.
         if (created.currentProjectError && *shownOver)
-            showShellMessage(*shownOver, QStringLiteral("Error setting current project: ") + *created.currentProjectError);
+            showShellMessage(*shownOver,
+                             QStringLiteral("Error setting current project: ") + *created.currentProjectError);
     };
     NameDialog built = buildNameDialog(std::move(setup));
     *shownOver = built.dialog;
@@ -72,10 +73,12 @@ NameDialog NewBookDialog::create(ProviderContainer& scope, Project project) {
     subtitle->setObjectName(QStringLiteral("subtitleField"));
     auto* genre = new FormChoice(QStringLiteral("Genre (optional)"), bookGenres(), QStringLiteral("Select a genre"));
     genre->setObjectName(QStringLiteral("genre"));
-    QObject::connect(subtitle->edit(), &QLineEdit::returnPressed, subtitle, [subtitle] { focusNext(subtitle->edit()); });
+    QObject::connect(subtitle->edit(), &QLineEdit::returnPressed, subtitle,
+                     [subtitle] { focusNext(subtitle->edit()); });
     NameDialogSetup setup;
     setup.title = QStringLiteral("New Book");
-    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Title"), QStringLiteral("e.g., The Chronicles of Arvia"));
+    setup.field =
+        TessarineDialog::inputDecoration(QStringLiteral("Title"), QStringLiteral("e.g., The Chronicles of Arvia"));
     setup.button = QStringLiteral("Create");
     setup.enterSubmits = false;
     setup.failurePrefix = QStringLiteral("Error creating book: ");
@@ -147,12 +150,16 @@ QCoro::Task<std::optional<bool>> NewDraftDialog::show(QWidget* context, Provider
 NameDialog NewPartDialog::create(ProviderContainer& scope, UuidValue draftId) {
     NameDialogSetup setup;
     setup.title = QStringLiteral("New Part");
-    setup.intro = QStringLiteral("Group chapters under a Part or Volume. Chapters can be moved in and out of it later.");
-    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Part Name"), QStringLiteral("e.g., Part One: The Gathering"));
+    setup.intro =
+        QStringLiteral("Group chapters under a Part or Volume. Chapters can be moved in and out of it later.");
+    setup.field =
+        TessarineDialog::inputDecoration(QStringLiteral("Part Name"), QStringLiteral("e.g., Part One: The Gathering"));
     setup.button = QStringLiteral("Create Part");
     setup.cancelWhileBusy = false;
     setup.failurePrefix = QStringLiteral("Error creating part: ");
-    setup.write = [&scope, draftId](QString name) { return ProjectActions::createPart(scope, draftId, name.toStdString()); };
+    setup.write = [&scope, draftId](QString name) {
+        return ProjectActions::createPart(scope, draftId, name.toStdString());
+    };
     return buildNameDialog(std::move(setup));
 }
 
@@ -164,7 +171,8 @@ NameDialog NewChapterDialog::create(ProviderContainer& scope, UuidValue draftId)
     NameDialogSetup setup;
     setup.title = QStringLiteral("New Chapter");
     setup.intro = QStringLiteral("Give your new chapter a name. It will start with one empty scene.");
-    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Chapter Name"), QStringLiteral("e.g., The Chronicles of Arvia"));
+    setup.field = TessarineDialog::inputDecoration(QStringLiteral("Chapter Name"),
+                                                   QStringLiteral("e.g., The Chronicles of Arvia"));
     setup.button = QStringLiteral("Create Chapter");
     setup.cancelWhileBusy = false;
     setup.failurePrefix = QStringLiteral("Error creating chapter: ");

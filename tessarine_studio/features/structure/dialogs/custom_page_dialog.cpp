@@ -63,9 +63,9 @@ NewCustomPageDialog NewCustomPageDialog::create(ProviderContainer& scope, UuidVa
     d.type->setObjectName(QStringLiteral("pageType"));
     const FrontMatterPageType selected = editedType.value_or(FrontMatterPageType::custom);
     d.type->choose(static_cast<int>(std::find(d.offered.begin(), d.offered.end(), selected) - d.offered.begin()));
-    d.title = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Page Title (optional)"),
-                                                             frontMatterPageTypeLabel(selected)),
-                            page && page->title ? QString::fromStdString(*page->title) : QString(), content);
+    d.title = new FormField(
+        TessarineDialog::inputDecoration(QStringLiteral("Page Title (optional)"), frontMatterPageTypeLabel(selected)),
+        page && page->title ? QString::fromStdString(*page->title) : QString(), content);
     d.title->setObjectName(QStringLiteral("nameField"));
     auto* row = new QHBoxLayout;
     row->addWidget(d.type, 1);
@@ -117,7 +117,8 @@ NewCustomPageDialog NewCustomPageDialog::create(ProviderContainer& scope, UuidVa
     const QString heading = (page ? QStringLiteral("Edit ") : QStringLiteral("New ")) +
                             (backMatter ? QStringLiteral("Back Matter") : QStringLiteral("Front Matter")) +
                             QStringLiteral(" Page");
-    d.dialog = new TessarineDialog(heading, content, QList<QWidget*>{d.cancel, TessarineDialog::actionGap(12), d.save}, 1024);
+    d.dialog =
+        new TessarineDialog(heading, content, QList<QWidget*>{d.cancel, TessarineDialog::actionGap(12), d.save}, 1024);
     TessarineDialog* dialog = d.dialog;
     QObject::connect(d.cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     QObject::connect(d.title->edit(), &QLineEdit::returnPressed, title, [title] { focusNext(title->edit()); });
@@ -139,34 +140,37 @@ NewCustomPageDialog NewCustomPageDialog::create(ProviderContainer& scope, UuidVa
     QObject::connect(d.save, &QPushButton::clicked, dialog,
                      [&scope, guard, busy, setBusy, type, title, ctl, offered, backMatter, bookId, bookTitle,
                       initialSortOrder, page, saved] {
-        if (*busy || !guard || guard->isClosed()) return;
-        const int index = type->chosenIndex();
-        const FrontMatterPageType chosen =
-            index >= 0 && static_cast<std::size_t>(index) < offered.size() ? offered[static_cast<std::size_t>(index)]
-                                                                           : FrontMatterPageType::custom;
-        const QString typed = title->trimmed();
-        FrontMatterPage next = page.value_or(FrontMatterPage{});
-        if (!page) {
-            next.id = UuidValue::random();
-            next.bookId = bookId;
-            next.sortOrder = initialSortOrder;
-            next.isEnabled = true;
-            next.createdAt = DateTime::now();
-        }
-        next.placement = backMatter ? BookMatterPlacement::back : BookMatterPlacement::front;
-        next.pageType = chosen;
-        next.title = (typed.isEmpty() ? frontMatterPageTypeLabel(chosen) : typed).toStdString();
-        next.content = dumpJson(ctl->document().toDelta().toJson());
-        const bool editing = page.has_value();
-        launch(QStringLiteral("NewCustomPageDialog"),
-               runDialogWrite(guard, setBusy,
-                              [&scope, next, bookTitle, editing, saved]() -> QCoro::Task<void> {
-                                  // Not one conditional expression: the compiler mishandles co_await there.
-                                  if (editing) *saved = co_await FrontMatterActions::updatePage(scope, next, bookTitle);
-                                  else *saved = co_await FrontMatterActions::createPage(scope, next, bookTitle);
-                              },
-                              QStringLiteral("Error saving page: ")));
-    });
+                         if (*busy || !guard || guard->isClosed()) return;
+                         const int index = type->chosenIndex();
+                         const FrontMatterPageType chosen =
+                             index >= 0 && static_cast<std::size_t>(index) < offered.size()
+                                 ? offered[static_cast<std::size_t>(index)]
+                                 : FrontMatterPageType::custom;
+                         const QString typed = title->trimmed();
+                         FrontMatterPage next = page.value_or(FrontMatterPage{});
+                         if (!page) {
+                             next.id = UuidValue::random();
+                             next.bookId = bookId;
+                             next.sortOrder = initialSortOrder;
+                             next.isEnabled = true;
+                             next.createdAt = DateTime::now();
+                         }
+                         next.placement = backMatter ? BookMatterPlacement::back : BookMatterPlacement::front;
+                         next.pageType = chosen;
+                         next.title = (typed.isEmpty() ? frontMatterPageTypeLabel(chosen) : typed).toStdString();
+                         next.content = dumpJson(ctl->document().toDelta().toJson());
+                         const bool editing = page.has_value();
+                         launch(QStringLiteral("NewCustomPageDialog"),
+                                runDialogWrite(
+                                    guard, setBusy,
+                                    [&scope, next, bookTitle, editing, saved]() -> QCoro::Task<void> {
+                                        // Not one conditional expression: the compiler mishandles co_await there.
+                                        if (editing)
+                                            *saved = co_await FrontMatterActions::updatePage(scope, next, bookTitle);
+                                        else *saved = co_await FrontMatterActions::createPage(scope, next, bookTitle);
+                                    },
+                                    QStringLiteral("Error saving page: ")));
+                     });
     d.title->edit()->setFocus();
     return d;
 }

@@ -36,8 +36,8 @@ struct NewCustomPageDialog {
     std::shared_ptr<std::optional<tessarine_client::FrontMatterPage>> saved;
 
     static NewCustomPageDialog create(ProviderContainer& scope, tessarine_client::UuidValue bookId, QString bookTitle,
-                                      std::vector<tessarine_client::FrontMatterPageType> existingTypes,
-                                      bool backMatter, std::int64_t initialSortOrder = 0,
+                                      std::vector<tessarine_client::FrontMatterPageType> existingTypes, bool backMatter,
+                                      std::int64_t initialSortOrder = 0,
                                       std::optional<tessarine_client::FrontMatterPage> page = std::nullopt);
     static QCoro::Task<std::optional<tessarine_client::FrontMatterPage>> show(
         QWidget* context, ProviderContainer& scope, tessarine_client::UuidValue bookId, QString bookTitle,

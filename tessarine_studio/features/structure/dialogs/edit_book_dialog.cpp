@@ -28,9 +28,10 @@ using namespace tessarine_client;
 
 CoverPicker platformCoverPicker() {
     return [](QWidget* parent) -> std::optional<PickedFile> {
-        const QString path = fileDialogs().openFile(parent, QStringLiteral("Choose a cover image"),
-                                                    {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                                     QStringLiteral("webp"), QStringLiteral("gif")});
+        const QString path =
+            fileDialogs().openFile(parent, QStringLiteral("Choose a cover image"),
+                                   {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                    QStringLiteral("webp"), QStringLiteral("gif")});
         if (path.isEmpty()) return std::nullopt;
         return PickedFile{path, QFileInfo(path).fileName()};
     };
@@ -75,7 +76,9 @@ void CoverTile::setUploading(bool uploading) {
 }
 
 void CoverTile::refresh() {
-    overlay_->setText(uploading_ ? QStringLiteral("Uploading…") : path_ ? QStringLiteral("Change") : QStringLiteral("Upload"));
+    overlay_->setText(uploading_ ? QStringLiteral("Uploading…")
+                      : path_    ? QStringLiteral("Change")
+                                 : QStringLiteral("Upload"));
 }
 
 void CoverTile::mousePressEvent(QMouseEvent* event) {
@@ -123,7 +126,8 @@ EditBookDialog EditBookDialog::create(ProviderContainer& scope, Book book, bool 
         bold.setWeight(QFont::DemiBold);
         heading->setFont(bold);
         p->addWidget(heading);
-        p->addWidget(introText(QStringLiteral("Front, back, spine, and derived preview images are saved together."), panel));
+        p->addWidget(
+            introText(QStringLiteral("Front, back, spine, and derived preview images are saved together."), panel));
         auto* open = new QPushButton(QStringLiteral("Open Cover Designer"), panel);
         // The cover designer is another screen's; until it registers, the button says so.
         open->setEnabled(false);
@@ -150,15 +154,18 @@ EditBookDialog EditBookDialog::create(ProviderContainer& scope, Book book, bool 
 
     const auto text = [](const std::optional<std::string>& v) { return v ? QString::fromStdString(*v) : QString(); };
     const auto number = [](const std::optional<std::int64_t>& v) { return v ? QString::number(*v) : QString(); };
-    d.title = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Title")), QString::fromStdString(book.title), content);
+    d.title = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Title")),
+                            QString::fromStdString(book.title), content);
     d.title->setObjectName(QStringLiteral("nameField"));
-    d.subtitle = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Subtitle (optional)")), text(book.subtitle), content);
+    d.subtitle = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Subtitle (optional)")),
+                               text(book.subtitle), content);
     d.subtitle->setObjectName(QStringLiteral("subtitleField"));
     column->addWidget(d.title);
     column->addWidget(d.subtitle);
 
     const QString storedGenre = text(book.genre);
-    d.genre = new FormChoice(QStringLiteral("Genre"), withStored(bookGenres(), storedGenre), QStringLiteral("Select a genre"));
+    d.genre = new FormChoice(QStringLiteral("Genre"), withStored(bookGenres(), storedGenre),
+                             QStringLiteral("Select a genre"));
     d.genre->setObjectName(QStringLiteral("genre"));
     d.genre->choose(storedGenre.isEmpty() ? -1 : d.genre->combo()->findText(storedGenre));
     // A status in another letter case is the listed one; any other is kept as it is.
@@ -171,24 +178,30 @@ EditBookDialog EditBookDialog::create(ProviderContainer& scope, Book book, bool 
     d.status->choose(d.status->combo()->findText(status));
     column->addWidget(sideBySide(d.genre, d.status));
 
-    d.targetWords = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Target Word Count")), number(book.targetWordCount));
+    d.targetWords = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Target Word Count")),
+                                  number(book.targetWordCount));
     d.targetWords->setObjectName(QStringLiteral("targetWords"));
-    d.year = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Year Published")), number(book.yearPublished));
+    d.year =
+        new FormField(TessarineDialog::inputDecoration(QStringLiteral("Year Published")), number(book.yearPublished));
     d.year->setObjectName(QStringLiteral("year"));
     d.targetWords->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     d.year->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addWidget(sideBySide(d.targetWords, d.year));
-    d.isbn = new FormField(TessarineDialog::inputDecoration(QStringLiteral("ISBN (optional)")), text(book.isbn), content);
+    d.isbn =
+        new FormField(TessarineDialog::inputDecoration(QStringLiteral("ISBN (optional)")), text(book.isbn), content);
     d.isbn->setObjectName(QStringLiteral("isbn"));
     column->addWidget(d.isbn);
-    d.description = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Description")), text(book.description), content);
+    d.description =
+        new FormField(TessarineDialog::inputDecoration(QStringLiteral("Description")), text(book.description), content);
     d.description->setObjectName(QStringLiteral("description"));
     d.description->edit()->setMinimumHeight(64);
     column->addWidget(d.description);
 
-    d.remove = TessarineDialog::actionButton(narrow ? QStringLiteral("Delete") : QStringLiteral("Delete Book"), {}, false);
+    d.remove =
+        TessarineDialog::actionButton(narrow ? QStringLiteral("Delete") : QStringLiteral("Delete Book"), {}, false);
     d.remove->setObjectName(QStringLiteral("deleteButton"));
-    d.remove->setStyleSheet(QStringLiteral("color: %1;").arg(withOpacity(currentTheme().colorScheme.error, 0.8).name(QColor::HexArgb)));
+    d.remove->setStyleSheet(
+        QStringLiteral("color: %1;").arg(withOpacity(currentTheme().colorScheme.error, 0.8).name(QColor::HexArgb)));
     d.cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
     d.cancel->setObjectName(QStringLiteral("cancelButton"));
     d.save = TessarineDialog::actionButton(narrow ? QStringLiteral("Save") : QStringLiteral("Save Changes"), {}, true);
@@ -237,35 +250,39 @@ EditBookDialog EditBookDialog::create(ProviderContainer& scope, Book book, bool 
             edited.frontCoverPath = std(view.front->path());
             edited.backCoverPath = std(view.back->path());
         }
-        launch(QStringLiteral("EditBookDialog"),
-               runDialogWrite(guard, setBusy,
-                              [&scope, edited]() -> QCoro::Task<void> {
-                                  if (!edited.project) throw std::runtime_error("The book carries no project");
-                                  co_await ProjectActions::updateBook(scope, edited, *edited.project);
-                              },
-                              QStringLiteral("Error saving book: ")));
+        launch(QStringLiteral("EditBookDialog"), runDialogWrite(
+                                                     guard, setBusy,
+                                                     [&scope, edited]() -> QCoro::Task<void> {
+                                                         if (!edited.project)
+                                                             throw std::runtime_error("The book carries no project");
+                                                         co_await ProjectActions::updateBook(scope, edited,
+                                                                                             *edited.project);
+                                                     },
+                                                     QStringLiteral("Error saving book: ")));
     };
     QObject::connect(d.save, &QPushButton::clicked, dialog, save);
     QObject::connect(d.description->edit(), &QLineEdit::returnPressed, dialog, save);
 
     QObject::connect(d.remove, &QPushButton::clicked, dialog, [&scope, guard, busy, setBusy, book] {
         if (*busy || !guard || guard->isClosed()) return;
-        launch(QStringLiteral("EditBookDialog"), [](ProviderContainer& scope, QPointer<TessarineDialog> guard,
-                                                    std::function<void(bool)> setBusy, Book book) -> QCoro::Task<void> {
-            const bool confirmed = co_await ConfirmDeleteDialog::show(
-                guard, QStringLiteral("Delete Book"),
-                QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.")
-                    .arg(QString::fromStdString(book.title)),
-                QStringLiteral("Delete"));
-            if (!confirmed || !guard || guard->isClosed()) co_return;
-            // Named first: a lambda converted to a function inside a co_await is destroyed twice
-            // by our compiler.
-            const std::function<QCoro::Task<void>()> remove = [&scope, book]() -> QCoro::Task<void> {
-                if (!book.project) throw std::runtime_error("The book carries no project");
-                co_await ProjectActions::deleteBook(scope, book.id, book.title, book.project->name, book.projectId);
-            };
-            co_await runDialogWrite(guard, setBusy, remove, QStringLiteral("Error deleting book: "));
-        }(scope, guard, setBusy, book));
+        launch(QStringLiteral("EditBookDialog"),
+               [](ProviderContainer& scope, QPointer<TessarineDialog> guard, std::function<void(bool)> setBusy,
+                  Book book) -> QCoro::Task<void> {
+                   const bool confirmed = co_await ConfirmDeleteDialog::show(
+                       guard, QStringLiteral("Delete Book"),
+                       QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.")
+                           .arg(QString::fromStdString(book.title)),
+                       QStringLiteral("Delete"));
+                   if (!confirmed || !guard || guard->isClosed()) co_return;
+                   // Named first: a lambda converted to a function inside a co_await is destroyed twice
+                   // by our compiler.
+                   const std::function<QCoro::Task<void>()> remove = [&scope, book]() -> QCoro::Task<void> {
+                       if (!book.project) throw std::runtime_error("The book carries no project");
+                       co_await ProjectActions::deleteBook(scope, book.id, book.title, book.project->name,
+                                                           book.projectId);
+                   };
+                   co_await runDialogWrite(guard, setBusy, remove, QStringLiteral("Error deleting book: "));
+               }(scope, guard, setBusy, book));
     });
 
     for (CoverTile* tile : {d.front, d.back}) {
@@ -275,22 +292,22 @@ EditBookDialog EditBookDialog::create(ProviderContainer& scope, Book book, bool 
             if (*busy || !guard || guard->isClosed() || !picker) return;
             const auto file = picker(guard);
             if (!file || file->path.isEmpty()) return;
-            launch(QStringLiteral("EditBookDialog"), [](ProviderContainer& scope, QPointer<TessarineDialog> guard,
-                                                        QPointer<CoverTile> side, PickedFile file,
-                                                        Book book) -> QCoro::Task<void> {
-                side->setUploading(true);
-                std::exception_ptr error;
-                std::string stored;
-                try {
-                    stored = co_await ProjectActions::uploadBookCover(scope, file, book);
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                if (!guard || guard->isClosed() || !side) co_return;
-                if (error) showShellMessage(guard, QStringLiteral("Error uploading cover: ") + errorText(error));
-                else side->setPath(QString::fromStdString(stored));
-                side->setUploading(false);
-            }(scope, guard, side, *file, book));
+            launch(QStringLiteral("EditBookDialog"),
+                   [](ProviderContainer& scope, QPointer<TessarineDialog> guard, QPointer<CoverTile> side,
+                      PickedFile file, Book book) -> QCoro::Task<void> {
+                       side->setUploading(true);
+                       std::exception_ptr error;
+                       std::string stored;
+                       try {
+                           stored = co_await ProjectActions::uploadBookCover(scope, file, book);
+                       } catch (...) {
+                           error = std::current_exception();
+                       }
+                       if (!guard || guard->isClosed() || !side) co_return;
+                       if (error) showShellMessage(guard, QStringLiteral("Error uploading cover: ") + errorText(error));
+                       else side->setPath(QString::fromStdString(stored));
+                       side->setUploading(false);
+                   }(scope, guard, side, *file, book));
         };
     }
     d.title->edit()->setFocus();

@@ -63,7 +63,8 @@ struct EditBookDialog {
 
     static EditBookDialog create(ProviderContainer& scope, tessarine_client::Book book, bool narrow = false,
                                  CoverPicker picker = platformCoverPicker());
-    static QCoro::Task<std::optional<bool>> show(QWidget* context, ProviderContainer& scope, tessarine_client::Book book);
+    static QCoro::Task<std::optional<bool>> show(QWidget* context, ProviderContainer& scope,
+                                                 tessarine_client::Book book);
 };
 
 // The book as the dialog would save it (title trimmed, numbers read as whole decimals or none).

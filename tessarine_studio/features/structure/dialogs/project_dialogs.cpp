@@ -118,7 +118,8 @@ public:
         row->addWidget(cover, 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->addWidget(label(QString::fromStdString(book.title), 15, true, this));
-        if (book.subtitle && !book.subtitle->empty()) text->addWidget(label(QString::fromStdString(*book.subtitle), 13, false, this, 0.6));
+        if (book.subtitle && !book.subtitle->empty())
+            text->addWidget(label(QString::fromStdString(*book.subtitle), 13, false, this, 0.6));
         auto* chips = new QHBoxLayout;
         if (book.genre && !book.genre->empty()) chips->addWidget(chip(QString::fromStdString(*book.genre), this));
         chips->addWidget(chip(QString::fromStdString(book.status), this));
@@ -136,10 +137,10 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
-            launch(QStringLiteral("ProjectDetailsDialog"), [](QPointer<QWidget> self, ProviderContainer& scope,
-                                                              Book book) -> QCoro::Task<void> {
-                co_await EditBookDialog::show(self, scope, book);
-            }(this, scope_, book_));
+            launch(QStringLiteral("ProjectDetailsDialog"),
+                   [](QPointer<QWidget> self, ProviderContainer& scope, Book book) -> QCoro::Task<void> {
+                       co_await EditBookDialog::show(self, scope, book);
+                   }(this, scope_, book_));
         QFrame::mousePressEvent(event);
     }
 
@@ -175,8 +176,9 @@ ProjectDetailsDialog ProjectDetailsDialog::create(ProviderContainer& scope, Proj
     const QColor green(0xFF5C8A64);
     auto* pill = new QLabel(QStringLiteral("In Progress"), content);
     pill->setObjectName(QStringLiteral("statusPill"));
-    pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 10px; font-weight: 600;")
-                            .arg(green.name(), withOpacity(green, 0.15).name(QColor::HexArgb)));
+    pill->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 10px; font-weight: 600;")
+            .arg(green.name(), withOpacity(green, 0.15).name(QColor::HexArgb)));
     header->addWidget(pill);
     auto* genres = label(args.genresText, 12, false, content, 0.55);
     genres->setObjectName(QStringLiteral("genreLine"));
@@ -260,7 +262,8 @@ ProjectDetailsDialog ProjectDetailsDialog::create(ProviderContainer& scope, Proj
     // Edit Book writes through the book's project, which the project's book list does not carry.
     auto owner = std::make_shared<Project>(project);
     owner->books.reset();
-    const auto fill = [&scope, list, listLayout, booksCount, booksLabel, lastCount, owner](const AsyncValue<std::vector<Book>>& value) {
+    const auto fill = [&scope, list, listLayout, booksCount, booksLabel, lastCount,
+                       owner](const AsyncValue<std::vector<Book>>& value) {
         while (QLayoutItem* item = listLayout->takeAt(0)) {
             if (QWidget* w = item->widget()) w->deleteLater();
             delete item;
@@ -284,25 +287,25 @@ ProjectDetailsDialog ProjectDetailsDialog::create(ProviderContainer& scope, Proj
     };
     const OptionalId projectId(project.id);
     fill(scope.read(projectBooksProvider(projectId)));
-    new SubscriptionHolder(dialog, scope.listen(projectBooksProvider(projectId),
-                                                [fill](const auto*, const auto& next) { fill(next); }));
+    new SubscriptionHolder(
+        dialog, scope.listen(projectBooksProvider(projectId), [fill](const auto*, const auto& next) { fill(next); }));
 
     const QPointer<TessarineDialog> guard(dialog);
     QObject::connect(addBook, &QPushButton::clicked, dialog, [&scope, guard, project] {
-        launch(QStringLiteral("ProjectDetailsDialog"), [](QPointer<TessarineDialog> guard, ProviderContainer& scope,
-                                                          Project project) -> QCoro::Task<void> {
-            co_await NewBookDialog::show(guard, scope, project);
-        }(guard, scope, project));
+        launch(QStringLiteral("ProjectDetailsDialog"),
+               [](QPointer<TessarineDialog> guard, ProviderContainer& scope, Project project) -> QCoro::Task<void> {
+                   co_await NewBookDialog::show(guard, scope, project);
+               }(guard, scope, project));
     });
     // The details close first, then the edit dialog opens over the same window.
     QObject::connect(d.editProject, &QPushButton::clicked, dialog, [&scope, guard, project] {
         if (!guard || guard->isClosed()) return;
         QPointer<QWidget> window = guard->window();
         guard->closeWith(std::nullopt);
-        launch(QStringLiteral("ProjectDetailsDialog"), [](QPointer<QWidget> window, ProviderContainer& scope,
-                                                          Project project) -> QCoro::Task<void> {
-            co_await EditProjectDialog::show(window, scope, project);
-        }(window, scope, project));
+        launch(QStringLiteral("ProjectDetailsDialog"),
+               [](QPointer<QWidget> window, ProviderContainer& scope, Project project) -> QCoro::Task<void> {
+                   co_await EditProjectDialog::show(window, scope, project);
+               }(window, scope, project));
     });
     return d;
 }

@@ -34,7 +34,9 @@ NameDialog RenameBookDialog::create(ProviderContainer& scope, UuidValue bookId, 
     NameDialogSetup setup = renameSpec("Rename Book", "Book Title", "e.g. The Chronicles of Arvia", currentTitle);
     setup.refusal = QStringLiteral("Please enter a title");
     setup.failurePrefix = QStringLiteral("Error renaming book: ");
-    setup.write = [&scope, bookId](QString title) { return ProjectActions::renameBook(scope, bookId, title.toStdString()); };
+    setup.write = [&scope, bookId](QString title) {
+        return ProjectActions::renameBook(scope, bookId, title.toStdString());
+    };
     return buildNameDialog(std::move(setup));
 }
 
@@ -46,7 +48,9 @@ QCoro::Task<std::optional<bool>> RenameBookDialog::show(QWidget* context, Provid
 NameDialog RenameDraftDialog::create(ProviderContainer& scope, UuidValue draftId, QString currentName) {
     NameDialogSetup setup = renameSpec("Rename Draft", "Draft Name", "e.g., Second Draft", currentName);
     setup.failurePrefix = QStringLiteral("Error renaming draft: ");
-    setup.write = [&scope, draftId](QString name) { return ProjectActions::renameDraft(scope, draftId, name.toStdString()); };
+    setup.write = [&scope, draftId](QString name) {
+        return ProjectActions::renameDraft(scope, draftId, name.toStdString());
+    };
     return buildNameDialog(std::move(setup));
 }
 
@@ -73,7 +77,9 @@ QCoro::Task<std::optional<bool>> RenameChapterDialog::show(QWidget* context, Pro
 NameDialog RenameSceneDialog::create(ProviderContainer& scope, UuidValue sceneId, QString currentName) {
     NameDialogSetup setup = renameSpec("Rename Scene", "Scene Name", "e.g., The Turning Point", currentName);
     setup.failurePrefix = QStringLiteral("Error renaming scene: ");
-    setup.write = [&scope, sceneId](QString name) { return ProjectActions::renameScene(scope, sceneId, name.toStdString()); };
+    setup.write = [&scope, sceneId](QString name) {
+        return ProjectActions::renameScene(scope, sceneId, name.toStdString());
+    };
     return buildNameDialog(std::move(setup));
 }
 
@@ -115,12 +121,13 @@ RenamePartDialog RenamePartDialog::create(ProviderContainer& scope, UuidValue pa
         if (!title->require(QStringLiteral("Enter a title"))) return;
         const std::string newTitle = title->trimmed().toStdString();
         const std::string newSubtitle = subtitle->trimmed().toStdString();
-        launch(QStringLiteral("RenamePartDialog"),
-               runDialogWrite(guard, setBusy,
-                              [&scope, partId, newTitle, newSubtitle] {
-                                  return ProjectActions::renamePart(scope, partId, newTitle, newSubtitle);
-                              },
-                              QStringLiteral("Error renaming part: ")));
+        launch(QStringLiteral("RenamePartDialog"), runDialogWrite(
+                                                       guard, setBusy,
+                                                       [&scope, partId, newTitle, newSubtitle] {
+                                                           return ProjectActions::renamePart(scope, partId, newTitle,
+                                                                                             newSubtitle);
+                                                       },
+                                                       QStringLiteral("Error renaming part: ")));
     };
     QObject::connect(save, &QPushButton::clicked, dialog, submit);
     QObject::connect(title->edit(), &QLineEdit::returnPressed, dialog, submit);
@@ -147,9 +154,8 @@ std::vector<BookPart> draftParts(ProviderContainer& scope, const UuidValue& draf
         for (const Draft& draft : *book.drafts) {
             if (draft.id != draftId) continue;
             if (draft.parts) parts.assign(draft.parts->begin(), draft.parts->end());
-            std::stable_sort(parts.begin(), parts.end(), [](const BookPart& a, const BookPart& b) {
-                return a.sortOrder < b.sortOrder;
-            });
+            std::stable_sort(parts.begin(), parts.end(),
+                             [](const BookPart& a, const BookPart& b) { return a.sortOrder < b.sortOrder; });
             return parts;
         }
     }
@@ -165,8 +171,9 @@ MoveToPartDialog MoveToPartDialog::create(ProviderContainer& scope, UuidValue ch
     column->setContentsMargins(0, 0, 0, 0);
     QListWidget* list = nullptr;
     if (parts.empty()) {
-        auto* hint = introText(QStringLiteral("This draft has no Parts yet. Create one from the draft's menu (\"New Part\") first."),
-                               content);
+        auto* hint = introText(
+            QStringLiteral("This draft has no Parts yet. Create one from the draft's menu (\"New Part\") first."),
+            content);
         hint->setObjectName(QStringLiteral("noPartsHint"));
         column->addWidget(hint);
     } else {
@@ -203,17 +210,16 @@ MoveToPartDialog MoveToPartDialog::create(ProviderContainer& scope, UuidValue ch
         if (const auto* item = list->currentItem(); item && list->currentRow() > 0)
             partId = UuidValue::parse(item->data(Qt::UserRole).toString().toStdString());
         launch(QStringLiteral("MoveToPartDialog"),
-               runDialogWrite(guard, setBusy,
-                              [&scope, chapterId, partId] {
-                                  return ProjectActions::moveChapterToPart(scope, chapterId, partId);
-                              },
-                              QStringLiteral("Error moving chapter: ")));
+               runDialogWrite(
+                   guard, setBusy,
+                   [&scope, chapterId, partId] { return ProjectActions::moveChapterToPart(scope, chapterId, partId); },
+                   QStringLiteral("Error moving chapter: ")));
     });
     return MoveToPartDialog{dialog, list, move, cancel};
 }
 
-QCoro::Task<std::optional<bool>> MoveToPartDialog::show(QWidget* context, ProviderContainer& scope,
-                                                        UuidValue chapterId, UuidValue draftId) {
+QCoro::Task<std::optional<bool>> MoveToPartDialog::show(QWidget* context, ProviderContainer& scope, UuidValue chapterId,
+                                                        UuidValue draftId) {
     co_return co_await showStructureDialog(context, create(scope, chapterId, draftId).dialog);
 }
 

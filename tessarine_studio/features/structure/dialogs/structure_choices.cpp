@@ -5,14 +5,27 @@ namespace tessarine_studio::structure {
 using tessarine_client::ProjectType;
 
 const QStringList& bookGenres() {
-    static const QStringList genres{
-        QStringLiteral("Action & Adventure"), QStringLiteral("Biography & Memoir"), QStringLiteral("Children's Fiction"),
-        QStringLiteral("Classic Literature"), QStringLiteral("Crime & Mystery"), QStringLiteral("Dystopian"),
-        QStringLiteral("Fantasy"), QStringLiteral("Graphic Novel"), QStringLiteral("Historical Fiction"),
-        QStringLiteral("Horror"), QStringLiteral("Humor & Satire"), QStringLiteral("Literary Fiction"),
-        QStringLiteral("Magical Realism"), QStringLiteral("Paranormal & Supernatural"), QStringLiteral("Romance"),
-        QStringLiteral("Science Fiction"), QStringLiteral("Short Stories"), QStringLiteral("Suspense & Thriller"),
-        QStringLiteral("True Crime"), QStringLiteral("Western"), QStringLiteral("Young Adult")};
+    static const QStringList genres{QStringLiteral("Action & Adventure"),
+                                    QStringLiteral("Biography & Memoir"),
+                                    QStringLiteral("Children's Fiction"),
+                                    QStringLiteral("Classic Literature"),
+                                    QStringLiteral("Crime & Mystery"),
+                                    QStringLiteral("Dystopian"),
+                                    QStringLiteral("Fantasy"),
+                                    QStringLiteral("Graphic Novel"),
+                                    QStringLiteral("Historical Fiction"),
+                                    QStringLiteral("Horror"),
+                                    QStringLiteral("Humor & Satire"),
+                                    QStringLiteral("Literary Fiction"),
+                                    QStringLiteral("Magical Realism"),
+                                    QStringLiteral("Paranormal & Supernatural"),
+                                    QStringLiteral("Romance"),
+                                    QStringLiteral("Science Fiction"),
+                                    QStringLiteral("Short Stories"),
+                                    QStringLiteral("Suspense & Thriller"),
+                                    QStringLiteral("True Crime"),
+                                    QStringLiteral("Western"),
+                                    QStringLiteral("Young Adult")};
     return genres;
 }
 
@@ -30,11 +43,16 @@ const QList<ProjectType>& projectTypes() {
 
 QString projectTypeLabel(ProjectType type) {
     switch (type) {
-    case ProjectType::fiction: return QStringLiteral("Fiction");
-    case ProjectType::nonFiction: return QStringLiteral("Non-Fiction");
-    case ProjectType::screenplay: return QStringLiteral("Screenplay");
-    case ProjectType::poetry: return QStringLiteral("Poetry");
-    case ProjectType::other: return QStringLiteral("Other");
+        case ProjectType::fiction:
+            return QStringLiteral("Fiction");
+        case ProjectType::nonFiction:
+            return QStringLiteral("Non-Fiction");
+        case ProjectType::screenplay:
+            return QStringLiteral("Screenplay");
+        case ProjectType::poetry:
+            return QStringLiteral("Poetry");
+        case ProjectType::other:
+            return QStringLiteral("Other");
     }
     return QStringLiteral("Other");
 }

@@ -164,7 +164,8 @@ NameDialog buildNameDialog(NameDialogSetup setup) {
 
     const QPointer<TessarineDialog> guard(dialog);
     auto busy = std::make_shared<bool>(false);
-    const auto setBusy = [busy, field, primary, cancel, extras = setup.extras, cancelWhileBusy = setup.cancelWhileBusy](bool on) {
+    const auto setBusy = [busy, field, primary, cancel, extras = setup.extras,
+                          cancelWhileBusy = setup.cancelWhileBusy](bool on) {
         *busy = on;
         field->edit()->setEnabled(!on);
         for (QWidget* extra : extras) extra->setEnabled(!on);
@@ -181,7 +182,8 @@ NameDialog buildNameDialog(NameDialogSetup setup) {
         }
         auto write = setup.write;
         launch(QStringLiteral("StructureDialog"),
-               runDialogWrite(guard, setBusy, [write, name] { return write(name); }, setup.failurePrefix));
+               runDialogWrite(
+                   guard, setBusy, [write, name] { return write(name); }, setup.failurePrefix));
     };
     QObject::connect(primary, &QPushButton::clicked, dialog, submit);
     QObject::connect(field->edit(), &QLineEdit::returnPressed, dialog, [submit, field, enter = setup.enterSubmits] {

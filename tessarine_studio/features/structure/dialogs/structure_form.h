@@ -81,16 +81,16 @@ int runningDialogWrites();
 struct NameDialogSetup {
     QString title;
     int width = 450;
-    QString intro;                        // none when empty
+    QString intro;  // none when empty
     InputDecoration field;
     QString initialText;
     QString refusal = QStringLiteral("Please enter a name");
     QString button;
-    bool enterSubmits = true;             // else Enter moves to the next field
-    bool cancelWhileBusy = true;          // "Cancel" stays usable during the write
-    std::optional<QString> unchangedFrom; // this exact trimmed text writes nothing
+    bool enterSubmits = true;              // else Enter moves to the next field
+    bool cancelWhileBusy = true;           // "Cancel" stays usable during the write
+    std::optional<QString> unchangedFrom;  // this exact trimmed text writes nothing
     QString failurePrefix;
-    std::vector<QWidget*> extras;         // below the field; disabled while busy
+    std::vector<QWidget*> extras;  // below the field; disabled while busy
     // The write, given the trimmed name.
     std::function<QCoro::Task<void>(QString name)> write;
 };

@@ -86,7 +86,8 @@ TEST(CachedTreeTest, TextPatchMatchesTheDecodedPatch) {
     const std::string compact = tessarine_client::dumpJson(tree());
     // "x" sits inside the title of "y", which the patch of "y" replaces; the root matches too.
     const std::string nested = R"({"id":"y","title":{"id":"x","title":"in"},"more":[{"id":"x"}]})";
-    const std::string escaped = R"({"list":[{"\u0069d":"\u0073\/1","title":"S","note":"a\"b\\c\n\u00e9\ud83d\ude00"}]})";
+    const std::string escaped =
+        R"({"list":[{"\u0069d":"\u0073\/1","title":"S","note":"a\"b\\c\n\u00e9\ud83d\ude00"}]})";
     const std::vector<Case> cases{
         {"scene", compact, "s1", "title", "Renamed ✨ עברית"},
         {"every match, added when missing", compact, "c1", "title", "Uno"},
@@ -107,7 +108,8 @@ TEST(CachedTreeTest, TextPatchMatchesTheDecodedPatch) {
         Json decoded = parseJson(c.text);
         patchFieldInTree(decoded, c.id, c.field, c.value);
         // Text the writer would write the same way comes out byte for byte as the writer's.
-        if (tessarine_client::dumpJson(parseJson(c.text)) == c.text) EXPECT_EQ(*patched, tessarine_client::dumpJson(decoded));
+        if (tessarine_client::dumpJson(parseJson(c.text)) == c.text)
+            EXPECT_EQ(*patched, tessarine_client::dumpJson(decoded));
         EXPECT_EQ(parseJson(*patched), decoded);
     }
     EXPECT_EQ(patchFieldInText(compact, "nowhere", "title", "X"), compact);
@@ -117,16 +119,32 @@ TEST(CachedTreeTest, TextPatchKeepsTheLayoutOfAnyValidText) {
     const std::string spaced = "{ \"id\" : \"r\" ,\n \"title\" : \"Old\" , \"items\" : [ { \"id\" : \"r\" } ] }\n";
     const auto patched = patchFieldInText(spaced, "r", "title", "New");
     ASSERT_TRUE(patched);
-    EXPECT_EQ(*patched, "{ \"id\" : \"r\" ,\n \"title\" : \"New\" , \"items\" : [ { \"id\" : \"r\" ,\"title\":\"New\"} ] }\n");
+    EXPECT_EQ(*patched,
+              "{ \"id\" : \"r\" ,\n \"title\" : \"New\" , \"items\" : [ { \"id\" : \"r\" ,\"title\":\"New\"} ] }\n");
 }
 
 // What the full parse refuses, the scan refuses; what it reads its own way is left to it.
 TEST(CachedTreeTest, TextPatchLeavesToTheFullParseWhatItDoesNotTake) {
-    for (const char* text : {"", "{not json", "[1, 2]", "\"text\"", "{\"id\":\"r\"} x", "{\"id\":\"r\"",
-                             "{\"id\":\"r\",}", "{\"id\":\"r\" \"a\":1}", "{\"a\":[1,]}", "{\"a\":01}", "{\"a\":1.}",
-                             "{\"a\":1e999}", "{\"a\":tru}", "{\"a\":\"\x01\"}", "{\"a\":\"\xff\"}",
-                             "{\"a\":\"\\ud800\"}", "{\"a\":\"\\x\"}", "\xEF\xBB\xBF{\"id\":\"r\"}",
-                             "{\"id\":\"r\",\"id\":\"r\"}", "{\"id\":\"r\",\"title\":1,\"title\":2}"}) {
+    for (const char* text : {"",
+                             "{not json",
+                             "[1, 2]",
+                             "\"text\"",
+                             "{\"id\":\"r\"} x",
+                             "{\"id\":\"r\"",
+                             "{\"id\":\"r\",}",
+                             "{\"id\":\"r\" \"a\":1}",
+                             "{\"a\":[1,]}",
+                             "{\"a\":01}",
+                             "{\"a\":1.}",
+                             "{\"a\":1e999}",
+                             "{\"a\":tru}",
+                             "{\"a\":\"\x01\"}",
+                             "{\"a\":\"\xff\"}",
+                             "{\"a\":\"\\ud800\"}",
+                             "{\"a\":\"\\x\"}",
+                             "\xEF\xBB\xBF{\"id\":\"r\"}",
+                             "{\"id\":\"r\",\"id\":\"r\"}",
+                             "{\"id\":\"r\",\"title\":1,\"title\":2}"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(patchFieldInText(text, "r", "title", "X"));
     }

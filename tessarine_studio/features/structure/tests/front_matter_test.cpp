@@ -60,10 +60,16 @@ TEST(FrontMatterTypes, WhatThePageDialogOffers) {
     };
     const std::vector<Case> cases = {
         {"back matter", {}, true, std::nullopt, {T::epilogue, T::afterword, T::aboutAuthor, T::blank, T::custom}},
-        {"front with a dedication", {T::dedication, T::blank, T::blank, T::custom}, false, std::nullopt,
+        {"front with a dedication",
+         {T::dedication, T::blank, T::blank, T::custom},
+         false,
+         std::nullopt,
          {T::titlePage, T::copyright, T::epigraph, T::tableOfContents, T::foreword, T::preface, T::acknowledgements,
           T::introduction, T::prologue, T::blank, T::custom}},
-        {"editing the dedication", {T::dedication}, false, T::dedication,
+        {"editing the dedication",
+         {T::dedication},
+         false,
+         T::dedication,
          {T::titlePage, T::copyright, T::dedication, T::epigraph, T::tableOfContents, T::foreword, T::preface,
           T::acknowledgements, T::introduction, T::prologue, T::blank, T::custom}},
     };
@@ -90,7 +96,8 @@ TEST_F(FrontMatterActionsTest, SectionsAreEmptyWhileLoadingOrFailedThenSplitByPl
         return s.front.empty() && s.back.empty();
     };
     EXPECT_TRUE(empty());  // loading
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return container().read(frontMatterPagesProvider(kBook)).hasError(); }));
+    ASSERT_TRUE(
+        tessarine_testing::waitUntil([&] { return container().read(frontMatterPagesProvider(kBook)).hasError(); }));
     EXPECT_TRUE(empty());
 
     using P = BookMatterPlacement;
@@ -99,15 +106,16 @@ TEST_F(FrontMatterActionsTest, SectionsAreEmptyWhileLoadingOrFailedThenSplitByPl
                                     page("f0000000-0000-4000-8000-000000000000", P::front, 1, 1)};
     server.onJson("frontMatter.getPagesForBook", jsonList(pages));
     container().invalidate(frontMatterPagesProvider);
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !container().read(bookMatterSectionsProvider(kBook)).back.empty(); }));
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return !container().read(bookMatterSectionsProvider(kBook)).back.empty(); }));
     const BookMatterSections sections = container().read(bookMatterSectionsProvider(kBook));
     EXPECT_EQ(ids(sections.front), (std::vector<std::string>{"f0", "f1"}));
     EXPECT_EQ(ids(sections.back), std::vector<std::string>{"b1"});
 }
 
 TEST_F(FrontMatterActionsTest, WritesReloadThePagesAndFireTheirEvents) {
-    FrontMatterPage p = page("f1000000-0000-4000-8000-000000000000", BookMatterPlacement::front, 1, 1,
-                             FrontMatterPageType::titlePage);
+    FrontMatterPage p =
+        page("f1000000-0000-4000-8000-000000000000", BookMatterPlacement::front, 1, 1, FrontMatterPageType::titlePage);
     server.onJson("frontMatter.createPage", p.toJson());
     server.onJson("frontMatter.updatePage", p.toJson());
     server.on("frontMatter.deletePage", "false");

@@ -39,28 +39,26 @@ const std::string kMicros = "1700000000000000";
 std::string id(const UuidValue& v) { return v.toString(); }
 
 Json cachedTree() {
-    return Json{{"id", id(kProject)},
-                {"name", "Dune"},
-                {"books",
-                 Json::array({Json{{"id", id(kBook)},
-                                   {"title", "Book"},
-                                   {"subtitle", ""},
-                                   {"genre", "Fantasy"},
-                                   {"drafts",
-                                    Json::array({Json{{"id", id(kDraft)},
-                                                      {"name", "Draft 1"},
-                                                      {"chapters", Json::array({Json{{"id", id(kChapter)},
-                                                                                     {"title", "One"},
-                                                                                     {"partId", id(kPartA)},
-                                                                                     {"scenes", Json::array({Json{
-                                                                                         {"id", id(kScene)},
-                                                                                         {"title", "S"}}})}}})},
-                                                      {"parts", Json::array({Json{{"id", id(kPartA)},
-                                                                                  {"title", "A"},
-                                                                                  {"sortOrder", 1}},
-                                                                             Json{{"id", id(kPartB)},
-                                                                                  {"title", "B"},
-                                                                                  {"sortOrder", 2}}})}}})}}})}};
+    return Json{
+        {"id", id(kProject)},
+        {"name", "Dune"},
+        {"books",
+         Json::array(
+             {Json{{"id", id(kBook)},
+                   {"title", "Book"},
+                   {"subtitle", ""},
+                   {"genre", "Fantasy"},
+                   {"drafts",
+                    Json::array({Json{
+                        {"id", id(kDraft)},
+                        {"name", "Draft 1"},
+                        {"chapters",
+                         Json::array({Json{{"id", id(kChapter)},
+                                           {"title", "One"},
+                                           {"partId", id(kPartA)},
+                                           {"scenes", Json::array({Json{{"id", id(kScene)}, {"title", "S"}}})}}})},
+                        {"parts", Json::array({Json{{"id", id(kPartA)}, {"title", "A"}, {"sortOrder", 1}},
+                                               Json{{"id", id(kPartB)}, {"title", "B"}, {"sortOrder", 2}}})}}})}}})}};
 }
 
 bool isTemporaryId(const Json& v) {
@@ -163,7 +161,10 @@ std::vector<OfflineCase> offlineCases() {
     return {
         {"createBook", [book](auto& s) { return done(ProjectActions::createBook(s, book, kProject)); },
          OpType::createBook, "_create_book",
-         Json{{"projectId", id(kProject)}, {"title", "  Arrakis  "}, {"subtitle", "Desert"}, {"genre", "Science Fiction"}},
+         Json{{"projectId", id(kProject)},
+              {"title", "  Arrakis  "},
+              {"subtitle", "Desert"},
+              {"genre", "Science Fiction"}},
          "/books/1/title", Json("  Arrakis  ")},
         {"renameBook", [](auto& s) { return done(ProjectActions::renameBook(s, kBook, "Dune Messiah")); },
          OpType::renameBook, "_" + id(kBook), Json{{"id", id(kBook)}, {"name", "Dune Messiah"}}, "/books/0/title",
@@ -178,19 +179,25 @@ std::vector<OfflineCase> offlineCases() {
          Json("First")},
         {"deleteDraft", [](auto& s) { return done(ProjectActions::deleteDraft(s, kDraft, "Draft 1")); },
          OpType::deleteDraft, "_" + id(kDraft), Json{{"id", id(kDraft)}}, "/books/0/drafts/0", std::nullopt},
-        {"createPart", [](auto& s) { return done(ProjectActions::createPart(s, kDraft, "Part C")); }, OpType::createPart,
-         "_create_part", Json{{"draftId", id(kDraft)}, {"title", "Part C"}}, parts + "2/sortOrder", Json(999999)},
+        {"createPart", [](auto& s) { return done(ProjectActions::createPart(s, kDraft, "Part C")); },
+         OpType::createPart, "_create_part", Json{{"draftId", id(kDraft)}, {"title", "Part C"}}, parts + "2/sortOrder",
+         Json(999999)},
         {"renamePart",
-         [](auto& s) { return done(ProjectActions::renamePart(s, kPartA, "Alpha", std::optional<std::string>("Sub"))); },
+         [](auto& s) {
+             return done(ProjectActions::renamePart(s, kPartA, "Alpha", std::optional<std::string>("Sub")));
+         },
          OpType::renamePart, "_" + id(kPartA), Json{{"id", id(kPartA)}, {"title", "Alpha"}, {"subtitle", "Sub"}},
          parts + "0/title", Json("Alpha")},
         {"renamePart without subtitle",
-         [](auto& s) { return done(ProjectActions::renamePart(s, kPartA, "Alpha", std::nullopt)); },
-         OpType::renamePart, "_" + id(kPartA), Json{{"id", id(kPartA)}, {"title", "Alpha"}, {"subtitle", nullptr}},
-         parts + "0/title", Json("Alpha")},
+         [](auto& s) { return done(ProjectActions::renamePart(s, kPartA, "Alpha", std::nullopt)); }, OpType::renamePart,
+         "_" + id(kPartA), Json{{"id", id(kPartA)}, {"title", "Alpha"}, {"subtitle", nullptr}}, parts + "0/title",
+         Json("Alpha")},
         {"deletePart", [](auto& s) { return done(ProjectActions::deletePart(s, kPartA)); }, OpType::deletePart,
          "_" + id(kPartA), Json{{"id", id(kPartA)}}, parts + "1", std::nullopt},
-        {"reorderParts", [](auto& s) { return done(ProjectActions::reorderParts(s, {kPartB, kPartA})); },
+        {"reorderParts",
+         [](auto& s) {
+             return done(ProjectActions::reorderParts(s, {kPartB, kPartA}));
+         },
          OpType::reorderParts, "_reorder_parts", Json{{"orderedIds", Json::array({id(kPartB), id(kPartA)})}},
          parts + "0/id", Json(id(kPartB))},
         {"moveChapterToPart", [](auto& s) { return done(ProjectActions::moveChapterToPart(s, kChapter, kPartB)); },
@@ -201,8 +208,9 @@ std::vector<OfflineCase> offlineCases() {
          OpType::assignChapterToPart, "_" + id(kChapter), Json{{"chapterId", id(kChapter)}, {"partId", nullptr}},
          chapters + "0/partId", Json()},
         {"createChapter", [chapter](auto& s) { return done(ProjectActions::createChapter(s, chapter)); },
-         OpType::createChapter, "_create_chapter", Json{{"draftId", id(kDraft)}, {"title", "Two"}, {"partId", id(kPartB)}},
-         chapters + "1/partId", Json(id(kPartB))},
+         OpType::createChapter, "_create_chapter",
+         Json{{"draftId", id(kDraft)}, {"title", "Two"}, {"partId", id(kPartB)}}, chapters + "1/partId",
+         Json(id(kPartB))},
         {"createChapterInPart", [](auto& s) { return done(ProjectActions::createChapterInPart(s, kDraft, kPartA)); },
          OpType::createChapter, "_create_chapter",
          Json{{"draftId", id(kDraft)}, {"title", "New Chapter"}, {"partId", id(kPartA)}}, chapters + "1/title",
@@ -285,8 +293,9 @@ TEST_F(ProjectActionsTest, OfflineOnlyDeletionsFireEvents) {
 }
 
 TEST_F(ProjectActionsTest, WithoutATreeOrWithACorruptOneTheWriteIsStillQueuedAndTheTextKept) {
-    for (const std::optional<std::string>& stored : {std::optional<std::string>(), std::optional<std::string>("{not json"),
-                                                    std::optional<std::string>("[1, 2]")}) {
+    for (const std::optional<std::string>& stored :
+         {std::optional<std::string>(), std::optional<std::string>("{not json"),
+          std::optional<std::string>("[1, 2]")}) {
         SCOPED_TRACE(stored.value_or("none"));
         nextRow();
         if (stored) cache->put(CK::currentProject(kAuthor), *stored);
@@ -323,17 +332,28 @@ TEST_F(ProjectActionsTest, AFailedServerCallIsPassedOnAndReloadsWhatItMustAlways
     draft.name = "Draft 2";
     draft.bookId = kBook;
     const std::vector<FailureCase> cases = {
-        {"createDraft", "projects.createDraft", [draft](auto& s) { return done(ProjectActions::createDraft(s, draft)); }, true},
-        {"renameDraft", "projects.renameDraft", [](auto& s) { return done(ProjectActions::renameDraft(s, kDraft, "X")); }, true},
-        {"setDraftActive", "projects.setDraftActive", [](auto& s) { return done(ProjectActions::setDraftActive(s, kDraft)); }, true},
-        {"createPart", "bookPart.createPart", [](auto& s) { return done(ProjectActions::createPart(s, kDraft, "P")); }, true},
-        {"reorderParts", "bookPart.reorderParts", [](auto& s) { return done(ProjectActions::reorderParts(s, {kPartA})); }, true},
-        {"createChapter", "projects.createChapter", [chapter](auto& s) { return done(ProjectActions::createChapter(s, chapter)); }, false},
-        {"createChapterInPart", "projects.createChapter", [](auto& s) { return done(ProjectActions::createChapterInPart(s, kDraft, kPartA)); }, true},
-        {"renameScene", "projects.renameScene", [](auto& s) { return done(ProjectActions::renameScene(s, kScene, "X")); }, true},
-        {"deleteScene", "projects.deleteScene", [](auto& s) { return done(ProjectActions::deleteScene(s, kScene, "S")); }, true},
-        {"renameBook", "projects.renameBook", [](auto& s) { return done(ProjectActions::renameBook(s, kBook, "X")); }, true},
-        {"deleteBook", "projects.deleteBook", [](auto& s) { return done(ProjectActions::deleteBook(s, kBook, "B", "P", kProject)); }, false},
+        {"createDraft", "projects.createDraft",
+         [draft](auto& s) { return done(ProjectActions::createDraft(s, draft)); }, true},
+        {"renameDraft", "projects.renameDraft",
+         [](auto& s) { return done(ProjectActions::renameDraft(s, kDraft, "X")); }, true},
+        {"setDraftActive", "projects.setDraftActive",
+         [](auto& s) { return done(ProjectActions::setDraftActive(s, kDraft)); }, true},
+        {"createPart", "bookPart.createPart", [](auto& s) { return done(ProjectActions::createPart(s, kDraft, "P")); },
+         true},
+        {"reorderParts", "bookPart.reorderParts",
+         [](auto& s) { return done(ProjectActions::reorderParts(s, {kPartA})); }, true},
+        {"createChapter", "projects.createChapter",
+         [chapter](auto& s) { return done(ProjectActions::createChapter(s, chapter)); }, false},
+        {"createChapterInPart", "projects.createChapter",
+         [](auto& s) { return done(ProjectActions::createChapterInPart(s, kDraft, kPartA)); }, true},
+        {"renameScene", "projects.renameScene",
+         [](auto& s) { return done(ProjectActions::renameScene(s, kScene, "X")); }, true},
+        {"deleteScene", "projects.deleteScene",
+         [](auto& s) { return done(ProjectActions::deleteScene(s, kScene, "S")); }, true},
+        {"renameBook", "projects.renameBook", [](auto& s) { return done(ProjectActions::renameBook(s, kBook, "X")); },
+         true},
+        {"deleteBook", "projects.deleteBook",
+         [](auto& s) { return done(ProjectActions::deleteBook(s, kBook, "B", "P", kProject)); }, false},
     };
     for (const FailureCase& c : cases) {
         for (const int status : {403, 404, 500}) {

@@ -65,14 +65,13 @@ Json lastBody(CannedServer& server, const std::string& route) {
 class DialogsTest : public StudioFixture {
 protected:
     void startOnline(std::optional<tessarine_client::Project> tree = std::nullopt) {
-        start(true, true,
-              {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
-               initialLoadProvider.overrideWith([tree](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
-                   co_return tree;
-               }),
-               bookDraftsProvider.overrideWith([this](Ref, OptionalId) -> QCoro::Task<std::vector<tessarine_client::Draft>> {
-                   co_return drafts;
-               })});
+        start(
+            true, true,
+            {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
+             initialLoadProvider.overrideWith(
+                 [tree](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return tree; }),
+             bookDraftsProvider.overrideWith(
+                 [this](Ref, OptionalId) -> QCoro::Task<std::vector<tessarine_client::Draft>> { co_return drafts; })});
         container().read(connectivityProvider);
         if (tree) finish(container().read(initialLoadProvider.future()));
         tessarine_testing::drainEvents();
@@ -246,7 +245,8 @@ TEST_F(DialogsTest, WhileTheWriteRunsTheDialogIsBusyAndClosingItShowsNothingAfte
         bool busySeen = false;
         // The server sees the call while the dialog waits; the author closes it then.
         server.peer.setHandler([&](const tessarine_client::testing::PeerRequest&) -> std::optional<PeerResponse> {
-            busySeen = !d.field->edit()->isEnabled() && d.primary->isLoading() && d.cancel->isEnabled() == c.cancelWhileBusy;
+            busySeen =
+                !d.field->edit()->isEnabled() && d.primary->isLoading() && d.cancel->isEnabled() == c.cancelWhileBusy;
             dialog->closeWith(std::nullopt);
             return PeerResponse{500, R"({"message":"late"})"};
         });
@@ -299,7 +299,8 @@ TEST_F(DialogsTest, RenamePartStartsWithTheCurrentSubtitleAndKeepsIt) {
     part.id = kPart;
     server.onJson("bookPart.renamePart", part.toJson());
     startOnline();
-    RenamePartDialog d = RenamePartDialog::create(container(), kPart, QStringLiteral("Part One"), QStringLiteral("The Gathering"));
+    RenamePartDialog d =
+        RenamePartDialog::create(container(), kPart, QStringLiteral("Part One"), QStringLiteral("The Gathering"));
     host(d.dialog);
     EXPECT_EQ(d.subtitle->edit()->text(), QStringLiteral("The Gathering"));
     type(d.title, QStringLiteral(" Part 1 "));
@@ -340,7 +341,8 @@ TEST_F(DialogsTest, MoveToPartOffersTheDraftsPartsByOrderOrSaysThereAreNone) {
     server.onJson("bookPart.assignChapterToPart", moved.toJson());
     startOnline(tree);
 
-    MoveToPartDialog none = MoveToPartDialog::create(container(), kChapter, UuidValue::parse("d9000000-0000-4000-8000-000000000009"));
+    MoveToPartDialog none =
+        MoveToPartDialog::create(container(), kChapter, UuidValue::parse("d9000000-0000-4000-8000-000000000009"));
     EXPECT_EQ(none.choices, nullptr);
     EXPECT_FALSE(none.move->isEnabled());
     delete none.dialog;
@@ -441,9 +443,11 @@ TEST_F(DialogsTest, EditBookKeepsAGenreAndStatusOutsideItsListsUnlessTheAuthorPi
 }
 
 TEST_F(DialogsTest, EditBookReadsNumbersAsWholeDecimalsAndRefusesABlankTitle) {
-    for (const auto& [text, value] : std::vector<std::pair<QString, std::optional<std::int64_t>>>{
-             {QStringLiteral("2024 "), 2024}, {QStringLiteral("MMXXIV"), std::nullopt}, {QString(), std::nullopt},
-             {QStringLiteral("12.5"), std::nullopt}})
+    for (const auto& [text, value] :
+         std::vector<std::pair<QString, std::optional<std::int64_t>>>{{QStringLiteral("2024 "), 2024},
+                                                                      {QStringLiteral("MMXXIV"), std::nullopt},
+                                                                      {QString(), std::nullopt},
+                                                                      {QStringLiteral("12.5"), std::nullopt}})
         EXPECT_EQ(wholeNumber(text), value) << text.toStdString();
     startOnline();
     EditBookDialog d = EditBookDialog::create(container(), storedBook("Fantasy", "Draft"), false, {});
@@ -567,7 +571,8 @@ TEST_F(DialogsTest, ACustomPageReadsPlainTextContentAndSavesTheTypesLabelForABla
     d.save->click();
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return d.dialog->isClosed() || !d.save->isLoading(); }));
     ASSERT_TRUE(d.dialog->isClosed()) << currentShellMessage(d.dialog).toStdString() << " "
-                                      << (server.peer.requests().empty() ? std::string() : server.peer.requests().back().body);
+                                      << (server.peer.requests().empty() ? std::string()
+                                                                         : server.peer.requests().back().body);
     const Json page = lastBody(server, "frontMatter.createPage")["page"];
     EXPECT_EQ(page["title"], "About the Author");
     EXPECT_EQ(page["pageType"], "aboutAuthor");
@@ -620,16 +625,19 @@ TEST_F(DialogsTest, ScreenshotsOfEachDialog) {
         {"new_scene", [&] { return NewSceneDialog::create(s, kChapter).dialog; }},
         {"rename_book", [&] { return RenameBookDialog::create(s, kBook, QStringLiteral("Arrakis")).dialog; }},
         {"rename_draft", [&] { return RenameDraftDialog::create(s, kDraft, QStringLiteral("Draft 1")).dialog; }},
-        {"rename_chapter", [&] { return RenameChapterDialog::create(s, kChapter, QStringLiteral("Beginnings")).dialog; }},
+        {"rename_chapter",
+         [&] { return RenameChapterDialog::create(s, kChapter, QStringLiteral("Beginnings")).dialog; }},
         {"rename_scene", [&] { return RenameSceneDialog::create(s, kScene, QStringLiteral("Opening")).dialog; }},
-        {"rename_part", [&] { return RenamePartDialog::create(s, kPart, QStringLiteral("Part One"), QStringLiteral("The Desert")).dialog; }},
+        {"rename_part",
+         [&] {
+             return RenamePartDialog::create(s, kPart, QStringLiteral("Part One"), QStringLiteral("The Desert")).dialog;
+         }},
         {"move_to_part", [&] { return MoveToPartDialog::create(s, kChapter, kDraft).dialog; }},
         {"edit_book", [&] { return EditBookDialog::create(s, b, false, {}).dialog; }},
         {"edit_project", [&] { return EditProjectDialog::create(s, project()).dialog; }},
         {"project_details", [&] { return ProjectDetailsDialog::create(s, project(), args).dialog; }},
-        {"custom_page", [&] {
-             return NewCustomPageDialog::create(s, kBook, QStringLiteral("Arrakis"), {}, false, 0, page).dialog;
-         }},
+        {"custom_page",
+         [&] { return NewCustomPageDialog::create(s, kBook, QStringLiteral("Arrakis"), {}, false, 0, page).dialog; }},
     };
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/structure");
     ASSERT_TRUE(QDir().mkpath(folder));

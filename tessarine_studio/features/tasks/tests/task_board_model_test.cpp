@@ -20,7 +20,8 @@ using tessarine_client::TeamMember;
 using tessarine_client::UuidValue;
 
 UuidValue uuid(int n) {
-    return UuidValue::parse(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+    return UuidValue::parse(
+        QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
 }
 
 TEST(TaskBoardModel, PlainTextOfDescriptions) {
@@ -72,10 +73,8 @@ TEST(TaskBoardModel, PriorityColoursAndLabels) {
         QColor colour;
         const char* label;
     } cases[] = {
-        {"high", kTaskIndigo, "High"},
-        {"medium", kTaskIndigo, "Medium"},
-        {"low", kTaskSage, "Low"},
-        {"URGENT", kTaskSage, "Urgent"},
+        {"high", kTaskIndigo, "High"}, {"medium", kTaskIndigo, "Medium"},
+        {"low", kTaskSage, "Low"},     {"URGENT", kTaskSage, "Urgent"},
         {"", kTaskSage, ""},
     };
     for (const auto& c : cases) {
@@ -165,13 +164,17 @@ TEST(TaskBoardModel, MemberOptions) {
     auto nameMissingOwned = team(2, "", std::nullopt, {});
     const Case cases[] = {
         {"owner and accepted members, the owner once",
-         {team(2, "Owls", owner, {member(2, owner, true), member(2, bo, true), member(2, nameless, true),
-                                  member(2, pendingOne, false), member(2, std::nullopt, true)})},
+         {team(2, "Owls", owner,
+               {member(2, owner, true), member(2, bo, true), member(2, nameless, true), member(2, pendingOne, false),
+                member(2, std::nullopt, true)})},
          {},
          {"Ada", "Bo", "Unknown"}},
         {"an owned team with nobody in it", {team(2, "Owls", std::nullopt, {})}, {}, {}},
         {"a team the author only belongs to", {}, {viaMembership}, {"Ada", "Bo"}},
-        {"an owned record without a name gives way to the membership's", {nameMissingOwned}, {viaMembership}, {"Ada", "Bo"}},
+        {"an owned record without a name gives way to the membership's",
+         {nameMissingOwned},
+         {viaMembership},
+         {"Ada", "Bo"}},
         {"a membership not yet accepted", {}, {notAccepted}, {}},
         {"a team that is no longer listed", {team(7, "Other", owner, {})}, {}, {}},
     };
@@ -218,9 +221,9 @@ TEST(TaskBoardModel, LinkableElementsOfAProjectTree) {
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& e : linkableElements(project)) got.emplace_back(e.label.toStdString(), e.kind.toStdString());
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"Project: Saga", "project"}, {"Book: One", "book"},       {"Draft: First", "draft"},
-        {"Chapter: Arrival", "chapter"}, {"Scene: Storm", "scene"}, {"Scene: Calm", "scene"},
-        {"Chapter: Empty", "chapter"}, {"Draft: Second", "draft"},  {"Book: Two", "book"},
+        {"Project: Saga", "project"},    {"Book: One", "book"},      {"Draft: First", "draft"},
+        {"Chapter: Arrival", "chapter"}, {"Scene: Storm", "scene"},  {"Scene: Calm", "scene"},
+        {"Chapter: Empty", "chapter"},   {"Draft: Second", "draft"}, {"Book: Two", "book"},
     };
     EXPECT_EQ(got, expected);
     EXPECT_EQ(linkableElements(project)[4].id, uuid(5));

@@ -57,9 +57,9 @@ TEST_F(TaskBoardTest, EmptyListShowsThreeEmptyColumns) {
 
 TEST_F(TaskBoardTest, TasksGoToTheColumnOfTheirExactStatus) {
     server.onJson("task.getTasks",
-                  jsonList(std::vector{task(1, "Outline", "todo", R"([{"insert":"Hello\n"}])"), task(2, "Draft", "in_progress"),
-                                       task(3, "Lost", "archived"), task(4, "Plain", "todo", "not json at all"),
-                                       task(5, "Done", "completed")}));
+                  jsonList(std::vector{task(1, "Outline", "todo", R"([{"insert":"Hello\n"}])"),
+                                       task(2, "Draft", "in_progress"), task(3, "Lost", "archived"),
+                                       task(4, "Plain", "todo", "not json at all"), task(5, "Done", "completed")}));
     begin();
     open();
     EXPECT_EQ(titlesIn(0), (std::vector<std::string>{"Outline", "Plain"}));
@@ -120,7 +120,8 @@ TEST_F(TaskBoardTest, FailedMoveKeepsTheCardAndSaysWhy) {
     open();
     const auto mime = drag(todo);
     ASSERT_TRUE(screen->column(2)->takeDrop(mime.get(), true));
-    EXPECT_TRUE(waitUntil([&] { return currentShellMessage(screen.get()).startsWith(QStringLiteral("Error updating task: ")); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return currentShellMessage(screen.get()).startsWith(QStringLiteral("Error updating task: ")); }));
     EXPECT_TRUE(waitUntil([&] { return screen->bodyState() == QStringLiteral("board"); }));
     EXPECT_EQ(titlesIn(0), (std::vector<std::string>{"Outline"}));
     EXPECT_TRUE(titlesIn(2).empty());
@@ -181,9 +182,11 @@ TEST_F(TaskBoardTest, CardChips) {
 TEST(TaskCardListTest, CardsWrapAtEachWidthMeasuringEachShortTextOnce) {
     std::string words;
     while (words.size() < 3000) words += "lighthouse ";
-    const std::string longDescription = tessarine_client::dumpJson(tessarine_client::Json::array({{{"insert", words + "\n"}}}));
+    const std::string longDescription =
+        tessarine_client::dumpJson(tessarine_client::Json::array({{{"insert", words + "\n"}}}));
     TaskCardList list;
-    list.setTasks({task(1, "Outline", "todo", R"([{"insert":"Short note\n"}])"), task(2, "Draft", "todo", longDescription.c_str())});
+    list.setTasks({task(1, "Outline", "todo", R"([{"insert":"Short note\n"}])"),
+                   task(2, "Draft", "todo", longDescription.c_str())});
     struct Case {
         int width;
         bool shortWraps;  // "Outline" and "Short note" on two lines each

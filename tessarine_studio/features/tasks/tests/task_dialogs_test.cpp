@@ -54,7 +54,8 @@ tessarine_client::Project projectWithChapter() {
 
 AuthorProfile person(int n, const char* name) {
     AuthorProfile p;
-    p.id = UuidValue::parse(QStringLiteral("bb000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+    p.id =
+        UuidValue::parse(QStringLiteral("bb000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
     p.penName = std::string(name);
     return p;
 }
@@ -79,9 +80,9 @@ Team teamWith(const UuidValue& id, const char* name, std::vector<AuthorProfile> 
 class TaskDialogsTest : public TaskUiFixture {
 protected:
     void beginWithTeams(std::optional<tessarine_client::Project> project = std::nullopt) {
-        const std::vector<Team> teams{teamWith(kTeamA, "Owls", {person(1, "Bo")}), teamWith(kTeamB, "Larks", {person(1, "Bo"), person(2, "Cy")})};
-        begin(true, {teamsIOwnProvider.overrideWithValue(teams),
-                     myTeamMembershipsProvider.overrideWithValue({}),
+        const std::vector<Team> teams{teamWith(kTeamA, "Owls", {person(1, "Bo")}),
+                                      teamWith(kTeamB, "Larks", {person(1, "Bo"), person(2, "Cy")})};
+        begin(true, {teamsIOwnProvider.overrideWithValue(teams), myTeamMembershipsProvider.overrideWithValue({}),
                      initialLoadProvider.overrideWithValue(project)});
     }
     static int indexOf(QComboBox* box, const QString& label) { return box->findText(label); }
@@ -102,7 +103,9 @@ TEST_F(TaskDialogsTest, NewTaskFormBuildsTheTask) {
     form.dateField(2)->setDate(QDate(2026, 3, 5));
     QStringList links;
     for (int i = 0; i < form.linkBox()->count(); ++i) links << form.linkBox()->itemText(i);
-    EXPECT_EQ(links, (QStringList{QStringLiteral("No link"), QStringLiteral("Project: Saga"), QStringLiteral("Book: One"), QStringLiteral("Draft: First"), QStringLiteral("Chapter: Arrival")}));
+    EXPECT_EQ(links,
+              (QStringList{QStringLiteral("No link"), QStringLiteral("Project: Saga"), QStringLiteral("Book: One"),
+                           QStringLiteral("Draft: First"), QStringLiteral("Chapter: Arrival")}));
     form.linkBox()->setCurrentIndex(indexOf(form.linkBox(), QStringLiteral("Chapter: Arrival")));
     auto& text = form.description();
     text.replaceText(0, 0, QStringLiteral("A bold word"), std::nullopt);
@@ -124,14 +127,16 @@ TEST_F(TaskDialogsTest, NewTaskFormBuildsTheTask) {
     ASSERT_TRUE(delta.is_array());
     bool boldWord = false;
     for (const auto& op : delta)
-        if (op.value("insert", Json()) == "bold" && op.contains("attributes")) boldWord = op["attributes"].value("bold", false);
+        if (op.value("insert", Json()) == "bold" && op.contains("attributes"))
+            boldWord = op["attributes"].value("bold", false);
     EXPECT_TRUE(boldWord) << built->description;
 }
 
 TEST_F(TaskDialogsTest, DescriptionIsSpellChecked) {
     beginWithTeams();
     NewTaskForm form(container());
-    auto* editor = dynamic_cast<SpellCheckedRichEditor*>(form.findChild<QWidget*>(QStringLiteral("taskDescriptionEditor")));
+    auto* editor =
+        dynamic_cast<SpellCheckedRichEditor*>(form.findChild<QWidget*>(QStringLiteral("taskDescriptionEditor")));
     ASSERT_NE(editor, nullptr);
     // Its checker follows the description's own text and draws its underlines.
     const RichSpellChecker* checker = editor->checker();
@@ -163,7 +168,8 @@ TEST_F(TaskDialogsTest, TeamChoiceOffersMembersAndChangingTeamClearsTheAssignee)
     ASSERT_TRUE(fields.showsMembers());
     QStringList members;
     for (int i = 0; i < fields.memberBox()->count(); ++i) members << fields.memberBox()->itemText(i);
-    EXPECT_EQ(members, (QStringList{QStringLiteral("Unassigned"), QStringLiteral("Ada Quill"), QStringLiteral("Bo"), QStringLiteral("Cy")}));
+    EXPECT_EQ(members, (QStringList{QStringLiteral("Unassigned"), QStringLiteral("Ada Quill"), QStringLiteral("Bo"),
+                                    QStringLiteral("Cy")}));
     fields.memberBox()->setCurrentIndex(indexOf(fields.memberBox(), QStringLiteral("Bo")));
     EXPECT_EQ(fields.assigneeId(), person(1, "Bo").id);
 
@@ -225,14 +231,16 @@ TEST_F(TaskDialogsTest, SaveSendsTheChangeAndAFailedCreateKeepsTheDialogOpen) {
     window.show();
     auto shown = NewTaskDialog::show(&window, container());
     TessarineDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<TessarineDialog*>(QStringLiteral("newTaskDialog"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (dialog = window.findChild<TessarineDialog*>(QStringLiteral("newTaskDialog"))) != nullptr; }));
     dialog->findChild<QLineEdit*>(QStringLiteral("taskTitleField"))->setText(QStringLiteral("Outline"));
     QPushButton* create = nullptr;
     for (auto* b : dialog->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Create Task")) create = b;
     ASSERT_TRUE(create);
     create->click();
-    EXPECT_TRUE(waitUntil([&] { return currentShellMessage(dialog).startsWith(QStringLiteral("Error creating task: ")); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return currentShellMessage(dialog).startsWith(QStringLiteral("Error creating task: ")); }));
     EXPECT_FALSE(dialog->isClosed());
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("taskTitleField"))->text(), QStringLiteral("Outline"));
     dialog->closeWith(std::nullopt);
@@ -251,7 +259,8 @@ TEST_F(TaskDialogsTest, CalendarStartsTodayWithinItsLimitsAndCancelKeepsTheDate)
         QDialog* found = nullptr;
         waitUntil([&] {
             for (auto* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("taskDateChooser") && w->isVisible()) found = static_cast<QDialog*>(w);
+                if (w->objectName() == QStringLiteral("taskDateChooser") && w->isVisible())
+                    found = static_cast<QDialog*>(w);
             return found != nullptr;
         });
         return found;

@@ -241,7 +241,8 @@ TEST_F(TaskProvidersTest, OfflineCreateThenStatusChangeQueuesTheTemporaryId) {
     auto moved = finish(notifier().updateTaskStatus(local, QStringLiteral("completed")));
     ASSERT_TRUE(moved.value);
     EXPECT_FALSE(*moved.value);
-    EXPECT_EQ(titles(*container().read(tasksProvider).valueOrNull()), (std::vector<std::string>{"Outline act two:completed"}));
+    EXPECT_EQ(titles(*container().read(tasksProvider).valueOrNull()),
+              (std::vector<std::string>{"Outline act two:completed"}));
     EXPECT_EQ(tessarine_client::parseJson(*cached())[0]["status"], "completed");
 
     const auto entries = queued();

@@ -29,9 +29,11 @@ inline AuthorProfile author() {
     return p;
 }
 
-inline Task task(int n, const char* title, const char* status = "todo", const char* description = "[{\"insert\":\"\\n\"}]") {
+inline Task task(int n, const char* title, const char* status = "todo",
+                 const char* description = "[{\"insert\":\"\\n\"}]") {
     Task t;
-    t.id = UuidValue::parse(QStringLiteral("22222222-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+    t.id =
+        UuidValue::parse(QStringLiteral("22222222-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
     t.title = title;
     t.description = description;
     t.status = status;

@@ -117,7 +117,8 @@ TEST(TimelineCoordinateTest, FractionsAndTheirInverse) {
     EXPECT_EQ(days.coordinateForFraction(0.5), TimelineCoordinate(TimestampCoordinate{DateTime::utc(2024, 1, 2)}));
     EXPECT_EQ(days.fractionFor(TimestampCoordinate{DateTime::utc(2024, 1, 1, 12)}), 0.25);
     // Half a microsecond rounds away from zero.
-    const auto tiny = TimelineScale::timestamp(DateTime::fromMicrosecondsSinceEpoch(0), DateTime::fromMicrosecondsSinceEpoch(1));
+    const auto tiny =
+        TimelineScale::timestamp(DateTime::fromMicrosecondsSinceEpoch(0), DateTime::fromMicrosecondsSinceEpoch(1));
     EXPECT_EQ(timestampValue(tiny.coordinateForFraction(0.5)).microsecondsSinceEpoch(), 1);
     EXPECT_EQ(timestampValue(tiny.coordinateForFraction(-0.5)).microsecondsSinceEpoch(), -1);
 }
@@ -125,16 +126,19 @@ TEST(TimelineCoordinateTest, FractionsAndTheirInverse) {
 TEST(TimelineCoordinateTest, MovingARangeKeepsItsDurationInsideTheScale) {
     const auto scale = TimelineScale::numeric(0, 100);
     const auto range = TimelineRange::numeric(10, 20);
-    for (auto [to, start, end] : std::vector<std::tuple<double, double, double>>{{95, 90, 100}, {-5, 0, 10}, {40, 40, 50}})
+    for (auto [to, start, end] :
+         std::vector<std::tuple<double, double, double>>{{95, 90, 100}, {-5, 0, 10}, {40, 40, 50}})
         EXPECT_EQ(scale.moveRangePreservingDuration(range, NumericCoordinate{to}), TimelineRange::numeric(start, end));
-    auto e = timelineArgumentErrorOf([&] { scale.moveRangePreservingDuration(TimelineRange::numeric(0, 150), NumericCoordinate{3}); });
+    auto e = timelineArgumentErrorOf(
+        [&] { scale.moveRangePreservingDuration(TimelineRange::numeric(0, 150), NumericCoordinate{3}); });
     EXPECT_EQ(e.name(), "range");
     EXPECT_EQ(e.message(), "Range duration (150.0) exceeds scale span (100.0)");
 
     const auto hours = TimelineScale::timestamp(DateTime::utc(2024, 1, 1), DateTime::utc(2024, 1, 2));
     e = timelineArgumentErrorOf([&] {
-        hours.moveRangePreservingDuration(TimelineRange::timestamp(DateTime::utc(2024, 1, 1), DateTime::utc(2024, 1, 2, 2)),
-                                          TimestampCoordinate{DateTime::utc(2024, 1, 1)});
+        hours.moveRangePreservingDuration(
+            TimelineRange::timestamp(DateTime::utc(2024, 1, 1), DateTime::utc(2024, 1, 2, 2)),
+            TimestampCoordinate{DateTime::utc(2024, 1, 1)});
     });
     EXPECT_EQ(e.message(), "Range duration (26:00:00.000000) exceeds scale span (24:00:00.000000)");
     const auto moved = hours.moveRangePreservingDuration(
@@ -169,10 +173,20 @@ TEST(TimelineCoordinateTest, StrictNumberParsing) {
         const char* text;
         std::optional<double> value;
     };
-    for (const Case& c : std::vector<Case>{{"1e3", 1000.0}, {" -2.5 ", -2.5}, {"+4", 4.0}, {".5", 0.5}, {"0", 0.0},
-                                           {"Infinity", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-                                           {"abc", std::nullopt}, {"", std::nullopt}, {"1e400", std::nullopt},
-                                           {"12abc", std::nullopt}, {"1 2", std::nullopt}, {"+-1", std::nullopt},
+    for (const Case& c : std::vector<Case>{{"1e3", 1000.0},
+                                           {" -2.5 ", -2.5},
+                                           {"+4", 4.0},
+                                           {".5", 0.5},
+                                           {"0", 0.0},
+                                           {"Infinity", std::nullopt},
+                                           {"inf", std::nullopt},
+                                           {"nan", std::nullopt},
+                                           {"abc", std::nullopt},
+                                           {"", std::nullopt},
+                                           {"1e400", std::nullopt},
+                                           {"12abc", std::nullopt},
+                                           {"1 2", std::nullopt},
+                                           {"+-1", std::nullopt},
                                            {"0x10", std::nullopt}})
         EXPECT_EQ(parseTimelineNumber(QString::fromLatin1(c.text)), c.value) << c.text;
 }

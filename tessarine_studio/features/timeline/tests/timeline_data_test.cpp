@@ -87,9 +87,24 @@ TEST(TimelineNormalizerTest, EventCases) {
     const std::vector<Case> cases = {
         {"only date", [&](TimelineEvent& e) { e.date = day.toLocal(); }, day, std::nullopt},
         // An older event's end beside its date is kept (it used to be dropped).
-        {"date and end", [&](TimelineEvent& e) { e.date = day; e.endTimestamp = later; }, day, later},
-        {"date and an end before it", [&](TimelineEvent& e) { e.date = later; e.endTimestamp = day; }, later, std::nullopt},
-        {"typed start wins over date", [&](TimelineEvent& e) { e.startTimestamp = later; e.date = day; }, later, std::nullopt},
+        {"date and end",
+         [&](TimelineEvent& e) {
+             e.date = day;
+             e.endTimestamp = later;
+         },
+         day, later},
+        {"date and an end before it",
+         [&](TimelineEvent& e) {
+             e.date = later;
+             e.endTimestamp = day;
+         },
+         later, std::nullopt},
+        {"typed start wins over date",
+         [&](TimelineEvent& e) {
+             e.startTimestamp = later;
+             e.date = day;
+         },
+         later, std::nullopt},
     };
     for (const Case& c : cases) {
         TimelineEvent e = legacyTimelineEvent();
@@ -220,8 +235,12 @@ TEST_F(TimelineActionsTest, OfflineWritesQueueTheirPayloads) {
         std::vector<const char*> keys;
     };
     const std::vector<Expect> expected = {
-        {"1700000000000000_createTimelineEvent", OpType::createTimelineEvent, {"tempId", "eventJson", "sceneIds", "worldNodeIds"}},
-        {"1700000000000000_updateTimelineEvent", OpType::updateTimelineEvent, {"eventJson", "sceneIds", "worldNodeIds"}},
+        {"1700000000000000_createTimelineEvent",
+         OpType::createTimelineEvent,
+         {"tempId", "eventJson", "sceneIds", "worldNodeIds"}},
+        {"1700000000000000_updateTimelineEvent",
+         OpType::updateTimelineEvent,
+         {"eventJson", "sceneIds", "worldNodeIds"}},
         {"1700000000000000_deleteTimelineEvent", OpType::deleteTimelineEvent, {"id", "timelineId"}},
         {"1700000000000000_createTimelineLane", OpType::createTimelineLane, {"laneJson"}},
         {"1700000000000000_deleteTimelineLane", OpType::deleteTimelineLane, {"id", "timelineId"}},
@@ -369,7 +388,8 @@ TEST_F(TimelineActionsTest, AServerAnswerOlderThanAQueuedWriteKeepsTheCachedWork
     cacheList({local});
 
     auto reading = container().read(timelinesProvider(projectId).future());
-    container().read(writeQueueProvider.notifier())
+    container()
+        .read(writeQueueProvider.notifier())
         .enqueue(OperationEntry::timelineEvent("1_createTimelineEvent", OpType::createTimelineEvent, exile, {}, {}, 1));
     const auto list = tessarine_testing::waitForTask(std::move(reading));
 

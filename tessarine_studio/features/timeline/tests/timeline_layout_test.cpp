@@ -18,7 +18,7 @@ using tessarine_client::UuidValue;
 // A numeric timeline 0..100 on an axis 1000 wide: one unit is 10 pixels.
 struct LayoutFixture {
     Timeline timeline;
-    double labelWidth = 10;                      // every title's measured width
+    double labelWidth = 10;  // every title's measured width
     std::function<double(const QString&)> axisWidthOf = [](const QString&) { return 20.0; };
 
     LayoutFixture() {
@@ -160,12 +160,12 @@ TEST(TimelineLayoutTest, MarkersAndLabels) {
 
 TEST(TimelineLayoutTest, AxisLabelsHideWhenTheyOverlap) {
     LayoutFixture f;
-    f.event(0);        // at the start: no extra indicator
-    f.event(40);       // x = 460
-    f.event(41);       // x = 470: overlaps 40's label (20 wide)
-    f.event(43);       // x = 490: clear of 40's
-    f.event(99.5);     // x = 1055: overlaps the end label at 1060
-    f.event(100);      // at the end
+    f.event(0);     // at the start: no extra indicator
+    f.event(40);    // x = 460
+    f.event(41);    // x = 470: overlaps 40's label (20 wide)
+    f.event(43);    // x = 490: clear of 40's
+    f.event(99.5);  // x = 1055: overlaps the end label at 1060
+    f.event(100);   // at the end
     const auto layout = f.resolve();
     ASSERT_EQ(layout->indicators().size(), 4u);
     std::vector<bool> shown;
@@ -186,7 +186,11 @@ TEST(TimelineLayoutTest, BadInputFailsWithItsMessage) {
     const std::vector<Case> cases = {
         {"no start value", [](LayoutFixture& f) { f.timeline.startValue.reset(); }, "timeline",
          "Numeric timelines require startValue"},
-        {"event without start", [](LayoutFixture& f) { f.event(1); f.timeline.events->back().startValue.reset(); },
+        {"event without start",
+         [](LayoutFixture& f) {
+             f.event(1);
+             f.timeline.events->back().startValue.reset();
+         },
          "event", "Numeric events require startValue"},
         {"negative label", [](LayoutFixture& f) { f.axisWidthOf = [](const QString&) { return -1.0; }; },
          "estimateLabelWidth", "Must be finite and non-negative"},
@@ -205,10 +209,10 @@ TEST(TimelineLayoutTest, BadInputFailsWithItsMessage) {
         }
     }
     LayoutFixture f;
-    EXPECT_THROW(TimelineResolvedLayout::resolve(std::make_shared<const Timeline>(f.timeline), TimelineScale::numeric(0, 1),
-                                                 false, 0, QString(), f.axisWidthOf,
-                                                 [](const QString&) { return QSizeF(); }),
-                 TimelineArgumentError);
+    EXPECT_THROW(
+        TimelineResolvedLayout::resolve(std::make_shared<const Timeline>(f.timeline), TimelineScale::numeric(0, 1),
+                                        false, 0, QString(), f.axisWidthOf, [](const QString&) { return QSizeF(); }),
+        TimelineArgumentError);
     EXPECT_THROW(f.resolve()->eventById(UuidValue::random()), TimelineStateError);
 }
 
@@ -222,9 +226,15 @@ TEST(TimelineLayoutTest, ProblemsAreFoundBeforeLayout) {
         {"sound", [](LayoutFixture&) {}, false},
         {"missing end", [](LayoutFixture& f) { f.timeline.endValue.reset(); }, true},
         {"reversed", [](LayoutFixture& f) { f.timeline.endValue = -1; }, true},
-        {"event without start", [](LayoutFixture& f) { f.event(1); f.timeline.events->back().startValue.reset(); }, true},
+        {"event without start",
+         [](LayoutFixture& f) {
+             f.event(1);
+             f.timeline.events->back().startValue.reset();
+         },
+         true},
         {"event ending before it starts", [](LayoutFixture& f) { f.event(5, 4.0); }, true},
-        {"timestamp without bounds", [](LayoutFixture& f) { f.timeline.coordinateMode = TimelineCoordinateMode::timestamp; }, true},
+        {"timestamp without bounds",
+         [](LayoutFixture& f) { f.timeline.coordinateMode = TimelineCoordinateMode::timestamp; }, true},
     };
     for (const Case& c : cases) {
         LayoutFixture f;
@@ -270,7 +280,8 @@ TEST(TimelineLayoutTest, AZoomStepFromThePreviousLayoutMatchesAFreshOne) {
         for (const auto& ind : previous->indicators())
             if (ind.labelWidth >= 0) measuredBefore << ind.label;
         EXPECT_FALSE(measuredBefore.isEmpty());
-        for (const QString& label : axisMeasured) EXPECT_FALSE(measuredBefore.contains(label)) << width << " " << label.toStdString();
+        for (const QString& label : axisMeasured)
+            EXPECT_FALSE(measuredBefore.contains(label)) << width << " " << label.toStdString();
         const auto fresh = resolveAt(record, width, nullptr);
         measured = 4;
         ASSERT_EQ(stepped->lanes().size(), fresh->lanes().size());

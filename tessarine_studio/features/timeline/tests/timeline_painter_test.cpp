@@ -55,8 +55,10 @@ TEST(TimelinePainter, MergedTicksLookLikeOneFillEach) {
     };
     const std::vector<Case> cases{
         {"several to a column", QTransform::fromTranslate(-3.3, 0), 12, 0.13, 2000, QRectF(0, 0, 400, 120), 6},
-        {"apart, at a fractional scale", QTransform(1.25, 0, 0, 1.25, -7.6, 0.4), 10, 3.7, 70, QRectF(0, 0, 320, 96), 6},
-        {"overlapping and wide, deep zoom", QTransform(10, 0, 0, 10, -2004.5, -250), 200, 0.7, 60, QRectF(200.45, 25, 40, 12), 6},
+        {"apart, at a fractional scale", QTransform(1.25, 0, 0, 1.25, -7.6, 0.4), 10, 3.7, 70, QRectF(0, 0, 320, 96),
+         6},
+        {"overlapping and wide, deep zoom", QTransform(10, 0, 0, 10, -2004.5, -250), 200, 0.7, 60,
+         QRectF(200.45, 25, 40, 12), 6},
         {"cut by the exposed edge", QTransform::fromTranslate(-0.5, 0), 5, 1.1, 300, QRectF(40.5, 0, 200, 120), 6},
         // Not a plain scale: each is filled as before, so the pixels are the same.
         {"sheared", QTransform(1, 0, 0.2, 1, 0, 0), 20, 2.3, 100, QRectF(0, 0, 400, 120), 0},
@@ -201,7 +203,8 @@ TEST(TimelinePainter, PreparedTextDrawsAsTheText) {
         const Difference d = compare(prepared, direct, direct.rect());
         EXPECT_LE(d.largest, 8) << qPrintable(c.text);
         EXPECT_GT(d.inked, 50) << qPrintable(c.text);
-        EXPECT_NEAR(metrics.prepared(*c.font, c.text).size.width(), QFontMetricsF(*c.font).horizontalAdvance(c.text), 0.5);
+        EXPECT_NEAR(metrics.prepared(*c.font, c.text).size.width(), QFontMetricsF(*c.font).horizontalAdvance(c.text),
+                    0.5);
     }
 }
 
@@ -228,7 +231,8 @@ TEST(TimelinePainter, LargeTextPictureMatchesTheOutlinesAndIsKept) {
         p.translate(device);
         p.scale(scale, scale);
         p.setPen(TessarineColors::ink);
-        for (const QGlyphRun& run : metrics.prepared(metrics.eventFont, text).runs) p.drawGlyphRun(QPointF(margin, margin), run);
+        for (const QGlyphRun& run : metrics.prepared(metrics.eventFont, text).runs)
+            p.drawGlyphRun(QPointF(margin, margin), run);
     }
     const Difference d = compare(kept, direct, direct.rect());
     EXPECT_LE(d.largest, 2);

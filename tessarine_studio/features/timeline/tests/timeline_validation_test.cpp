@@ -16,9 +16,12 @@ TEST(TimelineValidationTest, NamesAndNumbers) {
         const char* input;
         const char* message;
     };
-    for (const Case& c : std::vector<Case>{{"1e3", nullptr}, {"abc", "Enter a finite number"},
-                                           {"Infinity", "Enter a finite number"}, {"", "Enter a number"},
-                                           {"  ", "Enter a number"}, {"-2.5", nullptr}})
+    for (const Case& c : std::vector<Case>{{"1e3", nullptr},
+                                           {"abc", "Enter a finite number"},
+                                           {"Infinity", "Enter a finite number"},
+                                           {"", "Enter a number"},
+                                           {"  ", "Enter a number"},
+                                           {"-2.5", nullptr}})
         EXPECT_EQ(validateTimelineNumber(QString::fromLatin1(c.input)), expectedMessage(c.message)) << c.input;
     struct EndCase {
         const char* start;
@@ -29,20 +32,24 @@ TEST(TimelineValidationTest, NamesAndNumbers) {
                                                  {"5", "4", "End value must be greater than or equal to start value"},
                                                  {"abc", "4", nullptr},
                                                  {"5", "", "Enter a number"}})
-        EXPECT_EQ(validateTimelineEndValue(QString::fromLatin1(c.start), QString::fromLatin1(c.end)), expectedMessage(c.message))
+        EXPECT_EQ(validateTimelineEndValue(QString::fromLatin1(c.start), QString::fromLatin1(c.end)),
+                  expectedMessage(c.message))
             << c.start << ".." << c.end;
 }
 
 TEST(TimelineValidationTest, EventValues) {
-    EXPECT_EQ(validateEventStartValue(QStringLiteral("150"), 0, 100), expectedMessage("Start must be between 0 and 100"));
+    EXPECT_EQ(validateEventStartValue(QStringLiteral("150"), 0, 100),
+              expectedMessage("Start must be between 0 and 100"));
     EXPECT_EQ(validateEventStartValue(QStringLiteral("abc"), 0, 100), expectedMessage("Enter a finite start value"));
     EXPECT_EQ(validateEventStartValue(QStringLiteral("100"), 0, 100), std::nullopt);
-    EXPECT_EQ(validateEventStartValue(QStringLiteral("-1"), 0.5, 2.25), expectedMessage("Start must be between 0.5 and 2.25"));
+    EXPECT_EQ(validateEventStartValue(QStringLiteral("-1"), 0.5, 2.25),
+              expectedMessage("Start must be between 0.5 and 2.25"));
     EXPECT_EQ(validateEventEndValue(true, QStringLiteral("5"), QStringLiteral("10"), 0, 100),
               expectedMessage("End must be greater than or equal to start"));
     EXPECT_EQ(validateEventEndValue(true, QStringLiteral("10"), QStringLiteral("10"), 0, 100), std::nullopt);
     EXPECT_EQ(validateEventEndValue(false, QStringLiteral("junk"), QStringLiteral("10"), 0, 100), std::nullopt);
-    EXPECT_EQ(validateEventEndValue(true, QStringLiteral("x"), QStringLiteral("10"), 0, 100), expectedMessage("Enter a finite end value"));
+    EXPECT_EQ(validateEventEndValue(true, QStringLiteral("x"), QStringLiteral("10"), 0, 100),
+              expectedMessage("Enter a finite end value"));
     EXPECT_EQ(validateEventEndValue(true, QStringLiteral("101"), QStringLiteral("10"), 0, 100),
               expectedMessage("End must be between 0 and 100"));
 }
@@ -59,10 +66,13 @@ TEST(TimelineValidationTest, EventTimestamps) {
     };
     const std::vector<Case> cases = {
         {"inside", DateTime::utc(2024, 1, 2), std::nullopt, false, nullptr},
-        {"late on the last day", DateTime::utc(2024, 1, 31, 18), std::nullopt, false, "Start must be within the timeline bounds"},
+        {"late on the last day", DateTime::utc(2024, 1, 31, 18), std::nullopt, false,
+         "Start must be within the timeline bounds"},
         {"end missing", DateTime::utc(2024, 1, 2), std::nullopt, true, "Choose an end date and time"},
-        {"end before start", DateTime::utc(2024, 1, 5), DateTime::utc(2024, 1, 4), true, "End must be greater than or equal to start"},
-        {"end outside", DateTime::utc(2024, 1, 5), DateTime::utc(2024, 2, 4), true, "End must be within the timeline bounds"},
+        {"end before start", DateTime::utc(2024, 1, 5), DateTime::utc(2024, 1, 4), true,
+         "End must be greater than or equal to start"},
+        {"end outside", DateTime::utc(2024, 1, 5), DateTime::utc(2024, 2, 4), true,
+         "End must be within the timeline bounds"},
         {"end ignored when off", DateTime::utc(2024, 1, 5), DateTime::utc(2024, 1, 4), false, nullptr},
     };
     for (const Case& c : cases)

@@ -88,11 +88,12 @@ protected:
         view->resize(1200, 400);
         view->show();
         view->setTimeline(std::make_shared<const Timeline>(t));
-        view->setCallbacks([this](const TimelineCoordinate& c, const std::optional<UuidValue>& lane) {
-                               laneTaps.emplace_back(c, lane);
-                           },
-                           [this](const TimelineEvent& e) { eventTaps.push_back(e.title); },
-                           [this](const TimelineEvent& e, const TimelineCoordinate& c) { moves.emplace_back(e.title, c); });
+        view->setCallbacks(
+            [this](const TimelineCoordinate& c, const std::optional<UuidValue>& lane) {
+                laneTaps.emplace_back(c, lane);
+            },
+            [this](const TimelineEvent& e) { eventTaps.push_back(e.title); },
+            [this](const TimelineEvent& e, const TimelineCoordinate& c) { moves.emplace_back(e.title, c); });
         return view;
     }
 
@@ -147,9 +148,9 @@ TEST_F(TimelineWidgetFixture, ZoomStepsAndShortcuts) {
 
 TEST_F(TimelineWidgetFixture, TapsReportLanesEventsOrNothing) {
     auto view = makeView(numeric());
-    const double y = 82 + 40 + 26;  // Ana's only row (no Main lane: nothing unassigned)
-    view->handleTap(QPointF(30, y));   // left of the axis
-    view->handleTap(QPointF(1150, y)); // right of the axis end
+    const double y = 82 + 40 + 26;      // Ana's only row (no Main lane: nothing unassigned)
+    view->handleTap(QPointF(30, y));    // left of the axis
+    view->handleTap(QPointF(1150, y));  // right of the axis end
     EXPECT_TRUE(laneTaps.empty());
     view->handleTap(QPointF(60 + 1080 * 0.5, y));
     ASSERT_EQ(laneTaps.size(), 1u);
@@ -230,7 +231,8 @@ TEST_F(TimelineWidgetFixture, AccessibilityLabelsAndActivation) {
     t.events->push_back(point);
     auto view = makeView(t);
     EXPECT_EQ(view->accessibleEventLabels(),
-              (std::vector<QString>{QStringLiteral("Birth, at Year 5, Main"), QStringLiteral("Rise, from Year 10 to Year 20, Ana")}));
+              (std::vector<QString>{QStringLiteral("Birth, at Year 5, Main"),
+                                    QStringLiteral("Rise, from Year 10 to Year 20, Ana")}));
     QAccessibleInterface* child = view->accessibleEventChild(1);
     ASSERT_TRUE(child);
     EXPECT_EQ(child->text(QAccessible::Name), QStringLiteral("Rise, from Year 10 to Year 20, Ana"));
@@ -283,16 +285,19 @@ TEST_F(TimelineWidgetFixture, ThemedDateAndTimePickers) {
         auto time = std::make_shared<std::optional<std::optional<QTime>>>();
         const DateTime initial = DateTime::local(-499, 3, 15, 9, 30);
         if (c.date)
-            launch(QStringLiteral("test"), [](QWidget* w, DateTime at, std::shared_ptr<std::optional<std::optional<QDate>>> out) -> QCoro::Task<void> {
-                *out = co_await pickTimelineDate(w, at, timelineFirstDate(), timelineLastDate());
-            }(&window, initial, date));
+            launch(QStringLiteral("test"),
+                   [](QWidget* w, DateTime at,
+                      std::shared_ptr<std::optional<std::optional<QDate>>> out) -> QCoro::Task<void> {
+                       *out = co_await pickTimelineDate(w, at, timelineFirstDate(), timelineLastDate());
+                   }(&window, initial, date));
         else
-            launch(QStringLiteral("test"), [](QWidget* w, DateTime at, std::shared_ptr<std::optional<std::optional<QTime>>> out) -> QCoro::Task<void> {
-                *out = co_await pickTimelineTime(w, at);
-            }(&window, initial, time));
+            launch(QStringLiteral("test"),
+                   [](QWidget* w, DateTime at, std::shared_ptr<std::optional<std::optional<QTime>>> out)
+                       -> QCoro::Task<void> { *out = co_await pickTimelineTime(w, at); }(&window, initial, time));
         TessarineDialog* dialog = nullptr;
         ASSERT_TRUE(tessarine_testing::waitUntil([&] {
-            for (auto* d : window.findChildren<TessarineDialog*>(c.date ? QStringLiteral("timelineDatePicker") : QStringLiteral("timelineTimePicker")))
+            for (auto* d : window.findChildren<TessarineDialog*>(c.date ? QStringLiteral("timelineDatePicker")
+                                                                        : QStringLiteral("timelineTimePicker")))
                 if (!d->isClosed()) dialog = d;
             return dialog != nullptr;
         }));
@@ -338,7 +343,8 @@ TEST_F(TimelineWidgetFixture, OpenSceneLinksOpenTheScenesTab) {
     bare.eventId = eventId;
     bare.sceneId = UuidValue::random();
     (*t.events)[0].sceneLinks = RecordList<tessarine_client::TimelineEventSceneLink>{bare, withScene};
-    TimelineEditor editor(scope, UuidValue::random(), t, [] {}, QStringLiteral("timeline:x"));
+    TimelineEditor editor(
+        scope, UuidValue::random(), t, [] {}, QStringLiteral("timeline:x"));
     editor.resize(1200, 900);
     editor.show();
     const auto links = editor.findChildren<QPushButton*>(QStringLiteral("openSceneLink"));
@@ -346,7 +352,8 @@ TEST_F(TimelineWidgetFixture, OpenSceneLinksOpenTheScenesTab) {
     EXPECT_TRUE(links[0]->text().endsWith(QStringLiteral("Open scene: Landfall")));
     links[0]->click();
     ASSERT_EQ(opened->size(), 1u);
-    EXPECT_EQ((*opened)[0], (QStringList{QStringLiteral("scene"), QString::fromStdString(scene.id.toString()), QStringLiteral("Landfall")}));
+    EXPECT_EQ((*opened)[0], (QStringList{QStringLiteral("scene"), QString::fromStdString(scene.id.toString()),
+                                         QStringLiteral("Landfall")}));
 }
 
 TEST_F(TimelineWidgetFixture, BadRecordsDoNotReachThePainter) {
@@ -420,7 +427,8 @@ TEST_F(TimelineWidgetFixture, RangeFormPicksAndResults) {
     form.startValueField()->setText(QStringLiteral("5"));
     form.endValueField()->setText(QStringLiteral("4"));
     EXPECT_FALSE(form.submit(&snack));
-    EXPECT_EQ(form.endValueField()->message(), QStringLiteral("End value must be greater than or equal to start value"));
+    EXPECT_EQ(form.endValueField()->message(),
+              QStringLiteral("End value must be greater than or equal to start value"));
     form.startValueField()->setText(QStringLiteral("1e3"));
     form.endValueField()->setText(QStringLiteral("1e3"));
     const auto numbers = form.submit(&snack);

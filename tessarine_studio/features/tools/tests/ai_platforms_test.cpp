@@ -42,29 +42,103 @@ TEST(AiPlatformRules, PickThePlatformAndWhereItRuns) {
     using P = AiPlatform;
     const std::vector<RuleCase> cases{
         {"no statuses", {}, {}, "ai_generate", false, {}, std::nullopt, false},
-        {"first active without a preference", {status(P::anthropic), status(P::openAi)}, {}, "ai_generate", false,
-         {P::anthropic, P::openAi}, P::anthropic, false},
-        {"images only", {status(P::anthropic), status(P::openAi)}, {}, "cover_art", true, {P::openAi}, P::openAi, false},
-        {"saved preference wins", {status(P::anthropic), status(P::googleGemini)}, {{"ai_generate", P::googleGemini}},
-         "ai_generate", false, {P::anthropic, P::googleGemini}, P::googleGemini, false},
-        {"preference of another tool is not used", {status(P::anthropic), status(P::googleGemini)}, {{"ai_chat", P::googleGemini}},
-         "ai_generate", false, {P::anthropic, P::googleGemini}, P::anthropic, false},
-        {"disabled preference ignored", {status(P::openAi, true, false), status(P::anthropic)}, {{"ai_chat", P::openAi}},
-         "ai_chat", false, {P::anthropic}, P::anthropic, false},
-        {"failed verification ignored", {status(P::openAi, true, true, false), status(P::anthropic)}, {{"ai_chat", P::openAi}},
-         "ai_chat", false, {P::anthropic}, P::anthropic, false},
-        {"never verified ignored", {status(P::openAi, true, true, std::nullopt), status(P::anthropic)}, {{"ai_chat", P::openAi}},
-         "ai_chat", false, {P::anthropic}, P::anthropic, false},
+        {"first active without a preference",
+         {status(P::anthropic), status(P::openAi)},
+         {},
+         "ai_generate",
+         false,
+         {P::anthropic, P::openAi},
+         P::anthropic,
+         false},
+        {"images only",
+         {status(P::anthropic), status(P::openAi)},
+         {},
+         "cover_art",
+         true,
+         {P::openAi},
+         P::openAi,
+         false},
+        {"saved preference wins",
+         {status(P::anthropic), status(P::googleGemini)},
+         {{"ai_generate", P::googleGemini}},
+         "ai_generate",
+         false,
+         {P::anthropic, P::googleGemini},
+         P::googleGemini,
+         false},
+        {"preference of another tool is not used",
+         {status(P::anthropic), status(P::googleGemini)},
+         {{"ai_chat", P::googleGemini}},
+         "ai_generate",
+         false,
+         {P::anthropic, P::googleGemini},
+         P::anthropic,
+         false},
+        {"disabled preference ignored",
+         {status(P::openAi, true, false), status(P::anthropic)},
+         {{"ai_chat", P::openAi}},
+         "ai_chat",
+         false,
+         {P::anthropic},
+         P::anthropic,
+         false},
+        {"failed verification ignored",
+         {status(P::openAi, true, true, false), status(P::anthropic)},
+         {{"ai_chat", P::openAi}},
+         "ai_chat",
+         false,
+         {P::anthropic},
+         P::anthropic,
+         false},
+        {"never verified ignored",
+         {status(P::openAi, true, true, std::nullopt), status(P::anthropic)},
+         {{"ai_chat", P::openAi}},
+         "ai_chat",
+         false,
+         {P::anthropic},
+         P::anthropic,
+         false},
         {"not configured", {status(P::openAi, false)}, {}, "ai_chat", false, {}, std::nullopt, false},
-        {"a later entry for the key wins", {status(P::anthropic), status(P::openAi)},
-         {{"ai_editor", P::anthropic}, {"ai_editor", P::openAi}}, "ai_editor", false, {P::anthropic, P::openAi}, P::openAi, false},
-        {"unreachable Ollama runs here", {status(P::ollama, true, true, true, false)}, {}, "ai_generate", false, {P::ollama},
-         P::ollama, true},
-        {"reachable Ollama runs on the server", {status(P::ollama, true, true, true, true)}, {}, "ai_generate", false,
-         {P::ollama}, P::ollama, false},
-        {"unreachable LM Studio runs here", {status(P::lmStudio)}, {}, "ai_chat", false, {P::lmStudio}, P::lmStudio, true},
-        {"local servers are not image platforms", {status(P::ollama), status(P::googleGemini)}, {}, "cover_art", true,
-         {P::googleGemini}, P::googleGemini, false},
+        {"a later entry for the key wins",
+         {status(P::anthropic), status(P::openAi)},
+         {{"ai_editor", P::anthropic}, {"ai_editor", P::openAi}},
+         "ai_editor",
+         false,
+         {P::anthropic, P::openAi},
+         P::openAi,
+         false},
+        {"unreachable Ollama runs here",
+         {status(P::ollama, true, true, true, false)},
+         {},
+         "ai_generate",
+         false,
+         {P::ollama},
+         P::ollama,
+         true},
+        {"reachable Ollama runs on the server",
+         {status(P::ollama, true, true, true, true)},
+         {},
+         "ai_generate",
+         false,
+         {P::ollama},
+         P::ollama,
+         false},
+        {"unreachable LM Studio runs here",
+         {status(P::lmStudio)},
+         {},
+         "ai_chat",
+         false,
+         {P::lmStudio},
+         P::lmStudio,
+         true},
+        {"local servers are not image platforms",
+         {status(P::ollama), status(P::googleGemini)},
+         {},
+         "cover_art",
+         true,
+         {P::googleGemini},
+         P::googleGemini,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,11 +234,16 @@ struct ProvidersFixture {
 
 TEST(AiPlatformProviders, ReadTheServerForASignedInAuthor) {
     ProvidersFixture f;
-    f.server.setHandler([](const tessarine_client::testing::PeerRequest& r) -> std::optional<tessarine_client::testing::PeerResponse> {
+    f.server.setHandler([](const tessarine_client::testing::PeerRequest& r)
+                            -> std::optional<tessarine_client::testing::PeerResponse> {
         if (r.body.find("listKeys") != std::string::npos)
-            return tessarine_client::testing::PeerResponse{200, R"([{"platform":"ollama","isConfigured":true,"isEnabled":true,"isValid":true,"baseUrl":"http://127.0.0.1:11434","model":"llama3","serverReachable":false}])"};
+            return tessarine_client::testing::PeerResponse{
+                200,
+                R"([{"platform":"ollama","isConfigured":true,"isEnabled":true,"isValid":true,"baseUrl":"http://127.0.0.1:11434","model":"llama3","serverReachable":false}])"};
         if (r.body.find("getToolPreferences") != std::string::npos)
-            return tessarine_client::testing::PeerResponse{200, R"([{"id":"11111111-1111-4111-8111-111111111111","authorId":"22222222-2222-4222-8222-222222222222","toolKey":"ai_chat","platform":"openAi"},{"id":"33333333-3333-4333-8333-333333333333","authorId":"22222222-2222-4222-8222-222222222222","toolKey":"ai_generate","platform":"anthropic"},{"id":"44444444-4444-4444-8444-444444444444","authorId":"22222222-2222-4222-8222-222222222222","toolKey":"ai_chat","platform":"ollama"}])"};
+            return tessarine_client::testing::PeerResponse{
+                200,
+                R"([{"id":"11111111-1111-4111-8111-111111111111","authorId":"22222222-2222-4222-8222-222222222222","toolKey":"ai_chat","platform":"openAi"},{"id":"33333333-3333-4333-8333-333333333333","authorId":"22222222-2222-4222-8222-222222222222","toolKey":"ai_generate","platform":"anthropic"},{"id":"44444444-4444-4444-8444-444444444444","authorId":"22222222-2222-4222-8222-222222222222","toolKey":"ai_chat","platform":"ollama"}])"};
         return tessarine_client::testing::PeerResponse{200, "null"};
     });
     const auto keys = f.settled(apiKeysProvider);
@@ -173,15 +252,18 @@ TEST(AiPlatformProviders, ReadTheServerForASignedInAuthor) {
     EXPECT_EQ(keys.valueOrNull()->front().platform, AiPlatform::ollama);
     const auto prefs = f.settled(toolPlatformPrefsProvider);
     ASSERT_TRUE(prefs.hasValue()) << prefs.errorMessage().toStdString();
-    const ToolPlatformPrefs expected{{QStringLiteral("ai_chat"), AiPlatform::ollama}, {QStringLiteral("ai_generate"), AiPlatform::anthropic}};
+    const ToolPlatformPrefs expected{{QStringLiteral("ai_chat"), AiPlatform::ollama},
+                                     {QStringLiteral("ai_generate"), AiPlatform::anthropic}};
     EXPECT_EQ(*prefs.valueOrNull(), expected);
 
     // A choice is saved on the server, then read again; a failure leaves the choices as they were.
-    auto saved = tessarine_client::testing::run(setToolPlatformPreference(*f.container, QStringLiteral("ai_editor"), AiPlatform::openAi));
+    auto saved = tessarine_client::testing::run(
+        setToolPlatformPreference(*f.container, QStringLiteral("ai_editor"), AiPlatform::openAi));
     EXPECT_TRUE(saved.value);
     EXPECT_NE(f.server.requests().back().body.find("\"toolKey\":\"ai_editor\""), std::string::npos);
     f.server.answerWith({{500, R"({"message":"down"})"}});
-    auto failed = tessarine_client::testing::run(setToolPlatformPreference(*f.container, QStringLiteral("ai_editor"), AiPlatform::openAi));
+    auto failed = tessarine_client::testing::run(
+        setToolPlatformPreference(*f.container, QStringLiteral("ai_editor"), AiPlatform::openAi));
     EXPECT_TRUE(failed.error);
 }
 

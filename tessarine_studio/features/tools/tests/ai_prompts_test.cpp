@@ -37,8 +37,8 @@ WorldNode node(WorldNodeType type, const std::string& name, std::optional<std::s
 
 TEST(AiPromptsBible, EmptyOrFoldersOnlyGiveNothing) {
     EXPECT_EQ(AiPrompts::buildBibleBlock({}), QString());
-    EXPECT_EQ(AiPrompts::buildBibleBlock({node(WorldNodeType::folder, "People", "notes"),
-                                          node(WorldNodeType::folder, "Places")}),
+    EXPECT_EQ(AiPrompts::buildBibleBlock(
+                  {node(WorldNodeType::folder, "People", "notes"), node(WorldNodeType::folder, "Places")}),
               QString());
 }
 
@@ -62,8 +62,8 @@ TEST(AiPromptsBible, CharactersThenLocationsThenTheRestByName) {
 
 TEST(AiPromptsBible, KeepsTheTwelveFirstCharacters) {
     std::vector<WorldNode> nodes;
-    for (const char* name : {"Zed", "Yara", "Xan", "Wren", "adam", "Vic", "Uma", "Tom", "Sam", "Rae", "Quin", "Pip",
-                             "Otto", "Nia", "Bea"})
+    for (const char* name :
+         {"Zed", "Yara", "Xan", "Wren", "adam", "Vic", "Uma", "Tom", "Sam", "Rae", "Quin", "Pip", "Otto", "Nia", "Bea"})
         nodes.push_back(node(WorldNodeType::character, name));
     for (const char* name : {"Aster", "Bight", "Cove"}) nodes.push_back(node(WorldNodeType::location, name));
     for (const char* name : {"Elf", "Orc"}) nodes.push_back(node(WorldNodeType::species, name));
@@ -75,10 +75,11 @@ TEST(AiPromptsBible, KeepsTheTwelveFirstCharacters) {
 }
 
 TEST(AiPromptsBible, NotesAndExtraFieldsAreShortened) {
-    const QString block = AiPrompts::buildBibleBlock({node(WorldNodeType::character, "Mara",
-                                                           "  A\tthief\nwith   a past  ",
-                                                           {{"Age", " 31 "}, {"Eyes", "  "}, {"Home", "Vell\n docks"}})});
-    EXPECT_EQ(block, kHeading + QStringLiteral("- Character \u2014 Mara: A thief with a past [Age: 31, Home: Vell docks]\n"));
+    const QString block =
+        AiPrompts::buildBibleBlock({node(WorldNodeType::character, "Mara", "  A\tthief\nwith   a past  ",
+                                         {{"Age", " 31 "}, {"Eyes", "  "}, {"Home", "Vell\n docks"}})});
+    EXPECT_EQ(block,
+              kHeading + QStringLiteral("- Character \u2014 Mara: A thief with a past [Age: 31, Home: Vell docks]\n"));
 
     // Blank notes and all-blank extra fields add nothing.
     EXPECT_EQ(AiPrompts::buildBibleBlock({node(WorldNodeType::magic, "Rune", " \n ", {{"Cost", " "}, {"Source", ""}})}),
@@ -93,17 +94,16 @@ TEST(AiPromptsBible, NotesCutAtFourHundredUnits) {
         QString notes;
         QString shown;
     } cases[] = {
-        {a400, a400},                                        // exactly 400 stays whole
-        {a400 + QLatin1Char('b'), a400 + ellipsis},          // 401 is cut
-        {a399 + QStringLiteral(" bb"), a399 + ellipsis},     // trailing white space of the cut dropped
+        {a400, a400},                                     // exactly 400 stays whole
+        {a400 + QLatin1Char('b'), a400 + ellipsis},       // 401 is cut
+        {a399 + QStringLiteral(" bb"), a399 + ellipsis},  // trailing white space of the cut dropped
         {a399 + QStringLiteral("\t\n\t\nbb"), a399 + ellipsis},
         // A character outside the BMP on units 400 and 401: the cut falls one unit earlier.
         {a399 + QStringLiteral("\U0001F600x"), a399 + ellipsis},
         {QStringLiteral("a\n") + a400, QStringLiteral("a ") + QString(398, QLatin1Char('a')) + ellipsis},
     };
     for (const Case& c : cases) {
-        const QString block =
-            AiPrompts::buildBibleBlock({node(WorldNodeType::character, "M", c.notes.toStdString())});
+        const QString block = AiPrompts::buildBibleBlock({node(WorldNodeType::character, "M", c.notes.toStdString())});
         EXPECT_EQ(block, kHeading + QStringLiteral("- Character \u2014 M: ") + c.shown + QLatin1Char('\n'));
     }
 }
@@ -199,11 +199,12 @@ TEST(AiPromptsChat, AssistantWithoutCharacter) {
                                             {QStringLiteral("assistant"), QStringLiteral("Hello!\n")},
                                             {QStringLiteral("system"), QStringLiteral("Be brief")}};
     const QString expected =
-        QStringLiteral("You are a sharp, encouraging writing collaborator helping the author develop their story. "
-                       "Be concrete and reference the story bible when relevant.\n"
-                       "\nConversation so far:\n"
-                       "Author: Hi there\nAssistant: Hello!\nAuthor: Be brief"
-                       "\n\nReply as Assistant") +
+        QStringLiteral(
+            "You are a sharp, encouraging writing collaborator helping the author develop their story. "
+            "Be concrete and reference the story bible when relevant.\n"
+            "\nConversation so far:\n"
+            "Author: Hi there\nAssistant: Hello!\nAuthor: Be brief"
+            "\n\nReply as Assistant") +
         kChatTail;
     EXPECT_EQ(AiPrompts::buildChatPrompt(messages, QString()), expected);
     // An empty name is no character: its profile is not used either.
@@ -214,12 +215,12 @@ TEST(AiPromptsChat, CharacterWithProfileAndBible) {
     const QString bible = kHeading + QStringLiteral("- Character \u2014 Mara\n");
     const std::vector<ChatMessage> messages{{QStringLiteral("user"), QStringLiteral("Hi")},
                                             {QStringLiteral("assistant"), QStringLiteral("Who asks?")}};
-    EXPECT_EQ(AiPrompts::buildChatPrompt(messages, bible, QStringLiteral("Mara"), QStringLiteral("Name: Mara\nA thief")),
-              QStringLiteral("You are roleplaying as Mara, a character in the author's story. Stay fully in character "
-                             "\u2014 speak in first person, reflect their voice, knowledge, and personality, and never "
-                             "break character or mention being an AI.\n\nCharacter profile:\nName: Mara\nA thief\n\n") +
-                  bible + QStringLiteral("\nConversation so far:\nAuthor: Hi\nMara: Who asks?\n\nReply as Mara") +
-                  kChatTail);
+    EXPECT_EQ(
+        AiPrompts::buildChatPrompt(messages, bible, QStringLiteral("Mara"), QStringLiteral("Name: Mara\nA thief")),
+        QStringLiteral("You are roleplaying as Mara, a character in the author's story. Stay fully in character "
+                       "\u2014 speak in first person, reflect their voice, knowledge, and personality, and never "
+                       "break character or mention being an AI.\n\nCharacter profile:\nName: Mara\nA thief\n\n") +
+            bible + QStringLiteral("\nConversation so far:\nAuthor: Hi\nMara: Who asks?\n\nReply as Mara") + kChatTail);
 }
 
 TEST(AiPromptsChat, CharacterWithoutProfileAndNoMessages) {
@@ -352,7 +353,8 @@ TEST(AiPromptsReplies, TenMegabyteReplies) {
     // Ten thousand names of about a thousand characters each.
     QString reply = QStringLiteral("Here they are: [");
     const QString name = QString(1000, QLatin1Char('n'));
-    for (int i = 0; i < 10000; ++i) reply += (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + name + QLatin1Char('"');
+    for (int i = 0; i < 10000; ++i)
+        reply += (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + name + QLatin1Char('"');
     reply += QStringLiteral("] done");
     const QStringList names = AiPrompts::parseNames(reply);
     ASSERT_EQ(names.size(), 10000);

@@ -41,8 +41,13 @@ public:
     // A completion answer whose first choice says `content`.
     static Reply completion(const QString& content, int delayMs = 0) {
         QString escaped = content;
-        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\"")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-        return Reply{200, (QStringLiteral(R"({"choices":[{"message":{"role":"assistant","content":")") + escaped + QStringLiteral("\"}}]}")).toUtf8(),
+        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""))
+            .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        return Reply{200,
+                     (QStringLiteral(R"({"choices":[{"message":{"role":"assistant","content":")") + escaped +
+                      QStringLiteral("\"}}]}"))
+                         .toUtf8(),
                      "application/json; charset=utf-8", delayMs};
     }
 
@@ -99,10 +104,8 @@ private:
             target->disconnectFromHost();
             ++answered_;
         };
-        if (reply.delayMs > 0)
-            QTimer::singleShot(reply.delayMs, socket, answer);
-        else
-            answer();
+        if (reply.delayMs > 0) QTimer::singleShot(reply.delayMs, socket, answer);
+        else answer();
     }
 
     QTcpServer server_;

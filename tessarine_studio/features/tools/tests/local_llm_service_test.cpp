@@ -18,7 +18,9 @@ QString base(const LoopbackPeer& peer) { return QString::fromStdString(peer.addr
 
 // Short limits for the tests that wait for them; restored afterwards.
 struct ShortTimeouts {
-    explicit ShortTimeouts(std::chrono::milliseconds limit) { LocalLlmService::setTimeoutsForTesting(LocalLlmService::Timeouts{limit, limit}); }
+    explicit ShortTimeouts(std::chrono::milliseconds limit) {
+        LocalLlmService::setTimeoutsForTesting(LocalLlmService::Timeouts{limit, limit});
+    }
     ~ShortTimeouts() { LocalLlmService::setTimeoutsForTesting(std::nullopt); }
 };
 
@@ -32,7 +34,8 @@ TEST(LocalLlmService, NormalizeBaseUrl) {
         {"", ""},
         {"///", ""},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(LocalLlmService::normalizeBaseUrl(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(LocalLlmService::normalizeBaseUrl(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }
 
 TEST(LocalLlmService, AuthHeaders) {
@@ -47,8 +50,8 @@ TEST(LocalLlmService, AuthHeaders) {
 TEST(LocalLlmService, ListsModelsFromThePlatformsPath) {
     LoopbackPeer peer;
     peer.answerWith({{200, R"({"models":[{"name":"llama3:8b"},{"name":""},{"size":1},{"name":null}]})"}});
-    auto ollama = run(LocalLlmService::listModels(AiPlatform::ollama, QStringLiteral("  ") + base(peer) + QStringLiteral("//  "),
-                                                  QStringLiteral(" key ")));
+    auto ollama = run(LocalLlmService::listModels(
+        AiPlatform::ollama, QStringLiteral("  ") + base(peer) + QStringLiteral("//  "), QStringLiteral(" key ")));
     ASSERT_TRUE(ollama.value) << tessarine_client::testing::failureOf<std::exception>(ollama).what();
     EXPECT_EQ(*ollama.value, QStringList{QStringLiteral("llama3:8b")});
     ASSERT_EQ(peer.requests().size(), 1u);
@@ -57,7 +60,8 @@ TEST(LocalLlmService, ListsModelsFromThePlatformsPath) {
     EXPECT_EQ(peer.requests()[0].header("authorization"), "Bearer key");
 
     peer.answerWith({{200, R"({"data":[{"id":"qwen"},{"id":"mistral"}]})"}});
-    auto studio = run(LocalLlmService::listModels(AiPlatform::lmStudio, base(peer) + QStringLiteral("v1/"), std::nullopt));
+    auto studio =
+        run(LocalLlmService::listModels(AiPlatform::lmStudio, base(peer) + QStringLiteral("v1/"), std::nullopt));
     ASSERT_TRUE(studio.value);
     EXPECT_EQ(*studio.value, (QStringList{QStringLiteral("qwen"), QStringLiteral("mistral")}));
     EXPECT_EQ(peer.requests()[1].path, "/v1/models");
@@ -119,10 +123,12 @@ TEST(LocalLlmService, ConnectTurnsEveryFailureIntoItsRecord) {
         closed.listen(QHostAddress::LocalHost, 0);
         closedPort = closed.serverPort();
     }
-    auto unreachable = run(LocalLlmService::connect(AiPlatform::ollama, QStringLiteral("http://127.0.0.1:%1").arg(closedPort), std::nullopt));
+    auto unreachable = run(LocalLlmService::connect(
+        AiPlatform::ollama, QStringLiteral("http://127.0.0.1:%1").arg(closedPort), std::nullopt));
     ASSERT_TRUE(unreachable.value);
     EXPECT_FALSE(unreachable.value->ok);
-    EXPECT_TRUE(unreachable.value->error->startsWith(QStringLiteral("Exception: Could not reach the local model server")))
+    EXPECT_TRUE(
+        unreachable.value->error->startsWith(QStringLiteral("Exception: Could not reach the local model server")))
         << unreachable.value->error->toStdString();
 
     auto invalid = run(LocalLlmService::connect(AiPlatform::ollama, QStringLiteral("not an address"), std::nullopt));
@@ -137,19 +143,23 @@ TEST(LocalLlmService, ListingGivesUpAfterItsTimeLimit) {
     auto result = run(LocalLlmService::connect(AiPlatform::ollama, base(peer), std::nullopt));
     ASSERT_TRUE(result.value);
     EXPECT_FALSE(result.value->ok);
-    EXPECT_EQ(result.value->error, QStringLiteral("Exception: The local model server did not answer within 0.3 seconds."));
+    EXPECT_EQ(result.value->error,
+              QStringLiteral("Exception: The local model server did not answer within 0.3 seconds."));
     EXPECT_EQ(peer.requests().size(), 1u);
 }
 
 TEST(LocalLlmService, CompletionBodyKeepsItsMemberOrder) {
-    EXPECT_EQ(LocalLlmService::completionBody(QStringLiteral("llama3"), 2048, QStringLiteral("Say \"hi\"\nnow — ü")),
-              QByteArray(R"({"model":"llama3","max_tokens":2048,"stream":false,"messages":[{"role":"user","content":"Say \"hi\"\nnow — ü"}]})"));
+    EXPECT_EQ(
+        LocalLlmService::completionBody(QStringLiteral("llama3"), 2048, QStringLiteral("Say \"hi\"\nnow — ü")),
+        QByteArray(
+            R"({"model":"llama3","max_tokens":2048,"stream":false,"messages":[{"role":"user","content":"Say \"hi\"\nnow — ü"}]})"));
 }
 
 TEST(LocalLlmService, GenerateTextPostsTheBodyWithoutAuthorization) {
     LoopbackPeer peer;
     peer.answerWith({{200, R"({"choices":[{"message":{"role":"assistant","content":"\n\nThe fog lifted."}}]})"}});
-    auto reply = run(LocalLlmService::generateText(base(peer) + QStringLiteral("v1"), 1024, QStringLiteral("m"), QStringLiteral("prompt")));
+    auto reply = run(LocalLlmService::generateText(base(peer) + QStringLiteral("v1"), 1024, QStringLiteral("m"),
+                                                   QStringLiteral("prompt")));
     ASSERT_TRUE(reply.value) << failureOf<std::exception>(reply).what();
     EXPECT_EQ(*reply.value, QStringLiteral("\n\nThe fog lifted."));
     ASSERT_EQ(peer.requests().size(), 1u);
@@ -158,7 +168,8 @@ TEST(LocalLlmService, GenerateTextPostsTheBodyWithoutAuthorization) {
     EXPECT_EQ(r.path, "/v1/chat/completions");
     EXPECT_FALSE(r.has("authorization"));
     EXPECT_EQ(r.header("content-type"), "application/json");
-    EXPECT_EQ(r.body, LocalLlmService::completionBody(QStringLiteral("m"), 1024, QStringLiteral("prompt")).toStdString());
+    EXPECT_EQ(r.body,
+              LocalLlmService::completionBody(QStringLiteral("m"), 1024, QStringLiteral("prompt")).toStdString());
 }
 
 TEST(LocalLlmService, GenerateTextFailures) {
@@ -172,7 +183,8 @@ TEST(LocalLlmService, GenerateTextFailures) {
     const std::vector<Case> cases{
         {{500, "overloaded", "text/plain"}, "Exception: Local model error 500: overloaded"},
         {{401, R"({"error":"key"})"}, R"(Exception: Local model error 401: {"error":"key"})"},
-        {{503, longBody, "text/plain"}, QStringLiteral("Exception: Local model error 503: ") + QString(2000, QLatin1Char('x')) + QStringLiteral("…")},
+        {{503, longBody, "text/plain"},
+         QStringLiteral("Exception: Local model error 503: ") + QString(2000, QLatin1Char('x')) + QStringLiteral("…")},
         {{302, "", "text/plain"}, "Exception: Local model error 302: "},
         {{200, "not json"}, "Exception: The local model's answer is not JSON."},
         {{200, "[]"}, "Exception: The local model's answer is not a JSON object."},
@@ -233,7 +245,8 @@ TEST(LocalLlmService, BodiesAreDecodedByTheirCharset) {
         {utf8, "application/json; charset=no-such-charset"},
         {utf8, "application/problem+json"},
     };
-    for (const auto& c : cases) EXPECT_EQ(LocalLlmService::decodeBody(c.body, c.contentType), text) << c.contentType.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalLlmService::decodeBody(c.body, c.contentType), text) << c.contentType.toStdString();
     // A charset-less answer of another kind is read as Latin-1, byte for byte.
     EXPECT_EQ(LocalLlmService::decodeBody(utf8, "text/plain"), QString::fromLatin1(utf8));
 }
@@ -248,30 +261,57 @@ TEST(LocalLlmService, ErrorBodiesAreCutWithoutSplittingACharacter) {
 
 TEST(LocalLlmService, OnlyLocalAddressesCount) {
     const std::vector<std::pair<const char*, bool>> cases{
-        {"127.0.0.1", true},      {"127.8.9.10", true},    {"10.0.0.5", true},       {"172.16.0.1", true},
-        {"172.31.255.255", true}, {"172.32.0.1", false},   {"172.15.0.1", false},    {"192.168.1.20", true},
-        {"192.169.1.1", false},   {"169.254.10.1", true},  {"8.8.8.8", false},       {"100.64.0.1", false},
-        {"0.0.0.0", false},       {"::1", true},           {"fe80::1", true},        {"fd12:3456::1", true},
-        {"fc00::1", true},        {"2001:db8::1", false},  {"::ffff:192.168.0.2", true}, {"::ffff:1.1.1.1", false},
-        {"::", false},            {"224.0.0.1", false},
+        {"127.0.0.1", true},
+        {"127.8.9.10", true},
+        {"10.0.0.5", true},
+        {"172.16.0.1", true},
+        {"172.31.255.255", true},
+        {"172.32.0.1", false},
+        {"172.15.0.1", false},
+        {"192.168.1.20", true},
+        {"192.169.1.1", false},
+        {"169.254.10.1", true},
+        {"8.8.8.8", false},
+        {"100.64.0.1", false},
+        {"0.0.0.0", false},
+        {"::1", true},
+        {"fe80::1", true},
+        {"fd12:3456::1", true},
+        {"fc00::1", true},
+        {"2001:db8::1", false},
+        {"::ffff:192.168.0.2", true},
+        {"::ffff:1.1.1.1", false},
+        {"::", false},
+        {"224.0.0.1", false},
     };
     for (const auto& [address, local] : cases)
         EXPECT_EQ(LocalLlmService::isLocalNetworkAddress(QHostAddress(QString::fromLatin1(address))), local) << address;
 }
 
 TEST(LocalLlmService, ManuscriptTextGoesOnlyToLocalAddresses) {
-    const QString refused = QStringLiteral("Exception: Local model address must be on this computer or your local network.");
+    const QString refused =
+        QStringLiteral("Exception: Local model address must be on this computer or your local network.");
     // Names resolve through the test's own table; only loopback is ever contacted.
     LocalLlmService::setHostResolverForTesting([](QString host) -> QCoro::Task<QList<QHostAddress>> {
-        if (host == QLatin1String("models.example.com")) co_return QList<QHostAddress>{QHostAddress(QStringLiteral("93.184.216.34"))};
-        if (host == QLatin1String("mixed.example")) co_return QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.0.4")), QHostAddress(QStringLiteral("1.2.3.4"))};
-        if (host == QLatin1String("nas.lan")) co_return QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.0.4"))};
+        if (host == QLatin1String("models.example.com"))
+            co_return QList<QHostAddress>{QHostAddress(QStringLiteral("93.184.216.34"))};
+        if (host == QLatin1String("mixed.example"))
+            co_return QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.0.4")),
+                                          QHostAddress(QStringLiteral("1.2.3.4"))};
+        if (host == QLatin1String("nas.lan"))
+            co_return QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.0.4"))};
         co_return QList<QHostAddress>{};
     });
     const std::vector<std::pair<const char*, bool>> cases{
-        {"https://models.example.com", false}, {"http://mixed.example:11434", false}, {"http://unknown.invalid", false},
-        {"ftp://127.0.0.1", false},            {"file:///etc", false},                {"http://8.8.8.8:11434", false},
-        {"http://nas.lan:11434", true},        {"http://[::1]:1234", true},          {"https://10.1.2.3", true},
+        {"https://models.example.com", false},
+        {"http://mixed.example:11434", false},
+        {"http://unknown.invalid", false},
+        {"ftp://127.0.0.1", false},
+        {"file:///etc", false},
+        {"http://8.8.8.8:11434", false},
+        {"http://nas.lan:11434", true},
+        {"http://[::1]:1234", true},
+        {"https://10.1.2.3", true},
     };
     for (const auto& [address, allowed] : cases) {
         SCOPED_TRACE(address);
@@ -284,10 +324,12 @@ TEST(LocalLlmService, ManuscriptTextGoesOnlyToLocalAddresses) {
         }
     }
     // generateText refuses before anything is sent.
-    auto reply = run(LocalLlmService::generateText(QStringLiteral("https://models.example.com"), 64, QStringLiteral("m"), QStringLiteral("p")));
+    auto reply = run(LocalLlmService::generateText(QStringLiteral("https://models.example.com"), 64,
+                                                   QStringLiteral("m"), QStringLiteral("p")));
     ASSERT_FALSE(reply.value);
     EXPECT_EQ(QString::fromUtf8(failureOf<LocalLlmError>(reply).what()), refused);
-    auto scheme = run(LocalLlmService::generateText(QStringLiteral("ftp://127.0.0.1"), 64, QStringLiteral("m"), QStringLiteral("p")));
+    auto scheme = run(
+        LocalLlmService::generateText(QStringLiteral("ftp://127.0.0.1"), 64, QStringLiteral("m"), QStringLiteral("p")));
     ASSERT_FALSE(scheme.value);
     EXPECT_EQ(QString::fromUtf8(failureOf<LocalLlmError>(scheme).what()), refused);
     LocalLlmService::setHostResolverForTesting({});

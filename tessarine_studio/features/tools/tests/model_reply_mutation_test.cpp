@@ -21,15 +21,17 @@ const QString kSeeds[] = {
 };
 
 // Pieces that tend to break parsers: brackets, quotes, escapes, apostrophes, surrogate halves.
-const QChar kPieces[] = {u'[', u']', u'{', u'}', u'"', u',', u'\\', u' ', u'\n', u'.', u'!', u'?', u'\'',
-                         QChar(0x2019), QChar(0xD83D), QChar(0xDE00), QChar(0), u'a', u's', u'u'};
+const QChar kPieces[] = {u'[', u']', u'{',  u'}',          u'"',          u',',          u'\\',    u' ', u'\n', u'.',
+                         u'!', u'?', u'\'', QChar(0x2019), QChar(0xD83D), QChar(0xDE00), QChar(0), u'a', u's',  u'u'};
 
 QString mutate(QString text, std::mt19937& random) {
     const int steps = 1 + int(random() % 6);
     for (int s = 0; s < steps; ++s) {
         const auto at = [&] { return qsizetype(random() % std::uint32_t(text.size() + 1)); };
         switch (random() % 5) {
-            case 0: text.insert(at(), kPieces[random() % std::size(kPieces)]); break;
+            case 0:
+                text.insert(at(), kPieces[random() % std::size(kPieces)]);
+                break;
             case 1: {
                 const qsizetype from = at();
                 text.remove(from, qsizetype(random() % 8));

@@ -25,7 +25,8 @@ TEST(TextStats, BlankTextGivesTheEmptyValue) {
 
 TEST(TextStats, SmallPassageMeasuredExactly) {
     // the1 old1 man1 walked2 slowly2 He1 walked2 and1 walked2 and1 walked2: 16 syllables, 11 words.
-    const TextStats stats = TextStats::analyze(QStringLiteral("The old man walked slowly. He walked and walked and walked."));
+    const TextStats stats =
+        TextStats::analyze(QStringLiteral("The old man walked slowly. He walked and walked and walked."));
     EXPECT_EQ(stats.wordCount, 11);
     EXPECT_EQ(stats.sentenceCount, 2);
     EXPECT_DOUBLE_EQ(stats.avgWordsPerSentence, 5.5);
@@ -49,7 +50,7 @@ TEST(TextStats, SentencesAndWords) {
         {u"See fig. 2 for details.", 4, 2},  // every full stop separates sentences
         {u"Really?! Yes... No!", 3, 3},
         {u"  Two.   . ! Sentences?  ", 2, 2},  // blank pieces between separators are dropped
-        {u"caf\u00e9 au lait", 3, 1},               // the accented letter ends the word
+        {u"caf\u00e9 au lait", 3, 1},          // the accented letter ends the word
         {u"don't rock\u2019n\u2019roll 'quoted'", 3, 1},
         {u"\u00e9t\u00e9 \u2014 12 + 7", 1, 1},  // "t" between two accented letters
     };
@@ -88,9 +89,9 @@ TEST(TextStats, PossessiveEndingDroppedForCountsButKeptForThePassiveTest) {
 TEST(TextStats, AdverbCandidates) {
     const TextStats stats = TextStats::analyze(QStringLiteral("Only the family could fly. Only then. Reply ply."));
     // "fly" and "ply" are too short; "only" is a stop word but still an adverb candidate.
-    EXPECT_EQ(stats.topAdverbs, (QList<WordFrequency>{{QStringLiteral("only"), 2},
-                                                      {QStringLiteral("family"), 1},
-                                                      {QStringLiteral("reply"), 1}}));
+    EXPECT_EQ(stats.topAdverbs,
+              (QList<WordFrequency>{
+                  {QStringLiteral("only"), 2}, {QStringLiteral("family"), 1}, {QStringLiteral("reply"), 1}}));
     EXPECT_EQ(stats.adverbCount, 4);
 }
 
@@ -115,8 +116,8 @@ TEST(TextStats, RepeatedWords) {
         "Harbor harbor harbor harbor harbor. Lantern.");
     const TextStats stats = TextStats::analyze(text);
     // "storm" three times is not repeated; "there" is a stop word; ties by first occurrence.
-    EXPECT_EQ(stats.repeatedWords, (QList<WordFrequency>{{QStringLiteral("lantern"), 5},
-                                                         {QStringLiteral("harbor"), 5}}));
+    EXPECT_EQ(stats.repeatedWords,
+              (QList<WordFrequency>{{QStringLiteral("lantern"), 5}, {QStringLiteral("harbor"), 5}}));
 }
 
 TEST(TextStats, RepeatedWordsKeepTwelve) {
@@ -133,18 +134,18 @@ TEST(TextStats, PassiveConstructions) {
         const char16_t* text;
         int passive;
     } cases[] = {
-        {u"The door was quickly opened.", 1},        // participle two words after the auxiliary
+        {u"The door was quickly opened.", 1},  // participle two words after the auxiliary
         {u"The door was opened.", 1},
-        {u"She was not very tired.", 0},             // three words away
-        {u"The dog was fed.", 0},                    // fewer than four characters
-        {u"The vase isn\u2019t broken.", 0},         // typographic apostrophe: not an auxiliary
+        {u"She was not very tired.", 0},      // three words away
+        {u"The dog was fed.", 0},             // fewer than four characters
+        {u"The vase isn\u2019t broken.", 0},  // typographic apostrophe: not an auxiliary
         {u"The vase isn't broken.", 1},
-        {u"It is being taken.", 2},                  // each auxiliary tested by itself
+        {u"It is being taken.", 2},  // each auxiliary tested by itself
         {u"The letters were written and sent.", 1},
-        {u"They were. Stolen goods.", 1},            // the word list ignores sentence ends
+        {u"They were. Stolen goods.", 1},  // the word list ignores sentence ends
         {u"Was", 0},
         {u"WAS FOUND", 1},
-        {u"He is used opened", 1},                   // the first participle only, once per auxiliary
+        {u"He is used opened", 1},  // the first participle only, once per auxiliary
         {u"The bed was red.", 0},
     };
     for (const Case& c : cases)
@@ -178,7 +179,8 @@ TEST(TextStats, LongSentenceCutNeverSplitsASurrogatePair) {
 
 TEST(TextStats, LongSentencesAreTrimmedAndAtMostSix) {
     QStringList text;
-    for (int i = 0; i < 8; ++i) text << QStringLiteral("\n  S%1 ").arg(i) + words(30, QStringLiteral("go")) + QStringLiteral("  ?");
+    for (int i = 0; i < 8; ++i)
+        text << QStringLiteral("\n  S%1 ").arg(i) + words(30, QStringLiteral("go")) + QStringLiteral("  ?");
     const TextStats stats = TextStats::analyze(text.join(QString()));
     ASSERT_EQ(stats.longSentences.size(), 6);
     EXPECT_EQ(stats.longSentences[0], QStringLiteral("S0 ") + words(30, QStringLiteral("go")));
@@ -201,10 +203,23 @@ TEST(TextStats, SyllableEstimate) {
         const char16_t* word;
         int syllables;
     } cases[] = {
-        {u"", 0},        {u"123", 0},      {u"'", 0},        {u"a", 1},        {u"the", 1},
-        {u"cake", 1},    {u"apple", 1},    {u"reading", 2},  {u"walked", 2},   {u"beautiful", 3},
-        {u"family", 3},  {u"rhythm", 1},   {u"queue", 1},    {u"Strength", 1}, {u"cat's", 1},
-        {u"caf\u00e9s", 1}, {u"unquestionability", 7},
+        {u"", 0},
+        {u"123", 0},
+        {u"'", 0},
+        {u"a", 1},
+        {u"the", 1},
+        {u"cake", 1},
+        {u"apple", 1},
+        {u"reading", 2},
+        {u"walked", 2},
+        {u"beautiful", 3},
+        {u"family", 3},
+        {u"rhythm", 1},
+        {u"queue", 1},
+        {u"Strength", 1},
+        {u"cat's", 1},
+        {u"caf\u00e9s", 1},
+        {u"unquestionability", 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextStats::countSyllables(QString::fromUtf16(c.word)), c.syllables)
@@ -219,7 +234,8 @@ TEST(TextStats, HostileTextsStayLinearAndSound) {
     const TextStats dots = TextStats::analyze(QString(1'000'000, QLatin1Char('.')));
     EXPECT_EQ(dots.wordCount, 0);
     EXPECT_EQ(dots.sentenceCount, 1);
-    const TextStats quotes = TextStats::analyze(QStringLiteral("x") + QString(1'000'000, QLatin1Char('\'')) + QStringLiteral("s"));
+    const TextStats quotes =
+        TextStats::analyze(QStringLiteral("x") + QString(1'000'000, QLatin1Char('\'')) + QStringLiteral("s"));
     EXPECT_EQ(quotes.wordCount, 1);
     // Many possessive endings in a row are stripped once, not recursively.
     QString nested = QStringLiteral("word");

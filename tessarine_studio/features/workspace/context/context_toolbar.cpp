@@ -95,7 +95,8 @@ ManuscriptToolbar::ManuscriptToolbar(ProviderContainer& container, WorkspaceCont
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // One rail for every scene and chapter tab, so its open tool and panel stay in place.
-    if (const auto* make = registries(container).command(commands::writingRail)) rail_ = (*make)(container, requests, this);
+    if (const auto* make = registries(container).command(commands::writingRail))
+        rail_ = (*make)(container, requests, this);
     if (rail_) {
         rail_->setObjectName(kWorkspaceRailIdentity);
         column->addWidget(rail_, 1);
@@ -132,8 +133,7 @@ void ManuscriptToolbar::syncFocusSubscription() {
     QObject::disconnect(focusConnection_);
     focusConnection_ = {};
     watched_ = editor;
-    if (editor)
-        focusConnection_ = controller_->editorFor(tab_->id())->watchFocusedScene(this, [this] { refresh(); });
+    if (editor) focusConnection_ = controller_->editorFor(tab_->id())->watchFocusedScene(this, [this] { refresh(); });
     refresh();
 }
 
@@ -156,7 +156,8 @@ void ManuscriptToolbar::refresh() {
         next.chapterId = toolbarIdText(chapter->id);
         const TabEditorHandle* editor = controller_ ? controller_->editorFor(tab_->id()) : nullptr;
         if (auto focused = editor ? editor->focusedSceneId() : std::nullopt) next.sceneId = focused;
-        else if (chapter->scenes && !chapter->scenes->empty()) next.sceneId = toolbarIdText(chapter->scenes->front().id);
+        else if (chapter->scenes && !chapter->scenes->empty())
+            next.sceneId = toolbarIdText(chapter->scenes->front().id);
     }
     if (next == target_ && target_.editor) return;
     target_ = std::move(next);
@@ -167,7 +168,8 @@ void ManuscriptToolbar::refresh() {
 
 ContextToolbar::ContextToolbar(ProviderContainer& container, WorkspaceController& controller,
                                WorkspaceSection* requests, QWidget* parent)
-    : QWidget(parent), controller_(&controller),
+    : QWidget(parent),
+      controller_(&controller),
       railInTab_(registries(container).has(commands::besideManuscriptEditor)) {
     setObjectName(QStringLiteral("contextToolbar"));
     stack_ = new QStackedLayout(this);

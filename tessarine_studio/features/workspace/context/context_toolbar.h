@@ -41,7 +41,6 @@ private:
     QString icon_;
 };
 
-
 // The rail for one scene or chapter tab: follows the controller's editor registration for the
 // tab and, in a chapter, the scene the author works in.
 class ManuscriptToolbar : public QWidget {

@@ -120,9 +120,10 @@ SceneCard::SceneCard(ProviderContainer& container, Scene scene, UuidValue draftI
     cancel_->setFlat(true);
     save_ = new QPushButton(QStringLiteral("Save"), editBox);
     save_->setObjectName(QStringLiteral("sceneCardSave"));
-    save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 14px; }"
-                                        " QPushButton:disabled { background: %2; }")
-                             .arg(TessarineColors::interfaceBlue.name(), cardRgba(TessarineColors::interfaceBlue, 0.5)));
+    save_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 14px; }"
+                       " QPushButton:disabled { background: %2; }")
+            .arg(TessarineColors::interfaceBlue.name(), cardRgba(TessarineColors::interfaceBlue, 0.5)));
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     editColumn->addLayout(buttons);
@@ -192,11 +193,13 @@ void SceneCard::showFace() {
             if (newline >= 0 && newline < fit) fit = newline;
             QString piece = rest.left(fit);
             rest = rest.mid(fit).trimmed();
-            if (++lines == 5 && !rest.isEmpty()) piece = metrics.elidedText(piece + QStringLiteral(" \u2026"), Qt::ElideRight, width);
+            if (++lines == 5 && !rest.isEmpty())
+                piece = metrics.elidedText(piece + QStringLiteral(" \u2026"), Qt::ElideRight, width);
             shown += (shown.isEmpty() ? QString() : QStringLiteral("\n")) + piece;
         }
         synopsis_->setText(shown);
-        synopsis_->setStyleSheet(QStringLiteral("font-size: 12.5pt; color: %1;").arg(cardRgba(TessarineColors::ink, 0.85)));
+        synopsis_->setStyleSheet(
+            QStringLiteral("font-size: 12.5pt; color: %1;").arg(cardRgba(TessarineColors::ink, 0.85)));
     }
     const QString status = QString::fromStdString(scene_.status);
     const QColor color = sceneCardStatusColor(status);
@@ -246,7 +249,8 @@ QCoro::Task<void> SceneCard::saveSummary() {
     showButtons();
     try {
         requireOnlineForServerWrite(container);
-        co_await container.read(clientProvider)->projects.updateSceneSynopsis(sceneId, summary.toStdString(), std::nullopt);
+        co_await container.read(clientProvider)
+            ->projects.updateSceneSynopsis(sceneId, summary.toStdString(), std::nullopt);
         container.invalidate(draftChaptersAndScenesProvider(OptionalId(draftId)));
         if (self) self->editing_ = false;
     } catch (...) {
@@ -266,7 +270,8 @@ QCoro::Task<void> SceneCard::setStatus(QString status) {
     const UuidValue draftId = draftId_;
     try {
         requireOnlineForServerWrite(container);
-        co_await container.read(clientProvider)->projects.updateSceneSynopsis(sceneId, std::nullopt, status.toStdString());
+        co_await container.read(clientProvider)
+            ->projects.updateSceneSynopsis(sceneId, std::nullopt, status.toStdString());
         container.invalidate(draftChaptersAndScenesProvider(OptionalId(draftId)));
     } catch (const OfflineWriteError& e) {
         // Offline the change cannot be made at all: say so rather than look ignored.
@@ -320,13 +325,13 @@ void CorkboardView::render(const ConsumerRef& ref) {
     if (const auto* value = chapters.valueOrNull()) {
         if (value->empty()) {
             showOnly(boardMessage(QStringLiteral("No chapters yet. Add chapters and scenes to see them here."),
-                             QStringLiteral("font-size: 14pt; color: %1;").arg(TessarineColors::softInk.name())));
+                                  QStringLiteral("font-size: 14pt; color: %1;").arg(TessarineColors::softInk.name())));
         } else {
             showBoard(*value);
         }
     } else if (chapters.hasError()) {
         showOnly(boardMessage(QStringLiteral("Could not load outline: ") + chapters.errorMessage(),
-                         QStringLiteral("color: #8A4A4A;")));
+                              QStringLiteral("color: #8A4A4A;")));
     } else {
         auto* busy = new QWidget;
         auto* box = new QVBoxLayout(busy);
@@ -368,10 +373,12 @@ void CorkboardView::showBoard(const std::vector<Chapter>& chapters) {
         heading->setSpacing(10);
         auto* title = new QLabel(QString::fromStdString(chapter.title), sheet);
         title->setObjectName(QStringLiteral("chapterSectionTitle"));
-        title->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: %1;").arg(TessarineColors::ink.name()));
+        title->setStyleSheet(
+            QStringLiteral("font-size: 16pt; font-weight: bold; color: %1;").arg(TessarineColors::ink.name()));
         auto* count = new QLabel(chapterCountLine(scenes.size(), chapterWordCount(chapter)), sheet);
         count->setObjectName(QStringLiteral("chapterSectionCount"));
-        count->setStyleSheet(QStringLiteral("font-size: 12pt; color: %1;").arg(cardRgba(TessarineColors::softInk, 0.6)));
+        count->setStyleSheet(
+            QStringLiteral("font-size: 12pt; color: %1;").arg(cardRgba(TessarineColors::softInk, 0.6)));
         heading->addWidget(title);
         heading->addWidget(count, 0, Qt::AlignBaseline);
         heading->addStretch(1);

@@ -59,9 +59,9 @@ TessarineDialog* ThreadDialog::create(const QString& name, DialogAnswer answer) 
     remove->setStyleSheet(QStringLiteral("color: #8A4A4A;"));
     auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
     auto* save = TessarineDialog::actionButton(QStringLiteral("Save"), {});
-    auto* dialog = new TessarineDialog(
-        QStringLiteral("Edit thread"), field,
-        QList<QWidget*>{remove, flexibleGap(), cancel, TessarineDialog::actionGap(12), save}, 420);
+    auto* dialog =
+        new TessarineDialog(QStringLiteral("Edit thread"), field,
+                            QList<QWidget*>{remove, flexibleGap(), cancel, TessarineDialog::actionGap(12), save}, 420);
     const QPointer<QLineEdit> guard(field);
     auto submit = [dialog, guard, answer] {
         *answer = guard ? guard->text() : QString();
@@ -90,7 +90,8 @@ TessarineDialog* CellDialog::create(const QString& title, const QString& note, D
     const int line = field->fontMetrics().lineSpacing();
     field->setMinimumHeight(line * 3 + 16);
     field->setMaximumHeight(line * 6 + 16);
-    field->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(0, 0, 0, 60); border-radius: 6px; padding: 6px; }"));
+    field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: 1px solid rgba(0, 0, 0, 60); border-radius: 6px; padding: 6px; }"));
     auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
     auto* save = TessarineDialog::actionButton(QStringLiteral("Save"), {});
     auto* dialog =

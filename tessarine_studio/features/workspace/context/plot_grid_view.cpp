@@ -108,11 +108,13 @@ PlotGridView::PlotGridView(ProviderContainer& container, UuidValue draftId, QWid
     auto* bar = new QHBoxLayout(toolbar_);
     bar->setContentsMargins(20, 12, 20, 12);
     auto* title = new QLabel(QStringLiteral("Plot Grid"), toolbar_);
-    title->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: %1;").arg(TessarineColors::ink.name()));
+    title->setStyleSheet(
+        QStringLiteral("font-size: 16pt; font-weight: bold; color: %1;").arg(TessarineColors::ink.name()));
     add_ = new QPushButton(materialIcon(QStringLiteral("add"), 16, Qt::white), QStringLiteral("Add thread"), toolbar_);
     add_->setObjectName(QStringLiteral("plotGridAddThread"));
-    add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
-                            .arg(TessarineColors::interfaceBlue.name()));
+    add_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
+            .arg(TessarineColors::interfaceBlue.name()));
     connect(add_, &QPushButton::clicked, this, [this] { launch(QStringLiteral("PlotGridView"), addThread()); });
     bar->addWidget(title);
     bar->addStretch(1);
@@ -194,7 +196,8 @@ void PlotGridView::render(const ConsumerRef& ref) {
         return;
     }
     if (threads_.empty()) {
-        setBody(center(QStringLiteral("No plot threads yet. Add a thread (e.g. \u201cA-plot\u201d, \u201cRomance\u201d) to begin.")));
+        setBody(center(QStringLiteral(
+            "No plot threads yet. Add a thread (e.g. \u201cA-plot\u201d, \u201cRomance\u201d) to begin.")));
         return;
     }
     setBody(grid(columns, threads_, cellList ? *cellList : noCells));
@@ -216,28 +219,30 @@ QWidget* PlotGridView::grid(const std::vector<SceneCol>& columns, const std::vec
     const QString muted = gridRgba(TessarineColors::softInk, 0.6);
 
     auto* corner = new CellBox(kGridFirstWidth, Qt::transparent, {});
-    corner->row()->addWidget(gridText(QStringLiteral("THREADS"),
-                                       QStringLiteral("font-size: 10pt; font-weight: 800; letter-spacing: 0.6px; color: %1;").arg(muted),
-                                       1, kGridFirstWidth - 20));
+    corner->row()->addWidget(
+        gridText(QStringLiteral("THREADS"),
+                 QStringLiteral("font-size: 10pt; font-weight: 800; letter-spacing: 0.6px; color: %1;").arg(muted), 1,
+                 kGridFirstWidth - 20));
     grid->addWidget(corner, 0, 0);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         auto* head = new CellBox(kGridColumnWidth, Qt::transparent, {});
         auto* stack = new QVBoxLayout;
         stack->setSpacing(2);
-        stack->addWidget(gridText(QString::fromStdString(columns[c].scene.title),
-                                   QStringLiteral("font-size: 12.5pt; font-weight: bold; color: %1;").arg(TessarineColors::ink.name()),
-                                   1, kGridColumnWidth - 20));
+        stack->addWidget(gridText(
+            QString::fromStdString(columns[c].scene.title),
+            QStringLiteral("font-size: 12.5pt; font-weight: bold; color: %1;").arg(TessarineColors::ink.name()), 1,
+            kGridColumnWidth - 20));
         stack->addWidget(gridText(columns[c].chapterTitle, QStringLiteral("font-size: 10pt; color: %1;").arg(muted), 1,
-                                   kGridColumnWidth - 20));
+                                  kGridColumnWidth - 20));
         head->row()->addLayout(stack);
         grid->addWidget(head, 0, int(c) + 1);
     }
     QPointer<PlotGridView> self(this);
     for (std::size_t r = 0; r < threads.size(); ++r) {
         const PlotThread& thread = threads[r];
-        const QColor color = parseColor(thread.color ? std::optional<QString>(QString::fromStdString(*thread.color))
-                                                     : std::nullopt)
-                                 .value_or(TessarineColors::interfaceBlue);
+        const QColor color =
+            parseColor(thread.color ? std::optional<QString>(QString::fromStdString(*thread.color)) : std::nullopt)
+                .value_or(TessarineColors::interfaceBlue);
         QColor tint = color;
         tint.setAlphaF(float(color.alphaF() * 0.08));
         auto* name = new CellBox(kGridFirstWidth, tint, [self, thread] {
@@ -248,10 +253,11 @@ QWidget* PlotGridView::grid(const std::vector<SceneCol>& columns, const std::vec
         swatch->setFixedSize(4, 22);
         swatch->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.name(QColor::HexArgb)));
         name->row()->addWidget(swatch);
-        name->row()->addWidget(gridText(QString::fromStdString(thread.name),
-                                         QStringLiteral("font-size: 13pt; font-weight: bold; color: %1;").arg(TessarineColors::ink.name()),
-                                         2, kGridFirstWidth - 40),
-                               1);
+        name->row()->addWidget(
+            gridText(QString::fromStdString(thread.name),
+                     QStringLiteral("font-size: 13pt; font-weight: bold; color: %1;").arg(TessarineColors::ink.name()),
+                     2, kGridFirstWidth - 40),
+            1);
         grid->addWidget(name, int(r) + 1, 0);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const auto found = notes.find(cellKey(thread.id, columns[c].scene.id));
@@ -268,9 +274,10 @@ QWidget* PlotGridView::grid(const std::vector<SceneCol>& columns, const std::vec
                 box->row()->addWidget(plus);
                 box->row()->addStretch(1);
             } else {
-                box->row()->addWidget(gridText(note, QStringLiteral("font-size: 12pt; color: %1;").arg(TessarineColors::ink.name()),
-                                                5, kGridColumnWidth - 20),
-                                      1);
+                box->row()->addWidget(
+                    gridText(note, QStringLiteral("font-size: 12pt; color: %1;").arg(TessarineColors::ink.name()), 5,
+                             kGridColumnWidth - 20),
+                    1);
             }
             grid->addWidget(box, int(r) + 1, int(c) + 1);
         }

@@ -15,20 +15,24 @@ using tessarine_client::PlotThreadCell;
 using tessarine_client::UuidValue;
 
 const FutureProviderFamily<std::vector<PlotThread>, OptionalId> plotThreadsProvider{
-    "plotThreadsProvider", [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<PlotThread>> {
+    "plotThreadsProvider",
+    [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<PlotThread>> {
         if (!projectId) co_return std::vector<PlotThread>{};
         const auto client = ref.read(clientProvider);
         const auto list = co_await client->plotThread.listThreads(*projectId);
         co_return std::vector<PlotThread>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<PlotThreadCell>, OptionalId> plotThreadCellsProvider{
-    "plotThreadCellsProvider", [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<PlotThreadCell>> {
+    "plotThreadCellsProvider",
+    [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<PlotThreadCell>> {
         if (!projectId) co_return std::vector<PlotThreadCell>{};
         const auto client = ref.read(clientProvider);
         const auto list = co_await client->plotThread.getCells(*projectId);
         co_return std::vector<PlotThreadCell>(list.begin(), list.end());
-    }, {kUserDataTag}};
+    },
+    {kUserDataTag}};
 
 QString serverOnlyOfflineMessage() {
     return QStringLiteral("You are offline. This change needs the server; try again when you are back online.");
@@ -61,8 +65,7 @@ QCoro::Task<void> PlotThreadActions::remove(UuidValue projectId, UuidValue threa
     refresh(projectId);
 }
 
-QCoro::Task<void> PlotThreadActions::setCell(UuidValue projectId, UuidValue threadId, UuidValue sceneId,
-                                             QString note) {
+QCoro::Task<void> PlotThreadActions::setCell(UuidValue projectId, UuidValue threadId, UuidValue sceneId, QString note) {
     requireOnlineForServerWrite(container_);
     const auto client = container_.read(clientProvider);
     co_await client->plotThread.setCell(threadId, sceneId, note.toStdString());
@@ -75,12 +78,12 @@ void PlotThreadActions::refresh(const UuidValue& projectId) {
 }
 
 void registerPlotThreadUpdates() {
-    static const int handle = registerProjectUpdateHandler(
-        "plotThread", ProjectUpdateHandler{[](ProviderContainer& c, const UuidValue&) {
-                                               c.invalidate(plotThreadsProvider);
-                                               c.invalidate(plotThreadCellsProvider);
-                                           },
-                                           {}});
+    static const int handle =
+        registerProjectUpdateHandler("plotThread", ProjectUpdateHandler{[](ProviderContainer& c, const UuidValue&) {
+                                                                            c.invalidate(plotThreadsProvider);
+                                                                            c.invalidate(plotThreadCellsProvider);
+                                                                        },
+                                                                        {}});
     (void)handle;
 }
 

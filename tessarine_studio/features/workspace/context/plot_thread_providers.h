@@ -20,8 +20,7 @@ namespace tessarine_studio {
 // Every thread of the project (archived ones too) in the server's order; empty without a project.
 extern const FutureProviderFamily<std::vector<tessarine_client::PlotThread>, OptionalId> plotThreadsProvider;
 // Every cell of the project's threads; empty without a project.
-extern const FutureProviderFamily<std::vector<tessarine_client::PlotThreadCell>, OptionalId>
-    plotThreadCellsProvider;
+extern const FutureProviderFamily<std::vector<tessarine_client::PlotThreadCell>, OptionalId> plotThreadCellsProvider;
 
 // The text of a server-only write refused while offline.
 QString serverOnlyOfflineMessage();

@@ -42,8 +42,8 @@ inline const QString kWorkspaceRailIdentity = QStringLiteral("workspace_manuscri
 namespace commands {
 // Builds the workspace's rail. The section carries the key requests the rail answers
 // (requestsChanged); none in screens without one.
-inline constexpr Command<WritingRailView*(ProviderContainer&, WorkspaceSection* requests, QWidget* parent)>
-    writingRail{"workspace.writingRail"};
+inline constexpr Command<WritingRailView*(ProviderContainer&, WorkspaceSection* requests, QWidget* parent)> writingRail{
+    "workspace.writingRail"};
 }  // namespace commands
 
 }  // namespace tessarine_studio

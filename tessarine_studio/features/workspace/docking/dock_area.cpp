@@ -99,8 +99,7 @@ public:
         setObjectName(QStringLiteral("dockGroup"));
         if (node->type == DockAreaType::group)
             for (auto& c : node->children) ids_.push_back(c->id);
-        else
-            ids_.push_back(node->id);
+        else ids_.push_back(node->id);
 
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -133,9 +132,10 @@ public:
         overflow_->setIcon(materialIcon(QStringLiteral("expand_more"), 16, mutedTabInk()));
         overflow_->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(overflow_);
-        menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: #F2EBDD; font-size: 13pt; }"
-                                           "QMenu::item:selected { background: %2; }")
-                                .arg(TessarineColors::interfaceSecondary.name(), TessarineColors::interfaceBlue.name()));
+        menu->setStyleSheet(
+            QStringLiteral("QMenu { background: %1; color: #F2EBDD; font-size: 13pt; }"
+                           "QMenu::item:selected { background: %2; }")
+                .arg(TessarineColors::interfaceSecondary.name(), TessarineColors::interfaceBlue.name()));
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             menu->clear();
             for (const QString& id : ids_) {
@@ -209,8 +209,8 @@ public:
         }
         syncing_ = false;
         const bool maximized = n && n->maximized;
-        maximize_->setIcon(materialIcon(maximized ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), 16,
-                                        mutedTabInk()));
+        maximize_->setIcon(materialIcon(maximized ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"),
+                                        16, mutedTabInk()));
         maximize_->setToolTip(maximized ? QStringLiteral("Restore") : QStringLiteral("Maximize"));
         showCurrent();
         updateOverflow();
@@ -240,34 +240,39 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != bar_) return false;
         switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::LeftButton) {
-                pressPos_ = me->position().toPoint();
-                pressIndex_ = bar_->tabAt(pressPos_);
+            case QEvent::MouseButtonPress: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                if (me->button() == Qt::LeftButton) {
+                    pressPos_ = me->position().toPoint();
+                    pressIndex_ = bar_->tabAt(pressPos_);
+                }
+                break;
             }
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (!(me->buttons() & Qt::LeftButton) || pressIndex_ < 0) break;
-            if ((me->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) break;
-            startDrag(std::exchange(pressIndex_, -1));
-            return true;
-        }
-        case QEvent::MouseButtonRelease: pressIndex_ = -1; break;
-        case QEvent::Resize: updateOverflow(); break;
-        case QEvent::MouseButtonDblClick: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            const int index = bar_->tabAt(me->position().toPoint());
-            if (index >= 0) {
-                const QString id = ids_[std::size_t(index)];
-                QTimer::singleShot(0, area_, [area = area_, id] { area->toggleMaximized(id); });
+            case QEvent::MouseMove: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                if (!(me->buttons() & Qt::LeftButton) || pressIndex_ < 0) break;
+                if ((me->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) break;
+                startDrag(std::exchange(pressIndex_, -1));
                 return true;
             }
-            break;
-        }
-        default: break;
+            case QEvent::MouseButtonRelease:
+                pressIndex_ = -1;
+                break;
+            case QEvent::Resize:
+                updateOverflow();
+                break;
+            case QEvent::MouseButtonDblClick: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                const int index = bar_->tabAt(me->position().toPoint());
+                if (index >= 0) {
+                    const QString id = ids_[std::size_t(index)];
+                    QTimer::singleShot(0, area_, [area = area_, id] { area->toggleMaximized(id); });
+                    return true;
+                }
+                break;
+            }
+            default:
+                break;
         }
         return false;
     }
@@ -365,8 +370,7 @@ void DockArea::rebuild() {
     for (DockGroupView* g : groups_) {
         const auto children = g->stack()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (QWidget* w : children)
-            if (w->objectName() != QLatin1String("qt_empty_page") && g->stack()->indexOf(w) > 0)
-                w->setParent(parking_);
+            if (w->objectName() != QLatin1String("qt_empty_page") && g->stack()->indexOf(w) > 0) w->setParent(parking_);
     }
     groups_.clear();
     if (root_) {
@@ -392,8 +396,9 @@ QWidget* DockArea::build(DockNode* node, QWidget* parent) {
         splitter->setObjectName(QStringLiteral("dockSplitter"));
         splitter->setChildrenCollapsible(false);
         splitter->setHandleWidth(6);
-        splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; } QSplitter::handle:hover { background: %2; }")
-                                    .arg(TessarineColors::interfaceBlue.name(), currentTheme().colorScheme.primary.name()));
+        splitter->setStyleSheet(
+            QStringLiteral("QSplitter::handle { background: %1; } QSplitter::handle:hover { background: %2; }")
+                .arg(TessarineColors::interfaceBlue.name(), currentTheme().colorScheme.primary.name()));
         QList<int> sizes;
         for (auto& child : node->children) {
             splitter->addWidget(build(child.get(), splitter));
@@ -505,13 +510,15 @@ DockArea::DropTarget DockArea::dropTargetAt(QPoint pos, const QString& tabId) co
                     target.zone = QRect(box.left(), box.top(), box.width() / 2, box.height());
                 } else if (least == dr) {
                     target.edge = DockEdge::right;
-                    target.zone = QRect(box.left() + box.width() / 2, box.top(), box.width() - box.width() / 2, box.height());
+                    target.zone =
+                        QRect(box.left() + box.width() / 2, box.top(), box.width() - box.width() / 2, box.height());
                 } else if (least == dt) {
                     target.edge = DockEdge::top;
                     target.zone = QRect(box.left(), box.top(), box.width(), box.height() / 2);
                 } else {
                     target.edge = DockEdge::bottom;
-                    target.zone = QRect(box.left(), box.top() + box.height() / 2, box.width(), box.height() - box.height() / 2);
+                    target.zone =
+                        QRect(box.left(), box.top() + box.height() / 2, box.width(), box.height() - box.height() / 2);
                 }
             } else {
                 target.kind = DropTarget::Kind::into;
@@ -529,30 +536,30 @@ bool DockArea::dropTab(const QString& tabId, QPoint pos) {
     const DropTarget target = dropTargetAt(pos, tabId);
     const DockLayout& layout = controller_.layout();
     switch (target.kind) {
-    case DropTarget::Kind::none: return false;
-    case DropTarget::Kind::areaEdge: return controller_.moveToEdge(tabId, layout.root(), target.edge);
-    case DropTarget::Kind::into: {
-        DockNode* item = layout.findItem(target.anchorId);
-        if (!item) return false;
-        if (DockNode* group = DockLayout::groupOf(item)) return controller_.moveToGroup(tabId, group, target.index);
-        return controller_.moveOntoLone(tabId, item);
-    }
-    case DropTarget::Kind::edge: {
-        DockNode* item = layout.findItem(target.anchorId);
-        if (!item) return false;
-        DockNode* group = DockLayout::groupOf(item);
-        return controller_.moveToEdge(tabId, group ? group : item, target.edge);
-    }
+        case DropTarget::Kind::none:
+            return false;
+        case DropTarget::Kind::areaEdge:
+            return controller_.moveToEdge(tabId, layout.root(), target.edge);
+        case DropTarget::Kind::into: {
+            DockNode* item = layout.findItem(target.anchorId);
+            if (!item) return false;
+            if (DockNode* group = DockLayout::groupOf(item)) return controller_.moveToGroup(tabId, group, target.index);
+            return controller_.moveOntoLone(tabId, item);
+        }
+        case DropTarget::Kind::edge: {
+            DockNode* item = layout.findItem(target.anchorId);
+            if (!item) return false;
+            DockNode* group = DockLayout::groupOf(item);
+            return controller_.moveToEdge(tabId, group ? group : item, target.edge);
+        }
     }
     return false;
 }
 
 void DockArea::showDropZone(QPoint pos, const QString& tabId) {
     const DropTarget target = dropTargetAt(pos, tabId);
-    if (target.kind == DropTarget::Kind::none)
-        overlay_->hide();
-    else
-        overlay_->showZone(target.zone);
+    if (target.kind == DropTarget::Kind::none) overlay_->hide();
+    else overlay_->showZone(target.zone);
 }
 
 void DockArea::hideDropZone() { overlay_->hide(); }
@@ -562,17 +569,16 @@ bool DockArea::isDropZoneShown() const { return overlay_->isVisible(); }
 void DockArea::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasFormat(QString::fromLatin1(kWorkspaceTabMime))) return;
     event->acceptProposedAction();
-    showDropZone(event->position().toPoint(), QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(kWorkspaceTabMime))));
+    showDropZone(event->position().toPoint(),
+                 QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(kWorkspaceTabMime))));
 }
 
 void DockArea::dragMoveEvent(QDragMoveEvent* event) {
     if (!event->mimeData()->hasFormat(QString::fromLatin1(kWorkspaceTabMime))) return;
     const QString id = QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(kWorkspaceTabMime)));
     showDropZone(event->position().toPoint(), id);
-    if (dropTargetAt(event->position().toPoint(), id).kind == DropTarget::Kind::none)
-        event->ignore();
-    else
-        event->acceptProposedAction();
+    if (dropTargetAt(event->position().toPoint(), id).kind == DropTarget::Kind::none) event->ignore();
+    else event->acceptProposedAction();
 }
 
 void DockArea::dragLeaveEvent(QDragLeaveEvent*) { hideDropZone(); }

@@ -35,8 +35,8 @@ public:
         enum class Kind { none, into, edge, areaEdge } kind = Kind::none;
         QString anchorId;  // an item of the target group (or the lone item)
         DockEdge edge = DockEdge::right;
-        int index = -1;    // into: the place in the group's tabs
-        QRect zone;        // what the overlay highlights, in area coordinates
+        int index = -1;  // into: the place in the group's tabs
+        QRect zone;      // what the overlay highlights, in area coordinates
     };
     // Where a tab dropped at `pos` (area coordinates) would go.
     DropTarget dropTargetAt(QPoint pos, const QString& tabId) const;

@@ -336,8 +336,7 @@ DockNode* DockLayout::maximizedArea() const {
 
 void DockLayout::setMaximized(DockNode* area) {
     if (root_) clearMaximized(root_.get());
-    if (area && (area->type == DockAreaType::item || area->type == DockAreaType::group))
-        area->maximized = true;
+    if (area && (area->type == DockAreaType::item || area->type == DockAreaType::group)) area->maximized = true;
 }
 
 void DockLayout::setWeightsFromSizes(DockNode* container, const std::vector<int>& sizes) {
@@ -360,21 +359,21 @@ QString DockLayout::shapeError(const DockNode* root) {
             ++maximized;
         }
         switch (n->type) {
-        case DockAreaType::row:
-        case DockAreaType::column:
-            if (n->children.size() < 2) return QStringLiteral("a row or column with fewer than two children");
-            for (auto& c : n->children)
-                if (c->type == n->type) return QStringLiteral("a row in a row or a column in a column");
-            break;
-        case DockAreaType::group:
-            if (n->children.empty()) return QStringLiteral("an empty tab group");
-            for (auto& c : n->children)
-                if (c->type != DockAreaType::item) return QStringLiteral("a tab group holding more than items");
-            break;
-        case DockAreaType::item:
-            if (!n->children.empty()) return QStringLiteral("an item with children");
-            if (n->id.isEmpty()) return QStringLiteral("an item without id");
-            break;
+            case DockAreaType::row:
+            case DockAreaType::column:
+                if (n->children.size() < 2) return QStringLiteral("a row or column with fewer than two children");
+                for (auto& c : n->children)
+                    if (c->type == n->type) return QStringLiteral("a row in a row or a column in a column");
+                break;
+            case DockAreaType::group:
+                if (n->children.empty()) return QStringLiteral("an empty tab group");
+                for (auto& c : n->children)
+                    if (c->type != DockAreaType::item) return QStringLiteral("a tab group holding more than items");
+                break;
+            case DockAreaType::item:
+                if (!n->children.empty()) return QStringLiteral("an item with children");
+                if (n->id.isEmpty()) return QStringLiteral("an item without id");
+                break;
         }
         if (n->type != DockAreaType::item && !n->id.isEmpty()) return QStringLiteral("an id on a non-item");
         for (auto& c : n->children) {
@@ -401,10 +400,14 @@ namespace {
 
 QChar typeLetter(DockAreaType type) {
     switch (type) {
-    case DockAreaType::row: return u'R';
-    case DockAreaType::column: return u'C';
-    case DockAreaType::group: return u'T';
-    case DockAreaType::item: return u'I';
+        case DockAreaType::row:
+            return u'R';
+        case DockAreaType::column:
+            return u'C';
+        case DockAreaType::group:
+            return u'T';
+        case DockAreaType::item:
+            return u'I';
     }
     return u'I';
 }
@@ -486,11 +489,20 @@ public:
             DockNode& node = *record.node;
             if (pos_ >= text_.size()) return fail(QStringLiteral("truncated"));
             switch (text_[pos_].unicode()) {
-            case 'R': node.type = DockAreaType::row; break;
-            case 'C': node.type = DockAreaType::column; break;
-            case 'T': node.type = DockAreaType::group; break;
-            case 'I': node.type = DockAreaType::item; break;
-            default: return fail(QStringLiteral("unknown area type"));
+                case 'R':
+                    node.type = DockAreaType::row;
+                    break;
+                case 'C':
+                    node.type = DockAreaType::column;
+                    break;
+                case 'T':
+                    node.type = DockAreaType::group;
+                    break;
+                case 'I':
+                    node.type = DockAreaType::item;
+                    break;
+                default:
+                    return fail(QStringLiteral("unknown area type"));
             }
             ++pos_;
             if (!literal(u";")) return fail(QStringLiteral("expected ;"));
@@ -509,10 +521,8 @@ public:
             }
             if (node.type == DockAreaType::item || node.type == DockAreaType::group) {
                 if (!literal(u";") || pos_ >= text_.size()) return fail(QStringLiteral("expected the maximised flag"));
-                if (text_[pos_] == u'T')
-                    node.maximized = true;
-                else if (text_[pos_] != u'F')
-                    return fail(QStringLiteral("bad maximised flag"));
+                if (text_[pos_] == u'T') node.maximized = true;
+                else if (text_[pos_] != u'F') return fail(QStringLiteral("bad maximised flag"));
                 ++pos_;
             }
             if (node.type != DockAreaType::item) {
@@ -552,7 +562,8 @@ public:
             ++expected;
             if (frame.depth > kMaxDepth) return fail(QStringLiteral("nested too deeply"));
             const auto& kids = records[frame.index].children;
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({std::size_t(*it - 1), frame.depth + 1});
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+                stack.push_back({std::size_t(*it - 1), frame.depth + 1});
         }
         if (expected != *count + 1) return fail(QStringLiteral("unreferenced areas"));
         // The walk succeeded, so each area has one parent: move the nodes into place.
@@ -617,8 +628,6 @@ private:
 
 }  // namespace
 
-std::optional<DockLayout> readLayoutV1(QStringView text, QString* error) {
-    return V1Reader(text).read(error);
-}
+std::optional<DockLayout> readLayoutV1(QStringView text, QString* error) { return V1Reader(text).read(error); }
 
 }  // namespace tessarine_studio

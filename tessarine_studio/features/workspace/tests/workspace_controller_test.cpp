@@ -24,10 +24,14 @@ QString controllerShape(const DockNode* n) {
     QStringList parts;
     for (auto& c : n->children) parts << controllerShape(c.get());
     switch (n->type) {
-    case DockAreaType::item: return n->id;
-    case DockAreaType::group: return QStringLiteral("T[") + parts.join(u' ') + u']';
-    case DockAreaType::row: return QStringLiteral("R(") + parts.join(u' ') + u')';
-    case DockAreaType::column: return QStringLiteral("C(") + parts.join(u' ') + u')';
+        case DockAreaType::item:
+            return n->id;
+        case DockAreaType::group:
+            return QStringLiteral("T[") + parts.join(u' ') + u']';
+        case DockAreaType::row:
+            return QStringLiteral("R(") + parts.join(u' ') + u')';
+        case DockAreaType::column:
+            return QStringLiteral("C(") + parts.join(u' ') + u')';
     }
     return {};
 }
@@ -43,7 +47,8 @@ protected:
             return TabContent{nullptr, editor};
         });
         controller.setChapterScenes([](const QString& chapterId) {
-            if (chapterId == QStringLiteral("c1")) return std::vector<QString>{QStringLiteral("s1"), QStringLiteral("s2")};
+            if (chapterId == QStringLiteral("c1"))
+                return std::vector<QString>{QStringLiteral("s1"), QStringLiteral("s2")};
             return std::vector<QString>{};
         });
         controller.setInvalidateScene([this](const QString& sceneId) { invalidated.push_back(sceneId); });
@@ -135,20 +140,14 @@ TEST_F(WorkspaceControllerTest, CycleAndJumpTo) {
         const char* active;
     };
     const Step steps[] = {
-        {"cycle", 1, "scene:a"},    // from the last forward wraps to the first
-        {"cycle", -1, "scene:c"},   // and back
-        {"jump", 1, "scene:b"},
-        {"jump", 8, "scene:b"},     // beyond the last tab: nothing
-        {"jump", -1, "scene:b"},
-        {"cycle", 1, "scene:c"},
-        {"jump", 0, "scene:a"},
-        {"cycle", -1, "scene:c"},
+        {"cycle", 1, "scene:a"},                           // from the last forward wraps to the first
+        {"cycle", -1, "scene:c"},                          // and back
+        {"jump", 1, "scene:b"},   {"jump", 8, "scene:b"},  // beyond the last tab: nothing
+        {"jump", -1, "scene:b"},  {"cycle", 1, "scene:c"}, {"jump", 0, "scene:a"}, {"cycle", -1, "scene:c"},
     };
     for (const Step& s : steps) {
-        if (QByteArray(s.action) == "cycle")
-            controller.cycle(s.value);
-        else
-            controller.jumpTo(s.value);
+        if (QByteArray(s.action) == "cycle") controller.cycle(s.value);
+        else controller.jumpTo(s.value);
         EXPECT_EQ(controller.activeTabId(), QString::fromLatin1(s.active)) << s.action << " " << s.value;
     }
     EXPECT_EQ(controller.layout().root()->selected, 2);
@@ -274,9 +273,10 @@ TEST_F(WorkspaceControllerTest, TheLaterOfTwoQuickProjectChangesWins) {
 }
 
 TEST_F(WorkspaceControllerTest, RestoreResolvesItemsAgainstTheStoredTabs) {
-    prefs.setString(WorkspaceLayoutStore::keyFor(QStringLiteral("p1")),
-                    QStringLiteral(R"j({"layout":"V1:4:1(T;0;;;F;2,3,4),2(I;9;scene:abc;;F),3(I;6;plot:x;;F),4(I;5;weird;;F)",)j"
-                                   R"j("tabs":[{"kind":"scene","targetId":"ABC","title":"Kept"}]})j"));
+    prefs.setString(
+        WorkspaceLayoutStore::keyFor(QStringLiteral("p1")),
+        QStringLiteral(R"j({"layout":"V1:4:1(T;0;;;F;2,3,4),2(I;9;scene:abc;;F),3(I;6;plot:x;;F),4(I;5;weird;;F)",)j"
+                       R"j("tabs":[{"kind":"scene","targetId":"ABC","title":"Kept"}]})j"));
     follow("p1");
     EXPECT_EQ(controller.tab(QStringLiteral("scene:abc"))->title(), QStringLiteral("Kept"));
     EXPECT_EQ(controller.tab(QStringLiteral("plot:x"))->title(), QStringLiteral("plot"));
@@ -297,9 +297,13 @@ TEST_F(WorkspaceControllerTest, AnUnreadableValueOpensEmptyAndIsKeptAside) {
     };
     const Case cases[] = {
         {"not json", QStringLiteral("{oops")},
-        {"unknown kind", QStringLiteral(R"j({"layout":"V1:1:1(I;3;x:1;;F)","tabs":[{"kind":"x","targetId":"1","title":"t"}]})j")},
-        {"tab without title", QStringLiteral(R"j({"layout":"V1:1:1(I;7;scene:1;;F)","tabs":[{"kind":"scene","targetId":"1"}]})j")},
-        {"broken layout", QStringLiteral(R"j({"layout":"V1:2:1(I;7;scene:1;;F)","tabs":[{"kind":"scene","targetId":"1","title":"t"}]})j")},
+        {"unknown kind",
+         QStringLiteral(R"j({"layout":"V1:1:1(I;3;x:1;;F)","tabs":[{"kind":"x","targetId":"1","title":"t"}]})j")},
+        {"tab without title",
+         QStringLiteral(R"j({"layout":"V1:1:1(I;7;scene:1;;F)","tabs":[{"kind":"scene","targetId":"1"}]})j")},
+        {"broken layout",
+         QStringLiteral(
+             R"j({"layout":"V1:2:1(I;7;scene:1;;F)","tabs":[{"kind":"scene","targetId":"1","title":"t"}]})j")},
         {"layout not text", QStringLiteral(R"j({"layout":5,"tabs":[]})j")},
     };
     int round = 0;

@@ -62,7 +62,7 @@ TEST(WorkspaceKeysTest, TheKeyTable) {
 }
 
 TEST(WorkspaceKeysTest, EveryToolKeyNamesADistinctTool) {
-    const int keys[] = {Qt::Key_G, Qt::Key_Q, Qt::Key_A, Qt::Key_W, Qt::Key_L, Qt::Key_C, Qt::Key_T, Qt::Key_S,
+    const int keys[] = {Qt::Key_G, Qt::Key_Q, Qt::Key_A,     Qt::Key_W, Qt::Key_L, Qt::Key_C, Qt::Key_T, Qt::Key_S,
                         Qt::Key_K, Qt::Key_R, Qt::Key_Comma, Qt::Key_I, Qt::Key_H, Qt::Key_D, Qt::Key_B, Qt::Key_Y};
     QStringList tools;
     for (int key : keys) tools << workspaceToolForKey(key);

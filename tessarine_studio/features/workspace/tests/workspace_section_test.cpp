@@ -49,7 +49,8 @@ protected:
         other->hide();
         window.show();
         for (const char* id : {"a", "b", "c"})
-            controller->openTab(WorkspaceTab(WorkspaceTabKind::scene, QString::fromLatin1(id), QString::fromLatin1(id)));
+            controller->openTab(
+                WorkspaceTab(WorkspaceTabKind::scene, QString::fromLatin1(id), QString::fromLatin1(id)));
         tessarine_testing::drainEvents();
     }
     ~WorkspaceSectionTest() override { delete section; }
@@ -138,8 +139,9 @@ TEST_F(WorkspaceSectionTest, LiveReloadEventsBecomeMessages) {
     EXPECT_EQ(currentShellMessage(section), QStringLiteral("Scene updated elsewhere \u2014 reloaded."));
     container.read(liveReloadProvider.notifier())
         .setState(LiveReloadState{LiveReloadEvent{QStringLiteral("scene:b"), QStringLiteral("Scene"), true}});
-    EXPECT_EQ(currentShellMessage(section),
-              QStringLiteral("Scene was updated on the server. Reload to discard your unsaved changes and see the latest?"));
+    EXPECT_EQ(
+        currentShellMessage(section),
+        QStringLiteral("Scene was updated on the server. Reload to discard your unsaved changes and see the latest?"));
     EXPECT_EQ(controller->reloadCounter(QStringLiteral("scene:b")), 0);
     ASSERT_TRUE(triggerShellMessageAction(section));
     EXPECT_EQ(controller->reloadCounter(QStringLiteral("scene:b")), 1);
@@ -213,8 +215,8 @@ TEST(WorkspaceWorldNodeTab, TitledWithTheNodesNameWhenItIsKnown) {
     ada.name = "Ada Lovelace";
     ada.type = WorldNodeType::character;
     ada.projectId = project.id;
-    const auto load = initialLoadProvider.overrideWith(
-        [project](Ref) -> QCoro::Task<std::optional<Project>> { co_return project; });
+    const auto load =
+        initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<Project>> { co_return project; });
     const QString adaId = QString::fromStdString(ada.id.toString()).toUpper();
     const auto loaded = [&](ProviderContainer& c) {
         return tessarine_testing::waitUntil([&] {
@@ -225,9 +227,10 @@ TEST(WorkspaceWorldNodeTab, TitledWithTheNodesNameWhenItIsKnown) {
     };
 
     auto controller = std::make_shared<WorkspaceController>();
-    ProviderContainer container({load, worldNodesProvider.overrideWith([ada](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
-                                     co_return std::vector<WorldNode>{ada};
-                                 })});
+    ProviderContainer container(
+        {load, worldNodesProvider.overrideWith([ada](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
+             co_return std::vector<WorldNode>{ada};
+         })});
     ASSERT_TRUE(loaded(container));
     openWorldNodeTab(container, *controller, adaId);
     EXPECT_EQ(controller->activeTabId(), QStringLiteral("worldNode:") + adaId.toLower());
@@ -236,10 +239,11 @@ TEST(WorkspaceWorldNodeTab, TitledWithTheNodesNameWhenItIsKnown) {
     EXPECT_EQ(controller->activeTab()->title(), QStringLiteral("World Node"));
 
     auto other = std::make_shared<WorkspaceController>();
-    ProviderContainer failing({load, worldNodesProvider.overrideWith([](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
-                                   throw std::runtime_error("offline, nothing cached");
-                                   co_return std::vector<WorldNode>();
-                               })});
+    ProviderContainer failing(
+        {load, worldNodesProvider.overrideWith([](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
+             throw std::runtime_error("offline, nothing cached");
+             co_return std::vector<WorldNode>();
+         })});
     ASSERT_TRUE(loaded(failing));
     openWorldNodeTab(failing, *other, adaId);
     EXPECT_EQ(other->activeTab()->title(), QStringLiteral("World Node"));

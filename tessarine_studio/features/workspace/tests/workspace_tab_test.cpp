@@ -49,7 +49,8 @@ TEST(WorkspaceTabTest, JsonRoundTripAndTheTypeMemberOnlyWhenSet) {
     EXPECT_FALSE(json.contains(QStringLiteral("worldNodeType")));
     EXPECT_EQ(json.keys().size(), 3);
     EXPECT_EQ(WorkspaceTab::fromJson(json), plain);
-    const WorkspaceTab typed(WorkspaceTabKind::worldNode, kTabTestId, QStringLiteral("Ann"), QStringLiteral("character"));
+    const WorkspaceTab typed(WorkspaceTabKind::worldNode, kTabTestId, QStringLiteral("Ann"),
+                             QStringLiteral("character"));
     EXPECT_EQ(typed.toJson().value(QStringLiteral("worldNodeType")).toString(), QStringLiteral("character"));
     EXPECT_EQ(WorkspaceTab::fromJson(typed.toJson()), typed);
 }

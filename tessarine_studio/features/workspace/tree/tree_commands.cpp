@@ -53,7 +53,8 @@ WorkspaceTreeRequest WorkspaceTree::request(const WSNode* node) const {
     return r;
 }
 
-QCoro::Task<std::optional<WorkspaceTreeResult>> WorkspaceTree::callHook(WorkspaceTreeHook hook, WorkspaceTreeRequest request) {
+QCoro::Task<std::optional<WorkspaceTreeResult>> WorkspaceTree::callHook(WorkspaceTreeHook hook,
+                                                                        WorkspaceTreeRequest request) {
     const auto* run = registries(container_).command(hook);
     if (!run) {
         message(QStringLiteral("Not available yet."));
@@ -64,7 +65,8 @@ QCoro::Task<std::optional<WorkspaceTreeResult>> WorkspaceTree::callHook(Workspac
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<bool> WorkspaceTree::confirmDelete(QString title, QString message, std::function<QCoro::Task<void>()> action) {
+QCoro::Task<bool> WorkspaceTree::confirmDelete(QString title, QString message,
+                                               std::function<QCoro::Task<void>()> action) {
     QPointer<WorkspaceTree> self(this);
     const bool confirmed = co_await ConfirmDeleteDialog::show(this, title, message);
     if (!confirmed || !self) co_return false;
@@ -81,7 +83,8 @@ QCoro::Task<bool> WorkspaceTree::confirmDelete(QString title, QString message, s
     co_return true;
 }
 
-void WorkspaceTree::closeTabsUnder(const WSNode& node, std::vector<QString>& close, std::vector<QString>& reload) const {
+void WorkspaceTree::closeTabsUnder(const WSNode& node, std::vector<QString>& close,
+                                   std::vector<QString>& reload) const {
     auto add = [&](std::vector<QString>& into, WorkspaceTabKind kind, const QString& id) {
         const QString tabId = WorkspaceTab(kind, id, {}).id();
         if (controller_.isTabOpen(tabId)) into.push_back(tabId);
@@ -156,35 +159,42 @@ QCoro::Task<void> WorkspaceTree::deleteManuscript(WSNode node) {
     const tc::UuidValue id = uuid(node.id);
     const std::string label = str(node.label);
     switch (node.kind) {
-    case WSKind::book: {
-        title = QStringLiteral("Delete Book");
-        text = QStringLiteral("Delete ") + quoted(node.label) + QStringLiteral(" and all its drafts, chapters, and scenes? This cannot be undone.");
-        const std::string projectName = project_ ? project_->name : std::string();
-        const std::optional<tc::UuidValue> projectId = project_ ? std::optional(project_->id) : std::nullopt;
-        write = [id, label, projectName, projectId](ProviderContainer& c) { return ProjectActions::deleteBook(c, id, label, projectName, projectId); };
-        break;
-    }
-    case WSKind::draft:
-        title = QStringLiteral("Delete Draft");
-        text = QStringLiteral("Delete ") + quoted(node.label) + QStringLiteral(" and all its chapters and scenes? This cannot be undone.");
-        write = [id, label](ProviderContainer& c) { return ProjectActions::deleteDraft(c, id, label); };
-        break;
-    case WSKind::part:
-        title = QStringLiteral("Delete Part");
-        text = QStringLiteral("Delete ") + quoted(node.label) + QStringLiteral("? Its chapters move out of the part (they are not deleted).");
-        write = [id](ProviderContainer& c) { return ProjectActions::deletePart(c, id); };
-        break;
-    case WSKind::chapter:
-        title = QStringLiteral("Delete Chapter");
-        text = QStringLiteral("Delete ") + quoted(node.label) + QStringLiteral(" and all its scenes? This cannot be undone.");
-        write = [id, label](ProviderContainer& c) { return ProjectActions::deleteChapter(c, id, label); };
-        break;
-    case WSKind::scene:
-        title = QStringLiteral("Delete Scene");
-        text = cannotBeUndone(node.label);
-        write = [id, label](ProviderContainer& c) { return ProjectActions::deleteScene(c, id, label); };
-        break;
-    default: co_return;
+        case WSKind::book: {
+            title = QStringLiteral("Delete Book");
+            text = QStringLiteral("Delete ") + quoted(node.label) +
+                   QStringLiteral(" and all its drafts, chapters, and scenes? This cannot be undone.");
+            const std::string projectName = project_ ? project_->name : std::string();
+            const std::optional<tc::UuidValue> projectId = project_ ? std::optional(project_->id) : std::nullopt;
+            write = [id, label, projectName, projectId](ProviderContainer& c) {
+                return ProjectActions::deleteBook(c, id, label, projectName, projectId);
+            };
+            break;
+        }
+        case WSKind::draft:
+            title = QStringLiteral("Delete Draft");
+            text = QStringLiteral("Delete ") + quoted(node.label) +
+                   QStringLiteral(" and all its chapters and scenes? This cannot be undone.");
+            write = [id, label](ProviderContainer& c) { return ProjectActions::deleteDraft(c, id, label); };
+            break;
+        case WSKind::part:
+            title = QStringLiteral("Delete Part");
+            text = QStringLiteral("Delete ") + quoted(node.label) +
+                   QStringLiteral("? Its chapters move out of the part (they are not deleted).");
+            write = [id](ProviderContainer& c) { return ProjectActions::deletePart(c, id); };
+            break;
+        case WSKind::chapter:
+            title = QStringLiteral("Delete Chapter");
+            text = QStringLiteral("Delete ") + quoted(node.label) +
+                   QStringLiteral(" and all its scenes? This cannot be undone.");
+            write = [id, label](ProviderContainer& c) { return ProjectActions::deleteChapter(c, id, label); };
+            break;
+        case WSKind::scene:
+            title = QStringLiteral("Delete Scene");
+            text = cannotBeUndone(node.label);
+            write = [id, label](ProviderContainer& c) { return ProjectActions::deleteScene(c, id, label); };
+            break;
+        default:
+            co_return;
     }
     std::vector<QString> close, reload;
     closeTabsUnder(node, close, reload);
@@ -219,18 +229,21 @@ QCoro::Task<void> WorkspaceTree::deletePictureBookPage(WSNode node) {
     const QString tab = WorkspaceTab(WorkspaceTabKind::pictureBook, node.pictureBookId, {}).id();
     {
         std::function<QCoro::Task<void>()> action = [this, self, node, tab]() -> QCoro::Task<void> {
-                               // An open studio saves first, so its autosave cannot write the page back.
-                               if (TabEditorHandle* editor = controller_.editorFor(tab)) co_await editor->flush();
-                               if (TabEditorHandle* aware = self ? controller_.dirtyAwareFor(tab) : nullptr) co_await aware->flush();
-                               if (!self) co_return;
-                               WorkspaceTreeRequest r = request(&node);
-                               r.parentId = node.pictureBookId;
-                               const auto next = co_await callHook(H::deletePictureBookPage, r);
-                               if (!self) co_return;
-                               if (controller_.isTabOpen(tab)) controller_.bumpReload(tab);
-                               controller_.selectPictureBookPage(node.pictureBookId, next ? next->id : QString());
-                           };
-        co_await confirmDelete(QStringLiteral("Delete page?"), QStringLiteral("This removes ") + node.label + QStringLiteral(" and all of its illustrations and text blocks."), std::move(action));
+            // An open studio saves first, so its autosave cannot write the page back.
+            if (TabEditorHandle* editor = controller_.editorFor(tab)) co_await editor->flush();
+            if (TabEditorHandle* aware = self ? controller_.dirtyAwareFor(tab) : nullptr) co_await aware->flush();
+            if (!self) co_return;
+            WorkspaceTreeRequest r = request(&node);
+            r.parentId = node.pictureBookId;
+            const auto next = co_await callHook(H::deletePictureBookPage, r);
+            if (!self) co_return;
+            if (controller_.isTabOpen(tab)) controller_.bumpReload(tab);
+            controller_.selectPictureBookPage(node.pictureBookId, next ? next->id : QString());
+        };
+        co_await confirmDelete(QStringLiteral("Delete page?"),
+                               QStringLiteral("This removes ") + node.label +
+                                   QStringLiteral(" and all of its illustrations and text blocks."),
+                               std::move(action));
     }
 }
 
@@ -244,42 +257,44 @@ QCoro::Task<void> WorkspaceTree::moveItemToFolder(WSKind kind, QString itemId, Q
     r.id = itemId;
     r.folderId = folderId;
     switch (kind) {
-    case WSKind::plot: {
-        const auto plot = co_await c.read(plotProvider(id).future());
-        if (!plot) co_return;
-        tc::Plot moved = *plot;
-        moved.folderId = folder;
-        co_await PlotActions::updatePlot(c, projectId, moved);
-        break;
-    }
-    case WSKind::timeline:
-        for (const auto& t : timelines_) {
-            if (t.id != id) continue;
-            tc::Timeline moved = t;
+        case WSKind::plot: {
+            const auto plot = co_await c.read(plotProvider(id).future());
+            if (!plot) co_return;
+            tc::Plot moved = *plot;
             moved.folderId = folder;
-            co_await TimelineActions::updateTimeline(c, projectId, moved);
+            co_await PlotActions::updatePlot(c, projectId, moved);
             break;
         }
-        break;
-    case WSKind::note:
-    case WSKind::researchBoard:
-    case WSKind::mindMap: {
-        // Started before the wait: a copy of the request made inside the co_await would be
-        // destroyed twice.
-        const WorkspaceTreeHook hook = kind == WSKind::note            ? H::moveNote
-                                       : kind == WSKind::researchBoard ? H::moveResearchBoard
-                                                                       : H::moveMindMap;
-        auto moving = callHook(hook, r);
-        co_await std::move(moving);
-        break;
-    }
-    default: break;
+        case WSKind::timeline:
+            for (const auto& t : timelines_) {
+                if (t.id != id) continue;
+                tc::Timeline moved = t;
+                moved.folderId = folder;
+                co_await TimelineActions::updateTimeline(c, projectId, moved);
+                break;
+            }
+            break;
+        case WSKind::note:
+        case WSKind::researchBoard:
+        case WSKind::mindMap: {
+            // Started before the wait: a copy of the request made inside the co_await would be
+            // destroyed twice.
+            const WorkspaceTreeHook hook = kind == WSKind::note            ? H::moveNote
+                                           : kind == WSKind::researchBoard ? H::moveResearchBoard
+                                                                           : H::moveMindMap;
+            auto moving = callHook(hook, r);
+            co_await std::move(moving);
+            break;
+        }
+        default:
+            break;
     }
 }
 
 QCoro::Task<void> WorkspaceTree::movePlanningFolder(QString folderId, QString target) {
     if (!project_) co_return;
-    const auto folder = std::find_if(folders_.begin(), folders_.end(), [&](const auto& f) { return idText(f.id) == folderId; });
+    const auto folder =
+        std::find_if(folders_.begin(), folders_.end(), [&](const auto& f) { return idText(f.id) == folderId; });
     if (folder == folders_.end()) co_return;
     if (idText(folder->parentId) == target) co_return;
     if (!target.isEmpty() && isDescendantFolder(folders_, target, folderId)) co_return;
@@ -325,59 +340,67 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
         controller_.openTab(WorkspaceTab(kind, item->id, item->name));
     };
     switch (cat) {
-    case WSPlanningCat::mindMaps: co_await created(H::newMindMap, WorkspaceTabKind::mindMap, WSKind::mindMap); break;
-    case WSPlanningCat::researchBoards:
-        co_await created(H::newResearchBoard, WorkspaceTabKind::researchBoard, WSKind::researchBoard);
-        break;
-    case WSPlanningCat::notes: co_await created(H::newNote, WorkspaceTabKind::note, WSKind::note); break;
-    case WSPlanningCat::plots: {
-        const auto result = co_await NewPlotDialog::show(this);
-        if (!result || !self) co_return;
-        std::exception_ptr failure;
-        try {
-            tc::Plot plot = co_await PlotActions::createPlot(c, NewPlotDialog::toRequest(projectId, *result));
-            if (!folderId.isEmpty() && self) {
-                auto moving = self->moveItemToFolder(WSKind::plot, idText(plot.id), folderId);
-                co_await std::move(moving);
+        case WSPlanningCat::mindMaps:
+            co_await created(H::newMindMap, WorkspaceTabKind::mindMap, WSKind::mindMap);
+            break;
+        case WSPlanningCat::researchBoards:
+            co_await created(H::newResearchBoard, WorkspaceTabKind::researchBoard, WSKind::researchBoard);
+            break;
+        case WSPlanningCat::notes:
+            co_await created(H::newNote, WorkspaceTabKind::note, WSKind::note);
+            break;
+        case WSPlanningCat::plots: {
+            const auto result = co_await NewPlotDialog::show(this);
+            if (!result || !self) co_return;
+            std::exception_ptr failure;
+            try {
+                tc::Plot plot = co_await PlotActions::createPlot(c, NewPlotDialog::toRequest(projectId, *result));
+                if (!folderId.isEmpty() && self) {
+                    auto moving = self->moveItemToFolder(WSKind::plot, idText(plot.id), folderId);
+                    co_await std::move(moving);
+                }
+                if (self) revealWhenShown(idText(plot.id), folderId);
+                if (self)
+                    controller_.openTab(
+                        WorkspaceTab(WorkspaceTabKind::plot, idText(plot.id), QString::fromStdString(plot.name)));
+            } catch (...) {
+                failure = std::current_exception();
             }
-            if (self) revealWhenShown(idText(plot.id), folderId);
-            if (self) controller_.openTab(WorkspaceTab(WorkspaceTabKind::plot, idText(plot.id), QString::fromStdString(plot.name)));
-        } catch (...) {
-            failure = std::current_exception();
+            if (failure && self) message(QStringLiteral("Error creating plot: ") + failureText(failure));
+            break;
         }
-        if (failure && self) message(QStringLiteral("Error creating plot: ") + failureText(failure));
-        break;
-    }
-    case WSPlanningCat::timelines: {
-        const auto result = co_await NewTimelineDialog::show(this);
-        if (!result || !self) co_return;
-        tc::Timeline t;
-        t.name = str(result->name);
-        t.coordinateMode = result->coordinateMode;
-        t.createdAt = tc::DateTime::now();
-        t.delineationsCount = 0;
-        if (!folderId.isEmpty()) t.folderId = uuid(folderId);
-        t.projectId = projectId;
-        if (result->coordinateMode == tc::TimelineCoordinateMode::timestamp) {
-            t.startTimestamp = result->startTimestamp;
-            t.endTimestamp = result->endTimestamp;
-        } else {
-            t.startValue = result->startValue;
-            t.endValue = result->endValue;
-            if (result->valuePrefix) t.valuePrefix = str(*result->valuePrefix);
-            if (result->valueSuffix) t.valueSuffix = str(*result->valueSuffix);
+        case WSPlanningCat::timelines: {
+            const auto result = co_await NewTimelineDialog::show(this);
+            if (!result || !self) co_return;
+            tc::Timeline t;
+            t.name = str(result->name);
+            t.coordinateMode = result->coordinateMode;
+            t.createdAt = tc::DateTime::now();
+            t.delineationsCount = 0;
+            if (!folderId.isEmpty()) t.folderId = uuid(folderId);
+            t.projectId = projectId;
+            if (result->coordinateMode == tc::TimelineCoordinateMode::timestamp) {
+                t.startTimestamp = result->startTimestamp;
+                t.endTimestamp = result->endTimestamp;
+            } else {
+                t.startValue = result->startValue;
+                t.endValue = result->endValue;
+                if (result->valuePrefix) t.valuePrefix = str(*result->valuePrefix);
+                if (result->valueSuffix) t.valueSuffix = str(*result->valueSuffix);
+            }
+            std::exception_ptr failure;
+            try {
+                const tc::Timeline saved = co_await TimelineActions::addTimeline(c, projectId, t);
+                if (self) revealWhenShown(idText(saved.id), folderId);
+                if (self)
+                    controller_.openTab(
+                        WorkspaceTab(WorkspaceTabKind::timeline, idText(saved.id), QString::fromStdString(saved.name)));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure && self) message(QStringLiteral("Error creating timeline: ") + failureText(failure));
+            break;
         }
-        std::exception_ptr failure;
-        try {
-            const tc::Timeline saved = co_await TimelineActions::addTimeline(c, projectId, t);
-            if (self) revealWhenShown(idText(saved.id), folderId);
-            if (self) controller_.openTab(WorkspaceTab(WorkspaceTabKind::timeline, idText(saved.id), QString::fromStdString(saved.name)));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure && self) message(QStringLiteral("Error creating timeline: ") + failureText(failure));
-        break;
-    }
     }
 }
 
@@ -416,311 +439,382 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
     };
 
     switch (entry.action) {
-    case A::none: break;
-    case A::open: co_await openNode(node); break;
-    case A::previewBook: {
-        const tc::Book* book = findBook(node.id);
-        const tc::Draft* draft = nullptr;
-        if (book && book->drafts && !book->drafts->empty()) {
-            draft = &book->drafts->front();
-            for (const auto& d : *book->drafts)
-                if (d.isActive) {
-                    draft = &d;
-                    break;
-                }
-        }
-        if (!draft) {
-            showShellMessage(this, QStringLiteral("This book has no drafts to preview."), ShellMessageOptions{4s});
+        case A::none:
+            break;
+        case A::open:
+            co_await openNode(node);
+            break;
+        case A::previewBook: {
+            const tc::Book* book = findBook(node.id);
+            const tc::Draft* draft = nullptr;
+            if (book && book->drafts && !book->drafts->empty()) {
+                draft = &book->drafts->front();
+                for (const auto& d : *book->drafts)
+                    if (d.isActive) {
+                        draft = &d;
+                        break;
+                    }
+            }
+            if (!draft) {
+                showShellMessage(this, QStringLiteral("This book has no drafts to preview."), ShellMessageOptions{4s});
+                break;
+            }
+            r.parentId = idText(draft->id);
+            co_await callHook(H::previewBook, r);
             break;
         }
-        r.parentId = idText(draft->id);
-        co_await callHook(H::previewBook, r);
-        break;
-    }
-    case A::bookFormat:
-        if (findBook(node.id)) co_await callHook(H::bookFormat, r);
-        break;
-    case A::newDraft: co_await structure::NewDraftDialog::show(this, c, uuid(node.id)); break;
-    case A::renameBook: co_await structure::RenameBookDialog::show(this, c, uuid(node.id), node.label); break;
-    case A::deleteBook:
-    case A::deleteDraft:
-    case A::deletePart:
-    case A::deleteChapter:
-    case A::deleteScene: co_await deleteManuscript(node); break;
-    case A::newPictureBookPage: {
-        std::exception_ptr failure;
-        try {
-            const auto page = co_await callHook(H::addPictureBookPage, r);
-            if (page && self) {
-                WSNode pageNode;
-                pageNode.kind = WSKind::pictureBookPage;
-                pageNode.id = page->id;
-                pageNode.label = page->name;
-                pageNode.pictureBookId = node.id;
-                pageNode.pictureBookTitle = node.label;
-                co_await openNode(pageNode);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure && self) message(QStringLiteral("Could not add page: ") + failureText(failure));
-        break;
-    }
-    case A::deletePictureBookPage: co_await deletePictureBookPage(node); break;
-    case A::editEpisode: co_await callHook(H::editEpisode, r); break;
-    case A::moveEpisodeEarlier:
-    case A::moveEpisodeLater:
-        if (!node.episode) break;
-        r.id = idText(node.episode->id);
-        r.sortOrder = int(node.episode->sortOrder) + (entry.action == A::moveEpisodeLater ? 1 : -1);
-        co_await callHook(H::moveEpisode, r);
-        break;
-    case A::deleteEpisode: {
-        if (!node.episode) break;
-        r.id = idText(node.episode->id);
-        {
-            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteEpisode, r); };
-            co_await confirmDelete(QStringLiteral("Delete episode?"), QStringLiteral("This permanently deletes ") + QString::fromStdString(node.episode->title) +
-                                   QStringLiteral(" and its screenplay."), std::move(action));
-        }
-        break;
-    }
-    case A::newEpisode: {
-        if (!node.season) break;
-        r.sortOrder = node.season->episodes ? int(node.season->episodes->size()) : 0;
-        openCreated(co_await callHook(H::newEpisode, r), WorkspaceTabKind::screenplayDocument);
-        break;
-    }
-    case A::editSeason: co_await callHook(H::editSeason, r); break;
-    case A::moveSeasonEarlier:
-    case A::moveSeasonLater:
-        if (!node.season) break;
-        r.sortOrder = int(node.season->sortOrder) + (entry.action == A::moveSeasonLater ? 1 : -1);
-        co_await callHook(H::moveSeason, r);
-        break;
-    case A::deleteSeason: {
-        if (!node.season) break;
-        {
-            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteSeason, r); };
-            co_await confirmDelete(QStringLiteral("Delete season?"), QStringLiteral("This permanently deletes ") + QString::fromStdString(node.season->name) +
-                                   QStringLiteral(", every episode, and every screenplay it contains."), std::move(action));
-        }
-        break;
-    }
-    case A::addCustomPage: {
-        if (node.bookId.isEmpty()) break;
-        const bool back = node.kind == WSKind::backMatter;
-        const FrontMatterPages pages = matterPages(node.bookId);
-        std::int64_t sortOrder = 0;
-        bool any = false;
-        for (const auto& p : pages)
-            if ((p.placement == tc::BookMatterPlacement::back) == back) {
-                sortOrder = any ? std::max(sortOrder, p.sortOrder + 1) : p.sortOrder + 1;
-                any = true;
-            }
-        co_await structure::NewCustomPageDialog::show(this, c, uuid(node.bookId), bookTitle(node.bookId), pageTypes(pages),
-                                                      back, sortOrder);
-        break;
-    }
-    case A::editCustomPage:
-    case A::deleteCustomPage: {
-        if (node.bookId.isEmpty() || !node.hasId()) break;
-        const FrontMatterPages pages = matterPages(node.bookId);
-        const auto page = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return idText(p.id) == node.id; });
-        if (page == pages.end()) break;
-        const QString title = bookTitle(node.bookId);
-        if (entry.action == A::editCustomPage) {
-            co_await structure::NewCustomPageDialog::show(this, c, uuid(node.bookId), title, pageTypes(pages),
-                                                          page->placement == tc::BookMatterPlacement::back, page->sortOrder,
-                                                          *page);
-        } else {
-            {
-                std::function<QCoro::Task<void>()> action = [&c, p = *page, title]() -> QCoro::Task<void> { co_await FrontMatterActions::deletePage(c, p, title); };
-                co_await confirmDelete(QStringLiteral("Delete Custom Page"), cannotBeUndone(node.label), std::move(action));
-            }
-        }
-        break;
-    }
-    case A::setDraftActive: co_await ProjectActions::setDraftActive(c, uuid(node.id)); break;
-    case A::newChapter: co_await structure::NewChapterDialog::show(this, c, uuid(node.id)); break;
-    case A::newPart: co_await structure::NewPartDialog::show(this, c, uuid(node.id)); break;
-    case A::openCorkboard:
-        controller_.openTab(WorkspaceTab(WorkspaceTabKind::corkboard, node.id, QStringLiteral("Corkboard \u2014 ") + node.label));
-        break;
-    case A::openPlotGrid:
-        controller_.openTab(WorkspaceTab(WorkspaceTabKind::plotGrid, node.id, QStringLiteral("Plot Grid \u2014 ") + node.label));
-        break;
-    case A::renameDraft: co_await structure::RenameDraftDialog::show(this, c, uuid(node.id), node.label); break;
-    case A::newChapterInPart:
-        if (!node.draftId.isEmpty()) co_await ProjectActions::createChapterInPart(c, uuid(node.draftId), uuid(node.id));
-        break;
-    case A::movePartUp:
-    case A::movePartDown: {
-        if (!project_) break;
-        if (auto order = movedPartOrder(*project_, node.draftId, node.id, entry.action == A::movePartUp))
-            co_await ProjectActions::reorderParts(c, std::move(*order));
-        break;
-    }
-    case A::renamePart: {
-        QString subtitle;
-        if (project_ && project_->books)
-            for (const auto& b : *project_->books)
-                for (const auto& d : b.drafts ? *b.drafts : tc::RecordList<tc::Draft>())
-                    for (const auto& p : d.parts ? *d.parts : tc::RecordList<tc::BookPart>())
-                        if (idText(p.id) == node.id && p.subtitle) subtitle = QString::fromStdString(*p.subtitle);
-        co_await structure::RenamePartDialog::show(this, c, uuid(node.id), node.label, subtitle);
-        break;
-    }
-    case A::newScene: co_await structure::NewSceneDialog::show(this, c, uuid(node.id)); break;
-    case A::renameChapter: co_await structure::RenameChapterDialog::show(this, c, uuid(node.id), node.label); break;
-    case A::moveChapterToPart:
-        if (!node.draftId.isEmpty()) co_await structure::MoveToPartDialog::show(this, c, uuid(node.id), uuid(node.draftId));
-        break;
-    case A::renameScene: co_await structure::RenameSceneDialog::show(this, c, uuid(node.id), node.label); break;
-    case A::addWorldFolder:
-    case A::addWorldNode: {
-        r.id.clear();
-        r.parentId = node.id;
-        r.sortOrder = maybeNode ? childCount : 0;
-        if (entry.worldType) r.type = QString::fromUtf8(std::string(tc::enumToJson(*entry.worldType)));
-        std::exception_ptr failure;
-        try {
-            co_await callHook(entry.action == A::addWorldFolder ? H::newWorldFolder : H::newWorldNode, r);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure && self) message(QStringLiteral("Error creating node: ") + failureText(failure));
-        break;
-    }
-    case A::renameWorldFolder: co_await callHook(H::renameWorldFolder, r); break;
-    case A::deleteWorldNode:
-        {
-            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deleteWorldNode, r); };
-            co_await confirmDelete(QStringLiteral("Delete Node"), cannotBeUndone(node.label), std::move(action));
-        }
-        break;
-    case A::addPlanningFolder: {
-        r.id.clear();
-        r.parentId = node.kind == WSKind::planningFolder ? node.id : QString();
-        if (node.planningCat) r.type = QString::fromUtf8(std::string(tc::enumToJson(planningCategoryOf(*node.planningCat))));
-        std::exception_ptr failure;
-        try {
-            co_await callHook(H::newPlanningFolder, r);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure && self) message(QStringLiteral("Error creating folder: ") + failureText(failure));
-        break;
-    }
-    case A::createPlanningItem:
-        if (node.planningCat) {
-            // Named first: a value made by a conditional inside the co_await would be released
-            // twice, and the folder's id with it.
-            const QString folderId = node.kind == WSKind::planningFolder ? node.id : QString();
-            co_await createPlanningItem(*node.planningCat, folderId);
-        }
-        break;
-    case A::renamePlanningFolder: co_await callHook(H::renamePlanningFolder, r); break;
-    case A::deletePlanningFolder: {
-        const bool hasContents =
-            std::any_of(folders_.begin(), folders_.end(), [&](const auto& f) { return idText(f.parentId) == node.id; }) ||
-            [&] {
-                auto holds = [&](const auto& list) {
-                    return std::any_of(list.begin(), list.end(), [&](const auto& i) { return idText(i.folderId) == node.id; });
-                };
-                switch (node.planningCat.value_or(WSPlanningCat::notes)) {
-                case WSPlanningCat::mindMaps: return holds(mindMaps_);
-                case WSPlanningCat::researchBoards: return holds(boards_);
-                case WSPlanningCat::timelines: return holds(timelines_);
-                case WSPlanningCat::plots: return holds(plots_);
-                case WSPlanningCat::notes: return holds(notes_);
+        case A::bookFormat:
+            if (findBook(node.id)) co_await callHook(H::bookFormat, r);
+            break;
+        case A::newDraft:
+            co_await structure::NewDraftDialog::show(this, c, uuid(node.id));
+            break;
+        case A::renameBook:
+            co_await structure::RenameBookDialog::show(this, c, uuid(node.id), node.label);
+            break;
+        case A::deleteBook:
+        case A::deleteDraft:
+        case A::deletePart:
+        case A::deleteChapter:
+        case A::deleteScene:
+            co_await deleteManuscript(node);
+            break;
+        case A::newPictureBookPage: {
+            std::exception_ptr failure;
+            try {
+                const auto page = co_await callHook(H::addPictureBookPage, r);
+                if (page && self) {
+                    WSNode pageNode;
+                    pageNode.kind = WSKind::pictureBookPage;
+                    pageNode.id = page->id;
+                    pageNode.label = page->name;
+                    pageNode.pictureBookId = node.id;
+                    pageNode.pictureBookTitle = node.label;
+                    co_await openNode(pageNode);
                 }
-                return false;
-            }();
-        const QString text = hasContents ? QStringLiteral("Delete ") + quoted(node.label) +
-                                               QStringLiteral(" and everything inside it? This cannot be undone.")
-                                         : cannotBeUndone(node.label);
-        {
-            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> { co_await callHook(H::deletePlanningFolder, r); };
-            co_await confirmDelete(QStringLiteral("Delete Folder"), text, std::move(action));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure && self) message(QStringLiteral("Could not add page: ") + failureText(failure));
+            break;
         }
-        break;
-    }
-    case A::renameMindMap: co_await callHook(H::renameMindMap, r); break;
-    case A::renameBoard: co_await callHook(H::renameResearchBoard, r); break;
-    case A::renameNote: co_await callHook(H::renameNote, r); break;
-    case A::renamePlot: {
-        if (!project_) break;
-        const tc::UuidValue projectId = project_->id;
-        const auto plot = co_await c.read(plotProvider(uuid(node.id)).future());
-        if (plot && self) co_await RenamePlotDialog::show(this, c, *plot, projectId);
-        break;
-    }
-    // Mind maps and boards go with their contents, so they ask first like every other deletion.
-    case A::deleteMindMap:
-        {
+        case A::deletePictureBookPage:
+            co_await deletePictureBookPage(node);
+            break;
+        case A::editEpisode:
+            co_await callHook(H::editEpisode, r);
+            break;
+        case A::moveEpisodeEarlier:
+        case A::moveEpisodeLater:
+            if (!node.episode) break;
+            r.id = idText(node.episode->id);
+            r.sortOrder = int(node.episode->sortOrder) + (entry.action == A::moveEpisodeLater ? 1 : -1);
+            co_await callHook(H::moveEpisode, r);
+            break;
+        case A::deleteEpisode: {
+            if (!node.episode) break;
+            r.id = idText(node.episode->id);
+            {
+                std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> {
+                    co_await callHook(H::deleteEpisode, r);
+                };
+                co_await confirmDelete(QStringLiteral("Delete episode?"),
+                                       QStringLiteral("This permanently deletes ") +
+                                           QString::fromStdString(node.episode->title) +
+                                           QStringLiteral(" and its screenplay."),
+                                       std::move(action));
+            }
+            break;
+        }
+        case A::newEpisode: {
+            if (!node.season) break;
+            r.sortOrder = node.season->episodes ? int(node.season->episodes->size()) : 0;
+            openCreated(co_await callHook(H::newEpisode, r), WorkspaceTabKind::screenplayDocument);
+            break;
+        }
+        case A::editSeason:
+            co_await callHook(H::editSeason, r);
+            break;
+        case A::moveSeasonEarlier:
+        case A::moveSeasonLater:
+            if (!node.season) break;
+            r.sortOrder = int(node.season->sortOrder) + (entry.action == A::moveSeasonLater ? 1 : -1);
+            co_await callHook(H::moveSeason, r);
+            break;
+        case A::deleteSeason: {
+            if (!node.season) break;
+            {
+                std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> {
+                    co_await callHook(H::deleteSeason, r);
+                };
+                co_await confirmDelete(QStringLiteral("Delete season?"),
+                                       QStringLiteral("This permanently deletes ") +
+                                           QString::fromStdString(node.season->name) +
+                                           QStringLiteral(", every episode, and every screenplay it contains."),
+                                       std::move(action));
+            }
+            break;
+        }
+        case A::addCustomPage: {
+            if (node.bookId.isEmpty()) break;
+            const bool back = node.kind == WSKind::backMatter;
+            const FrontMatterPages pages = matterPages(node.bookId);
+            std::int64_t sortOrder = 0;
+            bool any = false;
+            for (const auto& p : pages)
+                if ((p.placement == tc::BookMatterPlacement::back) == back) {
+                    sortOrder = any ? std::max(sortOrder, p.sortOrder + 1) : p.sortOrder + 1;
+                    any = true;
+                }
+            co_await structure::NewCustomPageDialog::show(this, c, uuid(node.bookId), bookTitle(node.bookId),
+                                                          pageTypes(pages), back, sortOrder);
+            break;
+        }
+        case A::editCustomPage:
+        case A::deleteCustomPage: {
+            if (node.bookId.isEmpty() || !node.hasId()) break;
+            const FrontMatterPages pages = matterPages(node.bookId);
+            const auto page =
+                std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return idText(p.id) == node.id; });
+            if (page == pages.end()) break;
+            const QString title = bookTitle(node.bookId);
+            if (entry.action == A::editCustomPage) {
+                co_await structure::NewCustomPageDialog::show(this, c, uuid(node.bookId), title, pageTypes(pages),
+                                                              page->placement == tc::BookMatterPlacement::back,
+                                                              page->sortOrder, *page);
+            } else {
+                {
+                    std::function<QCoro::Task<void>()> action = [&c, p = *page, title]() -> QCoro::Task<void> {
+                        co_await FrontMatterActions::deletePage(c, p, title);
+                    };
+                    co_await confirmDelete(QStringLiteral("Delete Custom Page"), cannotBeUndone(node.label),
+                                           std::move(action));
+                }
+            }
+            break;
+        }
+        case A::setDraftActive:
+            co_await ProjectActions::setDraftActive(c, uuid(node.id));
+            break;
+        case A::newChapter:
+            co_await structure::NewChapterDialog::show(this, c, uuid(node.id));
+            break;
+        case A::newPart:
+            co_await structure::NewPartDialog::show(this, c, uuid(node.id));
+            break;
+        case A::openCorkboard:
+            controller_.openTab(
+                WorkspaceTab(WorkspaceTabKind::corkboard, node.id, QStringLiteral("Corkboard \u2014 ") + node.label));
+            break;
+        case A::openPlotGrid:
+            controller_.openTab(
+                WorkspaceTab(WorkspaceTabKind::plotGrid, node.id, QStringLiteral("Plot Grid \u2014 ") + node.label));
+            break;
+        case A::renameDraft:
+            co_await structure::RenameDraftDialog::show(this, c, uuid(node.id), node.label);
+            break;
+        case A::newChapterInPart:
+            if (!node.draftId.isEmpty())
+                co_await ProjectActions::createChapterInPart(c, uuid(node.draftId), uuid(node.id));
+            break;
+        case A::movePartUp:
+        case A::movePartDown: {
+            if (!project_) break;
+            if (auto order = movedPartOrder(*project_, node.draftId, node.id, entry.action == A::movePartUp))
+                co_await ProjectActions::reorderParts(c, std::move(*order));
+            break;
+        }
+        case A::renamePart: {
+            QString subtitle;
+            if (project_ && project_->books)
+                for (const auto& b : *project_->books)
+                    for (const auto& d : b.drafts ? *b.drafts : tc::RecordList<tc::Draft>())
+                        for (const auto& p : d.parts ? *d.parts : tc::RecordList<tc::BookPart>())
+                            if (idText(p.id) == node.id && p.subtitle) subtitle = QString::fromStdString(*p.subtitle);
+            co_await structure::RenamePartDialog::show(this, c, uuid(node.id), node.label, subtitle);
+            break;
+        }
+        case A::newScene:
+            co_await structure::NewSceneDialog::show(this, c, uuid(node.id));
+            break;
+        case A::renameChapter:
+            co_await structure::RenameChapterDialog::show(this, c, uuid(node.id), node.label);
+            break;
+        case A::moveChapterToPart:
+            if (!node.draftId.isEmpty())
+                co_await structure::MoveToPartDialog::show(this, c, uuid(node.id), uuid(node.draftId));
+            break;
+        case A::renameScene:
+            co_await structure::RenameSceneDialog::show(this, c, uuid(node.id), node.label);
+            break;
+        case A::addWorldFolder:
+        case A::addWorldNode: {
+            r.id.clear();
+            r.parentId = node.id;
+            r.sortOrder = maybeNode ? childCount : 0;
+            if (entry.worldType) r.type = QString::fromUtf8(std::string(tc::enumToJson(*entry.worldType)));
+            std::exception_ptr failure;
+            try {
+                co_await callHook(entry.action == A::addWorldFolder ? H::newWorldFolder : H::newWorldNode, r);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure && self) message(QStringLiteral("Error creating node: ") + failureText(failure));
+            break;
+        }
+        case A::renameWorldFolder:
+            co_await callHook(H::renameWorldFolder, r);
+            break;
+        case A::deleteWorldNode: {
+            std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> {
+                co_await callHook(H::deleteWorldNode, r);
+            };
+            co_await confirmDelete(QStringLiteral("Delete Node"), cannotBeUndone(node.label), std::move(action));
+        } break;
+        case A::addPlanningFolder: {
+            r.id.clear();
+            r.parentId = node.kind == WSKind::planningFolder ? node.id : QString();
+            if (node.planningCat)
+                r.type = QString::fromUtf8(std::string(tc::enumToJson(planningCategoryOf(*node.planningCat))));
+            std::exception_ptr failure;
+            try {
+                co_await callHook(H::newPlanningFolder, r);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure && self) message(QStringLiteral("Error creating folder: ") + failureText(failure));
+            break;
+        }
+        case A::createPlanningItem:
+            if (node.planningCat) {
+                // Named first: a value made by a conditional inside the co_await would be released
+                // twice, and the folder's id with it.
+                const QString folderId = node.kind == WSKind::planningFolder ? node.id : QString();
+                co_await createPlanningItem(*node.planningCat, folderId);
+            }
+            break;
+        case A::renamePlanningFolder:
+            co_await callHook(H::renamePlanningFolder, r);
+            break;
+        case A::deletePlanningFolder: {
+            const bool hasContents = std::any_of(folders_.begin(), folders_.end(),
+                                                 [&](const auto& f) { return idText(f.parentId) == node.id; }) ||
+                                     [&] {
+                                         auto holds = [&](const auto& list) {
+                                             return std::any_of(list.begin(), list.end(), [&](const auto& i) {
+                                                 return idText(i.folderId) == node.id;
+                                             });
+                                         };
+                                         switch (node.planningCat.value_or(WSPlanningCat::notes)) {
+                                             case WSPlanningCat::mindMaps:
+                                                 return holds(mindMaps_);
+                                             case WSPlanningCat::researchBoards:
+                                                 return holds(boards_);
+                                             case WSPlanningCat::timelines:
+                                                 return holds(timelines_);
+                                             case WSPlanningCat::plots:
+                                                 return holds(plots_);
+                                             case WSPlanningCat::notes:
+                                                 return holds(notes_);
+                                         }
+                                         return false;
+                                     }();
+            const QString text = hasContents ? QStringLiteral("Delete ") + quoted(node.label) +
+                                                   QStringLiteral(" and everything inside it? This cannot be undone.")
+                                             : cannotBeUndone(node.label);
+            {
+                std::function<QCoro::Task<void>()> action = [this, r]() -> QCoro::Task<void> {
+                    co_await callHook(H::deletePlanningFolder, r);
+                };
+                co_await confirmDelete(QStringLiteral("Delete Folder"), text, std::move(action));
+            }
+            break;
+        }
+        case A::renameMindMap:
+            co_await callHook(H::renameMindMap, r);
+            break;
+        case A::renameBoard:
+            co_await callHook(H::renameResearchBoard, r);
+            break;
+        case A::renameNote:
+            co_await callHook(H::renameNote, r);
+            break;
+        case A::renamePlot: {
+            if (!project_) break;
+            const tc::UuidValue projectId = project_->id;
+            const auto plot = co_await c.read(plotProvider(uuid(node.id)).future());
+            if (plot && self) co_await RenamePlotDialog::show(this, c, *plot, projectId);
+            break;
+        }
+        // Mind maps and boards go with their contents, so they ask first like every other deletion.
+        case A::deleteMindMap: {
             std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
-            closeTab(WorkspaceTabKind::mindMap, r.id);
-            co_await callHook(H::deleteMindMap, r);
-        };
+                closeTab(WorkspaceTabKind::mindMap, r.id);
+                co_await callHook(H::deleteMindMap, r);
+            };
             co_await confirmDelete(QStringLiteral("Delete Mind Map"), cannotBeUndone(node.label), std::move(action));
-        }
-        break;
-    case A::deleteBoard:
-        {
+        } break;
+        case A::deleteBoard: {
             std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
-                                   closeTab(WorkspaceTabKind::researchBoard, r.id);
-                                   co_await callHook(H::deleteResearchBoard, r);
-                               };
-            co_await confirmDelete(QStringLiteral("Delete Research Board"), cannotBeUndone(node.label), std::move(action));
-        }
-        break;
-    case A::deleteNote:
-        {
+                closeTab(WorkspaceTabKind::researchBoard, r.id);
+                co_await callHook(H::deleteResearchBoard, r);
+            };
+            co_await confirmDelete(QStringLiteral("Delete Research Board"), cannotBeUndone(node.label),
+                                   std::move(action));
+        } break;
+        case A::deleteNote: {
             std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
-            closeTab(WorkspaceTabKind::note, r.id);
-            co_await callHook(H::deleteNote, r);
-        };
+                closeTab(WorkspaceTabKind::note, r.id);
+                co_await callHook(H::deleteNote, r);
+            };
             co_await confirmDelete(QStringLiteral("Delete Note"), cannotBeUndone(node.label), std::move(action));
+        } break;
+        case A::deletePlot: {
+            if (!project_) break;
+            const tc::UuidValue projectId = project_->id;
+            {
+                std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id,
+                                                             closeTab]() -> QCoro::Task<void> {
+                    closeTab(WorkspaceTabKind::plot, id);
+                    co_await PlotActions::deletePlot(c, projectId, uuid(id));
+                };
+                co_await confirmDelete(QStringLiteral("Delete Plot"), cannotBeUndone(node.label), std::move(action));
+            }
+            break;
         }
-        break;
-    case A::deletePlot: {
-        if (!project_) break;
-        const tc::UuidValue projectId = project_->id;
-        {
-            std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
-                                   closeTab(WorkspaceTabKind::plot, id);
-                                   co_await PlotActions::deletePlot(c, projectId, uuid(id));
-                               };
-            co_await confirmDelete(QStringLiteral("Delete Plot"), cannotBeUndone(node.label), std::move(action));
+        case A::deleteTimeline: {
+            if (!project_) break;
+            const tc::UuidValue projectId = project_->id;
+            {
+                std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id,
+                                                             closeTab]() -> QCoro::Task<void> {
+                    closeTab(WorkspaceTabKind::timeline, id);
+                    co_await TimelineActions::deleteTimeline(c, projectId, uuid(id));
+                };
+                co_await confirmDelete(QStringLiteral("Delete Timeline"), cannotBeUndone(node.label),
+                                       std::move(action));
+            }
+            break;
         }
-        break;
-    }
-    case A::deleteTimeline: {
-        if (!project_) break;
-        const tc::UuidValue projectId = project_->id;
-        {
-            std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id, closeTab]() -> QCoro::Task<void> {
-                                   closeTab(WorkspaceTabKind::timeline, id);
-                                   co_await TimelineActions::deleteTimeline(c, projectId, uuid(id));
-                               };
-            co_await confirmDelete(QStringLiteral("Delete Timeline"), cannotBeUndone(node.label), std::move(action));
-        }
-        break;
-    }
-    case A::newBook:
-        if (project_) co_await structure::NewBookDialog::show(this, c, *project_);
-        break;
-    case A::newPictureBook: openCreated(co_await callHook(H::newPictureBook, r), WorkspaceTabKind::pictureBook); break;
-    case A::newComicBook: openCreated(co_await callHook(H::newComicBook, r), WorkspaceTabKind::comicBook); break;
-    case A::newScreenplay: openCreated(co_await callHook(H::newScreenplay, r), WorkspaceTabKind::screenplayDocument); break;
-    case A::newSeason:
-        r.sortOrder = project_ && project_->screenplaySeasons ? int(project_->screenplaySeasons->size()) : 0;
-        co_await callHook(H::newSeason, r);
-        break;
-    case A::manageTemplates:
-        if (project_) co_await callHook(H::manageWorldTemplates, r);
-        break;
+        case A::newBook:
+            if (project_) co_await structure::NewBookDialog::show(this, c, *project_);
+            break;
+        case A::newPictureBook:
+            openCreated(co_await callHook(H::newPictureBook, r), WorkspaceTabKind::pictureBook);
+            break;
+        case A::newComicBook:
+            openCreated(co_await callHook(H::newComicBook, r), WorkspaceTabKind::comicBook);
+            break;
+        case A::newScreenplay:
+            openCreated(co_await callHook(H::newScreenplay, r), WorkspaceTabKind::screenplayDocument);
+            break;
+        case A::newSeason:
+            r.sortOrder = project_ && project_->screenplaySeasons ? int(project_->screenplaySeasons->size()) : 0;
+            co_await callHook(H::newSeason, r);
+            break;
+        case A::manageTemplates:
+            if (project_) co_await callHook(H::manageWorldTemplates, r);
+            break;
     }
 }
 

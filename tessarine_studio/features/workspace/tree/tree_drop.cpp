@@ -13,7 +13,8 @@ bool isPlanningDraggable(const WSNode& node) {
     return node.hasId() && (node.kind == WSKind::planningFolder || treeNodeIsPlanningItem(node.kind));
 }
 
-bool isDescendantFolder(const std::vector<tc::PlanningFolder>& folders, const QString& startId, const QString& folderId) {
+bool isDescendantFolder(const std::vector<tc::PlanningFolder>& folders, const QString& startId,
+                        const QString& folderId) {
     std::unordered_map<QString, QString> parentOf;
     for (const auto& f : folders) parentOf.emplace(idText(f.id), idText(f.parentId));
     QSet<QString> seen;
@@ -50,8 +51,10 @@ std::optional<std::vector<tc::UuidValue>> movedPartOrder(const tc::Project& proj
             if (idText(draft.id) != draftId) continue;
             std::vector<tc::BookPart> parts;
             if (draft.parts) parts.assign(draft.parts->begin(), draft.parts->end());
-            std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
-            const auto at = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return idText(p.id) == partId; });
+            std::stable_sort(parts.begin(), parts.end(),
+                             [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
+            const auto at =
+                std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return idText(p.id) == partId; });
             if (at == parts.end()) return std::nullopt;
             const auto index = at - parts.begin();
             const auto target = index + (up ? -1 : 1);

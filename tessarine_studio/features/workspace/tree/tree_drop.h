@@ -20,7 +20,8 @@ bool isPlanningDraggable(const WSNode& node);
 // ends the walk (false), so damaged stored links cannot hang the tree.
 bool isDescendantFolder(const std::vector<tessarine_client::PlanningFolder>& folders, const QString& startId,
                         const QString& folderId);
-bool canDropOn(const WSNode& dragged, const WSNode& target, const std::vector<tessarine_client::PlanningFolder>& folders);
+bool canDropOn(const WSNode& dragged, const WSNode& target,
+               const std::vector<tessarine_client::PlanningFolder>& folders);
 // The folder a drop on the target files into; empty for a category row (the top level).
 QString dropFolderOf(const WSNode& target);
 

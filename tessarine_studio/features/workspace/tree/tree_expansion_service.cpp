@@ -43,8 +43,9 @@ void TreeExpansionService::save(const QString& scope, const QString& projectId, 
     if (!store_) return;
     QStringList sorted(keys.begin(), keys.end());
     sorted.sort();
-    store_->setString(keyFor(scope, projectId),
-                      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
+    store_->setString(
+        keyFor(scope, projectId),
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
 }
 
 QString WorkspaceSectionSizes::keyFor(const QString& projectId) {

@@ -20,7 +20,8 @@ bool sameLook(const WSNode& a, const WSNode& b) {
 
 }  // namespace
 
-WorkspaceTreeModel::WorkspaceTreeModel(TreeRoot root, QObject* parent) : QAbstractItemModel(parent), root_(std::move(root)) {}
+WorkspaceTreeModel::WorkspaceTreeModel(TreeRoot root, QObject* parent)
+    : QAbstractItemModel(parent), root_(std::move(root)) {}
 
 const TreeNode* WorkspaceTreeModel::nodeAt(const QModelIndex& index) const {
     return index.isValid() ? static_cast<const TreeNode*>(index.internalPointer()) : root_.get();
@@ -77,15 +78,16 @@ QMimeData* WorkspaceTreeModel::mimeData(const QModelIndexList& indexes) const {
     const WSNode& n = *node->data;
     auto* mime = new QMimeData;
     const QString cat = n.planningCat ? planningCatName(*n.planningCat) : QString();
-    mime->setData(QString::fromLatin1(kTreeRowMimeType),
-                  (wsKindName(n.kind) + QLatin1Char('\n') + n.id + QLatin1Char('\n') + cat + QLatin1Char('\n') + n.label)
-                      .toUtf8());
+    mime->setData(QString::fromLatin1(kTreeRowMimeType), (wsKindName(n.kind) + QLatin1Char('\n') + n.id +
+                                                          QLatin1Char('\n') + cat + QLatin1Char('\n') + n.label)
+                                                             .toUtf8());
     return mime;
 }
 
 std::optional<WSNode> WorkspaceTreeModel::draggedNode(const QMimeData* data) {
     if (!data || !data->hasFormat(QString::fromLatin1(kTreeRowMimeType))) return std::nullopt;
-    const QStringList parts = QString::fromUtf8(data->data(QString::fromLatin1(kTreeRowMimeType))).split(QLatin1Char('\n'));
+    const QStringList parts =
+        QString::fromUtf8(data->data(QString::fromLatin1(kTreeRowMimeType))).split(QLatin1Char('\n'));
     if (parts.size() < 4) return std::nullopt;
     WSNode n;
     bool kindFound = false;

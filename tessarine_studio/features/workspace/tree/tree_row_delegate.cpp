@@ -34,10 +34,10 @@ QColor planningColor(std::optional<WSPlanningCat> cat) {
 
 QString pageIcon(std::optional<tc::FrontMatterPageType> type) {
     if (!type) return QStringLiteral("note_rounded");
-    static const char* const icons[] = {"title", "copyright", "favorite_border", "format_quote", "list_alt",
-                                        "text_snippet_outlined", "notes", "people_outline", "menu_book_outlined",
-                                        "start", "last_page", "comment_outlined", "person_outline", "crop_portrait",
-                                        "edit_note"};
+    static const char* const icons[] = {
+        "title",          "copyright",      "favorite_border",    "format_quote", "list_alt",  "text_snippet_outlined",
+        "notes",          "people_outline", "menu_book_outlined", "start",        "last_page", "comment_outlined",
+        "person_outline", "crop_portrait",  "edit_note"};
     return QString::fromLatin1(icons[int(*type)]);
 }
 
@@ -54,39 +54,71 @@ QColor worldColor(std::optional<tc::WorldNodeType> type) {
 
 QString kindIcon(const WSNode& n) {
     switch (n.kind) {
-    case WSKind::book: return QStringLiteral("menu_book_rounded");
-    case WSKind::pictureBook: return QStringLiteral("auto_stories_outlined");
-    case WSKind::pictureBookPage: return QStringLiteral("description_outlined");
-    case WSKind::comicBook: return QStringLiteral("view_quilt_outlined");
-    case WSKind::screenplayProject:
-    case WSKind::screenplayDocument: return QStringLiteral("theaters_outlined");
-    case WSKind::screenplaySeason: return QStringLiteral("layers_outlined");
-    case WSKind::frontMatter: return QStringLiteral("menu_book_outlined");
-    case WSKind::backMatter: return QStringLiteral("book_outlined");
-    case WSKind::customPage: return pageIcon(n.pageType);
-    case WSKind::draft: return QStringLiteral("edit_note_rounded");
-    case WSKind::part: return QStringLiteral("bookmarks_rounded");
-    case WSKind::chapter: return QStringLiteral("article_rounded");
-    case WSKind::scene: return n.isEmpty ? QStringLiteral("insert_drive_file_outlined") : QStringLiteral("description_rounded");
-    case WSKind::world: return n.worldType ? worldTypeIcon(*n.worldType) : QStringLiteral("help_outline");
-    case WSKind::planningFolder: return QStringLiteral("folder_rounded");
-    default: return planningIcon(n.planningCat);
+        case WSKind::book:
+            return QStringLiteral("menu_book_rounded");
+        case WSKind::pictureBook:
+            return QStringLiteral("auto_stories_outlined");
+        case WSKind::pictureBookPage:
+            return QStringLiteral("description_outlined");
+        case WSKind::comicBook:
+            return QStringLiteral("view_quilt_outlined");
+        case WSKind::screenplayProject:
+        case WSKind::screenplayDocument:
+            return QStringLiteral("theaters_outlined");
+        case WSKind::screenplaySeason:
+            return QStringLiteral("layers_outlined");
+        case WSKind::frontMatter:
+            return QStringLiteral("menu_book_outlined");
+        case WSKind::backMatter:
+            return QStringLiteral("book_outlined");
+        case WSKind::customPage:
+            return pageIcon(n.pageType);
+        case WSKind::draft:
+            return QStringLiteral("edit_note_rounded");
+        case WSKind::part:
+            return QStringLiteral("bookmarks_rounded");
+        case WSKind::chapter:
+            return QStringLiteral("article_rounded");
+        case WSKind::scene:
+            return n.isEmpty ? QStringLiteral("insert_drive_file_outlined") : QStringLiteral("description_rounded");
+        case WSKind::world:
+            return n.worldType ? worldTypeIcon(*n.worldType) : QStringLiteral("help_outline");
+        case WSKind::planningFolder:
+            return QStringLiteral("folder_rounded");
+        default:
+            return planningIcon(n.planningCat);
     }
 }
 
 QColor kindColor(const WSNode& n) {
     switch (n.kind) {
-    case WSKind::book: case WSKind::frontMatter: case WSKind::backMatter: return QColor::fromRgba(0xFF6366F1);
-    case WSKind::pictureBook: case WSKind::pictureBookPage: return QColor::fromRgba(0xFFD47A63);
-    case WSKind::comicBook: return QColor::fromRgba(0xFF7D67C7);
-    case WSKind::screenplayProject: case WSKind::screenplayDocument: case WSKind::screenplaySeason:
-        return QColor::fromRgba(0xFF9A6A4F);
-    case WSKind::customPage: case WSKind::part: case WSKind::planningFolder: return QColor::fromRgba(0xFF818CF8);
-    case WSKind::draft: return QColor::fromRgba(0xFF5BA4E6);
-    case WSKind::chapter: return QColor::fromRgba(0xFF4FC9C0);
-    case WSKind::scene: return TessarineColors::mist;
-    case WSKind::world: return worldColor(n.worldType);
-    default: return planningColor(n.planningCat);
+        case WSKind::book:
+        case WSKind::frontMatter:
+        case WSKind::backMatter:
+            return QColor::fromRgba(0xFF6366F1);
+        case WSKind::pictureBook:
+        case WSKind::pictureBookPage:
+            return QColor::fromRgba(0xFFD47A63);
+        case WSKind::comicBook:
+            return QColor::fromRgba(0xFF7D67C7);
+        case WSKind::screenplayProject:
+        case WSKind::screenplayDocument:
+        case WSKind::screenplaySeason:
+            return QColor::fromRgba(0xFF9A6A4F);
+        case WSKind::customPage:
+        case WSKind::part:
+        case WSKind::planningFolder:
+            return QColor::fromRgba(0xFF818CF8);
+        case WSKind::draft:
+            return QColor::fromRgba(0xFF5BA4E6);
+        case WSKind::chapter:
+            return QColor::fromRgba(0xFF4FC9C0);
+        case WSKind::scene:
+            return TessarineColors::mist;
+        case WSKind::world:
+            return worldColor(n.worldType);
+        default:
+            return planningColor(n.planningCat);
     }
 }
 
@@ -148,7 +180,8 @@ namespace {
 // The picture scaled to cover the box and cut to it, corners rounded.
 void paintCovering(QPainter* p, const QImage& image, const QRect& box, qreal radius) {
     const QImage scaled = image.scaled(box.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect source((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2, box.width(), box.height());
+    const QRect source((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2, box.width(),
+                       box.height());
     QPainterPath clip;
     clip.addRoundedRect(QRectF(box), radius, radius);
     p->save();
@@ -175,7 +208,8 @@ void TreeRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     if (picture(n) == Picture::loaded) {
         // A book's cover is 20 by 26 pixels; a planning item's thumbnail fills the badge.
         const QImage& image = pictures_[rowPictureUrl(n)->toString()].image;
-        if (n.kind == WSKind::book) paintCovering(p, image, QRect(badge.left() + 2, r.top() + (r.height() - 26) / 2, 20, 26), 3);
+        if (n.kind == WSKind::book)
+            paintCovering(p, image, QRect(badge.left() + 2, r.top() + (r.height() - 26) / 2, 20, 26), 3);
         else paintCovering(p, image, badge, 4);
     } else {
         // Kind badge: a 24-pixel square tinted with the kind colour, the icon at 15 pixels.

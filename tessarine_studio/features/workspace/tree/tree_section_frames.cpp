@@ -19,9 +19,12 @@ const QColor kDanger = QColor::fromRgba(0xFF8A4A4A);
 
 QString sectionIcon(WSSection s) {
     switch (s) {
-    case WSSection::books: return QStringLiteral("menu_book");
-    case WSSection::world: return QStringLiteral("public");
-    case WSSection::planning: return QStringLiteral("lightbulb");
+        case WSSection::books:
+            return QStringLiteral("menu_book");
+        case WSSection::world:
+            return QStringLiteral("public");
+        case WSSection::planning:
+            return QStringLiteral("lightbulb");
     }
     return {};
 }
@@ -30,7 +33,11 @@ QString sectionIcon(WSSection s) {
 class SectionFrame : public QWidget {
 public:
     SectionFrame(WSSection section, QColor accent, bool vertical, std::function<void()> onToggle, QWidget* parent)
-        : QWidget(parent), section_(section), accent_(std::move(accent)), vertical_(vertical), onToggle_(std::move(onToggle)) {
+        : QWidget(parent),
+          section_(section),
+          accent_(std::move(accent)),
+          vertical_(vertical),
+          onToggle_(std::move(onToggle)) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground, false);
     }
@@ -99,9 +106,8 @@ QToolButton* addButton(const QColor& accent, std::function<void(const QPoint&)> 
     add->setAutoRaise(true);
     add->setFixedSize(20, 20);
     add->setIcon(materialIcon(QStringLiteral("add"), 16, accent));
-    QObject::connect(add, &QToolButton::clicked, add, [add, onAdd = std::move(onAdd)] {
-        onAdd(add->mapToGlobal(QPoint(0, add->height())));
-    });
+    QObject::connect(add, &QToolButton::clicked, add,
+                     [add, onAdd = std::move(onAdd)] { onAdd(add->mapToGlobal(QPoint(0, add->height()))); });
     return add;
 }
 
@@ -167,20 +173,24 @@ void fillTreeMenu(QMenu* menu, const QString& title, const std::vector<TreeMenuE
     auto add = [&](auto&& self, QMenu* into, const std::vector<TreeMenuEntry>& list) -> void {
         for (const TreeMenuEntry& e : list) {
             switch (e.sort) {
-            case TreeMenuEntry::Sort::divider: into->addSeparator(); break;
-            case TreeMenuEntry::Sort::header: into->addAction(e.label)->setEnabled(false); break;
-            case TreeMenuEntry::Sort::submenu: {
-                QMenu* sub = into->addMenu(e.label);
-                if (!e.icon.isEmpty()) sub->setIcon(materialIcon(e.icon, 16, QColor(0x96, 0x98, 0xB4)));
-                self(self, sub, e.children);
-                break;
-            }
-            case TreeMenuEntry::Sort::item: {
-                const QColor ink = e.danger ? kDanger : QColor(0x96, 0x98, 0xB4);
-                QAction* a = into->addAction(materialIcon(e.icon, 16, ink), e.label);
-                QObject::connect(a, &QAction::triggered, menu, [onChoose, e] { onChoose(e); });
-                break;
-            }
+                case TreeMenuEntry::Sort::divider:
+                    into->addSeparator();
+                    break;
+                case TreeMenuEntry::Sort::header:
+                    into->addAction(e.label)->setEnabled(false);
+                    break;
+                case TreeMenuEntry::Sort::submenu: {
+                    QMenu* sub = into->addMenu(e.label);
+                    if (!e.icon.isEmpty()) sub->setIcon(materialIcon(e.icon, 16, QColor(0x96, 0x98, 0xB4)));
+                    self(self, sub, e.children);
+                    break;
+                }
+                case TreeMenuEntry::Sort::item: {
+                    const QColor ink = e.danger ? kDanger : QColor(0x96, 0x98, 0xB4);
+                    QAction* a = into->addAction(materialIcon(e.icon, 16, ink), e.label);
+                    QObject::connect(a, &QAction::triggered, menu, [onChoose, e] { onChoose(e); });
+                    break;
+                }
             }
         }
     };

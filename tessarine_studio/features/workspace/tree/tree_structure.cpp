@@ -90,8 +90,7 @@ std::uint64_t SectionSignatures::update(WSSection section, const TreeNode& root,
     if (known != shapes_.end() && known->second == shape && last_.count(section)) return signatures_[section];
     ChildrenMap next = childrenMapOf(root);
     const auto last = last_.find(section);
-    if (last == last_.end() ||
-        !(isPureRemoval(last->second, next) || isSafeAppend(last->second, next, expandedKeys)))
+    if (last == last_.end() || !(isPureRemoval(last->second, next) || isSafeAppend(last->second, next, expandedKeys)))
         signatures_[section] = shape;
     last_[section] = std::move(next);
     shapes_[section] = shape;

@@ -102,7 +102,7 @@ void SectionTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void SectionTreeView::startDrag(Qt::DropActions supportedActions) {
-    const QModelIndex index = dragging_.isValid()       ? QModelIndex(dragging_)
+    const QModelIndex index = dragging_.isValid()        ? QModelIndex(dragging_)
                               : currentIndex().isValid() ? currentIndex()
                                                          : indexAt(viewport()->mapFromGlobal(QCursor::pos()));
     auto* m = qobject_cast<WorkspaceTreeModel*>(model());
@@ -129,10 +129,12 @@ AsyncValue<std::vector<T>> watchList(const ConsumerRef& ref, const Registries& h
 
 }  // namespace
 
-
 WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& controller, QWidget* parent)
-    : QWidget(parent), container_(container), controller_(controller),
-      expansion_(container.read(preferenceStoreProvider)), sizes_(container.read(preferenceStoreProvider)) {
+    : QWidget(parent),
+      container_(container),
+      controller_(controller),
+      expansion_(container.read(preferenceStoreProvider)),
+      sizes_(container.read(preferenceStoreProvider)) {
     setObjectName(QStringLiteral("workspaceTree"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +159,8 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
     collapse->setAutoRaise(true);
     collapse->setToolTip(QStringLiteral("Collapse sidebar"));
     collapse->setIcon(materialIcon(QStringLiteral("chevron_left"), 18, QColor(0x96, 0x98, 0xB4)));
-    connect(collapse, &QToolButton::clicked, this, [this] { container_.read(treeCollapsedProvider.notifier()).toggle(); });
+    connect(collapse, &QToolButton::clicked, this,
+            [this] { container_.read(treeCollapsedProvider.notifier()).toggle(); });
     headerRow->addWidget(collapse);
     column->addWidget(header_);
     auto* rule = new QFrame(this);
@@ -178,7 +181,8 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
     split_->setObjectName(QStringLiteral("treeSections"));
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(3);
-    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
+    split_->setStyleSheet(
+        QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
     for (WSSection s : kWSSections) buildPane(s);
     column->addWidget(split_, 1);
     connect(split_, &QSplitter::splitterMoved, this, [this] { onSectionsResized(); });
@@ -234,10 +238,13 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
                 const BookMatterSections sections = ref.watch(bookMatterSectionsProvider(b.id));
                 books.matter[idText(b.id)] = {sections.front, sections.back};
             }
-        for (const auto& [scene, words] : ref.watch(sceneWordCountOverridesProvider)) books.wordCounts[idText(scene)] = words;
+        for (const auto& [scene, words] : ref.watch(sceneWordCountOverridesProvider))
+            books.wordCounts[idText(scene)] = words;
         if (p.pictureBookDocuments)
             for (const auto& doc : *p.pictureBookDocuments)
-                if (doc.spreads) books.spreads[idText(doc.id)] = std::vector<tc::PictureBookSpread>(doc.spreads->begin(), doc.spreads->end());
+                if (doc.spreads)
+                    books.spreads[idText(doc.id)] =
+                        std::vector<tc::PictureBookSpread>(doc.spreads->begin(), doc.spreads->end());
         PlanningInputs planning{mindMaps_, boards_, timelines_, plots_, notes_, folders_};
 
         header_->setVisible(true);
@@ -278,7 +285,8 @@ void WorkspaceTree::buildPane(WSSection section) {
     row->addWidget(pane.strip);
     pane.view = new SectionTreeView(this, section, pane.expanded);
     auto* viewport = pane.view->viewport();
-    pane.view->setItemDelegate(new TreeRowDelegate([this] { return selectedId_; }, [viewport] { viewport->update(); }, pane.view));
+    pane.view->setItemDelegate(
+        new TreeRowDelegate([this] { return selectedId_; }, [viewport] { viewport->update(); }, pane.view));
     row->addWidget(pane.view, 1);
     stack->addWidget(pane.expanded);
 
@@ -296,8 +304,10 @@ void WorkspaceTree::buildPane(WSSection section) {
         auto* m = qobject_cast<WorkspaceTreeModel*>(view->model());
         if (m && !view->pressedOnBranch()) onRowDoubleTap(*m->nodeAt(index));
     });
-    connect(view, &QTreeView::expanded, this, [this, section](const QModelIndex& i) { onExpansionChanged(section, i, true); });
-    connect(view, &QTreeView::collapsed, this, [this, section](const QModelIndex& i) { onExpansionChanged(section, i, false); });
+    connect(view, &QTreeView::expanded, this,
+            [this, section](const QModelIndex& i) { onExpansionChanged(section, i, true); });
+    connect(view, &QTreeView::collapsed, this,
+            [this, section](const QModelIndex& i) { onExpansionChanged(section, i, false); });
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
         auto* m = qobject_cast<WorkspaceTreeModel*>(view->model());
         const QModelIndex index = view->indexAt(pos);
@@ -309,10 +319,13 @@ void WorkspaceTree::buildPane(WSSection section) {
 
 QString WorkspaceTree::sectionTitle(WSSection section) const {
     switch (section) {
-    case WSSection::books:
-        return project_ && project_->type == tc::ProjectType::screenplay ? QStringLiteral("Scripts") : QStringLiteral("Books");
-    case WSSection::world: return QStringLiteral("World Building");
-    case WSSection::planning: return QStringLiteral("Planning");
+        case WSSection::books:
+            return project_ && project_->type == tc::ProjectType::screenplay ? QStringLiteral("Scripts")
+                                                                             : QStringLiteral("Books");
+        case WSSection::world:
+            return QStringLiteral("World Building");
+        case WSSection::planning:
+            return QStringLiteral("Planning");
     }
     return {};
 }
@@ -326,7 +339,8 @@ void WorkspaceTree::showRoot(WSSection section, TreeRoot root) {
         return;
     }
     auto* model = new WorkspaceTreeModel(std::move(root), pane.view);
-    model->setDropRule([this](const WSNode& dragged, const WSNode& target) { return canDropOn(dragged, target, folders_); });
+    model->setDropRule(
+        [this](const WSNode& dragged, const WSNode& target) { return canDropOn(dragged, target, folders_); });
     connect(model, &WorkspaceTreeModel::dropRequested, this, &WorkspaceTree::handleDrop);
     QAbstractItemModel* old = pane.view->model();
     pane.view->setModel(model);
@@ -444,7 +458,8 @@ const TreeNode* findIn(const TreeNode& node, const std::function<bool(const Tree
 const TreeNode* WorkspaceTree::findNode(const QString& id) const {
     for (WSSection s : kWSSections)
         if (const TreeNode* root = sectionRoot(s))
-            if (const TreeNode* n = findIn(*root, [&](const TreeNode& t) { return t.data && t.data->id == id; })) return n;
+            if (const TreeNode* n = findIn(*root, [&](const TreeNode& t) { return t.data && t.data->id == id; }))
+                return n;
     return nullptr;
 }
 
@@ -487,7 +502,8 @@ void WorkspaceTree::revealPending() {
     const TreeNode* node = findNode(revealId_);
     if (!node || !node->data) return;
     // An item filed after its creation first shows at the top level: wait for it in its folder.
-    if (!revealFolder_.isEmpty() && !(node->parent && node->parent->data && node->parent->data->id == revealFolder_)) return;
+    if (!revealFolder_.isEmpty() && !(node->parent && node->parent->data && node->parent->data->id == revealFolder_))
+        return;
     revealId_.clear();
     revealFolder_.clear();
     // A new category's first item would otherwise sit under a closed row, out of sight.
@@ -553,7 +569,8 @@ void WorkspaceTree::navigateBy(int step) {
     if (selectedId_.isEmpty())
         for (int i = 0; i < int(rows.size()); ++i)
             if (rows[i]->key == selectedKey_) current = i;
-    const int at = current >= 0 ? std::clamp(current + step, 0, int(rows.size()) - 1) : navigateTarget(rows, selectedId_, step);
+    const int at =
+        current >= 0 ? std::clamp(current + step, 0, int(rows.size()) - 1) : navigateTarget(rows, selectedId_, step);
     if (at < 0) return;
     select(*rows[at]);
     const TreeNode& node = *rows[at];
@@ -601,14 +618,25 @@ void WorkspaceTree::deleteSelected() {
 bool WorkspaceTree::handleKey(QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     switch (event->key()) {
-    case Qt::Key_Up: navigateBy(-1); return true;
-    case Qt::Key_Down: navigateBy(1); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space: activateSelected(); return true;
-    case Qt::Key_F2: renameSelected(); return true;
-    case Qt::Key_Delete: deleteSelected(); return true;
-    default: return false;
+        case Qt::Key_Up:
+            navigateBy(-1);
+            return true;
+        case Qt::Key_Down:
+            navigateBy(1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            activateSelected();
+            return true;
+        case Qt::Key_F2:
+            renameSelected();
+            return true;
+        case Qt::Key_Delete:
+            deleteSelected();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -644,26 +672,27 @@ std::vector<TreeMenuEntry> WorkspaceTree::sectionCreateEntries(WSSection section
         return e;
     };
     switch (section) {
-    case WSSection::books:
-        if (project_ && project_->type == tc::ProjectType::screenplay) {
-            out.push_back(entry("New Screenplay", "theaters_outlined", TreeAction::newScreenplay));
-            out.push_back(entry("New Season", "layers_outlined", TreeAction::newSeason));
-        } else {
-            out.push_back(entry("New Book", "menu_book_rounded", TreeAction::newBook));
-            out.push_back(entry("New Picture Book", "auto_stories_outlined", TreeAction::newPictureBook));
-            out.push_back(entry("New Comic Book", "view_quilt_outlined", TreeAction::newComicBook));
-            out.push_back(entry("New Screenplay", "theaters_outlined", TreeAction::newScreenplay));
+        case WSSection::books:
+            if (project_ && project_->type == tc::ProjectType::screenplay) {
+                out.push_back(entry("New Screenplay", "theaters_outlined", TreeAction::newScreenplay));
+                out.push_back(entry("New Season", "layers_outlined", TreeAction::newSeason));
+            } else {
+                out.push_back(entry("New Book", "menu_book_rounded", TreeAction::newBook));
+                out.push_back(entry("New Picture Book", "auto_stories_outlined", TreeAction::newPictureBook));
+                out.push_back(entry("New Comic Book", "view_quilt_outlined", TreeAction::newComicBook));
+                out.push_back(entry("New Screenplay", "theaters_outlined", TreeAction::newScreenplay));
+            }
+            break;
+        case WSSection::world: {
+            out = worldAddEntries();
+            TreeMenuEntry d;
+            d.sort = TreeMenuEntry::Sort::divider;
+            out.push_back(d);
+            out.push_back(entry("Manage Templates", "tune", TreeAction::manageTemplates));
+            break;
         }
-        break;
-    case WSSection::world: {
-        out = worldAddEntries();
-        TreeMenuEntry d;
-        d.sort = TreeMenuEntry::Sort::divider;
-        out.push_back(d);
-        out.push_back(entry("Manage Templates", "tune", TreeAction::manageTemplates));
-        break;
-    }
-    case WSSection::planning: break;
+        case WSSection::planning:
+            break;
     }
     return out;
 }
@@ -674,9 +703,10 @@ void WorkspaceTree::showSectionMenu(WSSection section, const QPoint& globalPos) 
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("treeSectionMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    fillTreeMenu(menu, sectionTitle(section), entries, [this, alive = QPointer<WorkspaceTree>(this)](const TreeMenuEntry& e) {
-        if (alive) runAction(e, nullptr);
-    });
+    fillTreeMenu(menu, sectionTitle(section), entries,
+                 [this, alive = QPointer<WorkspaceTree>(this)](const TreeMenuEntry& e) {
+                     if (alive) runAction(e, nullptr);
+                 });
     menu->popup(globalPos);
 }
 

@@ -11,9 +11,12 @@ namespace tc = tessarine_client;
 
 QString sectionName(WSSection section) {
     switch (section) {
-    case WSSection::books: return QStringLiteral("books");
-    case WSSection::world: return QStringLiteral("world");
-    case WSSection::planning: return QStringLiteral("planning");
+        case WSSection::books:
+            return QStringLiteral("books");
+        case WSSection::world:
+            return QStringLiteral("world");
+        case WSSection::planning:
+            return QStringLiteral("planning");
     }
     return {};
 }
@@ -25,10 +28,28 @@ std::optional<WSSection> sectionFromName(QStringView name) {
 }
 
 QString wsKindName(WSKind kind) {
-    static const char* const names[] = {
-        "book", "pictureBook", "pictureBookPage", "comicBook", "screenplayProject", "screenplayDocument",
-        "screenplaySeason", "frontMatter", "backMatter", "customPage", "draft", "part", "chapter", "scene",
-        "world", "planningCat", "planningFolder", "mindMap", "researchBoard", "timeline", "plot", "note"};
+    static const char* const names[] = {"book",
+                                        "pictureBook",
+                                        "pictureBookPage",
+                                        "comicBook",
+                                        "screenplayProject",
+                                        "screenplayDocument",
+                                        "screenplaySeason",
+                                        "frontMatter",
+                                        "backMatter",
+                                        "customPage",
+                                        "draft",
+                                        "part",
+                                        "chapter",
+                                        "scene",
+                                        "world",
+                                        "planningCat",
+                                        "planningFolder",
+                                        "mindMap",
+                                        "researchBoard",
+                                        "timeline",
+                                        "plot",
+                                        "note"};
     return QString::fromLatin1(names[int(kind)]);
 }
 
@@ -52,12 +73,24 @@ WSKind planningItemKind(WSPlanningCat cat) {
 
 bool WSNode::isOpenable() const {
     switch (kind) {
-    case WSKind::book: case WSKind::pictureBook: case WSKind::pictureBookPage: case WSKind::comicBook:
-    case WSKind::screenplayProject: case WSKind::screenplayDocument: case WSKind::scene: case WSKind::chapter:
-    case WSKind::mindMap: case WSKind::researchBoard: case WSKind::timeline: case WSKind::plot: case WSKind::note:
-        return true;
-    case WSKind::world: return !isFolder;
-    default: return false;
+        case WSKind::book:
+        case WSKind::pictureBook:
+        case WSKind::pictureBookPage:
+        case WSKind::comicBook:
+        case WSKind::screenplayProject:
+        case WSKind::screenplayDocument:
+        case WSKind::scene:
+        case WSKind::chapter:
+        case WSKind::mindMap:
+        case WSKind::researchBoard:
+        case WSKind::timeline:
+        case WSKind::plot:
+        case WSKind::note:
+            return true;
+        case WSKind::world:
+            return !isFolder;
+        default:
+            return false;
     }
 }
 
@@ -65,20 +98,47 @@ std::optional<WorkspaceTab> WSNode::tab() const {
     if (id.isEmpty()) return std::nullopt;
     std::optional<WorkspaceTabKind> k;
     switch (kind) {
-    case WSKind::book: k = WorkspaceTabKind::book; break;
-    case WSKind::pictureBook: k = WorkspaceTabKind::pictureBook; break;
-    case WSKind::comicBook: k = WorkspaceTabKind::comicBook; break;
-    case WSKind::screenplayProject: k = WorkspaceTabKind::screenplayProject; break;
-    case WSKind::screenplayDocument: k = WorkspaceTabKind::screenplayDocument; break;
-    case WSKind::scene: k = WorkspaceTabKind::scene; break;
-    case WSKind::chapter: k = WorkspaceTabKind::chapter; break;
-    case WSKind::mindMap: k = WorkspaceTabKind::mindMap; break;
-    case WSKind::researchBoard: k = WorkspaceTabKind::researchBoard; break;
-    case WSKind::timeline: k = WorkspaceTabKind::timeline; break;
-    case WSKind::plot: k = WorkspaceTabKind::plot; break;
-    case WSKind::note: k = WorkspaceTabKind::note; break;
-    case WSKind::world: k = WorkspaceTabKind::worldNode; break;
-    default: return std::nullopt;
+        case WSKind::book:
+            k = WorkspaceTabKind::book;
+            break;
+        case WSKind::pictureBook:
+            k = WorkspaceTabKind::pictureBook;
+            break;
+        case WSKind::comicBook:
+            k = WorkspaceTabKind::comicBook;
+            break;
+        case WSKind::screenplayProject:
+            k = WorkspaceTabKind::screenplayProject;
+            break;
+        case WSKind::screenplayDocument:
+            k = WorkspaceTabKind::screenplayDocument;
+            break;
+        case WSKind::scene:
+            k = WorkspaceTabKind::scene;
+            break;
+        case WSKind::chapter:
+            k = WorkspaceTabKind::chapter;
+            break;
+        case WSKind::mindMap:
+            k = WorkspaceTabKind::mindMap;
+            break;
+        case WSKind::researchBoard:
+            k = WorkspaceTabKind::researchBoard;
+            break;
+        case WSKind::timeline:
+            k = WorkspaceTabKind::timeline;
+            break;
+        case WSKind::plot:
+            k = WorkspaceTabKind::plot;
+            break;
+        case WSKind::note:
+            k = WorkspaceTabKind::note;
+            break;
+        case WSKind::world:
+            k = WorkspaceTabKind::worldNode;
+            break;
+        default:
+            return std::nullopt;
     }
     std::optional<QString> type;
     if (kind == WSKind::world && worldType) type = QString::fromUtf8(std::string(tc::enumToJson(*worldType)));
@@ -124,9 +184,10 @@ QString idText(const tc::UuidValue& id) { return id.toQUuid().toString(QUuid::Wi
 QString idText(const std::optional<tc::UuidValue>& id) { return id ? idText(*id) : QString(); }
 
 QString defaultPageLabel(tc::FrontMatterPageType type) {
-    static const char* const labels[] = {"Title Page", "Copyright", "Dedication", "Epigraph", "Table of Contents",
-                                         "Foreword", "Preface", "Acknowledgements", "Introduction", "Prologue",
-                                         "Epilogue", "Afterword", "About the Author", "Blank Page", "Custom"};
+    static const char* const labels[] = {"Title Page",        "Copyright",  "Dedication", "Epigraph",
+                                         "Table of Contents", "Foreword",   "Preface",    "Acknowledgements",
+                                         "Introduction",      "Prologue",   "Epilogue",   "Afterword",
+                                         "About the Author",  "Blank Page", "Custom"};
     return QString::fromLatin1(labels[int(type)]);
 }
 
@@ -259,8 +320,9 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
                     std::vector<const tc::BookPart*> parts;
                     if (draft.parts)
                         for (const auto& p : *draft.parts) parts.push_back(&p);
-                    std::stable_sort(parts.begin(), parts.end(),
-                                     [](const tc::BookPart* a, const tc::BookPart* b) { return a->sortOrder < b->sortOrder; });
+                    std::stable_sort(parts.begin(), parts.end(), [](const tc::BookPart* a, const tc::BookPart* b) {
+                        return a->sortOrder < b->sortOrder;
+                    });
                     std::unordered_map<QString, TreeNode*> partNodes;
                     for (const tc::BookPart* part : parts) {
                         WSNode p;
@@ -309,7 +371,8 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
                 if (!spread->pages) continue;
                 std::vector<const tc::PictureBookPage*> pages;
                 for (const auto& p : *spread->pages) pages.push_back(&p);
-                std::stable_sort(pages.begin(), pages.end(), [](auto* a, auto* b) { return a->sortOrder < b->sortOrder; });
+                std::stable_sort(pages.begin(), pages.end(),
+                                 [](auto* a, auto* b) { return a->sortOrder < b->sortOrder; });
                 for (const auto* page : pages) {
                     WSNode pg;
                     pg.kind = WSKind::pictureBookPage;
@@ -431,11 +494,21 @@ TreeRoot buildPlanningRoot(const PlanningInputs& in) {
             if (f.category == planningCategoryOf(cat)) folders.push_back(&f);
         std::vector<PlanningItem> items;
         switch (cat) {
-        case WSPlanningCat::mindMaps: normalise(items, in.mindMaps, WSKind::mindMap); break;
-        case WSPlanningCat::researchBoards: normalise(items, in.boards, WSKind::researchBoard); break;
-        case WSPlanningCat::timelines: normalise(items, in.timelines, WSKind::timeline); break;
-        case WSPlanningCat::plots: normalise(items, in.plots, WSKind::plot); break;
-        case WSPlanningCat::notes: normalise(items, in.notes, WSKind::note); break;
+            case WSPlanningCat::mindMaps:
+                normalise(items, in.mindMaps, WSKind::mindMap);
+                break;
+            case WSPlanningCat::researchBoards:
+                normalise(items, in.boards, WSKind::researchBoard);
+                break;
+            case WSPlanningCat::timelines:
+                normalise(items, in.timelines, WSKind::timeline);
+                break;
+            case WSPlanningCat::plots:
+                normalise(items, in.plots, WSKind::plot);
+                break;
+            case WSPlanningCat::notes:
+                normalise(items, in.notes, WSKind::note);
+                break;
         }
         sortByLowerName(folders, [](const tc::PlanningFolder* f) { return text(f->name); });
         sortByLowerName(items, [](const PlanningItem& item) { return item.name; });
@@ -447,7 +520,8 @@ TreeRoot buildPlanningRoot(const PlanningInputs& in) {
             folderGroups[folderIds.count(parent) ? parent : QString()].push_back(f);
         }
         std::unordered_map<QString, std::vector<const PlanningItem*>> itemGroups;
-        for (const auto& item : items) itemGroups[folderIds.count(item.folderId) ? item.folderId : QString()].push_back(&item);
+        for (const auto& item : items)
+            itemGroups[folderIds.count(item.folderId) ? item.folderId : QString()].push_back(&item);
 
         // Depth first from the top group; a folder is attached once, so a cycle ends the walk.
         std::unordered_set<QString> attached;

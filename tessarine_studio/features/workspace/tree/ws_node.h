@@ -35,16 +35,35 @@ std::optional<WSSection> sectionFromName(QStringView name);
 inline size_t qHash(WSSection s, size_t seed = 0) noexcept { return ::qHash(int(s), seed); }
 
 enum class WSKind {
-    book, pictureBook, pictureBookPage, comicBook, screenplayProject, screenplayDocument, screenplaySeason,
-    frontMatter, backMatter, customPage, draft, part, chapter, scene, world, planningCat, planningFolder,
-    mindMap, researchBoard, timeline, plot, note,
+    book,
+    pictureBook,
+    pictureBookPage,
+    comicBook,
+    screenplayProject,
+    screenplayDocument,
+    screenplaySeason,
+    frontMatter,
+    backMatter,
+    customPage,
+    draft,
+    part,
+    chapter,
+    scene,
+    world,
+    planningCat,
+    planningFolder,
+    mindMap,
+    researchBoard,
+    timeline,
+    plot,
+    note,
 };
 QString wsKindName(WSKind kind);
 
 enum class WSPlanningCat { mindMaps, researchBoards, timelines, plots, notes };
 inline constexpr WSPlanningCat kWSPlanningCats[] = {WSPlanningCat::mindMaps, WSPlanningCat::researchBoards,
-                                                   WSPlanningCat::timelines, WSPlanningCat::plots,
-                                                   WSPlanningCat::notes};
+                                                    WSPlanningCat::timelines, WSPlanningCat::plots,
+                                                    WSPlanningCat::notes};
 QString planningCatName(WSPlanningCat cat);   // "mindMaps"
 QString planningCatLabel(WSPlanningCat cat);  // "Mind Maps"
 tessarine_client::PlanningCategory planningCategoryOf(WSPlanningCat cat);

@@ -60,9 +60,9 @@ TEST(WorldCachedList, ChangesAppendReplaceFirstAndRemoveEveryMatch) {
 }
 
 TEST(WorldCachedList, SubtreeWalkFindsDescendantsAndEndsOnACycle) {
-    const Json list = Json::array({folder("root"), folder("child", "root"), folder("grandchild", "child"),
-                                   folder("other"), folder("loopA", "loopB"), folder("loopB", "loopA"),
-                                   folder("self", "self")});
+    const Json list =
+        Json::array({folder("root"), folder("child", "root"), folder("grandchild", "child"), folder("other"),
+                     folder("loopA", "loopB"), folder("loopB", "loopA"), folder("self", "self")});
     EXPECT_EQ(subtreeIds(list, "root"), (std::set<std::string>{"root", "child", "grandchild"}));
     EXPECT_EQ(subtreeIds(list, "loopA"), (std::set<std::string>{"loopA", "loopB"}));
     EXPECT_EQ(subtreeIds(list, "self"), (std::set<std::string>{"self"}));
@@ -109,9 +109,10 @@ TEST_F(WorldCacheStore, PurgeKeepsOtherItemsTextByteForByte) {
         "{\"id\":\"gone2\",\"folderId\":\"f1\"},{\"id\":\"top\"}]";
     store.put("notes_p", text);
     EXPECT_EQ(purgeItemsInFolders(store, "notes_p", {"f1", "f2"}), 2);
-    EXPECT_EQ(*store.get("notes_p"),
-              "[{\"id\":\"keep1\", \"z\":1.50e3,\"a\":\"\\u00e9\"},"
-              "{\"folderId\":\"other\",\"id\":\"keep2\",\"content\":\"{\\\"folderId\\\":\\\"f1\\\"}\"},{\"id\":\"top\"}]");
+    EXPECT_EQ(
+        *store.get("notes_p"),
+        "[{\"id\":\"keep1\", \"z\":1.50e3,\"a\":\"\\u00e9\"},"
+        "{\"folderId\":\"other\",\"id\":\"keep2\",\"content\":\"{\\\"folderId\\\":\\\"f1\\\"}\"},{\"id\":\"top\"}]");
 }
 
 TEST_F(WorldCacheStore, PurgeOfAMissingListWritesNothingAndAnUnreadableOneIsMovedAside) {
@@ -171,7 +172,8 @@ TEST_F(WorldCacheStore, PatchesKeepOtherRecordsTextByteForByte) {
     const std::string keptLoopB = folderText(loopB.c_str(), loopA.c_str(), "Loop B");
     const std::string keptOther = folderText(other.c_str(), nullptr, "Other");
     store.put("folders_p", "[" + folderText(root.c_str(), nullptr, "Root") + ", " + keptLoopA + "," +
-                               folderText(child.c_str(), root.c_str(), "Child") + "," + keptLoopB + "," + keptOther + "]");
+                               folderText(child.c_str(), root.c_str(), "Child") + "," + keptLoopB + "," + keptOther +
+                               "]");
 
     const auto ids = removeSubtree<PlanningFolder>(store, "folders_p", "planning folders", root);
     EXPECT_EQ(ids, (std::set<std::string>{root, child}));

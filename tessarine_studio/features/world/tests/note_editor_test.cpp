@@ -40,7 +40,9 @@ protected:
                 co_return n;
             },
             std::make_unique<ManualTimer>(timer),
-            [this](QString, QPointer<QWidget>, std::function<void(const QString&)>, bool force) { captures.push_back(force); });
+            [this](QString, QPointer<QWidget>, std::function<void(const QString&)>, bool force) {
+                captures.push_back(force);
+            });
         state->setThumbnailBoundary(&boundary);
         return state;
     }

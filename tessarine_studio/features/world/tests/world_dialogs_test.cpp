@@ -50,11 +50,15 @@ TEST(WorldTagEditor, AddsWithEnterAndCommaAndRemovesTheFirstMatch) {
     };
     const std::vector<Case> cases{
         {"blanks add nothing and stay", QStringLiteral("   "), false, std::nullopt, QStringLiteral("   ")},
-        {"trimmed at both ends", QStringLiteral("  sly fox "), false, std::vector<std::string>{"Brave", "tall", "Brave", "sly fox"}, QStringLiteral("")},
+        {"trimmed at both ends", QStringLiteral("  sly fox "), false,
+         std::vector<std::string>{"Brave", "tall", "Brave", "sly fox"}, QStringLiteral("")},
         {"a duplicate clears the field only", QStringLiteral("tall"), false, std::nullopt, QStringLiteral("")},
-        {"case makes another tag", QStringLiteral("TALL"), false, std::vector<std::string>{"Brave", "tall", "Brave", "TALL"}, QStringLiteral("")},
-        {"a comma ends the tag", QStringLiteral("quick"), true, std::vector<std::string>{"Brave", "tall", "Brave", "quick"}, QStringLiteral("")},
-        {"Enter keeps commas", QStringLiteral("a,b"), false, std::vector<std::string>{"Brave", "tall", "Brave", "a,b"}, QStringLiteral("")},
+        {"case makes another tag", QStringLiteral("TALL"), false,
+         std::vector<std::string>{"Brave", "tall", "Brave", "TALL"}, QStringLiteral("")},
+        {"a comma ends the tag", QStringLiteral("quick"), true,
+         std::vector<std::string>{"Brave", "tall", "Brave", "quick"}, QStringLiteral("")},
+        {"Enter keeps commas", QStringLiteral("a,b"), false, std::vector<std::string>{"Brave", "tall", "Brave", "a,b"},
+         QStringLiteral("")},
     };
     for (const auto& c : cases) {
         handed.clear();
@@ -102,8 +106,9 @@ TEST(WorldTemplates, InternalNamesFiltersAndClones) {
 class WorldDialogsTest : public StudioFixture {
 protected:
     void begin(bool online) {
-        start(true, true, {connectivityProvider.overrideWith([online](Ref, StreamSink<bool> sink) { sink.add(online); }),
-                           worldSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
+        start(true, true,
+              {connectivityProvider.overrideWith([online](Ref, StreamSink<bool> sink) { sink.add(online); }),
+               worldSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
         container().read(connectivityProvider);
         tessarine_testing::drainEvents();
     }

@@ -23,12 +23,12 @@
 using namespace tessarine_studio;
 using namespace tessarine_studio::testing;
 using tessarine_client::Note;
+using tessarine_client::parseJson;
 using tessarine_client::PlanningCategory;
 using tessarine_client::PlanningFolder;
 using tessarine_client::UuidValue;
 using tessarine_client::WorldNode;
 using tessarine_client::WorldNodeType;
-using tessarine_client::parseJson;
 
 namespace world_facades_test {
 
@@ -128,22 +128,41 @@ TEST_F(WorldFacadesTest, OfflineWritesQueueTheEntriesTheReplayReads) {
         std::function<void()> run;
     };
     const std::vector<Case> cases{
-        {"createWorldNode", "_create_world_node", {"tempId", "projectId", "nodeJson"},
+        {"createWorldNode",
+         "_create_world_node",
+         {"tempId", "projectId", "nodeJson"},
          [&] { done(WorldBuilderActions::createNode(c, node(10, "Olm"))); }},
-        {"updateWorldNode", "_update_world_node", {"id", "projectId", "nodeJson"},
+        {"updateWorldNode",
+         "_update_world_node",
+         {"id", "projectId", "nodeJson"},
          [&] { done(WorldBuilderActions::updateNode(c, node(1, "Mara Vell"))); }},
-        {"deleteWorldNode", "_delete_world_node", {"id", "projectId"},
+        {"deleteWorldNode",
+         "_delete_world_node",
+         {"id", "projectId"},
          [&] { EXPECT_TRUE(done(WorldBuilderActions::deleteNode(c, node(1, "Mara Vell")))); }},
-        {"createNote", "_create_note", {"tempId", "projectId", "noteJson"},
+        {"createNote",
+         "_create_note",
+         {"tempId", "projectId", "noteJson"},
          [&] { done(NoteActions::createNote(c, note(11, "New"))); }},
-        {"updateNote", "_update_note", {"id", "projectId", "noteJson"},
+        {"updateNote",
+         "_update_note",
+         {"id", "projectId", "noteJson"},
          [&] { done(NoteActions::updateNote(c, note(2, "Ideas 2"))); }},
-        {"deleteNote", "_delete_note", {"id"}, [&] { (void)finishVoid(NoteActions::deleteNote(c, note(2, "Ideas 2"))); }},
-        {"createPlanningFolder", "_create_planning_folder", {"tempId", "projectId", "folderJson"},
+        {"deleteNote",
+         "_delete_note",
+         {"id"},
+         [&] { (void)finishVoid(NoteActions::deleteNote(c, note(2, "Ideas 2"))); }},
+        {"createPlanningFolder",
+         "_create_planning_folder",
+         {"tempId", "projectId", "folderJson"},
          [&] { done(PlanningFolderActions::createFolder(c, folder(12, "Act Two"))); }},
-        {"updatePlanningFolder", "_update_planning_folder", {"id", "projectId", "folderJson"},
+        {"updatePlanningFolder",
+         "_update_planning_folder",
+         {"id", "projectId", "folderJson"},
          [&] { done(PlanningFolderActions::updateFolder(c, folder(3, "Act I"))); }},
-        {"deletePlanningFolder", "_delete_planning_folder", {"id"},
+        {"deletePlanningFolder",
+         "_delete_planning_folder",
+         {"id"},
          [&] { EXPECT_TRUE(done(PlanningFolderActions::deleteFolder(c, folder(3, "Act I")))); }},
     };
     std::set<std::string> ids;
@@ -197,10 +216,11 @@ TEST_F(WorldFacadesTest, OfflineUpdateOfAnUncachedRecordLeavesTheCacheAndStillQu
 
 TEST_F(WorldFacadesTest, OfflineNodeDeletionDropsTheSubtreeAsTheServerDoes) {
     begin(false);
-    cacheList(CK::worldNodes(kProject),
-              std::vector<WorldNode>{node(1, "Cast", WorldNodeType::folder), node(2, "Mara", WorldNodeType::character, 1),
-                                     node(3, "Inner", WorldNodeType::folder, 1), node(4, "Olm", WorldNodeType::character, 3),
-                                     node(5, "Elsewhere")});
+    cacheList(
+        CK::worldNodes(kProject),
+        std::vector<WorldNode>{node(1, "Cast", WorldNodeType::folder), node(2, "Mara", WorldNodeType::character, 1),
+                               node(3, "Inner", WorldNodeType::folder, 1), node(4, "Olm", WorldNodeType::character, 3),
+                               node(5, "Elsewhere")});
     EXPECT_TRUE(done(WorldBuilderActions::deleteNode(container(), node(1, "Cast", WorldNodeType::folder))));
     EXPECT_EQ(cachedNames(CK::worldNodes(kProject)), std::vector<std::string>{"Elsewhere"});
     ASSERT_EQ(queued().size(), 1u);
@@ -265,9 +285,9 @@ TEST_F(WorldFacadesTest, OnlineFailuresReachTheCallerAndQueueNothing) {
 
 TEST_F(WorldFacadesTest, SearchFindsNamesIgnoringCaseAndKeepsTheQueryAsTyped) {
     begin(true);
-    server.onJson("world.getAllNodes", jsonList(std::vector<WorldNode>{
-                                           node(1, "Mara Vell"), node(2, "maraud"), node(3, "Marabel", WorldNodeType::location),
-                                           node(4, "Olm")}));
+    server.onJson("world.getAllNodes",
+                  jsonList(std::vector<WorldNode>{node(1, "Mara Vell"), node(2, "maraud"),
+                                                  node(3, "Marabel", WorldNodeType::location), node(4, "Olm")}));
     struct Case {
         QString query;
         std::vector<std::string> names;
@@ -317,8 +337,8 @@ TEST_F(WorldFacadesTest, OfflineFolderDeletionPurgesTheSubtreeAndItsItems) {
     cacheList(CK::planningFolders(kProject),
               std::vector<PlanningFolder>{folder(1, "Act One"), folder(2, "Scene notes", 1), folder(3, "Deep", 2),
                                           folder(4, "Act Two"), folder(5, "Loop A", 6), folder(6, "Loop B", 5)});
-    cacheList(CK::notes(kProject), std::vector<Note>{note(10, "In one", 1), note(11, "In deep", 3), note(12, "In two", 4),
-                                                     note(13, "Top")});
+    cacheList(CK::notes(kProject),
+              std::vector<Note>{note(10, "In one", 1), note(11, "In deep", 3), note(12, "In two", 4), note(13, "Top")});
     const std::string board = R"([{"id":"b1","folderId":")" + idOf(2).toString() +
                               R"(","content":"{}"},{"id":"b2","name":"kept",  "x":1.50e3}])";
     cache->put(CK::researchBoards(kProject), board);
@@ -344,7 +364,8 @@ TEST_F(WorldFacadesTest, OfflineFolderDeletionOfAnUncachedFolderStillPurgesItsIt
 
 TEST_F(WorldFacadesTest, OfflineFolderMoveReplacesItInPlace) {
     begin(false);
-    cacheList(CK::planningFolders(kProject), std::vector<PlanningFolder>{folder(1, "A"), folder(2, "B"), folder(3, "C")});
+    cacheList(CK::planningFolders(kProject),
+              std::vector<PlanningFolder>{folder(1, "A"), folder(2, "B"), folder(3, "C")});
     done(PlanningFolderActions::updateFolder(container(), folder(2, "B", 3)));
     const Json list = cached(CK::planningFolders(kProject));
     EXPECT_EQ(cachedNames(CK::planningFolders(kProject)), (std::vector<std::string>{"A", "B", "C"}));

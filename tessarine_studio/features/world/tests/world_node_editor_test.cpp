@@ -90,8 +90,9 @@ protected:
         WorldNode cast = node(kCast, "Cast", WorldNodeType::folder);
         cast.notes = R"([{"insert":"folder notes\n"}])";
         cast.tags = std::vector<std::string>{"t"};
-        start(true, true, {initialLoadProvider.overrideWithValue(std::optional<Project>(project)),
-                           workspaceControllerProvider.overrideWithValue(nullptr)});
+        start(true, true,
+              {initialLoadProvider.overrideWithValue(std::optional<Project>(project)),
+               workspaceControllerProvider.overrideWithValue(nullptr)});
         server.onJson("world.getAllNodes", jsonList(std::vector<WorldNode>{mara, node(kOlm, "Olm"), cast}));
         server.onJson("world.getTemplates", jsonList(std::vector<WorldNodeTemplate>{heroTemplate()}));
         server.onJson("worldNodeMention.getMentionedScenes", Json::array());

@@ -17,7 +17,8 @@ TEST(AiPanelLogic, InputChecksInOrder) {
         const char* input;
     };
     const std::vector<Case> cases{
-        {"expand", "left-over subject", std::nullopt, "Scene.", QStringLiteral("Select the passage you want to expand."), "left-over subject"},
+        {"expand", "left-over subject", std::nullopt, "Scene.",
+         QStringLiteral("Select the passage you want to expand."), "left-over subject"},
         {"expand", "", QString(), "Scene.", QStringLiteral("Select the passage you want to expand."), ""},
         {"expand", "", QStringLiteral("the door"), "Scene.", std::nullopt, "the door"},
         {"describe", "", std::nullopt, "Scene.", QStringLiteral("Select a subject or type what to describe."), ""},
@@ -33,7 +34,8 @@ TEST(AiPanelLogic, InputChecksInOrder) {
         SCOPED_TRACE(std::string(c.mode) + "/" + c.subject);
         const QString input = aiAssistInput(QString::fromUtf8(c.subject), c.selection);
         EXPECT_EQ(input, QString::fromUtf8(c.input));
-        EXPECT_EQ(aiAssistInputError(QString::fromLatin1(c.mode), input, c.selection, QString::fromUtf8(c.scene)), c.error);
+        EXPECT_EQ(aiAssistInputError(QString::fromLatin1(c.mode), input, c.selection, QString::fromUtf8(c.scene)),
+                  c.error);
     }
 }
 
@@ -56,7 +58,8 @@ TEST(AiPanelLogic, InsertionFollowsTheProducingMode) {
     EXPECT_EQ(aiInsertionText(QStringLiteral("More"), QStringLiteral("continue")), QStringLiteral("\n\nMore"));
     EXPECT_EQ(aiInsertionText(QStringLiteral("Richer"), QStringLiteral("expand")), QStringLiteral("Richer"));
     EXPECT_TRUE(aiGenMode(QStringLiteral("expand")).replacesSelection);
-    for (const char* key : {"continue", "describe", "brainstorm"}) EXPECT_FALSE(aiGenMode(QString::fromLatin1(key)).replacesSelection);
+    for (const char* key : {"continue", "describe", "brainstorm"})
+        EXPECT_FALSE(aiGenMode(QString::fromLatin1(key)).replacesSelection);
 }
 
 TEST(AiPanelLogic, ChatHistoryKeepsTheLastTwenty) {
@@ -82,7 +85,8 @@ TEST(AiPanelLogic, PersonaProfile) {
     extra["Fear"] = "  ";
     extra["Goal"] = "Find her brother";
     node.extraFields.emplace(extra);
-    EXPECT_EQ(aiPersonaProfile(node), QStringLiteral("Name: Mara Vell\nLighthouse keeper.\nAge: 41\nGoal: Find her brother"));
+    EXPECT_EQ(aiPersonaProfile(node),
+              QStringLiteral("Name: Mara Vell\nLighthouse keeper.\nAge: 41\nGoal: Find her brother"));
     tessarine_client::WorldNode bare;
     bare.name = "Ivo";
     bare.notes = "   ";
@@ -99,8 +103,10 @@ TEST(AiPanelLogic, CharacterSearch) {
         for (const auto& n : list) out << QString::fromStdString(n.name);
         return out;
     };
-    EXPECT_EQ(names(matchingCharacters(nodes, QString())), (QStringList{QStringLiteral("Mara Vell"), QStringLiteral("Ivo"), QStringLiteral("Old Marek")}));
-    EXPECT_EQ(names(matchingCharacters(nodes, QStringLiteral("  MAR "))), (QStringList{QStringLiteral("Mara Vell"), QStringLiteral("Old Marek")}));
+    EXPECT_EQ(names(matchingCharacters(nodes, QString())),
+              (QStringList{QStringLiteral("Mara Vell"), QStringLiteral("Ivo"), QStringLiteral("Old Marek")}));
+    EXPECT_EQ(names(matchingCharacters(nodes, QStringLiteral("  MAR "))),
+              (QStringList{QStringLiteral("Mara Vell"), QStringLiteral("Old Marek")}));
     EXPECT_EQ(names(matchingCharacters(nodes, QStringLiteral("vell"))), QStringList{QStringLiteral("Mara Vell")});
     EXPECT_TRUE(matchingCharacters(nodes, QStringLiteral("zed")).empty());
 }

@@ -80,16 +80,20 @@ struct Fixture {
     std::vector<QString> messages;
 
     Fixture() {
-        rich_text_editor::installRichLocalizations(&window, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+        rich_text_editor::installRichLocalizations(
+            &window, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
         client = std::make_shared<tessarine_client::Client>(server.address());
         auto s = statuses;
         auto l = linked;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clientProvider.overrideWithValue(client),
             apiKeysProvider.overrideWith([s](Ref) -> QCoro::Task<ApiKeyStatuses> { co_return ApiKeyStatuses(*s); }),
-            toolPlatformPrefsProvider.overrideWith([](Ref) -> QCoro::Task<ToolPlatformPrefs> { co_return ToolPlatformPrefs{}; }),
-            linkedWorldNodesProvider.overrideWith([l](Ref, OptionalId) -> QCoro::Task<std::vector<WorldNode>> { co_return std::vector<WorldNode>(*l); }),
-            initialLoadProvider.overrideWith([](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return std::nullopt; }),
+            toolPlatformPrefsProvider.overrideWith(
+                [](Ref) -> QCoro::Task<ToolPlatformPrefs> { co_return ToolPlatformPrefs{}; }),
+            linkedWorldNodesProvider.overrideWith(
+                [l](Ref, OptionalId) -> QCoro::Task<std::vector<WorldNode>> { co_return std::vector<WorldNode>(*l); }),
+            initialLoadProvider.overrideWith(
+                [](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return std::nullopt; }),
         });
     }
 
@@ -115,7 +119,8 @@ struct Fixture {
         chapter.id = SceneId::random();
         chapter.title = QStringLiteral("Harbour");
         chapter.scenes.push_back({scene, QStringLiteral("Arrival")});
-        editor = new DocumentEditor(DocumentEditorConfig{scene, chapter, QStringLiteral("scene:x")}, manuscript(), {}, &window);
+        editor = new DocumentEditor(DocumentEditorConfig{scene, chapter, QStringLiteral("scene:x")}, manuscript(), {},
+                                    &window);
         row->addWidget(editor, 1);
         window.resize(1000, 700);
         window.show();
@@ -172,8 +177,8 @@ TEST(AiAssistPanel, ABrainstormResultIsInsertedAfterTheSelectionEvenWhenExpandIs
     EXPECT_EQ(*panel->result(), QStringLiteral("1. A storm.\n2. A letter."));
     ASSERT_EQ(f.model.requests().size(), 1u);
     const QString prompt = AiPrompts::buildGeneratePrompt(QStringLiteral("brainstorm"), QStringLiteral("endings"),
-                                                          f.editor->state().getPlainText().value_or(QString()), QString(),
-                                                          QStringLiteral("Ominous"));
+                                                          f.editor->state().getPlainText().value_or(QString()),
+                                                          QString(), QStringLiteral("Ominous"));
     EXPECT_EQ(f.model.requests()[0].body, LocalLlmService::completionBody(QStringLiteral("llama3"), 2048, prompt));
     EXPECT_FALSE(f.model.requests()[0].has("authorization"));
 
@@ -246,7 +251,8 @@ TEST(AiAssistPanel, AServerReachableLocalModelGoesThroughTheServerWithItsPlatfor
     EXPECT_EQ(*panel->result(), QStringLiteral("Drafted by the server."));
     EXPECT_TRUE(f.model.requests().empty());
     ASSERT_EQ(f.server.requests().size(), 1u);
-    EXPECT_NE(f.server.requests()[0].body.find("\"platform\":\"ollama\""), std::string::npos) << f.server.requests()[0].body;
+    EXPECT_NE(f.server.requests()[0].body.find("\"platform\":\"ollama\""), std::string::npos)
+        << f.server.requests()[0].body;
     EXPECT_NE(f.server.requests()[0].body.find("\"mode\":\"continue\""), std::string::npos);
 }
 
@@ -310,7 +316,8 @@ TEST(AiChatPanel, AFailedSendKeepsTheMessageAndTheNextSendCarriesIt) {
     *f.statuses = {localOllama(f.model.address(), false)};
     f.loadStatuses();
     auto* panel = new AiChatPanel(f.context(), &f.window);
-    f.model.script({FakeModelServer::Reply{500, "overloaded", "text/plain", 0}, FakeModelServer::completion(QStringLiteral("Fine."))});
+    f.model.script({FakeModelServer::Reply{500, "overloaded", "text/plain", 0},
+                    FakeModelServer::completion(QStringLiteral("Fine."))});
     panel->composer()->setPlainText(QStringLiteral("   "));
     panel->send();
     EXPECT_EQ(panel->composer()->toPlainText(), QStringLiteral("   "));
@@ -325,7 +332,8 @@ TEST(AiChatPanel, AFailedSendKeepsTheMessageAndTheNextSendCarriesIt) {
     ASSERT_TRUE(waitUntil([&] { return panel->messages().size() == 3; }));
     EXPECT_TRUE(panel->errorText().isEmpty());
     const QString prompt = AiPrompts::buildChatPrompt(
-        {{QStringLiteral("user"), QStringLiteral("First")}, {QStringLiteral("user"), QStringLiteral("Second")}}, QString());
+        {{QStringLiteral("user"), QStringLiteral("First")}, {QStringLiteral("user"), QStringLiteral("Second")}},
+        QString());
     EXPECT_EQ(f.model.requests()[1].body, LocalLlmService::completionBody(QStringLiteral("llama3"), 1024, prompt));
 }
 

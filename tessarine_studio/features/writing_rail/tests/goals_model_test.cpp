@@ -11,9 +11,9 @@ namespace {
 const QLocale kRailEnglish(QLocale::English, QLocale::UnitedStates);
 
 TEST(GoalsModel, ReadingTime) {
-    const std::pair<qint64, const char*> cases[] = {
-        {0, "Less than 1 min"}, {249, "Less than 1 min"}, {250, "1.0 min"},   {333, "1.332 min"},
-        {600, "2.4 min"},       {1000, "4.0 min"},        {12345, "49.38 min"}};
+    const std::pair<qint64, const char*> cases[] = {{0, "Less than 1 min"}, {249, "Less than 1 min"}, {250, "1.0 min"},
+                                                    {333, "1.332 min"},     {600, "2.4 min"},         {1000, "4.0 min"},
+                                                    {12345, "49.38 min"}};
     for (const auto& [words, text] : cases) EXPECT_EQ(readingTimeText(words), QString::fromUtf8(text)) << words;
 }
 

@@ -18,7 +18,8 @@ namespace writing_rail_tests {
 namespace {
 
 tessarine_client::UuidValue railSceneId(int n) {
-    return tessarine_client::UuidValue::parse(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+    return tessarine_client::UuidValue::parse(
+        QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
 }
 
 ManuscriptSearchIndex searchIndexOf(std::vector<QString> texts) {
@@ -78,7 +79,8 @@ TEST(ManuscriptSearch, CaseSensitivityAndSpaces) {
 }
 
 TEST(ManuscriptSearch, MatchesFollowIndexOrderAndTheLiveSceneText) {
-    const auto index = searchIndexOf({QStringLiteral("one cat"), QStringLiteral("no match"), QStringLiteral("cat cat")});
+    const auto index =
+        searchIndexOf({QStringLiteral("one cat"), QStringLiteral("no match"), QStringLiteral("cat cat")});
     auto matches = index.search(QStringLiteral("cat"), false);
     ASSERT_EQ(matches.size(), 3u);
     EXPECT_EQ(matches[0].entry, 0);
@@ -106,8 +108,9 @@ TEST(ManuscriptSearch, MatchesReadInAnyOrderEqualEveryOccurrence) {
         bool caseSensitive;
         bool withLive;
     };
-    for (const Case& c : {Case{"t", false, false}, Case{"t", false, true}, Case{"T", true, false}, Case{"aa", false, false},
-                          Case{"tide", false, false}, Case{"x", false, false}, Case{"i", false, true}}) {
+    for (const Case& c :
+         {Case{"t", false, false}, Case{"t", false, true}, Case{"T", true, false}, Case{"aa", false, false},
+          Case{"tide", false, false}, Case{"x", false, false}, Case{"i", false, true}}) {
         const QString query = QString::fromUtf8(c.query);
         // The oracle: every occurrence in every text, in order.
         std::vector<SearchMatch> expected;
@@ -122,7 +125,8 @@ TEST(ManuscriptSearch, MatchesReadInAnyOrderEqualEveryOccurrence) {
         // Backwards, so that every read places its scene anew.
         for (int i = lazy.size() - 1; i >= 0; --i) {
             const SearchMatch m = lazy[i];
-            EXPECT_EQ(std::tie(m.entry, m.start, m.end), std::tie(expected[i].entry, expected[i].start, expected[i].end))
+            EXPECT_EQ(std::tie(m.entry, m.start, m.end),
+                      std::tie(expected[i].entry, expected[i].start, expected[i].end))
                 << c.query << " #" << i;
         }
         EXPECT_EQ(lazy.all().size(), expected.size());

@@ -85,8 +85,9 @@ TEST(QuestRows, LevelProgress) {
 }
 
 TEST(StylePanelTexts, BandsAndWarnings) {
-    const std::pair<double, const char*> bands[] = {{95, "Very easy"}, {80, "Very easy"}, {70, "Easy"}, {60, "Plain"},
-                                                    {55, "Fairly hard"}, {30, "Hard"}, {29.6, "Very hard"}};
+    const std::pair<double, const char*> bands[] = {{95, "Very easy"},  {80, "Very easy"},   {70, "Easy"},
+                                                    {60, "Plain"},      {55, "Fairly hard"}, {30, "Hard"},
+                                                    {29.6, "Very hard"}};
     for (const auto& [ease, band] : bands) EXPECT_EQ(readingEaseBand(ease), QString::fromUtf8(band)) << ease;
 
     TextStats stats;

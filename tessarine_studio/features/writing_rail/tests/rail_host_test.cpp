@@ -28,7 +28,8 @@ TEST(LiveChapterFigures, SavedScenesCountAnew) {
     Chapter chapter;
     chapter.wordCount = 30;
     chapter.characterCount = 150;
-    chapter.scenes = tessarine_client::RecordList<Scene>{loadedScene(harbour, 10, 50), loadedScene(market, 20, std::nullopt)};
+    chapter.scenes =
+        tessarine_client::RecordList<Scene>{loadedScene(harbour, 10, 50), loadedScene(market, 20, std::nullopt)};
 
     struct Case {
         const char* what;
@@ -40,11 +41,17 @@ TEST(LiveChapterFigures, SavedScenesCountAnew) {
     const Case cases[] = {
         {"nothing saved since loading", {}, {}, 30, 150},
         {"one scene grew", {{UuidValue::parse(harbour), 17}}, {{UuidValue::parse(harbour), 80}}, 37, 180},
-        {"a scene without a stored character count", {{UuidValue::parse(market), 25}}, {{UuidValue::parse(market), 40}},
-         35, 190},
+        {"a scene without a stored character count",
+         {{UuidValue::parse(market), 25}},
+         {{UuidValue::parse(market), 40}},
+         35,
+         190},
         {"another chapter's scene is not counted", {{UuidValue::parse(elsewhere), 500}}, {}, 30, 150},
-        {"emptied below what was stored never goes negative", {{UuidValue::parse(harbour), 0}, {UuidValue::parse(market), 0}},
-         {{UuidValue::parse(harbour), 0}}, 0, 100},
+        {"emptied below what was stored never goes negative",
+         {{UuidValue::parse(harbour), 0}, {UuidValue::parse(market), 0}},
+         {{UuidValue::parse(harbour), 0}},
+         0,
+         100},
     };
     for (const Case& c : cases) {
         const RailChapter figures = liveChapterFigures(chapter, c.words, c.characters);
@@ -56,7 +63,8 @@ TEST(LiveChapterFigures, SavedScenesCountAnew) {
 TEST(LiveChapterFigures, AChapterWithoutScenesKeepsItsStoredCounts) {
     Chapter chapter;
     chapter.wordCount = 12;
-    const RailChapter figures = liveChapterFigures(chapter, {{UuidValue::parse("5c000000-0000-4000-8000-000000000009"), 3}}, {});
+    const RailChapter figures =
+        liveChapterFigures(chapter, {{UuidValue::parse("5c000000-0000-4000-8000-000000000009"), 3}}, {});
     EXPECT_EQ(figures.wordCount, 12);
     EXPECT_EQ(figures.characterCount, 0);
 }
@@ -73,8 +81,9 @@ TEST(SharedBookRoles, ViewersReadEditorsAreTrackedOwnersAndCoAuthorsEditFreely) 
         BookCollaboratorRole role;
         SharedRoleFlags flags;
     };
-    for (const Case& c : {Case{BookCollaboratorRole::owner, {false, false}}, Case{BookCollaboratorRole::coAuthor, {false, false}},
-                          Case{BookCollaboratorRole::editor, {false, true}}, Case{BookCollaboratorRole::viewer, {true, false}}})
+    for (const Case& c :
+         {Case{BookCollaboratorRole::owner, {false, false}}, Case{BookCollaboratorRole::coAuthor, {false, false}},
+          Case{BookCollaboratorRole::editor, {false, true}}, Case{BookCollaboratorRole::viewer, {true, false}}})
         EXPECT_EQ(sharedRoleFlags(c.role), c.flags) << int(c.role);
 }
 
@@ -92,7 +101,8 @@ TEST(SharedBookDrafts, ActiveDraftsInOrderElseTheFirst) {
     };
     EXPECT_EQ(names(visibleSharedDrafts({draft("One", false), draft("Two", true), draft("Three", true)})),
               (std::vector<std::string>{"Two", "Three"}));
-    EXPECT_EQ(names(visibleSharedDrafts({draft("One", false), draft("Two", false)})), (std::vector<std::string>{"One"}));
+    EXPECT_EQ(names(visibleSharedDrafts({draft("One", false), draft("Two", false)})),
+              (std::vector<std::string>{"One"}));
     EXPECT_TRUE(visibleSharedDrafts({}).empty());
 }
 

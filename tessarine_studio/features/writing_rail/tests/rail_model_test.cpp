@@ -38,8 +38,8 @@ TEST(WritingTool, StoredToolRule) {
 
 TEST(WritingTool, BadgeTexts) {
     const std::pair<int, std::optional<QString>> cases[] = {
-        {0, std::nullopt}, {-3, std::nullopt}, {1, QStringLiteral("1")}, {99, QStringLiteral("99")},
-        {100, QStringLiteral("99+")}, {4321, QStringLiteral("99+")}};
+        {0, std::nullopt},          {-3, std::nullopt},           {1, QStringLiteral("1")},
+        {99, QStringLiteral("99")}, {100, QStringLiteral("99+")}, {4321, QStringLiteral("99+")}};
     for (const auto& [count, text] : cases) EXPECT_EQ(railBadgeText(count), text) << count;
 }
 

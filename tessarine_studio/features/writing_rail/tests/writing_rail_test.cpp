@@ -41,9 +41,9 @@ namespace tessarine_studio {
 namespace writing_rail_ui {
 namespace {
 
+using tessarine_client::UuidValue;
 using tessarine_testing::drainEvents;
 using tessarine_testing::waitUntil;
-using tessarine_client::UuidValue;
 
 QString screenshotPath(const QString& name) {
     QDir dir(QCoreApplication::applicationDirPath());
@@ -58,9 +58,11 @@ QString deltaOf(const QString& text) { return QStringLiteral(R"([{"insert":"%1\n
 // A fake studio: stored scenes, a word count the test moves, preferences in a temporary file.
 struct Fixture {
     QTemporaryDir dir;
-    std::unique_ptr<PreferenceStore> prefs = std::make_unique<PreferenceStore>(dir.filePath(QStringLiteral("prefs.ini")));
+    std::unique_ptr<PreferenceStore> prefs =
+        std::make_unique<PreferenceStore>(dir.filePath(QStringLiteral("prefs.ini")));
     std::map<SceneId, QString> stored;
-    std::shared_ptr<std::pair<std::int64_t, std::int64_t>> words = std::make_shared<std::pair<std::int64_t, std::int64_t>>(1000, 80000);
+    std::shared_ptr<std::pair<std::int64_t, std::int64_t>> words =
+        std::make_shared<std::pair<std::int64_t, std::int64_t>>(1000, 80000);
     std::shared_ptr<int> comments = std::make_shared<int>(0);
     std::unique_ptr<ProviderContainer> container;
     QDate today{2026, 1, 30};
@@ -74,17 +76,21 @@ struct Fixture {
             preferenceStoreProvider.overrideWithValue(prefs.get()),
             aiEnabledProvider.overrideWithValue(ai),
             questsEnabledProvider.overrideWithValue(true),
-            initialLoadProvider.overrideWith([](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return std::nullopt; }),
-            projectWordCountProvider.overrideWith([w](Ref) -> QCoro::Task<std::pair<std::int64_t, std::int64_t>> { co_return *w; }),
-            authorDailyWordGoalProvider.overrideWith([](Ref) -> QCoro::Task<std::optional<tessarine_client::AuthorWordGoal>> {
-                tessarine_client::AuthorWordGoal goal;
-                goal.currentWordCount = 420;
-                goal.targetWordCount = 1000;
-                co_return goal;
-            }),
-            sceneCommentsProvider.overrideWith([c](Ref, OptionalId) -> QCoro::Task<std::vector<tessarine_client::SceneComment>> {
-                co_return std::vector<tessarine_client::SceneComment>(static_cast<std::size_t>(*c));
-            }),
+            initialLoadProvider.overrideWith(
+                [](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return std::nullopt; }),
+            projectWordCountProvider.overrideWith(
+                [w](Ref) -> QCoro::Task<std::pair<std::int64_t, std::int64_t>> { co_return *w; }),
+            authorDailyWordGoalProvider.overrideWith(
+                [](Ref) -> QCoro::Task<std::optional<tessarine_client::AuthorWordGoal>> {
+                    tessarine_client::AuthorWordGoal goal;
+                    goal.currentWordCount = 420;
+                    goal.targetWordCount = 1000;
+                    co_return goal;
+                }),
+            sceneCommentsProvider.overrideWith(
+                [c](Ref, OptionalId) -> QCoro::Task<std::vector<tessarine_client::SceneComment>> {
+                    co_return std::vector<tessarine_client::SceneComment>(static_cast<std::size_t>(*c));
+                }),
         });
     }
 
@@ -115,7 +121,8 @@ struct Fixture {
 struct HostWindow : QWidget {
     QHBoxLayout* row = new QHBoxLayout(this);
     HostWindow() {
-        rich_text_editor::installRichLocalizations(this, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
+        rich_text_editor::installRichLocalizations(
+            this, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
     }
@@ -135,7 +142,8 @@ protected:
         chapter.id = SceneId::random();
         chapter.title = QStringLiteral("Harbour");
         chapter.scenes.push_back({scene, QStringLiteral("Arrival")});
-        editor = new DocumentEditor(DocumentEditorConfig{scene, chapter, QStringLiteral("scene:x")}, f.manuscript(), {}, &window);
+        editor = new DocumentEditor(DocumentEditorConfig{scene, chapter, QStringLiteral("scene:x")}, f.manuscript(), {},
+                                    &window);
         window.row->addWidget(editor, 1);
         rail = new WritingRightToolbar(*f.container, config, DocumentEditorRef(editor), f.services(), &window);
         rail->setScene(scene, RailChapter{1000, 5400});
@@ -195,7 +203,8 @@ TEST_F(WritingRailTest, RequestsToggleThePanelAndIgnoreDisabledTools) {
 TEST_F(WritingRailTest, ShortWindowKeepsEveryButtonWholeWithoutAScrollBar) {
     open(QStringLiteral("Words."));
     window.resize(1100, 420);  // shorter than the strip of buttons
-    ASSERT_TRUE(waitUntil([&] { return rail->toolButton(WritingTool::goals)->height() > 0 && window.height() == 420; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return rail->toolButton(WritingTool::goals)->height() > 0 && window.height() == 420; }));
     drainEvents();
     QWidget* column = rail->findChild<QWidget*>(QStringLiteral("railColumn"));
     ASSERT_TRUE(column);
@@ -233,7 +242,9 @@ TEST_F(WritingRailTest, DeadlineIsStoredAsLocalMidnightAndShowsItsPace) {
     context.container = f.container.get();
     context.services = services;
     context.services.preferences = [this] { return f.prefs.get(); };
-    context.services.pickDate = [](QWidget*, QDate initial, QDate, QDate) -> QCoro::Task<std::optional<QDate>> { co_return initial; };
+    context.services.pickDate = [](QWidget*, QDate initial, QDate, QDate) -> QCoro::Task<std::optional<QDate>> {
+        co_return initial;
+    };
     context.services.askTarget = [](QWidget*, QString prefill) -> QCoro::Task<std::optional<qint64>> {
         EXPECT_EQ(prefill, QStringLiteral("80000"));  // the project's target
         co_return 80000;
@@ -269,7 +280,8 @@ TEST_F(WritingRailTest, SprintCountsWordsSavedDuringItAndFiresItsEvent) {
     SprintCard* sprint = panel<GoalsPanel>()->sprintCard();
     std::vector<std::pair<int, int>> finished;
     const auto subscription = appEventBus.listen([&](const AppEventPtr& e) {
-        if (auto* s = dynamic_cast<const SprintCompletedEvent*>(e.get())) finished.emplace_back(s->minutes(), s->words());
+        if (auto* s = dynamic_cast<const SprintCompletedEvent*>(e.get()))
+            finished.emplace_back(s->minutes(), s->words());
     });
     ASSERT_TRUE(waitUntil([&] { return f.container->read(projectWordCountProvider).hasValue(); }));
     sprint->chooseLength(5);
@@ -300,8 +312,8 @@ TEST_F(WritingRailTest, ChapterStatsAndGoalsScreenshotsAtEachScale) {
         QWidget frame;
         auto* row = new QHBoxLayout(&frame);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* scaled = new WritingRightToolbar(*f.container, {WritingTool::goals, true, false}, DocumentEditorRef(editor),
-                                               f.services(), &frame);
+        auto* scaled = new WritingRightToolbar(*f.container, {WritingTool::goals, true, false},
+                                               DocumentEditorRef(editor), f.services(), &frame);
         scaled->setScene(scene, RailChapter{1000, 5400});
         row->addWidget(scaled);
         frame.resize(500, 820);
@@ -372,7 +384,9 @@ TEST_F(WritingRailTest, SettingsSwitchStoresShowSceneNames) {
 
 TEST(EditorRightToolbar, StudiosRailShowsTheirPanels) {
     std::vector<EditorRightToolbarPanel> panels;
-    for (const char* id : {"goals", "panels", "art"}) panels.push_back({QString::fromLatin1(id), QString::fromLatin1(id).toUpper(), QIcon(), new QLabel(QString::fromLatin1(id))});
+    for (const char* id : {"goals", "panels", "art"})
+        panels.push_back(
+            {QString::fromLatin1(id), QString::fromLatin1(id).toUpper(), QIcon(), new QLabel(QString::fromLatin1(id))});
     EditorRightToolbar rail(std::move(panels));
     rail.resize(420, 600);
     rail.show();

@@ -75,8 +75,8 @@ TEST(AppConfig, AMissingFileNamesThePath) {
 TEST(AppConfig, TheCommandLineNamesAnotherFile) {
     const QString fallback = QStringLiteral("/opt/studio/assets/config.json");
     EXPECT_EQ(configPathFromArguments({QStringLiteral("studio")}, fallback), fallback);
-    EXPECT_EQ(configPathFromArguments({QStringLiteral("studio"), QStringLiteral("--config"), QStringLiteral("/tmp/a.json")},
-                                      fallback),
+    EXPECT_EQ(configPathFromArguments(
+                  {QStringLiteral("studio"), QStringLiteral("--config"), QStringLiteral("/tmp/a.json")}, fallback),
               QStringLiteral("/tmp/a.json"));
     EXPECT_EQ(configPathFromArguments({QStringLiteral("studio"), QStringLiteral("--config=/tmp/b.json")}, fallback),
               QStringLiteral("/tmp/b.json"));

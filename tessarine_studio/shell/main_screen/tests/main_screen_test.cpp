@@ -32,12 +32,13 @@ struct MainScreenFixture : ::testing::Test {
     void SetUp() override {
         env.profile = AsyncValue<Profile>::data(Profile{});
         for (TessarineSection s : kTessarineSections)
-            env.registries->addSection(s, QStringLiteral("test"), [this, s](ProviderContainer&, QWidget* parent) -> QWidget* {
-                ++screensMade;
-                auto* field = new QLineEdit(parent);
-                field->setObjectName(sectionText(s));
-                return field;
-            });
+            env.registries->addSection(s, QStringLiteral("test"),
+                                       [this, s](ProviderContainer&, QWidget* parent) -> QWidget* {
+                                           ++screensMade;
+                                           auto* field = new QLineEdit(parent);
+                                           field->setObjectName(sectionText(s));
+                                           return field;
+                                       });
     }
     void make() {
         container = std::make_unique<ProviderContainer>(env.overrides());
@@ -210,13 +211,13 @@ TEST_F(MainScreenFixture, UnsavedWorldBuildingAsksBeforeLeavingTheWorkspace) {
         drainEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-    answer(0);             // Cancel
+    answer(0);  // Cancel
     EXPECT_EQ(screen->currentSection(), TessarineSection::workspace);
     EXPECT_TRUE(screen->rail()->entryFor(TessarineSection::workspace)->selectedLook());
     answer(std::nullopt);  // Escape
     EXPECT_EQ(screen->currentSection(), TessarineSection::workspace);
     EXPECT_TRUE(container->read(worldBuildingGuardProvider));
-    answer(1);             // Discard
+    answer(1);  // Discard
     EXPECT_FALSE(container->read(worldBuildingGuardProvider));
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(screen->currentSection(), TessarineSection::projects);

@@ -147,7 +147,8 @@ public:
 
 struct ShellTestEnv {
     QTemporaryDir dir;
-    std::unique_ptr<PreferenceStore> prefs = std::make_unique<PreferenceStore>(dir.filePath(QStringLiteral("prefs.ini")));
+    std::unique_ptr<PreferenceStore> prefs =
+        std::make_unique<PreferenceStore>(dir.filePath(QStringLiteral("prefs.ini")));
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
     // What features would register; empty unless a test adds to it.
     std::shared_ptr<Registries> registries = std::make_shared<Registries>();
@@ -163,7 +164,7 @@ struct ShellTestEnv {
     WarmingState warming;
     std::shared_ptr<int> streamBuilds = std::make_shared<int>(0);
     std::shared_ptr<int> projectLoads = std::make_shared<int>(0);  // builds of initialLoadProvider
-    std::optional<tessarine_client::Project> currentProject;        // what initialLoadProvider gives
+    std::optional<tessarine_client::Project> currentProject;       // what initialLoadProvider gives
     std::shared_ptr<FakeWriteQueue::Calls> queueCalls = std::make_shared<FakeWriteQueue::Calls>();
 
     std::vector<Override> overrides() {
@@ -192,12 +193,14 @@ struct ShellTestEnv {
             projectFullListProvider.overrideWithValue(projects),
             pinnedProjectsProvider.overrideWithValue(pinned),
             teamSharedProjectsProvider.overrideWithValue(teamProjects),
-            initialLoadProvider.overrideWith([loads, current](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
-                ++*loads;
-                co_return current;
-            }),
+            initialLoadProvider.overrideWith(
+                [loads, current](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
+                    ++*loads;
+                    co_return current;
+                }),
             appVersionProvider.overrideWithValue(appVersion),
-            cacheWarmingProvider.overrideWith([builds, warmingNow] { return std::make_unique<IdleWarming>(builds, warmingNow); }),
+            cacheWarmingProvider.overrideWith(
+                [builds, warmingNow] { return std::make_unique<IdleWarming>(builds, warmingNow); }),
             liveReloadProvider.overrideWith([] { return std::make_unique<IdleLiveReload>(); }),
             releaseUpdateStreamProvider.overrideWith([] { return std::make_unique<IdleReleaseStream>(); }),
             writeQueueProvider.overrideWith([calls] { return std::make_unique<FakeWriteQueue>(calls); }),

@@ -12,8 +12,9 @@ QStringList labels(const std::vector<NavigationEntry>& entries) {
 }
 
 TEST(NavigationEntriesTest, QuestsAndToolsFollowTheAuthorsSettings) {
-    const QStringList always = {QStringLiteral("Dashboard"), QStringLiteral("Projects"), QStringLiteral("Workspace"),
-                                QStringLiteral("Tasks"), QStringLiteral("Collaboration"), QStringLiteral("Social")};
+    const QStringList always = {QStringLiteral("Dashboard"),     QStringLiteral("Projects"),
+                                QStringLiteral("Workspace"),     QStringLiteral("Tasks"),
+                                QStringLiteral("Collaboration"), QStringLiteral("Social")};
     struct Case {
         bool quests;
         bool ai;

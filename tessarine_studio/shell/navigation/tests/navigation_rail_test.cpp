@@ -39,10 +39,11 @@ TEST(NavigationRailTest, ChoosingReportsTheSectionAndHighlightsIt) {
     ShellTestEnv env;
     ProviderContainer container(env.overrides());
     std::vector<SocialSubSection> subs;
-    auto subscription = container.listen(socialSubSectionProvider,
-                                         [&](const SocialSubSection*, const SocialSubSection& e) { subs.push_back(e); });
+    auto subscription = container.listen(
+        socialSubSectionProvider, [&](const SocialSubSection*, const SocialSubSection& e) { subs.push_back(e); });
     std::vector<TessarineSection> chosen;
-    TessarineNavigationRail rail(container, TessarineSection::dashboard, [&](TessarineSection s) { chosen.push_back(s); });
+    TessarineNavigationRail rail(container, TessarineSection::dashboard,
+                                 [&](TessarineSection s) { chosen.push_back(s); });
     click(rail.entryFor(TessarineSection::tasks));
     ASSERT_EQ(chosen, std::vector<TessarineSection>{TessarineSection::tasks});
     EXPECT_TRUE(rail.entryFor(TessarineSection::tasks)->selectedLook());

@@ -21,13 +21,32 @@ TEST(OfflineBannerContentTest, TextsAndColoursByState) {
         const char* text;
         QRgb color;
     } cases[] = {
-        {false, {0, false, false, {}}, false, OfflineBannerKind::offline,
-         "No internet connection — your changes will be saved when you reconnect.", 0xFF7A4E1E},
-        {false, {1, false, false, {}}, false, OfflineBannerKind::offline, "No internet connection — 1 change queued.", 0xFF7A4E1E},
-        {false, {3, true, true, {}}, true, OfflineBannerKind::offline, "No internet connection — 3 changes queued.", 0xFF7A4E1E},
+        {false,
+         {0, false, false, {}},
+         false,
+         OfflineBannerKind::offline,
+         "No internet connection — your changes will be saved when you reconnect.",
+         0xFF7A4E1E},
+        {false,
+         {1, false, false, {}},
+         false,
+         OfflineBannerKind::offline,
+         "No internet connection — 1 change queued.",
+         0xFF7A4E1E},
+        {false,
+         {3, true, true, {}},
+         true,
+         OfflineBannerKind::offline,
+         "No internet connection — 3 changes queued.",
+         0xFF7A4E1E},
         {true, {1, true, false, {}}, false, OfflineBannerKind::syncing, "Syncing 1 change...", 0xFF1A4A6E},
         {true, {2, true, true, {}}, true, OfflineBannerKind::syncing, "Syncing 2 changes...", 0xFF1A4A6E},
-        {true, {2, false, true, {}}, true, OfflineBannerKind::failed, "Sync failed — will retry when reconnected.", 0xFF7A1E1E},
+        {true,
+         {2, false, true, {}},
+         true,
+         OfflineBannerKind::failed,
+         "Sync failed — will retry when reconnected.",
+         0xFF7A1E1E},
         {true, {0, false, false, {}}, true, OfflineBannerKind::backOnline, "Back online.", 0xFF1E4D2B},
         {true, {0, false, false, {}}, false, OfflineBannerKind::hidden, "", 0},
     };
@@ -59,8 +78,10 @@ TEST(ConflictSceneNameTest, FindsTheTitleOrFallsBack) {
     EXPECT_EQ(conflictSceneName(project, id(untitled)), QStringLiteral("A scene"));
     EXPECT_EQ(conflictSceneName(project, QStringLiteral("elsewhere")), QStringLiteral("A scene"));
     EXPECT_EQ(conflictSceneName(std::nullopt, id(scene)), QStringLiteral("A scene"));
-    EXPECT_EQ(conflictMessage(QStringLiteral("A scene")),
-              QStringLiteral("\"A scene\" was edited on another device while you were offline. Which version would you like to keep?"));
+    EXPECT_EQ(
+        conflictMessage(QStringLiteral("A scene")),
+        QStringLiteral(
+            "\"A scene\" was edited on another device while you were offline. Which version would you like to keep?"));
 }
 
 // The conflict dialog names the kind of the save that met the server's change: a script save is

@@ -43,7 +43,8 @@ struct BannerFixture : ::testing::Test {
         s.syncing = v.replaying;
         if (v.failed) s.lastError = QStringLiteral("refused");
         if (v.conflictSceneId)
-            s.pendingConflict = ConflictEntry{"entry-0", tessarine_client::UuidValue::parse(v.conflictSceneId->toStdString())};
+            s.pendingConflict =
+                ConflictEntry{"entry-0", tessarine_client::UuidValue::parse(v.conflictSceneId->toStdString())};
         static_cast<FakeWriteQueue&>(container->read(writeQueueProvider.notifier())).set(std::move(s));
         drainEvents();
     }

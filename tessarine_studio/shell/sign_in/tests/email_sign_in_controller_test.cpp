@@ -88,8 +88,7 @@ TEST(EmailSignIn, LogInStoresTheSessionOnlyWhenBothFieldsAreFilled) {
     ASSERT_FALSE(run(f.controller->login()).error);
     ASSERT_EQ(f.peer.requests().size(), 1u);
     EXPECT_EQ(f.peer.requests()[0].path, "/emailIdp");
-    EXPECT_EQ(f.peer.requests()[0].body,
-              R"({"email":"ada@example.org","password":"correct horse","method":"login"})");
+    EXPECT_EQ(f.peer.requests()[0].body, R"({"email":"ada@example.org","password":"correct horse","method":"login"})");
     ASSERT_TRUE(f.session->isSignedIn());
     EXPECT_EQ(f.session->currentSession()->token, "access-1");
     EXPECT_FALSE(f.controller->isBusy());
@@ -154,8 +153,9 @@ TEST(EmailSignIn, PasswordResetEndsOnTheLogInWithTheAddressKept) {
     run(f.controller->verifyPasswordResetCode(QStringLiteral("87654321")));
     EXPECT_EQ(f.controller->screen(), EmailFlowScreen::passwordResetFinish);
     run(f.controller->finishPasswordReset(QStringLiteral("Abcdefgh1!xy")));
-    EXPECT_EQ(f.peer.requests().back().body,
-              R"({"finishPasswordResetToken":"reset-token","newPassword":"Abcdefgh1!xy","method":"finishPasswordReset"})");
+    EXPECT_EQ(
+        f.peer.requests().back().body,
+        R"({"finishPasswordResetToken":"reset-token","newPassword":"Abcdefgh1!xy","method":"finishPasswordReset"})");
     EXPECT_EQ(f.controller->screen(), EmailFlowScreen::login);
     EXPECT_EQ(f.controller->email, QStringLiteral("ada@example.org"));
     EXPECT_TRUE(f.controller->password.isEmpty());

@@ -39,7 +39,7 @@ TEST(PasswordRequirements, EachRuleOnItsOwn) {
         {"Abcdefgh12xy", {true, true, true, true, false}, false},
         {"Abcdefgh1\"xy", {true, true, true, true, true}, true},
         {"Abcdefgh1|xy", {true, true, true, true, true}, true},
-        {"Abcdefgh1-xy", {true, true, true, true, false}, false},  // "-" is not one of the special characters
+        {"Abcdefgh1-xy", {true, true, true, true, false}, false},       // "-" is not one of the special characters
         {"\u00c4bcdefgh1!xy", {true, false, true, true, true}, false},  // only A to Z count
     };
     for (const Case& c : cases) {

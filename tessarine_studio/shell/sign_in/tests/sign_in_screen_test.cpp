@@ -67,7 +67,9 @@ struct ScreenFixture : SessionFixture {
         const std::string m = methodOf(r);
         if (r.path == "/emailIdp" && m == "login") {
             if (r.body.find("\"right-password\"") == std::string::npos)
-                return PeerResponse{400, R"({"className":"authIdp.EmailAccountLoginException","data":{"reason":"invalidCredentials"}})"};
+                return PeerResponse{
+                    400,
+                    R"({"className":"authIdp.EmailAccountLoginException","data":{"reason":"invalidCredentials"}})"};
             return PeerResponse{200, signInAnswer("access-1")};
         }
         if (r.path == "/author" && m == "getAuthorProfile") return PeerResponse{200, profileAnswer(mustChange)};
@@ -191,7 +193,8 @@ TEST(SignInScreen, ReturnInTheFieldOfEachSingleFieldStepSubmitsIt) {
             };
             ASSERT_TRUE(waitUntil([&] { return sent() && !f.form()->controller().isBusy(); }));
             const auto methods = f.methodsCalled();
-            EXPECT_EQ(std::count(methods.begin(), methods.end(), std::string(step.sends)), 1) << "one Return, one request";
+            EXPECT_EQ(std::count(methods.begin(), methods.end(), std::string(step.sends)), 1)
+                << "one Return, one request";
         }
     }
 }
@@ -250,13 +253,12 @@ TEST(SignInScreen, TheEditorsOfTheEndingSessionSaveBeforeTheContentGoes) {
     int flushes = 0;
     int queued = 0;
     const auto editors = f.container.read(openEditorsProvider);
-    const int key = editors->add(OpenEditors::Entry{
-        [] { return true; },
-        [&flushes, saved]() -> QCoro::Task<void> {
-            ++flushes;
-            co_await saved->task();
-        },
-        [&queued] { ++queued; }});
+    const int key = editors->add(OpenEditors::Entry{[] { return true; },
+                                                    [&flushes, saved]() -> QCoro::Task<void> {
+                                                        ++flushes;
+                                                        co_await saved->task();
+                                                    },
+                                                    [&queued] { ++queued; }});
     tessarine_client::testing::run(f.session->signOutDevice());
     // The page shows at once; the content stays, hidden, until its editors have saved.
     EXPECT_EQ(f.screen->state(), SignInScreen::State::signedOut);

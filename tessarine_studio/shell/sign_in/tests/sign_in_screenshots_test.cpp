@@ -51,8 +51,7 @@ TEST(SignInScreenshots, TwoPalettesAtTwoScales) {
             QImage image(size, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::black);
             root.render(&image);
-            const QString name =
-                QStringLiteral("sign_in_%1_%2.png").arg(palette.id(), uiScaleName(scale));
+            const QString name = QStringLiteral("sign_in_%1_%2.png").arg(palette.id(), uiScaleName(scale));
             ASSERT_TRUE(image.save(out.filePath(name))) << name.toStdString();
 
             const QImage written(out.filePath(name));

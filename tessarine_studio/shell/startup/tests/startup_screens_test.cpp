@@ -31,7 +31,8 @@ TEST(StartupScreens, TheSplashShowsNoTextAndSpinsWhileShown) {
 
 TEST(StartupScreens, TheErrorScreenSaysWhatHappenedAndRetries) {
     int retries = 0;
-    StartupErrorScreen screen([&retries] { ++retries; }, QStringLiteral("Restoring the session took longer than 10 seconds."));
+    StartupErrorScreen screen([&retries] { ++retries; },
+                              QStringLiteral("Restoring the session took longer than 10 seconds."));
     screen.resize(800, 600);
     screen.show();
     EXPECT_EQ(texts(screen), (QStringList{QStringLiteral("Tessarine couldn't start"),

@@ -18,10 +18,17 @@ TEST(SaveAgeLabelTest, TruncatesToWholeMinutesAndHours) {
         qint64 ageSeconds;
         const char* label;
     } cases[] = {
-        {0, "Auto-saved just now"},       {59, "Auto-saved just now"},     {-30, "Auto-saved just now"},
-        {60, "Auto-saved 1 min ago"},     {119, "Auto-saved 1 min ago"},   {120, "Auto-saved 2 min ago"},
-        {59 * 60, "Auto-saved 59 min ago"}, {60 * 60, "Auto-saved 1 hr ago"}, {119 * 60, "Auto-saved 1 hr ago"},
-        {120 * 60, "Auto-saved 2 hr ago"}, {3 * 3600 + 59 * 60, "Auto-saved 3 hr ago"},
+        {0, "Auto-saved just now"},
+        {59, "Auto-saved just now"},
+        {-30, "Auto-saved just now"},
+        {60, "Auto-saved 1 min ago"},
+        {119, "Auto-saved 1 min ago"},
+        {120, "Auto-saved 2 min ago"},
+        {59 * 60, "Auto-saved 59 min ago"},
+        {60 * 60, "Auto-saved 1 hr ago"},
+        {119 * 60, "Auto-saved 1 hr ago"},
+        {120 * 60, "Auto-saved 2 hr ago"},
+        {3 * 3600 + 59 * 60, "Auto-saved 3 hr ago"},
         {24 * 3600, "Auto-saved 24 hr ago"},
     };
     for (const Case& c : cases)
@@ -67,8 +74,8 @@ TEST(SearchQueryTest, TwoCharactersAfterTrimming) {
     struct Case {
         const char* text;
         bool searches;
-    } cases[] = {{"", false}, {"a", false}, {" a ", false}, {"ab", true}, {" ab", true}, {"   ", false},
-                 {"日本", true}, {"'; DROP TABLE x; --", true}};
+    } cases[] = {{"", false},   {"a", false},   {" a ", false}, {"ab", true},
+                 {" ab", true}, {"   ", false}, {"日本", true}, {"'; DROP TABLE x; --", true}};
     for (const Case& c : cases) EXPECT_EQ(searchableQuery(QString::fromUtf8(c.text)), c.searches) << c.text;
     EXPECT_TRUE(searchableQuery(QString(100000, QLatin1Char('x'))));
 }
@@ -83,7 +90,7 @@ SearchResult hit(const char* type, const char* title, const char* hint = "projec
 }
 
 TEST(SearchGroupingTest, GroupsInKindOrderKeepingTheServersOrderWithin) {
-    const std::vector<SearchResult> results = {hit("scene", "S1"), hit("project", "P1"), hit("mystery", "X"),
+    const std::vector<SearchResult> results = {hit("scene", "S1"), hit("project", "P1"),       hit("mystery", "X"),
                                                hit("scene", "S2"), hit("researchBoard", "R1"), hit("worldNode", "W1")};
     const auto groups = groupSearchResults(results);
     ASSERT_EQ(groups.size(), 4u);

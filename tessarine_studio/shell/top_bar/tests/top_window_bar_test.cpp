@@ -19,7 +19,9 @@ using Profile = tessarine_client::AuthorProfile;
 struct TopBarFixture : ::testing::Test {
     ShellTestEnv env;
     QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(12, 0, 0));
-    void SetUp() override { TopWindowBarState::setClock([this] { return now; }); }
+    void SetUp() override {
+        TopWindowBarState::setClock([this] { return now; });
+    }
     void TearDown() override { TopWindowBarState::setClock({}); }
     // The bar in a shown window as wide as the studio's.
     static TopWindowBar* showBar(ProviderContainer& container, QWidget& window) {
@@ -137,8 +139,9 @@ TEST_F(TopBarFixture, SelectorShowsGroupsAndReportsFailures) {
     env.profile = AsyncValue<Profile>::data(profile);
     // The server refuses the change of the current project.
     std::vector<std::string> activated;
-    env.server.handler = [&](const std::string& route, const tessarine_client::Json& body)
-        -> std::optional<tessarine_client::testing::PeerResponse> {
+    env.server.handler =
+        [&](const std::string& route,
+            const tessarine_client::Json& body) -> std::optional<tessarine_client::testing::PeerResponse> {
         if (route == "projects.setAuthorCurrentProject") activated.push_back(tessarine_client::dumpJson(body));
         return tessarine_client::testing::PeerResponse{500, R"({"message":"server said no"})"};
     };
@@ -160,7 +163,8 @@ TEST_F(TopBarFixture, SelectorShowsGroupsAndReportsFailures) {
         << currentShellMessage(&window).toStdString();
     ASSERT_EQ(activated.size(), 1u);
     EXPECT_NE(activated[0].find(team[0].id.toString()), std::string::npos);
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return selector->shownProjectId() == QString::fromStdString(own[1].id.toString()); }));
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return selector->shownProjectId() == QString::fromStdString(own[1].id.toString()); }));
 }
 
 // A project made current through the client, after the list or the profile was loaded, still
@@ -176,7 +180,10 @@ TEST_F(TopBarFixture, SelectorShowsTheOpenProjectThoughTheListOrProfileLagBehind
     };
     const Case cases[] = {
         {"list without it", {dune}, harbour.id, {QStringLiteral("Dune"), QStringLiteral("Harbour Tales")}},
-        {"profile without it", {dune, harbour}, std::nullopt, {QStringLiteral("Dune"), QStringLiteral("Harbour Tales")}},
+        {"profile without it",
+         {dune, harbour},
+         std::nullopt,
+         {QStringLiteral("Dune"), QStringLiteral("Harbour Tales")}},
         {"profile naming another", {dune, harbour}, dune.id, {QStringLiteral("Dune"), QStringLiteral("Harbour Tales")}},
     };
     for (const Case& c : cases) {
@@ -190,8 +197,9 @@ TEST_F(TopBarFixture, SelectorShowsTheOpenProjectThoughTheListOrProfileLagBehind
         ProviderContainer container(env.overrides());
         QWidget window;
         ProjectSelector* selector = showBar(container, window)->projectSelector();
-        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return selector->currentText() == QStringLiteral("Harbour Tales"); }))
-            << selector->currentText().toStdString();
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+            return selector->currentText() == QStringLiteral("Harbour Tales");
+        })) << selector->currentText().toStdString();
         std::vector<QString> items;
         for (int i = 0; i < selector->count(); ++i) items.push_back(selector->itemText(i));
         EXPECT_EQ(items, c.items);

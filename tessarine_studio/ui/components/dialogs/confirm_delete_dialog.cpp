@@ -20,8 +20,8 @@ TessarineDialog* ConfirmDeleteDialog::create(const QString& title, const QString
 
     auto* cancel = new DialogActionButton(QStringLiteral("Cancel"), DialogActionButton::Kind::secondary);
     auto* remove = new DialogActionButton(deleteButtonText, DialogActionButton::Kind::destructive);
-    auto* dialog = new TessarineDialog(title, text, QList<QWidget*>{cancel, TessarineDialog::actionGap(12), remove},
-                                       kWidth);
+    auto* dialog =
+        new TessarineDialog(title, text, QList<QWidget*>{cancel, TessarineDialog::actionGap(12), remove}, kWidth);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(kCancelled); });
     QObject::connect(remove, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(kConfirmed); });
     return dialog;
@@ -36,8 +36,7 @@ QCoro::Task<bool> ConfirmDeleteDialog::show(QWidget* context, QString title, QSt
 
 QCoro::Task<bool> ConfirmDeleteDialog::run(QWidget* context, std::function<QCoro::Task<void>()> onConfirm,
                                            QString title, QString message, QString deleteButtonText) {
-    const bool confirmed = co_await show(context, std::move(title), std::move(message),
-                                         std::move(deleteButtonText));
+    const bool confirmed = co_await show(context, std::move(title), std::move(message), std::move(deleteButtonText));
     if (!confirmed) co_return false;
     co_await onConfirm();
     co_return true;

@@ -28,9 +28,8 @@ public:
 
     // Asks first; when confirmed runs onConfirm, waits for it and gives true. An error of
     // onConfirm reaches the caller (the dialog is closed by then).
-    static QCoro::Task<bool> run(QWidget* context, std::function<QCoro::Task<void>()> onConfirm,
-                                 QString title, QString message,
-                                 QString deleteButtonText = QStringLiteral("Delete"));
+    static QCoro::Task<bool> run(QWidget* context, std::function<QCoro::Task<void>()> onConfirm, QString title,
+                                 QString message, QString deleteButtonText = QStringLiteral("Delete"));
 };
 
 }  // namespace tessarine_studio

@@ -43,9 +43,12 @@ void DialogActionButton::setLoading(bool loading) {
 
 QColor DialogActionButton::backgroundColor() const {
     switch (kind_) {
-    case Kind::primary: return currentTheme().colorScheme.primary;
-    case Kind::destructive: return QColor::fromRgba(kDestructiveBackground);
-    case Kind::secondary: return QColor(Qt::transparent);
+        case Kind::primary:
+            return currentTheme().colorScheme.primary;
+        case Kind::destructive:
+            return QColor::fromRgba(kDestructiveBackground);
+        case Kind::secondary:
+            return QColor(Qt::transparent);
     }
     return QColor(Qt::transparent);
 }
@@ -66,8 +69,8 @@ QFont DialogActionButton::labelFont() const {
 
 QSize DialogActionButton::sizeHint() const {
     const QFontMetrics fm(labelFont());
-    const int labelWidth = showsSpinner() ? std::max(kSpinnerSize, fm.horizontalAdvance(text()))
-                                          : fm.horizontalAdvance(text());
+    const int labelWidth =
+        showsSpinner() ? std::max(kSpinnerSize, fm.horizontalAdvance(text())) : fm.horizontalAdvance(text());
     const int labelHeight = std::max(fm.height(), kSpinnerSize);
     // An icon, when set, leads the label.
     const int iconWidth = icon().isNull() ? 0 : iconSize().width() + kActionIconGap;
@@ -82,19 +85,18 @@ void DialogActionButton::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(box, kCornerRadius, kCornerRadius);
     p.fillPath(shape, backgroundColor());
     // Hover and press feedback: a veil in the label's colour.
-    if (isEnabled() && (isDown() || underMouse()))
-        p.fillPath(shape, withOpacity(labelColor(), isDown() ? 0.12 : 0.08));
+    if (isEnabled() && (isDown() || underMouse())) p.fillPath(shape, withOpacity(labelColor(), isDown() ? 0.12 : 0.08));
     if (hasFocus() && isEnabled()) {
         p.setPen(QPen(withOpacity(labelColor(), 0.6), 1));
         p.drawPath(shape);
     }
 
     if (showsSpinner()) {
-        const QRectF spinner((width() - kSpinnerSize) / 2.0, (height() - kSpinnerSize) / 2.0,
-                             kSpinnerSize, kSpinnerSize);
+        const QRectF spinner((width() - kSpinnerSize) / 2.0, (height() - kSpinnerSize) / 2.0, kSpinnerSize,
+                             kSpinnerSize);
         p.setPen(QPen(Qt::white, kSpinnerStroke, Qt::SolidLine, Qt::RoundCap));
-        const QRectF arc = spinner.adjusted(kSpinnerStroke / 2.0, kSpinnerStroke / 2.0,
-                                            -kSpinnerStroke / 2.0, -kSpinnerStroke / 2.0);
+        const QRectF arc =
+            spinner.adjusted(kSpinnerStroke / 2.0, kSpinnerStroke / 2.0, -kSpinnerStroke / 2.0, -kSpinnerStroke / 2.0);
         p.drawArc(arc, -spinnerAngle_ * 16, 270 * 16);
         return;
     }
@@ -110,8 +112,8 @@ void DialogActionButton::paintEvent(QPaintEvent*) {
     const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(text());
     const int left = (width() - glyph.width() - kActionIconGap - textWidth) / 2;
     icon().paint(&p, QRect(QPoint(left, (height() - glyph.height()) / 2), glyph));
-    p.drawText(QRect(left + glyph.width() + kActionIconGap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               text());
+    p.drawText(QRect(left + glyph.width() + kActionIconGap, 0, textWidth + 1, height()),
+               Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 void DialogActionButton::changeEvent(QEvent* event) {
@@ -131,10 +133,8 @@ void DialogActionButton::hideEvent(QHideEvent* event) {
 
 void DialogActionButton::updateSpinnerTimer() {
     // The spinner turns only while someone can see it.
-    if (showsSpinner() && isVisible())
-        spinnerTimer_->start();
-    else
-        spinnerTimer_->stop();
+    if (showsSpinner() && isVisible()) spinnerTimer_->start();
+    else spinnerTimer_->stop();
 }
 
 }  // namespace tessarine_studio

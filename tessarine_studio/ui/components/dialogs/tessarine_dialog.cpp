@@ -29,9 +29,7 @@ QString css(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-int scaled(double size) {
-    return std::max(1, static_cast<int>(std::lround(size * globalUiScaleFactor())));
-}
+int scaled(double size) { return std::max(1, static_cast<int>(std::lround(size * globalUiScaleFactor()))); }
 
 // The close button: a 20-pixel close icon in on-surface at 55 %.
 class CloseButton : public QAbstractButton {
@@ -80,11 +78,21 @@ void InputDecoration::applyTo(QLineEdit* field) const {
                        " padding: %5px %6px %7px %8px; color: %9; font-size: %10px; }"
                        " QLineEdit:focus { border: %11px solid %12; padding: %13px %14px %15px %16px; }")
             .arg(css(in.filled ? in.fillColor : QColor(Qt::transparent)))
-            .arg(border).arg(css(in.borderColor)).arg(static_cast<int>(in.borderRadius))
-            .arg(pad.top()).arg(pad.right()).arg(pad.bottom()).arg(pad.left())
-            .arg(css(currentTheme().colorScheme.onSurface)).arg(scaled(16))
-            .arg(focus).arg(css(in.focusedBorderColor))
-            .arg(pad.top() - shift).arg(pad.right() - shift).arg(pad.bottom() - shift).arg(pad.left() - shift));
+            .arg(border)
+            .arg(css(in.borderColor))
+            .arg(static_cast<int>(in.borderRadius))
+            .arg(pad.top())
+            .arg(pad.right())
+            .arg(pad.bottom())
+            .arg(pad.left())
+            .arg(css(currentTheme().colorScheme.onSurface))
+            .arg(scaled(16))
+            .arg(focus)
+            .arg(css(in.focusedBorderColor))
+            .arg(pad.top() - shift)
+            .arg(pad.right() - shift)
+            .arg(pad.bottom() - shift)
+            .arg(pad.left() - shift));
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, hintText.isEmpty() ? in.labelColor : in.hintColor);
     field->setPalette(palette);
@@ -94,8 +102,8 @@ void InputDecoration::applyTo(QLineEdit* field) const {
     if (!prefixIcon.isNull()) field->addAction(prefixIcon, QLineEdit::LeadingPosition);
 }
 
-TessarineDialog::TessarineDialog(const QString& title, QWidget* content,
-                                 std::optional<QList<QWidget*>> actions, int width, QWidget* parent)
+TessarineDialog::TessarineDialog(const QString& title, QWidget* content, std::optional<QList<QWidget*>> actions,
+                                 int width, QWidget* parent)
     : QWidget(parent), width_(width) {
     const auto& theme = currentTheme();
     setAttribute(Qt::WA_StyledBackground, false);
@@ -190,10 +198,8 @@ TessarineDialog::~TessarineDialog() {
 }
 
 void TessarineDialog::onClosed(std::function<void(std::optional<int>)> listener) {
-    if (closed_)
-        listener(result_);
-    else
-        closedListeners_.push_back(std::move(listener));
+    if (closed_) listener(result_);
+    else closedListeners_.push_back(std::move(listener));
 }
 
 void TessarineDialog::notifyClosed() {
@@ -202,14 +208,12 @@ void TessarineDialog::notifyClosed() {
     for (auto& listener : listeners) listener(result_);
 }
 
-DialogActionButton* TessarineDialog::actionButton(const QString& label,
-                                                   std::function<void()> onPressed,
-                                                   bool isPrimary, bool isLoading) {
+DialogActionButton* TessarineDialog::actionButton(const QString& label, std::function<void()> onPressed, bool isPrimary,
+                                                  bool isLoading) {
     auto* button = new DialogActionButton(
         label, isPrimary ? DialogActionButton::Kind::primary : DialogActionButton::Kind::secondary);
     button->setLoading(isLoading);
-    if (onPressed)
-        QObject::connect(button, &QPushButton::clicked, button, [fn = std::move(onPressed)] { fn(); });
+    if (onPressed) QObject::connect(button, &QPushButton::clicked, button, [fn = std::move(onPressed)] { fn(); });
     return button;
 }
 
@@ -245,14 +249,13 @@ void TessarineDialog::layoutFor(QSize window) {
     for (QWidget* w : findChildren<QWidget*>()) w->ensurePolished();
     applyContentDefaults();
     QLayout* contentLayout = contentBox_->layout();
-    const int contentNeeds = contentLayout->hasHeightForWidth()
-                                 ? contentLayout->totalHeightForWidth(cardWidth)
-                                 : contentLayout->totalSizeHint().height();
+    const int contentNeeds = contentLayout->hasHeightForWidth() ? contentLayout->totalHeightForWidth(cardWidth)
+                                                                : contentLayout->totalSizeHint().height();
     // The content area is at most its own maximum, and gives way so the card fits the window.
     int contentHeight = std::min(contentNeeds, contentMaxHeight(window.height()));
     contentHeight = std::max(0, std::min(contentHeight, cardMaxHeight - chrome));
     contentArea_->setVerticalScrollBarPolicy(contentHeight < contentNeeds ? Qt::ScrollBarAsNeeded
-                                                                         : Qt::ScrollBarAlwaysOff);
+                                                                          : Qt::ScrollBarAlwaysOff);
     contentArea_->setFixedHeight(contentHeight);
     setFixedHeight(titleHeight + contentHeight + kGapBelowContent + actionsHeight);
 }
@@ -266,10 +269,8 @@ void handDown(QWidget* widget, const QFont& font, const QColor& text) {
         auto* child = qobject_cast<QWidget*>(o);
         if (!child || child->isWindow()) continue;
         QFont childFont = font;
-        if (child->testAttribute(Qt::WA_SetFont))
-            childFont = child->font();
-        else
-            child->setFont(font);
+        if (child->testAttribute(Qt::WA_SetFont)) childFont = child->font();
+        else child->setFont(font);
         QColor childText = text;
         if (child->testAttribute(Qt::WA_SetPalette)) {
             childText = child->palette().color(QPalette::WindowText);
@@ -305,8 +306,7 @@ void TessarineDialog::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(card, kCornerRadius, kCornerRadius);
-    const QColor background =
-        theme.dialog.background.isValid() ? theme.dialog.background : theme.colorScheme.surface;
+    const QColor background = theme.dialog.background.isValid() ? theme.dialog.background : theme.colorScheme.surface;
     p.fillPath(shape, background);
     p.setPen(QPen(withOpacity(theme.colorScheme.onSurface, 0.10), 1));
     p.drawPath(shape);
@@ -331,8 +331,7 @@ void TessarineDialog::paintCardShadow(QPainter& painter, const QRect& card) {
             QPainter mp(&mask);
             mp.setRenderHint(QPainter::Antialiasing);
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(margin, margin, card.width(), card.height()), kCornerRadius,
-                                 kCornerRadius);
+            shape.addRoundedRect(QRectF(margin, margin, card.width(), card.height()), kCornerRadius, kCornerRadius);
             mp.fillPath(shape, QColor(0, 0, 0, 255));
         }
         gaussianBlurMask(mask, sigma);

@@ -39,8 +39,8 @@ class TessarineDialog : public QWidget {
     Q_OBJECT
 public:
     // actions: none = no action row. width: the preferred card width in logical pixels.
-    TessarineDialog(const QString& title, QWidget* content,
-                    std::optional<QList<QWidget*>> actions, int width, QWidget* parent = nullptr);
+    TessarineDialog(const QString& title, QWidget* content, std::optional<QList<QWidget*>> actions, int width,
+                    QWidget* parent = nullptr);
     ~TessarineDialog() override;
 
     // A dialog action: a filled primary button, or (isPrimary false) a quiet text button.

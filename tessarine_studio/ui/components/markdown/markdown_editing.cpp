@@ -10,7 +10,8 @@ namespace tessarine_studio {
 namespace {
 const QRegularExpression& taskLine() {
     // `$` would also stop before a final line break; the rest of an item holds no line terminator.
-    static const QRegularExpression kPattern(QStringLiteral("^(\\s*[-*]\\s+\\[)([ xX])(\\][^\\n\\r\\x{2028}\\x{2029}]*)\\z"));
+    static const QRegularExpression kPattern(
+        QStringLiteral("^(\\s*[-*]\\s+\\[)([ xX])(\\][^\\n\\r\\x{2028}\\x{2029}]*)\\z"));
     return kPattern;
 }
 }  // namespace

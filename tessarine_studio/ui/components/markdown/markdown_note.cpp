@@ -29,7 +29,8 @@ bool isCheckbox(const QTextBlock& block) {
 
 }  // namespace
 
-MarkdownNoteBody::MarkdownNoteBody(MarkdownNoteStyle style, QWidget* parent) : QWidget(parent), style_(std::move(style)) {
+MarkdownNoteBody::MarkdownNoteBody(MarkdownNoteStyle style, QWidget* parent)
+    : QWidget(parent), style_(std::move(style)) {
     setObjectName(QStringLiteral("markdownNoteBody"));
     faces_ = new QStackedLayout(this);
     faces_->setContentsMargins(0, 0, 0, 0);
@@ -41,7 +42,8 @@ MarkdownNoteBody::MarkdownNoteBody(MarkdownNoteStyle style, QWidget* parent) : Q
     auto* bar = new QHBoxLayout;
     bar->setSpacing(0);
     const char* icons[5] = {"format_bold", "format_italic", "title", "format_list_bulleted", "checklist"};
-    const char* names[5] = {"markdownBold", "markdownItalic", "markdownHeading", "markdownBullets", "markdownChecklist"};
+    const char* names[5] = {"markdownBold", "markdownItalic", "markdownHeading", "markdownBullets",
+                            "markdownChecklist"};
     for (int i = 0; i < 5; ++i) {
         auto* b = new QToolButton(editFace_);
         b->setObjectName(QString::fromLatin1(names[i]));
@@ -119,12 +121,9 @@ void MarkdownNoteBody::setEditing(bool editing) {
 }
 
 void MarkdownNoteBody::showFace() {
-    if (editing_)
-        faces_->setCurrentWidget(editFace_);
-    else if (markdown_.trimmed().isEmpty())
-        faces_->setCurrentWidget(placeholder_);
-    else
-        faces_->setCurrentWidget(rendered_);
+    if (editing_) faces_->setCurrentWidget(editFace_);
+    else if (markdown_.trimmed().isEmpty()) faces_->setCurrentWidget(placeholder_);
+    else faces_->setCurrentWidget(rendered_);
 }
 
 void MarkdownNoteBody::setEditorText(const QString& text, int caret) {
@@ -138,7 +137,8 @@ void MarkdownNoteBody::setEditorText(const QString& text, int caret) {
 
 void MarkdownNoteBody::wrap(const QString& before, const QString& after) {
     const QTextCursor c = editor_->textCursor();
-    const MarkdownEdit edit = wrapSelection(editor_->toPlainText(), c.selectionStart(), c.selectionEnd(), before, after);
+    const MarkdownEdit edit =
+        wrapSelection(editor_->toPlainText(), c.selectionStart(), c.selectionEnd(), before, after);
     setEditorText(edit.text, edit.caret);
     Q_EMIT changed(edit.text);
 }
@@ -164,7 +164,8 @@ void MarkdownNoteBody::toggleCheckbox(int k) {
 }
 
 int MarkdownNoteBody::checkboxAt(const QPoint& viewportPos) const {
-    const QPointF docPos = viewportPos + QPointF(rendered_->horizontalScrollBar()->value(), rendered_->verticalScrollBar()->value());
+    const QPointF docPos =
+        viewportPos + QPointF(rendered_->horizontalScrollBar()->value(), rendered_->verticalScrollBar()->value());
     QAbstractTextDocumentLayout* layout = rendered_->document()->documentLayout();
     int k = 0;
     for (QTextBlock b = rendered_->document()->begin(); b.isValid(); b = b.next()) {
@@ -186,10 +187,8 @@ bool MarkdownNoteBody::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::LeftButton) {
             if (watched == rendered_->viewport()) {
                 const int k = checkboxAt(mouse->position().toPoint());
-                if (k >= 0)
-                    toggleCheckbox(k);
-                else
-                    Q_EMIT tapToEdit();
+                if (k >= 0) toggleCheckbox(k);
+                else Q_EMIT tapToEdit();
                 return true;
             }
             if (watched == placeholder_) {
@@ -201,8 +200,8 @@ bool MarkdownNoteBody::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-MarkdownTextField::MarkdownTextField(const std::optional<QString>& initialValue, const QString& label, MarkdownNoteStyle style,
-                                     QWidget* parent)
+MarkdownTextField::MarkdownTextField(const std::optional<QString>& initialValue, const QString& label,
+                                     MarkdownNoteStyle style, QWidget* parent)
     : QWidget(parent), markdown_(initialValue.value_or(QString())) {
     setObjectName(QStringLiteral("markdownTextField"));
     auto* column = new QVBoxLayout(this);

@@ -31,11 +31,10 @@ protected:
         ASSERT_TRUE(QImage(halves({60, 90}, Qt::red, Qt::red))
                         .save(assets_.filePath(QStringLiteral("images/default_cover_front.png"))));
         setAppAssetsDirectory(assets_.path());
-        BookCoverImage::setImageLoader(
-            [this](const QUrl& url, QObject* context, std::function<void(QImage)> done) {
-                requested_.push_back(url);
-                BookCoverImage::defaultImageLoader(url, context, std::move(done));
-            });
+        BookCoverImage::setImageLoader([this](const QUrl& url, QObject* context, std::function<void(QImage)> done) {
+            requested_.push_back(url);
+            BookCoverImage::defaultImageLoader(url, context, std::move(done));
+        });
     }
     void TearDown() override {
         BookCoverImage::setImageLoader(nullptr);
@@ -91,7 +90,7 @@ TEST_F(BookCoverImageTest, PictureFillsTheBoxAndCropsTheOverflow) {
     const QImage image = render(cover);
     EXPECT_EQ(image.pixelColor(10, 50), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(40, 50), QColor(Qt::green));
-    EXPECT_EQ(image.pixelColor(10, 0), QColor(Qt::blue));   // filled to the top
+    EXPECT_EQ(image.pixelColor(10, 0), QColor(Qt::blue));    // filled to the top
     EXPECT_EQ(image.pixelColor(40, 99), QColor(Qt::green));  // and to the bottom
 }
 
@@ -113,9 +112,8 @@ TEST_F(BookCoverImageTest, ResolverTurnsStoredNamesIntoAddresses) {
 
 TEST_F(BookCoverImageTest, LaterPathWinsOverAnEarlierLoadStillRunning) {
     std::vector<std::function<void(QImage)>> pending;
-    BookCoverImage::setImageLoader([&](const QUrl&, QObject*, std::function<void(QImage)> done) {
-        pending.push_back(std::move(done));
-    });
+    BookCoverImage::setImageLoader(
+        [&](const QUrl&, QObject*, std::function<void(QImage)> done) { pending.push_back(std::move(done)); });
     BookCoverImage cover(QStringLiteral("https://example.invalid/a.png"));
     cover.setStoredPath(QStringLiteral("https://example.invalid/b.png"));
     ASSERT_EQ(pending.size(), 2u);

@@ -30,7 +30,8 @@ TEST(FileDialogs, SuggestedNameGetsAnAllowedExtension) {
         {"notes", {}, "notes"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(withAllowedExtension(QString::fromUtf8(c.name), c.extensions), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(withAllowedExtension(QString::fromUtf8(c.name), c.extensions), QString::fromUtf8(c.expected))
+            << c.name;
 }
 
 TEST(FileDialogs, ScopesInstallAndRestoreInOrder) {

@@ -106,7 +106,7 @@ TEST(PanZoomCanvasTest, RasterisesOnAPoolWorkerIntoTheExposedArea) {
         QPoint at;
         QColor color;
     };
-    const Case cases[] = {{{30, 20}, Qt::red},   {{229, 119}, Qt::red}, {{29, 20}, Qt::blue},
+    const Case cases[] = {{{30, 20}, Qt::red},   {{229, 119}, Qt::red},  {{29, 20}, Qt::blue},
                           {{230, 60}, Qt::blue}, {{100, 120}, Qt::blue}, {{350, 180}, Qt::blue}};
     for (const auto& c : cases) EXPECT_EQ(target.pixelColor(c.at), c.color) << c.at.x() << "," << c.at.y();
 

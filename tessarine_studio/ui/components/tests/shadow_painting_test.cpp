@@ -30,15 +30,13 @@ EdgeAlpha edges(const QImage& img) {
 }
 
 TEST(InnerShadowPainting, TransparentColourPaintsNothing) {
-    const QImage img = paintInnerShadow(QSize(40, 30), CornerRadii::all(6), QColor(0, 0, 0, 0), 4,
-                                        QPointF(2, 2));
+    const QImage img = paintInnerShadow(QSize(40, 30), CornerRadii::all(6), QColor(0, 0, 0, 0), 4, QPointF(2, 2));
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) ASSERT_EQ(alphaAt(img, x, y), 0) << x << "," << y;
 }
 
 TEST(InnerShadowPainting, NoOffsetIsEvenOnAllEdgesAndFadesInwards) {
-    const QImage img = paintInnerShadow(QSize(80, 80), CornerRadii{}, QColor(0, 0, 0, 200), 4,
-                                        QPointF(0, 0));
+    const QImage img = paintInnerShadow(QSize(80, 80), CornerRadii{}, QColor(0, 0, 0, 200), 4, QPointF(0, 0));
     const EdgeAlpha e = edges(img);
     EXPECT_GT(e.left, 60);
     EXPECT_NEAR(e.left, e.right, 1.0);
@@ -55,13 +53,12 @@ TEST(InnerShadowPainting, OffsetMakesTheEdgeItLeavesStrongest) {
         const char* strongest;
     } cases[] = {{{4, 0}, "left"}, {{-4, 0}, "right"}, {{0, 4}, "top"}, {{0, -4}, "bottom"}};
     for (const auto& c : cases) {
-        const QImage img =
-            paintInnerShadow(QSize(60, 60), CornerRadii{}, QColor(0, 0, 0, 255), 3, c.offset);
+        const QImage img = paintInnerShadow(QSize(60, 60), CornerRadii{}, QColor(0, 0, 0, 255), 3, c.offset);
         const EdgeAlpha e = edges(img);
         const std::pair<const char*, double> all[] = {
             {"left", e.left}, {"right", e.right}, {"top", e.top}, {"bottom", e.bottom}};
-        const auto best = std::max_element(std::begin(all), std::end(all),
-                                           [](auto& a, auto& b) { return a.second < b.second; });
+        const auto best =
+            std::max_element(std::begin(all), std::end(all), [](auto& a, auto& b) { return a.second < b.second; });
         EXPECT_STREQ(best->first, c.strongest);
     }
     const QImage left = paintInnerShadow(QSize(60, 60), CornerRadii{}, QColor(0, 0, 0, 255), 3, {4, 0});
@@ -69,10 +66,10 @@ TEST(InnerShadowPainting, OffsetMakesTheEdgeItLeavesStrongest) {
 }
 
 TEST(InnerShadowPainting, StaysInsideRoundedCorners) {
-    const QImage img = paintInnerShadow(QSize(50, 50), CornerRadii{12, 0, 0, 0},
-                                        QColor(0, 0, 0, 255), 2, QPointF(0, 0));
-    EXPECT_EQ(alphaAt(img, 0, 0), 0);      // outside the rounded top-left corner
-    EXPECT_GT(alphaAt(img, 49, 0), 100);   // the square top-right corner is shaded
+    const QImage img =
+        paintInnerShadow(QSize(50, 50), CornerRadii{12, 0, 0, 0}, QColor(0, 0, 0, 255), 2, QPointF(0, 0));
+    EXPECT_EQ(alphaAt(img, 0, 0), 0);     // outside the rounded top-left corner
+    EXPECT_GT(alphaAt(img, 49, 0), 100);  // the square top-right corner is shaded
 }
 
 TEST(GaussianBlur, SpreadsAnImpulseKeepingItsMass) {
@@ -96,8 +93,8 @@ TEST(GaussianBlur, SpreadsAnImpulseKeepingItsMass) {
 
 TEST(RecessedPanelPainting, RailShadowLiesAlongRightAndTopEdges) {
     const QColor background = QColor::fromRgba(0xFF13141F);
-    const QImage img = paintRecessedPanel(QSize(80, 300), 0, background, QColor::fromRgba(0x77000000),
-                                          8, 2, QPointF(-6, 2));
+    const QImage img =
+        paintRecessedPanel(QSize(80, 300), 0, background, QColor::fromRgba(0x77000000), 8, 2, QPointF(-6, 2));
     EXPECT_EQ(img.pixelColor(40, 150), background);  // the middle shows the plain background
     // The panel is opaque everywhere: compare darkness.
     auto lightness = [&](int x, int y) { return img.pixelColor(x, y).lightness(); };
@@ -109,8 +106,8 @@ TEST(RecessedPanelPainting, RailShadowLiesAlongRightAndTopEdges) {
 }
 
 TEST(RecessedPanelPainting, RoundedPanelLeavesCornersClear) {
-    const QImage img = paintRecessedPanel(QSize(60, 60), 14, QColor(Qt::white), QColor(0, 0, 0, 120),
-                                          3, 2, QPointF(2, 2));
+    const QImage img =
+        paintRecessedPanel(QSize(60, 60), 14, QColor(Qt::white), QColor(0, 0, 0, 120), 3, 2, QPointF(2, 2));
     EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(img.pixelColor(30, 30), QColor(Qt::white));
 }

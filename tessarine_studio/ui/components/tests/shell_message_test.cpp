@@ -46,7 +46,8 @@ TEST(MaterialIcon, StyledNamesFallBackToTheBaseGlyph) {
     const auto base = materialIconCodePoint(QStringLiteral("description"));
     ASSERT_TRUE(base);
     EXPECT_EQ(materialIconCodePoint(QStringLiteral("description_outlined")), base);
-    EXPECT_EQ(materialIconCodePoint(QStringLiteral("menu_book_rounded")), materialIconCodePoint(QStringLiteral("menu_book")));
+    EXPECT_EQ(materialIconCodePoint(QStringLiteral("menu_book_rounded")),
+              materialIconCodePoint(QStringLiteral("menu_book")));
     EXPECT_FALSE(materialIconCodePoint(QStringLiteral("no_such_icon_outlined")));
     EXPECT_FALSE(materialIcon(QStringLiteral("public_rounded"), 15, Qt::black).isNull());
     EXPECT_TRUE(materialIcon(QStringLiteral("no_such_icon"), 15, Qt::black).isNull());

@@ -134,8 +134,7 @@ TEST_F(DialogTest, WithoutActionsThereIsOnlyTheGapUnderTheContent) {
     EXPECT_EQ(bare.height() - contentBottom, TessarineDialog::kGapBelowContent);
 
     auto* save = TessarineDialog::actionButton(QStringLiteral("Save"), {});
-    TessarineDialog withActions(QStringLiteral("With"), new QLabel(QStringLiteral("Text")),
-                                QList<QWidget*>{save}, 450);
+    TessarineDialog withActions(QStringLiteral("With"), new QLabel(QStringLiteral("Text")), QList<QWidget*>{save}, 450);
     withActions.layoutFor(QSize(800, 600));
     withActions.show();
     ASSERT_NE(withActions.actionRow(), nullptr);
@@ -159,8 +158,7 @@ TEST_F(DialogTest, TitleAndContentTakeTheThemeLook) {
     auto* plain = dialog.contentArea()->widget()->findChild<QLabel*>();
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->font().pixelSize(), 15);
-    EXPECT_EQ(plain->palette().color(QPalette::WindowText),
-              withOpacity(currentTheme().colorScheme.onSurface, 0.75));
+    EXPECT_EQ(plain->palette().color(QPalette::WindowText), withOpacity(currentTheme().colorScheme.onSurface, 0.75));
     EXPECT_EQ(plain->mapTo(&dialog, QPoint(0, 0)).x(), 24);
 
     // The card: dialog background inside, a faint border at the edge, clear outside the corners.
@@ -180,7 +178,8 @@ TEST_F(DialogTest, ContentKeepsItsTextStyleUnderTheApplicationStyleSheet) {
     own->setFont(big);
     layout->addWidget(plain);
     layout->addWidget(own);
-    auto task = showTessarineDialog(window_.get(), new TessarineDialog(QStringLiteral("Styled"), nested, std::nullopt, 450));
+    auto task =
+        showTessarineDialog(window_.get(), new TessarineDialog(QStringLiteral("Styled"), nested, std::nullopt, 450));
     EXPECT_EQ(plain->font().pixelSize(), 15);
     EXPECT_EQ(plain->palette().color(QPalette::WindowText), withOpacity(currentTheme().colorScheme.onSurface, 0.75));
     EXPECT_EQ(own->font().pixelSize(), 30);
@@ -192,7 +191,8 @@ TEST_F(DialogTest, ContentKeepsItsTextStyleUnderTheApplicationStyleSheet) {
 TEST_F(DialogTest, ActionButtonsLookAndLoading) {
     int pressed = 0;
     auto* primary = TessarineDialog::actionButton(QStringLiteral("Create"), [&] { ++pressed; });
-    auto* secondary = TessarineDialog::actionButton(QStringLiteral("Cancel"), [&] { ++pressed; }, false);
+    auto* secondary = TessarineDialog::actionButton(
+        QStringLiteral("Cancel"), [&] { ++pressed; }, false);
     std::unique_ptr<QWidget> owner(new QWidget());
     primary->setParent(owner.get());
     secondary->setParent(owner.get());
@@ -253,8 +253,8 @@ TEST_F(DialogTest, InputDecorationStylesAField) {
 }
 
 TEST_F(DialogTest, ShownDialogIsCentredOverTheWindow) {
-    auto* dialog = new TessarineDialog(QStringLiteral("Centred"), new QLabel(QStringLiteral("Body")),
-                                       std::nullopt, 450);
+    auto* dialog =
+        new TessarineDialog(QStringLiteral("Centred"), new QLabel(QStringLiteral("Body")), std::nullopt, 450);
     auto task = showTessarineDialog(window_.get(), dialog);
     ASSERT_EQ(openDialog(), dialog);
     EXPECT_EQ(host()->geometry(), window_->rect());
@@ -272,7 +272,8 @@ TEST_F(DialogTest, ConfirmDeleteResultsForEveryWayOfClosing) {
         std::function<void(DialogTest&)> act;
         bool expected;
     } cases[] = {
-        {"delete button", [](DialogTest& t) { sendClick(buttonLabelled(t.openDialog(), QStringLiteral("Delete"))); }, true},
+        {"delete button", [](DialogTest& t) { sendClick(buttonLabelled(t.openDialog(), QStringLiteral("Delete"))); },
+         true},
         {"cancel", [](DialogTest& t) { sendClick(buttonLabelled(t.openDialog(), QStringLiteral("Cancel"))); }, false},
         {"close button", [](DialogTest& t) { sendClick(t.openDialog()->closeButton()); }, false},
         {"escape", [](DialogTest& t) { sendKey(t.host(), Qt::Key_Escape); }, false},
@@ -295,8 +296,7 @@ TEST_F(DialogTest, ConfirmDeleteResultsForEveryWayOfClosing) {
 
 TEST_F(DialogTest, ConfirmDeleteLayoutAndTexts) {
     auto task = ConfirmDeleteDialog::show(window_.get(), QStringLiteral("Remove collaborator?"),
-                                          QStringLiteral("They lose access to this book."),
-                                          QStringLiteral("Remove"));
+                                          QStringLiteral("They lose access to this book."), QStringLiteral("Remove"));
     TessarineDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->width(), ConfirmDeleteDialog::kWidth);
@@ -330,13 +330,15 @@ TEST_F(DialogTest, RunCallsOnConfirmOnlyWhenConfirmedAndWaitsForIt) {
         co_await work.task();
     };
 
-    auto declined = ConfirmDeleteDialog::run(window_.get(), onConfirm, QStringLiteral("Delete?"), QStringLiteral("Sure?"));
+    auto declined =
+        ConfirmDeleteDialog::run(window_.get(), onConfirm, QStringLiteral("Delete?"), QStringLiteral("Sure?"));
     sendClick(openDialog()->closeButton());
     EXPECT_FALSE(tessarine_testing::waitForTask(declined));
     EXPECT_EQ(calls, 0);
     drainEventsForDeletion();
 
-    auto confirmed = ConfirmDeleteDialog::run(window_.get(), onConfirm, QStringLiteral("Delete?"), QStringLiteral("Sure?"));
+    auto confirmed =
+        ConfirmDeleteDialog::run(window_.get(), onConfirm, QStringLiteral("Delete?"), QStringLiteral("Sure?"));
     sendClick(buttonLabelled(openDialog(), QStringLiteral("Delete")));
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(confirmed.isReady());  // still waiting for onConfirm
@@ -359,9 +361,8 @@ TEST_F(DialogTest, RunPassesOnConfirmErrorsOnAfterClosing) {
             co_return false;
         }
     };
-    auto task = caught(ConfirmDeleteDialog::run(window_.get(), failing, QStringLiteral("Delete?"),
-                                                QStringLiteral("Sure?")),
-                       error);
+    auto task = caught(
+        ConfirmDeleteDialog::run(window_.get(), failing, QStringLiteral("Delete?"), QStringLiteral("Sure?")), error);
     QPointer<TessarineDialog> dialog = openDialog();
     sendClick(buttonLabelled(dialog, QStringLiteral("Delete")));
     EXPECT_FALSE(tessarine_testing::waitForTask(task));

@@ -10,8 +10,8 @@ namespace tessarine_studio {
 namespace {
 
 TEST(ThemedLabel, SetsTheFontAndTheColourItIsGiven) {
-    const std::unique_ptr<QLabel> label(
-        themedLabel(QStringLiteral("Projects"), {28, true, true, QStringLiteral("Serif"), QColor(0xFF, 0x00, 0x80)}, nullptr));
+    const std::unique_ptr<QLabel> label(themedLabel(
+        QStringLiteral("Projects"), {28, true, true, QStringLiteral("Serif"), QColor(0xFF, 0x00, 0x80)}, nullptr));
     EXPECT_EQ(label->text(), QStringLiteral("Projects"));
     EXPECT_EQ(label->font().pixelSize(), 28);
     EXPECT_TRUE(label->font().bold());

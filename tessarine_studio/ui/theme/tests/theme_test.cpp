@@ -30,19 +30,28 @@ TEST_F(ThemeTest, AccentDrivesPrimaryCursorFocusAndLabel) {
 TEST_F(ThemeTest, FixedColoursOfTheLightScheme) {
     const auto t = TessarineTheme::lightEditorial(argb(0xFF112233));
     const std::pair<QColor, QRgb> cases[] = {
-        {t.colorScheme.onPrimary, 0xFFFFFFFF},  {t.colorScheme.secondary, 0xFF6F8A7A},
-        {t.colorScheme.onSecondary, 0xFF000000}, {t.colorScheme.error, 0xFF9D4E45},
-        {t.colorScheme.onError, 0xFFFFFFFF},    {t.colorScheme.surface, 0xFFF7F7FC},
-        {t.colorScheme.onSurface, 0xFF262A3C},  {t.colorScheme.background, 0xFFFFFFFF},
-        {t.colorScheme.onBackground, 0xFF000000}, {t.scaffoldBackground, 0xFFEDEEF8},
-        {t.selectionColor, 0x4D000000},         {t.dialog.background, 0xFFEDEEF8},
-        {t.dialog.borderColor, 0x1A262A3C},     {t.inputDecoration.fillColor, 0xFFF7F7FC},
-        {t.inputDecoration.borderColor, 0x1F262A3C}, {t.inputDecoration.labelColor, 0xFF666B88},
-        {t.inputDecoration.hintColor, 0xA6666B88}, {t.outlinedButton.borderColor, 0xFFE4D9C8},
-        {t.chipBorderColor, 0xFFE4D9C8},        {t.textButton.foreground, 0xFF666B88},
+        {t.colorScheme.onPrimary, 0xFFFFFFFF},
+        {t.colorScheme.secondary, 0xFF6F8A7A},
+        {t.colorScheme.onSecondary, 0xFF000000},
+        {t.colorScheme.error, 0xFF9D4E45},
+        {t.colorScheme.onError, 0xFFFFFFFF},
+        {t.colorScheme.surface, 0xFFF7F7FC},
+        {t.colorScheme.onSurface, 0xFF262A3C},
+        {t.colorScheme.background, 0xFFFFFFFF},
+        {t.colorScheme.onBackground, 0xFF000000},
+        {t.scaffoldBackground, 0xFFEDEEF8},
+        {t.selectionColor, 0x4D000000},
+        {t.dialog.background, 0xFFEDEEF8},
+        {t.dialog.borderColor, 0x1A262A3C},
+        {t.inputDecoration.fillColor, 0xFFF7F7FC},
+        {t.inputDecoration.borderColor, 0x1F262A3C},
+        {t.inputDecoration.labelColor, 0xFF666B88},
+        {t.inputDecoration.hintColor, 0xA6666B88},
+        {t.outlinedButton.borderColor, 0xFFE4D9C8},
+        {t.chipBorderColor, 0xFFE4D9C8},
+        {t.textButton.foreground, 0xFF666B88},
     };
-    for (const auto& [actual, expected] : cases)
-        EXPECT_EQ(actual.rgba(), expected) << std::hex << expected;
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual.rgba(), expected) << std::hex << expected;
 }
 
 TEST_F(ThemeTest, TextStylesAndShapes) {
@@ -131,7 +140,8 @@ TEST_F(ThemeTest, StyleSheetCarriesInputAndButtonStyles) {
     EXPECT_TRUE(normal.contains(QStringLiteral("border-radius: 8px")));
     EXPECT_TRUE(normal.contains(QStringLiteral("padding: 14px 16px 14px 16px")));
     // The focused border is wider, and the padding gives the pixel back.
-    EXPECT_TRUE(normal.contains(QStringLiteral("border: 2px solid rgba(99,102,241,255); padding: 13px 15px 13px 15px")));
+    EXPECT_TRUE(
+        normal.contains(QStringLiteral("border: 2px solid rgba(99,102,241,255); padding: 13px 15px 13px 15px")));
     EXPECT_TRUE(normal.contains(QStringLiteral("QPushButton[buttonKind=\"filled\"]")));
     const QString larger = t.styleSheet(1.15);
     EXPECT_TRUE(larger.contains(QStringLiteral("padding: 16px 18px 16px 18px")));

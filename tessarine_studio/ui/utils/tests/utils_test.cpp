@@ -15,9 +15,8 @@ TEST(Responsive, NarrowBelowSixHundredLogicalPixels) {
         double width;
         bool mobile;
     };
-    const Case cases[] = {{0, true},     {599, true},     {599.5, true},
-                          {600, false},  {1440, false},
-                          {std::numeric_limits<double>::quiet_NaN(), false}};
+    const Case cases[] = {{0, true},    {599, true},   {599.5, true},
+                          {600, false}, {1440, false}, {std::numeric_limits<double>::quiet_NaN(), false}};
     for (const auto& c : cases) EXPECT_EQ(isMobileScreen(c.width), c.mobile) << c.width;
 }
 
@@ -37,14 +36,16 @@ TEST(CoverImageUrl, FileNamesGoToTheImageServerAndAddressesStay) {
         {QStringLiteral("HTTP.png"), base + QStringLiteral("HTTP.png")},
     };
     setImageServerBase(QString());
-    for (const auto& c : cases) EXPECT_EQ(coverImageUrl(c.name), c.url) << c.name.value_or(QStringLiteral("<none>")).toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(coverImageUrl(c.name), c.url) << c.name.value_or(QStringLiteral("<none>")).toStdString();
     EXPECT_TRUE(base.endsWith(QStringLiteral(":8082/images/uploads/covers/")));
 
     // Start-up names the server that stores the uploads; web addresses stay as they are.
     setImageServerBase(QStringLiteral("http://127.0.0.1:4711"));
     EXPECT_EQ(imageServerBase(), QStringLiteral("http://127.0.0.1:4711/"));
     EXPECT_EQ(coverImageUrl(QStringLiteral("files/7c9e")), QStringLiteral("http://127.0.0.1:4711/files/7c9e"));
-    EXPECT_EQ(coverImageUrl(QStringLiteral("https://cdn.example.org/c.png")), QStringLiteral("https://cdn.example.org/c.png"));
+    EXPECT_EQ(coverImageUrl(QStringLiteral("https://cdn.example.org/c.png")),
+              QStringLiteral("https://cdn.example.org/c.png"));
     setImageServerBase(QString());
     EXPECT_EQ(imageServerBase(), base);
 }

@@ -24,97 +24,99 @@ namespace {
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-Json deltaOf(const QString& deltaJson) {
-  return Json::parse(deltaJson.toStdString(), nullptr, false);
-}
+Json deltaOf(const QString& deltaJson) { return Json::parse(deltaJson.toStdString(), nullptr, false); }
 
 Json sceneJson(const ScrivenerScene& scene) {
-  Json j = {{"title", utf8(scene.title)}, {"wordCount", scene.wordCount()}, {"charCount", scene.charCount()}};
-  j["synopsis"] = scene.synopsis ? Json(utf8(*scene.synopsis)) : Json(nullptr);
-  j["delta"] = deltaOf(scene.deltaJson);
-  return j;
+    Json j = {{"title", utf8(scene.title)}, {"wordCount", scene.wordCount()}, {"charCount", scene.charCount()}};
+    j["synopsis"] = scene.synopsis ? Json(utf8(*scene.synopsis)) : Json(nullptr);
+    j["delta"] = deltaOf(scene.deltaJson);
+    return j;
 }
 
 Json projectJson(const std::optional<ScrivenerProject>& project) {
-  if (!project) return Json(nullptr);
-  Json chapters = Json::array();
-  for (const auto& chapter : project->chapters) {
-    Json scenes = Json::array();
-    for (const auto& scene : chapter.scenes) scenes.push_back(sceneJson(scene));
-    chapters.push_back({{"title", utf8(chapter.title)}, {"scenes", scenes}});
-  }
-  Json front = Json::array(), research = Json::array();
-  for (const auto& scene : project->frontMatter) front.push_back(sceneJson(scene));
-  for (const auto& scene : project->research) research.push_back(sceneJson(scene));
-  return {{"title", utf8(project->title)},      {"totalScenes", project->totalScenes()},
-          {"totalWords", project->totalWords()}, {"chapters", chapters},
-          {"frontMatter", front},                {"research", research}};
+    if (!project) return Json(nullptr);
+    Json chapters = Json::array();
+    for (const auto& chapter : project->chapters) {
+        Json scenes = Json::array();
+        for (const auto& scene : chapter.scenes) scenes.push_back(sceneJson(scene));
+        chapters.push_back({{"title", utf8(chapter.title)}, {"scenes", scenes}});
+    }
+    Json front = Json::array(), research = Json::array();
+    for (const auto& scene : project->frontMatter) front.push_back(sceneJson(scene));
+    for (const auto& scene : project->research) research.push_back(sceneJson(scene));
+    return {{"title", utf8(project->title)},
+            {"totalScenes", project->totalScenes()},
+            {"totalWords", project->totalWords()},
+            {"chapters", chapters},
+            {"frontMatter", front},
+            {"research", research}};
 }
 
 Json markdownJson(const QList<ParsedSection>& sections) {
-  Json out = Json::array();
-  for (const auto& s : sections)
-    out.push_back({{"id", utf8(s.id)},
-                   {"title", utf8(s.title)},
-                   {"kind", utf8(sectionKindName(s.kind))},
-                   {"wordCount", s.wordCount()},
-                   {"content", utf8(s.content)}});
-  return out;
+    Json out = Json::array();
+    for (const auto& s : sections)
+        out.push_back({{"id", utf8(s.id)},
+                       {"title", utf8(s.title)},
+                       {"kind", utf8(sectionKindName(s.kind))},
+                       {"wordCount", s.wordCount()},
+                       {"content", utf8(s.content)}});
+    return out;
 }
 
 QByteArray readAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw tessarine_export::ReadError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-  return file.readAll();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw tessarine_export::ReadError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    return file.readAll();
 }
 
 Json dump(const QStringList& args) {
-  const int filesAt = int(args.indexOf(QStringLiteral("--files")));
-  if (filesAt >= 0) {
-    QList<MarkdownFile> files;
-    for (const QString& path : args.mid(filesAt + 1))
-      files.push_back({QFileInfo(path).fileName(), QString::fromUtf8(readAll(path))});
-    return markdownJson(MarkdownParser::parseFiles(files));
-  }
-  const QString path = args.first();
-  const QFileInfo info(path);
-  if (info.isDir()) return projectJson(ScrivenerParser::parseDirectory(path));
-  const QString suffix = info.suffix().toLower();
-  const QByteArray bytes = readAll(path);
-  if (suffix == u"docx") {
-    Json out = Json::array();
-    for (const auto& s : DocxParser::parse(bytes))
-      out.push_back({{"id", utf8(s.id)},
-                     {"title", utf8(s.title)},
-                     {"kind", utf8(sectionKindName(s.kind))},
-                     {"wordCount", s.wordCount()},
-                     {"charCount", s.charCount()},
-                     {"delta", deltaOf(s.deltaJson)}});
-    return out;
-  }
-  if (suffix == u"md" || suffix == u"markdown" || suffix == u"txt")
-    return markdownJson(MarkdownParser::parseFile(QString::fromUtf8(bytes), info.fileName()));
-  if (suffix == u"rtf") return deltaOf(RtfToRich::convert(bytes));
-  if (suffix == u"zip") return projectJson(ScrivenerParser::parse(bytes));
-  throw tessarine_export::ReadError(QStringLiteral("Unknown kind of file: %1 (docx, md, rtf, zip or a folder)").arg(path));
+    const int filesAt = int(args.indexOf(QStringLiteral("--files")));
+    if (filesAt >= 0) {
+        QList<MarkdownFile> files;
+        for (const QString& path : args.mid(filesAt + 1))
+            files.push_back({QFileInfo(path).fileName(), QString::fromUtf8(readAll(path))});
+        return markdownJson(MarkdownParser::parseFiles(files));
+    }
+    const QString path = args.first();
+    const QFileInfo info(path);
+    if (info.isDir()) return projectJson(ScrivenerParser::parseDirectory(path));
+    const QString suffix = info.suffix().toLower();
+    const QByteArray bytes = readAll(path);
+    if (suffix == u"docx") {
+        Json out = Json::array();
+        for (const auto& s : DocxParser::parse(bytes))
+            out.push_back({{"id", utf8(s.id)},
+                           {"title", utf8(s.title)},
+                           {"kind", utf8(sectionKindName(s.kind))},
+                           {"wordCount", s.wordCount()},
+                           {"charCount", s.charCount()},
+                           {"delta", deltaOf(s.deltaJson)}});
+        return out;
+    }
+    if (suffix == u"md" || suffix == u"markdown" || suffix == u"txt")
+        return markdownJson(MarkdownParser::parseFile(QString::fromUtf8(bytes), info.fileName()));
+    if (suffix == u"rtf") return deltaOf(RtfToRich::convert(bytes));
+    if (suffix == u"zip") return projectJson(ScrivenerParser::parse(bytes));
+    throw tessarine_export::ReadError(
+        QStringLiteral("Unknown kind of file: %1 (docx, md, rtf, zip or a folder)").arg(path));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
-  if (args.isEmpty() || args.first() == u"--help" || (args.first() == u"--files" && args.size() < 2)) {
-    std::fprintf(stderr, "usage: tessarine-import-dump FILE|FOLDER | --files A.md B.md ...\n");
-    return 1;
-  }
-  try {
-    const Json out = dump(args);
-    std::puts(out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-    return 0;
-  } catch (const tessarine_export::ReadError& e) {
-    std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-    return 1;
-  }
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == u"--help" || (args.first() == u"--files" && args.size() < 2)) {
+        std::fprintf(stderr, "usage: tessarine-import-dump FILE|FOLDER | --files A.md B.md ...\n");
+        return 1;
+    }
+    try {
+        const Json out = dump(args);
+        std::puts(out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        return 0;
+    } catch (const tessarine_export::ReadError& e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    }
 }

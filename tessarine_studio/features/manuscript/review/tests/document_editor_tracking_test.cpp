@@ -70,9 +70,9 @@ TEST_F(TrackingEditorTest, EditsOfATrackingEditorBecomeMarks) {
          R"([{"insert":"ab"},{"insert":"c","attributes":{"tracked-delete":"Pen"}},{"insert":"\n"}])", 2},
         {"typing over a selection", R"([{"insert":"abcdefg\n"}])",
          [](rte::RichController& c) { c.replaceText(0, 3, u"k"_s, rte::TextSelection::collapsed(1)); },
-         R"([{"insert":"abc","attributes":{"tracked-delete":"Pen"}},{"insert":"k","attributes":{"tracked-insert":"Pen"}},{"insert":"defg\n"}])", 4},
-        {"bold", R"([{"insert":"word\n"}])",
-         [](rte::RichController& c) { c.formatText(0, 4, rte::Attribute::bold()); },
+         R"([{"insert":"abc","attributes":{"tracked-delete":"Pen"}},{"insert":"k","attributes":{"tracked-insert":"Pen"}},{"insert":"defg\n"}])",
+         4},
+        {"bold", R"([{"insert":"word\n"}])", [](rte::RichController& c) { c.formatText(0, 4, rte::Attribute::bold()); },
          R"([{"insert":"word","attributes":{"bold":true}},{"insert":"\n"}])", 0},
     };
     for (const Case& c : cases) {
@@ -105,8 +105,9 @@ TEST_F(TrackingEditorTest, ATrackingOrReadOnlyEditorNeitherReviewsNorRestores) {
 }
 
 TEST_F(TrackingEditorTest, ReviewActsOnlyOnTheListedRunAndSavesAtOnce) {
-    auto state = open(R"([{"insert":"a"},{"insert":"new","attributes":{"tracked-insert":"B"}},{"insert":" "},{"insert":"old","attributes":{"tracked-delete":"B"}},{"insert":"\n"}])",
-                      false);
+    auto state = open(
+        R"([{"insert":"a"},{"insert":"new","attributes":{"tracked-insert":"B"}},{"insert":" "},{"insert":"old","attributes":{"tracked-delete":"B"}},{"insert":"\n"}])",
+        false);
     const auto listed = state->getTrackedChanges(sceneId);
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0], (TrackedChange{1, 3, true, u"B"_s, u"new"_s}));

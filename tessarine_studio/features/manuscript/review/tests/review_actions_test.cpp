@@ -65,7 +65,8 @@ TEST_F(ReviewActionsTest, ACommentCarriesItsWriterAndAnchorRefetchesAndFires) {
     server.onJson("comment.createComment", comment().toJson());
     begin();
     const std::size_t before = fetches();
-    const auto created = finish(CommentActions::createComment(container(), kScene, 4, 5, std::string("quote"), "Tighten"));
+    const auto created =
+        finish(CommentActions::createComment(container(), kScene, 4, 5, std::string("quote"), "Tighten"));
     ASSERT_FALSE(created.error) << created.message();
     settle();
     const Json sent = tc::parseJson(server.calls("comment.createComment")[0].body)["comment"];
@@ -102,7 +103,8 @@ TEST_F(ReviewActionsTest, FailuresAndFalseAnswersChangeNothing) {
              tc::BookCollaborator who;
              who.bookId = kBook;
              return finish(CollaboratorActions::remove(s, who, "Book")).error;
-         }, false},
+         },
+         false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

@@ -25,7 +25,8 @@ TEST(HoverCardPlacement, Cases) {
         {"left edge kept in", {1000, 800}, QRectF(2, 10, 10, 18), {12, 24, std::nullopt}},
     };
     for (const Case& c : cases) {
-        const auto p = positionWorldNodeHoverCard(c.overlay, c.anchor, hoverCardMaxHeight(c.overlay), hoverCardWidth(c.overlay));
+        const auto p =
+            positionWorldNodeHoverCard(c.overlay, c.anchor, hoverCardMaxHeight(c.overlay), hoverCardWidth(c.overlay));
         EXPECT_EQ(p, c.expected) << c.name;
     }
     EXPECT_EQ(hoverCardWidth({1000, 800}), 300);
@@ -35,11 +36,15 @@ TEST(HoverCardPlacement, Cases) {
 }
 
 TEST(HoverCard, FilledInFields) {
-    const std::vector<NodeTemplate> templates = {
-        {u"t"_s, {{u"alive"_s, u"Alive"_s, u"checkbox"_s}, {u"eyes"_s, u"Eye colour"_s, u"text"_s},
-                  {u"armed"_s, u"Armed"_s, u"checkbox"_s}}}};
-    const std::vector<std::pair<QString, QString>> fields = {
-        {u"nick"_s, u" Red "_s}, {u"eyes"_s, u"  red  "_s}, {u"alive"_s, u"TRUE"_s}, {u"armed"_s, u"false"_s}, {u"blank"_s, u"  "_s}};
+    const std::vector<NodeTemplate> templates = {{u"t"_s,
+                                                  {{u"alive"_s, u"Alive"_s, u"checkbox"_s},
+                                                   {u"eyes"_s, u"Eye colour"_s, u"text"_s},
+                                                   {u"armed"_s, u"Armed"_s, u"checkbox"_s}}}};
+    const std::vector<std::pair<QString, QString>> fields = {{u"nick"_s, u" Red "_s},
+                                                             {u"eyes"_s, u"  red  "_s},
+                                                             {u"alive"_s, u"TRUE"_s},
+                                                             {u"armed"_s, u"false"_s},
+                                                             {u"blank"_s, u"  "_s}};
     const std::vector<std::pair<QString, QString>> expected = {
         {u"Alive"_s, u"Yes"_s}, {u"Eye colour"_s, u"red"_s}, {u"nick"_s, u"Red"_s}, {u"armed"_s, u"false"_s}};
     EXPECT_EQ(populatedFields(fields, u"t"_s, templates), expected);
@@ -52,10 +57,11 @@ TEST(HoverCard, FilledInFields) {
 TEST(CommentAge, Cases) {
     const QDateTime now(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
     const std::vector<std::pair<qint64, QString>> cases = {
-        {0, u"just now"_s},   {59, u"just now"_s},  {-300, u"just now"_s}, {60, u"1m ago"_s},
-        {59 * 60 + 59, u"59m ago"_s}, {3600, u"1h ago"_s}, {86399, u"23h ago"_s}, {86400, u"1d ago"_s},
-        {3 * 86400 + 5, u"3d ago"_s}};
-    for (const auto& [secondsAgo, text] : cases) EXPECT_EQ(formatAge(now.addSecs(-secondsAgo), now), text) << secondsAgo;
+        {0, u"just now"_s},    {59, u"just now"_s},          {-300, u"just now"_s},
+        {60, u"1m ago"_s},     {59 * 60 + 59, u"59m ago"_s}, {3600, u"1h ago"_s},
+        {86399, u"23h ago"_s}, {86400, u"1d ago"_s},         {3 * 86400 + 5, u"3d ago"_s}};
+    for (const auto& [secondsAgo, text] : cases)
+        EXPECT_EQ(formatAge(now.addSecs(-secondsAgo), now), text) << secondsAgo;
 }
 
 tc::Chapter chapterWith(int scenes) {
@@ -89,13 +95,15 @@ TEST(BookDetails, Chips) {
     book.yearPublished = 2024;
     book.isbn = " 978-3 ";
     book.targetWordCount = 80000;
-    EXPECT_EQ(bookDetailChips(book),
-              (std::vector<DetailChip>{{u"category"_s, u"Fantasy"_s}, {u"flag"_s, u"draft"_s},
-                                       {u"calendar_today"_s, u"2024"_s}, {u"qr_code"_s, u"ISBN 978-3"_s},
-                                       {u"text_fields"_s, u"Target 80,000 words"_s}}));
+    EXPECT_EQ(bookDetailChips(book), (std::vector<DetailChip>{{u"category"_s, u"Fantasy"_s},
+                                                              {u"flag"_s, u"draft"_s},
+                                                              {u"calendar_today"_s, u"2024"_s},
+                                                              {u"qr_code"_s, u"ISBN 978-3"_s},
+                                                              {u"text_fields"_s, u"Target 80,000 words"_s}}));
     book.status.clear();
     EXPECT_EQ(bookDetailChips(book)[1], (DetailChip{u"flag"_s, QString()}));
-    for (const auto& [n, text] : std::vector<std::pair<qint64, QString>>{{500, u"500"_s}, {1234567, u"1,234,567"_s}, {1000, u"1,000"_s}})
+    for (const auto& [n, text] :
+         std::vector<std::pair<qint64, QString>>{{500, u"500"_s}, {1234567, u"1,234,567"_s}, {1000, u"1,000"_s}})
         EXPECT_EQ(groupedNumber(n), text);
 }
 

@@ -43,7 +43,8 @@ struct ReviewEditor {
     std::map<SceneId, QString> stored;
     std::unique_ptr<DocumentEditorState> state;
 
-    ReviewEditor(const char* firstContent, const char* secondContent, bool trackChanges = false, bool readOnly = false) {
+    ReviewEditor(const char* firstContent, const char* secondContent, bool trackChanges = false,
+                 bool readOnly = false) {
         stored[first] = QString::fromUtf8(firstContent);
         stored[second] = QString::fromUtf8(secondContent);
         ManuscriptServices s;
@@ -119,7 +120,8 @@ TEST(TrackChangesPanelTest, ATrackingOrReadOnlyEditorCannotReview) {
         TrackChangesPanel panel(editor.source(), editor.first);
         EXPECT_EQ(panel.countLabel()->text(), u"2 pending changes"_s);
         EXPECT_FALSE(panel.acceptAllButton()->isEnabled());
-        for (QPushButton* b : visibleReviewWidgets<QPushButton>(&panel, u"acceptChange"_s)) EXPECT_FALSE(b->isEnabled());
+        for (QPushButton* b : visibleReviewWidgets<QPushButton>(&panel, u"acceptChange"_s))
+            EXPECT_FALSE(b->isEnabled());
         // Even when asked directly, the text stays as it is.
         editor.state->acceptAllChanges(editor.first);
         EXPECT_EQ(editor.text(editor.first), u"abcdefgh"_s);
@@ -141,11 +143,12 @@ TEST(TrackChangesPanelTest, WithoutASceneOrEditorItAsksForOne) {
     TrackChangesPanel noScene(editor.source(), std::nullopt);
     TrackChangesPanel noEditor([] { return nullptr; }, editor.first);
     for (TrackChangesPanel* p : {&noScene, &noEditor})
-        EXPECT_EQ(p->findChild<QLabel*>(u"trackChangesMessage"_s)->text(), u"Select a scene to view tracked changes."_s);
+        EXPECT_EQ(p->findChild<QLabel*>(u"trackChangesMessage"_s)->text(),
+                  u"Select a scene to view tracked changes."_s);
 }
 
 tc::SceneComment reviewComment(const char* body, std::optional<int> anchor, int minutesAgo, bool resolved = false,
-                         std::optional<tc::UuidValue> parent = std::nullopt) {
+                               std::optional<tc::UuidValue> parent = std::nullopt) {
     tc::SceneComment c;
     c.body = body;
     if (anchor) {
@@ -190,11 +193,13 @@ struct ReviewProviders {
         auto list = comments;
         auto fail = failing;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            sceneCommentsProvider.overrideWith([list, fail](Ref, OptionalId) -> QCoro::Task<std::vector<tc::SceneComment>> {
-                if (*fail) throw std::runtime_error("offline");
-                co_return std::vector<tc::SceneComment>(*list);  // a copy: the task takes what it returns
-            }),
-            sceneRevisionsProvider.overrideWith([](Ref, OptionalId) -> QCoro::Task<std::vector<tc::SceneRevision>> { co_return {}; }),
+            sceneCommentsProvider.overrideWith(
+                [list, fail](Ref, OptionalId) -> QCoro::Task<std::vector<tc::SceneComment>> {
+                    if (*fail) throw std::runtime_error("offline");
+                    co_return std::vector<tc::SceneComment>(*list);  // a copy: the task takes what it returns
+                }),
+            sceneRevisionsProvider.overrideWith(
+                [](Ref, OptionalId) -> QCoro::Task<std::vector<tc::SceneRevision>> { co_return {}; }),
         });
     }
 };
@@ -225,14 +230,15 @@ TEST(CommentsPanelTest, ShowsThreadsQuotesAndTheResolvedToggle) {
     EXPECT_EQ(thread->replyField()->toPlainText(), u"draft"_s);
 
     EXPECT_EQ(panel.resolvedToggle()->text(), u"Show Resolved"_s);
-    QMouseEvent press(QEvent::MouseButtonRelease, QPointF(2, 2), panel.resolvedToggle()->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonRelease, QPointF(2, 2), panel.resolvedToggle()->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(panel.resolvedToggle(), &press);
     ASSERT_TRUE(waitUntil([&] { return panel.threadViews().size() == 2; }));
     EXPECT_EQ(panel.resolvedToggle()->text(), u"Hide Resolved"_s);
     // The unanchored resolved thread comes first, without a reply button.
     EXPECT_TRUE(visibleReviewWidgets<QToolButton>(panel.threadViews()[0], u"replyButton"_s).empty());
-    EXPECT_EQ(visibleReviewWidgets<QToolButton>(panel.threadViews()[0], u"resolveButton"_s)[0]->toolTip(), u"Unresolve"_s);
+    EXPECT_EQ(visibleReviewWidgets<QToolButton>(panel.threadViews()[0], u"resolveButton"_s)[0]->toolTip(),
+              u"Unresolve"_s);
 }
 
 TEST(CommentsPanelTest, EmptyAndFailedListsSayWhy) {
@@ -262,7 +268,8 @@ TEST(RevisionsPanelTest, RestoreActsOnThePanelsSceneAndNotInATrackingEditor) {
         editor.state->onSceneFocused(editor.first);
         RevisionPrompts prompts;
         prompts.confirmRestore = [](QWidget*, QString) -> QCoro::Task<bool> { co_return true; };
-        RevisionsPanel panel(*f.container, editor.source(), editor.second, [](QWidget*, const QString&) {}, prompts);
+        RevisionsPanel panel(
+            *f.container, editor.source(), editor.second, [](QWidget*, const QString&) {}, prompts);
         EXPECT_EQ(panel.canRestore(), !tracking);
         bool done = false;
         launch(u"test"_s, [](RevisionsPanel* p, tc::SceneRevision r, bool* done) -> QCoro::Task<void> {
@@ -295,13 +302,18 @@ TEST(RevisionDiffViewTest, ComparesOffTheUiThreadAndColoursBothSides) {
     EXPECT_TRUE(view.isComparing());
     EXPECT_TRUE(view.findChild<QLabel*>(u"comparingLabel"_s)->isVisibleTo(&view));
     ASSERT_TRUE(waitUntil([&] { return !view.isComparing(); }));
-    const std::vector<DiffOp> expected{{DiffOpType::Equal, u"the"_s}, {DiffOpType::Equal, u" "_s}, {DiffOpType::Delete, u"cat"_s},
-                                       {DiffOpType::Insert, u"dog"_s}, {DiffOpType::Equal, u" "_s}, {DiffOpType::Equal, u"sat"_s}};
+    const std::vector<DiffOp> expected{{DiffOpType::Equal, u"the"_s},  {DiffOpType::Equal, u" "_s},
+                                       {DiffOpType::Delete, u"cat"_s}, {DiffOpType::Insert, u"dog"_s},
+                                       {DiffOpType::Equal, u" "_s},    {DiffOpType::Equal, u"sat"_s}};
     EXPECT_EQ(view.ops(), expected);
     const std::string left = rte::dumpJson(view.leftController()->document().toDelta().toJson());
     const std::string right = rte::dumpJson(view.rightController()->document().toDelta().toJson());
-    EXPECT_NE(left.find(R"({"insert":"cat","attributes":{"background":"#33EF5350","color":"#EF5350"}})"), std::string::npos) << left;
-    EXPECT_NE(right.find(R"({"insert":"dog","attributes":{"background":"#334CAF50","color":"#4CAF50"}})"), std::string::npos) << right;
+    EXPECT_NE(left.find(R"({"insert":"cat","attributes":{"background":"#33EF5350","color":"#EF5350"}})"),
+              std::string::npos)
+        << left;
+    EXPECT_NE(right.find(R"({"insert":"dog","attributes":{"background":"#334CAF50","color":"#4CAF50"}})"),
+              std::string::npos)
+        << right;
     EXPECT_EQ(left.find("dog"), std::string::npos);
     EXPECT_EQ(right.find("cat"), std::string::npos);
 }

@@ -25,7 +25,8 @@ struct TrackedDocument {
     PendingTracking pending;
     std::vector<rte::DocChange> events;
 
-    TrackedDocument(const char* content, QString who) : doc(rte::Document::fromDelta(fromJson(content))), author(std::move(who)) {}
+    TrackedDocument(const char* content, QString who)
+        : doc(rte::Document::fromDelta(fromJson(content))), author(std::move(who)) {}
 
     void edit(const rte::Delta& change) {
         const rte::Delta before = doc->toDelta();
@@ -49,28 +50,41 @@ TEST(TrackedChanges, TrackingCases) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"typed letters", R"([{"insert":"x\n"}])", {R"([{"retain":1},{"insert":"abc"}])"},
+        {"typed letters",
+         R"([{"insert":"x\n"}])",
+         {R"([{"retain":1},{"insert":"abc"}])"},
          R"([{"insert":"x"},{"insert":"abc","attributes":{"tracked-insert":"Pen"}},{"insert":"\n"}])"},
-        {"backspace keeps the letter", R"([{"insert":"abc\n"}])", {R"([{"retain":2},{"delete":1}])"},
+        {"backspace keeps the letter",
+         R"([{"insert":"abc\n"}])",
+         {R"([{"retain":2},{"delete":1}])"},
          R"([{"insert":"ab"},{"insert":"c","attributes":{"tracked-delete":"Pen"}},{"insert":"\n"}])"},
-        {"a deleted image comes back as a character", R"([{"insert":"a"},{"insert":{"image":"p.png"}},{"insert":"\n"}])",
+        {"a deleted image comes back as a character",
+         R"([{"insert":"a"},{"insert":{"image":"p.png"}},{"insert":"\n"}])",
          {R"([{"retain":1},{"delete":1}])"},
          R"([{"insert":"a"},{"insert":"￼","attributes":{"tracked-delete":"Pen"}},{"insert":"\n"}])"},
-        {"formatting is not tracked", R"([{"insert":"word\n"}])", {R"([{"retain":4,"attributes":{"bold":true}}])"},
+        {"formatting is not tracked",
+         R"([{"insert":"word\n"}])",
+         {R"([{"retain":4,"attributes":{"bold":true}}])"},
          R"([{"insert":"word","attributes":{"bold":true}},{"insert":"\n"}])"},
-        {"deleting another's insertion marks it deleted", R"([{"insert":"a"},{"insert":"new","attributes":{"tracked-insert":"Other","bold":true}},{"insert":"\n"}])",
+        {"deleting another's insertion marks it deleted",
+         R"([{"insert":"a"},{"insert":"new","attributes":{"tracked-insert":"Other","bold":true}},{"insert":"\n"}])",
          {R"([{"retain":1},{"delete":3}])"},
          R"([{"insert":"a"},{"insert":"new","attributes":{"tracked-delete":"Pen"}},{"insert":"\n"}])"},
-        {"typing inside another's insertion", R"([{"insert":"ab","attributes":{"tracked-insert":"Other"}},{"insert":"\n"}])",
+        {"typing inside another's insertion",
+         R"([{"insert":"ab","attributes":{"tracked-insert":"Other"}},{"insert":"\n"}])",
          {R"([{"retain":1},{"insert":"k","attributes":{"tracked-insert":"Other"}}])"},
          R"([{"insert":"a","attributes":{"tracked-insert":"Other"}},{"insert":"k","attributes":{"tracked-insert":"Pen"}},{"insert":"b","attributes":{"tracked-insert":"Other"}},{"insert":"\n"}])"},
-        {"enter", R"([{"insert":"ab\n"}])", {R"([{"retain":1},{"insert":"\n"}])"},
+        {"enter",
+         R"([{"insert":"ab\n"}])",
+         {R"([{"retain":1},{"insert":"\n"}])"},
          R"([{"insert":"a"},{"insert":"\n","attributes":{"tracked-insert":"Pen"}},{"insert":"b\n"}])"},
         // Typing over a selection inserts behind the range, then deletes the range.
-        {"typing over a selection", R"([{"insert":"abcdefg\n"}])",
+        {"typing over a selection",
+         R"([{"insert":"abcdefg\n"}])",
          {R"([{"retain":3},{"insert":"k"}])", R"([{"delete":3}])"},
          R"([{"insert":"abc","attributes":{"tracked-delete":"Pen"}},{"insert":"k","attributes":{"tracked-insert":"Pen"}},{"insert":"defg\n"}])"},
-        {"two keystrokes before the events arrive", R"([{"insert":"ab\n"}])",
+        {"two keystrokes before the events arrive",
+         R"([{"insert":"ab\n"}])",
          {R"([{"retain":1},{"insert":"x"}])", R"([{"retain":2},{"delete":1}])"},
          R"([{"insert":"a"},{"insert":"x","attributes":{"tracked-insert":"Pen"}},{"insert":"b","attributes":{"tracked-delete":"Pen"}},{"insert":"\n"}])"},
     };
@@ -85,7 +99,8 @@ TEST(TrackedChanges, TrackingCases) {
 TEST(TrackedChanges, NothingTrackedGivesNoChange) {
     EXPECT_FALSE(toTrackingDelta(fromJson(R"([{"retain":2,"attributes":{"bold":true}}])"),
                                  fromJson(R"([{"insert":"ab\n"}])"), u"Pen"_s));
-    EXPECT_EQ(extractText(fromJson(R"([{"insert":"ab"},{"insert":{"image":"x"}},{"insert":"cd\n"}])"), 1, 3), u"b\uFFFCc"_s);
+    EXPECT_EQ(extractText(fromJson(R"([{"insert":"ab"},{"insert":{"image":"x"}},{"insert":"cd\n"}])"), 1, 3),
+              u"b\uFFFCc"_s);
 }
 
 TEST(TrackedChanges, RunsMergeByKindAndAuthor) {
@@ -144,7 +159,8 @@ TEST(TrackedChanges, AcceptAndReject) {
 }
 
 TEST(TrackedChanges, AStaleChangeNoLongerMatches) {
-    const rte::Delta content = fromJson(R"([{"insert":"ab"},{"insert":"new","attributes":{"tracked-insert":"A"}},{"insert":"\n"}])");
+    const rte::Delta content =
+        fromJson(R"([{"insert":"ab"},{"insert":"new","attributes":{"tracked-insert":"A"}},{"insert":"\n"}])");
     const TrackedChange listed{2, 3, true, u"A"_s, u"new"_s};
     EXPECT_TRUE(stillTracked(content, listed));
     // The text moved on, the author or the kind changed: act on nothing.

@@ -54,13 +54,23 @@ TEST(WordDiff, Cases) {
     };
     const std::vector<Case> cases = {
         {"identical", u"a b"_s, u"a b"_s, {{T::Equal, u"a"_s}, {T::Equal, u" "_s}, {T::Equal, u"b"_s}}},
-        {"one word replaced", u"the cat sat"_s, u"the dog sat"_s,
-         {{T::Equal, u"the"_s}, {T::Equal, u" "_s}, {T::Delete, u"cat"_s}, {T::Insert, u"dog"_s},
-          {T::Equal, u" "_s}, {T::Equal, u"sat"_s}}},
-        {"two spaces against one", u"a  b"_s, u"a b"_s,
+        {"one word replaced",
+         u"the cat sat"_s,
+         u"the dog sat"_s,
+         {{T::Equal, u"the"_s},
+          {T::Equal, u" "_s},
+          {T::Delete, u"cat"_s},
+          {T::Insert, u"dog"_s},
+          {T::Equal, u" "_s},
+          {T::Equal, u"sat"_s}}},
+        {"two spaces against one",
+         u"a  b"_s,
+         u"a b"_s,
          {{T::Equal, u"a"_s}, {T::Delete, u"  "_s}, {T::Insert, u" "_s}, {T::Equal, u"b"_s}}},
         {"case matters", u"Word"_s, u"word"_s, {{T::Delete, u"Word"_s}, {T::Insert, u"word"_s}}},
-        {"empty snapshot", QString(), u"new text"_s,
+        {"empty snapshot",
+         QString(),
+         u"new text"_s,
          {{T::Insert, u"new"_s}, {T::Insert, u" "_s}, {T::Insert, u"text"_s}}},
         {"empty current", u"old"_s, QString(), {{T::Delete, u"old"_s}}},
         {"both empty", QString(), QString(), {}},
@@ -90,8 +100,8 @@ TEST(WordDiff, MeetsTheFullTableOnRandomTexts) {
             }
         }
         const auto ops = computeTokenDiff(a, b);
-        ASSERT_EQ(checkScript(ops, a, b), tableLcs(a, b)) << a.join(u'|').toStdString() << " / "
-                                                           << b.join(u'|').toStdString();
+        ASSERT_EQ(checkScript(ops, a, b), tableLcs(a, b))
+            << a.join(u'|').toStdString() << " / " << b.join(u'|').toStdString();
     }
 }
 
@@ -111,15 +121,18 @@ TEST(WordDiff, PlainTextOfStoredContent) {
         {uR"(["not an op"])"_s, uR"(["not an op"])"_s},
         {u"{broken"_s, u"{broken"_s},
     };
-    for (const auto& [stored, expected] : cases) EXPECT_EQ(plainTextOfContent(stored), expected) << stored.toStdString();
+    for (const auto& [stored, expected] : cases)
+        EXPECT_EQ(plainTextOfContent(stored), expected) << stored.toStdString();
 }
 
 TEST(WordDiff, SidesColourWhatChanged) {
     const auto ops = computeWordDiff(u"the cat sat"_s, u"the dog sat"_s);
-    EXPECT_EQ(rich_text_editor::dumpJson(buildLeftDelta(ops).toJson()),
-              R"([{"insert":"the "},{"insert":"cat","attributes":{"background":"#33EF5350","color":"#EF5350"}},{"insert":" sat"}])");
-    EXPECT_EQ(rich_text_editor::dumpJson(buildRightDelta(ops).toJson()),
-              R"([{"insert":"the "},{"insert":"dog","attributes":{"background":"#334CAF50","color":"#4CAF50"}},{"insert":" sat"}])");
+    EXPECT_EQ(
+        rich_text_editor::dumpJson(buildLeftDelta(ops).toJson()),
+        R"([{"insert":"the "},{"insert":"cat","attributes":{"background":"#33EF5350","color":"#EF5350"}},{"insert":" sat"}])");
+    EXPECT_EQ(
+        rich_text_editor::dumpJson(buildRightDelta(ops).toJson()),
+        R"([{"insert":"the "},{"insert":"dog","attributes":{"background":"#334CAF50","color":"#4CAF50"}},{"insert":" sat"}])");
     const auto added = computeWordDiff(QString(), u"all new"_s);
     EXPECT_EQ(rich_text_editor::dumpJson(buildLeftDelta(added).toJson()), R"([{"insert":"\n"}])");
     EXPECT_EQ(rich_text_editor::dumpJson(withFinalNewline(buildRightDelta(added)).toJson()),

@@ -24,8 +24,10 @@ TEST(MentionAnnotationDelta, MarksMentionsAndClearsTheRestButLineBreaks) {
     const QString text = u"Mara met\nVell.\n"_s;
     const std::vector<WorldNodeMentionMatch> matches{{0, 4, {u"a"_s}, u"Mara"_s}, {9, 4, {u"a"_s, u"b"_s}, u"Vell"_s}};
     const std::string got = rte::dumpJson(mentionAnnotationDelta(text, 14, matches).toJson());
-    EXPECT_EQ(got, R"([{"retain":4,"attributes":{"worldNode":"a"}},{"retain":4,"attributes":{"worldNode":null}},{"retain":1},)"
-                   R"({"retain":4,"attributes":{"worldNode":"[\"a\",\"b\"]"}},{"retain":1,"attributes":{"worldNode":null}}])");
+    EXPECT_EQ(
+        got,
+        R"([{"retain":4,"attributes":{"worldNode":"a"}},{"retain":4,"attributes":{"worldNode":null}},{"retain":1},)"
+        R"({"retain":4,"attributes":{"worldNode":"[\"a\",\"b\"]"}},{"retain":1,"attributes":{"worldNode":null}}])");
 }
 
 struct MentionScanFixture {
@@ -65,14 +67,17 @@ struct MentionScanFixture {
         m.projectId = [] { return std::optional<QString>(u"p1"_s); };
         m.nodes = [this](const QString&) { return std::optional<std::vector<MentionNode>>(nodes); };
         m.inCurrentProject = [this](const SceneId&) { return inProject; };
-        m.report = [this](const SceneId& id, const QString&, const std::vector<WorldNodeMentionMatch>& matches, bool changed) {
+        m.report = [this](const SceneId& id, const QString&, const std::vector<WorldNodeMentionMatch>& matches,
+                          bool changed) {
             reports.push_back({id, matches, changed});
         };
         scanner = std::make_unique<WorldNodeMentionScanner>(*state, m);
         state->loadRenderedScenes();
         EXPECT_TRUE(waitUntil([&] { return state->isLoaded(first) && state->isLoaded(second); }));
     }
-    std::string content(const SceneId& id) { return rte::dumpJson(state->existingController(id)->document().toDelta().toJson()); }
+    std::string content(const SceneId& id) {
+        return rte::dumpJson(state->existingController(id)->document().toDelta().toJson());
+    }
     int reportsOf(const SceneId& id) {
         int n = 0;
         for (const auto& r : reports) n += r.scene == id;
@@ -83,9 +88,8 @@ struct MentionScanFixture {
 TEST(WorldNodeMentionScanTest, ALoadedSceneIsMarkedAndReportedWithoutBecomingUnsaved) {
     MentionScanFixture f;
     ASSERT_TRUE(waitUntil([&] { return f.reportsOf(f.first) == 1 && f.reportsOf(f.second) == 1; }));
-    EXPECT_EQ(f.content(f.first),
-              R"([{"insert":"Mara Vell","attributes":{"worldNode":"n1"}},{"insert":" met "},)"
-              R"({"insert":"Mara","attributes":{"worldNode":"n1"}},{"insert":".\n"}])");
+    EXPECT_EQ(f.content(f.first), R"([{"insert":"Mara Vell","attributes":{"worldNode":"n1"}},{"insert":" met "},)"
+                                  R"({"insert":"Mara","attributes":{"worldNode":"n1"}},{"insert":".\n"}])");
     EXPECT_TRUE(f.reports[0].changed);
     EXPECT_FALSE(f.state->hasUnsavedChanges());
     // The marks are silent: they schedule no further scan.
@@ -104,7 +108,8 @@ TEST(WorldNodeMentionScanTest, AnEditRescansAfterThePauseAndDropsAGoneMention) {
     const auto& last = f.reports.back();
     ASSERT_EQ(last.matches.size(), 1u);
     EXPECT_FALSE(last.changed);  // still the same node
-    EXPECT_EQ(f.content(f.first), R"([{"insert":"Mara Vell","attributes":{"worldNode":"n1"}},{"insert":" met Tom.\n"}])");
+    EXPECT_EQ(f.content(f.first),
+              R"([{"insert":"Mara Vell","attributes":{"worldNode":"n1"}},{"insert":" met Tom.\n"}])");
 }
 
 TEST(WorldNodeMentionScanTest, NothingIsScannedWithLinksOffOrOutsideTheProject) {

@@ -27,8 +27,9 @@ std::vector<WorldNodeMentionMatch> perTermSearch(const QString& text, const std:
     std::map<std::pair<int, int>, std::size_t> ranges;
     for (std::size_t i : order) {
         for (const QString& term : mentionTerms(nodes[i])) {
-            const QRegularExpression re(u"(?<![A-Za-z0-9_])"_s + QRegularExpression::escape(term) + u"(?![A-Za-z0-9_])"_s,
-                                        QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpression re(
+                u"(?<![A-Za-z0-9_])"_s + QRegularExpression::escape(term) + u"(?![A-Za-z0-9_])"_s,
+                QRegularExpression::CaseInsensitiveOption);
             for (auto it = re.globalMatch(text); it.hasNext();) {
                 const auto m = it.next();
                 const int s = int(m.capturedStart()), e = int(m.capturedEnd());
@@ -56,29 +57,52 @@ TEST(WorldNodeMentions, Cases) {
         std::vector<WorldNodeMentionMatch> expected;
     };
     const std::vector<Case> cases = {
-        {"full name, then a first name", u"Mara Vell met Mara.\n"_s, {{u"m1"_s, u"Mara Vell"_s, {}}},
+        {"full name, then a first name",
+         u"Mara Vell met Mara.\n"_s,
+         {{u"m1"_s, u"Mara Vell"_s, {}}},
          {{0, 9, {u"m1"_s}, u"Mara Vell"_s}, {14, 4, {u"m1"_s}, u"Mara"_s}}},
-        {"whole words in any case", u"ann ANN Anne Joanna ann_x Ann, (Ann)"_s, {{u"a"_s, u"Ann"_s, {}}},
-         {{0, 3, {u"a"_s}, u"ann"_s}, {4, 3, {u"a"_s}, u"ANN"_s}, {26, 3, {u"a"_s}, u"Ann"_s}, {32, 3, {u"a"_s}, u"Ann"_s}}},
-        {"two nodes of one name share a mention", u"Mira came."_s, {{u"x"_s, u"Mira"_s, {}}, {u"y"_s, u"Mira"_s, {}}},
+        {"whole words in any case",
+         u"ann ANN Anne Joanna ann_x Ann, (Ann)"_s,
+         {{u"a"_s, u"Ann"_s, {}}},
+         {{0, 3, {u"a"_s}, u"ann"_s},
+          {4, 3, {u"a"_s}, u"ANN"_s},
+          {26, 3, {u"a"_s}, u"Ann"_s},
+          {32, 3, {u"a"_s}, u"Ann"_s}}},
+        {"two nodes of one name share a mention",
+         u"Mira came."_s,
+         {{u"x"_s, u"Mira"_s, {}}, {u"y"_s, u"Mira"_s, {}}},
          {{0, 4, {u"x"_s, u"y"_s}, u"Mira"_s}}},
-        {"no term from the", u"The Order met the order"_s, {{u"o"_s, u"The Order"_s, {u"the"_s}}},
+        {"no term from the",
+         u"The Order met the order"_s,
+         {{u"o"_s, u"The Order"_s, {u"the"_s}}},
          {{0, 9, {u"o"_s}, u"The Order"_s}, {14, 9, {u"o"_s}, u"the order"_s}}},
-        {"a word of the name alone", u"The Order; Order"_s, {{u"o"_s, u"The Order"_s, {}}},
+        {"a word of the name alone",
+         u"The Order; Order"_s,
+         {{u"o"_s, u"The Order"_s, {}}},
          {{0, 9, {u"o"_s}, u"The Order"_s}, {11, 5, {u"o"_s}, u"Order"_s}}},
-        {"a tag of punctuation", u"Meet (J.R.) now"_s, {{u"j"_s, u"John Ray"_s, {u"(J.R.)"_s}}},
+        {"a tag of punctuation",
+         u"Meet (J.R.) now"_s,
+         {{u"j"_s, u"John Ray"_s, {u"(J.R.)"_s}}},
          {{5, 6, {u"j"_s}, u"(J.R.)"_s}}},
-        {"every mention of a shared name lists its own nodes", u"Mira met mira and Kit."_s,
+        {"every mention of a shared name lists its own nodes",
+         u"Mira met mira and Kit."_s,
          {{u"x"_s, u"Mira"_s, {u"Kit"_s}}, {u"y"_s, u"Mira"_s, {}}, {u"z"_s, u"Kit"_s, {}}},
-         {{0, 4, {u"x"_s, u"y"_s}, u"Mira"_s}, {9, 4, {u"x"_s, u"y"_s}, u"mira"_s}, {18, 3, {u"x"_s, u"z"_s}, u"Kit"_s}}},
-        {"a node found by two of its terms is named once", u"Mira came."_s, {{u"m"_s, u"Mira"_s, {u"MIRA"_s}}},
+         {{0, 4, {u"x"_s, u"y"_s}, u"Mira"_s},
+          {9, 4, {u"x"_s, u"y"_s}, u"mira"_s},
+          {18, 3, {u"x"_s, u"z"_s}, u"Kit"_s}}},
+        {"a node found by two of its terms is named once",
+         u"Mira came."_s,
+         {{u"m"_s, u"Mira"_s, {u"MIRA"_s}}},
          {{0, 4, {u"m"_s}, u"Mira"_s}}},
-        {"one id on two nodes is named once", u"Mira came."_s,
+        {"one id on two nodes is named once",
+         u"Mira came."_s,
          {{u"x"_s, u"Mira"_s, {}}, {u"y"_s, u"Mira"_s, {}}, {u"x"_s, u"Mira"_s, {}}},
          {{0, 4, {u"x"_s, u"y"_s}, u"Mira"_s}}},
         {"only the final newline", u"\n"_s, {{u"n"_s, u"N"_s, {}}}, {}},
         {"not past the final newline", u"Al\n"_s, {{u"a"_s, u"Al\n"_s, {}}}, {}},
-        {"short words of a long name are not terms", u"Al Bo Cyrus al"_s, {{u"c"_s, u"Al Bo Cyrus"_s, {}}},
+        {"short words of a long name are not terms",
+         u"Al Bo Cyrus al"_s,
+         {{u"c"_s, u"Al Bo Cyrus"_s, {}}},
          {{0, 11, {u"c"_s}, u"Al Bo Cyrus"_s}}},
     };
     for (const Case& c : cases) {
@@ -89,12 +113,13 @@ TEST(WorldNodeMentions, Cases) {
 
 TEST(WorldNodeMentions, EqualsThePerTermSearchOnRandomScenes) {
     std::mt19937 random(7);
-    const QStringList words = {u"Mara"_s, u"Vell"_s, u"mara"_s, u"the"_s, u"Order"_s, u"Ann"_s, u"Anne"_s,
-                               u"Kit"_s,  u"Kit-Kat"_s, u"of"_s, u"Stone"_s, u"stone_2"_s, u"Ré"_s};
+    const QStringList words = {u"Mara"_s, u"Vell"_s,    u"mara"_s, u"the"_s,   u"Order"_s,   u"Ann"_s, u"Anne"_s,
+                               u"Kit"_s,  u"Kit-Kat"_s, u"of"_s,   u"Stone"_s, u"stone_2"_s, u"Ré"_s};
     const QStringList seps = {u" "_s, u", "_s, u".\n"_s, u"-"_s, u"'"_s, u"  "_s};
     for (int round = 0; round < 200; ++round) {
         QString text;
-        for (int i = int(random() % 60); i > 0; --i) text += words[random() % words.size()] + seps[random() % seps.size()];
+        for (int i = int(random() % 60); i > 0; --i)
+            text += words[random() % words.size()] + seps[random() % seps.size()];
         std::vector<MentionNode> nodes;
         for (int n = int(random() % 6); n > 0; --n) {
             QString name = words[random() % words.size()];

@@ -63,13 +63,14 @@ TEST(CorkboardModel, StatusLabelsAndColours) {
         EXPECT_EQ(sceneCardLabel(QString::fromUtf8(k.status)), QString::fromUtf8(k.label));
         EXPECT_EQ(sceneCardStatusColor(QString::fromUtf8(k.status)), k.color);
     }
-    EXPECT_EQ(sceneCardStatuses(), (QStringList{QStringLiteral("outline"), QStringLiteral("draft"), QStringLiteral("revised"), QStringLiteral("final")}));
+    EXPECT_EQ(sceneCardStatuses(), (QStringList{QStringLiteral("outline"), QStringLiteral("draft"),
+                                                QStringLiteral("revised"), QStringLiteral("final")}));
 }
 
 TEST(CorkboardModel, CardsFollowSortOrderNotTheOrderReceived) {
-    const Chapter c = chapter("One", 0, {scene("third", 3), scene("first", 1), scene("second", 2), scene("also second", 2)});
-    EXPECT_EQ(titles(chapterScenesInOrder(c)),
-              (std::vector<std::string>{"first", "second", "also second", "third"}));
+    const Chapter c =
+        chapter("One", 0, {scene("third", 3), scene("first", 1), scene("second", 2), scene("also second", 2)});
+    EXPECT_EQ(titles(chapterScenesInOrder(c)), (std::vector<std::string>{"first", "second", "also second", "third"}));
     Chapter bare;
     EXPECT_TRUE(chapterScenesInOrder(bare).empty());
     EXPECT_EQ(chapterWordCount(bare), 0);

@@ -253,18 +253,20 @@ TEST(ContextToolbarPlacementTest, OneRailBesideAManuscriptTab) {
         SCOPED_TRACE(k.name);
         auto registries = std::make_shared<Registries>();
         if (k.toolbarRail)
-            registries->addCommand(commands::writingRail, QStringLiteral("test"),
-                                   std::function<WritingRailView*(ProviderContainer&, WorkspaceSection*, QWidget*)>(
-                                       [](ProviderContainer&, WorkspaceSection*, QWidget* parent) { return new FakeRail(parent); }));
+            registries->addCommand(
+                commands::writingRail, QStringLiteral("test"),
+                std::function<WritingRailView*(ProviderContainer&, WorkspaceSection*, QWidget*)>(
+                    [](ProviderContainer&, WorkspaceSection*, QWidget* parent) { return new FakeRail(parent); }));
         if (k.railInTab)
-            registries->addCommand(commands::besideManuscriptEditor, QStringLiteral("test"),
-                                   std::function<QWidget*(ProviderContainer&, const TabContentRequest&, QWidget*)>(
-                                       [](ProviderContainer&, const TabContentRequest&, QWidget* editor) { return editor; }));
+            registries->addCommand(
+                commands::besideManuscriptEditor, QStringLiteral("test"),
+                std::function<QWidget*(ProviderContainer&, const TabContentRequest&, QWidget*)>(
+                    [](ProviderContainer&, const TabContentRequest&, QWidget* editor) { return editor; }));
         auto controller = std::make_shared<WorkspaceController>();
-        ProviderContainer container(std::vector<Override>{
-            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
-            initialLoadProvider.overrideWithValue(std::optional<Project>(projectWith({}))),
-            workspaceControllerProvider.overrideWithValue(controller)});
+        ProviderContainer container(
+            std::vector<Override>{registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
+                                  initialLoadProvider.overrideWithValue(std::optional<Project>(projectWith({}))),
+                                  workspaceControllerProvider.overrideWithValue(controller)});
         ContextToolbar toolbar(container, *controller, nullptr);
         const QString id = QStringLiteral("11111111-1111-4111-8111-111111111111");
         EXPECT_EQ(toolbar.wantedFor(WorkspaceTab(WorkspaceTabKind::scene, id, id)), k.sceneWanted);
@@ -288,12 +290,10 @@ protected:
             workspaceControllerProvider.overrideWithValue(controller),
             draftChaptersAndScenesProvider.overrideWith(
                 [chapters](Ref, OptionalId) -> QCoro::Task<std::vector<Chapter>> { co_return co_await chapters(); }),
-            plotThreadsProvider.overrideWith([this](Ref, OptionalId) -> QCoro::Task<std::vector<PlotThread>> {
-                co_return threads;
-            }),
-            plotThreadCellsProvider.overrideWith([this](Ref, OptionalId) -> QCoro::Task<std::vector<PlotThreadCell>> {
-                co_return cells;
-            }),
+            plotThreadsProvider.overrideWith(
+                [this](Ref, OptionalId) -> QCoro::Task<std::vector<PlotThread>> { co_return threads; }),
+            plotThreadCellsProvider.overrideWith(
+                [this](Ref, OptionalId) -> QCoro::Task<std::vector<PlotThreadCell>> { co_return cells; }),
         });
         container->read(connectivityProvider);
         window.resize(1000, 700);
@@ -313,7 +313,8 @@ protected:
 };
 
 TEST_F(ViewTest, CorkboardShowsChaptersAsSortedCards) {
-    start(fixed({chapter("Arrival", 0, {scene("Third", 3, 100, "final"), scene("First", 1, 150), scene("Second", 2, 0, "revised")}),
+    start(fixed({chapter("Arrival", 0,
+                         {scene("Third", 3, 100, "final"), scene("First", 1, 150), scene("Second", 2, 0, "revised")}),
                  chapter("Quiet", 1, {})}));
     auto* board = new CorkboardView(*container, UuidValue::random(), &window);
     board->resize(window.size());
@@ -324,13 +325,17 @@ TEST_F(ViewTest, CorkboardShowsChaptersAsSortedCards) {
         titles.push_back(card->header()->toolTip());
         statuses.push_back(card->statusChip()->text());
     }
-    EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
-    EXPECT_EQ(statuses, (std::vector<QString>{QStringLiteral("Outline \u25be"), QStringLiteral("Revised \u25be"), QStringLiteral("Final \u25be")}));
+    EXPECT_EQ(titles,
+              (std::vector<QString>{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+    EXPECT_EQ(statuses, (std::vector<QString>{QStringLiteral("Outline \u25be"), QStringLiteral("Revised \u25be"),
+                                              QStringLiteral("Final \u25be")}));
     EXPECT_EQ(board->cards()[0]->synopsis()->text(), QStringLiteral("Add a synopsis\u2026"));
     EXPECT_EQ(board->cards()[0]->wordsLabel()->text(), QStringLiteral("150 words"));
     std::vector<QString> counts;
-    for (auto* label : board->findChildren<QLabel*>(QStringLiteral("chapterSectionCount"))) counts.push_back(label->text());
-    EXPECT_EQ(counts, (std::vector<QString>{QStringLiteral("3 scenes \u00b7 250 words"), QStringLiteral("0 scenes \u00b7 0 words")}));
+    for (auto* label : board->findChildren<QLabel*>(QStringLiteral("chapterSectionCount")))
+        counts.push_back(label->text());
+    EXPECT_EQ(counts, (std::vector<QString>{QStringLiteral("3 scenes \u00b7 250 words"),
+                                            QStringLiteral("0 scenes \u00b7 0 words")}));
     EXPECT_EQ(board->findChild<QLabel*>(QStringLiteral("chapterSectionEmpty"))->text(),
               QStringLiteral("No scenes in this chapter."));
 
@@ -400,8 +405,15 @@ TEST_F(ViewTest, PlotGridEmptyStates) {
     thread.name = "A-plot";
     const Case cases[] = {
         {"no project", std::nullopt, {}, true, "Open a project to plan its plot threads."},
-        {"no scenes", Project{}, {chapter("C", 0, {})}, true, "No scenes in this draft yet. Add scenes to plot across them."},
-        {"no threads", Project{}, {chapter("C", 0, {scene("s", 0)})}, false,
+        {"no scenes",
+         Project{},
+         {chapter("C", 0, {})},
+         true,
+         "No scenes in this draft yet. Add scenes to plot across them."},
+        {"no threads",
+         Project{},
+         {chapter("C", 0, {scene("s", 0)})},
+         false,
          "No plot threads yet. Add a thread (e.g. \u201cA-plot\u201d, \u201cRomance\u201d) to begin."},
     };
     for (const Case& k : cases) {
@@ -509,7 +521,8 @@ TEST_F(ViewTest, PlotGridOfflineWritesSayWhyAndKeepTheText) {
     buttonOf(dialog, QStringLiteral("Save"))->click();
     ASSERT_TRUE(waitUntil([&] { return !previous && openDialog(); }));
     dialog = openDialog();
-    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("cellDialogField"))->toPlainText(), QStringLiteral(" meets \n"));
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("cellDialogField"))->toPlainText(),
+              QStringLiteral(" meets \n"));
     buttonOf(dialog, QStringLiteral("Cancel"))->click();
     ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
 }

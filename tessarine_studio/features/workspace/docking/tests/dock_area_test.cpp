@@ -180,7 +180,8 @@ TEST_F(DockAreaTest, ARestoreBuildsAHiddenTabWhenItIsFirstShown) {
 
 TEST_F(DockAreaTest, TheOverflowListAppearsWhenTabsDoNotFit) {
     openFour();
-    auto* overflow = area->groupViewFor(QStringLiteral("scene:a"))->findChild<QToolButton*>(QStringLiteral("dockOverflow"));
+    auto* overflow =
+        area->groupViewFor(QStringLiteral("scene:a"))->findChild<QToolButton*>(QStringLiteral("dockOverflow"));
     ASSERT_TRUE(overflow);
     EXPECT_FALSE(overflow->isVisible());
     for (int i = 0; i < 12; ++i)

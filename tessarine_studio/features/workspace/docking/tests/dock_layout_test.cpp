@@ -12,17 +12,19 @@ namespace {
 QString layoutShape(const DockNode* n) {
     if (!n) return QStringLiteral("-");
     switch (n->type) {
-    case DockAreaType::item: return n->id + (n->maximized ? QStringLiteral("!") : QString());
-    case DockAreaType::group: {
-        QStringList ids;
-        for (auto& c : n->children) ids << layoutShape(c.get());
-        return QStringLiteral("T[") + ids.join(u' ') + u']' + (n->maximized ? QStringLiteral("!") : QString());
-    }
-    default: {
-        QStringList parts;
-        for (auto& c : n->children) parts << layoutShape(c.get());
-        return (n->type == DockAreaType::row ? QStringLiteral("R(") : QStringLiteral("C(")) + parts.join(u' ') + u')';
-    }
+        case DockAreaType::item:
+            return n->id + (n->maximized ? QStringLiteral("!") : QString());
+        case DockAreaType::group: {
+            QStringList ids;
+            for (auto& c : n->children) ids << layoutShape(c.get());
+            return QStringLiteral("T[") + ids.join(u' ') + u']' + (n->maximized ? QStringLiteral("!") : QString());
+        }
+        default: {
+            QStringList parts;
+            for (auto& c : n->children) parts << layoutShape(c.get());
+            return (n->type == DockAreaType::row ? QStringLiteral("R(") : QStringLiteral("C(")) + parts.join(u' ') +
+                   u')';
+        }
     }
 }
 

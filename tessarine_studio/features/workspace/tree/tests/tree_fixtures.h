@@ -54,7 +54,8 @@ inline tc::BookPart part(const char* name, std::int64_t sortOrder) {
     return p;
 }
 
-inline tc::Draft draft(const char* name, bool active, std::vector<tc::BookPart> parts, std::vector<tc::Chapter> chapters) {
+inline tc::Draft draft(const char* name, bool active, std::vector<tc::BookPart> parts,
+                       std::vector<tc::Chapter> chapters) {
     tc::Draft d;
     d.id = uid(name);
     d.name = name;
@@ -126,7 +127,5 @@ inline QString outlineText(const TreeNode& node) {
 }
 inline std::string outline(const TreeNode& node) { return outlineText(node).toStdString(); }
 inline QString Q(const char* text) { return QString::fromUtf8(text); }
-
-
 
 }  // namespace tree_fixtures

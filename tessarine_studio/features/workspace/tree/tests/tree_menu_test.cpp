@@ -48,12 +48,12 @@ TEST(WorkspaceTreeMenuTest, EntriesPerKind) {
         const char* expected;
     };
     std::vector<Case> cases;
-    cases.push_back({"book", node(WSKind::book),
-                     "Open|Preview…|Formatting Theme…|New Draft|Rename Book|—|Delete Book"});
+    cases.push_back(
+        {"book", node(WSKind::book), "Open|Preview…|Formatting Theme…|New Draft|Rename Book|—|Delete Book"});
     WSNode active = node(WSKind::draft);
     active.isActive = true;
-    cases.push_back({"active draft", active,
-                     "New Chapter|New Part|Open Corkboard|Open Plot Grid|Rename Draft|—|Delete Draft"});
+    cases.push_back(
+        {"active draft", active, "New Chapter|New Part|Open Corkboard|Open Plot Grid|Rename Draft|—|Delete Draft"});
     cases.push_back({"other draft", node(WSKind::draft),
                      "Set Active|New Chapter|New Part|Open Corkboard|Open Plot Grid|Rename Draft|—|Delete Draft"});
     cases.push_back({"part", node(WSKind::part), "New Chapter|Move Up|Move Down|Rename Part|—|Delete Part"});
@@ -148,9 +148,9 @@ TEST(WorkspaceTreeMenuTest, KeysRenameAndDeleteByKind) {
 
 TEST(WorkspaceTreeDropTest, DropRules) {
     using C = tc::PlanningCategory;
-    const std::vector<tc::PlanningFolder> folders{folder("top", C::note), folder("child", C::note, "top"),
-                                                  folder("deep", C::note, "child"), folder("other", C::note),
-                                                  folder("loop a", C::note, "loop b"), folder("loop b", C::note, "loop a")};
+    const std::vector<tc::PlanningFolder> folders{
+        folder("top", C::note),   folder("child", C::note, "top"),     folder("deep", C::note, "child"),
+        folder("other", C::note), folder("loop a", C::note, "loop b"), folder("loop b", C::note, "loop a")};
     auto planning = [](WSKind kind, const char* name, WSPlanningCat cat) {
         WSNode n;
         n.kind = kind;
@@ -197,7 +197,8 @@ TEST(WorkspaceTreeDropTest, DropRules) {
 }
 
 TEST(WorkspaceTreeDropTest, PartMovesSwapNeighboursBySortOrder) {
-    auto p = project("Novel", {book("Saga", {draft("D", true, {part("third", 9), part("first", 0), part("second", 5)}, {})})});
+    auto p = project("Novel",
+                     {book("Saga", {draft("D", true, {part("third", 9), part("first", 0), part("second", 5)}, {})})});
     const QString d = uidText("D");
     auto names = [](const std::optional<std::vector<tc::UuidValue>>& ids) {
         if (!ids) return std::string("none");
@@ -213,8 +214,11 @@ TEST(WorkspaceTreeDropTest, PartMovesSwapNeighboursBySortOrder) {
         const char* expected;
     };
     const Case cases[] = {
-        {"first", false, "second,first,third"}, {"first", true, "none"},  {"third", false, "none"},
-        {"third", true, "first,third,second"},  {"second", true, "second,first,third"},
+        {"first", false, "second,first,third"},
+        {"first", true, "none"},
+        {"third", false, "none"},
+        {"third", true, "first,third,second"},
+        {"second", true, "second,first,third"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.part) + (c.up ? " up" : " down"));

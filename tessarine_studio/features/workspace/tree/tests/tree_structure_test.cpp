@@ -45,9 +45,13 @@ TreeRoot parseTree(const char* outlineText) {
         token.clear();
     };
     for (QChar c : text) {
-        if (c == QLatin1Char('[')) { flush(); stack.push_back(last); }
-        else if (c == QLatin1Char(']')) { flush(); stack.pop_back(); }
-        else if (c == QLatin1Char(',')) flush();
+        if (c == QLatin1Char('[')) {
+            flush();
+            stack.push_back(last);
+        } else if (c == QLatin1Char(']')) {
+            flush();
+            stack.pop_back();
+        } else if (c == QLatin1Char(',')) flush();
         else token += c;
     }
     flush();
@@ -71,8 +75,10 @@ TEST(WorkspaceTreeUpdateTest, KeepOrRecreateTheSectionView) {
         {"first scene of a chapter", "book[draft[ch1,ch2[s1]]]", "book[draft[ch1[s0],ch2[s1]]]", open, false},
         {"new book at the top level", "book[draft]", "book[draft],book2", open, false},
         {"insertion before existing children", "book[draft[ch1[s1,s2]]]", "book[draft[ch1[s0,s1,s2]]]", open, false},
-        {"append under a collapsed parent", "book[draft[ch1[s1]]]", "book[draft[ch1[s1,s2]]]", keys({"book", "draft"}), false},
-        {"append under a hidden expanded parent", "book[draft[ch1[s1]]]", "book[draft[ch1[s1,s2]]]", keys({"ch1"}), false},
+        {"append under a collapsed parent", "book[draft[ch1[s1]]]", "book[draft[ch1[s1,s2]]]", keys({"book", "draft"}),
+         false},
+        {"append under a hidden expanded parent", "book[draft[ch1[s1]]]", "book[draft[ch1[s1,s2]]]", keys({"ch1"}),
+         false},
         {"chapter moved to another part", "book[draft[p1[ch1],p2]]", "book[draft[p1,p2[ch1]]]", open, false},
         {"reordered", "book[draft[ch1,ch2]]", "book[draft[ch2,ch1]]", open, false},
         {"removal with children", "book[draft[ch1[s1,s2],ch2]]", "book[draft[ch2]]", open, true},
@@ -128,8 +134,8 @@ TEST(WorkspaceTreeUpdateTest, NavigateByClampsAndStartsAtTheFirstRow) {
         const char* expected;
     };
     const Case cases[] = {
-        {"", 1, "book"}, {"", -1, "book"}, {"w2", 1, "w2"}, {"book", -1, "book"},
-        {"ch1", 1, "other"}, {"s1", 1, "book"},  // hidden selection counts as none
+        {"", 1, "book"},      {"", -1, "book"},    {"w2", 1, "w2"},
+        {"book", -1, "book"}, {"ch1", 1, "other"}, {"s1", 1, "book"},  // hidden selection counts as none
         {"other", -1, "ch1"},
     };
     for (const Case& c : cases) {

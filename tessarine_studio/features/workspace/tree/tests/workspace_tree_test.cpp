@@ -42,9 +42,10 @@ auto listOf(std::vector<T> items) {
 // A list another feature owns, as that feature hands it to the tree.
 template <typename T>
 void addList(Registries& registries, WorkspaceTreeList<T> list, std::vector<T> items) {
-    registries.addCommand(list, Q("test"),
-                          std::function<AsyncValue<std::vector<T>>(const ConsumerRef&, UuidValue)>(
-                              [items](const ConsumerRef&, UuidValue) { return AsyncValue<std::vector<T>>::data(items); }));
+    registries.addCommand(
+        list, Q("test"),
+        std::function<AsyncValue<std::vector<T>>(const ConsumerRef&, UuidValue)>(
+            [items](const ConsumerRef&, UuidValue) { return AsyncValue<std::vector<T>>::data(items); }));
 }
 
 // The test project; a later version may rename Storm and add an empty chapter, then its scene.
@@ -52,7 +53,8 @@ tc::Project makeProject(const char* stormTitle = "Storm", bool emptyChapter = fa
     auto storm = chapter("Storm", 0, {scene("Wake"), scene("Rain")}, "Part A");
     storm.title = stormTitle;
     std::vector<tc::Chapter> chapters{storm, chapter("Calm", 1, {scene("Dawn")})};
-    if (emptyChapter) chapters.push_back(firstScene ? chapter("Empty", 2, {scene("First words")}) : chapter("Empty", 2));
+    if (emptyChapter)
+        chapters.push_back(firstScene ? chapter("Empty", 2, {scene("First words")}) : chapter("Empty", 2));
     return project("Novel", {book("Saga", {draft("Draft One", true, {part("Part A", 0)}, chapters)})});
 }
 
@@ -61,18 +63,20 @@ protected:
     WorkspaceTreeTest() : prefs(dir.filePath(Q("workspace_tree_test.ini"))) {
         current = std::make_shared<std::optional<tc::Project>>(makeProject());
         auto registries = std::make_shared<Registries>();
-        registries->addCommand(WorkspaceTreeHooks::moveNote, Q("test"),
-                               std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>(
-                                   [this](ProviderContainer&, WorkspaceTreeRequest r) -> QCoro::Task<std::optional<WorkspaceTreeResult>> {
-                                       moves.push_back(r.id + QLatin1Char('>') + r.folderId);
-                                       co_return std::nullopt;
-                                   }));
+        registries->addCommand(
+            WorkspaceTreeHooks::moveNote, Q("test"),
+            std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>(
+                [this](ProviderContainer&, WorkspaceTreeRequest r) -> QCoro::Task<std::optional<WorkspaceTreeResult>> {
+                    moves.push_back(r.id + QLatin1Char('>') + r.folderId);
+                    co_return std::nullopt;
+                }));
         // A new note is made at the top level; the tree then files it.
-        registries->addCommand(WorkspaceTreeHooks::newNote, Q("test"),
-                               std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>(
-                                   [](ProviderContainer&, WorkspaceTreeRequest) -> QCoro::Task<std::optional<WorkspaceTreeResult>> {
-                                       co_return WorkspaceTreeResult{uidText("Fresh"), Q("Fresh")};
-                                   }));
+        registries->addCommand(
+            WorkspaceTreeHooks::newNote, Q("test"),
+            std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>(
+                [](ProviderContainer&, WorkspaceTreeRequest) -> QCoro::Task<std::optional<WorkspaceTreeResult>> {
+                    co_return WorkspaceTreeResult{uidText("Fresh"), Q("Fresh")};
+                }));
         using C = tc::PlanningCategory;
         addList(*registries, WorkspaceTreeLists::worldNodes,
                 {worldNode("Places", tc::WorldNodeType::folder), worldNode("Mara", tc::WorldNodeType::character)});
@@ -84,7 +88,8 @@ protected:
             preferenceStoreProvider.overrideWithValue(&prefs),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
             initialLoadProvider.overrideWith([cur](Ref) -> QCoro::Task<std::optional<tc::Project>> { co_return *cur; }),
-            mindMapsProvider.overrideWith([](Ref, OptionalId) -> QCoro::Task<std::vector<tc::MindMap>> { co_return {}; }),
+            mindMapsProvider.overrideWith(
+                [](Ref, OptionalId) -> QCoro::Task<std::vector<tc::MindMap>> { co_return {}; }),
             timelinesProvider.overrideWith(listOf<tc::Timeline>({})),
             plotsProvider.overrideWith(listOf<tc::Plot>({})),
             bookMatterSectionsProvider.overrideWith([](Ref, UuidValue) { return BookMatterSections{}; }),
@@ -128,7 +133,8 @@ TEST_F(WorkspaceTreeTest, ShowsTheThreeSectionsOfTheProject) {
     EXPECT_EQ(outline(*tree->sectionRoot(WSSection::books)),
               "Saga[Front Matter,Draft One (Active)[Part A[1. Storm[Wake,Rain]],2. Calm[Dawn]],Back Matter]");
     EXPECT_EQ(outline(*tree->sectionRoot(WSSection::world)), "Places,Mara");
-    EXPECT_EQ(outline(*tree->sectionRoot(WSSection::planning)), "Mind Maps,Research Boards,Timelines,Plots,Notes[Drafts,Idea]");
+    EXPECT_EQ(outline(*tree->sectionRoot(WSSection::planning)),
+              "Mind Maps,Research Boards,Timelines,Plots,Notes[Drafts,Idea]");
     // The header: the project's name, its help topic and the sidebar's collapse button.
     EXPECT_EQ(tree->findChild<QLabel*>(Q("treeProjectName"))->text(), Q("Novel"));
     const auto* help = tree->findChild<HelpIconButton*>(Q("treeHelp"));
@@ -199,7 +205,8 @@ TEST_F(WorkspaceTreeTest, DropFilesANoteAndOtherCategoriesRefuseIt) {
     const WSNode mindMaps = *tree->findKey(Q("cat:mindMaps"))->data;
     auto* model = qobject_cast<WorkspaceTreeModel*>(tree->sectionView(WSSection::planning)->model());
     std::unique_ptr<QMimeData> mime(model->mimeData({model->indexOf(&node("Idea"))}));
-    EXPECT_FALSE(model->canDropMimeData(mime.get(), Qt::MoveAction, -1, 0, model->indexOf(tree->findKey(Q("cat:mindMaps")))));
+    EXPECT_FALSE(
+        model->canDropMimeData(mime.get(), Qt::MoveAction, -1, 0, model->indexOf(tree->findKey(Q("cat:mindMaps")))));
     EXPECT_TRUE(model->canDropMimeData(mime.get(), Qt::MoveAction, -1, 0, model->indexOf(&node("Drafts"))));
     tree->handleDrop(noteNode, mindMaps);
     tree->handleDrop(noteNode, folderNode);
@@ -267,8 +274,10 @@ TEST(TreeRowPictureTest, ThumbnailsLoadOnceAndFailuresKeepTheBadge) {
     TreeRowDelegate delegate([] { return QString(); }, [&] { ++repaints; }, nullptr);
     EXPECT_EQ(delegate.picture(scene), TreeRowDelegate::Picture::none);
     EXPECT_EQ(delegate.picture(book), TreeRowDelegate::Picture::none);  // no cover
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return delegate.picture(note) == TreeRowDelegate::Picture::loaded; }));
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return delegate.picture(missing) == TreeRowDelegate::Picture::failed; }));
+    ASSERT_TRUE(
+        tessarine_testing::waitUntil([&] { return delegate.picture(note) == TreeRowDelegate::Picture::loaded; }));
+    ASSERT_TRUE(
+        tessarine_testing::waitUntil([&] { return delegate.picture(missing) == TreeRowDelegate::Picture::failed; }));
     EXPECT_GE(repaints, 2);
 
     // Gone from disk, the picture stays: it is not fetched again.

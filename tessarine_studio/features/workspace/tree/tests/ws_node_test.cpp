@@ -19,8 +19,8 @@ tc::FrontMatterPage matterPage(const char* name, tc::FrontMatterPageType type, c
 }  // namespace
 
 TEST(WorkspaceTreeRootsTest, IdTextIsTheLowerCaseUuidAsTheProtocolWritesIt) {
-    for (const tc::UuidValue& id : {tc::UuidValue::random(), tc::UuidValue(),
-                                    tc::UuidValue::parse("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D")}) {
+    for (const tc::UuidValue& id :
+         {tc::UuidValue::random(), tc::UuidValue(), tc::UuidValue::parse("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D")}) {
         EXPECT_EQ(idText(id), QString::fromStdString(id.toString()));
         EXPECT_EQ(idText(id), idText(id).toLower());
     }
@@ -57,8 +57,8 @@ TEST(WorkspaceTreeRootsTest, BooksListMatterDraftsPartsBySortOrderAndChapters) {
     EXPECT_EQ(storm->data->draftId, uidText("Draft One"));
     EXPECT_EQ(storm->children[0]->key, uidText("Wake"));  // scenes are keyed by their ids
     EXPECT_EQ(storm->children[1]->key, uidText("Empty"));
-    EXPECT_TRUE(storm->children[0]->data->isEmpty);    // live 0 beats stored 10
-    EXPECT_FALSE(storm->children[1]->data->isEmpty);   // live 12 beats stored 0
+    EXPECT_TRUE(storm->children[0]->data->isEmpty);   // live 0 beats stored 10
+    EXPECT_FALSE(storm->children[1]->data->isEmpty);  // live 12 beats stored 0
     // A book whose matter has not loaded still has both groups, empty.
     in.matter.clear();
     EXPECT_EQ(outline(*buildBooksRoot(in)).substr(0, 28), "Saga[Front Matter,Draft One ");
@@ -145,10 +145,15 @@ TEST(WorkspaceTreeRootsTest, PictureBookPagesAreNumberedAcrossSpreadsInOrder) {
 TEST(WorkspaceTreeRootsTest, WorldListsFoldersFirstByNameAndDropsOrphansAndCycles) {
     using T = tc::WorldNodeType;
     const TreeRoot root = buildWorldRoot({
-        worldNode("beta", T::folder), worldNode("Alpha", T::character), worldNode("alpha2", T::folder),
-        worldNode("Zed", T::location, "beta"), worldNode("inner", T::folder, "beta"),
-        worldNode("Lost", T::character, "nowhere"), worldNode("Under lost", T::character, "Lost"),
-        worldNode("Loop A", T::folder, "Loop B"), worldNode("Loop B", T::folder, "Loop A"),
+        worldNode("beta", T::folder),
+        worldNode("Alpha", T::character),
+        worldNode("alpha2", T::folder),
+        worldNode("Zed", T::location, "beta"),
+        worldNode("inner", T::folder, "beta"),
+        worldNode("Lost", T::character, "nowhere"),
+        worldNode("Under lost", T::character, "Lost"),
+        worldNode("Loop A", T::folder, "Loop B"),
+        worldNode("Loop B", T::folder, "Loop A"),
     });
     EXPECT_EQ(outline(*root), "alpha2,beta[inner,Zed],Alpha");
     EXPECT_TRUE(root->children[0]->data->isFolder);

@@ -69,7 +69,8 @@ TEST(MarkdownEditing, WrapSelection) {
         {"no selection inserts at the end", u"abc"_s, -1, -1, u"**"_s, u"**"_s, {u"abc****"_s, 5}},
         {"empty note", QString(), 0, 0, u"_"_s, u"_"_s, {u"__"_s, 1}},
     };
-    for (const Case& c : cases) EXPECT_EQ(wrapSelection(c.text, c.start, c.end, c.before, c.after), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(wrapSelection(c.text, c.start, c.end, c.before, c.after), c.expected) << c.name;
 }
 
 TEST(MarkdownEditing, PrefixLine) {

@@ -119,7 +119,8 @@ TEST(MarkdownNoteBodyTest, BlankTextShowsThePlaceholder) {
 TEST(MarkdownTextFieldTest, EditsOnClickAndRendersAgainWhenTheFocusLeaves) {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
-    auto* field = new MarkdownTextField(u"- [ ] milk"_s, u"Notes"_s, MarkdownNoteStyle{QColor(Qt::black), 12, 12, QString(), 6}, &window);
+    auto* field = new MarkdownTextField(u"- [ ] milk"_s, u"Notes"_s,
+                                        MarkdownNoteStyle{QColor(Qt::black), 12, 12, QString(), 6}, &window);
     auto* other = new QLineEdit(&window);
     column->addWidget(field);
     column->addWidget(other);
