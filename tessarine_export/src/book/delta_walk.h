@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,22 @@ inline const std::string* text(const Json* attrs, const char* key) {
     if (!attrs) return nullptr;
     const auto it = attrs->find(key);
     return (it != attrs->end() && it->is_string()) ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+// A list line: its kind ("ordered", "bullet", "checked" or "unchecked") and nesting level (the
+// "indent" attribute, 0 to 8). None for any other line.
+struct ListLine {
+    std::string kind;
+    int level = 0;
+};
+inline std::optional<ListLine> listLine(const Json* attrs) {
+    const std::string* list = text(attrs, "list");
+    if (!list || (*list != "ordered" && *list != "bullet" && *list != "checked" && *list != "unchecked"))
+        return std::nullopt;
+    int level = 0;
+    if (const auto indent = attrs->find("indent"); indent != attrs->end() && indent->is_number_integer())
+        level = int(std::clamp<std::int64_t>(indent->get<std::int64_t>(), 0, 8));
+    return ListLine{*list, level};
 }
 
 // Unicode white space as the studio trims it.

@@ -217,7 +217,8 @@ QByteArray CoverCompositionPdfGenerator::generateWrap(const CoverRenderDocument&
         p.end();
     }
     const QString author = document.creator ? QString::fromStdString(*document.creator) : QString();
-    return pdf::setPageBoxes(bytes, {pdf::PageBox{QSizeF(g.totalWidthPt, g.totalHeightPt)}}, author).bytes;
+    return pdf::setPageBoxes(bytes, {pdf::PageBox{QSizeF(g.totalWidthPt, g.totalHeightPt)}}, author, document.created)
+        .bytes;
 }
 
 }  // namespace tessarine_export::cover

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <QDateTime>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ struct CoverRenderDocument {
     PrintCoverReadingDirection readingDirection = PrintCoverReadingDirection::leftToRight;
     CoverComposition composition;
     std::vector<PrintCoverAsset> assets;
+    // The file's creation date; the wall clock when none.
+    std::optional<QDateTime> created;
 
     // Fails with the geometry's CoverArgumentError.
     PrintCoverGeometry geometry() const;

@@ -1,5 +1,6 @@
 #include "cover/prose_print_export.h"
 
+#include "format/export_stamp.h"
 #include "prose_pdf/prose_print_package_generator.h"
 
 namespace tessarine_export::cover {
@@ -65,6 +66,7 @@ ProsePrintOutput ProsePrintExportService::generate(const std::vector<PrintCoverA
     document.readingDirection = PrintCoverReadingDirection::leftToRight;
     document.composition = validated;
     document.assets = assets;
+    document.created = exportStamp(input.book);
 
     const auto issues = CoverCompositionPreflight::run(document);
     for (const auto& issue : issues)

@@ -5,10 +5,12 @@
 #include "book/delta_walk.h"
 #include "common/xml_text.h"
 #include "common/zip_writer.h"
+#include "format/export_stamp.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -84,7 +86,7 @@ std::string toUpper(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size())).toUpper().toStdString();
 }
 
-std::string contentTypes(bool footnotes, bool picture) {
+std::string contentTypes(bool footnotes, bool picture, bool numbering) {
     std::string s(kDecl);
     s += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">";
     s += "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
@@ -105,6 +107,7 @@ std::string contentTypes(bool footnotes, bool picture) {
     override("/word/fontTable.xml", "fontTable+xml");
     override("/word/footer1.xml", "footer+xml");
     if (footnotes) override("/word/footnotes.xml", "footnotes+xml");
+    if (numbering) override("/word/numbering.xml", "numbering+xml");
     s += "</Types>";
     return s;
 }
@@ -117,7 +120,7 @@ std::string rootRels() {
     return s;
 }
 
-std::string documentRels(bool footnotes, bool picture) {
+std::string documentRels(bool footnotes, bool picture, bool numbering) {
     std::string s(kDecl);
     s += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     auto rel = [&](const char* id, const char* type, const char* target) {
@@ -130,6 +133,7 @@ std::string documentRels(bool footnotes, bool picture) {
     rel("rId4", "footer", "footer1.xml");
     if (footnotes) rel("rId5", "footnotes", "footnotes.xml");
     if (picture) rel("rId6", "image", "media/ornament.png");
+    if (numbering) rel("rId7", "numbering", "numbering.xml");
     s += "</Relationships>";
     return s;
 }
@@ -160,6 +164,16 @@ std::string styles(std::string_view font) {
          "\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr></w:rPrDefault>";
     s += "<w:pPrDefault><w:pPr><w:spacing w:after=\"0\"/></w:pPr></w:pPrDefault></w:docDefaults>";
     s += "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>";
+    // Chapter titles are headings and part titles stand above them in the outline, so a word
+    // processor's navigation lists them and a reader of the file finds the chapters.
+    s += "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+         "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:uiPriority w:val=\"9\"/><w:qFormat/>"
+         "<w:pPr><w:keepNext/><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"40\"/>"
+         "<w:szCs w:val=\"40\"/></w:rPr></w:style>";
+    s += "<w:style w:type=\"paragraph\" w:styleId=\"PartTitle\"><w:name w:val=\"Part Title\"/>"
+         "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/>"
+         "<w:pPr><w:keepNext/><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"52\"/>"
+         "<w:szCs w:val=\"52\"/></w:rPr></w:style>";
     s += "<w:style w:type=\"paragraph\" w:styleId=\"FootnoteText\"><w:name w:val=\"footnote text\"/>"
          "<w:rPr><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr></w:style>";
     s += "<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name w:val=\"footnote reference\"/>"
@@ -206,7 +220,74 @@ std::string footnotesXml(const std::vector<std::string>& notes, std::string_view
 
 QByteArrayView docxBytes(const std::string& s) { return QByteArrayView(s.data(), qsizetype(s.size())); }
 
+// A centred heading paragraph of one run in a paragraph style.
+std::string styledCentredPara(std::string_view styleId, const std::string& centred) {
+    // The style goes first in the paragraph's properties.
+    return "<w:p><w:pPr><w:pStyle w:val=\"" + std::string(styleId) + "\"/>" +
+           centred.substr(std::string("<w:p><w:pPr>").size());
+}
+
+enum ListKind { orderedList, bulletList, uncheckedList, checkedList };
+
 }  // namespace
+
+int DocxNumbering::item(const std::string& kind, int level) {
+    const int k = kind == "ordered"   ? orderedList
+                  : kind == "bullet"  ? bulletList
+                  : kind == "checked" ? checkedList
+                                      : uncheckedList;
+    kinds_.resize(std::size_t(level) + 1);
+    // Another kind of list at the same level ends the one before: numbers start again after it.
+    if (kinds_[level] != kind) {
+        if (!kinds_[level].empty()) open_[k] = 0;
+        kinds_[level] = kind;
+    }
+    if (!open_[k]) {
+        nums_.push_back(k);
+        open_[k] = int(nums_.size());
+    }
+    return open_[k];
+}
+
+void DocxNumbering::end() {
+    std::fill(std::begin(open_), std::end(open_), 0);
+    kinds_.clear();
+}
+
+std::string DocxNumbering::xml(std::string_view font) const {
+    const std::string f = attr(font);
+    std::string s(kDecl);
+    s += "<w:numbering xmlns:w=\"" + std::string(kW) + "\">";
+    // Numbers nest as 1. a. i.; bullets as a disc, a circle and a square.
+    static constexpr const char* kNumFormats[] = {"decimal", "lowerLetter", "lowerRoman"};
+    static constexpr const char* kBullets[] = {"\u2022", "\u25e6", "\u25aa"};
+    for (int k = 0; k < 4; ++k) {
+        s += "<w:abstractNum w:abstractNumId=\"" + std::to_string(k) +
+             "\"><w:multiLevelType w:val=\"hybridMultilevel\"/>";
+        for (int l = 0; l < 9; ++l) {
+            const std::string text = k == orderedList   ? "%" + std::to_string(l + 1) + "."
+                                     : k == bulletList  ? std::string(kBullets[l % 3])
+                                     : k == checkedList ? std::string("\u2611")
+                                                        : std::string("\u2610");
+            s += "<w:lvl w:ilvl=\"" + std::to_string(l) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" +
+                 (k == orderedList ? kNumFormats[l % 3] : "bullet") + "\"/><w:lvlText w:val=\"" + text +
+                 "\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"" + std::to_string(720 * (l + 1)) +
+                 "\" w:hanging=\"360\"/></w:pPr><w:rPr><w:rFonts w:ascii=\"" + f + "\" w:hAnsi=\"" + f + "\" w:cs=\"" +
+                 f + "\"/></w:rPr></w:lvl>";
+        }
+        s += "</w:abstractNum>";
+    }
+    for (std::size_t n = 0; n < nums_.size(); ++n) {
+        s += "<w:num w:numId=\"" + std::to_string(n + 1) + "\"><w:abstractNumId w:val=\"" + std::to_string(nums_[n]) +
+             "\"/>";
+        // Each list counts from 1, not on from the last one of its definition.
+        for (int l = 0; l < 9; ++l)
+            s += "<w:lvlOverride w:ilvl=\"" + std::to_string(l) + "\"><w:startOverride w:val=\"1\"/></w:lvlOverride>";
+        s += "</w:num>";
+    }
+    s += "</w:numbering>";
+    return s;
+}
 
 int DocxGenerator::twips(double points) { return int(std::lround(points * 20)); }
 int DocxGenerator::lineSpacing(double lineHeight) { return int(std::lround(lineHeight * 240)); }
@@ -317,7 +398,8 @@ std::optional<std::pair<quint32, quint32>> DocxGenerator::_pngSize(const QByteAr
 
 void DocxGenerator::_writeDelta(std::string& buffer, const std::optional<std::string>* deltaJson, int lineSpacing,
                                 std::string_view font, std::vector<std::string>& footnotes,
-                                std::optional<std::pair<std::string, int>> dropCap, int runInWords) {
+                                std::optional<std::pair<std::string, int>> dropCap, int runInWords,
+                                DocxNumbering* numbering) {
     if (!deltaJson || !*deltaJson || (*deltaJson)->empty()) return;
     const std::optional<Json> ops = delta::parseOps(**deltaJson);
     if (!ops) return;
@@ -334,6 +416,8 @@ void DocxGenerator::_writeDelta(std::string& buffer, const std::optional<std::st
             }
         }
         const std::string alignment = alignmentOf(attrs);
+        const auto list = header || !numbering ? std::nullopt : delta::listLine(attrs);
+        if (numbering && !list) numbering->end();
         if (header) {
             std::string text;
             for (const DocxSeg& s : segs) text += s.text;
@@ -345,6 +429,24 @@ void DocxGenerator::_writeDelta(std::string& buffer, const std::optional<std::st
                 st.hp = *header == 1 ? 40 : *header == 2 ? 32 : 28;
                 buffer += _para(alignment, 240, _run(text, font, st), 120);
             }
+            segs.clear();
+            return;
+        }
+        if (list) {
+            // A list item: its number or bullet comes from the numbering part; it takes no drop cap.
+            std::string runs;
+            for (const DocxSeg& seg : segs) {
+                runs += _run(seg.text, font, styleOf(seg.attrs));
+                if (const std::string* note = delta::text(seg.attrs, "footnote"); note && !note->empty()) {
+                    footnotes.push_back(*note);
+                    runs += footnoteRef(footnotes.size());
+                }
+            }
+            buffer += "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(list->level) + "\"/><w:numId w:val=\"" +
+                      std::to_string(numbering->item(list->kind, list->level)) + "\"/></w:numPr>" +
+                      _spacing(lineSpacing, std::nullopt, 0);
+            if (alignment != "left") buffer += "<w:jc w:val=\"" + alignment + "\"/>";
+            buffer += "</w:pPr>" + runs + "</w:p>";
             segs.clear();
             return;
         }
@@ -391,6 +493,8 @@ void DocxGenerator::_writeDelta(std::string& buffer, const std::optional<std::st
         if (!segs.empty()) flush(nullptr);
     } catch (const ContentError&) {
     }
+    // Lists never run on from one text into the next.
+    if (numbering) numbering->end();
 }
 
 QByteArray DocxGenerator::generate(const BookExportInput& in) {
@@ -399,6 +503,7 @@ QByteArray DocxGenerator::generate(const BookExportInput& in) {
     const int body = lineSpacing(f.lineHeight);
     const TrimSizeInfo& page = trimSizeInfo(f.trimSize);
     std::vector<std::string> footnotes;
+    DocxNumbering numbering;
 
     // An ornament image Word cannot show (or no image at all) leaves the text break.
     std::optional<BookImage> ornament;
@@ -438,7 +543,7 @@ QByteArray DocxGenerator::generate(const BookExportInput& in) {
     }
     const BookMatterPageSections matter = splitBookMatterPages(in.frontMatterPages);
     for (const auto& p : matter.front) {
-        _writeDelta(doc, &p.content, body, font, footnotes);
+        _writeDelta(doc, &p.content, body, font, footnotes, {}, 0, &numbering);
         doc += _pageBreak();
     }
     std::unordered_map<tessarine_client::UuidValue, const tessarine_client::BookPart*> partById;
@@ -457,7 +562,9 @@ QByteArray DocxGenerator::generate(const BookExportInput& in) {
                     RunStyle pt;
                     pt.bold = true;
                     pt.hp = 52;
-                    doc += _centeredPara(partTitleOrDefault(it->second->title, ++partCounter), font, pt, 240, 0, 2520);
+                    doc += styledCentredPara(
+                        "PartTitle",
+                        _centeredPara(partTitleOrDefault(it->second->title, ++partCounter), font, pt, 240, 0, 2520));
                     if (it->second->subtitle && !it->second->subtitle->empty()) {
                         RunStyle ps;
                         ps.italic = true;
@@ -472,36 +579,39 @@ QByteArray DocxGenerator::generate(const BookExportInput& in) {
         ct.bold = true;
         ct.hp = 40;
         const std::string title = chapterTitleOrDefault(chapter.title, int(j + 1));
-        doc += _centeredPara(f.chapterHeadingStyle == ChapterHeadingStyle::plain ? title : toUpper(title), font, ct,
-                             240, 480);
+        doc += styledCentredPara(
+            "Heading1", _centeredPara(f.chapterHeadingStyle == ChapterHeadingStyle::plain ? title : toUpper(title),
+                                      font, ct, 240, 480));
         const auto scenes = scenesInOrder(chapter);
         for (std::size_t k = 0; k < scenes.size(); ++k) {
             if (k > 0) doc += sceneBreak();
             std::optional<std::pair<std::string, int>> dropCap;
             if (k == 0 && f.dropCapEnabled) dropCap = std::pair{dropFont, f.dropCapLines};
             _writeDelta(doc, sceneContent(in.sceneContents, scenes[k]->id), body, font, footnotes, dropCap,
-                        k == 0 ? f.firstLineSmallCapsWords : 0);
+                        k == 0 ? f.firstLineSmallCapsWords : 0, &numbering);
         }
         if (j + 1 < chapters.size()) doc += _pageBreak();
     }
     for (const auto& p : matter.back) {
         doc += _pageBreak();
-        _writeDelta(doc, &p.content, body, font, footnotes);
+        _writeDelta(doc, &p.content, body, font, footnotes, {}, 0, &numbering);
     }
 
     const bool hasNotes = !footnotes.empty();
     const bool hasPicture = pictures > 0;
+    const bool hasLists = !numbering.empty();
     try {
-        ZipWriter zip;
-        zip.add("[Content_Types].xml", docxBytes(contentTypes(hasNotes, hasPicture)));
+        ZipWriter zip(exportStamp(in.book));
+        zip.add("[Content_Types].xml", docxBytes(contentTypes(hasNotes, hasPicture, hasLists)));
         zip.add("_rels/.rels", docxBytes(rootRels()));
-        zip.add("word/_rels/document.xml.rels", docxBytes(documentRels(hasNotes, hasPicture)));
+        zip.add("word/_rels/document.xml.rels", docxBytes(documentRels(hasNotes, hasPicture, hasLists)));
         zip.add("word/document.xml", docxBytes(wrapDocument(doc, twips(page.widthPt), twips(page.heightPt))));
         zip.add("word/styles.xml", docxBytes(styles(font)));
         zip.add("word/settings.xml", docxBytes(settings()));
         zip.add("word/fontTable.xml", docxBytes(fontTable(font)));
         zip.add("word/footer1.xml", docxBytes(footer()));
         if (hasNotes) zip.add("word/footnotes.xml", docxBytes(footnotesXml(footnotes, font)));
+        if (hasLists) zip.add("word/numbering.xml", docxBytes(numbering.xml(font)));
         if (hasPicture) zip.add("word/media/ornament.png", ornament->bytes);
         QByteArray bytes = zip.finish();
         if (bytes.isEmpty()) throw DocxError("Failed to encode DOCX archive.");

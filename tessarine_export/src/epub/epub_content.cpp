@@ -4,6 +4,7 @@
 #include "format/format_css.h"
 #include "book/book_matter_pages.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace tessarine_export {
@@ -37,12 +38,62 @@ void appendInline(std::string& line, std::string_view text, const Json* attrs) {
     }
 }
 
-void flushLine(std::string& out, std::string& line, const Json* attrs) {
+// The lists that consecutive list lines open: one per nesting level, each of one kind ("ordered",
+// "bullet" or "check"). A nested list stands inside the item before it; a line that is no list
+// item closes them all.
+class HtmlLists {
+public:
+    void item(std::string& out, const std::string& kind, int level, const std::string& style,
+              const std::string& content) {
+        // A level may go at most one deeper than the open lists.
+        level = std::min(level, int(open_.size()));
+        while (int(open_.size()) > level + 1) closeLast(out);
+        if (int(open_.size()) == level + 1 && open_.back() != kind) closeLast(out);
+        if (int(open_.size()) == level + 1) {
+            out += "</li>\n";
+        } else {
+            out += openTag(kind, level);
+            open_.push_back(kind);
+        }
+        out += "<li" + style + '>' + content;
+    }
+    void close(std::string& out) {
+        while (!open_.empty()) closeLast(out);
+    }
+
+private:
+    static std::string openTag(const std::string& kind, int level) {
+        if (kind == "check") return "<ul style=\"list-style-type:none\">\n";
+        if (kind == "bullet") return "<ul>\n";
+        // As the editor numbers nested items: 1. then a. then i.
+        static constexpr const char* kTypes[] = {"<ol>\n", "<ol type=\"a\">\n", "<ol type=\"i\">\n"};
+        return kTypes[level % 3];
+    }
+    void closeLast(std::string& out) {
+        out += open_.back() == "ordered" ? "</li>\n</ol>\n" : "</li>\n</ul>\n";
+        open_.pop_back();
+    }
+    std::vector<std::string> open_;
+};
+
+void flushLine(std::string& out, std::string& line, const Json* attrs, HtmlLists& lists) {
     std::string style;
     if (const std::string* align = delta::text(attrs, "align");
         align && (*align == "center" || *align == "right" || *align == "justify")) {
         style = " style=\"text-align:" + *align + "\"";
     }
+    if (const auto list = delta::listLine(attrs)) {
+        std::string content = std::move(line);
+        std::string kind = list->kind;
+        if (kind == "checked" || kind == "unchecked") {
+            content = (kind == "checked" ? "\u2611 " : "\u2610 ") + content;
+            kind = "check";
+        }
+        lists.item(out, kind, list->level, style, content);
+        line.clear();
+        return;
+    }
+    lists.close(out);
     int header = 0;
     if (attrs) {
         const auto h = attrs->find("header");
@@ -106,6 +157,7 @@ std::string EpubGenerator::_deltaToHtml(std::string_view deltaJson, std::vector<
     const std::size_t base = footnotes ? footnotes->size() : 0;
     std::string out;
     std::string line;
+    HtmlLists lists;
     delta::walk(
         *ops,
         [&](std::string_view text, const Json* attrs) {
@@ -118,8 +170,9 @@ std::string EpubGenerator::_deltaToHtml(std::string_view deltaJson, std::vector<
             line += "<sup class=\"fn\"><a epub:type=\"noteref\" href=\"#fn" + n + "\" id=\"fnref" + n + "\">" + n +
                     "</a></sup>";
         },
-        [&](const Json* attrs) { flushLine(out, line, attrs); });
-    if (!line.empty()) flushLine(out, line, nullptr);
+        [&](const Json* attrs) { flushLine(out, line, attrs, lists); });
+    if (!line.empty()) flushLine(out, line, nullptr, lists);
+    lists.close(out);
     if (footnotes) footnotes->insert(footnotes->end(), notes.begin(), notes.end());
     return out;
 }

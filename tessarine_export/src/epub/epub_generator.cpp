@@ -5,6 +5,7 @@
 #include "book/delta_walk.h"
 #include "common/xml_text.h"
 #include "common/zip_writer.h"
+#include "format/export_stamp.h"
 #include "format/format_css.h"
 
 #include <cstdio>
@@ -15,6 +16,13 @@ namespace tessarine_export {
 namespace {
 
 using tessarine_client::FrontMatterPageType;
+
+// Whole seconds in UTC, so the same book gives the same archive.
+QDateTime modifiedOf(const EpubInput& in) {
+    if (!in.modified) return exportStamp(in.book);
+    const QDateTime t = in.modified->toUTC();
+    return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch(), Qt::UTC);
+}
 
 constexpr std::string_view kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
@@ -154,7 +162,7 @@ std::string contentOpf(const EpubInput& in, const std::string& bookTitle, const 
         std::snprintf(year, sizeof year, "%04d", int(*book.yearPublished));
         s += std::string("    <dc:date>") + year + "</dc:date>\n";
     }
-    const QDateTime modified = (in.modified ? *in.modified : QDateTime::currentDateTimeUtc()).toUTC();
+    const QDateTime modified = modifiedOf(in);
     s += "    <meta property=\"dcterms:modified\">" +
          modified.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString() + "</meta>\n";
     s += "    <meta name=\"cover\" content=\"cover-img\"/>\n";
@@ -211,8 +219,7 @@ QByteArray EpubGenerator::generate(const EpubInput& in) {
     if (!cover) throw EpubError("The cover image cannot be read.");
     const std::string bookTitle = bookTitleOrDefault(in.book.title);
 
-    ZipWriter zip;
-    if (in.modified) zip = ZipWriter(*in.modified);
+    ZipWriter zip(modifiedOf(in));
     try {
         zip.add("mimetype", QByteArrayView("application/epub+zip"), ZipMethod::stored);
         zip.add("META-INF/container.xml", bytesOf(containerXml()));

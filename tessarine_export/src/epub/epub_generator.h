@@ -23,7 +23,8 @@ public:
 struct EpubInput : BookExportInput {
     QByteArray coverImage;                      // required
     std::optional<std::string> coverMediaType;  // as declared; the bytes decide what is written
-    std::optional<QDateTime> modified;          // dcterms:modified; now when none
+    // dcterms:modified and the entries' times; when none, the book's (see exportStamp).
+    std::optional<QDateTime> modified;
 };
 
 struct EpubGenerator {

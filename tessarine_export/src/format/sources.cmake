@@ -5,4 +5,5 @@ target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/format_presets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme_choices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format_css.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/export_stamp.cpp
 )

@@ -1,8 +1,10 @@
 #include "pdf/pdf_layout.h"
 
+#include "pdf/pdf_font_fallback.h"
 #include "pdf/pdf_page_boxes.h"
 
 #include <QBuffer>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -13,6 +15,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -77,14 +80,6 @@ QString printable(const QString& s) {
     return out;
 }
 
-// QRawFont lives on the thread that made it: one per face per thread.
-const QRawFont& rawFontOf(const PdfFace& face) {
-    thread_local QHash<QString, QRawFont> fonts;
-    auto it = fonts.find(face.fileName);
-    if (it == fonts.end()) it = fonts.insert(face.fileName, QRawFont(face.bytes, 12));
-    return *it;
-}
-
 QTextCharFormat charFormat(const TextStyle& style, const PdfFace& face) {
     QTextCharFormat f;
     f.setFont(face.font(style.sizePt), QTextCharFormat::FontPropertiesAll);
@@ -96,53 +91,133 @@ QTextCharFormat charFormat(const TextStyle& style, const PdfFace& face) {
     return f;
 }
 
-// The face of `style` that draws `ucs4`: its own when it has the character, else the first
-// fallback that has it, else its own (a missing glyph shows as such).
-const PdfFace* faceFor(const TextStyle& style, char32_t ucs4) {
-    if (style.fallbacks.isEmpty() || rawFontOf(*style.face).supportsCharacter(ucs4)) return style.face.get();
-    for (const PdfFacePtr& f : style.fallbacks)
-        if (f && rawFontOf(*f).supportsCharacter(ucs4)) return f.get();
-    return style.face.get();
+char32_t codePointAt(const QString& t, qsizetype i) {
+    const QChar c = t.at(i);
+    if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, t.at(i + 1));
+    return c.unicode();
+}
+
+// Characters that belong with the one before them: spaces keep a run of one script together
+// (and its words in order), marks sit on their letter, joiners, selectors and skin tones on
+// their emoji.
+bool staysWithRun(char32_t c) {
+    if (c == U' ' || c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+        (c >= 0xE0020 && c <= 0xE007F))
+        return true;
+    const QChar::Category cat = QChar::category(c);
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
+// The face of `style` that draws a character: its own when it has it, else its fallbacks, else
+// the face of the character's script; its own when none has it (a missing glyph shows as such).
+class FacePicker {
+public:
+    FacePicker(const TextStyle& style, bool japanese)
+        : style_(style), main_(rawFontOf(*style.face)), japanese_(japanese) {}
+
+    bool plain() const { return style_.fallbacks.isEmpty() && !style_.scripts; }
+
+    const PdfFace* pick(char32_t c) const {
+        if (main_.supportsCharacter(c)) return style_.face.get();
+        for (const PdfFacePtr& f : style_.fallbacks)
+            if (f && rawFontOf(*f).supportsCharacter(c)) return f.get();
+        if (style_.scripts)
+            if (const PdfFace* f = style_.scripts->faceFor(c, japanese_)) return f;
+        return style_.face.get();
+    }
+
+    // The run's face goes on while it has the character and the style's own face has not.
+    const PdfFace* next(const PdfFace* current, char32_t c) const {
+        if (current != style_.face.get() && !main_.supportsCharacter(c) && rawFontOf(*current).supportsCharacter(c))
+            return current;
+        return pick(c);
+    }
+
+private:
+    const TextStyle& style_;
+    const QRawFont& main_;
+    bool japanese_;
+};
+
+bool hasKana(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x3040 && c.unicode() <= 0x30FF) return true;
+    return false;
 }
 
 struct LaidParagraph {
     std::unique_ptr<QTextLayout> layout;
     std::unique_ptr<QTextLayout> cap;
-    double indent = 0;
+    std::unique_ptr<QTextLayout> marker;
+    double indent = 0;  // on the start side: the block's indent and the cap
     double lineSpacing = 0;
     double capHeight = 0;
+    double markerGap = 0;
+    double width = 0;
+    bool rtl = false;
+    // Faces of the paragraph drawn from colour bitmaps: their glyphs are painted as images.
+    QList<const PdfFace*> colourFaces;
 };
+
+QList<QTextLayout::FormatRange> formatRanges(const QList<Span>& spans, QString& text,
+                                             QList<const PdfFace*>& colourFaces) {
+    QList<QTextLayout::FormatRange> ranges;
+    bool japanese = false;
+    for (const Span& span : spans) japanese = japanese || hasKana(span.text);
+    for (const Span& span : spans) {
+        if (!span.style.face) continue;
+        const QString t = printable(span.text);
+        const FacePicker picker(span.style, japanese);
+        qsizetype i = 0;
+        while (i < t.size()) {
+            const qsizetype start = i;
+            const char32_t first = codePointAt(t, i);
+            const PdfFace* face = picker.plain() ? span.style.face.get() : picker.pick(first);
+            i += QChar::requiresSurrogates(first) ? 2 : 1;
+            if (picker.plain()) i = t.size();
+            while (i < t.size()) {
+                const char32_t c = codePointAt(t, i);
+                // An emoji font's space is as wide as a picture.
+                const bool stays = staysWithRun(c) && !(c == U' ' && face->colour);
+                if (!stays && picker.next(face, c) != face) break;
+                i += QChar::requiresSurrogates(c) ? 2 : 1;
+            }
+            ranges.append({int(text.size() + start), int(i - start), charFormat(span.style, *face)});
+            if (face->colour && !colourFaces.contains(face)) colourFaces << face;
+        }
+        text += t;
+    }
+    return ranges;
+}
 
 LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
     LaidParagraph out;
     QString text;
-    QList<QTextLayout::FormatRange> ranges;
-    for (const Span& span : block.spans) {
-        if (!span.style.face) continue;
-        const QString t = printable(span.text);
-        int i = 0;
-        while (i < t.size()) {
-            const int start = i;
-            const char32_t first = QStringView(t).mid(i).toUcs4().value(0);
-            const PdfFace* face = faceFor(span.style, first);
-            i += QChar::requiresSurrogates(first) ? 2 : 1;
-            if (!span.style.fallbacks.isEmpty()) {
-                while (i < t.size()) {
-                    const char32_t c = QChar::isHighSurrogate(t.at(i).unicode()) && i + 1 < t.size()
-                                           ? QChar::surrogateToUcs4(t.at(i), t.at(i + 1))
-                                           : t.at(i).unicode();
-                    if (c != U' ' && faceFor(span.style, c) != face) break;
-                    i += QChar::requiresSurrogates(c) ? 2 : 1;
-                }
-            } else {
-                i = t.size();
-            }
-            ranges.append({int(text.size()) + start, i - start, charFormat(span.style, *face)});
-        }
-        text += t;
-    }
+    const QList<QTextLayout::FormatRange> ranges = formatRanges(block.spans, text, out.colourFaces);
+    out.rtl = text.isRightToLeft();
+    out.width = width;
     if (!block.spans.isEmpty() && block.spans.first().style.face)
         out.lineSpacing = block.spans.first().style.lineSpacingPt * K;
+    out.indent = block.indentPt * K;
+
+    if (block.marker && block.marker->style.face) {
+        QString markerText;
+        QList<const PdfFace*> unused;
+        const QList<QTextLayout::FormatRange> markerRanges = formatRanges({*block.marker}, markerText, unused);
+        out.marker = std::make_unique<QTextLayout>(markerText,
+                                                   block.marker->style.face->font(block.marker->style.sizePt), device);
+        out.marker->setFormats(markerRanges);
+        QTextOption o;
+        o.setUseDesignMetrics(true);
+        o.setWrapMode(QTextOption::NoWrap);
+        o.setTextDirection(out.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        out.marker->setTextOption(o);
+        out.marker->beginLayout();
+        out.marker->createLine().setLineWidth(std::max(1.0, out.indent));
+        out.marker->endLayout();
+        out.markerGap = block.marker->style.sizePt * K / 2;
+    }
 
     if (block.dropCap && block.dropCap->style.face) {
         const DropCap& dc = *block.dropCap;
@@ -156,7 +231,7 @@ LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
         QTextLine l = out.cap->createLine();
         if (l.isValid()) {
             l.setLineWidth(width);
-            out.indent = l.naturalTextWidth() + dc.gapPt * K;
+            out.indent += l.naturalTextWidth() + dc.gapPt * K;
             out.capHeight = l.height();
         }
         out.cap->endLayout();
@@ -188,7 +263,7 @@ LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
     if (!text.isEmpty()) {
         for (QTextLine line = out.layout->createLine(); line.isValid(); line = out.layout->createLine()) {
             line.setLineWidth(std::max(1.0, width - out.indent));
-            line.setPosition(QPointF(out.indent, 0));
+            line.setPosition(QPointF(out.rtl ? 0 : out.indent, 0));
         }
     }
     out.layout->endLayout();
@@ -235,6 +310,8 @@ struct PdfDocument::Impl {
     bool recording = false;
     QList<PlacedText> placed;
     bool finished = false;
+    std::optional<QDateTime> created;
+    QHash<QString, QImage> colourGlyphs;
 
     // Flow state of the current page.
     double left = 0, width = 0, top = 0, bottom = 0, y = 0;
@@ -267,23 +344,77 @@ struct PdfDocument::Impl {
 
     void drawLine(const LaidParagraph& p, const QTextLine& line, double x, double yTop) {
         line.draw(&painter, QPointF(x, yTop));
-        if (recording) {
-            const int start = line.textStart();
-            const double a = line.cursorToX(start), b = line.cursorToX(start + line.textLength());
-            placed.append({pageIndex(),
-                           QRectF((x + std::min(a, b)) / K, yTop / K, std::abs(b - a) / K, line.height() / K),
-                           p.layout->text().mid(start, line.textLength())});
+        if (!p.colourFaces.isEmpty()) drawColourGlyphs(p, line, QPointF(x, yTop));
+        if (line.lineNumber() == 0 && p.marker && p.marker->lineCount() > 0) {
+            const QTextLine m = p.marker->lineAt(0);
+            const double w = m.naturalTextWidth();
+            // Before the text, ending just short of the indent; after it in right-to-left text.
+            const double mx = p.rtl ? x + p.width - p.indent + p.markerGap : x + p.indent - p.markerGap - w;
+            const double my = yTop + line.ascent() - m.ascent();
+            m.draw(&painter, QPointF(mx - m.cursorToX(0), my));
+            record(QRectF(mx / K, my / K, w / K, m.height() / K), p.marker->text());
         }
+        if (!recording) return;
+        const int start = line.textStart();
+        const double a = line.cursorToX(start), b = line.cursorToX(start + line.textLength());
+        record(QRectF((x + std::min(a, b)) / K, yTop / K, std::abs(b - a) / K, line.height() / K),
+               p.layout->text().mid(start, line.textLength()));
+    }
+
+    void record(const QRectF& rectPt, const QString& text) {
+        if (recording) placed.append({pageIndex(), rectPt, text});
+    }
+
+    // Colour glyphs have no outlines a PDF font could hold: each is painted as an image, one
+    // image per glyph for the whole document.
+    void drawColourGlyphs(const LaidParagraph& p, const QTextLine& line, QPointF origin) {
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const bool colour = std::any_of(p.colourFaces.begin(), p.colourFaces.end(),
+                                            [&](const PdfFace* f) { return f->family == font.familyName(); });
+            if (!colour) continue;
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const QImage image = colourGlyph(font, glyphs[i]);
+                if (image.isNull()) continue;
+                const QPointF at = origin + positions[i];
+                painter.drawImage(
+                    QRectF(at.x(), at.y() - font.ascent(), advances.value(i).x(), font.ascent() + font.descent()),
+                    image);
+            }
+        }
+    }
+
+    QImage colourGlyph(const QRawFont& font, quint32 glyph) {
+        const QString key = font.familyName() + QLatin1Char('#') + QString::number(glyph);
+        if (const auto it = colourGlyphs.constFind(key); it != colourGlyphs.constEnd()) return *it;
+        // About as large as the font's own bitmaps; print needs no more.
+        QRawFont big = font;
+        big.setPixelSize(128);
+        const QPointF advance = big.advancesForGlyphIndexes({glyph}).value(0);
+        QImage image(std::max(1, int(std::ceil(advance.x()))),
+                     std::max(1, int(std::ceil(big.ascent() + big.descent()))), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QGlyphRun run;
+        run.setRawFont(big);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({QPointF(0, big.ascent())});
+        p.drawGlyphRun(QPointF(), run);
+        p.end();
+        colourGlyphs.insert(key, image);
+        return image;
     }
 
     void drawCap(const LaidParagraph& p, double x, double yTop, double raise) {
         if (!p.cap || p.cap->lineCount() == 0) return;
         const QTextLine line = p.cap->lineAt(0);
-        line.draw(&painter, QPointF(x, yTop - raise));
-        if (recording)
-            placed.append({pageIndex(),
-                           QRectF(x / K, (yTop - raise) / K, line.naturalTextWidth() / K, line.height() / K),
-                           p.cap->text()});
+        // The cap stands at the start of the line: on the right in right-to-left text.
+        const double cx = p.rtl ? x + p.width - line.naturalTextWidth() : x;
+        line.draw(&painter, QPointF(cx, yTop - raise));
+        record(QRectF(cx / K, (yTop - raise) / K, line.naturalTextWidth() / K, line.height() / K), p.cap->text());
     }
 
     void drawImage(const QByteArray& bytes, const QRectF& box) {
@@ -344,6 +475,8 @@ PdfDocument::~PdfDocument() {
 int PdfDocument::pageCount() const { return int(d->pageSizes.size()); }
 
 void PdfDocument::setRecording(bool on) { d->recording = on; }
+
+void PdfDocument::setCreated(const QDateTime& created) { d->created = created; }
 
 const QList<PlacedText>& PdfDocument::placed() const { return d->placed; }
 
@@ -479,7 +612,7 @@ FinishedPdf PdfDocument::finish() {
     QList<PageBox> boxes;
     boxes.reserve(d->pageSizes.size());
     for (const QSizeF& s : d->pageSizes) boxes.append(PageBox{s});
-    return setPageBoxes(d->buffer.data(), boxes, d->author);
+    return setPageBoxes(d->buffer.data(), boxes, d->author, d->created);
 }
 
 }  // namespace tessarine_export::pdf

@@ -8,6 +8,8 @@
 #include "pdf/pdf_font_cache.h"
 #include "pdf/pdf_page_boxes.h"
 
+#include <QDateTime>
+
 #include <QByteArray>
 #include <QColor>
 #include <QList>
@@ -22,6 +24,8 @@
 
 namespace tessarine_export::pdf {
 
+class FontFallback;
+
 enum class TextAlign { left, right, center, justify };
 
 struct TextStyle {
@@ -34,6 +38,8 @@ struct TextStyle {
     bool strike = false;
     // Tried in order for characters `face` has not got.
     QList<PdfFacePtr> fallbacks;
+    // Tried after `fallbacks`: the faces of other scripts.
+    std::shared_ptr<const FontFallback> scripts;
 };
 
 struct Span {
@@ -57,6 +63,10 @@ struct Block {
     double spaceBeforePt = 0;
     double spaceAfterPt = 0;
     std::optional<DropCap> dropCap;
+    // Every line starts this far in from the start side (left, or right in right-to-left text);
+    // the marker (a bullet or a number) ends just before it on the first line.
+    double indentPt = 0;
+    std::optional<Span> marker;
     // gap: its height; rule: the band's height; image: the box's height (0: as tall as the width allows)
     double heightPt = 0;
     // rule
@@ -117,6 +127,9 @@ public:
     // Keeps every placed line (text and box) for checks; off by default.
     void setRecording(bool on);
     const QList<PlacedText>& placed() const;
+
+    // The creation date the file carries; the wall clock when none is set.
+    void setCreated(const QDateTime& created);
 
     // Ends the document and returns the file and its page count: every page's MediaBox and
     // TrimBox are the exact page size of its setup.

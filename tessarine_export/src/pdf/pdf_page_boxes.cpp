@@ -5,6 +5,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <QCryptographicHash>
+
 #include <stdexcept>
 
 namespace tessarine_export::pdf {
@@ -17,9 +19,53 @@ QPDFObjectHandle box(double llx, double lly, double urx, double ury) {
                                        QPDFObjectHandle::newReal(urx, 4), QPDFObjectHandle::newReal(ury, 4)});
 }
 
+// Six capitals from the font program's digest, so a subset's name changes only with its glyphs.
+std::string subsetTag(QPDFObjectHandle fontFile) {
+    const std::shared_ptr<Buffer> data = fontFile.getStreamData(qpdf_dl_generalized);
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize())),
+        QCryptographicHash::Sha256);
+    std::string tag;
+    for (int i = 0; i < 6; ++i) tag += char('A' + quint8(digest[i]) % 26);
+    return tag + "+";
+}
+
+QPDFObjectHandle withTag(QPDFObjectHandle name, const std::string& tag) {
+    const std::string n = name.getName();
+    if (n.size() > 8 && n[7] == '+') return name;
+    return QPDFObjectHandle::newName("/" + tag + n.substr(1));
+}
+
+// Qt embeds only the glyphs a document uses but names the font as if whole; readers and
+// printers go by the tag on the name.
+void tagSubsets(QPDF& pdf) {
+    for (QPDFObjectHandle font : pdf.getAllObjects()) {
+        {
+            if (!font.isDictionary() || !font.getKey("/Type").isNameAndEquals("/Font") ||
+                !font.getKey("/Subtype").isNameAndEquals("/Type0"))
+                continue;
+            QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+            if (!descendants.isArray() || descendants.getArrayNItems() != 1) continue;
+            QPDFObjectHandle cid = descendants.getArrayItem(0);
+            QPDFObjectHandle descriptor = cid.getKey("/FontDescriptor");
+            if (!descriptor.isDictionary()) continue;
+            QPDFObjectHandle file = descriptor.getKey("/FontFile2");
+            if (!file.isStream() || !font.getKey("/BaseFont").isName()) continue;
+            const std::string tag = subsetTag(file);
+            font.replaceKey("/BaseFont", withTag(font.getKey("/BaseFont"), tag));
+            if (cid.getKey("/BaseFont").isName()) cid.replaceKey("/BaseFont", withTag(cid.getKey("/BaseFont"), tag));
+            if (descriptor.getKey("/FontName").isName())
+                descriptor.replaceKey("/FontName", withTag(descriptor.getKey("/FontName"), tag));
+        }
+    }
+}
+
 }  // namespace
 
-FinishedPdf setPageBoxes(const QByteArray& bytes, const QList<PageBox>& boxes, const QString& author) {
+QString pdfDate(const QDateTime& time) { return time.toUTC().toString(QStringLiteral("'D:'yyyyMMddHHmmss'Z'")); }
+
+FinishedPdf setPageBoxes(const QByteArray& bytes, const QList<PageBox>& boxes, const QString& author,
+                         const std::optional<QDateTime>& created) {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
@@ -45,6 +91,11 @@ FinishedPdf setPageBoxes(const QByteArray& bytes, const QList<PageBox>& boxes, c
             trailer.replaceKey("/Info", info);
         }
         info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(author.toStdString()));
+        if (created) {
+            info.replaceKey("/CreationDate", QPDFObjectHandle::newString(pdfDate(*created).toStdString()));
+            info.removeKey("/ModDate");
+        }
+        tagSubsets(pdf);
 
         QPDFWriter writer(pdf);
         writer.setOutputMemory();

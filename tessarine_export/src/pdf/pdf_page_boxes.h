@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QSizeF>
 #include <QString>
+
+#include <optional>
 
 namespace tessarine_export::pdf {
 
@@ -19,8 +22,14 @@ struct FinishedPdf {
 };
 
 // Sets every page's MediaBox and TrimBox to its exact size and the document's author, leaving
-// the content streams as they are. Throws std::runtime_error when the PDF cannot be read or the
-// number of pages differs from the boxes given.
-FinishedPdf setPageBoxes(const QByteArray& pdf, const QList<PageBox>& boxes, const QString& author);
+// the content streams as they are; `created`, when given, replaces the creation date Qt took from
+// the wall clock. Embedded fonts are named as the subsets they are. The same input gives the
+// same bytes. Throws std::runtime_error when the PDF cannot be read or the number of pages
+// differs from the boxes given.
+FinishedPdf setPageBoxes(const QByteArray& pdf, const QList<PageBox>& boxes, const QString& author,
+                         const std::optional<QDateTime>& created = std::nullopt);
+
+// A PDF date: D:YYYYMMDDHHmmSSZ in UTC.
+QString pdfDate(const QDateTime& time);
 
 }  // namespace tessarine_export::pdf

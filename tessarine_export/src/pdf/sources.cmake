@@ -5,6 +5,7 @@ pkg_check_modules(TESSARINE_QPDF REQUIRED IMPORTED_TARGET libqpdf)
 target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/font_bytes_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pdf_font_cache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pdf_font_fallback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pdf_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pdf_page_boxes.cpp)
 target_link_libraries(tessarine_export PUBLIC Qt6::Gui PRIVATE PkgConfig::TESSARINE_QPDF)

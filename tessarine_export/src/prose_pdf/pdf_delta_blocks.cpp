@@ -1,6 +1,10 @@
 #include "prose_pdf/pdf_generator.h"
 
+#include "book/delta_walk.h"
+
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +23,51 @@ bool isTrue(const Json& attrs, const char* key) {
 struct Run {
     QString text;
     const Json* attributes = nullptr;
+};
+
+// Numbers and bullets of list lines: a count per nesting level that restarts when the list's kind
+// at that level changes, when a shallower item closes the level, or when a line that is no list
+// item ends the list.
+class ListCounter {
+public:
+    QString marker(const std::string& kind, int level) {
+        kinds_.resize(std::size_t(level) + 1);
+        counts_.resize(std::size_t(level) + 1, 0);
+        if (kinds_[level] != kind) {
+            kinds_[level] = kind;
+            counts_[level] = 0;
+        }
+        const int n = ++counts_[level];
+        if (kind == "checked") return QStringLiteral("\u2611");
+        if (kind == "unchecked") return QStringLiteral("\u2610");
+        if (kind == "bullet") {
+            static const QString kBullets[] = {QStringLiteral("\u2022"), QStringLiteral("\u25e6"),
+                                               QStringLiteral("\u25aa")};
+            return kBullets[level % 3];
+        }
+        // As the editor numbers them: 1. at the top, a. below it, i. below that.
+        switch (level % 3) {
+            case 1:
+                return letters(n) + QLatin1Char('.');
+            case 2:
+                return PdfGenerator::_romanize(n) + QLatin1Char('.');
+            default:
+                return QString::number(n) + QLatin1Char('.');
+        }
+    }
+    void end() {
+        kinds_.clear();
+        counts_.clear();
+    }
+
+private:
+    static QString letters(int n) {
+        QString out;
+        for (; n > 0; n = (n - 1) / 26) out.prepend(QChar(u'a' + (n - 1) % 26));
+        return out;
+    }
+    std::vector<std::string> kinds_;
+    std::vector<int> counts_;
 };
 
 // Content that cannot be read ends the whole text: nothing of it is printed.
@@ -48,11 +97,26 @@ QList<Block> PdfGenerator::_deltaToWidgets(const std::optional<std::string>& con
     QList<Block> blocks;
     QList<Run> pending;
     bool capUsed = false;
+    ListCounter lists;
     // Footnotes join the chapter's list only once the whole text has been read.
     QStringList newNotes;
     const qsizetype notesBefore = footnotes ? footnotes->size() : 0;
     TextStyle marker = base;
     marker.sizePt = 0.7 * baseSize;
+
+    // The runs as spans, each footnote followed by its number.
+    const auto spansOf = [&](const QList<Run>& runs) {
+        QList<Span> spans;
+        for (const Run& r : runs) {
+            spans << _span(r.text, r.attributes, base, bold, italic, boldItalic);
+            if (!footnotes || !r.attributes) continue;
+            const auto f = r.attributes->find("footnote");
+            if (f == r.attributes->end() || !f->is_string() || f->get_ref<const std::string&>().empty()) continue;
+            newNotes << QString::fromStdString(f->get<std::string>());
+            spans << Span{QString::number(notesBefore + newNotes.size()), marker};
+        }
+        return spans;
+    };
 
     const auto finishLine = [&](const Json* lineAttrs) {
         std::optional<std::int64_t> header;
@@ -70,6 +134,8 @@ QList<Block> PdfGenerator::_deltaToWidgets(const std::optional<std::string>& con
                 else if (v == "left") align = TextAlign::left;
             }
         }
+        const auto list = header ? std::nullopt : delta::listLine(lineAttrs);
+        if (!list) lists.end();
         if (header) {
             const double size = *header == 1 ? 20 : *header == 2 ? 16 : 14;
             QString text;
@@ -80,12 +146,24 @@ QList<Block> PdfGenerator::_deltaToWidgets(const std::optional<std::string>& con
                 TextStyle h;
                 h.face = headingFace;
                 h.sizePt = size;
+                h.scripts = bold.scripts;
                 blocks << Block::paragraph({Span{text, h}}, align, 4, 10);
             }
+        } else if (list) {
+            // A list item: the marker hangs before the text, which is indented by its level.
+            QList<Span> spans = spansOf(pending);
+            if (spans.isEmpty()) spans << Span{QStringLiteral(" "), base};
+            Block p = Block::paragraph(spans, align, baseSize * (lineHeight - 1));
+            p.indentPt = 2 * baseSize * (list->level + 1);
+            p.marker = Span{lists.marker(list->kind, list->level), base};
+            blocks << p;
         } else if (!pending.isEmpty()) {
-            QList<Span> spans;
             std::optional<DropCap> cap;
             QList<Run> runs = pending;
+            QString lineText;
+            for (const Run& r : runs) lineText += r.text;
+            // Right-to-left text keeps its first letter: a cap cut from a joined word would break it.
+            if (dropCap && !capUsed && dropCap->face && lineText.isRightToLeft()) capUsed = true;
             if (dropCap && !capUsed && dropCap->face) {
                 capUsed = true;
                 QString& first = runs.first().text;
@@ -97,18 +175,11 @@ QList<Block> PdfGenerator::_deltaToWidgets(const std::optional<std::string>& con
                 TextStyle capStyle;
                 capStyle.face = dropCap->face;
                 capStyle.sizePt = capSize;
+                capStyle.scripts = bold.scripts;
                 cap = DropCap{first.left(n), capStyle, 0.2 * (capSize - baseSize), 3};
                 first = first.mid(n);
             }
-            for (const Run& r : runs) {
-                spans << _span(r.text, r.attributes, base, bold, italic, boldItalic);
-                if (!footnotes || !r.attributes) continue;
-                const auto f = r.attributes->find("footnote");
-                if (f == r.attributes->end() || !f->is_string() || f->get_ref<const std::string&>().empty()) continue;
-                newNotes << QString::fromStdString(f->get<std::string>());
-                spans << Span{QString::number(notesBefore + newNotes.size()), marker};
-            }
-            Block p = Block::paragraph(spans, align, baseSize * (lineHeight - 1));
+            Block p = Block::paragraph(spansOf(runs), align, baseSize * (lineHeight - 1));
             p.dropCap = cap;
             blocks << p;
         } else {

@@ -1,8 +1,10 @@
 #include "prose_pdf/pdf_generator.h"
 
-#include "format/book_format_settings.h"
-#include "pdf/font_bytes_loader.h"
 #include "book/book_matter_pages.h"
+#include "format/book_format_settings.h"
+#include "format/export_stamp.h"
+#include "pdf/font_bytes_loader.h"
+#include "pdf/pdf_font_fallback.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -37,11 +39,18 @@ bool decodable(const QByteArray& bytes) {
     return size.isValid() && !size.isEmpty() && reader.canRead();
 }
 
-TextStyle style(const PdfFacePtr& face, double size) {
+// Text in every script: what the face lacks comes from the Noto face of the character's script,
+// in the face's own design (serif or sans) and weight.
+TextStyle style(const PdfFacePtr& face, double size, const std::shared_ptr<const FontFallback>& scripts) {
     TextStyle s;
     s.face = face;
     s.sizePt = size;
+    s.scripts = scripts;
     return s;
+}
+
+bool serifDesign(const BookFont& font) {
+    return font.cssFallback.ends_with("serif") && !font.cssFallback.ends_with("sans-serif");
 }
 
 }  // namespace
@@ -58,6 +67,7 @@ ProsePdfResult PdfGenerator::generateResult(
 
     PdfDocument doc(title, author);
     doc.setRecording(options.placed != nullptr);
+    doc.setCreated(exportStamp(book));
 
     const auto load = [&](std::string_view file) { return loadPdfFace(qs(file), fonts); };
     const PdfFacePtr body = load(format.bodyFont->regularFile);
@@ -83,25 +93,32 @@ ProsePdfResult PdfGenerator::generateResult(
     };
     const PageSetup contentPage{pageSize, content};
 
+    const bool serif = serifDesign(*format.bodyFont), headingSerif = serifDesign(*format.headingFont);
+    const auto regularScripts = FontFallback::standard(serif, false, false);
+    const auto italicScripts = FontFallback::standard(serif, false, true);
+    const auto headingScripts = FontFallback::standard(headingSerif, true, false);
     const TextAlign paragraphAlign =
         format.textAlign == FormatTextAlign::justify ? TextAlign::justify : TextAlign::left;
     const double baseSize = format.baseFontSizePt;
     const double lineHeight = format.lineHeight;
-    TextStyle base = style(body, baseSize);
+    TextStyle base = style(body, baseSize, regularScripts);
     base.lineSpacingPt = baseSize * (lineHeight - 1);
     TextStyle bold = base, italic = base, boldItalic = base;
     bold.face = bodyBold;
+    bold.scripts = FontFallback::standard(serif, true, false);
     italic.face = bodyItalic;
+    italic.scripts = italicScripts;
     boldItalic.face = bodyBoldItalic;
-    const TextStyle pageNumberStyle = style(body, 10);
-    TextStyle headerStyle = style(body, 9);
+    boldItalic.scripts = FontFallback::standard(serif, true, true);
+    const TextStyle pageNumberStyle = style(body, 10, regularScripts);
+    TextStyle headerStyle = style(body, 9, regularScripts);
     headerStyle.color = QColor(117, 117, 117);
 
     // An ornament image that cannot be read gives way to the text break.
     std::optional<QByteArray> breakImage;
     if (format.sceneBreakStyle == SceneBreakStyle::custom && sceneBreakImage && decodable(*sceneBreakImage))
         breakImage = sceneBreakImage;
-    TextStyle breakStyle = style(body, 12);
+    TextStyle breakStyle = style(body, 12, regularScripts);
     breakStyle.fallbacks = breakFallbacks;
     const QString breakText = QString::fromStdString(format.sceneBreakText());
 
@@ -111,11 +128,13 @@ ProsePdfResult PdfGenerator::generateResult(
     }
 
     {
-        QList<Block> column{Block::text(title, style(headingBold, 28), TextAlign::center)};
+        QList<Block> column{Block::text(title, style(headingBold, 28, headingScripts), TextAlign::center)};
         if (book.subtitle && !book.subtitle->empty())
-            column << Block::gap(12) << Block::text(qs(book.subtitle), style(bodyItalic, 16), TextAlign::center);
+            column << Block::gap(12)
+                   << Block::text(qs(book.subtitle), style(bodyItalic, 16, italicScripts), TextAlign::center);
         if (!author.isEmpty())
-            column << Block::gap(32) << Block::text(QStringLiteral("by ") + author, style(body, 14), TextAlign::center);
+            column << Block::gap(32)
+                   << Block::text(QStringLiteral("by ") + author, style(body, 14, regularScripts), TextAlign::center);
         doc.addCentredPage(PageSetup{pageSize, QMarginsF(72, 72, 72, 72)}, column);
     }
 
@@ -165,11 +184,11 @@ ProsePdfResult PdfGenerator::generateResult(
                 return chapter->partId && p.id == *chapter->partId;
             });
             if (part != parts.end()) {
-                QList<Block> column{
-                    Block::text(QString::fromStdString(part->title), style(headingBold, 26), TextAlign::center)};
+                QList<Block> column{Block::text(QString::fromStdString(part->title),
+                                                style(headingBold, 26, headingScripts), TextAlign::center)};
                 if (part->subtitle && !part->subtitle->empty())
                     column << Block::gap(12)
-                           << Block::text(qs(part->subtitle), style(bodyItalic, 15), TextAlign::center);
+                           << Block::text(qs(part->subtitle), style(bodyItalic, 15, italicScripts), TextAlign::center);
                 doc.addCentredPage(PageSetup{pageSize, marginsFor(doc.pageCount())}, column);
             }
         }
@@ -183,7 +202,7 @@ ProsePdfResult PdfGenerator::generateResult(
         const QString chapterTitle = QString::fromStdString(chapter->title);
         const bool upper = format.chapterHeadingStyle == ChapterHeadingStyle::uppercase ||
                            format.chapterHeadingStyle == ChapterHeadingStyle::smallCaps;
-        TextStyle headingStyle = style(headingBold, 20);
+        TextStyle headingStyle = style(headingBold, 20, headingScripts);
         headingStyle.letterSpacingPt = format.chapterHeadingStyle == ChapterHeadingStyle::uppercase ? 1.5 : 0;
         const TextAlign headingAlign = format.chapterHeadingAlign == HeadingAlign::left    ? TextAlign::left
                                        : format.chapterHeadingAlign == HeadingAlign::right ? TextAlign::right
@@ -208,10 +227,12 @@ ProsePdfResult PdfGenerator::generateResult(
         }
         if (!footnotes.isEmpty()) {
             blocks << Block::gap(20) << Block::rule(16, 0.5, 200)
-                   << Block::text(QStringLiteral("Notes"), style(headingBold, 12), TextAlign::left) << Block::gap(6);
+                   << Block::text(QStringLiteral("Notes"), style(headingBold, 12, headingScripts), TextAlign::left)
+                   << Block::gap(6);
             for (qsizetype n = 0; n < footnotes.size(); ++n)
                 blocks << Block::paragraph(
-                    {Span{QStringLiteral("%1. %2").arg(n + 1).arg(footnotes[n]), style(body, 10)}}, TextAlign::left, 3);
+                    {Span{QStringLiteral("%1. %2").arg(n + 1).arg(footnotes[n]), style(body, 10, regularScripts)}},
+                    TextAlign::left, 3);
         }
 
         std::optional<int> firstPage;

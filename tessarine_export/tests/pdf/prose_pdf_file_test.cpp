@@ -186,8 +186,8 @@ TEST_F(BookFile, EmbedsEveryFontAsCidTrueTypeWithUnicode) {
     QStringList names;
     for (const QString& line : lines.mid(2)) {
         EXPECT_TRUE(line.contains(QStringLiteral("CID TrueType"))) << line.toStdString();
-        // Embedded (Qt writes its own subset without a subset tag) and with a Unicode map.
-        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\s+(yes|no)\\s+yes\\s+"))))
+        // Embedded, named as the subset it is, and with a Unicode map.
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\s+yes\\s+yes\\s+"))))
             << line.toStdString();
         names << line.section(QLatin1Char(' '), 0, 0);
     }

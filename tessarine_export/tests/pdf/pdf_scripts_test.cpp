@@ -1,0 +1,293 @@
+// A book in several scripts, with lists, as a reader's tools see its PDF: every script's text
+// extracts, every font is embedded as a subset, right-to-left words run from the right, emoji print
+// in colour, list markers count; and the same book gives the same bytes.
+#include "format/book_format_settings.h"
+#include "pdf/font_bytes_loader.h"
+#include "pdf/pdf_font_fallback.h"
+#include "pdf/pdf_layout.h"
+#include "pdf_tools.h"
+#include "prose_pdf/pdf_generator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+using namespace tessarine_export;
+using namespace tessarine_export::pdf;
+using namespace tessarine_client;
+using tessarine_testing::hasTool;
+using tessarine_testing::runTool;
+
+namespace {
+
+UuidValue uid(int n) {
+    return UuidValue::parse(
+        QStringLiteral("00000000-0000-4000-a000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+}
+
+const char* kArabic = "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+const char* kHebrew = "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd";
+const char* kChinese = "\u4f60\u597d\u4e16\u754c\uff0c\u6211\u5011\u5beb\u66f8\u3002";
+const char* kJapanese = "\u3053\u3093\u306b\u3061\u306f\u3001\u65e5\u672c\u8a9e\u306e\u672c\u3067\u3059\u3002";
+const char* kEmoji = "\U0001F600\U0001F389";
+
+struct ScriptBook {
+    Book book;
+    std::vector<Chapter> chapters;
+    SceneContents contents;
+    BookFormatSettings format;
+};
+
+Chapter chapterOf(int n, const char* title, const nlohmann::ordered_json& ops, SceneContents& contents) {
+    Chapter c;
+    c.id = uid(n);
+    c.title = title;
+    c.sortOrder = n;
+    Scene s;
+    s.id = uid(100 + n);
+    c.scenes = RecordList<Scene>{s};
+    contents[s.id] = ops.dump();
+    return c;
+}
+
+// One chapter per script, a bold Arabic heading, and a chapter of lists.
+ScriptBook scriptBook() {
+    ScriptBook b;
+    b.book.title = "Every Script";
+    b.book.createdAt = DateTime::utc(2024, 1, 2, 3, 4, 5);
+    b.book.updatedAt = DateTime::utc(2024, 5, 6, 7, 8, 9);
+    using J = nlohmann::ordered_json;
+    b.chapters.push_back(chapterOf(1, "Arabic", J::array({{{"insert", std::string(kArabic) + "\n"}}}), b.contents));
+    b.chapters.push_back(chapterOf(2, "Hebrew", J::array({{{"insert", std::string(kHebrew) + "\n"}}}), b.contents));
+    b.chapters.push_back(chapterOf(3, kChinese, J::array({{{"insert", std::string(kChinese) + "\n"}}}), b.contents));
+    b.chapters.push_back(chapterOf(4, "Japanese", J::array({{{"insert", std::string(kJapanese) + "\n"}}}), b.contents));
+    b.chapters.push_back(
+        chapterOf(5, "Emoji", J::array({{{"insert", std::string("Party ") + kEmoji + " time.\n"}}}), b.contents));
+    b.chapters.push_back(chapterOf(6, "Lists",
+                                   J::array({{{"insert", "Apples"}},
+                                             {{"insert", "\n"}, {"attributes", {{"list", "ordered"}}}},
+                                             {{"insert", "Pears"}},
+                                             {{"insert", "\n"}, {"attributes", {{"list", "ordered"}}}},
+                                             {{"insert", "Green pears"}},
+                                             {{"insert", "\n"}, {"attributes", {{"list", "bullet"}, {"indent", 1}}}},
+                                             {{"insert", "Plums"}},
+                                             {{"insert", "\n"}, {"attributes", {{"list", "ordered"}}}},
+                                             {{"insert", "Between the lists.\n"}},
+                                             {{"insert", "Again"}},
+                                             {{"insert", "\n"}, {"attributes", {{"list", "ordered"}}}}}),
+                                   b.contents));
+    return b;
+}
+
+bool notoInstalled() {
+    return QFileInfo::exists(QStringLiteral("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf")) &&
+           QFileInfo::exists(QStringLiteral("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc")) &&
+           QFileInfo::exists(QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"));
+}
+
+ProsePdfResult generate(const ScriptBook& b, QList<PlacedText>* placed = nullptr) {
+    PdfGenerator::Options options;
+    options.placed = placed;
+    return PdfGenerator::generateResult(QStringLiteral("Ann Author"), b.book, b.chapters, b.format, {}, false, {},
+                                        std::nullopt, b.contents, std::nullopt, options);
+}
+
+// Extracted text in its compatibility form: shaped Arabic letters and CJK radicals read as the
+// letters they are.
+QString normalised(const QString& text) { return text.normalized(QString::NormalizationForm_KC); }
+
+class ScriptPdf : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!notoInstalled()) GTEST_SKIP() << "the Noto fonts are needed (scripts/setup installs them)";
+        for (const char* tool : {"pdffonts", "pdftotext", "pdftoppm", "qpdf"})
+            if (!hasTool(QLatin1String(tool))) GTEST_SKIP() << tool << " is needed (qpdf, poppler-utils)";
+        ASSERT_TRUE(dir.isValid());
+        result = generate(scriptBook(), &placed);
+        path = dir.filePath(QStringLiteral("scripts.pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(result.bytes);
+    }
+    int pageOf(const QString& text) const {
+        for (const PlacedText& t : placed)
+            if (t.text.contains(text)) return t.pageIndex;
+        return -1;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    ProsePdfResult result;
+    QList<PlacedText> placed;
+};
+
+}  // namespace
+
+TEST_F(ScriptPdf, EveryScriptsTextExtracts) {
+    const auto check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    const QString text = normalised(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).out);
+    for (const char* script : {kArabic, kHebrew, kChinese, kJapanese}) {
+        // Word by word: a reader may mark the direction between them.
+        for (const QString& word : QString::fromUtf8(script).split(QLatin1Char(' ')))
+            EXPECT_TRUE(text.contains(normalised(word))) << word.toStdString() << " in\n" << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Party"))) << text.toStdString();
+}
+
+TEST_F(ScriptPdf, EveryFontIsAnEmbeddedSubsetAndEachScriptHasItsFace) {
+    const QStringList lines =
+        runTool(QStringLiteral("pdffonts"), {path}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 2);
+    QStringList names;
+    for (const QString& line : lines.mid(2)) {
+        // Name, type, encoding, then embedded, subset and Unicode map.
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ .*\\s+yes\\s+yes\\s+yes\\s+"))))
+            << line.toStdString();
+        names << line.section(QLatin1Char(' '), 0, 0);
+    }
+    const QString all = names.join(QLatin1Char(' '));
+    for (const char* face : {"+NotoNaskhArabic-Regular", "+NotoSerifCJK", "+LiberationSerif"})
+        EXPECT_TRUE(all.contains(QLatin1String(face))) << face << " in " << all.toStdString();
+}
+
+TEST_F(ScriptPdf, RightToLeftWordsRunFromTheRightMargin) {
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}).out;
+    // The reader boxes shaped Arabic letter by letter: the initial meem opens the first word, the
+    // initial beh the second.
+    static const QRegularExpression box(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    double firstWord = -1, secondWord = -1, rightmost = 0;
+    for (auto m = box.globalMatch(html); m.hasNext();) {
+        const auto match = m.next();
+        const QString letter = match.captured(3);
+        if (letter.isEmpty() || QChar::script(letter.at(0).unicode()) != QChar::Script_Arabic) continue;
+        rightmost = std::max(rightmost, match.captured(2).toDouble());
+        if (letter == QStringLiteral("\ufee3") && firstWord < 0) firstWord = match.captured(1).toDouble();
+        if (letter == QStringLiteral("\ufe91") && secondWord < 0) secondWord = match.captured(1).toDouble();
+    }
+    ASSERT_GE(firstWord, 0) << html.toStdString();
+    ASSERT_GE(secondWord, 0);
+    // The first word stands right of the second, and the paragraph starts at the right margin.
+    EXPECT_GT(firstWord, secondWord);
+    EXPECT_NEAR(rightmost, 612 - 72, 2);
+}
+
+TEST_F(ScriptPdf, EmojiPrintInColourAndPagesCanBeLookedAt) {
+    const QString out = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
+    QDir().mkpath(out);
+    const std::pair<const char*, QString> shots[] = {
+        {"arabic", QString::fromUtf8(kArabic).section(QLatin1Char(' '), 0, 0)},
+        {"chinese", QString::fromUtf8(kChinese).left(4)},
+        {"japanese", QString::fromUtf8(kJapanese).left(5)},
+        {"emoji", QStringLiteral("Party")},
+        {"lists", QStringLiteral("Apples")}};
+    for (const auto& [name, text] : shots) {
+        const int index = pageOf(text);
+        ASSERT_GE(index, 0) << name;
+        const QString page = QString::number(index + 1);
+        const QString stem = out + QStringLiteral("/scripts_pdf_") + QLatin1String(name);
+        const auto r =
+            runTool(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-singlefile"),
+                     QStringLiteral("-f"), page, QStringLiteral("-l"), page, path, stem});
+        ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+        const QImage image(stem + QStringLiteral(".png"));
+        ASSERT_FALSE(image.isNull()) << name;
+        int coloured = 0, ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.saturation() > 120 && c.value() > 80) ++coloured;
+                if (c.value() < 128) ++ink;
+            }
+        // Text printed; colour only where the emoji are.
+        EXPECT_GT(ink, 50) << name;
+        if (QLatin1String(name) == QLatin1String("emoji")) EXPECT_GT(coloured, 30) << name;
+        else EXPECT_EQ(coloured, 0) << name;
+    }
+}
+
+TEST_F(ScriptPdf, ListMarkersCountRestartAndHangBeforeTheirText) {
+    const auto find = [&](const QString& text) -> const PlacedText* {
+        for (const PlacedText& t : placed)
+            if (t.text == text) return &t;
+        return nullptr;
+    };
+    // 1. 2. and a nested bullet, 3. after it, then a paragraph ends the list and the next starts at 1.
+    const std::pair<const char*, const char*> items[] = {
+        {"1.", "Apples"}, {"2.", "Pears"}, {"\u25e6", "Green pears"}, {"3.", "Plums"}, {"1.", "Again"}};
+    double topLevelIndent = 0;
+    for (const auto& [marker, text] : items) {
+        const PlacedText* item = find(QString::fromUtf8(text));
+        ASSERT_NE(item, nullptr) << text;
+        const PlacedText* mark = nullptr;
+        for (const PlacedText& t : placed)
+            if (t.text == QString::fromUtf8(marker) && std::abs(t.rectPt.bottom() - item->rectPt.bottom()) < 4)
+                mark = &t;
+        ASSERT_NE(mark, nullptr) << marker << " before " << text;
+        EXPECT_LT(mark->rectPt.right(), item->rectPt.left()) << text;
+        if (QLatin1String(text) == QLatin1String("Apples")) topLevelIndent = item->rectPt.left();
+    }
+    EXPECT_NEAR(topLevelIndent, 72 + 2 * 12, 0.5);
+    EXPECT_NEAR(find(QStringLiteral("Green pears"))->rectPt.left(), 72 + 4 * 12, 0.5);
+    EXPECT_NEAR(find(QStringLiteral("Between the lists."))->rectPt.left(), 72, 0.5);
+}
+
+TEST(ScriptPdfFallback, WithoutTheFallbackFontsTheBookStillPrints) {
+    QTemporaryDir empty;
+    TextStyle s;
+    s.face = loadPdfFace(QStringLiteral("LiberationSerif-Regular.ttf"), RootBundleFontLoader());
+    s.scripts = std::make_shared<FontFallback>(true, false, false, QStringList{empty.path()});
+    PdfDocument doc(QStringLiteral("T"), QString());
+    doc.setRecording(true);
+    doc.addFlow(PageSetup{QSizeF(300, 300), QMarginsF(20, 20, 20, 20)},
+                {Block::text(QString::fromUtf8(kChinese), s, TextAlign::left)}, {}, {});
+    const FinishedPdf pdf = doc.finish();
+    EXPECT_EQ(pdf.pageCount, 1);
+    ASSERT_FALSE(doc.placed().isEmpty());
+    EXPECT_EQ(doc.placed().first().text, QString::fromUtf8(kChinese));
+}
+
+TEST(ScriptPdfFallback, ALatinBookUsesNoFallbackFace) {
+    if (!hasTool(QStringLiteral("pdffonts"))) GTEST_SKIP() << "pdffonts is needed (poppler-utils)";
+    ScriptBook b = scriptBook();
+    b.chapters.resize(1);
+    b.contents[uid(101)] = nlohmann::ordered_json::array({{{"insert", "Plain words, \u201cquoted\u201d.\n"}}}).dump();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("latin.pdf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(generate(b).bytes);
+    f.close();
+    const QString fonts = runTool(QStringLiteral("pdffonts"), {path}).out;
+    EXPECT_FALSE(fonts.contains(QStringLiteral("Noto"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSerif"))) << fonts.toStdString();
+}
+
+TEST(ReproduciblePdf, TheSameBookGivesTheSameBytesDatedByItsLastChange) {
+    const ScriptBook b = scriptBook();
+    const QByteArray first = generate(b).bytes;
+    const QByteArray second = generate(b).bytes;
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(first.contains("/CreationDate (D:20240506070809Z)")) << "dated by updatedAt";
+
+    // A reproducible build's epoch wins over the book's date.
+    ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "1700000000", 1), 0);
+    const QByteArray pinned = generate(b).bytes;
+    unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_TRUE(pinned.contains("/CreationDate (D:20231114221320Z)"));
+
+    ScriptBook unchanged = b;
+    unchanged.book.updatedAt.reset();
+    EXPECT_TRUE(generate(unchanged).bytes.contains("/CreationDate (D:20240102030405Z)")) << "or by createdAt";
+}
