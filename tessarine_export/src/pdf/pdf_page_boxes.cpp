@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tessarine_export::pdf {
@@ -21,7 +22,7 @@ QPDFObjectHandle box(double llx, double lly, double urx, double ury) {
 
 // Six capitals from the font program's digest, so a subset's name changes only with its glyphs.
 std::string subsetTag(QPDFObjectHandle fontFile) {
-    const std::shared_ptr<Buffer> data = fontFile.getStreamData(qpdf_dl_generalized);
+    const std::shared_ptr<Buffer> data = fontFile.getRawStreamData();
     const QByteArray digest = QCryptographicHash::hash(
         QByteArrayView(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize())),
         QCryptographicHash::Sha256);
@@ -31,13 +32,16 @@ std::string subsetTag(QPDFObjectHandle fontFile) {
 }
 
 QPDFObjectHandle withTag(QPDFObjectHandle name, const std::string& tag) {
-    const std::string n = name.getName();
-    if (n.size() > 8 && n[7] == '+') return name;
-    return QPDFObjectHandle::newName("/" + tag + n.substr(1));
+    std::string n = name.getName().substr(1);
+    // Qt tags some names itself, differently from run to run: one tag from the glyphs replaces it.
+    if (n.size() > 7 && n[6] == '+' &&
+        std::all_of(n.begin(), n.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        n = n.substr(7);
+    return QPDFObjectHandle::newName("/" + tag + n);
 }
 
-// Qt embeds only the glyphs a document uses but names the font as if whole; readers and
-// printers go by the tag on the name.
+// Qt embeds only the glyphs a document uses but names the font as if whole (or tags it anew on
+// every run); readers and printers go by the tag on the name.
 void tagSubsets(QPDF& pdf) {
     for (QPDFObjectHandle font : pdf.getAllObjects()) {
         {

@@ -262,3 +262,86 @@ TEST(DocxPackageTest, PartsAreWellFormedAndOfficeOpensTheFile) {
                         QStringLiteral("4"), pdf, shots + QStringLiteral("/docx-page")});
     }
 }
+
+TEST(DocxUnitsTest, ListLinesAreNumberedParagraphsThatStartAgainAfterOtherLines) {
+    const std::optional<std::string> content =
+        std::string(R"J([{"insert":"One"},{"insert":"\n","attributes":{"list":"ordered"}},)J"
+                    R"J({"insert":"Inner"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},)J"
+                    R"J({"insert":"Two"},{"insert":"\n","attributes":{"list":"ordered"}},)J"
+                    R"J({"insert":"Between.\n"},)J"
+                    R"J({"insert":"Again"},{"insert":"\n","attributes":{"list":"ordered"}},)J"
+                    R"J({"insert":"Done"},{"insert":"\n","attributes":{"list":"checked"}}])J");
+    std::string out;
+    std::vector<std::string> notes;
+    DocxNumbering numbering;
+    DocxGenerator::_writeDelta(out, &content, 360, "F", notes, std::pair{std::string("F"), 3}, 0, &numbering);
+    const auto item = [](int level, int num, const char* text) {
+        return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" +
+               std::to_string(num) + "\"/></w:numPr><w:spacing w:line=\"360\" w:lineRule=\"auto\" w:after=\"0\"/>" +
+               "</w:pPr>" + run(text) + "</w:p>";
+    };
+    // One and Two share a list; the paragraph between ends it, so Again opens a list of its own.
+    EXPECT_NE(out.find(item(0, 1, "One") + item(1, 2, "Inner") + item(0, 1, "Two")), std::string::npos) << out;
+    EXPECT_NE(out.find(item(0, 3, "Again") + item(0, 4, "Done")), std::string::npos) << out;
+    // List items take no drop cap: it waits for the paragraph.
+    EXPECT_NE(out.find("w:dropCap"), std::string::npos);
+    EXPECT_LT(out.find("Two"), out.find("w:dropCap"));
+
+    const std::string xml = numbering.xml("F");
+    for (const char* part :
+         {"<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/>", "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/>",
+          "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/>", "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"3\"/>",
+          "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"1\"/></w:lvlOverride>",
+          "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%2.\"/>",
+          "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\u2022\"/>", "<w:lvlText w:val=\"\u2611\"/>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part;
+    EXPECT_EQ(count(xml, "<w:num "), 4u);
+}
+
+TEST(DocxPackageTest, ChapterTitlesAreHeadingsAndListsAreNumberedForWordProcessors) {
+    BookExportInput in = richBook();
+    Chapter lists = chapter("Lists", 7);
+    addScene(in, lists,
+             R"J([{"insert":"First"},{"insert":"\n","attributes":{"list":"ordered"}},)J"
+             R"J({"insert":"Second"},{"insert":"\n","attributes":{"list":"ordered"}},)J"
+             R"J({"insert":"Dot"},{"insert":"\n","attributes":{"list":"bullet"}}])J");
+    in.chapters.push_back(lists);
+    const QByteArray bytes = DocxGenerator::generate(in);
+    const auto parts = zipEntries(bytes);
+    if (parts.empty()) GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(parts.count("word/numbering.xml"));
+    EXPECT_NE(parts.at("[Content_Types].xml").find("/word/numbering.xml"), std::string::npos);
+    EXPECT_NE(parts.at("word/_rels/document.xml.rels").find("Target=\"numbering.xml\""), std::string::npos);
+
+    // As a word processor's library reads it: styles by name, numbering by definition.
+    const QString python = tool("python3");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.docx"));
+    ASSERT_TRUE(writeFile(path, bytes));
+    const char* script = R"PY(
+import sys, docx
+d = docx.Document(sys.argv[1])
+ns = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+for p in d.paragraphs:
+    num = p._p.find('.//' + ns + 'numPr')
+    fmt = ''
+    if num is not None:
+        numId = num.find(ns + 'numId').get(ns + 'val')
+        inst = d.part.numbering_part.element.find('.//%snum[@%snumId="%s"]' % (ns, ns, numId))
+        absId = inst.find(ns + 'abstractNumId').get(ns + 'val')
+        lvl = d.part.numbering_part.element.find('.//%sabstractNum[@%sabstractNumId="%s"]/%slvl' % (ns, ns, absId, ns))
+        fmt = lvl.find(ns + 'numFmt').get(ns + 'val')
+    if p.text.strip():
+        print('%s|%s|%s' % (p.style.name, fmt, p.text[:60]))
+)PY";
+    const book_test::Run r = book_test::run(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (r.output.contains(QStringLiteral("No module named 'docx'"))) GTEST_SKIP() << "python3-docx is not installed";
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const QString out = r.output;
+    for (const char* line :
+         {"Heading 1||Chapter & One", "Heading 1||Chapter 2", "Heading 1||Interlude", "Heading 1||Lists",
+          "Part Title||Part One & <Two>", "Normal|decimal|First", "Normal|decimal|Second", "Normal|bullet|Dot"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << " in\n" << out.toStdString();
+    // Seven chapters, seven headings: the book's own reader splits chapters there.
+    EXPECT_EQ(out.count(QStringLiteral("Heading 1|")), 7) << out.toStdString();
+}

@@ -381,3 +381,45 @@ TEST(EpubContentTest, PreviewAndAChapterInABrowser) {
         EXPECT_GT(QFileInfo(png).size(), 1000) << png.toStdString();
     }
 }
+
+namespace {
+
+// Two numbers, a nested bullet between them, a paragraph, a list that starts again, boxes.
+const char* kListsDelta = R"J([{"insert":"One"},{"insert":"\n","attributes":{"list":"ordered"}},)J"
+                          R"J({"insert":"Inner"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},)J"
+                          R"J({"insert":"Two"},{"insert":"\n","attributes":{"list":"ordered"}},)J"
+                          R"J({"insert":"Between.\n"},)J"
+                          R"J({"insert":"Again"},{"insert":"\n","attributes":{"list":"ordered"}},)J"
+                          R"J({"insert":"Bullet"},{"insert":"\n","attributes":{"list":"bullet"}},)J"
+                          R"J({"insert":"Open"},{"insert":"\n","attributes":{"list":"unchecked"}},)J"
+                          R"J({"insert":"Done"},{"insert":"\n","attributes":{"list":"checked"}}])J";
+
+}  // namespace
+
+TEST(EpubContentTest, ListLinesBecomeNestedListsThatStartAgainAfterOtherLines) {
+    EXPECT_EQ(EpubGenerator::_deltaToHtml(std::string_view(kListsDelta)),
+              "<ol>\n<li>One<ul>\n<li>Inner</li>\n</ul>\n</li>\n<li>Two</li>\n</ol>\n"
+              "<p>Between.</p>\n"
+              "<ol>\n<li>Again</li>\n</ol>\n<ul>\n<li>Bullet</li>\n</ul>\n"
+              "<ul style=\"list-style-type:none\">\n<li>\u2610 Open</li>\n<li>\u2611 Done</li>\n</ul>\n");
+    // A level deeper than the open lists nests one level only; numbers nest as 1. a. i.
+    EXPECT_EQ(EpubGenerator::_deltaToHtml(
+                  std::string_view(R"J([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered","indent":2}},)J"
+                                   R"J({"insert":"b"},{"insert":"\n","attributes":{"list":"ordered","indent":1}}])J")),
+              "<ol>\n<li>a<ol type=\"a\">\n<li>b</li>\n</ol>\n</li>\n</ol>\n");
+}
+
+TEST(EpubPackageTest, ABookWithListsPassesEpubcheck) {
+    BookExportInput in = emptyBook();
+    Chapter c = chapter("Lists", 1);
+    addScene(in, c, std::string(kListsDelta));
+    in.chapters = {c};
+    const QByteArray epub = EpubGenerator::generate(epubOf(in));
+    const auto entries = zipEntries(epub);
+    if (entries.empty()) GTEST_SKIP() << "python3 is not installed";
+    EXPECT_NE(entries.at("OEBPS/chapter_01.xhtml").find("<li>Two</li>"), std::string::npos);
+    bool skipped = false;
+    const std::string report = epubcheck(epub, QStringLiteral("lists.epub"), &skipped);
+    if (skipped) GTEST_SKIP() << "epubcheck is not installed (scripts/setup installs it)";
+    EXPECT_EQ(report, "");
+}

@@ -10,6 +10,7 @@ tessarine_add_test(NAME tessarine_book_export_tests LABEL unit UNITY
     ${CMAKE_CURRENT_LIST_DIR}/docx_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/project_export_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reproducible_export_test.cpp
   LIBS tessarine_export
   TIMEOUT 600)
 if(TARGET tessarine_book_export_tests)
