@@ -80,7 +80,7 @@ cat >"$work/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -euo pipefail
 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="\$DISPLAY" XAUTHORITY="\${XAUTHORITY:-}" \
-  DBUS_SESSION_BUS_ADDRESS="\${DBUS_SESSION_BUS_ADDRESS:-}" QT_QPA_PLATFORM=xcb \
+  DBUS_SESSION_BUS_ADDRESS="\${DBUS_SESSION_BUS_ADDRESS:-}" QT_QPA_PLATFORM=xcb TESSARINE_REPORT_FIRST_FRAME=1 \
   "$root/usr/bin/tessarine-studio" 2>"$work/studio.err" &
 studio=\$!
 echo \$studio >"$work/studio.pid"
@@ -88,12 +88,15 @@ deadline=\$((SECONDS + 60))
 found=""
 while [ \$SECONDS -lt \$deadline ]; do
   kill -0 \$studio 2>/dev/null || { echo "the studio ended:"; cat "$work/studio.err"; exit 1; }
-  if grep -q 'local server on port' "$work/studio.err" && xdotool search --onlyvisible --class tessarine-studio >/dev/null 2>&1; then
+  # A mapped window may not have painted yet (a loaded machine shows it blank for a while): the
+  # studio says when its window has painted its first frame.
+  if grep -q 'local server on port' "$work/studio.err" && grep -q '^first frame' "$work/studio.err" &&
+     xdotool search --onlyvisible --class tessarine-studio >/dev/null 2>&1; then
     found=1; break
   fi
   sleep 0.2
 done
-[ -n "\$found" ] || { echo "no window in time:"; cat "$work/studio.err"; exit 1; }
+[ -n "\$found" ] || { echo "no window painted in time:"; cat "$work/studio.err"; exit 1; }
 port=\$(grep -oE 'local server on port [0-9]+' "$work/studio.err" | grep -oE '[0-9]+\$')
 echo "port \$port" >"$work/port"
 # The first screen has settled when several grabs in a row show the same picture (but for a
