@@ -17,17 +17,22 @@ import subprocess
 import sys
 
 _INSTALL = re.compile(r'file\(INSTALL DESTINATION "[^"]*" TYPE (\w+)(.*)$')
+_INCLUDE = re.compile(r'^\s*include\("([^"]*cmake_install\.cmake)"\)')
 _QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
 def installed_paths(build_dir):
     """(type, absolute path) of every file or folder an install rule names."""
     found = []
-    for folder, _, files in os.walk(build_dir):
-        if "cmake_install.cmake" not in files:
-            continue
-        with open(os.path.join(folder, "cmake_install.cmake"), encoding="utf-8") as script:
+    scripts = [os.path.join(build_dir, "cmake_install.cmake")]
+    while scripts:
+        with open(scripts.pop(), encoding="utf-8") as script:
             for line in script:
+                # The install script of each folder includes those of its subfolders.
+                sub = _INCLUDE.search(line)
+                if sub:
+                    scripts.append(sub.group(1))
+                    continue
                 match = _INSTALL.search(line)
                 if not match:
                     continue

@@ -62,6 +62,8 @@ with tempfile.TemporaryDirectory() as tmp:
         with open(os.path.join(build, "build.ninja"), "w") as f:
             f.write(NINJA)
         open(os.path.join(build, "CMakeCache.txt"), "w").close()
+        with open(os.path.join(build, "cmake_install.cmake"), "w") as f:
+            f.write(f'if(NOT CMAKE_INSTALL_LOCAL_ONLY)\n  include("{build}/sub/cmake_install.cmake")\nendif()\n')
         with open(os.path.join(build, "sub", "cmake_install.cmake"), "w") as f:
             f.write(install_script(build, [(k, p.replace("@B", build).replace("@S", source), e)
                                            for k, p, e in entries]))
