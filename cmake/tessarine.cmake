@@ -35,6 +35,13 @@ foreach(_linker ${_linkers})
 endforeach()
 message(STATUS "Linker: ${TESSARINE_LINKER_USED}")
 
+# Debug archives name their objects instead of holding a second copy of them (thin archives):
+# they are only ever linked in this tree.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endif()
+
 # Qt's meta-object compiler only for the targets that have a file declaring Q_OBJECT, Q_GADGET or
 # Q_NAMESPACE (or a header of that name beside a source file): every other target would pay a scan
 # step and a compile unit for nothing. Decided once every target has all its sources.
