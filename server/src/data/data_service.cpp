@@ -53,6 +53,15 @@ bool isValidUuid(const Json& v) {
 
 }  // namespace
 
+bool fieldNamesClass(std::string_view field, std::string_view className) {
+    if (field.ends_with("Id")) field.remove_suffix(2);
+    if (field.empty()) return false;
+    const QString stem = QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())).toLower();
+    const QString name = QString::fromUtf8(className.data(), static_cast<qsizetype>(className.size())).toLower();
+    return name.contains(stem) || (stem == QLatin1String("parent")) || (stem == QLatin1String("entity")) ||
+           (stem == QLatin1String("linkedentity"));
+}
+
 std::string recordId(const Json& record, const std::string& what) {
     const Json& id = record.is_object() ? record.value("id", Json()) : Json();
     if (!isValidUuid(id)) throw ApiError(400, what + " has no valid id");
@@ -136,9 +145,13 @@ Json DataServiceImpl::call(const CallContext& context) {
     } restore{current_, outer};
     checkArguments(call);
     checkAuthorArguments(call);
+    enforceAccess(call);
     try {
-        if (auto it = handlers_.find(m->endpoint + "." + m->name); it != handlers_.end()) return it->second(call);
-        return generic(call);
+        // A call that fails keeps none of its writes.
+        return store_.transaction([&] {
+            if (auto it = handlers_.find(m->endpoint + "." + m->name); it != handlers_.end()) return it->second(call);
+            return generic(call);
+        });
     } catch (const ApiError&) {
         throw;
     } catch (const std::exception& e) {
@@ -340,6 +353,7 @@ DataServiceImpl::Parents DataServiceImpl::resolveParents(const std::string& clas
     const RecordDef* def = schema_.record(className);
     if (!def) return out;
     std::string projectId;
+    std::string linkedOwner;
     for (const auto& f : def->fields) {
         if (f.type != "UUID" || f.name == "id" || isAuthorKey(f.name)) continue;
         auto it = body.find(f.name);
@@ -352,7 +366,13 @@ DataServiceImpl::Parents DataServiceImpl::resolveParents(const std::string& clas
                 throw ApiError(404, "Not found: " + f.name + " names no record");
             continue;
         }
-        if (projectId.empty()) projectId = parent->className == "Project" ? parent->id : parent->projectId;
+        const std::string parentProject = parent->className == "Project" ? parent->id : parent->projectId;
+        // A record lies in one author's work: links into two authors' projects are refused.
+        if (!parentProject.empty() && !kept) {
+            if (!linkedOwner.empty() && parent->owner != linkedOwner) throw ApiError(403, "Forbidden");
+            linkedOwner = parent->owner;
+        }
+        if (projectId.empty()) projectId = parentProject;
     }
     if (!projectId.empty()) {
         if (auto project = store_.get(projectId)) {
@@ -410,8 +430,12 @@ StoredRecord DataServiceImpl::create(const std::string& className, Json body, co
     if (def && def->hasId) {
         const Json& given = body["id"];
         if (isValidUuid(given)) {
+            // Ids share one space across classes and owners: an id that a record has or names
+            // is never given to another, or deleting the new one would reach the old.
             const auto id = UuidValue::parse(given.get_ref<const std::string&>()).toString();
-            if (!store_.get(id)) record.id = id;
+            if (store_.get(id) || !store_.referencing(id).empty())
+                throw ApiError(409, "A record with this id already exists");
+            record.id = id;
         }
         if (record.id.empty()) record.id = UuidValue::random().toString();
         body["id"] = record.id;
@@ -442,6 +466,8 @@ StoredRecord DataServiceImpl::update(const StoredRecord& existing, Json body, co
     }
     if (def && def->field("updatedAt")) body["updatedAt"] = now();
     const Parents parents = resolveParents(existing.className, body, session, &existing);
+    // A record never moves into another author's work (its owner would stay the caller's).
+    if (!parents.projectId.empty() && parents.owner != existing.owner) throw ApiError(403, "Forbidden");
     StoredRecord record = existing;
     record.projectId = existing.className == "Project" ? existing.id : parents.projectId;
     record.body = stripDerived(existing.className, std::move(body));
@@ -469,20 +495,26 @@ void DataServiceImpl::removeTree(const StoredRecord& root, const Session& sessio
             StoredRecord record = std::move(pending.back());
             pending.pop_back();
             for (auto& other : store_.referencing(record.id)) {
+                // Another author's records are never touched, whatever they name.
                 const RecordDef* def = schema_.record(other.className);
-                if (!def) continue;
+                if (!def || other.owner != root.owner) continue;
                 bool dependent = false;
+                bool loosened = false;
                 for (const auto& f : def->fields) {
                     if (f.type != "UUID" || f.name == "id" || other.body.value(f.name, Json()) != record.id) continue;
+                    // Only a link meant for this class counts ("chapterId" for a chapter, not
+                    // "contentId" for a note that happens to carry the same id).
+                    if (!fieldNamesClass(f.name, record.className)) continue;
                     if (f.presence == Presence::Required) {
                         dependent = true;
                     } else {
                         other.body.erase(f.name);  // an optional link just comes loose
+                        loosened = true;
                     }
                 }
                 if (dependent) {
                     pending.push_back(std::move(other));
-                } else {
+                } else if (loosened) {
                     store_.put(other);
                 }
             }

@@ -256,7 +256,7 @@ Json DataServiceImpl::genericWrite(Call& call) {
         // A change of the record the call names, answered without it.
         for (const auto* p : idParams(call)) {
             auto target = find(call.text(p->name), call.session);
-            if (!target) continue;
+            if (!target || !fieldNamesClass(p->name, target->className)) continue;
             const RecordDef* def = schema_.record(target->className);
             if (!def) break;
             Json body = target->body;
@@ -284,7 +284,8 @@ Json DataServiceImpl::genericDelete(Call& call) {
     if (!ids.empty()) {
         auto target = find(call.text(ids.front()->name), call.session);
         // "deleteNote" removes notes only, "removeCollaborator" book collaborators only.
-        if (target && (subject.empty() || target->className.ends_with(subject))) {
+        if (target && (subject.empty() || target->className.ends_with(subject)) &&
+            fieldNamesClass(ids.front()->name, target->className)) {
             removeTree(*target, call.session);
             removed = true;
         }

@@ -67,6 +67,8 @@ RecordStore::RecordStore(const QString& path)
         "value TEXT NOT NULL)");
     run(db, "CREATE INDEX IF NOT EXISTS relations_field_value ON relations (field, value)");
     run(db, "CREATE INDEX IF NOT EXISTS relations_id ON relations (id)");
+    // Deletes and id checks ask who names an id, whatever the field.
+    run(db, "CREATE INDEX IF NOT EXISTS relations_value ON relations (value)");
     run(db,
         "CREATE TABLE IF NOT EXISTS scene_texts (scene_id TEXT PRIMARY KEY, content TEXT NOT NULL, "
         "stamp TEXT NOT NULL)");
