@@ -261,5 +261,33 @@ TEST_F(AccessRulesTest, ACollaboratorCannotMoveItsOwnRecordsIntoTheOwnersWork) {
     EXPECT_TRUE(call(alice, "frontMatter", "getPagesForBook", {{"bookId", id["book"]}}).empty());
 }
 
+TEST_F(AccessRulesTest, AnInvitationByPenNameReachesTheOneAccountThatHoldsIt) {
+    // Both start as "sam", from their addresses.
+    const Session first = signIn("99999999-9999-4999-8999-999999999991", "sam@example.org");
+    const Session second = signIn("99999999-9999-4999-8999-999999999992", "sam@elsewhere.org");
+    const std::string before = storeSnapshot();
+    EXPECT_EQ(status(alice, "collaborator", "inviteCollaborator",
+                     {{"bookId", id["book"]}, {"identifier", "sam"}, {"role", "viewer"}}),
+              409);
+    EXPECT_EQ(status(alice, "team", "inviteMember", {{"teamId", id["team"]}, {"identifier", "sam"}, {"role", "member"}}),
+              409);
+    EXPECT_EQ(storeSnapshot(), before);
+
+    call(first, "author", "updateProfile",
+         {{"authorId", first.authorId},
+          {"penName", "Samuel"},
+          {"avatarUrl", nullptr},
+          {"bio", nullptr},
+          {"websiteUrl", nullptr},
+          {"isPublic", false}});
+    const Json invite = call(alice, "collaborator", "inviteCollaborator",
+                             {{"bookId", id["book"]}, {"identifier", "sam"}, {"role", "viewer"}});
+    EXPECT_EQ(invite.at("profileId"), second.authorId);
+    EXPECT_EQ(invite.at("profile").at("id"), second.authorId);
+    EXPECT_EQ(status(first, "collaborator", "acceptInvite", {{"collaboratorId", invite.at("id")}}), 403);
+    EXPECT_EQ(call(second, "collaborator", "acceptInvite", {{"collaboratorId", invite.at("id")}}).at("profileId"),
+              second.authorId);
+}
+
 }  // namespace
 }  // namespace tessarine_server::testing

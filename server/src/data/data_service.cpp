@@ -303,12 +303,15 @@ void DataServiceImpl::addressInvitee(Json& invitation, const std::string& identi
         return;
     }
     const std::string penName = trimmed.toStdString();
+    std::vector<std::string> holders;
     for (const auto& profile : store_.listByClass("AuthorProfile"))
-        if (profile.body.value("penName", std::string()) == penName) {
-            invitation["profileId"] = profile.id;
-            return;
-        }
-    throw ApiError(404, "Nobody goes by \"" + penName + "\"");
+        if (QString::fromStdString(profile.body.value("penName", std::string())).trimmed().toStdString() == penName)
+            holders.push_back(profile.id);
+    if (holders.empty()) throw ApiError(404, "Nobody goes by \"" + penName + "\"");
+    // Pen names need not be unique: an invitation goes to one known account or to none.
+    if (holders.size() > 1)
+        throw ApiError(409, "More than one author goes by \"" + penName + "\". Invite them by e-mail address.");
+    invitation["profileId"] = holders.front();
 }
 
 Json DataServiceImpl::publicProfile(const Json& profile, const Session& viewer) const {
