@@ -71,6 +71,12 @@ public:
 
     // May this caller follow the live updates of that project?
     virtual bool canReadProject(const Session& session, const std::string& projectId) = 0;
+    // May this follower of the project see an update of an entity in `bookId` (empty for one
+    // outside any book)? A collaborator sees only what lies in the books shared with it.
+    virtual bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) {
+        (void)bookId;
+        return canReadProject(session, projectId);
+    }
     // May this caller follow the chat of that team (its owner or an accepted member)?
     virtual bool canJoinTeam(const Session& session, const std::string& teamId) = 0;
 
@@ -85,6 +91,9 @@ public:
     // Set by the transport side: called after every successful write with the project's id and
     // the ProjectEntityUpdate record's JSON.
     std::function<void(const std::string& projectId, const Json& update)> onProjectUpdate;
+    // The same with the book the entity lies in (empty outside books); used in its place when set.
+    std::function<void(const std::string& projectId, const std::string& bookId, const Json& update)>
+        onProjectUpdateInBook;
     // Set by the transport side: called when someone may have lost access (a collaborator
     // removed or given another role), so that open streams are checked again.
     std::function<void()> onAccessChanged;

@@ -413,6 +413,8 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
     parts_->data->onProjectUpdate = [hub](const std::string& projectId, const Json& update) {
         hub->publishProjectUpdate(projectId, update);
     };
+    parts_->data->onProjectUpdateInBook = [hub](const std::string& projectId, const std::string& bookId,
+                                                const Json& update) { hub->publishProjectUpdate(projectId, update, bookId); };
     // Streams learn at once that their session ended or their access went.
     parts_->data->onAccessChanged = [hub] { hub->recheck(); };
     parts_->accounts->onSessionsEnded = [hub] { hub->recheck(); };
@@ -422,6 +424,7 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
 Server::~Server() {
     if (parts_->data) {
         parts_->data->onProjectUpdate = nullptr;
+        parts_->data->onProjectUpdateInBook = nullptr;
         parts_->data->onAccessChanged = nullptr;
     }
 }

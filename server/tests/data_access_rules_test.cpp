@@ -291,3 +291,49 @@ TEST_F(AccessRulesTest, AnInvitationByPenNameReachesTheOneAccountThatHoldsIt) {
 
 }  // namespace
 }  // namespace tessarine_server::testing
+
+namespace tessarine_server::testing {
+namespace {
+
+TEST_F(AccessRulesTest, AProjectStreamOfACollaboratorCarriesOnlyTheSharedBook) {
+    struct Seen {
+        std::string what;
+        std::string book;
+    };
+    std::vector<Seen> seen;
+    std::string what;
+    service->onProjectUpdateInBook = [&](const std::string& projectId, const std::string& bookId, const Json&) {
+        EXPECT_EQ(projectId, id["project"]);
+        seen.push_back({what, bookId});
+    };
+    const std::string otherDraft =
+        call(alice, "projects", "getDraftsForBook", {{"bookId", id["otherBook"]}}).at(0).at("id").get<std::string>();
+    const std::string otherScene = call(alice, "projects", "getChaptersAndScenesForDraft", {{"draftId", otherDraft}})
+                                       .at(0)
+                                       .at("scenes")
+                                       .at(0)
+                                       .at("id")
+                                       .get<std::string>();
+    what = "shared scene";
+    call(alice, "projects", "renameScene", {{"sceneId", id["scene"]}, {"newName", "Shared"}});
+    what = "private scene";
+    call(alice, "projects", "renameScene", {{"sceneId", otherScene}, {"newName", "Private"}});
+    what = "note";
+    Json note = SchemaCatalog::instance().defaultRecord("Note");
+    note["projectId"] = id["project"];
+    call(alice, "note", "createNote", {{"note", note}});
+    what = "screenplay";
+    call(alice, "screenplay", "createDocument",
+         {{"projectId", id["project"]}, {"title", "Second"}, {"now", "2026-03-01T10:00:00.000Z"}});
+
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& s : seen) {
+        EXPECT_TRUE(service->canSeeUpdate(alice, id["project"], s.book)) << s.what;
+        EXPECT_EQ(service->canSeeUpdate(bob, id["project"], s.book), s.what == "shared scene") << s.what;
+        EXPECT_FALSE(service->canSeeUpdate(carol, id["project"], s.book)) << s.what;
+        EXPECT_FALSE(service->canSeeUpdate(frank, id["project"], s.book)) << s.what;
+    }
+}
+
+}  // namespace
+}  // namespace tessarine_server::testing

@@ -574,7 +574,7 @@ Json DataServiceImpl::presentAll(const std::vector<StoredRecord>& records) const
 }
 
 void DataServiceImpl::emitUpdate(const StoredRecord& record) {
-    if (!onProjectUpdate || record.projectId.empty()) return;
+    if ((!onProjectUpdate && !onProjectUpdateInBook) || record.projectId.empty()) return;
     // Parts of a larger entity are announced as that entity, which is what open tabs show.
     std::string kind = lowerFirst(record.className);
     std::string id = record.id;
@@ -599,7 +599,11 @@ void DataServiceImpl::emitUpdate(const StoredRecord& record) {
     update["entityId"] = id;
     update["projectId"] = record.projectId;
     update["updatedAt"] = now();
-    onProjectUpdate(record.projectId, update);
+    if (onProjectUpdateInBook) {
+        onProjectUpdateInBook(record.projectId, bookOf(record), update);
+    } else {
+        onProjectUpdate(record.projectId, update);
+    }
 }
 
 // ---- the rest of the DataService interface -----------------------------------------------------
@@ -621,6 +625,13 @@ bool DataServiceImpl::canReadProject(const Session& session, const std::string& 
         if (book && book->projectId == id && roleOn(bookId, session) != Role::None) return true;
     }
     return false;
+}
+
+bool DataServiceImpl::canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) {
+    auto project = store_.get(projectId);
+    if (!project || project->className != "Project") return false;
+    if (project->owner == session.authorId) return true;
+    return !bookId.empty() && roleOn(bookId, session) != Role::None;
 }
 
 }  // namespace tessarine_server::data

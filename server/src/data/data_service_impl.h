@@ -63,6 +63,7 @@ public:
     void setMustChangePassword(const std::string& authorId, bool value) override;
     bool canReadProject(const Session& session, const std::string& projectId) override;
     bool canJoinTeam(const Session& session, const std::string& teamId) override;
+    bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) override;
 
     using Handler = std::function<Json(Call&)>;
 
