@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <QByteArray>
 
@@ -33,6 +34,10 @@ private:
     std::optional<Json> body_;
 };
 
+// The largest file an upload takes.
+inline constexpr qint64 kMaxUploadFileBytes = 20LL * 1024 * 1024;
+inline constexpr const char* kUploadTooLarge = "The file is larger than 20 MiB. Choose a smaller file.";
+
 // The signed-in caller, from a valid access token.
 struct Session {
     std::string userId;    // the account's id (UUID text)
@@ -47,6 +52,9 @@ struct CallContext {
     Json args = Json::object();        // the body's object without "method"
     const Session* session = nullptr;  // null when the call carried no valid token
     std::string peer;                  // the caller's address, for throttling sign-in
+    // Byte lists taken out of the body as it was read ("fileBytes"), in place of the JSON list of
+    // numbers left empty in `args`: a 20 MiB file would otherwise be 20 million JSON values.
+    std::shared_ptr<const std::map<std::string, QByteArray>> byteLists;
 };
 
 // Every endpoint method beyond the sign-in ones, over the record store.

@@ -135,7 +135,7 @@ Json DataServiceImpl::call(const CallContext& context) {
     if (m->stream) throw ApiError(400, "A stream is opened on the WebSocket, not called");
     if (!context.session) throw ApiError(401, "Unauthorized");
     if (!context.args.is_object()) throw ApiError(400, "The arguments must be an object");
-    Call call{*m, context.args, *context.session};
+    Call call{*m, context.args, *context.session, context.byteLists.get()};
     const MethodDef* outer = current_;
     current_ = m;
     struct Restore {

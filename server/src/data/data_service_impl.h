@@ -39,6 +39,8 @@ struct Call {
     const MethodDef& method;
     const Json& args;
     const Session& session;
+    // Byte lists read out of the body (by argument name), where the call carried them so.
+    const std::map<std::string, QByteArray>* byteLists = nullptr;
 
     const Json& arg(const std::string& name) const;
     std::string text(const std::string& name) const;  // empty for null

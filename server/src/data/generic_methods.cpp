@@ -354,7 +354,15 @@ Json DataServiceImpl::upload(Call& call) {
     // Stored under a name of our own: the client's file name never becomes a path.
     const auto id = UuidValue::random().toString();
     QByteArray bytes;
-    for (const auto& b : call.arg("fileBytes")) bytes.append(static_cast<char>(b.get<std::int64_t>() & 0xff));
+    if (call.byteLists && call.byteLists->contains("fileBytes")) {
+        bytes = call.byteLists->at("fileBytes");
+    } else {
+        const Json& list = call.arg("fileBytes");
+        if (static_cast<qint64>(list.size()) > kMaxUploadFileBytes) throw ApiError(413, kUploadTooLarge);
+        bytes.reserve(static_cast<qsizetype>(list.size()));
+        for (const auto& b : list) bytes.append(static_cast<char>(b.get<std::int64_t>() & 0xff));
+    }
+    if (bytes.size() > kMaxUploadFileBytes) throw ApiError(413, kUploadTooLarge);
     QDir dir(dataDir_);
     dir.mkpath(QStringLiteral("files"));
     const QString relative = QStringLiteral("files/") + QString::fromStdString(id);

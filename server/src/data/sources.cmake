@@ -42,6 +42,7 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_access_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_borrowed_id_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_access_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_upload_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_manuscript_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_methods_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_timeline_test.cpp
