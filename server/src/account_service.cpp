@@ -199,13 +199,12 @@ Json AccountService::call(const CallContext& c) {
 Json AccountService::login(const Json& args, const std::string& peer) {
     const std::string email = normalisedEmail(textArg(args, "email"));
     const std::string& password = textArg(args, "password");
-    if (lockedOut(email, peer)) refuseLogin("tooManyAttempts");
     const std::optional<Account> account = email.empty() ? std::nullopt : store_->accountByEmail(email);
-    if (!verifyPassword(account ? account->passwordHash : dummyHash_, password) || !account) {
-        countFailure(email, peer);
+    if (lockedOut(email, peer, account.has_value())) refuseLogin("tooManyAttempts");
+    countAttempt(email, peer, account.has_value());
+    if (!verifyPassword(account ? account->passwordHash : dummyHash_, password) || !account)
         refuseLogin("invalidCredentials");
-    }
-    clearFailures(email, peer);
+    clearFailures(email);
     return issueSession(account->id);
 }
 
@@ -213,23 +212,29 @@ void AccountService::loginLater(const Json& args, const std::string& peer,
                                 std::function<void(Json, std::optional<ApiError>)> done) {
     const std::string email = normalisedEmail(textArg(args, "email"));
     const std::string password = textArg(args, "password");
-    // Refused before any hashing: a locked-out address costs nothing.
-    if (lockedOut(email, peer)) refuseLogin("tooManyAttempts");
     const std::optional<Account> account = email.empty() ? std::nullopt : store_->accountByEmail(email);
+    // Refused before any hashing: a locked-out address costs nothing. An attempt counts when it
+    // arrives, so that guesses sent at once are held to the same number as guesses in a row.
+    if (lockedOut(email, peer, account.has_value())) refuseLogin("tooManyAttempts");
+    auto inFlight = signInsInFlight_.find(peer);
+    if (inFlight != signInsInFlight_.end() && inFlight->second >= kMaxSignInsInFlightPerPeer)
+        refuseLogin("tooManyAttempts");
+    countAttempt(email, peer, account.has_value());
+    ++signInsInFlight_[peer];
     const std::string hash = account ? account->passwordHash : dummyHash_;
 
     auto promise = std::make_shared<QPromise<bool>>();
     auto* watcher = new QFutureWatcher<bool>(&guard_);
     QObject::connect(watcher, &QFutureWatcherBase::finished, &guard_, [=, this] {
         watcher->deleteLater();
+        if (auto held = signInsInFlight_.find(peer); held != signInsInFlight_.end() && --held->second <= 0)
+            signInsInFlight_.erase(held);
         const bool verified = watcher->future().resultCount() > 0 && watcher->future().result();
         try {
-            // The account may have gone while its password was checked.
-            if (!verified || !account || !store_->account(account->id)) {
-                countFailure(email, peer);
-                refuseLogin("invalidCredentials");
-            }
-            clearFailures(email, peer);
+            // The account may have gone while its password was checked. A failure was counted
+            // when the attempt arrived.
+            if (!verified || !account || !store_->account(account->id)) refuseLogin("invalidCredentials");
+            clearFailures(email);
             done(issueSession(account->id), std::nullopt);
         } catch (const ApiError& e) {
             done(nullptr, e);
@@ -301,16 +306,18 @@ void AccountService::callLater(const CallContext& c, std::function<void(Json, st
     });
 }
 
-bool AccountService::lockedOut(const std::string& email, const std::string& peer) const {
+bool AccountService::lockedOut(const std::string& email, const std::string& peer, bool knownAccount) const {
     const std::int64_t t = now();
-    for (const std::string& key : {"a:" + email, "p:" + peer}) {
+    auto locked = [&](const std::string& key) {
         auto it = failures_.find(key);
-        if (it != failures_.end() && it->second.lockedUntil > t) return true;
-    }
-    return false;
+        return it != failures_.end() && it->second.lockedUntil > t;
+    };
+    // Every client of a local server shares one peer address: the peer's back-off holds back
+    // guesses at addresses without an account, never the holder of a known one.
+    return locked("a:" + email) || (!knownAccount && locked("p:" + peer));
 }
 
-void AccountService::countFailure(const std::string& email, const std::string& peer) {
+void AccountService::countAttempt(const std::string& email, const std::string& peer, bool knownAccount) {
     const std::int64_t t = now();
     if (failures_.size() > 10000) {
         // Forget what no longer holds anyone back, so that the table stays small.
@@ -323,13 +330,10 @@ void AccountService::countFailure(const std::string& email, const std::string& p
         f.lockedUntil = t + std::min<std::int64_t>(std::int64_t{1} << doublings, 15 * 60);
     };
     count("a:" + email, settings_.failuresPerAccount);
-    count("p:" + peer, settings_.failuresPerPeer);
+    if (!knownAccount) count("p:" + peer, settings_.failuresPerPeer);
 }
 
-void AccountService::clearFailures(const std::string& email, const std::string& peer) {
-    failures_.erase("a:" + email);
-    failures_.erase("p:" + peer);
-}
+void AccountService::clearFailures(const std::string& email) { failures_.erase("a:" + email); }
 
 void AccountService::delay(int millis, std::function<void()> then) {
     QTimer::singleShot(millis, &guard_, std::move(then));

@@ -261,6 +261,53 @@ TEST(ExhaustionTest, RepeatedFailedSignInsWaitPerAddress) {
     t.logIn("ana@example.org", "correct horse battery");
 }
 
+QByteArray signInRequest(const std::string& email, const std::string& password) {
+    const QByteArray body = QByteArray::fromStdString(
+        tessarine_client::dumpJson(Json{{"method", "login"}, {"email", email}, {"password", password}}));
+    return "POST /emailIdp HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+           body;
+}
+
+TEST(ExhaustionTest, ABurstOfGuessesIsHeldToTheDocumentedAttempts) {
+    TestServer t(900, {}, {}, false);  // real password hashing: the guesses overlap
+    t.signUp("ana@example.org");
+    std::vector<std::unique_ptr<RawClient>> guesses;
+    for (int i = 0; i < 60; ++i) {
+        guesses.push_back(std::make_unique<RawClient>(t.port()));
+        guesses.back()->socket.write(
+            signInRequest("ana@example.org", i == 54 ? "correct horse battery" : "wrong guess " + std::to_string(i)));
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(guesses.begin(), guesses.end(),
+                               [](const auto& g) { return g->received.contains("}") || g->closed; });
+        },
+        std::chrono::milliseconds(60000)));
+    int checked = 0;
+    for (const auto& g : guesses) {
+        EXPECT_FALSE(g->received.startsWith("HTTP/1.1 200")) << "a guess signed in";
+        checked += g->received.contains("invalidCredentials");
+    }
+    EXPECT_LE(checked, 5);
+    // The address waits; another account is not held back by it.
+    t.signUp("bo@example.org");
+    EXPECT_EQ(t.call("emailIdp", "login", {{"email", "bo@example.org"}, {"password", "correct horse battery"}}).status,
+              200);
+}
+
+TEST(ExhaustionTest, GuessesAtMadeUpAddressesDoNotLockOutAKnownAccount) {
+    TestServer t;
+    t.signUp("ana@example.org");
+    int held = 0;
+    for (int i = 0; i < 30; ++i)
+        held += refusalReason(t.call("emailIdp", "login",
+                                     {{"email", "nobody" + std::to_string(i) + "@example.org"}, {"password", "guess!"}})) ==
+                "tooManyAttempts";
+    EXPECT_GT(held, 0);  // the peer's back-off holds guesses at addresses without an account
+    EXPECT_EQ(t.call("emailIdp", "login", {{"email", "ana@example.org"}, {"password", "correct horse battery"}}).status,
+              200);
+}
+
 // The bounded load: loopback only, a fixed number of connections, every wait with a deadline.
 TEST(ExhaustionTest, HalfSentAndSilentConnectionsAreClosedWithinTheTimeOut) {
     ServerLimits limits;
