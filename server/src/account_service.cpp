@@ -1,5 +1,7 @@
 #include "account_service.h"
 
+#include "dispatcher.h"
+
 #include "account_store.h"
 #include "crypto.h"
 
@@ -191,6 +193,7 @@ Json AccountService::call(const CallContext& c) {
     }
     if (hashesPassword(c.endpoint, m)) {
         PasswordStep step = passwordStep(c);
+        if (!step.proofHash.empty() && !verifyPassword(step.proofHash, step.proof)) return step.finish(kProofRefused);
         return step.finish(hashPassword(step.password, settings_.lightPasswordHashing));
     }
     throw ApiError(404, "Unknown method \"" + c.endpoint + "." + m + "\".");
@@ -295,10 +298,12 @@ void AccountService::callLater(const CallContext& c, std::function<void(Json, st
     });
     watcher->setFuture(promise->future());
     promise->start();
-    hashing_.start([promise, password = step->password, light = settings_.lightPasswordHashing] {
+    hashing_.start([promise, password = step->password, proof = step->proof, proofHash = step->proofHash,
+                    light = settings_.lightPasswordHashing] {
         std::string hash;
         try {
-            hash = hashPassword(password, light);
+            hash = !proofHash.empty() && !verifyPassword(proofHash, proof) ? std::string(kProofRefused)
+                                                                           : hashPassword(password, light);
         } catch (const std::exception&) {
         }
         promise->addResult(hash);
@@ -472,10 +477,24 @@ AccountService::PasswordStep AccountService::setMyPassword(const CallContext& c)
     if (!passwordLongEnough(password))
         throw ApiError(400,
                        "The new password must have at least " + std::to_string(kMinPasswordLength) + " characters.");
-    return {password, [this, session = *c.session](const std::string& hash) -> Json {
+    // The current password proves that the caller is the account's holder and not someone with its
+    // token. Only a password change that is due (after signing in with a temporary password,
+    // moments ago) goes without it, as the studio's forced change sends none.
+    const std::optional<Account> account = store_->account(c.session->userId);
+    if (!account) throw ApiError(401, "Sign in first: the access token is missing, expired or not valid.");
+    const Json& current = c.args.is_object() ? c.args.value("currentPassword", Json()) : Json();
+    const bool due = passwordChangePending(data_, *c.session);
+    if (!current.is_string() && !due) throw ApiError(403, "Enter your current password to choose a new one.");
+    if (current.is_string()) {
+        if (lockedOut(account->email, c.peer, true)) refuseLogin("tooManyAttempts");
+        countAttempt(account->email, c.peer, true);
+    }
+    PasswordStep step{password, [this, session = *c.session, email = account->email](const std::string& hash) -> Json {
                 // Signed out while the password was hashed: the change is not made.
                 if (!store_->session(session.sessionId))
                     throw ApiError(401, "Sign in first: the access token is missing, expired or not valid.");
+                if (hash == kProofRefused) throw ApiError(403, "The current password is not right.");
+                clearFailures(email);
                 store_->setPasswordHash(session.userId, hash);
                 data_.setMustChangePassword(session.authorId, false);
                 // This device goes on; every other one signs in again.
@@ -483,6 +502,11 @@ AccountService::PasswordStep AccountService::setMyPassword(const CallContext& c)
                 sessionsEnded();
                 return nullptr;
             }};
+    if (current.is_string()) {
+        step.proof = current.get<std::string>();
+        step.proofHash = account->passwordHash;
+    }
+    return step;
 }
 
 std::string AccountService::addAccount(const std::string& rawEmail, const std::string& password,

@@ -95,7 +95,12 @@ private:
     struct PasswordStep {
         std::string password;
         std::function<Json(const std::string& hash)> finish;
+        // A password the caller must also know (the current one), and the hash it must match.
+        std::string proof;
+        std::string proofHash;
     };
+    // What a hashing worker answers when the proof did not match.
+    static constexpr const char* kProofRefused = "!";
     PasswordStep passwordStep(const CallContext& context);
     PasswordStep finishRegistration(const Json& args);
     PasswordStep finishPasswordReset(const Json& args);

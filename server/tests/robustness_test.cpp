@@ -381,7 +381,9 @@ TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileNewPasswordsAreHashed) {
                                                                       {"newPassword", "another horse battery"}})));
     }
     const QByteArray change = QByteArray::fromStdString(
-        tessarine_client::dumpJson(Json{{"method", "setMyPassword"}, {"newPassword", "another horse battery"}}));
+        tessarine_client::dumpJson(Json{{"method", "setMyPassword"},
+                                        {"newPassword", "another horse battery"},
+                                        {"currentPassword", "correct horse battery"}}));
 
     // Each on its own connection, all sent before the unrelated call.
     std::vector<std::unique_ptr<RawClient>> clients;
