@@ -38,6 +38,10 @@ private:
 inline constexpr qint64 kMaxUploadFileBytes = 20LL * 1024 * 1024;
 inline constexpr const char* kUploadTooLarge = "The file is larger than 20 MiB. Choose a smaller file.";
 
+inline constexpr qint64 kDefaultStorageQuotaBytes = 5LL * 1024 * 1024 * 1024;
+inline constexpr const char* kStorageFull =
+    "Your storage on the server is full. Delete pictures or files you no longer need, then try again.";
+
 // The signed-in caller, from a valid access token.
 struct Session {
     std::string userId;    // the account's id (UUID text)
@@ -95,6 +99,8 @@ public:
     }
     // "http://127.0.0.1:<port>" once the server listens: uploads answer addresses on it.
     std::string publicOrigin;
+    // How many bytes of uploaded files each author may keep.
+    qint64 storageQuotaBytes = kDefaultStorageQuotaBytes;
 
     // Set by the transport side: called after every successful write with the project's id and
     // the ProjectEntityUpdate record's JSON.

@@ -49,5 +49,38 @@ TEST_F(UploadTest, AByteListStillReadsFromJson) {
     EXPECT_EQ(service->storedFile(text.substr(text.rfind('/') + 1)), QByteArray("\x89PNG", 4));
 }
 
+TEST_F(UploadTest, DeletingAnAssetDeletesItsFile) {
+    const std::string project = createProject(alice, "Picture book");
+    const Json asset = call(alice, "fileUpload", "uploadPictureBookIllustration",
+                            {{"fileBytes", Json::array({1, 2, 3})}, {"fileName", "a.png"}, {"projectId", project}});
+    const std::string stored = asset.at("storagePath").get<std::string>();
+    ASSERT_TRUE(service->storedFile(stored.substr(6)));
+    EXPECT_EQ(call(alice, "pictureBook", "deleteAsset", {{"assetId", asset.at("id")}}), true);
+    EXPECT_FALSE(service->storedFile(stored.substr(6)));
+    EXPECT_EQ(filesStored(), 0);
+}
+
+TEST_F(UploadTest, AnAuthorsStorageIsBoundedByTheQuotaAndFreedByDeletes) {
+    service->storageQuotaBytes = 5;
+    const std::string project = createProject(alice, "Picture book");
+    auto uploadAsset = [&](const Session& who, const std::string& projectId) {
+        return call(who, "fileUpload", "uploadPictureBookIllustration",
+                    {{"fileBytes", Json::array({1, 2, 3})}, {"fileName", "a.png"}, {"projectId", projectId}});
+    };
+    const Json first = uploadAsset(alice, project);
+    try {
+        uploadAsset(alice, project);
+        FAIL() << "the quota let a file in";
+    } catch (const ApiError& e) {
+        EXPECT_EQ(e.status(), 413);
+        EXPECT_STREQ(e.what(), kStorageFull);
+    }
+    EXPECT_EQ(filesStored(), 1);
+    // Another author has a quota of its own.
+    uploadAsset(bob, createProject(bob, "Bob's"));
+    call(alice, "pictureBook", "deleteAsset", {{"assetId", first.at("id")}});
+    EXPECT_NO_THROW(uploadAsset(alice, project));
+}
+
 }  // namespace
 }  // namespace tessarine_server::testing

@@ -4,6 +4,7 @@
 #include "protocol/uuid_value.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -492,6 +493,7 @@ StoredRecord DataServiceImpl::upsert(const std::string& className, Json body, co
 
 void DataServiceImpl::removeTree(const StoredRecord& root, const Session& session) {
     requireWrite(root, session, true);
+    std::vector<std::string> files;  // stored files of removed records, deleted once the records are gone
     store_.transaction([&] {
         std::vector<StoredRecord> pending{root};
         while (!pending.empty()) {
@@ -522,9 +524,26 @@ void DataServiceImpl::removeTree(const StoredRecord& root, const Session& sessio
                 }
             }
             if (record.className == "Scene") store_.removeSceneText(record.id);
+            // The file goes with its record, when the record's owner (or the caller) stored it: a
+            // path copied into another record never reaches someone else's file.
+            if (const std::string path = record.body.value("storagePath", std::string()); path.starts_with("files/")) {
+                const std::optional<std::string> uploader = store_.fileOwner(path.substr(6));
+                if (uploader && (*uploader == record.owner || *uploader == session.authorId)) {
+                    files.push_back(path.substr(6));
+                    store_.removeFile(path.substr(6));
+                }
+            }
             store_.remove(record.id);
         }
     });
+    for (const std::string& id : files) {
+        // Only names this server made (a lower-case UUID), so no other path can be formed.
+        try {
+            if (UuidValue::parse(id).toString() == id)
+                QFile::remove(QDir(dataDir_).filePath(QStringLiteral("files/") + QString::fromStdString(id)));
+        } catch (const std::exception&) {
+        }
+    }
     emitUpdate(root);
 }
 

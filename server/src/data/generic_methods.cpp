@@ -363,6 +363,7 @@ Json DataServiceImpl::upload(Call& call) {
         for (const auto& b : list) bytes.append(static_cast<char>(b.get<std::int64_t>() & 0xff));
     }
     if (bytes.size() > kMaxUploadFileBytes) throw ApiError(413, kUploadTooLarge);
+    if (store_.fileBytesOf(call.author()) + bytes.size() > storageQuotaBytes) throw ApiError(413, kStorageFull);
     QDir dir(dataDir_);
     dir.mkpath(QStringLiteral("files"));
     const QString relative = QStringLiteral("files/") + QString::fromStdString(id);
@@ -370,6 +371,7 @@ Json DataServiceImpl::upload(Call& call) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw ApiError(500, "Internal server error");
     const std::string path = relative.toStdString();
+    store_.putFile(id, call.author(), bytes.size());
     if (m.result == "IllustrationAsset") {
         // A refused upload leaves no file behind.
         struct RemoveUnlessKept {
@@ -379,6 +381,14 @@ Json DataServiceImpl::upload(Call& call) {
                 if (!kept) QFile::remove(path);
             }
         } file{dir.filePath(relative)};
+        struct ForgetUnlessKept {
+            RecordStore& store;
+            std::string id;
+            bool kept = false;
+            ~ForgetUnlessKept() {
+                if (!kept) store.removeFile(id);
+            }
+        } row{store_, id};
         Json body = {{"projectId", call.arg("projectId")},
                      {"storagePath", path},
                      {"originalFileName", call.text("fileName")},
@@ -388,6 +398,7 @@ Json DataServiceImpl::upload(Call& call) {
                      {"pixelHeight", 0}};
         Json answer = present(create("IllustrationAsset", std::move(body), call.session));
         file.kept = true;
+        row.kept = true;
         return answer;
     }
     // A board picture is shown from its address, so it is answered on the server's origin.
