@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace tessarine_server {
@@ -165,22 +166,7 @@ std::optional<HttpAnswer> Dispatcher::refuseBeforeBody(const std::string& path, 
 }
 
 bool nestingWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
+    return shapeWithin(text, limit, std::numeric_limits<int>::max());
 }
 
 bool passwordChangePending(DataService& data, const Session& session) {
