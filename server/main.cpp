@@ -1,4 +1,4 @@
-// tessarine-server --data DIR [--port N] [--access-token-seconds N]
+// tessarine-server --data DIR [--port N] [--access-token-seconds N] [--storage-quota-mib N]
 // tessarine-server --data DIR add-account EMAIL [--must-change-password]   (password on standard input)
 
 #include "account_service.h"
@@ -47,7 +47,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption loopbackPreviewsOption(
         QStringLiteral("allow-loopback-link-previews"),
         QStringLiteral("Link previews may fetch pages on this machine (for tests)."));
-    parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption, loopbackPreviewsOption});
+    const QCommandLineOption quotaOption(QStringLiteral("storage-quota-mib"),
+                                         QStringLiteral("How many MiB of uploaded files each author may keep."),
+                                         QStringLiteral("N"), QStringLiteral("5120"));
+    parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption, loopbackPreviewsOption, quotaOption});
     parser.addPositionalArgument(
         QStringLiteral("add-account"),
         QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
@@ -59,6 +62,9 @@ int main(int argc, char** argv) {
     if (!ok || port > 65535) return fail("--port must be a number from 0 to 65535.", 2);
     const qlonglong lifetime = parser.value(lifetimeOption).toLongLong(&ok);
     if (!ok || lifetime < 1) return fail("--access-token-seconds must be a whole number of at least 1.", 2);
+
+    const qlonglong quotaMiB = parser.value(quotaOption).toLongLong(&ok);
+    if (!ok || quotaMiB < 0) return fail("--storage-quota-mib must be a whole number of at least 0.", 2);
 
     const QStringList positional = parser.positionalArguments();
     const bool addAccount = !positional.isEmpty() && positional.first() == QLatin1String("add-account");
@@ -82,7 +88,9 @@ int main(int argc, char** argv) {
         options.dataDir = parser.value(dataOption);
         options.accessTokenSeconds = lifetime;
         options.allowLoopbackLinkPreviews = parser.isSet(loopbackPreviewsOption);
-        tessarine_server::Server server(options, tessarine_server::makeDataService(options.dataDir));
+        auto data = tessarine_server::makeDataService(options.dataDir);
+        data->storageQuotaBytes = quotaMiB * 1024 * 1024;
+        tessarine_server::Server server(options, std::move(data));
 
         if (addAccount) {
             const std::string userId =

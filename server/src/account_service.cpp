@@ -1,5 +1,7 @@
 #include "account_service.h"
 
+#include "dispatcher.h"
+
 #include "account_store.h"
 #include "crypto.h"
 
@@ -191,6 +193,7 @@ Json AccountService::call(const CallContext& c) {
     }
     if (hashesPassword(c.endpoint, m)) {
         PasswordStep step = passwordStep(c);
+        if (!step.proofHash.empty() && !verifyPassword(step.proofHash, step.proof)) return step.finish(kProofRefused);
         return step.finish(hashPassword(step.password, settings_.lightPasswordHashing));
     }
     throw ApiError(404, "Unknown method \"" + c.endpoint + "." + m + "\".");
@@ -199,13 +202,12 @@ Json AccountService::call(const CallContext& c) {
 Json AccountService::login(const Json& args, const std::string& peer) {
     const std::string email = normalisedEmail(textArg(args, "email"));
     const std::string& password = textArg(args, "password");
-    if (lockedOut(email, peer)) refuseLogin("tooManyAttempts");
     const std::optional<Account> account = email.empty() ? std::nullopt : store_->accountByEmail(email);
-    if (!verifyPassword(account ? account->passwordHash : dummyHash_, password) || !account) {
-        countFailure(email, peer);
+    if (lockedOut(email, peer, account.has_value())) refuseLogin("tooManyAttempts");
+    countAttempt(email, peer, account.has_value());
+    if (!verifyPassword(account ? account->passwordHash : dummyHash_, password) || !account)
         refuseLogin("invalidCredentials");
-    }
-    clearFailures(email, peer);
+    clearFailures(email);
     return issueSession(account->id);
 }
 
@@ -213,23 +215,29 @@ void AccountService::loginLater(const Json& args, const std::string& peer,
                                 std::function<void(Json, std::optional<ApiError>)> done) {
     const std::string email = normalisedEmail(textArg(args, "email"));
     const std::string password = textArg(args, "password");
-    // Refused before any hashing: a locked-out address costs nothing.
-    if (lockedOut(email, peer)) refuseLogin("tooManyAttempts");
     const std::optional<Account> account = email.empty() ? std::nullopt : store_->accountByEmail(email);
+    // Refused before any hashing: a locked-out address costs nothing. An attempt counts when it
+    // arrives, so that guesses sent at once are held to the same number as guesses in a row.
+    if (lockedOut(email, peer, account.has_value())) refuseLogin("tooManyAttempts");
+    auto inFlight = signInsInFlight_.find(peer);
+    if (inFlight != signInsInFlight_.end() && inFlight->second >= kMaxSignInsInFlightPerPeer)
+        refuseLogin("tooManyAttempts");
+    countAttempt(email, peer, account.has_value());
+    ++signInsInFlight_[peer];
     const std::string hash = account ? account->passwordHash : dummyHash_;
 
     auto promise = std::make_shared<QPromise<bool>>();
     auto* watcher = new QFutureWatcher<bool>(&guard_);
     QObject::connect(watcher, &QFutureWatcherBase::finished, &guard_, [=, this] {
         watcher->deleteLater();
+        if (auto held = signInsInFlight_.find(peer); held != signInsInFlight_.end() && --held->second <= 0)
+            signInsInFlight_.erase(held);
         const bool verified = watcher->future().resultCount() > 0 && watcher->future().result();
         try {
-            // The account may have gone while its password was checked.
-            if (!verified || !account || !store_->account(account->id)) {
-                countFailure(email, peer);
-                refuseLogin("invalidCredentials");
-            }
-            clearFailures(email, peer);
+            // The account may have gone while its password was checked. A failure was counted
+            // when the attempt arrived.
+            if (!verified || !account || !store_->account(account->id)) refuseLogin("invalidCredentials");
+            clearFailures(email);
             done(issueSession(account->id), std::nullopt);
         } catch (const ApiError& e) {
             done(nullptr, e);
@@ -290,10 +298,12 @@ void AccountService::callLater(const CallContext& c, std::function<void(Json, st
     });
     watcher->setFuture(promise->future());
     promise->start();
-    hashing_.start([promise, password = step->password, light = settings_.lightPasswordHashing] {
+    hashing_.start([promise, password = step->password, proof = step->proof, proofHash = step->proofHash,
+                    light = settings_.lightPasswordHashing] {
         std::string hash;
         try {
-            hash = hashPassword(password, light);
+            hash = !proofHash.empty() && !verifyPassword(proofHash, proof) ? std::string(kProofRefused)
+                                                                           : hashPassword(password, light);
         } catch (const std::exception&) {
         }
         promise->addResult(hash);
@@ -301,16 +311,18 @@ void AccountService::callLater(const CallContext& c, std::function<void(Json, st
     });
 }
 
-bool AccountService::lockedOut(const std::string& email, const std::string& peer) const {
+bool AccountService::lockedOut(const std::string& email, const std::string& peer, bool knownAccount) const {
     const std::int64_t t = now();
-    for (const std::string& key : {"a:" + email, "p:" + peer}) {
+    auto locked = [&](const std::string& key) {
         auto it = failures_.find(key);
-        if (it != failures_.end() && it->second.lockedUntil > t) return true;
-    }
-    return false;
+        return it != failures_.end() && it->second.lockedUntil > t;
+    };
+    // Every client of a local server shares one peer address: the peer's back-off holds back
+    // guesses at addresses without an account, never the holder of a known one.
+    return locked("a:" + email) || (!knownAccount && locked("p:" + peer));
 }
 
-void AccountService::countFailure(const std::string& email, const std::string& peer) {
+void AccountService::countAttempt(const std::string& email, const std::string& peer, bool knownAccount) {
     const std::int64_t t = now();
     if (failures_.size() > 10000) {
         // Forget what no longer holds anyone back, so that the table stays small.
@@ -323,13 +335,10 @@ void AccountService::countFailure(const std::string& email, const std::string& p
         f.lockedUntil = t + std::min<std::int64_t>(std::int64_t{1} << doublings, 15 * 60);
     };
     count("a:" + email, settings_.failuresPerAccount);
-    count("p:" + peer, settings_.failuresPerPeer);
+    if (!knownAccount) count("p:" + peer, settings_.failuresPerPeer);
 }
 
-void AccountService::clearFailures(const std::string& email, const std::string& peer) {
-    failures_.erase("a:" + email);
-    failures_.erase("p:" + peer);
-}
+void AccountService::clearFailures(const std::string& email) { failures_.erase("a:" + email); }
 
 void AccountService::delay(int millis, std::function<void()> then) {
     QTimer::singleShot(millis, &guard_, std::move(then));
@@ -468,10 +477,24 @@ AccountService::PasswordStep AccountService::setMyPassword(const CallContext& c)
     if (!passwordLongEnough(password))
         throw ApiError(400,
                        "The new password must have at least " + std::to_string(kMinPasswordLength) + " characters.");
-    return {password, [this, session = *c.session](const std::string& hash) -> Json {
+    // The current password proves that the caller is the account's holder and not someone with its
+    // token. Only a password change that is due (after signing in with a temporary password,
+    // moments ago) goes without it, as the studio's forced change sends none.
+    const std::optional<Account> account = store_->account(c.session->userId);
+    if (!account) throw ApiError(401, "Sign in first: the access token is missing, expired or not valid.");
+    const Json& current = c.args.is_object() ? c.args.value("currentPassword", Json()) : Json();
+    const bool due = passwordChangePending(data_, *c.session);
+    if (!current.is_string() && !due) throw ApiError(403, "Enter your current password to choose a new one.");
+    if (current.is_string()) {
+        if (lockedOut(account->email, c.peer, true)) refuseLogin("tooManyAttempts");
+        countAttempt(account->email, c.peer, true);
+    }
+    PasswordStep step{password, [this, session = *c.session, email = account->email](const std::string& hash) -> Json {
                 // Signed out while the password was hashed: the change is not made.
                 if (!store_->session(session.sessionId))
                     throw ApiError(401, "Sign in first: the access token is missing, expired or not valid.");
+                if (hash == kProofRefused) throw ApiError(403, "The current password is not right.");
+                clearFailures(email);
                 store_->setPasswordHash(session.userId, hash);
                 data_.setMustChangePassword(session.authorId, false);
                 // This device goes on; every other one signs in again.
@@ -479,6 +502,11 @@ AccountService::PasswordStep AccountService::setMyPassword(const CallContext& c)
                 sessionsEnded();
                 return nullptr;
             }};
+    if (current.is_string()) {
+        step.proof = current.get<std::string>();
+        step.proofHash = account->passwordHash;
+    }
+    return step;
 }
 
 std::string AccountService::addAccount(const std::string& rawEmail, const std::string& password,

@@ -34,7 +34,7 @@ struct AccountSettings {
     // Seconds since the epoch; tests move it on.
     std::function<std::int64_t()> now;
     // Failed sign-ins before each further one waits, doubling from a second up to 15 minutes:
-    // per address, and per peer (all local clients share one).
+    // per address, and per peer for addresses without an account (all local clients share one).
     int failuresPerAccount = 5;
     int failuresPerPeer = 20;
     // How long the answer to a password reset request takes, known address or not.
@@ -44,6 +44,8 @@ struct AccountSettings {
 class AccountService {
 public:
     static constexpr int kMinPasswordLength = 12;
+    // Passwords of one peer checked at once; more sign-ins meanwhile are refused as too many.
+    static constexpr int kMaxSignInsInFlightPerPeer = 8;
 
     AccountService(const QString& dataDir, DataService& data, AccountSettings settings = {});
     ~AccountService();
@@ -80,10 +82,12 @@ public:
 
 private:
     Json login(const Json& args, const std::string& peer);
-    // Whether the address or the peer must wait before trying again; counts a failure.
-    bool lockedOut(const std::string& email, const std::string& peer) const;
-    void countFailure(const std::string& email, const std::string& peer);
-    void clearFailures(const std::string& email, const std::string& peer);
+    // Whether the address (or, for an address without an account, the peer) must wait before
+    // trying again.
+    bool lockedOut(const std::string& email, const std::string& peer, bool knownAccount) const;
+    // Counts an attempt as failed before its password is checked; a success clears the address.
+    void countAttempt(const std::string& email, const std::string& peer, bool knownAccount);
+    void clearFailures(const std::string& email);
     void delay(int millis, std::function<void()> then);
     Json startRequest(const Json& args, const std::string& kind);
     Json verifyCode(const Json& args, const std::string& kind, const char* idArg);
@@ -91,7 +95,12 @@ private:
     struct PasswordStep {
         std::string password;
         std::function<Json(const std::string& hash)> finish;
+        // A password the caller must also know (the current one), and the hash it must match.
+        std::string proof;
+        std::string proofHash;
     };
+    // What a hashing worker answers when the proof did not match.
+    static constexpr const char* kProofRefused = "!";
     PasswordStep passwordStep(const CallContext& context);
     PasswordStep finishRegistration(const Json& args);
     PasswordStep finishPasswordReset(const Json& args);
@@ -115,6 +124,7 @@ private:
         std::int64_t lockedUntil = 0;
     };
     std::unordered_map<std::string, Failures> failures_;  // "a:" address or "p:" peer
+    std::unordered_map<std::string, int> signInsInFlight_;  // passwords being checked, by peer
     QObject guard_;                                       // owns the waits for worker results; gone with the service
     QThreadPool hashing_;                                 // password checks, two at a time (each takes 64 MiB)
 };

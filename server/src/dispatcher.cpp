@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 namespace tessarine_server {
 
@@ -36,10 +39,22 @@ bool allowedBeforePasswordChange(const std::string& endpoint, const std::string&
     return endpoint == "author" && (method == "setMyPassword" || method == "getAuthorProfile");
 }
 
+std::string endpointOf(const std::string& path) { return path.starts_with('/') ? path.substr(1) : path; }
+
+// Endpoints whose calls carry files as byte lists; a prose cover carries two.
+int filesPerCall(const std::string& endpoint) {
+    if (endpoint == "coverComposition") return 2;
+    return endpoint == "fileUpload" || endpoint == "supportTicket" || endpoint == "bugReport" ? 1 : 0;
+}
+
+constexpr std::string_view kByteListKeys[] = {"fileBytes", "frontPng", "backPng"};
+
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
 }  // namespace
 
-bool nestingWithin(std::string_view text, int limit) {
-    int depth = 0;
+bool shapeWithin(std::string_view text, int nestingLimit, int keysLimit) {
+    std::vector<int> members;  // per open container: members so far, -1 for a list
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -49,12 +64,109 @@ bool nestingWithin(std::string_view text, int limit) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
+            if (static_cast<int>(members.size()) >= nestingLimit) return false;
+            members.push_back(c == '{' ? 0 : -1);
         } else if (c == ']' || c == '}') {
-            --depth;
+            if (!members.empty()) members.pop_back();
+        } else if (c == ':' && !members.empty() && members.back() >= 0) {
+            if (++members.back() > keysLimit) return false;
         }
     }
     return true;
+}
+
+bool takeByteList(std::string& text, std::string_view key, QByteArray& bytes) {
+    int depth = 0;
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c == '{' || c == '[') {
+            ++depth;
+            continue;
+        }
+        if (c == '}' || c == ']') {
+            --depth;
+            continue;
+        }
+        if (c != '"') continue;
+        const std::size_t start = i + 1;
+        std::size_t j = start;
+        while (j < size && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+        if (j >= size) return false;
+        i = j;
+        if (depth != 1 || std::string_view(text).substr(start, j - start) != key) continue;
+        std::size_t k = j + 1;
+        while (k < size && isSpace(text[k])) ++k;
+        if (k >= size || text[k] != ':') continue;  // a text value, not a key
+        ++k;
+        while (k < size && isSpace(text[k])) ++k;
+        if (k >= size || text[k] != '[') return false;
+        const std::size_t listStart = k++;
+        QByteArray out;
+        while (k < size && isSpace(text[k])) ++k;
+        if (k < size && text[k] == ']') {
+            ++k;
+        } else {
+            for (;;) {
+                int value = 0;
+                std::size_t digits = 0;
+                while (k < size && text[k] >= '0' && text[k] <= '9' && digits < 4) {
+                    value = value * 10 + (text[k++] - '0');
+                    ++digits;
+                }
+                if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[k - digits] == '0')) return false;
+                out.append(static_cast<char>(value));
+                while (k < size && isSpace(text[k])) ++k;
+                if (k >= size) return false;
+                if (text[k] == ']') {
+                    ++k;
+                    break;
+                }
+                if (text[k++] != ',') return false;
+                while (k < size && isSpace(text[k])) ++k;
+            }
+        }
+        text.replace(listStart, k - listStart, "[]");
+        bytes = std::move(out);
+        return true;
+    }
+    return false;
+}
+
+Dispatcher::Dispatcher(AccountService& accounts, DataService& data)
+    : accounts_(accounts), data_(data), parsers_(std::make_unique<QThreadPool>()) {
+    parsers_->setMaxThreadCount(2);
+}
+
+Dispatcher::~Dispatcher() {
+    *alive_ = false;
+    parsers_->waitForDone();
+}
+
+qint64 Dispatcher::bodyLimitFor(const std::string& path) const {
+    const int files = filesPerCall(endpointOf(path));
+    return files == 0 ? maxBodyBytes : files * maxUploadBodyBytes;
+}
+
+std::optional<HttpAnswer> Dispatcher::refuseBeforeBody(const std::string& path, const std::string& authorization,
+                                                       qint64 declaredLength) {
+    if (declaredLength > bodyLimitFor(path))
+        return text(413, filesPerCall(endpointOf(path)) > 0 ? std::string(kUploadTooLarge)
+                                                            : std::string("The request body is larger than 32 MiB."));
+    if (declaredLength > kMaxAnonymousBodyBytes) {
+        // Nobody reads a large body for a caller who has not signed in.
+        std::optional<Session> session;
+        try {
+            if (!authorization.empty()) session = accounts_.sessionFor(authorization);
+        } catch (const std::exception&) {
+        }
+        if (!session) return text(401, "Sign in first: the access token is missing, expired or not valid.");
+    }
+    return std::nullopt;
+}
+
+bool nestingWithin(std::string_view text, int limit) {
+    return shapeWithin(text, limit, std::numeric_limits<int>::max());
 }
 
 bool passwordChangePending(DataService& data, const Session& session) {
@@ -73,8 +185,11 @@ void Dispatcher::handleLater(bool isPost, const std::string& path, const std::st
         if (!file) return done(text(404, "No such file."));
         return done({200, *file, imageTypeOf(*file)});
     }
-    if (isPost && path == "/emailIdp" && declaredLength <= kMaxBodyBytes && body.size() <= kMaxBodyBytes &&
-        nestingWithin(std::string_view(body.constData(), static_cast<std::size_t>(body.size())))) {
+    if (!isPost) return done(handle(isPost, path, authorization, body, declaredLength, peer));
+    if (std::optional<HttpAnswer> refused =
+            refuseBeforeBody(path, authorization, std::max<qint64>(declaredLength, body.size())))
+        return done(*refused);
+    if (path == "/emailIdp" && nestingWithin(std::string_view(body.constData(), static_cast<std::size_t>(body.size())))) {
         Json request;
         try {
             request =
@@ -101,10 +216,38 @@ void Dispatcher::handleLater(bool isPost, const std::string& path, const std::st
             return;
         }
     }
-    if (!isPost || declaredLength > kMaxBodyBytes || body.size() > kMaxBodyBytes)
-        return done(handle(isPost, path, authorization, body, declaredLength, peer));
     auto call = std::make_shared<Prepared>();
+    if (body.size() > kParseOnLoopBytes) {
+        // A large body is read on a worker, so that the calls of everyone else go on meanwhile.
+        const std::string endpoint = endpointOf(path);
+        if (endpoint.empty() || endpoint.find('/') != std::string::npos ||
+            (!AccountService::ownsEndpoint(endpoint) && !data_.knowsEndpoint(endpoint)))
+            return done(text(404, "Unknown endpoint \"" + endpoint + "\"."));
+        if (parsesInFlight_ >= kMaxParsesInFlight) return done(text(503, kBusy));
+        ++parsesInFlight_;
+        QPointer<QCoreApplication> app(QCoreApplication::instance());
+        parsers_->start([this, alive = alive_, app, body, path, authorization, peer, call, done] {
+            auto parsed = std::make_shared<Parsed>(parseBody(body));
+            if (!app) return;
+            QMetaObject::invokeMethod(
+                app,
+                [this, alive, parsed, path, authorization, peer, call, done] {
+                    if (!*alive) return;
+                    --parsesInFlight_;
+                    if (std::optional<HttpAnswer> answer =
+                            prepareParsed(path, authorization, std::move(*parsed), peer, *call))
+                        return done(*answer);
+                    answerPrepared(call, done);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     if (std::optional<HttpAnswer> answer = prepare(path, authorization, body, peer, *call)) return done(*answer);
+    answerPrepared(call, std::move(done));
+}
+
+void Dispatcher::answerPrepared(std::shared_ptr<Prepared> call, std::function<void(HttpAnswer)> done) {
     if (call->context.endpoint == "researchBoard" && call->context.method == "scrapeMetadata") {
         // Fetching a page may take seconds: done on a worker, answered on the event loop.
         const Json url = call->context.args.value("url", Json());
@@ -141,8 +284,9 @@ HttpAnswer Dispatcher::handle(bool isPost, const std::string& path, const std::s
         HttpAnswer answer = text(405, "Only POST requests are served here.");
         return answer;
     }
-    if (declaredLength > kMaxBodyBytes || body.size() > kMaxBodyBytes)
-        return text(413, "The request body is larger than 32 MiB.");
+    if (std::max<qint64>(declaredLength, body.size()) > bodyLimitFor(path))
+        return text(413, filesPerCall(endpointOf(path)) > 0 ? std::string(kUploadTooLarge)
+                                                            : std::string("The request body is larger than 32 MiB."));
     return route(path, authorization, body, peer);
 }
 
@@ -153,22 +297,50 @@ HttpAnswer Dispatcher::route(const std::string& path, const std::string& authori
     return run(call);
 }
 
+Dispatcher::Parsed Dispatcher::parseBody(const QByteArray& body) {
+    Parsed out;
+    std::string bodyText(body.constData(), static_cast<std::size_t>(body.size()));
+    if (!nestingWithin(bodyText)) {
+        out.failure = text(400, "The request body nests too deeply.");
+        return out;
+    }
+    if (!shapeWithin(bodyText, 256, kMaxKeysPerObject)) {
+        out.failure = text(400, "The request body holds an object with too many keys.");
+        return out;
+    }
+    auto lists = std::make_shared<std::map<std::string, QByteArray>>();
+    for (std::string_view key : kByteListKeys) {
+        QByteArray bytes;
+        if (bodyText.find(key) != std::string::npos && takeByteList(bodyText, key, bytes))
+            (*lists)[std::string(key)] = std::move(bytes);
+    }
+    if (!lists->empty()) out.byteLists = std::move(lists);
+    try {
+        out.request = tessarine_client::parseJson(bodyText);
+    } catch (const std::exception&) {
+        out.failure = text(400, "The request body is not valid JSON.");
+    }
+    return out;
+}
+
 std::optional<HttpAnswer> Dispatcher::prepare(const std::string& path, const std::string& authorization,
                                               const QByteArray& body, const std::string& peer, Prepared& out) {
-    const std::string endpoint = path.starts_with('/') ? path.substr(1) : path;
+    const std::string endpoint = endpointOf(path);
+    if (endpoint.empty() || endpoint.find('/') != std::string::npos ||
+        (!AccountService::ownsEndpoint(endpoint) && !data_.knowsEndpoint(endpoint)))
+        return text(404, "Unknown endpoint \"" + endpoint + "\".");
+    return prepareParsed(path, authorization, parseBody(body), peer, out);
+}
+
+std::optional<HttpAnswer> Dispatcher::prepareParsed(const std::string& path, const std::string& authorization,
+                                                    Parsed parsed, const std::string& peer, Prepared& out) {
+    const std::string endpoint = endpointOf(path);
     if (endpoint.empty() || endpoint.find('/') != std::string::npos)
         return text(404, "Unknown endpoint \"" + endpoint + "\".");
     const bool ours = AccountService::ownsEndpoint(endpoint);
     if (!ours && !data_.knowsEndpoint(endpoint)) return text(404, "Unknown endpoint \"" + endpoint + "\".");
-
-    const std::string_view bodyText(body.constData(), static_cast<std::size_t>(body.size()));
-    if (!nestingWithin(bodyText)) return text(400, "The request body nests too deeply.");
-    Json request;
-    try {
-        request = tessarine_client::parseJson(bodyText);
-    } catch (const std::exception&) {
-        return text(400, "The request body is not valid JSON.");
-    }
+    if (parsed.failure) return *parsed.failure;
+    Json request = std::move(parsed.request);
     if (!request.is_object()) return text(400, "The request body must be a JSON object.");
     auto methodIt = request.find("method");
     if (methodIt == request.end() || !methodIt->is_string())
@@ -178,6 +350,7 @@ std::optional<HttpAnswer> Dispatcher::prepare(const std::string& path, const std
     context.endpoint = endpoint;
     context.method = methodIt->get<std::string>();
     context.peer = peer;
+    context.byteLists = std::move(parsed.byteLists);
     out.account = AccountService::handles(endpoint, context.method);
     if (!out.account && (ours || !data_.knowsMethod(endpoint, context.method)))
         return text(404, "Unknown method \"" + context.method + "\" of endpoint \"" + endpoint + "\".");

@@ -8,8 +8,11 @@
 #include "server_api.h"
 
 #include <QByteArray>
+#include <QThreadPool>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include <string>
@@ -28,6 +31,13 @@ struct HttpAnswer {
 // Whether JSON text nests no deeper than `limit` (brackets inside strings do not count). Deeper
 // values are refused before parsing: copying or destroying them recurses once per level.
 bool nestingWithin(std::string_view text, int limit = 256);
+// The same, and no object has more than `keysLimit` members.
+bool shapeWithin(std::string_view text, int nestingLimit, int keysLimit);
+
+// Takes the top-level list of byte values under `key` out of the JSON object text, leaving `[]`
+// in its place, in one pass. False (and the text unchanged) when there is no such list or it
+// holds anything but whole numbers from 0 to 255.
+bool takeByteList(std::string& text, std::string_view key, QByteArray& bytes);
 
 // Whether this session's account must set a new password before it may do anything else.
 bool passwordChangePending(DataService& data, const Session& session);
@@ -35,8 +45,29 @@ bool passwordChangePending(DataService& data, const Session& session);
 class Dispatcher {
 public:
     static constexpr qint64 kMaxBodyBytes = 32LL * 1024 * 1024;
+    // The largest file an upload takes, and how large its body may be: bytes travel as a JSON
+    // list of numbers, up to four characters each ("255,").
+    static constexpr qint64 kMaxUploadBodyBytes = 4 * kMaxUploadFileBytes + 1024 * 1024;
+    // A body larger than this is read only with a valid access token.
+    static constexpr qint64 kMaxAnonymousBodyBytes = 64 * 1024;
+    // Bodies larger than this are parsed off the event loop, a few at a time.
+    static constexpr qint64 kParseOnLoopBytes = 256 * 1024;
+    static constexpr int kMaxParsesInFlight = 4;
+    static constexpr int kMaxKeysPerObject = 20000;
+    static constexpr const char* kBusy = "The server is busy. Try again in a moment.";
 
-    Dispatcher(AccountService& accounts, DataService& data) : accounts_(accounts), data_(data) {}
+    // The largest body a call to `path` may have: the general limit, or room for the files of
+    // an upload endpoint.
+    qint64 bodyLimitFor(const std::string& path) const;
+    // Answers a request from its head alone when its body should not be read: over the limit of
+    // its endpoint, or large without a valid access token.
+    std::optional<HttpAnswer> refuseBeforeBody(const std::string& path, const std::string& authorization,
+                                               qint64 declaredLength);
+    qint64 maxBodyBytes = kMaxBodyBytes;
+    qint64 maxUploadBodyBytes = kMaxUploadBodyBytes;
+
+    Dispatcher(AccountService& accounts, DataService& data);
+    ~Dispatcher();
 
     // How researchBoard.scrapeMetadata fetches pages; it runs off the event loop.
     LinkPreviewOptions linkPreviews;
@@ -61,6 +92,19 @@ private:
     // Answers a call that cannot go on at once; otherwise fills `out`.
     std::optional<HttpAnswer> prepare(const std::string& path, const std::string& authorization, const QByteArray& body,
                                       const std::string& peer, Prepared& out);
+    // The body read as a request object, and its byte lists; a failure answer when it cannot be.
+    struct Parsed {
+        Json request;
+        std::shared_ptr<const std::map<std::string, QByteArray>> byteLists;
+        std::optional<HttpAnswer> failure;
+    };
+    static Parsed parseBody(const QByteArray& body);
+    std::optional<HttpAnswer> prepareParsed(const std::string& path, const std::string& authorization, Parsed parsed,
+                                            const std::string& peer, Prepared& out);
+    void answerPrepared(std::shared_ptr<Prepared> call, std::function<void(HttpAnswer)> done);
+    int parsesInFlight_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for answers that come back from a worker
+    std::unique_ptr<QThreadPool> parsers_;
     HttpAnswer run(const Prepared& call);
     HttpAnswer route(const std::string& path, const std::string& authorization, const QByteArray& body,
                      const std::string& peer);

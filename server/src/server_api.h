@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <QByteArray>
 
@@ -33,6 +34,14 @@ private:
     std::optional<Json> body_;
 };
 
+// The largest file an upload takes.
+inline constexpr qint64 kMaxUploadFileBytes = 20LL * 1024 * 1024;
+inline constexpr const char* kUploadTooLarge = "The file is larger than 20 MiB. Choose a smaller file.";
+
+inline constexpr qint64 kDefaultStorageQuotaBytes = 5LL * 1024 * 1024 * 1024;
+inline constexpr const char* kStorageFull =
+    "Your storage on the server is full. Delete pictures or files you no longer need, then try again.";
+
 // The signed-in caller, from a valid access token.
 struct Session {
     std::string userId;    // the account's id (UUID text)
@@ -47,6 +56,9 @@ struct CallContext {
     Json args = Json::object();        // the body's object without "method"
     const Session* session = nullptr;  // null when the call carried no valid token
     std::string peer;                  // the caller's address, for throttling sign-in
+    // Byte lists taken out of the body as it was read ("fileBytes"), in place of the JSON list of
+    // numbers left empty in `args`: a 20 MiB file would otherwise be 20 million JSON values.
+    std::shared_ptr<const std::map<std::string, QByteArray>> byteLists;
 };
 
 // Every endpoint method beyond the sign-in ones, over the record store.
@@ -71,6 +83,12 @@ public:
 
     // May this caller follow the live updates of that project?
     virtual bool canReadProject(const Session& session, const std::string& projectId) = 0;
+    // May this follower of the project see an update of an entity in `bookId` (empty for one
+    // outside any book)? A collaborator sees only what lies in the books shared with it.
+    virtual bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) {
+        (void)bookId;
+        return canReadProject(session, projectId);
+    }
     // May this caller follow the chat of that team (its owner or an accepted member)?
     virtual bool canJoinTeam(const Session& session, const std::string& teamId) = 0;
 
@@ -81,10 +99,15 @@ public:
     }
     // "http://127.0.0.1:<port>" once the server listens: uploads answer addresses on it.
     std::string publicOrigin;
+    // How many bytes of uploaded files each author may keep.
+    qint64 storageQuotaBytes = kDefaultStorageQuotaBytes;
 
     // Set by the transport side: called after every successful write with the project's id and
     // the ProjectEntityUpdate record's JSON.
     std::function<void(const std::string& projectId, const Json& update)> onProjectUpdate;
+    // The same with the book the entity lies in (empty outside books); used in its place when set.
+    std::function<void(const std::string& projectId, const std::string& bookId, const Json& update)>
+        onProjectUpdateInBook;
     // Set by the transport side: called when someone may have lost access (a collaborator
     // removed or given another role), so that open streams are checked again.
     std::function<void()> onAccessChanged;

@@ -1,5 +1,8 @@
 #include "stream_hub.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "account_service.h"
 #include "dispatcher.h"
 
@@ -8,7 +11,9 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace tessarine_server {
 
@@ -79,9 +84,18 @@ void StreamHub::recheck() {
                 continue;
             }
             closeStream(socket, it->first, it->second);
+            forget(socket, it->first, it->second);
             it = connection.streams.erase(it);
         }
     }
+}
+
+void StreamHub::forget(QWebSocket* socket, const std::string& cid, const Stream& stream) {
+    if (stream.endpoint != "projectUpdates") return;
+    auto followers = byProject_.find(stream.projectId);
+    if (followers == byProject_.end()) return;
+    followers->second.erase({socket, cid});
+    if (followers->second.empty()) byProject_.erase(followers);
 }
 
 StreamHub::~StreamHub() {
@@ -121,6 +135,8 @@ void StreamHub::adopt(std::unique_ptr<QWebSocket> owned) {
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this, socket](const QByteArray& bytes) { badRequest(socket, QString::fromUtf8(bytes.left(4096))); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        if (auto found = connections_.find(socket); found != connections_.end())
+            for (const auto& [cid, stream] : found->second.streams) forget(socket, cid, stream);
         connections_.erase(socket);
         socket->deleteLater();
     });
@@ -194,7 +210,10 @@ void StreamHub::onText(QWebSocket* socket, const QString& text) {
         const std::string reason = data["cr"].get<std::string>();
         if (reason != "done" && reason != "error") return badRequest(socket, text);
         // Closing only the client's outgoing stream leaves ours open.
-        if (open && !withP) connection.streams.erase(stream);
+        if (open && !withP) {
+            forget(socket, stream->first, stream->second);
+            connection.streams.erase(stream);
+        }
         return;
     }
     badRequest(socket, text);
@@ -225,7 +244,22 @@ void StreamHub::onOpen(QWebSocket* socket, Connection& connection, const Json& d
     if (!args.is_object() || connection.streams.contains(cid)) return answer("invalidArguments");
     if (connection.streams.size() >= kMaxStreamsPerConnection) return answer("invalidArguments");
 
-    Stream stream{endpoint, data["auth"].get<std::string>(), {}, {}};
+    // One account cannot hold more than its share, however many connections it opens.
+    std::size_t accountStreams = 0;
+    std::size_t accountConnections = 0;
+    for (const auto& [other, held] : connections_) {
+        std::size_t mine = 0;
+        for (const auto& [heldCid, heldStream] : held.streams) mine += heldStream.authorId == session->authorId;
+        accountStreams += mine;
+        if (mine > 0 && other != socket) ++accountConnections;
+    }
+    const bool connectionHasOne = std::any_of(connection.streams.begin(), connection.streams.end(),
+                                              [&](const auto& held) { return held.second.authorId == session->authorId; });
+    if (accountStreams >= kMaxStreamsPerAccount ||
+        (!connectionHasOne && accountConnections >= kMaxConnectionsPerAccount))
+        return answer("invalidArguments");
+
+    Stream stream{endpoint, data["auth"].get<std::string>(), {}, {}, session->authorId};
     if (endpoint == "projectUpdates") {
         stream.projectId = uuidArg(args, "projectId");
         if (stream.projectId.empty()) return answer("invalidArguments");
@@ -243,38 +277,43 @@ void StreamHub::onOpen(QWebSocket* socket, Connection& connection, const Json& d
         return answer("authorizationDeclined");
     if (endpoint == "chat" && !data_.canJoinTeam(*session, stream.teamId)) return answer("authorizationDeclined");
 
+    if (endpoint == "projectUpdates") byProject_[stream.projectId].insert({socket, cid});
     connection.streams.emplace(cid, std::move(stream));
     answer("success");
 }
 
-void StreamHub::publishProjectUpdate(const std::string& rawProjectId, const Json& update) {
+void StreamHub::publishProjectUpdate(const std::string& rawProjectId, const Json& update, const std::string& bookId) {
     std::string projectId = rawProjectId;
     try {
         projectId = tessarine_client::UuidValue::parse(rawProjectId).toString();
     } catch (const std::exception&) {
         return;  // no stream follows a project without a valid id
     }
-    for (auto& [socket, connection] : connections_) {
-        for (auto it = connection.streams.begin(); it != connection.streams.end();) {
-            const auto& [cid, stream] = *it;
-            if (stream.endpoint != "projectUpdates" || stream.projectId != projectId) {
-                ++it;
-                continue;
-            }
-            // Access is checked again before anything is sent.
-            if (!stillAllowed(stream)) {
-                closeStream(socket, cid, stream);
-                it = connection.streams.erase(it);
-                continue;
-            }
-            send(socket, Json{{"type", "msm"},
-                              {"data",
-                               {{"en", stream.endpoint},
-                                {"m", kConnect},
-                                {"cid", cid},
-                                {"o", {{"className", "ProjectEntityUpdate"}, {"data", update}}}}}});
-            ++it;
+    auto followers = byProject_.find(projectId);
+    if (followers == byProject_.end()) return;
+    // A copy: closing a stream changes the index.
+    const std::vector<std::pair<QWebSocket*, std::string>> targets(followers->second.begin(), followers->second.end());
+    for (const auto& [socket, cid] : targets) {
+        auto connection = connections_.find(socket);
+        if (connection == connections_.end()) continue;
+        auto it = connection->second.streams.find(cid);
+        if (it == connection->second.streams.end()) continue;
+        const Stream& stream = it->second;
+        // Access is checked again before anything is sent.
+        const std::optional<Session> session = accounts_.sessionFor(stream.auth);
+        if (!session || !data_.canReadProject(*session, projectId)) {
+            closeStream(socket, cid, stream);
+            forget(socket, cid, stream);
+            connection->second.streams.erase(it);
+            continue;
         }
+        if (!data_.canSeeUpdate(*session, projectId, bookId)) continue;
+        send(socket, Json{{"type", "msm"},
+                          {"data",
+                           {{"en", stream.endpoint},
+                            {"m", kConnect},
+                            {"cid", cid},
+                            {"o", {{"className", "ProjectEntityUpdate"}, {"data", update}}}}}});
     }
 }
 

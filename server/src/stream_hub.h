@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class QTimer;
@@ -24,6 +25,9 @@ public:
     static constexpr qint64 kMaxFrameBytes = 4LL * 1024 * 1024;
     // Streams one connection may hold open at once.
     static constexpr std::size_t kMaxStreamsPerConnection = 64;
+    // What one account may hold at once, over all its connections.
+    static constexpr std::size_t kMaxStreamsPerAccount = 256;
+    static constexpr std::size_t kMaxConnectionsPerAccount = 16;
 
     StreamHub(AccountService& accounts, DataService& data, QObject* parent = nullptr);
     ~StreamHub() override;
@@ -32,7 +36,9 @@ public:
     void adopt(std::unique_ptr<QWebSocket> socket);
 
     // Sends the update to every open project-updates stream of that project.
-    void publishProjectUpdate(const std::string& projectId, const Json& update);
+    // `bookId` is the book the entity lies in (empty outside books): a collaborator's stream
+    // carries only what lies in the books shared with it.
+    void publishProjectUpdate(const std::string& projectId, const Json& update, const std::string& bookId = {});
 
     std::size_t openStreamCount() const;
 
@@ -47,6 +53,7 @@ private:
         std::string auth;       // the authorization it was opened with
         std::string projectId;  // for project updates
         std::string teamId;     // for chat
+        std::string authorId;   // whose stream it is
     };
     struct Connection {
         std::map<std::string, Stream> streams;  // by connection id
@@ -59,10 +66,14 @@ private:
     bool stillAllowed(const Stream& stream);
     void closeStream(QWebSocket* socket, const std::string& cid, const Stream& stream);
     void badRequest(QWebSocket* socket, const QString& text);
+    // Forgets a stream, also in the index by project.
+    void forget(QWebSocket* socket, const std::string& cid, const Stream& stream);
 
     AccountService& accounts_;
     DataService& data_;
     std::map<QWebSocket*, Connection> connections_;
+    // The project-update streams of each project, so that a write reaches only its own followers.
+    std::map<std::string, std::set<std::pair<QWebSocket*, std::string>>> byProject_;
     QTimer* recheckTimer_ = nullptr;
 };
 

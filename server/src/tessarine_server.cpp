@@ -45,6 +45,8 @@ const char* reasonOf(int status) {
             return "Content Too Large";
         case 431:
             return "Request Header Fields Too Large";
+        case 503:
+            return "Service Unavailable";
         default:
             return status >= 500 ? "Internal Server Error" : "Error";
     }
@@ -262,14 +264,16 @@ private:
             answer({400, "The Content-Length is not a number.", "text/plain; charset=utf-8"}, true);
             return false;
         }
-        if (length_ > limits_.maxBodyBytes) {
-            // Refused from the declaration: the body is not kept. A client that sends it anyway
-            // has it thrown away, up to the limit, so that it can read the answer; then the
-            // connection closes.
+        const std::string path = QUrl::fromEncoded(head_.target).path().toStdString();
+        if (std::optional<HttpAnswer> refused =
+                dispatcher_.refuseBeforeBody(path, head_.value("authorization").toStdString(), length_)) {
+            // Refused from the head (too large, or large without a sign-in): the body is not
+            // kept. A client that sends it anyway has it thrown away, up to the limit, so that it
+            // can read the answer; then the connection closes.
             // The answer says the connection closes: a client must not send its next request on it.
-            answer({413, "The request body is larger than 32 MiB.", "text/plain; charset=utf-8"}, false, true);
+            answer(*refused, false, true);
             draining_ = true;
-            drainLeft_ = std::min(length_, limits_.maxBodyBytes);
+            drainLeft_ = std::min(length_, dispatcher_.bodyLimitFor(path));
             deadline_.start(limits_.requestMillis);
             drain();
             return false;
@@ -399,6 +403,8 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
     parts_->accounts = std::make_unique<AccountService>(options.dataDir, *parts_->data, std::move(settings));
     parts_->dispatcher = std::make_unique<Dispatcher>(*parts_->accounts, *parts_->data);
     parts_->dispatcher->linkPreviews.allowLoopback = options.allowLoopbackLinkPreviews;
+    parts_->dispatcher->maxBodyBytes = options.limits.maxBodyBytes;
+    parts_->dispatcher->maxUploadBodyBytes = options.limits.maxUploadBodyBytes;
     parts_->hub = std::make_unique<StreamHub>(*parts_->accounts, *parts_->data);
     parts_->limits = options.limits;
 
@@ -413,6 +419,8 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
     parts_->data->onProjectUpdate = [hub](const std::string& projectId, const Json& update) {
         hub->publishProjectUpdate(projectId, update);
     };
+    parts_->data->onProjectUpdateInBook = [hub](const std::string& projectId, const std::string& bookId,
+                                                const Json& update) { hub->publishProjectUpdate(projectId, update, bookId); };
     // Streams learn at once that their session ended or their access went.
     parts_->data->onAccessChanged = [hub] { hub->recheck(); };
     parts_->accounts->onSessionsEnded = [hub] { hub->recheck(); };
@@ -422,6 +430,7 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
 Server::~Server() {
     if (parts_->data) {
         parts_->data->onProjectUpdate = nullptr;
+        parts_->data->onProjectUpdateInBook = nullptr;
         parts_->data->onAccessChanged = nullptr;
     }
 }

@@ -19,6 +19,7 @@ class StreamHub;
 struct ServerLimits {
     qint64 maxHeadBytes = 64 * 1024;
     qint64 maxBodyBytes = 32LL * 1024 * 1024;
+    qint64 maxUploadBodyBytes = 4 * kMaxUploadFileBytes + 1024 * 1024;  // per file of an upload
     int idleMillis = 60 * 1000;     // a connection with no request under way
     int requestMillis = 30 * 1000;  // from a request's first byte to its last
 };

@@ -225,7 +225,10 @@ TEST(AccountTest, SessionsEndWithAResetANewPasswordAndAReusedRefreshToken) {
         {"new password",
          [](TestServer& t, const Json&, const Json& current) {
              ASSERT_EQ(
-                 t.call("author", "setMyPassword", {{"newPassword", "a brand new secret"}}, current["token"]).status,
+                 t.call("author", "setMyPassword",
+                        {{"newPassword", "a brand new secret"}, {"currentPassword", "correct horse battery"}},
+                        current["token"])
+                     .status,
                  200);
          },
          true},
@@ -329,6 +332,28 @@ TEST(AccountTest, ForcedPasswordChangeGatesEveryOtherCall) {
     EXPECT_EQ(t.call("emailIdp", "login", {{"email", "temp@example.org"}, {"password", "temporary secret"}}).status,
               401);
     t.logIn("temp@example.org", "a much better secret");
+}
+
+// A token alone does not take an account: a new password needs the current one, unless a change
+// is due after signing in with a temporary password.
+TEST(AccountTest, ANewPasswordNeedsTheCurrentOne) {
+    TestServer t;
+    const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
+    const Reply bare = t.call("author", "setMyPassword", {{"newPassword", "a brand new secret"}}, token);
+    EXPECT_EQ(bare.status, 403);
+    EXPECT_NE(bare.body.indexOf("current password"), -1);
+    EXPECT_EQ(t.call("author", "setMyPassword",
+                     {{"newPassword", "a brand new secret"}, {"currentPassword", "not the password"}}, token)
+                  .status,
+              403);
+    // Nothing changed, and the session goes on.
+    t.logIn("ana@example.org", "correct horse battery");
+    EXPECT_EQ(t.call("authCore.status", "isSignedIn", {}, token).json(), true);
+    EXPECT_EQ(t.call("author", "setMyPassword",
+                     {{"newPassword", "a brand new secret"}, {"currentPassword", "correct horse battery"}}, token)
+                  .status,
+              200);
+    t.logIn("ana@example.org", "a brand new secret");
 }
 
 TEST(AccountTest, AddAccountRefusesBadInput) {

@@ -6,7 +6,11 @@
 #include "protocol/protocol.h"
 #include "server_api.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -84,6 +88,31 @@ protected:
         std::vector<Json> out;
         for (const auto& u : updates)
             if (u.at("entityType") == entityType) out.push_back(u);
+        return out;
+    }
+
+    // Every stored row (records, their relations, scene texts), in one text to compare before and
+    // after a call that must change nothing.
+    std::string storeSnapshot() const {
+        const QString name = QUuid::createUuid().toString();
+        std::string out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dir.filePath(QStringLiteral("records.sqlite")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!db.open()) return "cannot open the store";
+            for (const char* sql : {"SELECT * FROM records ORDER BY id", "SELECT * FROM relations ORDER BY id, field",
+                                    "SELECT * FROM scene_texts ORDER BY scene_id"}) {
+                QSqlQuery query(db);
+                query.exec(QString::fromLatin1(sql));
+                while (query.next()) {
+                    for (int i = 0; i < query.record().count(); ++i)
+                        out += query.value(i).toString().toStdString() + '\x1f';
+                    out += '\n';
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
         return out;
     }
 

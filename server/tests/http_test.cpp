@@ -50,7 +50,10 @@ TEST(HttpTest, BodiesOverTheLimitAreRefused) {
     QByteArray fits = R"({"method":"hello","pad":")";
     fits.append(QByteArray(1024 * 1024, 'x'));
     fits.append(R"("})");
-    EXPECT_EQ(t.send("POST", QStringLiteral("/projects"), fits).status, 200);
+    const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
+    EXPECT_EQ(t.send("POST", QStringLiteral("/projects"), fits, token).status, 200);
+    // Without a sign-in, a large body is not read at all.
+    EXPECT_EQ(t.send("POST", QStringLiteral("/projects"), fits).status, 401);
 }
 
 TEST(HttpTest, AnswersAndFailuresOfTheDataSide) {

@@ -1,6 +1,9 @@
 #include "server_fixture.h"
 
+#include "dispatcher.h"
+
 #include <QHostAddress>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,13 @@ TEST(ExhaustionTest, OversizedRequestsAreAnsweredFromTheirHead) {
          "HTTP/1.1 411"},
         {"no request line", "\r\n\r\n", "HTTP/1.1 400"},
         {"a length that is no number", "POST /projects HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400"},
+        {"a large body without a sign-in", "POST /projects HTTP/1.1\r\nContent-Length: 600000\r\n\r\n{",
+         "HTTP/1.1 401"},
+        {"a large body with a forged token",
+         "POST /projects HTTP/1.1\r\nAuthorization: Bearer forged\r\nContent-Length: 600000\r\n\r\n{",
+         "HTTP/1.1 401"},
+        {"an upload over the largest file", "POST /fileUpload HTTP/1.1\r\nContent-Length: 200000000\r\n\r\n{",
+         "HTTP/1.1 413"},
     };
     for (const Case& c : cases) {
         RawClient client(t.port());
@@ -251,6 +261,53 @@ TEST(ExhaustionTest, RepeatedFailedSignInsWaitPerAddress) {
     t.logIn("ana@example.org", "correct horse battery");
 }
 
+QByteArray signInRequest(const std::string& email, const std::string& password) {
+    const QByteArray body = QByteArray::fromStdString(
+        tessarine_client::dumpJson(Json{{"method", "login"}, {"email", email}, {"password", password}}));
+    return "POST /emailIdp HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+           body;
+}
+
+TEST(ExhaustionTest, ABurstOfGuessesIsHeldToTheDocumentedAttempts) {
+    TestServer t(900, {}, {}, false);  // real password hashing: the guesses overlap
+    t.signUp("ana@example.org");
+    std::vector<std::unique_ptr<RawClient>> guesses;
+    for (int i = 0; i < 60; ++i) {
+        guesses.push_back(std::make_unique<RawClient>(t.port()));
+        guesses.back()->socket.write(
+            signInRequest("ana@example.org", i == 54 ? "correct horse battery" : "wrong guess " + std::to_string(i)));
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(guesses.begin(), guesses.end(),
+                               [](const auto& g) { return g->received.contains("}") || g->closed; });
+        },
+        std::chrono::milliseconds(60000)));
+    int checked = 0;
+    for (const auto& g : guesses) {
+        EXPECT_FALSE(g->received.startsWith("HTTP/1.1 200")) << "a guess signed in";
+        checked += g->received.contains("invalidCredentials");
+    }
+    EXPECT_LE(checked, 5);
+    // The address waits; another account is not held back by it.
+    t.signUp("bo@example.org");
+    EXPECT_EQ(t.call("emailIdp", "login", {{"email", "bo@example.org"}, {"password", "correct horse battery"}}).status,
+              200);
+}
+
+TEST(ExhaustionTest, GuessesAtMadeUpAddressesDoNotLockOutAKnownAccount) {
+    TestServer t;
+    t.signUp("ana@example.org");
+    int held = 0;
+    for (int i = 0; i < 30; ++i)
+        held += refusalReason(t.call("emailIdp", "login",
+                                     {{"email", "nobody" + std::to_string(i) + "@example.org"}, {"password", "guess!"}})) ==
+                "tooManyAttempts";
+    EXPECT_GT(held, 0);  // the peer's back-off holds guesses at addresses without an account
+    EXPECT_EQ(t.call("emailIdp", "login", {{"email", "ana@example.org"}, {"password", "correct horse battery"}}).status,
+              200);
+}
+
 // The bounded load: loopback only, a fixed number of connections, every wait with a deadline.
 TEST(ExhaustionTest, HalfSentAndSilentConnectionsAreClosedWithinTheTimeOut) {
     ServerLimits limits;
@@ -324,7 +381,9 @@ TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileNewPasswordsAreHashed) {
                                                                       {"newPassword", "another horse battery"}})));
     }
     const QByteArray change = QByteArray::fromStdString(
-        tessarine_client::dumpJson(Json{{"method", "setMyPassword"}, {"newPassword", "another horse battery"}}));
+        tessarine_client::dumpJson(Json{{"method", "setMyPassword"},
+                                        {"newPassword", "another horse battery"},
+                                        {"currentPassword", "correct horse battery"}}));
 
     // Each on its own connection, all sent before the unrelated call.
     std::vector<std::unique_ptr<RawClient>> clients;
@@ -352,6 +411,101 @@ TEST(ExhaustionTest, AnUnrelatedCallIsAnsweredWhileNewPasswordsAreHashed) {
     // Every new password took.
     for (const std::string email : {"r0@example.org", "r3@example.org", "bo@example.org", "ana@example.org"})
         t.logIn(email, "another horse battery");
+}
+
+}  // namespace
+}  // namespace tessarine_server::testing
+
+namespace tessarine_server::testing {
+namespace {
+
+TEST(BodyShapeTest, ByteListsAreTakenOutOfTheTopLevelObjectInOnePass) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool taken;
+        std::string left;  // the text afterwards
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"plain", R"({"method":"upload","fileBytes":[0,1,255],"x":1})", true, R"({"method":"upload","fileBytes":[],"x":1})",
+         QByteArray("\x00\x01\xff", 3)},
+        {"spaces", "{\"fileBytes\" : [ 7 , 8 ]}", true, "{\"fileBytes\" : []}", QByteArray("\x07\x08", 2)},
+        {"empty", R"({"fileBytes":[]})", true, R"({"fileBytes":[]})", QByteArray()},
+        {"after a text that names it", R"({"a":"fileBytes","fileBytes":[9]})", true, R"({"a":"fileBytes","fileBytes":[]})",
+         QByteArray("\x09", 1)},
+        {"nested only", R"({"a":{"fileBytes":[1]}})", false, R"({"a":{"fileBytes":[1]}})", QByteArray()},
+        {"over 255", R"({"fileBytes":[256]})", false, R"({"fileBytes":[256]})", QByteArray()},
+        {"negative", R"({"fileBytes":[-1]})", false, R"({"fileBytes":[-1]})", QByteArray()},
+        {"leading zero", R"({"fileBytes":[01]})", false, R"({"fileBytes":[01]})", QByteArray()},
+        {"a fraction", R"({"fileBytes":[1.5]})", false, R"({"fileBytes":[1.5]})", QByteArray()},
+        {"unclosed", R"({"fileBytes":[1,2)", false, R"({"fileBytes":[1,2)", QByteArray()},
+        {"escaped quote in a key before", R"({"a\"":1,"fileBytes":[3]})", true, R"({"a\"":1,"fileBytes":[]})",
+         QByteArray("\x03", 1)},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        QByteArray bytes;
+        EXPECT_EQ(takeByteList(text, "fileBytes", bytes), c.taken) << c.name;
+        EXPECT_EQ(text, c.left) << c.name;
+        if (c.taken) EXPECT_EQ(bytes, c.bytes) << c.name;
+    }
+}
+
+TEST(BodyShapeTest, ObjectsWithTooManyKeysAreRefusedBeforeParsing) {
+    std::string many = "{";
+    for (int i = 0; i < 40000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+    many += "}";
+    EXPECT_FALSE(shapeWithin(many, 256, Dispatcher::kMaxKeysPerObject));
+    EXPECT_TRUE(shapeWithin(many, 256, 40000));
+    // Keys in lists of objects count per object; colons inside texts do not count.
+    EXPECT_TRUE(shapeWithin(R"([{"a":1},{"a":2},{"b":"x:y:z"}])", 256, 1));
+    EXPECT_FALSE(shapeWithin(R"({"a":1,"b":2})", 256, 1));
+    EXPECT_FALSE(shapeWithin("[[[1]]]", 2, 10));
+}
+
+// A cheap call's time alone and while hostile bodies arrive, in the same run.
+TEST(BodyShapeTest, HostileBodiesDoNotHoldACheapCall) {
+    TestServer t;
+    const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
+    auto timed = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(t.call("projects", "get", {{"projectId", "6f1c2d3e-4b5a-4c6d-8e7f-8091a2b3c4d5"}}, token).status, 403);
+        return clock.elapsed();
+    };
+    std::vector<qint64> alone;
+    for (int i = 0; i < 5; ++i) alone.push_back(timed());
+    std::sort(alone.begin(), alone.end());
+    const qint64 typical = alone[alone.size() / 2];
+
+    std::string keys = R"({"method":"get",)";
+    for (int i = 0; i < 40000; ++i) keys += "\"k" + std::to_string(i) + "\":1,";
+    keys += "\"z\":1}";
+    const QByteArray manyKeys = QByteArray::fromStdString(keys);
+    const QByteArray huge(32 * 1024 * 1024 - 1024, ' ');
+    // Hostile senders: a 32 MB body and a body of 40,000 keys without a token, and the keys again
+    // with a token (read on a worker).
+    std::vector<std::unique_ptr<RawClient>> hostile;
+    auto sendHostile = [&] {
+        hostile.push_back(std::make_unique<RawClient>(t.port()));
+        hostile.back()->socket.write(post(huge));
+        hostile.push_back(std::make_unique<RawClient>(t.port()));
+        hostile.back()->socket.write(post(manyKeys));
+        hostile.push_back(std::make_unique<RawClient>(t.port()));
+        hostile.back()->socket.write(post(manyKeys, QByteArray::fromStdString("Authorization: Bearer " + token + "\r\n")));
+    };
+    int prompt = 0;
+    const int tries = 10;
+    for (int i = 0; i < tries; ++i) {
+        sendHostile();
+        if (timed() < typical + 100) ++prompt;
+    }
+    EXPECT_GE(prompt, tries * 7 / 10) << "alone: " << typical << " ms";
+    // The hostile requests were answered, not left hanging.
+    for (const auto& client : hostile)
+        EXPECT_TRUE(waitUntil([&] { return client->received.contains("HTTP/1.1 4"); }))
+            << client->received.left(60).toStdString();
 }
 
 }  // namespace

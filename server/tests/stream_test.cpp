@@ -221,6 +221,35 @@ TEST_F(StreamTest, AConnectionHoldsABoundedNumberOfStreams) {
     EXPECT_EQ(another.open("presence", "s0", Json::object(), token), "success");
 }
 
+TEST_F(StreamTest, AnAccountHoldsABoundedNumberOfStreamsOverAllItsConnections) {
+    // Connections: one stream each up to the cap, then none on a new connection.
+    std::vector<std::unique_ptr<StreamClient>> clients;
+    for (std::size_t i = 0; i < StreamHub::kMaxConnectionsPerAccount; ++i) {
+        clients.push_back(std::make_unique<StreamClient>(t.port()));
+        ASSERT_EQ(clients.back()->open("presence", "p", Json::object(), token), "success");
+    }
+    StreamClient extra(t.port());
+    EXPECT_EQ(extra.open("presence", "p", Json::object(), token), "invalidArguments");
+    // Streams: the connections it has fill up to the account's cap, and no further.
+    std::size_t open = StreamHub::kMaxConnectionsPerAccount;
+    for (std::size_t c = 0; c < clients.size() && open < StreamHub::kMaxStreamsPerAccount; ++c)
+        for (std::size_t i = 1; i < StreamHub::kMaxStreamsPerConnection && open < StreamHub::kMaxStreamsPerAccount;
+             ++i, ++open)
+            ASSERT_EQ(clients[c]->open("presence", "s" + std::to_string(i), Json::object(), token), "success");
+    EXPECT_EQ(clients.back()->open("presence", "one-too-many", Json::object(), token), "invalidArguments");
+    EXPECT_EQ(t.server().streams().openStreamCount(), StreamHub::kMaxStreamsPerAccount);
+
+    // Another author is not held by the first one's streams.
+    const std::string other = t.signUp("bo@example.org")["token"].get<std::string>();
+    EXPECT_EQ(extra.open("presence", "p", Json::object(), other), "success");
+    // Closing a connection gives its share back.
+    clients.pop_back();
+    // (its one stream goes; the other author's stays)
+    EXPECT_TRUE(waitUntil([&] { return t.server().streams().openStreamCount() == StreamHub::kMaxStreamsPerAccount; }));
+    StreamClient again(t.port());
+    EXPECT_EQ(again.open("presence", "p", Json::object(), token), "success");
+}
+
 TEST_F(StreamTest, StreamsEndWithTheirConnection) {
     {
         StreamClient client(t.port());

@@ -137,6 +137,11 @@ TEST(ClientCall, StatusTableGivesKindMessageAndStatus) {
         {404, "", EndpointCallException::Kind::NotFound, "Not found"},
         {500, "{\"unexpected\":true}", EndpointCallException::Kind::InternalServerError, "Internal server error"},
         {418, "teapot", EndpointCallException::Kind::General, "Unknown error, data: teapot"},
+        // Too large and busy are told in words an author can act on.
+        {413, "The file is larger than 20 MiB. Choose a smaller file.\n", EndpointCallException::Kind::General,
+         "The file is larger than 20 MiB. Choose a smaller file."},
+        {413, "<html>413</html>", EndpointCallException::Kind::General, "The request is too large for the server."},
+        {503, "", EndpointCallException::Kind::General, "The server is busy. Try again in a moment."},
         // An error body naming a class that nobody knows is just a body.
         {500, R"({"className":"NoSuchException","data":{}})", EndpointCallException::Kind::InternalServerError,
          "Internal server error"},

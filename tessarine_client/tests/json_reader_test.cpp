@@ -202,3 +202,20 @@ TEST(JsonReader, NestingIsCappedAt512Levels) {
 }
 
 }  // namespace
+
+// Objects with many keys are read through an index: the same first places and last values for
+// repeated keys as a short object.
+TEST(JsonReader, ManyKeysWithRepeatsReadLikeTheLibrary) {
+    std::mt19937 rnd(11);
+    for (int round = 0; round < 5; ++round) {
+        std::string text = "{";
+        for (int i = 0; i < 600; ++i) {
+            if (i > 0) text += ',';
+            text += "\"k" + std::to_string(rnd() % 400) + "\":" + std::to_string(i);
+        }
+        text += ",\"nested\":{";
+        for (int i = 0; i < 100; ++i) text += (i > 0 ? ",\"" : "\"") + std::to_string(i % 70) + "\":[" + std::to_string(i) + "]";
+        text += "}}";
+        expectSameReading(text);
+    }
+}

@@ -4,6 +4,7 @@
 #include "protocol/uuid_value.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -52,6 +53,15 @@ bool isValidUuid(const Json& v) {
 }
 
 }  // namespace
+
+bool fieldNamesClass(std::string_view field, std::string_view className) {
+    if (field.ends_with("Id")) field.remove_suffix(2);
+    if (field.empty()) return false;
+    const QString stem = QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())).toLower();
+    const QString name = QString::fromUtf8(className.data(), static_cast<qsizetype>(className.size())).toLower();
+    return name.contains(stem) || (stem == QLatin1String("parent")) || (stem == QLatin1String("entity")) ||
+           (stem == QLatin1String("linkedentity"));
+}
 
 std::string recordId(const Json& record, const std::string& what) {
     const Json& id = record.is_object() ? record.value("id", Json()) : Json();
@@ -126,7 +136,7 @@ Json DataServiceImpl::call(const CallContext& context) {
     if (m->stream) throw ApiError(400, "A stream is opened on the WebSocket, not called");
     if (!context.session) throw ApiError(401, "Unauthorized");
     if (!context.args.is_object()) throw ApiError(400, "The arguments must be an object");
-    Call call{*m, context.args, *context.session};
+    Call call{*m, context.args, *context.session, context.byteLists.get()};
     const MethodDef* outer = current_;
     current_ = m;
     struct Restore {
@@ -136,9 +146,13 @@ Json DataServiceImpl::call(const CallContext& context) {
     } restore{current_, outer};
     checkArguments(call);
     checkAuthorArguments(call);
+    enforceAccess(call);
     try {
-        if (auto it = handlers_.find(m->endpoint + "." + m->name); it != handlers_.end()) return it->second(call);
-        return generic(call);
+        // A call that fails keeps none of its writes.
+        return store_.transaction([&] {
+            if (auto it = handlers_.find(m->endpoint + "." + m->name); it != handlers_.end()) return it->second(call);
+            return generic(call);
+        });
     } catch (const ApiError&) {
         throw;
     } catch (const std::exception& e) {
@@ -290,12 +304,15 @@ void DataServiceImpl::addressInvitee(Json& invitation, const std::string& identi
         return;
     }
     const std::string penName = trimmed.toStdString();
+    std::vector<std::string> holders;
     for (const auto& profile : store_.listByClass("AuthorProfile"))
-        if (profile.body.value("penName", std::string()) == penName) {
-            invitation["profileId"] = profile.id;
-            return;
-        }
-    throw ApiError(404, "Nobody goes by \"" + penName + "\"");
+        if (QString::fromStdString(profile.body.value("penName", std::string())).trimmed().toStdString() == penName)
+            holders.push_back(profile.id);
+    if (holders.empty()) throw ApiError(404, "Nobody goes by \"" + penName + "\"");
+    // Pen names need not be unique: an invitation goes to one known account or to none.
+    if (holders.size() > 1)
+        throw ApiError(409, "More than one author goes by \"" + penName + "\". Invite them by e-mail address.");
+    invitation["profileId"] = holders.front();
 }
 
 Json DataServiceImpl::publicProfile(const Json& profile, const Session& viewer) const {
@@ -340,6 +357,7 @@ DataServiceImpl::Parents DataServiceImpl::resolveParents(const std::string& clas
     const RecordDef* def = schema_.record(className);
     if (!def) return out;
     std::string projectId;
+    std::string linkedOwner;
     for (const auto& f : def->fields) {
         if (f.type != "UUID" || f.name == "id" || isAuthorKey(f.name)) continue;
         auto it = body.find(f.name);
@@ -352,7 +370,13 @@ DataServiceImpl::Parents DataServiceImpl::resolveParents(const std::string& clas
                 throw ApiError(404, "Not found: " + f.name + " names no record");
             continue;
         }
-        if (projectId.empty()) projectId = parent->className == "Project" ? parent->id : parent->projectId;
+        const std::string parentProject = parent->className == "Project" ? parent->id : parent->projectId;
+        // A record lies in one author's work: links into two authors' projects are refused.
+        if (!parentProject.empty() && !kept) {
+            if (!linkedOwner.empty() && parent->owner != linkedOwner) throw ApiError(403, "Forbidden");
+            linkedOwner = parent->owner;
+        }
+        if (projectId.empty()) projectId = parentProject;
     }
     if (!projectId.empty()) {
         if (auto project = store_.get(projectId)) {
@@ -410,8 +434,12 @@ StoredRecord DataServiceImpl::create(const std::string& className, Json body, co
     if (def && def->hasId) {
         const Json& given = body["id"];
         if (isValidUuid(given)) {
+            // Ids share one space across classes and owners: an id that a record has or names
+            // is never given to another, or deleting the new one would reach the old.
             const auto id = UuidValue::parse(given.get_ref<const std::string&>()).toString();
-            if (!store_.get(id)) record.id = id;
+            if (store_.get(id) || !store_.referencing(id).empty())
+                throw ApiError(409, "A record with this id already exists");
+            record.id = id;
         }
         if (record.id.empty()) record.id = UuidValue::random().toString();
         body["id"] = record.id;
@@ -442,6 +470,8 @@ StoredRecord DataServiceImpl::update(const StoredRecord& existing, Json body, co
     }
     if (def && def->field("updatedAt")) body["updatedAt"] = now();
     const Parents parents = resolveParents(existing.className, body, session, &existing);
+    // A record never moves into another author's work (its owner would stay the caller's).
+    if (!parents.projectId.empty() && parents.owner != existing.owner) throw ApiError(403, "Forbidden");
     StoredRecord record = existing;
     record.projectId = existing.className == "Project" ? existing.id : parents.projectId;
     record.body = stripDerived(existing.className, std::move(body));
@@ -463,33 +493,57 @@ StoredRecord DataServiceImpl::upsert(const std::string& className, Json body, co
 
 void DataServiceImpl::removeTree(const StoredRecord& root, const Session& session) {
     requireWrite(root, session, true);
+    std::vector<std::string> files;  // stored files of removed records, deleted once the records are gone
     store_.transaction([&] {
         std::vector<StoredRecord> pending{root};
         while (!pending.empty()) {
             StoredRecord record = std::move(pending.back());
             pending.pop_back();
             for (auto& other : store_.referencing(record.id)) {
+                // Another author's records are never touched, whatever they name.
                 const RecordDef* def = schema_.record(other.className);
-                if (!def) continue;
+                if (!def || other.owner != root.owner) continue;
                 bool dependent = false;
+                bool loosened = false;
                 for (const auto& f : def->fields) {
                     if (f.type != "UUID" || f.name == "id" || other.body.value(f.name, Json()) != record.id) continue;
+                    // Only a link meant for this class counts ("chapterId" for a chapter, not
+                    // "contentId" for a note that happens to carry the same id).
+                    if (!fieldNamesClass(f.name, record.className)) continue;
                     if (f.presence == Presence::Required) {
                         dependent = true;
                     } else {
                         other.body.erase(f.name);  // an optional link just comes loose
+                        loosened = true;
                     }
                 }
                 if (dependent) {
                     pending.push_back(std::move(other));
-                } else {
+                } else if (loosened) {
                     store_.put(other);
                 }
             }
             if (record.className == "Scene") store_.removeSceneText(record.id);
+            // The file goes with its record, when the record's owner (or the caller) stored it: a
+            // path copied into another record never reaches someone else's file.
+            if (const std::string path = record.body.value("storagePath", std::string()); path.starts_with("files/")) {
+                const std::optional<std::string> uploader = store_.fileOwner(path.substr(6));
+                if (uploader && (*uploader == record.owner || *uploader == session.authorId)) {
+                    files.push_back(path.substr(6));
+                    store_.removeFile(path.substr(6));
+                }
+            }
             store_.remove(record.id);
         }
     });
+    for (const std::string& id : files) {
+        // Only names this server made (a lower-case UUID), so no other path can be formed.
+        try {
+            if (UuidValue::parse(id).toString() == id)
+                QFile::remove(QDir(dataDir_).filePath(QStringLiteral("files/") + QString::fromStdString(id)));
+        } catch (const std::exception&) {
+        }
+    }
     emitUpdate(root);
 }
 
@@ -539,7 +593,7 @@ Json DataServiceImpl::presentAll(const std::vector<StoredRecord>& records) const
 }
 
 void DataServiceImpl::emitUpdate(const StoredRecord& record) {
-    if (!onProjectUpdate || record.projectId.empty()) return;
+    if ((!onProjectUpdate && !onProjectUpdateInBook) || record.projectId.empty()) return;
     // Parts of a larger entity are announced as that entity, which is what open tabs show.
     std::string kind = lowerFirst(record.className);
     std::string id = record.id;
@@ -564,7 +618,11 @@ void DataServiceImpl::emitUpdate(const StoredRecord& record) {
     update["entityId"] = id;
     update["projectId"] = record.projectId;
     update["updatedAt"] = now();
-    onProjectUpdate(record.projectId, update);
+    if (onProjectUpdateInBook) {
+        onProjectUpdateInBook(record.projectId, bookOf(record), update);
+    } else {
+        onProjectUpdate(record.projectId, update);
+    }
 }
 
 // ---- the rest of the DataService interface -----------------------------------------------------
@@ -586,6 +644,13 @@ bool DataServiceImpl::canReadProject(const Session& session, const std::string& 
         if (book && book->projectId == id && roleOn(bookId, session) != Role::None) return true;
     }
     return false;
+}
+
+bool DataServiceImpl::canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) {
+    auto project = store_.get(projectId);
+    if (!project || project->className != "Project") return false;
+    if (project->owner == session.authorId) return true;
+    return !bookId.empty() && roleOn(bookId, session) != Role::None;
 }
 
 }  // namespace tessarine_server::data

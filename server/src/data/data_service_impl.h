@@ -27,6 +27,10 @@ inline std::int64_t intOf(const Json& body, const char* key, std::int64_t fallba
     return it != body.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
 }
 
+// Whether a UUID field or argument of this name is meant for records of `className`: its stem
+// ("plotChapter" of "plotChapterId") is part of the class name, or it is a generic link.
+bool fieldNamesClass(std::string_view field, std::string_view className);
+
 // The id of a record that a call carries; 400 when it has none.
 std::string recordId(const Json& record, const std::string& what);
 
@@ -35,6 +39,8 @@ struct Call {
     const MethodDef& method;
     const Json& args;
     const Session& session;
+    // Byte lists read out of the body (by argument name), where the call carried them so.
+    const std::map<std::string, QByteArray>* byteLists = nullptr;
 
     const Json& arg(const std::string& name) const;
     std::string text(const std::string& name) const;  // empty for null
@@ -59,8 +65,27 @@ public:
     void setMustChangePassword(const std::string& authorId, bool value) override;
     bool canReadProject(const Session& session, const std::string& projectId) override;
     bool canJoinTeam(const Session& session, const std::string& teamId) override;
+    bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) override;
 
     using Handler = std::function<Json(Call&)>;
+
+    // What a method needs of the caller on every record it names.
+    enum class Access {
+        Open,     // nothing beyond the arguments' own checks (sign-in, public lists)
+        Read,     // reads each record
+        Comment,  // reads each record; the method checks that a comment is the caller's own
+        Text,     // saves text: an editor of the book
+        Write,    // a co-author of the book, an admin of the team, or the owner
+        Owner,    // the owner alone
+        Invitee,  // the invitee answers its own invitation
+        Leave,    // the owner, or the invitee leaving
+        Refused,
+    };
+    // The rule of a method; none for a method without one, which is refused.
+    static std::optional<Access> accessRule(std::string_view endpoint, std::string_view method);
+    // How far the caller reaches a record, by ownership, book role and team role.
+    enum class Level { None, Read, Text, Write, Owner };
+    Level levelOn(const StoredRecord& record, const Session& session) const;
 
     // ---- core, used by every group of methods --------------------------------------------------
     // What an author may do inside a book: read and comment, also save scene text, every other
@@ -125,6 +150,9 @@ private:
     void add(const std::string& endpoint, const std::string& method, Handler handler);
 
     void checkArguments(const Call& call) const;
+    // 403 unless the method's rule holds for every record the call names.
+    void enforceAccess(const Call& call) const;
+    std::vector<StoredRecord> namedRecords(const Call& call) const;
     void checkAuthorArguments(const Call& call) const;
     Json generic(Call& call);
     Json genericRead(Call& call);

@@ -256,7 +256,7 @@ Json DataServiceImpl::genericWrite(Call& call) {
         // A change of the record the call names, answered without it.
         for (const auto* p : idParams(call)) {
             auto target = find(call.text(p->name), call.session);
-            if (!target) continue;
+            if (!target || !fieldNamesClass(p->name, target->className)) continue;
             const RecordDef* def = schema_.record(target->className);
             if (!def) break;
             Json body = target->body;
@@ -284,7 +284,8 @@ Json DataServiceImpl::genericDelete(Call& call) {
     if (!ids.empty()) {
         auto target = find(call.text(ids.front()->name), call.session);
         // "deleteNote" removes notes only, "removeCollaborator" book collaborators only.
-        if (target && (subject.empty() || target->className.ends_with(subject))) {
+        if (target && (subject.empty() || target->className.ends_with(subject)) &&
+            fieldNamesClass(ids.front()->name, target->className)) {
             removeTree(*target, call.session);
             removed = true;
         }
@@ -353,7 +354,16 @@ Json DataServiceImpl::upload(Call& call) {
     // Stored under a name of our own: the client's file name never becomes a path.
     const auto id = UuidValue::random().toString();
     QByteArray bytes;
-    for (const auto& b : call.arg("fileBytes")) bytes.append(static_cast<char>(b.get<std::int64_t>() & 0xff));
+    if (call.byteLists && call.byteLists->contains("fileBytes")) {
+        bytes = call.byteLists->at("fileBytes");
+    } else {
+        const Json& list = call.arg("fileBytes");
+        if (static_cast<qint64>(list.size()) > kMaxUploadFileBytes) throw ApiError(413, kUploadTooLarge);
+        bytes.reserve(static_cast<qsizetype>(list.size()));
+        for (const auto& b : list) bytes.append(static_cast<char>(b.get<std::int64_t>() & 0xff));
+    }
+    if (bytes.size() > kMaxUploadFileBytes) throw ApiError(413, kUploadTooLarge);
+    if (store_.fileBytesOf(call.author()) + bytes.size() > storageQuotaBytes) throw ApiError(413, kStorageFull);
     QDir dir(dataDir_);
     dir.mkpath(QStringLiteral("files"));
     const QString relative = QStringLiteral("files/") + QString::fromStdString(id);
@@ -361,6 +371,7 @@ Json DataServiceImpl::upload(Call& call) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw ApiError(500, "Internal server error");
     const std::string path = relative.toStdString();
+    store_.putFile(id, call.author(), bytes.size());
     if (m.result == "IllustrationAsset") {
         // A refused upload leaves no file behind.
         struct RemoveUnlessKept {
@@ -370,6 +381,14 @@ Json DataServiceImpl::upload(Call& call) {
                 if (!kept) QFile::remove(path);
             }
         } file{dir.filePath(relative)};
+        struct ForgetUnlessKept {
+            RecordStore& store;
+            std::string id;
+            bool kept = false;
+            ~ForgetUnlessKept() {
+                if (!kept) store.removeFile(id);
+            }
+        } row{store_, id};
         Json body = {{"projectId", call.arg("projectId")},
                      {"storagePath", path},
                      {"originalFileName", call.text("fileName")},
@@ -379,6 +398,7 @@ Json DataServiceImpl::upload(Call& call) {
                      {"pixelHeight", 0}};
         Json answer = present(create("IllustrationAsset", std::move(body), call.session));
         file.kept = true;
+        row.kept = true;
         return answer;
     }
     // A board picture is shown from its address, so it is answered on the server's origin.

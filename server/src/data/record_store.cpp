@@ -67,9 +67,15 @@ RecordStore::RecordStore(const QString& path)
         "value TEXT NOT NULL)");
     run(db, "CREATE INDEX IF NOT EXISTS relations_field_value ON relations (field, value)");
     run(db, "CREATE INDEX IF NOT EXISTS relations_id ON relations (id)");
+    // Deletes and id checks ask who names an id, whatever the field.
+    run(db, "CREATE INDEX IF NOT EXISTS relations_value ON relations (value)");
     run(db,
         "CREATE TABLE IF NOT EXISTS scene_texts (scene_id TEXT PRIMARY KEY, content TEXT NOT NULL, "
         "stamp TEXT NOT NULL)");
+    run(db,
+        "CREATE TABLE IF NOT EXISTS stored_files (id TEXT PRIMARY KEY, owner TEXT NOT NULL, "
+        "bytes INTEGER NOT NULL)");
+    run(db, "CREATE INDEX IF NOT EXISTS stored_files_owner ON stored_files (owner)");
 }
 
 RecordStore::~RecordStore() {
@@ -203,6 +209,39 @@ void RecordStore::removeSceneText(const std::string& sceneId) {
     query.prepare(QStringLiteral("DELETE FROM scene_texts WHERE scene_id = ?"));
     query.addBindValue(q(sceneId));
     exec(query);
+}
+
+void RecordStore::putFile(const std::string& id, const std::string& owner, qint64 bytes) {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO stored_files (id, owner, bytes) VALUES (?, ?, ?)"));
+    query.addBindValue(q(id));
+    query.addBindValue(q(owner));
+    query.addBindValue(bytes);
+    exec(query);
+}
+
+void RecordStore::removeFile(const std::string& id) {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("DELETE FROM stored_files WHERE id = ?"));
+    query.addBindValue(q(id));
+    exec(query);
+}
+
+std::optional<std::string> RecordStore::fileOwner(const std::string& id) const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT owner FROM stored_files WHERE id = ?"));
+    query.addBindValue(q(id));
+    exec(query);
+    if (!query.next()) return std::nullopt;
+    return query.value(0).toString().toStdString();
+}
+
+qint64 RecordStore::fileBytesOf(const std::string& owner) const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT COALESCE(SUM(bytes), 0) FROM stored_files WHERE owner = ?"));
+    query.addBindValue(q(owner));
+    exec(query);
+    return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 void RecordStore::begin() {

@@ -53,6 +53,12 @@ public:
     void putSceneText(const std::string& sceneId, const std::string& content, const std::string& stamp);
     void removeSceneText(const std::string& sceneId);
 
+    // Uploaded files by id, with their uploader and size, for each author's storage quota.
+    void putFile(const std::string& id, const std::string& owner, qint64 bytes);
+    void removeFile(const std::string& id);
+    std::optional<std::string> fileOwner(const std::string& id) const;
+    qint64 fileBytesOf(const std::string& owner) const;
+
     // Runs `work` in one transaction: all of it is kept or none.
     template <typename F>
     auto transaction(F&& work) {

@@ -21,6 +21,7 @@ add_custom_command(
   VERBATIM)
 
 set(SERVER_DATA_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/access_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/account_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
@@ -39,6 +40,9 @@ set(SERVER_DATA_INCLUDE_DIRS)
 
 set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_access_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_borrowed_id_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_access_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_upload_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_manuscript_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_methods_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_timeline_test.cpp

@@ -42,8 +42,16 @@ EndpointCallException EndpointCallException::forStatus(int status, const std::st
             return {"Forbidden", 403};
         case 404:
             return {"Not found", 404};
+        case 413: {
+            // The server says what was too large (a file, a request); an HTML page from a proxy does not.
+            const std::string said = trimmed(body);
+            const bool plain = !said.empty() && said.size() <= 200 && said.find_first_of("<{") == std::string::npos;
+            return {plain ? said : std::string("The request is too large for the server."), 413};
+        }
         case 500:
             return {"Internal server error", 500};
+        case 503:
+            return {"The server is busy. Try again in a moment.", 503};
         default:
             return {"Unknown error, data: " + body, status};
     }

@@ -8,7 +8,9 @@
 #include "protocol/json_scan.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessarine_client {
@@ -44,14 +46,14 @@ public:
                 const char c = *p_++;
                 if (top->is_object()) {
                     if (c == '}') {
-                        open.pop_back();
+                        leave(open);
                         continue;
                     }
                     if (c != ',') fail("expected ',' or '}'");
                     slot = member(*top);
                 } else {
                     if (c == ']') {
-                        open.pop_back();
+                        leave(open);
                         continue;
                     }
                     if (c != ',') fail("expected ',' or ']'");
@@ -70,6 +72,12 @@ private:
     void enter(std::vector<Json*>& open, Json* container) {
         if (open.size() >= kMaxNesting) fail("nested deeper than 512 levels");
         open.push_back(container);
+        keys_.emplace_back();
+    }
+
+    void leave(std::vector<Json*>& open) {
+        open.pop_back();
+        keys_.pop_back();
     }
 
     void skipSpace() {
@@ -140,10 +148,26 @@ private:
         if (p_ == end_ || *p_ != ':') fail("expected ':'");
         ++p_;
         auto& members = object.get_ref<Json::object_t&>();
-        for (auto& m : members) {
-            if (m.first == key) {
-                m.second = nullptr;
-                return &m.second;
+        // Small objects are searched in place; a large one gets an index, so that many keys take
+        // linear time instead of comparing each with every earlier one.
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>>& index = keys_.back();
+        if (!index && members.size() >= kIndexFrom) {
+            index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+            for (std::size_t i = 0; i < members.size(); ++i) index->emplace((members.begin() + static_cast<std::ptrdiff_t>(i))->first, i);
+        }
+        if (index) {
+            auto [at, added] = index->emplace(key, members.size());
+            if (!added) {
+                Json& value = (members.begin() + static_cast<std::ptrdiff_t>(at->second))->second;
+                value = nullptr;
+                return &value;
+            }
+        } else {
+            for (auto& m : members) {
+                if (m.first == key) {
+                    m.second = nullptr;
+                    return &m.second;
+                }
             }
         }
         return &members.emplace_back(std::move(key), nullptr).second;
@@ -167,9 +191,13 @@ private:
             fail(json_scan::text(fault));
     }
 
+    static constexpr std::size_t kIndexFrom = 32;
+
     const char* begin_;
     const char* p_;
     const char* end_;
+    // For each open container, the index of its keys once it has many (objects only).
+    std::vector<std::unique_ptr<std::unordered_map<std::string, std::size_t>>> keys_;
 };
 
 }  // namespace
