@@ -29,6 +29,7 @@
 #include "features/export/project_export_dialog.h"
 #include "features/export/prose_export_dialog.h"
 #include "features/export/prose_print_preview.h"
+#include "cover/cover_templates.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
 #include "ui/components/dialogs/dialog_action_button.h"
@@ -308,6 +309,39 @@ protected:
 
     QString message() { return currentShellMessage(studio.get()); }
 
+    // Saves the book's print cover on the server and waits until the studio has it.
+    void storePrintCover(const std::string& json) {
+        book = book.copyWith({.isbn = std::string("978-1-4028-9462-6"), .printCoverJson = json});
+        await(client().projects.updateBook(book));
+        container().invalidate(initialLoadProvider);
+        ASSERT_TRUE(waitForServer([&] {
+            const auto v = container().read(initialLoadProvider);
+            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() && (*v.valueOrNull())->books &&
+                   !(*v.valueOrNull())->books->empty() && (*v.valueOrNull())->books->front().printCoverJson;
+        }));
+    }
+
+    static void choose(QComboBox* box, const QString& text) {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+
+    // A press and release on the preview's cover tab, as the pointer gives them; waits for its page.
+    static void showCoverTab(ProsePrintPreviewDialog* preview) {
+        QTabBar* bar = preview->tabs()->tabBar();
+        const QPointF at = QRectF(bar->tabRect(1)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &release);
+        ASSERT_EQ(preview->tabs()->currentIndex(), 1);
+        ASSERT_TRUE(waitUntil([&] { return showsPages(preview->coverPreview()->view()); }));
+    }
+
     // Presses Export and waits until the dialog closed or came back to its settings.
     bool exportAndWait(ProseExportDialog* dialog) {
         QPointer<ProseExportDialog> alive(dialog);
@@ -474,23 +508,8 @@ TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
     using namespace tessarine_client;
     const auto artwork =
         await(client().fileUpload.uploadPictureBookIllustration(pngArtwork(), "harbour.png", project.id));
-    book = book.copyWith(
-        {.isbn = std::string("978-1-4028-9462-6"), .printCoverJson = printCoverJson(artwork.id.toString())});
-    await(client().projects.updateBook(book));
-    container().invalidate(initialLoadProvider);
-    ASSERT_TRUE(waitForServer([&] {
-        const auto v = container().read(initialLoadProvider);
-        return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() && (*v.valueOrNull())->books &&
-               !(*v.valueOrNull())->books->empty() && (*v.valueOrNull())->books->front().printCoverJson;
-    }));
+    ASSERT_NO_FATAL_FAILURE(storePrintCover(printCoverJson(artwork.id.toString())));
     ASSERT_NO_FATAL_FAILURE(goToSection());
-
-    const auto choose = [](QComboBox* box, const QString& text) {
-        const int index = box->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    };
     const auto waitForPreview = [&] {
         ProsePrintPreviewDialog* preview = nullptr;
         EXPECT_TRUE(waitForServer(
@@ -517,17 +536,7 @@ TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
     EXPECT_EQ(preview->saveButton()->text(), QStringLiteral("Save package"));
     ASSERT_TRUE(waitUntil([&] { return showsPages(preview->interiorPreview()->view()); }));
     saveShot(*studio, QStringLiteral("print_preview_interior"));
-    QTabBar* bar = preview->tabs()->tabBar();
-    // A press and release on the second tab, as the pointer gives them.
-    const QPointF at = QRectF(bar->tabRect(1)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(bar, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(bar, &release);
-    ASSERT_EQ(preview->tabs()->currentIndex(), 1);
-    ASSERT_TRUE(waitUntil([&] { return showsPages(preview->coverPreview()->view()); }));
+    ASSERT_NO_FATAL_FAILURE(showCoverTab(preview));
     saveShot(*studio, QStringLiteral("print_preview_cover"));
 
     // Back to the settings: every choice kept, nothing saved.
@@ -629,6 +638,78 @@ TEST_F(ExportE2E, PrintFilesGoThroughThePreviewAndCarryTheBooksCover) {
     if (!savedInfo.isEmpty()) {
         EXPECT_TRUE(savedInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+925.2 x 666 pts"))))
             << savedInfo.toStdString();
+    }
+}
+
+// A Classic cover for a 24-character title: wrapped as the writer sets it, the title fits (a count
+// of its characters once refused it), and the wrap's trim lies the bleed inside its page.
+TEST_F(ExportE2E, APrintPackageWithAClassicCoverForALongTitleExports) {
+    ASSERT_NO_FATAL_FAILURE(seedBook());
+    namespace cover = tessarine_export::cover;
+    cover::CoverTemplateInput in;
+    in.title = "The Keeper of Salt Roads";
+    ASSERT_EQ(in.title.size(), 24u);
+    in.creator = "Ada Quill";
+    in.base.prosePagination =
+        cover::ProseCoverPagination{cover::CoverPageCountMode::manual, std::nullopt, 240, std::nullopt};
+    const cover::CoverComposition classic =
+        cover::CoverTemplates::byKey(cover::CoverTemplateKey::classic).buildComposition(in);
+    ASSERT_NO_FATAL_FAILURE(storePrintCover(classic.toJson().dump()));
+    ASSERT_NO_FATAL_FAILURE(goToSection());
+    auto* pdf = openCard(QStringLiteral("PDF"), "pdfExportDialog");
+    ASSERT_TRUE(pdf);
+    ASSERT_NO_FATAL_FAILURE(choose(pdf->targetBox(), QStringLiteral("Print")));
+    ASSERT_NO_FATAL_FAILURE(choose(pdf->outputBox(), QStringLiteral("Complete print package")));
+    ASSERT_NO_FATAL_FAILURE(choose(pdf->trimBox(), QStringLiteral("6\" \u00D7 9\"")));
+    const QString zipPath = out.filePath(QStringLiteral("classic.zip"));
+    dialogs->answer(zipPath);
+    click(pdf->exportButton());
+    ProsePrintPreviewDialog* preview = nullptr;
+    ASSERT_TRUE(waitForServer(
+        [&] {
+            preview = studio->findChild<ProsePrintPreviewDialog*>();
+            return (preview && preview->isVisible()) || !pdf->isExporting();
+        },
+        std::chrono::seconds(120)))
+        << message().toStdString();
+    ASSERT_TRUE(preview && preview->isVisible()) << message().toStdString();
+    ASSERT_NO_FATAL_FAILURE(showCoverTab(preview));
+    saveShot(*studio, QStringLiteral("print_preview_classic_cover"));
+    click(preview->saveButton());
+    ASSERT_TRUE(
+        waitForServer([&] { return QFile::exists(zipPath) && !studio->findChild<ProsePrintPreviewDialog*>(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return message() == QStringLiteral("Exported \"The Tide & Keeper-print-package.zip\" successfully.");
+    })) << message().toStdString();
+
+    const QString unpacked = out.filePath(QStringLiteral("classic"));
+    const auto unzip =
+        runTool(QStringLiteral("unzip"), {QStringLiteral("-o"), zipPath, QStringLiteral("-d"), unpacked});
+    if (!unzip) GTEST_SKIP() << "unzip is not installed";
+    ASSERT_EQ(unzip->exitCode, 0) << unzip->output.toStdString();
+    QString coverPdf;
+    for (const QString& e : QDir(unpacked).entryList(QDir::Files))
+        if (e.endsWith(QStringLiteral("-cover.pdf"))) coverPdf = QDir(unpacked).filePath(e);
+    ASSERT_FALSE(coverPdf.isEmpty());
+    QFile reportFile(QDir(unpacked).filePath(QStringLiteral("preflight.json")));
+    ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly));
+    const auto report = nlohmann::ordered_json::parse(reportFile.readAll().toStdString());
+    EXPECT_EQ(report["coverPageCount"], 240);
+    for (const auto& issue : report["issues"]) EXPECT_EQ(issue["severity"], "warning") << issue.dump();
+    if (const auto info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), coverPdf})) {
+        // 2 x 432 + 2 x 9 + 240 white pages of 0.162144 pt by 648 + 2 x 9; the trim 9 pt inside.
+        EXPECT_TRUE(
+            info->output.contains(QRegularExpression(QStringLiteral("MediaBox:\\s+0.00\\s+0.00\\s+920.91\\s+666.00"))))
+            << info->output.toStdString();
+        EXPECT_TRUE(
+            info->output.contains(QRegularExpression(QStringLiteral("TrimBox:\\s+9.00\\s+9.00\\s+911.91\\s+657.00"))))
+            << info->output.toStdString();
+        EXPECT_TRUE(
+            info->output.contains(QRegularExpression(QStringLiteral("BleedBox:\\s+0.00\\s+0.00\\s+920.91\\s+666.00"))))
+            << info->output.toStdString();
+    }
+    if (const auto text = runTool(QStringLiteral("pdftotext"), {coverPdf, QStringLiteral("-")})) {
+        EXPECT_TRUE(text->output.contains(QStringLiteral("The Keeper of Salt"))) << text->output.toStdString();
     }
 }
 

@@ -4,7 +4,9 @@
 #include "format/font_library.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <regex>
 #include <unordered_set>
@@ -39,13 +41,16 @@ std::string trimmed(const std::string& s) {
     if (begin == std::string::npos) return {};
     return s.substr(begin, s.find_last_not_of(" \t\r\n\f\v") - begin + 1);
 }
-std::string shown(const Json& v) { return v.is_null() ? "null" : v.dump(); }
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+std::string shown(const Json& v) { return shownValue(v); }
+std::string inQuotes(const std::string& s) { return "\"" + shownText(s) + "\""; }
 
-const Json& member(const Json& object, const char* key) {
+const Json& nullJson() {
     static const Json null;
+    return null;
+}
+const Json& member(const Json& object, const char* key) {
     const auto it = object.find(key);
-    return it == object.end() ? null : *it;
+    return it == object.end() ? nullJson() : *it;
 }
 
 double number(const Json& v, const std::string& name, std::optional<double> fallback = std::nullopt) {
@@ -53,11 +58,17 @@ double number(const Json& v, const std::string& name, std::optional<double> fall
     if (v.is_null() && fallback) return *fallback;
     throw CoverArgumentError(name, "Expected a number.", shown(v));
 }
+// Only values an int holds: a wider one is no integer here rather than one cut to fit.
 int integer(const Json& v, const std::string& name) {
-    if (v.is_number_integer()) return v.get<int>();
-    if (v.is_number_float()) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(INT_MAX)) return static_cast<int>(u);
+    } else if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i >= INT_MIN && i <= INT_MAX) return static_cast<int>(i);
+    } else if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d)) return static_cast<int>(d);
+        if (std::isfinite(d) && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX) return static_cast<int>(d);
     }
     throw CoverArgumentError(name, "Expected an integer.", shown(v));
 }
@@ -79,9 +90,11 @@ E enumValue(std::initializer_list<std::pair<const char*, E>> values, const Json&
             if (v.get<std::string>() == n) return e;
     throw CoverArgumentError(name, "Unsupported value.", shown(v));
 }
-Json map(const Json& v, const std::string& name, bool optional) {
+// The object itself, not a copy: stored covers are read often and can be large.
+const Json& map(const Json& v, const std::string& name, bool optional) {
+    static const Json empty = Json::object();
     if (v.is_object()) return v;
-    if (v.is_null() && optional) return Json::object();
+    if (v.is_null() && optional) return empty;
     throw CoverArgumentError(name, "Expected an object.", shown(v));
 }
 std::string uuid(const std::string& v, const std::string& name) {
@@ -156,7 +169,7 @@ const char* nameOf(std::initializer_list<std::pair<const char*, E>> values, E e)
 }
 
 bool isTextElement(const CoverElement& e) { return e.type == CoverElementType::text; }
-std::string elementText(const CoverElement& e) { return "CoverElement(" + e.id + ")"; }
+std::string elementText(const CoverElement& e) { return "CoverElement(" + shownText(e.id) + ")"; }
 
 CoverComposition fromVersionOne(const Json& object) {
     const LegacyPrintCover old = LegacyPrintCover::fromJson(object);
@@ -426,11 +439,12 @@ ProseCoverPagination ProseCoverPagination::validated() const {
 // The composition
 
 CoverComposition CoverComposition::fromJson(const Json& object) {
+    refuseDeepJson(object);
     const Json& version = member(object, "version");
     if (version.is_null() || (version.is_number() && version.get<double>() == 1)) return fromVersionOne(object);
     if (!(version.is_number() && version.get<double>() == 2)) throw CoverArgumentError("version", "", shown(version));
 
-    const Json surfaces = map(member(object, "surfaces"), "surfaces", false);
+    const Json& surfaces = map(member(object, "surfaces"), "surfaces", false);
     const Json& elements = member(object, "elements");
     if (!elements.is_array()) throw CoverArgumentError("elements", "", shown(elements));
     CoverComposition c;
@@ -493,7 +507,7 @@ CoverComposition CoverComposition::validated() const {
                 std::string list = "[";
                 for (std::size_t i = 0; i < orders.size(); ++i) list += (i ? ", " : "") + std::to_string(orders[i]);
                 throw CoverArgumentError(std::string(name) + ".sortOrder",
-                                         "Orders must be unique and contiguous from zero.", list + "]");
+                                         "Orders must be unique and contiguous from zero.", shownText(list + "]"));
             }
         }
     }

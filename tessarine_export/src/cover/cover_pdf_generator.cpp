@@ -1,9 +1,9 @@
 #include "cover/cover_errors.h"
+#include "cover/cover_image.h"
 #include "cover/cover_render.h"
+#include "cover/cover_text_layout.h"
 
-#include "format/font_library.h"
 #include "pdf/font_bytes_loader.h"
-#include "pdf/pdf_font_cache.h"
 #include "pdf/pdf_page_boxes.h"
 
 #include <QBuffer>
@@ -12,20 +12,26 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextLayout>
 
 #include <cmath>
+#include <functional>
 #include <map>
-#include <numbers>
 
 namespace tessarine_export::cover {
 
 namespace {
 
-// Device units per point: QPdfWriter at 720 dpi keeps positions and font sizes fine-grained.
-constexpr double K = 10;
+constexpr double K = kCoverDeviceUnitsPerPt;
+// Boxes beyond this show nothing a page can hold; Qt's painter would be given infinities.
+constexpr double kMaxBoxPt = 100000;
 
 QRectF deviceRect(double x, double y, double w, double h) { return QRectF(x * K, y * K, w * K, h * K); }
+
+bool drawable(const QRectF& box) {
+    return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) &&
+           std::isfinite(box.height()) && std::abs(box.x()) <= kMaxBoxPt * K && std::abs(box.y()) <= kMaxBoxPt * K &&
+           box.width() <= kMaxBoxPt * K && box.height() <= kMaxBoxPt * K;
+}
 
 std::string fontCacheKey(const CoverElement& e) {
     return e.fontKey + ":" + (e.bold ? "true" : "false") + ":" + (e.italic ? "true" : "false");
@@ -38,114 +44,101 @@ FontMap loadFonts(const CoverComposition& c, const FontBytesLoader& loader) {
     for (const auto& e : c.elements) {
         if (e.type != CoverElementType::text) continue;
         const std::string key = fontCacheKey(e);
-        if (fonts.contains(key)) continue;
-        const BookFont* font = nullptr;
-        for (const auto& f : FontLibrary::all)
-            if (f.key == e.fontKey) font = &f;
-        if (!font) throw CoverArgumentError("fontKey", "Unsupported font.", "\"" + e.fontKey + "\"");
-        const std::string_view file = e.bold && e.italic ? font->boldItalicFile
-                                      : e.bold           ? font->boldFile
-                                      : e.italic         ? font->italicFile
-                                                         : font->regularFile;
-        fonts[key] = pdf::loadPdfFace(QString::fromUtf8(file.data(), qsizetype(file.size())), loader);
+        if (!fonts.contains(key)) fonts[key] = coverFace(e, loader);
     }
     return fonts;
 }
 
-void drawImageCovering(QPainter& p, const QImage& image, const QRectF& box, bool cover) {
-    if (image.isNull() || box.width() <= 0 || box.height() <= 0) return;
-    const double sx = box.width() / image.width();
-    const double sy = box.height() / image.height();
+using AssetMap = std::map<std::string, const PrintCoverAsset*>;
+
+AssetMap assetMap(const CoverRenderDocument& d) {
+    AssetMap assets;
+    for (const auto& a : d.assets) assets[a.assetId] = &a;
+    return assets;
+}
+
+// The picture's crop, decoded no finer than print needs, drawn centred in `box` (device units)
+// to cover it or to fit inside it.
+void drawPicture(QPainter& p, const QByteArray& bytes, const PrintCoverCrop& crop, const QRectF& box, bool cover) {
+    if (box.width() <= 0 || box.height() <= 0 || !drawable(box)) return;
+    const QSize size = coverImageSize(bytes);
+    if (!size.isValid()) throw CoverStateError("Cover artwork is corrupt.");
+    const QRect cropped = coverCropRect(size, crop);
+    const QSizeF boxPt(box.width() / K, box.height() / K);
+    const QImage image = decodeCoverImage(bytes, crop, coverImageDecodeSize(cropped.size(), boxPt, cover));
+    if (image.isNull()) throw CoverStateError("Cover artwork is corrupt.");
+    // Placed by the crop's own proportions: the decoded pixels may round them slightly.
+    const double sx = box.width() / cropped.width();
+    const double sy = box.height() / cropped.height();
     const double scale = cover ? std::max(sx, sy) : std::min(sx, sy);
-    const QSizeF size(image.width() * scale, image.height() * scale);
-    const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-                        size.height());
+    const QSizeF drawn(cropped.width() * scale, cropped.height() * scale);
+    const QRectF target(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2, drawn.width(),
+                        drawn.height());
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
     p.drawImage(target, image);
     p.restore();
 }
 
-QImage croppedImage(const QByteArray& bytes, const PrintCoverCrop& crop) {
-    return QImage::fromData(CoverCompositionPdfGenerator::croppedBytes(bytes, crop));
-}
-
-// Draws a text element's lines wrapped at `box`'s width, the block centred in the box.
-void drawText(QPainter& p, QPaintDevice* device, const CoverElement& e, const pdf::PdfFacePtr& face,
-              const QRectF& box) {
-    QFont font = face->font(e.fontSizePt);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, e.letterSpacingPt * K);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(e.alignment == CoverTextAlignment::left    ? Qt::AlignLeft
-                        : e.alignment == CoverTextAlignment::right ? Qt::AlignRight
-                                                                   : Qt::AlignHCenter);
-    const double step = e.fontSizePt * e.lineHeight * K;
-    QList<std::shared_ptr<QTextLayout>> layouts;
-    double total = 0;
-    for (const QString& paragraph : QString::fromStdString(e.text).split(QLatin1Char('\n'))) {
-        auto layout = std::make_shared<QTextLayout>(paragraph, font, device);
-        layout->setTextOption(option);
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(box.width());
-            line.setPosition(QPointF(0, total));
-            total += step;
-        }
-        layout->endLayout();
-        layouts.append(layout);
-    }
-    const double top = box.top() + (box.height() - total) / 2;
+// The text block wrapped at `box`'s width and centred in the box both ways.
+void drawText(QPainter& p, const CoverElement& e, const pdf::PdfFace& face, const QRectF& box) {
+    const CoverTextBlock block = layoutCoverText(e, face, box.width() / K);
+    const double top = box.top() + (box.height() - block.height) / 2;
     p.setPen(QColor(QString::fromStdString(e.color)));
-    for (const auto& layout : layouts) {
+    for (const auto& layout : block.paragraphs) {
         // Lines sit in their step, the extra leading shared above and below.
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
-            const double leading = (step - line.height()) / 2;
+            const double leading = (block.lineStep - line.height()) / 2;
             line.draw(&p, QPointF(box.left(), top + leading));
         }
     }
 }
 
+// Draws surfaces and elements; shared by the wrap and the single surfaces.
 struct Painter {
     QPainter& p;
-    QPaintDevice* device;
     const CoverComposition& c;
-    const std::map<std::string, const PrintCoverAsset*>& assets;
+    const AssetMap& assets;
     const FontMap& fonts;
 
-    void surface(const CoverSurfaceStyle& style, const PrintCoverRect& r, bool outerBleed, double fullHeight,
-                 double bleed) {
-        const double left = outerBleed && r.x == bleed ? 0 : r.x;
-        const double width = r.width + (outerBleed ? bleed : 0);
-        const bool tall = outerBleed || bleed > 0;
-        const QRectF box = deviceRect(left, tall ? 0 : r.y, width, tall ? fullHeight : r.height);
+    void background(const CoverSurfaceStyle& style, const QRectF& box) {
         p.fillRect(box, QColor(QString::fromStdString(style.background)));
         if (!style.assetId) return;
         const auto it = assets.find(*style.assetId);
         if (it == assets.end() || !it->second->bytes) return;
-        drawImageCovering(p, croppedImage(*it->second->bytes, style.crop), box, true);
+        drawPicture(p, *it->second->bytes, style.crop, box, true);
+    }
+
+    // A wrap surface: front and back run out into the bleed on their outer side, top and bottom.
+    void wrapSurface(const CoverSurfaceStyle& style, const PrintCoverRect& r, bool outerBleed, double fullHeight,
+                     double bleed) {
+        const double left = outerBleed && r.x == bleed ? 0 : r.x;
+        const double width = r.width + (outerBleed ? bleed : 0);
+        const bool tall = outerBleed || bleed > 0;
+        background(style, deviceRect(left, tall ? 0 : r.y, width, tall ? fullHeight : r.height));
     }
 
     void element(const CoverElement& e, const PrintCoverRect& r) {
-        const double w = e.width * r.width;
-        const double h = e.height * r.height;
-        const QRectF box = deviceRect(r.x + e.x * r.width, r.y + e.y * r.height, w, h);
+        const QRectF box =
+            deviceRect(r.x + e.x * r.width, r.y + e.y * r.height, e.width * r.width, e.height * r.height);
+        if (!drawable(box)) return;
         const bool turned = isQuarterTurn(e.rotationDegrees);
-        // Content is laid out around the origin, then moved to the box centre and turned. A positive
-        // angle turns counter-clockwise on the printed page.
+        // Content is laid out around the origin, then moved to the box centre and turned. The
+        // painter's y axis points down, as the designer's canvas does: a positive angle turns
+        // clockwise on paper as on screen, and a spine line at 90 degrees reads downwards.
         const QRectF local = turned ? QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width())
                                     : QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height());
         p.save();
         p.setOpacity(e.opacity);
         p.translate(box.center());
-        p.rotate(-e.rotationDegrees);
+        p.rotate(e.rotationDegrees);
         if (e.type == CoverElementType::image) {
             const auto it = assets.find(e.assetId);
             if (it == assets.end() || !it->second->bytes) throw CoverStateError("Cover artwork is unavailable.");
-            drawImageCovering(p, croppedImage(*it->second->bytes, e.crop), local, e.fit == CoverImageFit::cover);
+            drawPicture(p, *it->second->bytes, e.crop, local, e.fit == CoverImageFit::cover);
         } else {
-            drawText(p, device, e, fonts.at(fontCacheKey(e)), local);
+            drawText(p, e, *fonts.at(fontCacheKey(e)), local);
         }
         p.restore();
     }
@@ -159,66 +152,89 @@ struct Painter {
     }
 };
 
-}  // namespace
-
-QByteArray CoverCompositionPdfGenerator::croppedBytes(const QByteArray& bytes, const PrintCoverCrop& crop) {
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull()) throw CoverStateError("Cover artwork is corrupt.");
-    const int W = image.width();
-    const int H = image.height();
-    const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
-    const int left = std::clamp(round(crop.x * W), 0, W - 1);
-    const int top = std::clamp(round(crop.y * H), 0, H - 1);
-    const int width = std::clamp(round(crop.width * W), 1, W - left);
-    const int height = std::clamp(round(crop.height * H), 1, H - top);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.copy(left, top, width, height).save(&buffer, "PNG");
-    return png;
-}
-
-QByteArray CoverCompositionPdfGenerator::generateWrap(const CoverRenderDocument& input, const FontBytesLoader& loader) {
-    CoverRenderDocument document = input;
-    document.composition = input.composition.validated();
-    for (const auto& issue : CoverCompositionPreflight::run(document))
-        if (issue.severity == PrintCoverIssueSeverity::error)
-            throw CoverStateError("Cover export has blocking preflight issues.");
-    const PrintCoverGeometry g = document.geometry();
-    const FontMap fonts = loadFonts(document.composition, loader);
-    std::map<std::string, const PrintCoverAsset*> assets;
-    for (const auto& a : document.assets) assets[a.assetId] = &a;
-
+// One page of `sizePt`, painted by `paint`, with its exact boxes and the document's author.
+QByteArray writePage(const CoverRenderDocument& d, const QString& title, QSizeF sizePt, double bleedPt,
+                     const std::function<void(QPainter&)>& paint) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setResolution(int(72 * K));
-        writer.setTitle(QString::fromStdString(document.title));
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("Tessarine Studio"));
         // Qt writes whole points: the page is made a little larger and cut to size afterwards.
-        const QPageSize size(QSizeF(std::ceil(g.totalWidthPt - 1e-6), std::ceil(g.totalHeightPt - 1e-6)),
+        const QPageSize size(QSizeF(std::ceil(sizePt.width() - 1e-6), std::ceil(sizePt.height() - 1e-6)),
                              QPageSize::Point, QString(), QPageSize::ExactMatch);
         writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter p;
         if (!p.begin(&writer)) throw std::runtime_error("The PDF cannot be written.");
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setClipRect(deviceRect(0, 0, g.totalWidthPt, g.totalHeightPt));
-        Painter painter{p, &writer, document.composition, assets, fonts};
-        const CoverComposition& c = document.composition;
-        painter.surface(c.back, g.backRect, true, g.totalHeightPt, c.bleedPt);
-        painter.surface(c.front, g.frontRect, true, g.totalHeightPt, c.bleedPt);
-        painter.surface(c.spine, g.spineRect, false, g.totalHeightPt, c.bleedPt);
-        painter.elements(CoverSurface::front, g.frontRect);
-        painter.elements(CoverSurface::back, g.backRect);
-        painter.elements(CoverSurface::spine, g.spineRect);
+        // Artwork is embedded as its pixels, not re-compressed as JPEG.
+        p.setRenderHint(QPainter::LosslessImageRendering);
+        p.setClipRect(deviceRect(0, 0, sizePt.width(), sizePt.height()));
+        paint(p);
         p.end();
     }
-    const QString author = document.creator ? QString::fromStdString(*document.creator) : QString();
-    return pdf::setPageBoxes(bytes, {pdf::PageBox{QSizeF(g.totalWidthPt, g.totalHeightPt)}}, author, document.created)
-        .bytes;
+    const QString author = d.creator ? QString::fromStdString(*d.creator) : QString();
+    return pdf::setPageBoxes(bytes, {pdf::PageBox{sizePt, bleedPt}}, author, d.created).bytes;
+}
+
+bool isError(const CoverCompositionIssue& issue) { return issue.severity == PrintCoverIssueSeverity::error; }
+
+}  // namespace
+
+QByteArray CoverCompositionPdfGenerator::generateWrap(const CoverRenderDocument& input, const FontBytesLoader& loader) {
+    CoverRenderDocument document = input;
+    document.composition = input.composition.validated();
+    for (const auto& issue : CoverCompositionPreflight::run(document, loader))
+        if (isError(issue)) throw CoverStateError("Cover export has blocking preflight issues.");
+    const PrintCoverGeometry g = document.geometry();
+    const FontMap fonts = loadFonts(document.composition, loader);
+    const AssetMap assets = assetMap(document);
+    const CoverComposition& c = document.composition;
+    return writePage(document, QString::fromStdString(document.title), QSizeF(g.totalWidthPt, g.totalHeightPt),
+                     c.bleedPt, [&](QPainter& p) {
+                         Painter painter{p, c, assets, fonts};
+                         painter.wrapSurface(c.back, g.backRect, true, g.totalHeightPt, c.bleedPt);
+                         painter.wrapSurface(c.front, g.frontRect, true, g.totalHeightPt, c.bleedPt);
+                         painter.wrapSurface(c.spine, g.spineRect, false, g.totalHeightPt, c.bleedPt);
+                         painter.elements(CoverSurface::front, g.frontRect);
+                         painter.elements(CoverSurface::back, g.backRect);
+                         painter.elements(CoverSurface::spine, g.spineRect);
+                     });
+}
+
+QByteArray CoverCompositionPdfGenerator::generateSurface(const CoverRenderDocument& input, CoverSurface surface,
+                                                         const FontBytesLoader& loader) {
+    CoverRenderDocument document = input;
+    document.composition = input.composition.validated();
+    for (const auto& issue : CoverCompositionPreflight::run(document, loader))
+        if (isError(issue) && (!issue.surface || *issue.surface == surface))
+            throw CoverStateError("Cover surface has blocking preflight issues.");
+    double width = 0;
+    try {
+        width = document.surfaceWidthPt(surface);
+    } catch (const CoverArgumentError&) {
+        width = 0;
+    }
+    const double height = document.trimHeightPt;
+    if (!std::isfinite(width) || width <= 0 || !std::isfinite(height) || height <= 0)
+        throw CoverStateError("Cover surface has invalid dimensions.");
+    const FontMap fonts = loadFonts(document.composition, loader);
+    const AssetMap assets = assetMap(document);
+    const QString title = QString::fromStdString(document.title + " " + surfaceName(surface) + " cover");
+    return writePage(document, title, QSizeF(width, height), 0, [&](QPainter& p) {
+        Painter painter{p, document.composition, assets, fonts};
+        const PrintCoverRect r{0, 0, width, height};
+        painter.background(document.composition.surface(surface), deviceRect(0, 0, width, height));
+        painter.elements(surface, r);
+    });
+}
+
+QByteArray CoverCompositionPdfGenerator::generateSurface(const CoverRenderDocument& document, CoverSurface surface) {
+    return generateSurface(document, surface, RootBundleFontLoader());
 }
 
 }  // namespace tessarine_export::cover

@@ -1,7 +1,9 @@
 #include "cover/cover_errors.h"
+#include "cover/cover_image.h"
 #include "cover/cover_render.h"
+#include "cover/cover_text_layout.h"
 
-#include <QImage>
+#include "pdf/font_bytes_loader.h"
 
 #include <cmath>
 #include <map>
@@ -32,15 +34,17 @@ struct Run {
                 element);
             return;
         }
-        const QImage image = QImage::fromData(*asset->bytes);
-        if (image.isNull()) {
+        // The header gives the size; a small decode proves the pixels can be read, as the writer reads
+        // them, without holding a large picture in memory.
+        const QSize size = coverImageSize(*asset->bytes);
+        if (!size.isValid() || decodeCoverImage(*asset->bytes, crop, QSize(256, 256)).isNull()) {
             add("corrupt_image_asset", PrintCoverIssueSeverity::error, "Cover artwork is corrupt or unsupported.",
                 surface, element);
             return;
         }
         if (frameWidth > 0 && frameHeight > 0) {
-            const double dpiX = image.width() * crop.width / (frameWidth / 72.0);
-            const double dpiY = image.height() * crop.height / (frameHeight / 72.0);
+            const double dpiX = size.width() * crop.width / (frameWidth / 72.0);
+            const double dpiY = size.height() * crop.height / (frameHeight / 72.0);
             if (dpiX < 300 || dpiY < 300)
                 add("low_image_resolution", PrintCoverIssueSeverity::warning,
                     "Cover artwork is below 300 effective DPI.", surface, element);
@@ -75,18 +79,12 @@ Json CoverCompositionIssue::toJson() const {
     return j;
 }
 
-bool CoverCompositionPreflight::textOverflows(const CoverElement& element, double availableWidth,
-                                              double availableHeight) {
-    const QString text = QString::fromStdString(element.text);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    qsizetype longest = 0;
-    for (const QString& line : lines) longest = std::max(longest, line.size());
-    const double width = static_cast<double>(longest) * (0.55 * element.fontSizePt + element.letterSpacingPt);
-    const double height = static_cast<double>(lines.size()) * element.fontSizePt * element.lineHeight;
-    return width > availableWidth || height > availableHeight;
+std::vector<CoverCompositionIssue> CoverCompositionPreflight::run(const CoverRenderDocument& document) {
+    return run(document, RootBundleFontLoader());
 }
 
-std::vector<CoverCompositionIssue> CoverCompositionPreflight::run(const CoverRenderDocument& input) {
+std::vector<CoverCompositionIssue> CoverCompositionPreflight::run(const CoverRenderDocument& input,
+                                                                  const FontBytesLoader& fonts) {
     Run run{input.id, {}};
     CoverRenderDocument document = input;
     try {
@@ -163,7 +161,8 @@ std::vector<CoverCompositionIssue> CoverCompositionPreflight::run(const CoverRen
         const bool turned = isQuarterTurn(e.rotationDegrees);
         const double availableWidth = turned ? e.height * H : e.width * Ws;
         const double availableHeight = turned ? e.width * Ws : e.height * H;
-        if (textOverflows(e, availableWidth, availableHeight))
+        // Measured as the writer sets it: the face, the wrapping width and the line height.
+        if (coverTextOverflows(e, *coverFace(e, fonts), availableWidth, availableHeight))
             run.add("text_overflow", PrintCoverIssueSeverity::error, "Text does not fit inside its frame.", e.surface,
                     e.id);
         if (e.surface == CoverSurface::spine && c.paperPreset != PrintCoverPaperPreset::custom &&

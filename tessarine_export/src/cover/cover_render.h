@@ -60,21 +60,30 @@ struct CoverCompositionIssue {
 };
 
 struct CoverCompositionPreflight {
-    // Every finding, in the order the checks make them; never throws for bad content.
+    // Every finding, in the order the checks make them; never throws for bad content. Text is
+    // measured with the faces `fonts` loads, as the PDF writer sets it (a font file that cannot be
+    // loaded fails with the loader's error).
+    static std::vector<CoverCompositionIssue> run(const CoverRenderDocument& document, const FontBytesLoader& fonts);
+    // With the fonts packaged with the application.
     static std::vector<CoverCompositionIssue> run(const CoverRenderDocument& document);
-    // The estimate the text check makes: longest line by character count, lines by line feeds.
-    static bool textOverflows(const CoverElement& element, double availableWidth, double availableHeight);
 };
 
 bool isQuarterTurn(double degrees);
 
+// The cover PDFs. Pure work on their arguments: they may run on a worker thread. Elements are
+// turned as the designer's canvas shows them (positive angles clockwise).
 struct CoverCompositionPdfGenerator {
-    // One page of the full wrap, bleed included. Fails with CoverStateError "Cover export has
-    // blocking preflight issues." when the preflight finds an error.
+    // One page of the full wrap, bleed included (TrimBox inset by it, BleedBox the whole page).
+    // Fails with CoverStateError "Cover export has blocking preflight issues." when the preflight
+    // finds an error.
     static QByteArray generateWrap(const CoverRenderDocument& document, const FontBytesLoader& fonts);
-    // The part of a picture a crop keeps, as PNG; CoverStateError "Cover artwork is corrupt." when
-    // the bytes are no picture.
-    static QByteArray croppedBytes(const QByteArray& bytes, const PrintCoverCrop& crop);
+    // One surface at its trim size, without bleed. Fails with CoverStateError "Cover surface has
+    // blocking preflight issues." when an error names no surface or this one, and "Cover surface
+    // has invalid dimensions." when the surface has no width.
+    static QByteArray generateSurface(const CoverRenderDocument& document, CoverSurface surface,
+                                      const FontBytesLoader& fonts);
+    // With the fonts packaged with the application.
+    static QByteArray generateSurface(const CoverRenderDocument& document, CoverSurface surface);
 };
 
 }  // namespace tessarine_export::cover

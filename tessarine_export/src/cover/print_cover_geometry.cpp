@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <regex>
+#include <utility>
+#include <vector>
 
 namespace tessarine_export::cover {
 
@@ -38,7 +40,8 @@ std::string trimmed(const std::string& s) {
 }
 std::optional<std::string> optionalText(const Json& v) {
     if (v.is_null()) return std::nullopt;
-    const std::string t = trimmed(v.is_string() ? v.get<std::string>() : v.dump());
+    const std::string t =
+        trimmed(v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, Json::error_handler_t::replace));
     return t.empty() ? std::nullopt : std::optional<std::string>(t);
 }
 const Json& member(const Json& object, const char* key) {
@@ -83,6 +86,35 @@ std::string numberText(double value) {
         if (std::strtod(buf, nullptr) == value) return buf;
     }
     return std::to_string(value);
+}
+
+void refuseDeepJson(const Json& value) {
+    std::vector<std::pair<const Json*, int>> stack{{&value, 1}};
+    while (!stack.empty()) {
+        const auto [v, depth] = stack.back();
+        stack.pop_back();
+        if (depth > kMaxCoverJsonDepth)
+            throw CoverArgumentError("printCoverJson", "Nesting is deeper than 64 levels.", "");
+        for (const Json& child : *v)
+            if (child.is_structured()) stack.emplace_back(&child, depth + 1);
+    }
+}
+
+std::string shownText(const std::string& text) {
+    constexpr std::size_t kMaxCharacters = 200;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Counts UTF-8 lead bytes, so a character is never cut in two.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters++ == kMaxCharacters) return text.substr(0, i) + "…";
+    }
+    return text;
+}
+
+std::string shownValue(const Json& value) {
+    if (value.is_null()) return "null";
+    if (value.is_string()) return "\"" + shownText(value.get_ref<const std::string&>()) + "\"";
+    return shownText(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::string paperPresetName(PrintCoverPaperPreset preset) {
@@ -156,15 +188,16 @@ double LegacyPrintCover::caliperPtPerPage() const {
 }
 
 LegacyPrintCover LegacyPrintCover::fromJson(const Json& object) {
+    refuseDeepJson(object);
     const Json& presetValue = member(object, "paperPreset");
     if (!presetValue.is_null() && !presetValue.is_string()) typeError("paperPreset", "a string");
     const Json& version = member(object, "version");
     if (!version.is_null() && !(version.is_number() && version.get<double>() == 1))
-        throw CoverArgumentError("version", "", version.dump());
+        throw CoverArgumentError("version", "", shownValue(version));
     LegacyPrintCover c;
     const std::string presetName = presetValue.is_string() ? presetValue.get<std::string>() : "kdpWhite";
     const auto preset = paperPresetFromName(presetName);
-    if (!preset) throw CoverArgumentError("paperPreset", "", "\"" + presetName + "\"");
+    if (!preset) throw CoverArgumentError("paperPreset", "", shownValue(presetName));
     c.paperPreset = *preset;
     c.customCaliperPtPerPage = optionalNumber(member(object, "customCaliperPtPerPage"));
     c.bleedPt = number(member(object, "bleedPt"), 9);
@@ -194,7 +227,7 @@ LegacyPrintCover LegacyPrintCover::validated() const {
     backCrop.validated();
     if (!std::isfinite(bleedPt) || !std::isfinite(safeMarginPt) || !std::isfinite(spineFontSizePt) || bleedPt < 0 ||
         safeMarginPt < 0 || spineFontSizePt <= 0)
-        throw CoverArgumentError("measurements", "Invalid cover measurements.",
+        throw CoverArgumentError("spec", "Invalid cover measurements.",
                                  "bleed " + numberText(bleedPt) + ", safe margin " + numberText(safeMarginPt) +
                                      ", spine font size " + numberText(spineFontSizePt));
     if (paperPreset == PrintCoverPaperPreset::custom &&
@@ -203,8 +236,31 @@ LegacyPrintCover LegacyPrintCover::validated() const {
                                  customCaliperPtPerPage ? numberText(*customCaliperPtPerPage) : "null");
     static const std::regex pattern("^#[0-9A-Fa-f]{6}$");
     for (const std::string* c : {&frontBackground, &backBackground, &spineBackground, &spineTextColor})
-        if (!std::regex_match(*c, pattern)) throw CoverArgumentError("color", "", "\"" + *c + "\"");
+        if (!std::regex_match(*c, pattern)) throw CoverArgumentError("color", "", shownValue(*c));
     return *this;
+}
+
+Json LegacyPrintCover::toJson() const {
+    const auto optional = [](const auto& v) { return v ? Json(*v) : Json(nullptr); };
+    Json j = Json::object();
+    j["version"] = 1;
+    j["paperPreset"] = paperPresetName(paperPreset);
+    j["customCaliperPtPerPage"] = optional(customCaliperPtPerPage);
+    j["bleedPt"] = bleedPt;
+    j["safeMarginPt"] = safeMarginPt;
+    j["frontAssetId"] = optional(frontAssetId);
+    j["backAssetId"] = optional(backAssetId);
+    j["frontCrop"] = frontCrop.toJson();
+    j["backCrop"] = backCrop.toJson();
+    j["frontBackground"] = upper(frontBackground);
+    j["backBackground"] = upper(backBackground);
+    j["spineBackground"] = upper(spineBackground);
+    const std::string spine = spineText ? trimmed(*spineText) : std::string();
+    j["spineText"] = spine.empty() ? Json(nullptr) : Json(spine);
+    j["spineTextColor"] = upper(spineTextColor);
+    j["spineFontSizePt"] = spineFontSizePt;
+    j["showBarcodeGuide"] = showBarcodeGuide;
+    return j;
 }
 
 PrintCoverGeometry PrintCoverGeometry::calculate(int pageCount, PrintCoverReadingDirection direction,

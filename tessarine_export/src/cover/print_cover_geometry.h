@@ -53,6 +53,7 @@ struct LegacyPrintCover {
     bool showBarcodeGuide = true;
 
     static LegacyPrintCover fromJson(const Json& object);
+    Json toJson() const;
     LegacyPrintCover validated() const;
     double caliperPtPerPage() const;
     friend bool operator==(const LegacyPrintCover&, const LegacyPrintCover&) = default;
@@ -87,5 +88,16 @@ struct PrintCoverGeometry {
 
 // A number's text as the error messages show it: the shortest form that reads back the same.
 std::string numberText(double value);
+
+// Stored covers nest four levels at most; anything deeper than this is refused before it is read,
+// copied or printed (each of those recurses).
+inline constexpr int kMaxCoverJsonDepth = 64;
+// Fails with CoverArgumentError ("printCoverJson") when `value` nests deeper than kMaxCoverJsonDepth.
+// Walks the value without recursion.
+void refuseDeepJson(const Json& value);
+// A value as an error message shows it: its JSON text, cut to 200 characters.
+std::string shownValue(const Json& value);
+// Cuts a text to 200 characters (not bytes), marking the cut with "…".
+std::string shownText(const std::string& text);
 
 }  // namespace tessarine_export::cover

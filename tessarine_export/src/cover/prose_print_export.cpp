@@ -1,6 +1,7 @@
 #include "cover/prose_print_export.h"
 
 #include "format/export_stamp.h"
+#include "pdf/font_bytes_loader.h"
 #include "prose_pdf/prose_print_package_generator.h"
 
 namespace tessarine_export::cover {
@@ -20,13 +21,20 @@ ProsePrintPreflightException::ProsePrintPreflightException(std::vector<CoverComp
 
 std::optional<CoverComposition> ProseCoverService::decodeComposition(const std::optional<std::string>& text) {
     if (!text || text->find_first_not_of(" \t\r\n\f\v") == std::string::npos) return std::nullopt;
-    const Json value = Json::parse(*text);
+    Json value;
+    try {
+        value = Json::parse(*text);
+    } catch (const Json::exception&) {
+        // Bad syntax, and numbers past a double (1e999), which the parser reports apart.
+        throw std::invalid_argument("The stored print cover is not valid JSON.");
+    }
     if (!value.is_object()) throw std::invalid_argument("The stored print cover is not a JSON object.");
     return CoverComposition::fromJson(value);
 }
 
-ProsePrintExportService::ProsePrintExportService(InteriorGenerator interior, CoverGenerator cover)
-    : interior_(std::move(interior)), cover_(std::move(cover)) {}
+ProsePrintExportService::ProsePrintExportService(InteriorGenerator interior, CoverGenerator cover,
+                                                 const FontBytesLoader* fonts)
+    : interior_(std::move(interior)), cover_(std::move(cover)), fonts_(fonts) {}
 
 ProsePrintExportService ProsePrintExportService::standard(const FontBytesLoader& fonts) {
     const FontBytesLoader* loader = &fonts;
@@ -41,7 +49,8 @@ ProsePrintExportService ProsePrintExportService::standard(const FontBytesLoader&
         },
         [loader](const CoverRenderDocument& document) {
             return CoverCompositionPdfGenerator::generateWrap(document, *loader);
-        });
+        },
+        loader);
 }
 
 ProsePrintOutput ProsePrintExportService::generate(const std::vector<PrintCoverAsset>& assets,
@@ -68,7 +77,8 @@ ProsePrintOutput ProsePrintExportService::generate(const std::vector<PrintCoverA
     document.assets = assets;
     document.created = exportStamp(input.book);
 
-    const auto issues = CoverCompositionPreflight::run(document);
+    const auto issues =
+        fonts_ ? CoverCompositionPreflight::run(document, *fonts_) : CoverCompositionPreflight::run(document);
     for (const auto& issue : issues)
         if (issue.severity == PrintCoverIssueSeverity::error) throw ProsePrintPreflightException(issues);
     out.coverPdf = cover_(document);

@@ -42,8 +42,9 @@ private:
 };
 
 struct ProseCoverService {
-    // None for missing or blank text; else the stored cover read back. Fails for text that is no
-    // JSON object, and with CoverArgumentError for a cover that breaks its rules.
+    // None for missing or blank text; else the stored cover read back. Fails with
+    // std::invalid_argument for text that is no JSON object, and with CoverArgumentError for a
+    // cover that breaks its rules.
     static std::optional<CoverComposition> decodeComposition(const std::optional<std::string>& text);
 };
 
@@ -52,7 +53,9 @@ public:
     using InteriorGenerator = std::function<ProsePdfResult(const ProseInteriorInput&)>;
     using CoverGenerator = std::function<QByteArray(const CoverRenderDocument&)>;
 
-    ProsePrintExportService(InteriorGenerator interior, CoverGenerator cover);
+    // The cover checks measure text with `fonts` (the packaged fonts when none); it must outlive
+    // the service.
+    ProsePrintExportService(InteriorGenerator interior, CoverGenerator cover, const FontBytesLoader* fonts = nullptr);
     // The generators the export dialog uses: the prose PDF and the wrap, fonts from `fonts`.
     static ProsePrintExportService standard(const FontBytesLoader& fonts);
 
@@ -64,6 +67,7 @@ public:
 private:
     InteriorGenerator interior_;
     CoverGenerator cover_;
+    const FontBytesLoader* fonts_;
 };
 
 }  // namespace tessarine_export::cover

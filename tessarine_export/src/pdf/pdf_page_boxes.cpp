@@ -81,11 +81,16 @@ FinishedPdf setPageBoxes(const QByteArray& bytes, const QList<PageBox>& boxes, c
         for (size_t i = 0; i < pages.size(); ++i) {
             QPDFObjectHandle page = pages[i].getObjectHandle();
             const QPDFObjectHandle::Rectangle written = pages[i].getMediaBox(true).getArrayAsRectangle();
-            const double w = boxes[qsizetype(i)].sizePt.width();
-            const double h = boxes[qsizetype(i)].sizePt.height();
+            const PageBox& want = boxes[qsizetype(i)];
+            const double w = want.sizePt.width();
+            const double h = want.sizePt.height();
+            const double b = want.bleedPt;
+            const double left = written.llx;
             const double top = written.ury;
-            page.replaceKey("/MediaBox", box(written.llx, top - h, written.llx + w, top));
-            page.replaceKey("/TrimBox", box(written.llx, top - h, written.llx + w, top));
+            page.replaceKey("/MediaBox", box(left, top - h, left + w, top));
+            page.replaceKey("/TrimBox", box(left + b, top - h + b, left + w - b, top - b));
+            if (b > 0) page.replaceKey("/BleedBox", box(left, top - h, left + w, top));
+            else page.removeKey("/BleedBox");
             page.removeKey("/CropBox");
         }
         QPDFObjectHandle trailer = pdf.getTrailer();

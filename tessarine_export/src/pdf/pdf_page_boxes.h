@@ -14,6 +14,9 @@ namespace tessarine_export::pdf {
 // top-left corner; the exact size is cut from that corner.
 struct PageBox {
     QSizeF sizePt;
+    // Printed past the trim on every side: the TrimBox is inset by it and the BleedBox is the whole
+    // page. Pages without bleed are trimmed at their edges.
+    double bleedPt = 0;
 };
 
 struct FinishedPdf {
@@ -21,7 +24,8 @@ struct FinishedPdf {
     int pageCount = 0;
 };
 
-// Sets every page's MediaBox and TrimBox to its exact size and the document's author, leaving
+// Sets every page's MediaBox to its exact size, its TrimBox (and BleedBox) as its bleed says, and
+// the document's author, leaving
 // the content streams as they are; `created`, when given, replaces the creation date Qt took from
 // the wall clock. Embedded fonts are named as the subsets they are. The same input gives the
 // same bytes. Throws std::runtime_error when the PDF cannot be read or the number of pages

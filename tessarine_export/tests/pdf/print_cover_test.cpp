@@ -1,115 +1,26 @@
 // Print covers: the wrap arithmetic, the stored cover's rules, the checks before writing, the wrap
 // PDF as pdfinfo and pdftotext read it, and the print files of a prose book.
 #include "common/archive_reader.h"
-#include "cover/cover_errors.h"
+#include "cover/cover_image.h"
+#include "cover/cover_text_layout.h"
 #include "cover/prose_print_export.h"
+#include "cover_test_support.h"
 #include "pdf/font_bytes_loader.h"
 #include "pdf_tools.h"
 
-#include <QBuffer>
+#include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
-#include <functional>
 
-using namespace tessarine_export;
-using namespace tessarine_export::cover;
+using namespace cover_testing;
 using tessarine_testing::hasTool;
 using tessarine_testing::runTool;
-
-namespace {
-
-constexpr const char* kFront = "11111111-1111-4111-8111-111111111111";
-constexpr const char* kTitle = "22222222-2222-4222-8222-222222222222";
-constexpr const char* kBlurb = "33333333-3333-4333-8333-333333333333";
-constexpr const char* kSpine = "44444444-4444-4444-8444-444444444444";
-constexpr const char* kPicture = "55555555-5555-4555-8555-555555555555";
-
-// The name of the argument a failing call complains about, or "" when it does not fail that way.
-std::string failureName(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CoverArgumentError& e) {
-        return e.name().empty() ? std::string("<geometry>") : e.name();
-    } catch (const std::exception&) {
-        return "<other>";
-    }
-    return "";
-}
-std::string failureText(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-Json textElement(const char* id, const char* surface, int order, const char* text, double x = 0.1, double y = 0.1,
-                 double w = 0.8, double h = 0.3) {
-    return Json{{"id", id},
-                {"type", "text"},
-                {"surface", surface},
-                {"sortOrder", order},
-                {"x", x},
-                {"y", y},
-                {"width", w},
-                {"height", h},
-                {"text", text},
-                {"fontKey", "liberationSerif"},
-                {"fontSizePt", 12.0},
-                {"lineHeight", 1.2},
-                {"color", "#112233"},
-                {"alignment", "center"}};
-}
-
-Json composition(Json elements = Json::array()) {
-    return Json{{"version", 2},
-                {"surfaces",
-                 {{"front", {{"background", "#203040"}}},
-                  {"back", {{"background", "#FFFFFF"}}},
-                  {"spine", {{"background", "#203040"}}}}},
-                {"elements", std::move(elements)}};
-}
-
-QByteArray pngOf(int w, int h, QColor color = Qt::darkCyan) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-CoverRenderDocument documentOf(const CoverComposition& c, int pages = 200) {
-    CoverRenderDocument d;
-    d.id = "book-1";
-    d.title = "The Long Road";
-    d.isbn = "978-0-00-000000-0";
-    d.trimWidthPt = 432;
-    d.trimHeightPt = 648;
-    d.pageCount = pages;
-    d.composition = c;
-    return d;
-}
-
-std::vector<std::string> codes(const std::vector<CoverCompositionIssue>& issues) {
-    std::vector<std::string> out;
-    for (const auto& i : issues) out.push_back(i.code);
-    return out;
-}
-bool hasCode(const std::vector<CoverCompositionIssue>& issues, const std::string& code) {
-    const auto list = codes(issues);
-    return std::find(list.begin(), list.end(), code) != list.end();
-}
-
-}  // namespace
 
 // --- The wrap ---
 
@@ -183,8 +94,7 @@ TEST(PrintCoverGeometry, RefusesBadInputs) {
         {"negative pages", [&] { PrintCoverGeometry::calculate(-1, ltr, plain, 432, 648); }, "<geometry>"},
         {"zero trim width", [&] { PrintCoverGeometry::calculate(10, ltr, plain, 0, 648); }, "<geometry>"},
         {"infinite trim height", [&] { PrintCoverGeometry::calculate(10, ltr, plain, 432, INFINITY); }, "<geometry>"},
-        {"negative bleed first", [&] { PrintCoverGeometry::calculate(-1, ltr, negativeBleed, 0, 648); },
-         "measurements"},
+        {"negative bleed first", [&] { PrintCoverGeometry::calculate(-1, ltr, negativeBleed, 0, 648); }, "spec"},
         {"custom without caliper", [&] { PrintCoverGeometry::calculate(10, ltr, customWithout, 432, 648); },
          "customCaliperPtPerPage"},
         {"standard preset ignores a bad caliper",
@@ -405,6 +315,105 @@ TEST(CoverComposition, MigratesAFirstVersionSpineLineWithAStableId) {
     EXPECT_EQ(failureName([] { CoverComposition::fromJson(Json{{"frontAssetId", "not-a-uuid"}}); }), "assetId");
 }
 
+TEST(CoverComposition, RefusesDeepNestingBeforeReadingIt) {
+    const auto nested = [](int levels) {
+        Json inner = Json::array();
+        for (int i = 2; i < levels; ++i) inner = Json::array({std::move(inner)});
+        return inner;
+    };
+    // The cover object is the first level: 63 arrays under it make 64 levels, one more is refused.
+    Json ok = Json::object();
+    ok["notes"] = nested(64);
+    EXPECT_EQ(failureName([&] { CoverComposition::fromJson(ok); }), "");
+    Json deep = Json::object();
+    deep["notes"] = nested(65);
+    EXPECT_EQ(failureText([&] { CoverComposition::fromJson(deep); }),
+              "Invalid argument (printCoverJson): Nesting is deeper than 64 levels.");
+    EXPECT_EQ(failureName([&] { LegacyPrintCover::fromJson(deep); }), "printCoverJson");
+    // As stored text, 200,000 levels deep inside an element: refused, not a crash.
+    std::string text = composition().dump();
+    text.replace(text.find("\"elements\":[]"), 13,
+                 "\"elements\":[" + std::string(200000, '[') + std::string(200000, ']') + "]");
+    EXPECT_EQ(failureName([&] { ProseCoverService::decodeComposition(text); }), "printCoverJson");
+}
+
+TEST(CoverComposition, ReadsOnlyIntegersAnIntHolds) {
+    const auto manual = [](Json count) {
+        Json j = composition();
+        j["prosePagination"] = {{"mode", "manual"}, {"manualPageCount", std::move(count)}};
+        return j;
+    };
+    const struct {
+        Json count;
+        std::string failure;
+    } cases[] = {
+        {INT_MAX, ""},
+        {2147483647.0, ""},
+        {Json(std::int64_t(INT_MAX) + 1), "manualPageCount"},
+        {Json(std::uint64_t(4294967296)), "manualPageCount"},
+        {Json(std::int64_t(-4294967296)), "manualPageCount"},
+        {1e20, "manualPageCount"},
+        {-1e20, "manualPageCount"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failureName([&] { CoverComposition::fromJson(manual(c.count)); }), c.failure) << c.count.dump();
+        if (!c.failure.empty()) {
+            EXPECT_NE(failureText([&] { CoverComposition::fromJson(manual(c.count)); }).find("Expected an integer."),
+                      std::string::npos);
+        }
+    }
+    // Once read as 0, 4294967296 passed as a valid first sort order.
+    Json j = composition(Json::array({textElement(kTitle, "front", 0, "Title")}));
+    j["elements"][0]["sortOrder"] = std::uint64_t(4294967296);
+    EXPECT_EQ(failureText([&] { CoverComposition::fromJson(j); }),
+              "Invalid argument (sortOrder): Expected an integer.: 4294967296");
+}
+
+TEST(CoverComposition, CutsLongValuesInItsMessages) {
+    const std::string longColour = "#" + std::string(10000, 'Z');
+    Json j = composition();
+    j["surfaces"]["front"]["background"] = longColour;
+    const std::string text = failureText([&] { CoverComposition::fromJson(j); });
+    // The name, the message and 200 characters of the value, the cut marked.
+    EXPECT_EQ(text, "Invalid argument (color): Expected #RRGGBB.: \"" + longColour.substr(0, 200) + "…\"");
+    // Characters, not bytes: a cut never splits one.
+    const std::string accents = std::string("#") + [] {
+        std::string s;
+        for (int i = 0; i < 300; ++i) s += "é";
+        return s;
+    }();
+    j["surfaces"]["front"]["background"] = accents;
+    const std::string cut = failureText([&] { CoverComposition::fromJson(j); });
+    EXPECT_TRUE(QString::fromStdString(cut).endsWith(QStringLiteral("é…\""))) << cut;
+    EXPECT_EQ(QString::fromStdString(cut).count(QChar(0xE9)), 199);
+}
+
+TEST(LegacyPrintCover, WritesTheFirstVersionBack) {
+    const Json stored{{"paperPreset", "custom"},
+                      {"customCaliperPtPerPage", 0.2},
+                      {"bleedPt", 12},
+                      {"frontAssetId", kFront},
+                      {"frontCrop", {{"x", 0.5}, {"width", 0.5}}},
+                      {"frontBackground", "#abcdef"},
+                      {"spineText", "  Road  "},
+                      {"showBarcodeGuide", false}};
+    const LegacyPrintCover read = LegacyPrintCover::fromJson(stored);
+    const Json written = read.toJson();
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : written.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "paperPreset", "customCaliperPtPerPage", "bleedPt",
+                                              "safeMarginPt", "frontAssetId", "backAssetId", "frontCrop", "backCrop",
+                                              "frontBackground", "backBackground", "spineBackground", "spineText",
+                                              "spineTextColor", "spineFontSizePt", "showBarcodeGuide"}));
+    EXPECT_EQ(written["version"], 1);
+    EXPECT_EQ(written["bleedPt"].dump(), "12.0");
+    EXPECT_EQ(written["backAssetId"], nullptr);
+    EXPECT_EQ(written["frontBackground"], "#ABCDEF");
+    EXPECT_EQ(written["spineText"], "Road");
+    EXPECT_EQ(LegacyPrintCover::fromJson(written), read);
+    EXPECT_EQ(LegacyPrintCover{}.toJson()["spineText"], nullptr);
+}
+
 // --- The checks before writing ---
 
 TEST(CoverPreflight, ReportsPagesSurfacesBarcodeAndPagination) {
@@ -446,6 +455,12 @@ TEST(CoverPreflight, ReportsPagesSurfacesBarcodeAndPagination) {
 }
 
 TEST(CoverPreflight, ChecksSafeAreaTextFitAndSpineLines) {
+    const auto titled = [](const char* text, double x = 0.1, double y = 0.1, double w = 0.8, double h = 0.3) {
+        Json e = textElement(kTitle, "front", 0, text, x, y, w, h);
+        e["fontSizePt"] = 32;
+        e["bold"] = true;
+        return e;
+    };
     const struct {
         const char* name;
         Json element;
@@ -455,31 +470,29 @@ TEST(CoverPreflight, ChecksSafeAreaTextFitAndSpineLines) {
         {"inside the safe area", textElement(kTitle, "front", 0, "Title", 0.05, 0.1, 0.9, 0.2), 200, {}},
         {"left of it", textElement(kTitle, "front", 0, "Title", 0.04, 0.1, 0.5, 0.2), 200, {"text_crosses_safe_area"}},
         {"right of it", textElement(kTitle, "front", 0, "Title", 0.06, 0.1, 0.9, 0.2), 200, {"text_crosses_safe_area"}},
-        // 32 pt over 345.6 pt: 19 characters fit, 20 do not, two lines of 10 do.
-        {"19 characters",
-         [] {
-             Json e = textElement(kTitle, "front", 0, "ABCDEFGHIJKLMNOPQRS", 0.1, 0.1, 0.8, 0.3);
-             e["fontSizePt"] = 32;
-             return e;
-         }(),
-         200,
-         {}},
-        {"20 characters",
-         [] {
-             Json e = textElement(kTitle, "front", 0, "ABCDEFGHIJKLMNOPQRST", 0.1, 0.1, 0.8, 0.3);
-             e["fontSizePt"] = 32;
-             return e;
-         }(),
+        // Text is measured as the writer sets it: 32 pt bold serif wrapped at 345.6 pt, in a frame
+        // 194.4 pt high that holds five lines of 38.4 pt.
+        {"a 20-character title wraps and fits", titled("The Harbour of Salts"), 200, {}},
+        {"a 29-character title too", titled("The Lighthouse Keeper's Atlas"), 200, {}},
+        {"a word wider than the frame",
+         titled("Pneumonoultramicroscopicsilicovolcanoconiosis"),
          200,
          {"text_overflow"}},
-        {"split by a line feed",
-         [] {
-             Json e = textElement(kTitle, "front", 0, "ABCDEFGHIJ\nKLMNOPQRST", 0.1, 0.1, 0.8, 0.3);
-             e["fontSizePt"] = 32;
+        {"five lines fit", titled("A\nB\nC\nD\nE"), 200, {}},
+        {"six lines do not", titled("A\nB\nC\nD\nE\nF"), 200, {"text_overflow"}},
+        // Turned a quarter, the frame's height is the line's width: 518.4 pt instead of 43.2 pt.
+        {"a quarter turn swaps the box",
+         [&] {
+             Json e = titled("The Harbour of Salts", 0.45, 0.1, 0.1, 0.8);
+             e["rotationDegrees"] = -90;
              return e;
          }(),
          200,
          {}},
+        {"unturned the same frame is too narrow",
+         titled("The Harbour of Salts", 0.45, 0.1, 0.1, 0.8),
+         200,
+         {"text_overflow"}},
     };
     for (const auto& c : cases) {
         const auto composed = CoverComposition::fromJson(
@@ -532,16 +545,62 @@ TEST(CoverPreflight, JudgesPicturesByTheirBytes) {
     }
 }
 
+TEST(CoverText, IsLaidOutInPointsWithItsLetterSpacing) {
+    CoverElement e =
+        CoverComposition::fromJson(composition(Json::array({textElement(kTitle, "front", 0, "Mara Quill")})))
+            .elements[0];
+    e.fontKey = "liberationSans";
+    e.fontSizePt = 15;
+    const auto face = coverFace(e, RootBundleFontLoader());
+    const double plain = layoutCoverText(e, *face, 400).widestLine;
+    // 15 pt Liberation Sans: "Mara Quill" is about 72 pt wide (in tenths of a point).
+    EXPECT_NEAR(plain, 720, 40);
+    // 1.5 pt after each of its ten characters, whatever the resolution of the screen.
+    e.letterSpacingPt = 1.5;
+    EXPECT_NEAR(layoutCoverText(e, *face, 400).widestLine - plain, 150, 1);
+    // Lines stack at the line height: three lines of 15 x 1.2 pt.
+    e.text = "A\nB\nC";
+    const CoverTextBlock block = layoutCoverText(e, *face, 400);
+    EXPECT_DOUBLE_EQ(block.height, 3 * 180.0);
+    EXPECT_EQ(block.paragraphs.size(), 3u);
+}
+
 // --- The wrap PDF ---
 
-TEST(CoverWrapPdf, CropsPicturesToTheNearestPixel) {
-    const QImage square =
-        QImage::fromData(CoverCompositionPdfGenerator::croppedBytes(pngOf(101, 101), {0.5, 0.5, 0.5, 0.5}));
-    EXPECT_EQ(square.size(), QSize(50, 50));
-    const QImage thin = QImage::fromData(CoverCompositionPdfGenerator::croppedBytes(pngOf(100, 100), {0, 0, 0.001, 1}));
-    EXPECT_EQ(thin.size(), QSize(1, 100));
-    EXPECT_EQ(failureText([] { CoverCompositionPdfGenerator::croppedBytes("nope", {}); }),
-              "Bad state: Cover artwork is corrupt.");
+TEST(CoverPictures, CropToTheNearestPixelAndDecodeNoLargerThanAsked) {
+    EXPECT_EQ(coverCropRect(QSize(101, 101), {0.5, 0.5, 0.5, 0.5}), QRect(51, 51, 50, 50));
+    EXPECT_EQ(coverCropRect(QSize(100, 100), {0, 0, 0.001, 1}), QRect(0, 0, 1, 100));
+    // Left half red, right half blue: the crop of the right half is blue, whole or averaged down.
+    QImage halves(200, 100, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x) halves.setPixel(x, y, qRgb(0, 0, 255));
+    const PrintCoverCrop right{0.5, 0, 0.5, 1};
+    for (const char* format : {"PNG", "JPEG", "BMP"}) {
+        const QByteArray bytes = encoded(halves, format, 100);
+        EXPECT_EQ(coverImageSize(bytes), QSize(200, 100)) << format;
+        const QImage whole = decodeCoverImage(bytes, right, QSize(1000, 1000));
+        EXPECT_EQ(whole.size(), QSize(100, 100)) << format;
+        const QImage small = decodeCoverImage(bytes, right, QSize(10, 40));
+        EXPECT_EQ(small.size(), QSize(10, 10)) << format;
+        for (const QImage& image : {whole, small}) {
+            const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+            EXPECT_LT(centre.red(), 40) << format;
+            EXPECT_GT(centre.blue(), 215) << format;
+        }
+    }
+    EXPECT_TRUE(decodeCoverImage("nope", {}, QSize(10, 10)).isNull());
+    EXPECT_FALSE(coverImageSize("nope").isValid());
+    // A PNG that stops half way is no picture, though its header is fine.
+    const QByteArray png = pngOf(300, 300);
+    EXPECT_TRUE(coverImageSize(png.left(png.size() / 2)).isValid());
+    EXPECT_TRUE(decodeCoverImage(png.left(png.size() / 2), {}, QSize(50, 50)).isNull());
+    // Print needs 600 dpi at most: 3600 px across a 432 pt box, whatever the picture has.
+    EXPECT_EQ(coverImageDecodeSize(QSize(7200, 10800), QSizeF(432, 648), true), QSize(3600, 5400));
+    EXPECT_EQ(coverImageDecodeSize(QSize(1800, 2700), QSizeF(432, 648), true), QSize(1800, 2700));
+    // To cover a wide box a tall picture is drawn by its width.
+    EXPECT_EQ(coverImageDecodeSize(QSize(7200, 14400), QSizeF(432, 648), true), QSize(3600, 7200));
+    EXPECT_EQ(coverImageDecodeSize(QSize(7200, 14400), QSizeF(432, 648), false), QSize(2700, 5400));
 }
 
 TEST(CoverWrapPdf, WritesOnePageOfTheWholeWrapWithItsTexts) {
@@ -569,6 +628,11 @@ TEST(CoverWrapPdf, WritesOnePageOfTheWholeWrapWithItsTexts) {
     const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), path}).out;
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+902 x 666 pts")))) << info.toStdString();
+    // The trim lies the bleed inside the page; the bleed is the whole page.
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("TrimBox:\\s+9.00\\s+9.00\\s+893.00\\s+657.00"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("BleedBox:\\s+0.00\\s+0.00\\s+902.00\\s+666.00"))))
+        << info.toStdString();
     const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).out;
     for (const char* word : {"Harbour", "Blurb", "LONGROAD"}) EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
 
@@ -577,6 +641,92 @@ TEST(CoverWrapPdf, WritesOnePageOfTheWholeWrapWithItsTexts) {
     missing.assets.clear();
     EXPECT_EQ(failureText([&] { CoverCompositionPdfGenerator::generateWrap(missing, fonts); }),
               "Bad state: Cover export has blocking preflight issues.");
+}
+
+TEST(CoverSurfacePdf, IsBlockedOnlyByErrorsWithoutASurfaceOrOnIt) {
+    // A picture element on the back whose artwork is missing: an error on the back alone.
+    const auto c = CoverComposition::fromJson(
+        composition(Json::array({textElement(kTitle, "front", 0, "Harbour", 0.1, 0.1, 0.8, 0.2),
+                                 imageElement(kPicture, "back", 0, kFront, 0.1, 0.1, 0.5, 0.5)})));
+    const RootBundleFontLoader fonts;
+    const std::string blocked = "Bad state: Cover surface has blocking preflight issues.";
+    EXPECT_TRUE(isOnePagePdf(CoverCompositionPdfGenerator::generateSurface(documentOf(c), CoverSurface::front, fonts)));
+    EXPECT_TRUE(isOnePagePdf(CoverCompositionPdfGenerator::generateSurface(documentOf(c), CoverSurface::spine, fonts)));
+    EXPECT_EQ(
+        failureText([&] { CoverCompositionPdfGenerator::generateSurface(documentOf(c), CoverSurface::back, fonts); }),
+        blocked);
+    // No interior pages names no surface: every surface is blocked.
+    for (CoverSurface s : {CoverSurface::front, CoverSurface::back, CoverSurface::spine})
+        EXPECT_EQ(failureText([&] { CoverCompositionPdfGenerator::generateSurface(documentOf(c, 0), s, fonts); }),
+                  blocked)
+            << surfaceName(s);
+    // An invalid design fails as it reads.
+    CoverComposition broken = c;
+    broken.bleedPt = -1;
+    EXPECT_EQ(
+        failureName([&] { CoverCompositionPdfGenerator::generateSurface(documentOf(broken), CoverSurface::front); }),
+        "composition");
+}
+
+TEST(CoverSurfacePdf, IsOneSurfaceAtTrimSizeWithoutBleed) {
+    if (!hasTool(QStringLiteral("pdfinfo")) || !hasTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdfinfo and pdftotext are needed";
+    Json spine = textElement(kSpine, "spine", 0, "SPINELINE", 0.05, 0.1, 0.9, 0.8);
+    spine["rotationDegrees"] = 90;
+    const auto c = CoverComposition::fromJson(
+        composition(Json::array({textElement(kTitle, "front", 0, "Harbour", 0.1, 0.1, 0.8, 0.2),
+                                 textElement(kBlurb, "back", 0, "Blurb", 0.1, 0.3, 0.8, 0.2), spine})));
+    auto d = documentOf(c, 200);
+    d.creator = "Ana Example";
+    QTemporaryDir dir;
+    const struct {
+        CoverSurface surface;
+        const char* size;
+        const char* word;
+        const char* absent;
+    } cases[] = {
+        {CoverSurface::front, "432 x 648 pts", "Harbour", "Blurb"},
+        {CoverSurface::back, "432 x 648 pts", "Blurb", "Harbour"},
+        {CoverSurface::spine, "32.4288 x 648 pts", "SPINELINE", "Harbour"},
+    };
+    for (const auto& t : cases) {
+        const QString name = QString::fromStdString(surfaceName(t.surface));
+        const QString path = dir.filePath(name + QStringLiteral(".pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CoverCompositionPdfGenerator::generateSurface(d, t.surface));
+        f.close();
+        const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), path}).out;
+        EXPECT_TRUE(info.contains(QLatin1String(t.size))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+The Long Road %1 cover\\n").arg(name))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Ana Example\\n"))))
+            << info.toStdString();
+        // No bleed: the trim is the page.
+        const auto box = [&](const char* which) {
+            const auto m = QRegularExpression(QLatin1String(which) + QStringLiteral(":\\s+(.*)\\n")).match(info);
+            return m.captured(1).simplified();
+        };
+        EXPECT_EQ(box("TrimBox"), box("MediaBox")) << info.toStdString();
+        const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).out;
+        EXPECT_TRUE(text.contains(QLatin1String(t.word))) << name.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String(t.absent))) << name.toStdString();
+    }
+}
+
+TEST(CoverPreflight, ReadsLargeArtworkByItsHeader) {
+    // 16000 pixels square would be a gigabyte decoded; Qt refuses it in one piece.
+    const QByteArray huge = hugeGreyPng(16000, 16000);
+    EXPECT_EQ(coverImageSize(huge), QSize(16000, 16000));
+    Json j = composition(Json::array({textElement(kBlurb, "back", 0, "B", 0.1, 0.1, 0.5, 0.2)}));
+    j["surfaces"]["front"]["assetId"] = kFront;
+    auto d = documentOf(CoverComposition::fromJson(j));
+    d.assets = {{kFront, "Sea", huge}};
+    EXPECT_EQ(codes(CoverCompositionPreflight::run(d)), std::vector<std::string>{"image_crosses_safe_area"});
+    // Decoded for print at 600 dpi across the 441 pt front with its bleed.
+    const QImage decoded = decodeCoverImage(huge, {}, coverImageDecodeSize(QSize(16000, 16000), {441, 666}, true));
+    EXPECT_EQ(decoded.size(), QSize(5550, 5550));
+    EXPECT_EQ(qGray(decoded.pixel(2775, 2775)), 0x80);
 }
 
 // --- The print files ---
@@ -699,6 +849,9 @@ TEST(ProsePrintExport, DecodesTheStoredCover) {
     EXPECT_FALSE(ProseCoverService::decodeComposition(std::string("  \n")));
     EXPECT_EQ(failureName([] { ProseCoverService::decodeComposition(std::string("[1]")); }), "<other>");
     EXPECT_EQ(failureName([] { ProseCoverService::decodeComposition(std::string("{")); }), "<other>");
+    // Text that is no JSON, or holds a number past a double, is an argument error like a bad cover.
+    for (const char* text : {"{", "[1]", "{\"bleedPt\": 1e999}"})
+        EXPECT_THROW(ProseCoverService::decodeComposition(std::string(text)), std::invalid_argument) << text;
     const auto c = ProseCoverService::decodeComposition(titledCover().toJson().dump());
     ASSERT_TRUE(c);
     EXPECT_EQ(*c, titledCover());
