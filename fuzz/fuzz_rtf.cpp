@@ -3,7 +3,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        tessarine_studio::RtfToRich::convert(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+        tessarine_studio::RtfToRich::convert(bytes);
+        tessarine_studio::RtfToRich::sections(bytes);
     } catch (const tessarine_export::ReadError&) {
     }
     return 0;

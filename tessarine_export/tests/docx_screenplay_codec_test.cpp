@@ -1,4 +1,6 @@
 #include "screenplay/docx_screenplay_codec.h"
+#include "screenplay/screenplay_paginator.h"
+#include "screenplay/script_emphasis.h"
 
 #include "common/zip_writer.h"
 
@@ -122,22 +124,27 @@ TEST(DocxScreenplayEncode, Parts) {
     const QString main = QString::fromUtf8(parts[3].second);
     EXPECT_TRUE(main.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"_s));
     EXPECT_TRUE(main.contains(
-        u"<w:p><w:pPr><w:pStyle w:val=\"Action\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Rain &amp;</w:t>"
+        u"<w:p><w:pPr><w:pStyle w:val=\"Action\"/><w:spacing w:before=\"240\"/></w:pPr><w:r>"
+        u"<w:t xml:space=\"preserve\">Rain &amp;</w:t>"
         u"<w:br/><w:t xml:space=\"preserve\">snow &lt;&quot;x&quot;&gt;</w:t></w:r></w:p>"_s))
         << main.toStdString();
     EXPECT_TRUE(main.contains(u"<w:pStyle w:val=\"SceneHeading\"/>"_s));
-    EXPECT_TRUE(main.contains(u"<w:pStyle w:val=\"Dialogue\"/></w:pPr><w:r><w:t xml:space=\"preserve\"></w:t>"_s));
-    EXPECT_TRUE(main.endsWith(u"<w:sectPr/></w:body></w:document>\n"_s));
+    EXPECT_TRUE(main.contains(
+        u"<w:pStyle w:val=\"Dialogue\"/><w:spacing w:before=\"240\"/></w:pPr><w:r><w:t xml:space=\"preserve\"></w:t>"_s));
+    // The title page comes first, and the script starts on a page of its own.
+    EXPECT_TRUE(main.contains(u"<w:pStyle w:val=\"TitleTitle\"/></w:pPr><w:r><w:t xml:space=\"preserve\">A &amp; B's"_s));
+    EXPECT_TRUE(main.contains(u"<w:pStyle w:val=\"SceneHeading\"/><w:pageBreakBefore/><w:spacing w:before=\"0\"/>"_s));
+    EXPECT_TRUE(main.endsWith(u"w:gutter=\"0\"/></w:sectPr></w:body></w:document>\n"_s));
     const QString styles = QString::fromUtf8(parts[4].second);
     EXPECT_TRUE(styles.contains(
         u"<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Action\"><w:name w:val=\"Action\"/>"_s));
     EXPECT_TRUE(styles.contains(u"<w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/><w:sz w:val=\"24\"/>"_s));
     EXPECT_TRUE(styles.contains(
-        u"w:styleId=\"Dialogue\"><w:name w:val=\"Dialogue\"/><w:qFormat/><w:pPr><w:ind w:left=\"1440\" w:right=\"1440\"/>"_s));
+        u"w:styleId=\"Dialogue\"><w:name w:val=\"Dialogue\"/><w:qFormat/><w:pPr><w:ind w:left=\"1440\" w:right=\"2160\"/>"_s));
     EXPECT_LT(styles.indexOf(u"\"Action\""_s), styles.indexOf(u"\"SceneHeading\""_s));
     const QString core = QString::fromUtf8(parts[5].second);
     EXPECT_TRUE(core.contains(u"<dc:title>A &amp; B's</dc:title><dc:creator>Tessarine</dc:creator>"_s));
-    EXPECT_TRUE(QString::fromUtf8(DocxScreenplayCodec::packageParts(ScriptDocument(), {})[5].second)
+    EXPECT_TRUE(QString::fromUtf8(DocxScreenplayCodec::packageParts(ScriptDocument(), QString())[5].second)
                     .contains(u"<dc:title></dc:title>"_s));
 
     // Every part reads as XML; the main part reads back as the script.
@@ -192,4 +199,37 @@ TEST(DocxScreenplayArchive, OddArchives) {
         DocxScreenplayCodec::decode(zip(docxBody(docxPara({}, u"caf"_s)).toUtf8().replace("caf", "caf\xff")));
     ASSERT_TRUE(odd.has_value());
     EXPECT_EQ(docxShape(*odd), u"docx-1 action:caf\uFFFD"_s);
+}
+
+// Laid out as a screenplay: no blank line inside a speech, page breaks where the paginator puts
+// them, styles as run properties, and the title page read back as such.
+TEST(DocxScreenplayEncode, ScreenplayLayoutStylesAndTitlePage) {
+    ScriptBlocks blocks{block(u"h"_s, T::sceneHeading, u"INT. A"_s), block(u"c"_s, T::character, u"MARA"_s),
+                        block(u"p"_s, T::parenthetical, u"(low)"_s)};
+    blocks.append(ScriptBlock(u"d"_s, T::dialogue, u"Hi there."_s,
+                              withEmphasis({}, {{0, 2, kBold}, {3, 8, kItalic | kUnderline}})));
+    for (int i = 0; i < 30; ++i) blocks.append(block(u"a"_s + QString::number(i), T::action, u"Rain."_s));
+    const ScriptDocument doc(ScriptFormatProfile::screen, blocks);
+    const ScriptTitleFields title{{u"Title"_s, u"GULL ROCK"_s}, {u"Author"_s, u"Ana"_s}, {u"Contact"_s, u"a\nb"_s}};
+    const QString main = QString::fromUtf8(DocxScreenplayCodec::packageParts(doc, title)[3].second);
+    EXPECT_TRUE(main.contains(u"<w:pStyle w:val=\"Parenthetical\"/><w:spacing w:before=\"0\"/>"_s));
+    EXPECT_TRUE(main.contains(u"<w:pStyle w:val=\"Dialogue\"/><w:spacing w:before=\"0\"/>"_s));
+    EXPECT_TRUE(main.contains(u"<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Hi</w:t></w:r>"_s));
+    EXPECT_TRUE(main.contains(
+        u"<w:r><w:rPr><w:i/><w:u w:val=\"single\"/></w:rPr><w:t xml:space=\"preserve\">there</w:t></w:r>"_s));
+    // The title page, then page 1 (heading, speech, 25 actions: 55 lines), page 2 from action 25.
+    EXPECT_EQ(main.count(u"<w:pageBreakBefore/>"_s), 2);
+    EXPECT_TRUE(main.contains(u"<w:pStyle w:val=\"Action\"/><w:pageBreakBefore/><w:spacing w:before=\"0\"/></w:pPr><w:r>"
+                              u"<w:t xml:space=\"preserve\">Rain.</w:t></w:r></w:p>"_s));
+    EXPECT_EQ(ScreenplayPaginator::paginate(doc).size(), 2u);
+    EXPECT_EQ(ScreenplayPaginator::paginate(doc)[1].firstBlock, 29u);
+
+    ScriptTitleFields readTitle;
+    QString error;
+    const auto back = DocxScreenplayCodec::decode(DocxScreenplayCodec::encode(doc, title), &error, &readTitle);
+    ASSERT_TRUE(back.has_value()) << error.toStdString();
+    EXPECT_EQ(readTitle, title);
+    EXPECT_EQ(back->blocks().size(), doc.blocks().size());
+    EXPECT_EQ(back->blocks()[3].text(), u"Hi there."_s);
+    EXPECT_EQ(emphasisOf(back->blocks()[3]), (EmphasisRuns{{0, 2, kBold}, {3, 8, kItalic | kUnderline}}));
 }

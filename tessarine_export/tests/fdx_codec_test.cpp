@@ -1,4 +1,5 @@
 #include "screenplay/fdx_codec.h"
+#include "screenplay/fountain_codec.h"
 
 #include "script_test_support.h"
 
@@ -137,6 +138,8 @@ TEST(FdxDecode, NestedParagraphsAreNotRepeatedInTheOuterText) {
                         u"</DualDialogue><Text> Still.</Text></Paragraph>"_s));
     EXPECT_EQ(fdxShape(review.document),
               u"o action:Both speak. Still.|c1 character:MARA|d1 dialogue:Now.|c2 character:JO"_s);
+    EXPECT_EQ(review.document.blocks()[3].metadata().value(FountainCodec::kDualDialogueKey, false), true);
+    EXPECT_FALSE(review.document.blocks()[1].metadata().contains(FountainCodec::kDualDialogueKey));
 }
 
 TEST(FdxDecode, ExtraAttributesAreKeptInOrder) {
@@ -150,7 +153,7 @@ TEST(FdxDecode, ExtraAttributesAreKeptInOrder) {
 
     const QString written = FdxCodec::encodeWithWarnings(review.document).xml;
     EXPECT_TRUE(
-        written.contains(u"<Paragraph Type=\"Action\" Number=\"9\" Alignment=\"Center\" StartsNewPage=\"Yes\">"_s))
+        written.contains(u"<Paragraph Type=\"Action\" TessarineId=\"9\" Alignment=\"Center\" StartsNewPage=\"Yes\">"_s))
         << written.toStdString();
 }
 
@@ -185,16 +188,16 @@ TEST(FdxEncode, Layout) {
               u"<FinalDraft DocumentType=\"Script\" Template=\"No\" Version=\"1.0\">\n"
               u"  <TitlePage>\n"
               u"    <Content>\n"
-              u"      <Paragraph Type=\"Title\">\n"
+              u"      <Paragraph Alignment=\"Center\" TessarineTitleField=\"Title\">\n"
               u"        <Text>Pilot &lt;1&gt;</Text>\n"
               u"      </Paragraph>\n"
               u"    </Content>\n"
               u"  </TitlePage>\n"
               u"  <Content>\n"
-              u"    <Paragraph Type=\"Scene Heading\" Number=\"h1\">\n"
+              u"    <Paragraph Type=\"Scene Heading\" TessarineId=\"h1\">\n"
               u"      <Text>INT. A</Text>\n"
               u"    </Paragraph>\n"
-              u"    <Paragraph Type=\"Action\" Number=\"a2\">\n"
+              u"    <Paragraph Type=\"Action\" TessarineId=\"a2\">\n"
               u"      <Text>Rain\nfalls &amp; &quot;sighs&quot;</Text>\n"
               u"    </Paragraph>\n"
               u"  </Content>\n"
@@ -229,7 +232,7 @@ TEST(FdxEncode, ParagraphTypesAndWarnings) {
     };
     for (const auto& c : cases) {
         const auto result = FdxCodec::encodeWithWarnings(ScriptDocument(c.profile, {block(u"x"_s, c.type, u"t"_s)}));
-        EXPECT_TRUE(result.xml.contains(u"<Paragraph Type=\""_s + c.written + u"\" Number=\"x\">"_s))
+        EXPECT_TRUE(result.xml.contains(u"<Paragraph Type=\""_s + c.written + u"\" TessarineId=\"x\">"_s))
             << scriptElementTypeName(c.type).toStdString();
         if (c.warning.isEmpty()) {
             EXPECT_TRUE(result.warnings.isEmpty());
@@ -254,12 +257,12 @@ TEST(FdxEncode, AttributesFromMetadata) {
     const ScriptBlock b(u"7"_s, T::action, u"x"_s, makeScriptMetadata({{"fdxAttributes", attrs}, {"synopsis", "s"}}));
     const QString xml = FdxCodec::encodeWithWarnings(ScriptDocument(ScriptFormatProfile::screen, {b})).xml;
     EXPECT_TRUE(
-        xml.contains(u"<Paragraph Type=\"Action\" Number=\"7\" Alignment=\"Right\" Count=\"3\" Flag=\"true\">"_s))
+        xml.contains(u"<Paragraph Type=\"Action\" TessarineId=\"7\" Alignment=\"Right\" Count=\"3\" Flag=\"true\">"_s))
         << xml.toStdString();
     // Not a map: nothing extra.
     const ScriptBlock odd(u"8"_s, T::action, u"x"_s, makeScriptMetadata({{"fdxAttributes", "Alignment"}}));
     EXPECT_TRUE(FdxCodec::encodeWithWarnings(ScriptDocument(ScriptFormatProfile::screen, {odd}))
-                    .xml.contains(u"<Paragraph Type=\"Action\" Number=\"8\">"_s));
+                    .xml.contains(u"<Paragraph Type=\"Action\" TessarineId=\"8\">"_s));
 }
 
 // Characters XML 1.0 cannot hold are left out, so the file always reads back.
@@ -267,7 +270,8 @@ TEST(FdxEncode, ForbiddenCharactersAreDropped) {
     const QString nasty = u"a\u0001b\u000bc"_s + QChar(char16_t(0xd800)) + u"d\tē🎬\uFFFE"_s;
     const ScriptDocument doc(ScriptFormatProfile::screen, {block(u"i\u0002d"_s, T::action, nasty)});
     const auto back = fdxRead(FdxCodec::encodeWithWarnings(doc, u"T\u0000itle"_s).xml);
-    EXPECT_EQ(fdxShape(back.document), u"1 action:Title|id action:abcd\tē🎬"_s);
+    EXPECT_EQ(fdxShape(back.document), u"id action:abcd\tē🎬"_s);
+    EXPECT_EQ(back.titlePage, (ScriptTitleFields{{u"Title"_s, u"Title"_s}}));
 }
 
 TEST(FdxRoundTrip, WhatTheWriterWroteReadsBack) {
@@ -278,14 +282,49 @@ TEST(FdxRoundTrip, WhatTheWriterWroteReadsBack) {
          block(u"p"_s, T::parenthetical, u"(beat)"_s),
          ScriptBlock(u"g"_s, T::stageDirection, u"Exit."_s, makeScriptMetadata({{"synopsis", "x"}}))});
     const auto review = fdxRead(FdxCodec::encodeWithWarnings(doc, u"Pilot"_s).xml);
-    // The title page comes first; its generated id skips the "1" the script gives.
+    // The title page is read as the title page, never as a script element.
     EXPECT_EQ(
         fdxShape(review.document),
-        u"2 action:Pilot|1 act:ACT ONE|s sceneHeading:SCENE 1|c character:MARA|d dialogue:Hi.\nThere.|p action:(beat)|"
+        u"1 act:ACT ONE|s sceneHeading:SCENE 1|c character:MARA|d dialogue:Hi.\nThere.|p action:(beat)|"
         u"g stageDirection:Exit."_s);
+    EXPECT_EQ(review.titlePage, (ScriptTitleFields{{u"Title"_s, u"Pilot"_s}}));
     EXPECT_EQ(review.document.profile(), ScriptFormatProfile::stage);
-    ASSERT_EQ(review.unresolved.size(), 2);
-    EXPECT_EQ(review.unresolved[0], (FdxUnresolvedParagraph{u"Title"_s, u"Pilot"_s, u"2"_s}));
-    EXPECT_EQ(review.unresolved[1], (FdxUnresolvedParagraph{u"General"_s, u"(beat)"_s, u"p"_s}));
-    EXPECT_TRUE(review.document.blocks()[6].metadata().empty());
+    ASSERT_EQ(review.unresolved.size(), 1);
+    EXPECT_EQ(review.unresolved[0], (FdxUnresolvedParagraph{u"General"_s, u"(beat)"_s, u"p"_s}));
+    EXPECT_TRUE(review.document.blocks()[5].metadata().empty());
+}
+
+// A script through Final Draft and back any number of times stays the same script: no title
+// element added per pass, ids out of Number, styles and dual dialogue in Final Draft's markup.
+TEST(FdxRoundTrip, StableAcrossPassesWithTitlePageStylesAndDualDialogue) {
+    const FountainScript source = FountainCodec::decodeWithTitlePage(
+        u"Title: Gull Rock\nAuthor: Ana\nContact:\n    Harbour Road 1\n    Porto\n\nINT. LAB - DAY\n\n"
+        "The *door* **slams**.\n\nBRICK\nLeft.\n\nSTEEL ^\n_Right._\n\nCUT TO:\n"_s);
+    const FdxExportResult first = FdxCodec::encodeWithWarnings(source.document, source.titlePage);
+    EXPECT_FALSE(first.xml.contains(u"Number="_s)) << first.xml.toStdString();
+    EXPECT_TRUE(first.xml.contains(u"<Text Style=\"Italic\">door</Text>"_s)) << first.xml.toStdString();
+    EXPECT_TRUE(first.xml.contains(u"<Text Style=\"Bold\">slams</Text>"_s));
+    EXPECT_TRUE(first.xml.contains(u"<DualDialogue>"_s));
+    EXPECT_FALSE(first.xml.contains(u"*"_s));
+    const FdxImportReview once = fdxRead(first.xml);
+    EXPECT_EQ(once.document, source.document);
+    EXPECT_EQ(once.titlePage, source.titlePage);
+    EXPECT_TRUE(once.unresolved.isEmpty());
+    const QString second = FdxCodec::encodeWithWarnings(once.document, once.titlePage).xml;
+    EXPECT_EQ(second, first.xml);
+    const FdxImportReview twice = fdxRead(second);
+    EXPECT_EQ(twice.document.blocks().size(), source.document.blocks().size());
+    // And back to Fountain as it was written the first time.
+    EXPECT_EQ(FountainCodec::encode(twice.document, twice.titlePage),
+              FountainCodec::encode(source.document, source.titlePage));
+}
+
+// Another program's title page (no field marks): the first line is the title, nothing is action.
+TEST(FdxDecode, ForeignTitlePage) {
+    const auto review = fdxRead(
+        u"<FinalDraft><TitlePage><Content><Paragraph Alignment=\"Center\"><Text>GULL ROCK</Text></Paragraph>"
+        "<Paragraph><Text>by Ana</Text></Paragraph><Paragraph><Text></Text></Paragraph></Content></TitlePage>"
+        "<Content><Paragraph Type=\"Action\"><Text>Rain.</Text></Paragraph></Content></FinalDraft>"_s);
+    EXPECT_EQ(fdxShape(review.document), u"1 action:Rain."_s);
+    EXPECT_EQ(review.titlePage, (ScriptTitleFields{{u"Title"_s, u"GULL ROCK"_s}, {u"Notes"_s, u"by Ana"_s}}));
 }

@@ -133,8 +133,8 @@ TEST(ScreenplayExternal, PythonDocxReadsOurStyleNames) {
     const ToolRun r = runTool(python, {u"-c"_s, kDocxPython, path});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(),
-              "Scene Heading|INT. A\nAction|Rain &/snow.\nCharacter|MARA\nParenthetical|(beat)\nDialogue|Hi <there>.\n"
-              "Transition|CUT TO:\nAction|la\ntitle|Pilot & Co\n");
+              "Title Page Title|Pilot & Co\nScene Heading|INT. A\nAction|Rain &/snow.\nCharacter|MARA\n"
+              "Parenthetical|(beat)\nDialogue|Hi <there>.\nTransition|CUT TO:\nAction|la\ntitle|Pilot & Co\n");
 }
 
 TEST(ScreenplayExternal, OfficeKeepsTheTextInOrder) {
@@ -185,11 +185,9 @@ TEST(ScreenplayExternal, FountainJsReadsOurFountain) {
     QRandomGenerator rng(41202);
     const ScriptDocument doc = randomScript(rng, 12, {.multiLineAction = false, .forcedHeadings = true});
     const QString path = dir.filePath(u"script.fountain"_s);
-    // fountain-js takes a comment line between a cue and its lines for the end of the speech, so
-    // it is given the text without our block id comments.
-    QStringList lines = FountainCodec::encode(doc, u"Pilot"_s).split(u'\n');
-    lines.removeIf([](const QString& line) { return FountainCodec::blockIdComment(line.trimmed()).has_value(); });
-    ASSERT_TRUE(writeFile(path, lines.join(u'\n').toUtf8()));
+    // The file as written: the id comments stand only between element groups, so the other
+    // parser, which drops them, sees every speech whole.
+    ASSERT_TRUE(writeFile(path, FountainCodec::encode(doc, u"Pilot"_s).toUtf8()));
     const QString js =
         uR"(
 const fs = require('fs');

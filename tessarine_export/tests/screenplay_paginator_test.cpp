@@ -1,9 +1,12 @@
+#include "screenplay/fountain_codec.h"
 #include "screenplay/screenplay_paginator.h"
 #include "screenplay/script_validation.h"
 
 #include "script_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 using namespace tessarine_export;
 using namespace tessarine_export::testing;
@@ -235,4 +238,113 @@ TEST(ScreenplayStatistics, CountsTable) {
         EXPECT_EQ(s, c.stats) << c.name << ": " << s.sceneCount << " " << s.characterCount << " " << s.dialogueCount
                               << " " << s.wordCount << " " << s.estimatedPages;
     }
+}
+
+namespace {
+
+ScriptDocument committedScript(const char* name) {
+    QFile file(QStringLiteral(SCRIPT_TEST_DATA "/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return FountainCodec::decode(QString::fromUtf8(file.readAll()));
+}
+
+QStringList pageTexts(const ScriptPage& page) {
+    QStringList out;
+    for (const auto& line : page) out << QString(line.indent, u' ') + line.text;
+    return out;
+}
+
+}  // namespace
+
+// Counts worked out by hand from the layout rules (55 lines; a blank line before headings,
+// action, cues and transitions, none inside a speech; "(MORE)" and the repeated cue take a line):
+// - short: 12 lines.
+// - transitions: a scene is heading, blank, action, blank, transition, and a blank before the
+//   next heading, so nine scenes take 53 lines and the tenth heading would end a page alone:
+//   9 + 9 + 2 scenes.
+// - long_dialogue: heading, action and cue take 5 lines; 49 of the speech's 100 lines and
+//   "(MORE)" fill page 1; "MARA (CONT'D)" and 51 lines make 52 on page 2; JO's cue would close
+//   page 2 with no room for two lines of his speech, so it opens page 3.
+// - dual: the heading, then nine exchanges of six lines each fill 55 lines; the pages after hold
+//   nine (53 lines) and two.
+TEST(ScreenplayPaginator, CommittedScriptsPageCounts) {
+    struct Case {
+        const char* file;
+        std::size_t blocks;
+        std::size_t pages;
+    } cases[] = {
+        {"short.fountain", 8, 1},
+        {"transitions.fountain", 60, 3},
+        {"long_dialogue.fountain", 6, 3},
+        {"dual.fountain", 81, 3},
+    };
+    for (const auto& c : cases) {
+        const ScriptDocument doc = committedScript(c.file);
+        EXPECT_EQ(static_cast<std::size_t>(doc.blocks().size()), c.blocks) << c.file;
+        EXPECT_EQ(ScreenplayPaginator::paginate(doc).size(), c.pages) << c.file;
+        EXPECT_EQ(ScreenplayPaginator::layout(doc).size(), c.pages) << c.file;
+        for (const auto& page : ScreenplayPaginator::layout(doc)) {
+            EXPECT_LE(page.size(), static_cast<std::size_t>(ScreenplayPaginator::kLinesPerPage)) << c.file;
+        }
+    }
+}
+
+TEST(ScreenplayPaginator, SpeechesHaveNoBlankLinesAndBreakWithMoreAndContinued) {
+    Builder b;
+    b.add(T::sceneHeading, u"INT. A"_s)
+        .add(T::character, u"Mara"_s)
+        .add(T::parenthetical, u"(low)"_s)
+        .add(T::dialogue, u"Hi."_s)
+        .add(T::transition, u"CUT TO:"_s);
+    const auto pages = ScreenplayPaginator::layout(b.doc());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pageTexts(pages[0]), (QStringList{u"INT. A"_s, QString(), QString(22, u' ') + u"MARA"_s,
+                                                QString(15, u' ') + u"(low)"_s, QString(10, u' ') + u"Hi."_s,
+                                                QString(), QString(53, u' ') + u"CUT TO:"_s}));
+
+    Builder broken;
+    broken.actions(25).add(T::character, u"MARA"_s).add(T::dialogue, linesOf(T::dialogue, 10));
+    const auto split = ScreenplayPaginator::layout(broken.doc());
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0].size(), 55u);
+    EXPECT_EQ(split[0].back().text, u"(MORE)"_s);
+    EXPECT_EQ(split[1].front().text, u"MARA (CONT'D)"_s);
+    EXPECT_EQ(split[1].size(), 8u);  // the cue and the 7 lines left, no blank between
+}
+
+TEST(ScreenplayPaginator, NeverOneLineOfSpeechAloneAtAPageEnd) {
+    // With the cue on line 53 only one line of speech would fit beside "(MORE)": the cue moves.
+    Builder late;
+    late.actions(26).add(T::character, u"MARA"_s).add(T::dialogue, linesOf(T::dialogue, 5));
+    auto pages = ScreenplayPaginator::paginate(late.doc());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_FALSE(pages[0].continuedCharacter.has_value());
+    EXPECT_EQ(pages[1].firstBlock, 26u);
+    EXPECT_FALSE(pages[1].startsInsideBlock);
+    // Two lines earlier three lines fit: the speech breaks, two go on.
+    Builder early;
+    early.actions(25).add(T::character, u"MARA"_s).add(T::dialogue, linesOf(T::dialogue, 5));
+    pages = ScreenplayPaginator::paginate(early.doc());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].continuedCharacter, u"MARA"_s);
+    EXPECT_EQ(pages[1].firstBlock, 26u);
+    EXPECT_TRUE(pages[1].startsInsideBlock);
+}
+
+TEST(ScreenplayPaginator, HardLineBreaksStartPrintedLines) {
+    EXPECT_EQ(ScreenplayPaginator::wrapText(u"Rain.\nSnow.\n\nHail."_s, 60),
+              (QStringList{u"Rain."_s, u"Snow."_s, QString(), u"Hail."_s}));
+    EXPECT_EQ(ScreenplayPaginator::estimatedLines(ScriptBlock(u"x"_s, T::action, u"Rain.\nSnow.\n\nHail."_s)), 4);
+}
+
+// A block of megabytes is counted once, not wrapped again for every page it spans.
+TEST(ScreenplayPaginator, HugeBlockPaginatesInOnePass) {
+    QString text;
+    const int words = 400'000;  // 12 four-letter words a 60-character line: 33,334 lines
+    text.reserve(words * 5);
+    for (int i = 0; i < words; ++i) text += u"word "_s;
+    const ScriptDocument doc(ScriptFormatProfile::screen, {ScriptBlock(u"x"_s, T::action, text)});
+    const int lines = (words + 11) / 12;
+    EXPECT_EQ(ScreenplayPaginator::estimatedLines(doc.blocks()[0]), lines);
+    EXPECT_EQ(ScreenplayPaginator::paginate(doc).size(), static_cast<std::size_t>((lines + 54) / 55));
 }

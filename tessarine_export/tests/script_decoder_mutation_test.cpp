@@ -36,6 +36,20 @@ const QStringList kPieces = {u"\n"_s,
                              u"```"_s,
                              u"INT"_s,
                              u"Title:"_s,
+                             u"    "_s,
+                             u"~"_s,
+                             u"!"_s,
+                             u"@"_s,
+                             u" ^"_s,
+                             u"[["_s,
+                             u"]]"_s,
+                             u"/*"_s,
+                             u"*/"_s,
+                             u"*"_s,
+                             u"**"_s,
+                             u"_"_s,
+                             u"\\"_s,
+                             u"===="_s,
                              u"\uFEFF"_s,
                              u"\u2028"_s,
                              u"\t"_s,
@@ -106,7 +120,7 @@ QString kinds(const ScriptBlocks& blocks) {
 }  // namespace
 
 // Random scripts of the six carried types keep their types, texts and ids through Final Draft;
-// the title page comes first as a paragraph of its own.
+// the title page comes back as the title page, never as a script element.
 TEST(ScriptRoundTrip, RandomScriptsThroughFdx) {
     QRandomGenerator rng(41105);
     for (int round = 0; round < 60; ++round) {
@@ -116,10 +130,9 @@ TEST(ScriptRoundTrip, RandomScriptsThroughFdx) {
         QString error;
         const auto review = FdxCodec::decodeWithReview(written.xml, &error);
         ASSERT_TRUE(review.has_value()) << error.toStdString();
-        ASSERT_EQ(review->unresolved.size(), 1);
-        EXPECT_EQ(review->unresolved[0].style, u"Title"_s);
-        EXPECT_EQ(review->document.copyWithBlocks(review->document.blocks().mid(1)), doc)
-            << describe(review->document).toStdString();
+        EXPECT_TRUE(review->unresolved.isEmpty());
+        EXPECT_EQ(review->titlePage, (ScriptTitleFields{{u"Title"_s, u"Pilot"_s}}));
+        EXPECT_EQ(review->document, doc) << describe(review->document).toStdString();
         if (::testing::Test::HasFailure()) FAIL() << "round " << round;
     }
 }
@@ -149,7 +162,7 @@ TEST(ScriptDecoderMutation, SeededMutationsNeverBreakTheXmlDecoders) {
             // What was read writes again as a file that reads.
             EXPECT_TRUE(FdxCodec::decodeWithReview(FdxCodec::encodeWithWarnings(review->document).xml).has_value());
         }
-        const auto parts = DocxScreenplayCodec::packageParts(seed, {});
+        const auto parts = DocxScreenplayCodec::packageParts(seed, QString());
         const QString main = mutate(rng, QString::fromUtf8(parts[3].second));
         if (const auto doc = DocxScreenplayCodec::decodeXml(main)) exercise(*doc, false);
         QByteArray archive = DocxScreenplayCodec::encode(seed);
@@ -168,7 +181,7 @@ TEST(ScriptRoundTrip, RandomStagePlaysThroughFdxWithWarnings) {
     for (int round = 0; round < 30; ++round) {
         const ScriptDocument screen = randomScript(rng, 1 + rng.bounded(5));
         const ScriptDocument stage(ScriptFormatProfile::stage, screen.blocks());
-        const FdxExportResult written = FdxCodec::encodeWithWarnings(stage, {});
+        const FdxExportResult written = FdxCodec::encodeWithWarnings(stage, QString());
         QStringList expected;
         QStringList general;
         for (const auto& b : stage.blocks()) {
@@ -184,12 +197,12 @@ TEST(ScriptRoundTrip, RandomStagePlaysThroughFdxWithWarnings) {
         const auto review = FdxCodec::decodeWithReview(written.xml);
         ASSERT_TRUE(review.has_value());
         QStringList unresolved;
-        for (const auto& u : review->unresolved.mid(1)) {
+        for (const auto& u : review->unresolved) {
             EXPECT_EQ(u.style, u"General"_s);
             unresolved << u.blockId;
         }
         EXPECT_EQ(unresolved, general);
-        const ScriptBlocks back = review->document.blocks().mid(1);
+        const ScriptBlocks back = review->document.blocks();
         ASSERT_EQ(back.size(), stage.blocks().size());
         for (qsizetype i = 0; i < back.size(); ++i) {
             EXPECT_EQ(back[i].id(), stage.blocks()[i].id());

@@ -52,11 +52,31 @@ const Json& list(const Json& o, const char* key) {
     return *it;
 }
 
+// Deeper than any Delta; writing such a value back as text would recurse once per level.
+constexpr std::size_t kMaxContentDepth = 256;
+
+bool nestedDeeperThan(const Json& value, std::size_t limit) {
+    std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto& child : *node) pending.push_back({&child, depth + 1});
+    }
+    return false;
+}
+
 // Delta as a JSON list or as its text.
 std::optional<std::string> deltaText(const Json& o, const char* key) {
     const auto it = o.find(key);
     if (it == o.end() || it->is_null()) return std::nullopt;
-    return it->is_string() ? it->get<std::string>() : it->dump();
+    if (it->is_string()) return it->get<std::string>();
+    if (nestedDeeperThan(*it, kMaxContentDepth)) {
+        throw BookFileError(std::string("\"") + key + "\" is nested more than " + std::to_string(kMaxContentDepth) +
+                            " levels deep.");
+    }
+    return it->dump();
 }
 
 template <typename E>
@@ -167,7 +187,7 @@ BookExportInput readBookFile(const Json& root) {
 }
 
 std::string bookAsMarkdown(const BookExportInput& in) {
-    std::string s = "---\ntitle: " + Json(bookTitleOrDefault(in.book.title)).dump() + "\n";
+    std::string s = "---\ntitle: " + Json(DeltaConvert::markdownText(bookTitleOrDefault(in.book.title))).dump() + "\n";
     if (in.author) s += "author: " + Json(*in.author).dump() + "\n";
     s += "lang: en\n---\n\n";
     const BookMatterPageSections matter = splitBookMatterPages(in.frontMatterPages);
@@ -182,7 +202,7 @@ std::string bookAsMarkdown(const BookExportInput& in) {
     for (const auto& p : matter.front) s += md(&p.content) + "\n\n";
     int k = 0;
     for (const auto* chapter : chaptersInOrder(in.chapters)) {
-        s += "# " + chapterTitleOrDefault(chapter->title, ++k) + "\n\n";
+        s += "# " + DeltaConvert::markdownText(chapterTitleOrDefault(chapter->title, ++k)) + "\n\n";
         const auto scenes = scenesInOrder(*chapter);
         for (std::size_t i = 0; i < scenes.size(); ++i) {
             if (i) s += "* * *\n\n";

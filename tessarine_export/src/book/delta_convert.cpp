@@ -69,19 +69,6 @@ void wrap(std::string& s, std::string_view mark) {
     s += mark;
 }
 
-std::string inlineMd(std::string_view text, const Json* attrs) {
-    std::string s(text);
-    if (!attrs) return s;
-    if (delta::flag(attrs, "code")) wrap(s, "`");
-    if (delta::flag(attrs, "bold")) wrap(s, "**");
-    if (delta::flag(attrs, "italic")) wrap(s, "*");
-    if (delta::flag(attrs, "strike")) wrap(s, "~~");
-    if (const std::string* link = delta::text(attrs, "link"); link && !link->empty()) {
-        s = "[" + s + "](" + *link + ")";
-    }
-    return s;
-}
-
 // Only links a reader can follow safely: web pages and mail.
 bool safeLink(std::string_view link) {
     const std::string_view t = delta::trimmed(link);
@@ -93,6 +80,57 @@ bool safeLink(std::string_view link) {
     }
     if (scheme.size() == t.size()) return false;
     return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+}  // namespace
+
+// Text as Markdown shows it: angle brackets as entities, so no raw HTML reaches a renderer.
+std::string DeltaConvert::markdownText(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text) {
+        if (c == '<') {
+            s += "&lt;";
+        } else if (c == '>') {
+            s += "&gt;";
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+
+namespace {
+
+// A link target that cannot end the link early or open a tag.
+std::string markdownLinkTarget(std::string_view link) {
+    std::string s;
+    for (char c : delta::trimmed(link)) {
+        switch (c) {
+            case ' ': s += "%20"; break;
+            case '(': s += "%28"; break;
+            case ')': s += "%29"; break;
+            case '<': s += "%3C"; break;
+            case '>': s += "%3E"; break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20) s += c;
+        }
+    }
+    return s;
+}
+
+std::string inlineMd(std::string_view text, const Json* attrs) {
+    std::string s = DeltaConvert::markdownText(text);
+    if (!attrs) return s;
+    if (delta::flag(attrs, "code")) wrap(s, "`");
+    if (delta::flag(attrs, "bold")) wrap(s, "**");
+    if (delta::flag(attrs, "italic")) wrap(s, "*");
+    if (delta::flag(attrs, "strike")) wrap(s, "~~");
+    // Links other than web pages and mail (javascript:, data:, file:) keep only their text.
+    if (const std::string* link = delta::text(attrs, "link"); link && !link->empty() && safeLink(*link)) {
+        s = "[" + s + "](" + markdownLinkTarget(*link) + ")";
+    }
+    return s;
 }
 
 void element(std::string& out, std::string_view tag, std::string_view body) {

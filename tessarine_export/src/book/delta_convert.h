@@ -19,6 +19,8 @@ struct DeltaConvert {
     // Empty for none, blank text, or text that is not a JSON list; throws DeltaTypeError as above.
     static std::string toMarkdown(std::optional<std::string_view> deltaJson);
     static std::string toHtml(std::optional<std::string_view> deltaJson);
+    // Plain text as Markdown shows it, with no raw HTML: "<" and ">" as entities.
+    static std::string markdownText(std::string_view text);
 
     static std::string _escapeHtml(std::string_view text);
 };

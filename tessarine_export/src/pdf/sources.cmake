@@ -7,7 +7,8 @@ target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pdf_font_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pdf_font_fallback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pdf_layout.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pdf_page_boxes.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/pdf_page_boxes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_pdf_writer.cpp)
 target_link_libraries(tessarine_export PUBLIC Qt6::Gui PRIVATE PkgConfig::TESSARINE_QPDF)
 # qpdf's pointer type is its std::shared_ptr form.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/pdf_page_boxes.cpp PROPERTIES

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screenplay/screenplay_title_page.h"
 #include "screenplay/script_document.h"
 
 #include <QList>
@@ -21,6 +22,7 @@ struct FdxUnresolvedParagraph {
 struct FdxImportReview {
     ScriptDocument document;
     QList<FdxUnresolvedParagraph> unresolved;
+    ScriptTitleFields titlePage;  // the TitlePage's lines; never script elements
 };
 
 struct FdxExportWarning {
@@ -45,6 +47,7 @@ public:
 
     // Never fails; lists what Final Draft cannot carry exactly, one warning at most per block.
     static FdxExportResult encodeWithWarnings(const ScriptDocument& document, const QString& title = {});
+    static FdxExportResult encodeWithWarnings(const ScriptDocument& document, const ScriptTitleFields& titlePage);
 
     // The paragraph type an element is written as in a profile, empty when it has none.
     static QString paragraphTypeFor(ScriptElementType type, ScriptFormatProfile profile);

@@ -65,4 +65,25 @@ std::optional<QString> ScreenplayTitlePageData::value(const std::optional<QStrin
     return trimmed;
 }
 
+ScriptTitleFields titleFieldsWithTitle(ScriptTitleFields fields, const QString& title) {
+    const QStringView t = trimmedView(title);
+    if (t.isEmpty()) return fields;
+    for (auto& field : fields) {
+        if (field.key.compare(u"Title", Qt::CaseInsensitive) == 0) {
+            field.value = t.toString();
+            return fields;
+        }
+    }
+    fields.prepend({QStringLiteral("Title"), t.toString()});
+    return fields;
+}
+
+const QStringList& standardTitleKeys() {
+    static const QStringList keys = {QStringLiteral("Title"),   QStringLiteral("Credit"),
+                                     QStringLiteral("Author"),  QStringLiteral("Source"),
+                                     QStringLiteral("Draft date"), QStringLiteral("Contact"),
+                                     QStringLiteral("Copyright"), QStringLiteral("Notes")};
+    return keys;
+}
+
 }  // namespace tessarine_export

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -30,5 +32,19 @@ struct ScreenplayTitlePageData {
 
     friend bool operator==(const ScreenplayTitlePageData&, const ScreenplayTitlePageData&) = default;
 };
+
+// One field of a script file's title page ("Title", "Author", "Draft date", …) as Fountain,
+// Final Draft and Word files carry it; multi-line values hold "\n".
+struct ScriptTitleField {
+    QString key;
+    QString value;
+    friend bool operator==(const ScriptTitleField&, const ScriptTitleField&) = default;
+};
+using ScriptTitleFields = QList<ScriptTitleField>;
+
+// The fields with the title set (or replaced) when it is not blank.
+ScriptTitleFields titleFieldsWithTitle(ScriptTitleFields fields, const QString& title);
+// The standard keys, in the order a title page lists them.
+const QStringList& standardTitleKeys();
 
 }  // namespace tessarine_export

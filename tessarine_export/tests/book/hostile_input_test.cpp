@@ -8,7 +8,11 @@
 #include "book_fixtures.h"
 #include "book_test_support.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +126,39 @@ TEST(HostileInputTest, HugeAndBrokenImages) {
     d.format.sceneBreakStyle = SceneBreakStyle::custom;
     d.sceneBreakImage = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(10, '\0');
     EXPECT_NO_THROW(DocxGenerator::generate(d));
+}
+
+// Scene content nested 100,000 deep (a list in a list …, or attributes in attributes) ends the
+// export with a clear message under a memory limit, never a crash.
+TEST(HostileInputTest, DeeplyNestedContentIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int kDepth = 100'000;
+    const std::string head = R"J({"book":{"id":"00000000-0000-4000-8000-000000000001","title":"Deep"},)J"
+                             R"J("chapters":[{"id":"00000000-0000-4000-8000-000000000002","title":"One",)J"
+                             R"J("scenes":[{"id":"00000000-0000-4000-8000-000000000003","content":)J";
+    const std::string lists = std::string(kDepth, '[') + std::string(kDepth, ']');
+    std::string attributes = R"J([{"insert":"x","attributes":)J";
+    for (int i = 0; i < kDepth; ++i) attributes += R"J({"a":)J";
+    attributes += "1" + std::string(kDepth, '}') + "}]";
+    for (const std::string& content : {lists, attributes}) {
+        const QString book = dir.filePath(QStringLiteral("deep.json"));
+        ASSERT_TRUE(writeFile(book, QByteArray::fromStdString(head + content + "}]}]}")));
+        for (const char* extension : {"md", "epub"}) {
+            QProcess p;
+            p.setChildProcessModifier([] {
+                const rlimit memory{4ull << 30, 4ull << 30};
+                setrlimit(RLIMIT_AS, &memory);
+            });
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral(TESSARINE_BOOK_EXPORT), {book, dir.filePath(QStringLiteral("out.") + QLatin1String(extension))});
+            ASSERT_TRUE(p.waitForFinished(120000));
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << extension;
+            EXPECT_EQ(p.exitCode(), 1) << extension;
+            EXPECT_TRUE(p.readAll().contains("\"content\" is nested more than 256 levels deep.")) << extension;
+        }
+    }
 }

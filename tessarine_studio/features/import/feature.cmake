@@ -10,6 +10,7 @@ tessarine_add_test(NAME tessarine_import_tests LABEL ui WIDGETS
     ${CMAKE_CURRENT_LIST_DIR}/tests/scrivener_import_run_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/fdx_import_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/manuscript_import_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/docx_round_trip_test.cpp
   LIBS tessarine_feature_import)
 if(TARGET tessarine_import_tests)
   target_include_directories(tessarine_import_tests PRIVATE ${PROJECT_SOURCE_DIR}

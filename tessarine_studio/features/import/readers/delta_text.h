@@ -15,6 +15,24 @@ void appendInsert(Ops& ops, const QString& text, bool bold = false, bool italic 
                   bool strike = false);
 // Compact JSON; a lone surrogate becomes U+FFFD instead of failing.
 std::string dump(const Ops& ops);
+
+// Writes the same compact Delta JSON as appendInsert and dump, straight into one text, merging
+// an insert into the one before when their attributes are equal (line ends stay apart), so a
+// document of many short runs costs its text and not a JSON tree per run.
+class DeltaWriter {
+public:
+    void insert(QStringView text, bool bold = false, bool italic = false, bool underline = false,
+                bool strike = false);
+    // The JSON list; the writer is empty afterwards.
+    QString finish();
+
+private:
+    void flush();
+    std::string out_ = "[";
+    QString pending_;
+    int pendingFlags_ = -1;
+    bool pendingLineEnd_ = false;
+};
 QString toQString(const std::string& utf8);
 
 // Counts over the text inserts of a Delta JSON list, UTF-16 code units; 0 when not a list.

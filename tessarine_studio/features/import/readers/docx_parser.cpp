@@ -4,6 +4,8 @@
 #include "common/xml_reader.h"
 #include "features/import/readers/delta_text.h"
 
+#include <QXmlStreamReader>
+
 #include <vector>
 
 using tessarine_export::ArchiveReader;
@@ -45,74 +47,6 @@ std::optional<int> headingDigitOfName(const QString& name) {
     }
 }
 
-// OOXML toggles: "0", "false" and "off" are off; absent, "1", "true", "on" and the rest are on.
-bool isOn(const XmlNode* properties, QStringView name) {
-    if (!properties) return false;
-    const XmlNode* flag = properties->firstChild(name);
-    if (!flag) return false;
-    const QString value = flag->attributeOr(u"w:val");
-    return value != u"0" && value != u"false" && value != u"off";
-}
-
-bool hasUnderline(const XmlNode* properties) {
-    if (!properties) return false;
-    const XmlNode* u = properties->firstChild(u"u");
-    if (!u) return false;
-    const QString value = u->attributeOr(u"w:val", QStringLiteral("single"));
-    return value != u"none" && value != u"0";
-}
-
-void runOps(const XmlNode& run, Ops& ops) {
-    const XmlNode* properties = run.firstChild(u"rPr");
-    const bool bold = isOn(properties, u"b");
-    const bool italic = isOn(properties, u"i");
-    const bool underline = hasUnderline(properties);
-    const bool strike = isOn(properties, u"strike");
-    for (const XmlNode* child : run.children) {
-        if (child->isText) continue;
-        if (child->localName == u"t") {
-            QString text = child->ownText();
-            if (!text.isEmpty()) ops.push_back({std::move(text), bold, italic, underline, strike});
-        } else if (child->localName == u"br") {
-            ops.push_back({QStringLiteral("\n")});
-        } else if (child->localName == u"tab") {
-            // Kept as a tab: dropping it would glue the words on either side together.
-            ops.push_back({QStringLiteral("\t"), bold, italic, underline, strike});
-        }
-    }
-}
-
-Ops paragraphOps(const XmlNode& paragraph) {
-    Ops ops;
-    for (const XmlNode* child : paragraph.children) {
-        if (child->isText) continue;
-        if (child->localName == u"r") {
-            runOps(*child, ops);
-        } else if (child->localName == u"hyperlink" || child->localName == u"ins") {
-            for (const XmlNode* run : child->children)
-                if (!run->isText && run->localName == u"r") runOps(*run, ops);
-        }
-    }
-    return ops;
-}
-
-QString headingText(const XmlNode& paragraph) {
-    QString out;
-    std::vector<const XmlNode*> stack{&paragraph};
-    // Pre-order, children pushed in reverse so they come out in document order.
-    while (!stack.empty()) {
-        const XmlNode* node = stack.back();
-        stack.pop_back();
-        if (node->isText) continue;
-        if (node->name == u"w:t") {
-            out += node->ownText();
-            continue;
-        }
-        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(*it);
-    }
-    return out.trimmed();
-}
-
 QString titleFromOps(const Ops& ops) {
     QString text;
     for (const Op& op : ops) text += op.text;
@@ -120,29 +54,33 @@ QString titleFromOps(const Ops& ops) {
     return DocxParser::titleFromText(text.trimmed());
 }
 
-std::string opsJson(const Ops& ops) {
-    delta_text::Ops json = delta_text::Ops::array();
-    for (const Op& op : ops) delta_text::appendInsert(json, op.text, op.bold, op.italic, op.underline, op.strike);
-    return delta_text::dump(json);
+QString opsJson(const Ops& ops) {
+    delta_text::DeltaWriter writer;
+    for (const Op& op : ops) writer.insert(op.text, op.bold, op.italic, op.underline, op.strike);
+    return writer.finish();
 }
 
-class DocumentWalker {
+// Gathers paragraphs into sections: a heading paragraph closes the section before it and titles
+// the next one.
+class SectionWalker {
 public:
-    explicit DocumentWalker(const DocxParser::StyleLevels& styles) : styles_(styles) {}
-
-    void bodyChild(const XmlNode& child) {
-        if (child.localName == u"p") {
-            const std::optional<int> level = DocxParser::getLevel(child, styles_);
-            if (!level || *level < 1) {
-                contentParagraph(child);
-            } else {
-                flush();
-                title_ = headingText(child);
-                level_ = std::min(*level, 3);
-            }
-        } else if (child.localName == u"tbl") {
-            table(child);
+    void paragraph(Ops ops, std::optional<int> level, const QString& headingText) {
+        if (level && *level >= 1) {
+            flush();
+            title_ = headingText.trimmed();
+            level_ = std::min(*level, 3);
+            return;
         }
+        if (ops.empty()) return;
+        // Adjacent runs with the same attributes become one as they are read.
+        for (Op& op : ops) {
+            if (!ops_.empty() && op.text != u"\n" && ops_.back().text != u"\n" && sameAttributes(ops_.back(), op)) {
+                ops_.back().text += op.text;
+            } else {
+                ops_.push_back(std::move(op));
+            }
+        }
+        ops_.push_back({QStringLiteral("\n")});
     }
 
     QList<DocxSection> finish() {
@@ -151,24 +89,8 @@ public:
     }
 
 private:
-    void contentParagraph(const XmlNode& paragraph) {
-        Ops ops = paragraphOps(paragraph);
-        if (ops.empty()) return;
-        for (Op& op : ops) ops_.push_back(std::move(op));
-        ops_.push_back({QStringLiteral("\n")});
-    }
-
-    // Cell paragraphs are read as content in document order, row by row, nested tables included;
-    // the depth is bounded by the XML reader.
-    void table(const XmlNode& node) {
-        for (const XmlNode* child : node.children) {
-            if (child->isText) continue;
-            if (child->localName == u"p") {
-                contentParagraph(*child);
-            } else if (child->localName == u"tr" || child->localName == u"tc" || child->localName == u"tbl") {
-                table(*child);
-            }
-        }
+    static bool sameAttributes(const Op& a, const Op& b) {
+        return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.strike == b.strike;
     }
 
     void flush() {
@@ -183,7 +105,7 @@ private:
         DocxSection section;
         section.id = QString::number(counter_++);
         section.title = title.isEmpty() ? QStringLiteral("Untitled") : title;
-        section.deltaJson = delta_text::toQString(opsJson(ops_));
+        section.deltaJson = opsJson(ops_);
         section.kind = level_ == 1 ? SectionKind::chapter : SectionKind::scene;
         result_.push_back(std::move(section));
         title_.reset();
@@ -191,7 +113,6 @@ private:
         ops_.clear();
     }
 
-    const DocxParser::StyleLevels& styles_;
     std::optional<QString> title_;
     int level_ = 0;
     Ops ops_;
@@ -249,22 +170,219 @@ std::optional<int> DocxParser::getLevel(const XmlNode& paragraph, const StyleLev
     return parsed + 1;
 }
 
-QList<DocxSection> DocxParser::parseDocument(const QByteArray& documentXml, const StyleLevels& styles) {
-    XmlDocument doc = [&] {
-        try {
-            return XmlDocument::parse(QString::fromUtf8(documentXml));
-        } catch (const RefusedInput& e) {
-            throw RefusedInput(QStringLiteral("The Word document is refused: word/document.xml: %1").arg(e.message()));
-        } catch (const ReadError& e) {
-            throw ReadError(QStringLiteral("The Word document is damaged: word/document.xml: %1").arg(e.message()));
+namespace {
+
+QStringView localName(QStringView qualified) {
+    const qsizetype colon = qualified.indexOf(u':');
+    return colon < 0 ? qualified : qualified.sliced(colon + 1);
+}
+
+QStringView attributeValue(const QXmlStreamAttributes& attributes, QStringView qualified) {
+    for (const QXmlStreamAttribute& a : attributes) {
+        if (a.qualifiedName() == qualified) return a.value();
+    }
+    return {};
+}
+
+bool toggleOn(const QXmlStreamAttributes& attributes) {
+    const QStringView value = attributeValue(attributes, u"w:val");
+    return value != u"0" && value != u"false" && value != u"off";
+}
+
+// Reads the main part as a stream: memory follows the text kept, not the document's elements
+// (a paragraph of a million runs costs its text, not a tree of its runs). The same elements
+// count as in the tree walk: runs of a body paragraph (directly or in a hyperlink or an
+// insertion), their t, br and tab; table cells' paragraphs as content.
+class StreamWalker {
+public:
+    StreamWalker(const QByteArray& bytes, const DocxParser::StyleLevels& styles) : xml_(bytes), styles_(styles) {
+        xml_.setNamespaceProcessing(false);
+    }
+
+    QList<DocxSection> run() {
+        bool sawBody = false;
+        while (!xml_.atEnd()) {
+            switch (xml_.readNext()) {
+                case QXmlStreamReader::DTD:
+                    throw refused(QStringLiteral("it has a document type declaration, which is not accepted."));
+                case QXmlStreamReader::EntityReference:
+                    throw refused(QStringLiteral("it refers to an entity, which is not accepted."));
+                case QXmlStreamReader::StartElement:
+                    if (stack_.size() >= kMaxDepth)
+                        throw refused(QStringLiteral("elements are nested deeper than %1.").arg(kMaxDepth));
+                    start(sawBody);
+                    break;
+                case QXmlStreamReader::EndElement:
+                    end();
+                    break;
+                case QXmlStreamReader::Characters:
+                    if (inText_) text_ += xml_.text();
+                    if (headingTextDepth_ >= 0) headingText_ += xml_.text();
+                    break;
+                default:
+                    break;
+            }
         }
-    }();
-    const XmlNode* body = doc.findFirst(u"w:body");
-    if (!body) throw ReadError(QStringLiteral("The file is not a Word document: word/document.xml has no body."));
-    DocumentWalker walker(styles);
-    for (const XmlNode* child : body->children)
-        if (!child->isText) walker.bodyChild(*child);
-    return walker.finish();
+        if (xml_.hasError()) {
+            throw ReadError(QStringLiteral("The Word document is damaged: word/document.xml: The XML is refused at "
+                                           "line %1: %2")
+                                .arg(xml_.lineNumber())
+                                .arg(xml_.errorString()));
+        }
+        if (!sawBody) throw ReadError(QStringLiteral("The file is not a Word document: word/document.xml has no body."));
+        return walker_.finish();
+    }
+
+private:
+    static constexpr std::size_t kMaxDepth = 512;
+
+    RefusedInput refused(const QString& why) const {
+        return RefusedInput(QStringLiteral("The Word document is refused: word/document.xml: The XML is refused at "
+                                           "line %1: %2")
+                                .arg(xml_.lineNumber())
+                                .arg(why));
+    }
+
+    QStringView parentName(std::size_t up = 1) const {
+        return stack_.size() >= up ? QStringView(stack_[stack_.size() - up]) : QStringView();
+    }
+
+    void start(bool& sawBody) {
+        const QString name = localName(xml_.qualifiedName()).toString();
+        const std::size_t depth = stack_.size();  // the new element's depth
+        if (name == u"body" && bodyDepth_ < 0 && xml_.qualifiedName() == u"w:body") {
+            bodyDepth_ = int(depth);
+            sawBody = true;
+        } else if (bodyDepth_ >= 0 && paragraphDepth_ < 0 && name == u"p" &&
+                   (int(depth) == bodyDepth_ + 1 || tableDepth_ >= 0)) {
+            paragraphDepth_ = int(depth);
+            ops_.clear();
+            headingText_.clear();
+            styleId_.clear();
+            outline_.reset();
+            inTable_ = tableDepth_ >= 0;
+        } else if (bodyDepth_ >= 0 && tableDepth_ < 0 && paragraphDepth_ < 0 && name == u"tbl" &&
+                   int(depth) == bodyDepth_ + 1) {
+            tableDepth_ = int(depth);
+        } else if (paragraphDepth_ >= 0) {
+            paragraphChild(name, depth);
+        }
+        stack_.push_back(name);
+    }
+
+    void paragraphChild(const QString& name, std::size_t depth) {
+        const int relative = int(depth) - paragraphDepth_;
+        const QStringView parent = parentName();
+        if (relative == 2 && parent == u"pPr") {
+            if (name == u"pStyle") styleId_ = attributeValue(xml_.attributes(), u"w:val").toString();
+            if (name == u"outlineLvl") {
+                bool ok = false;
+                const int value = attributeValue(xml_.attributes(), u"w:val").toInt(&ok);
+                if (ok && value < 9) outline_ = value;
+            }
+            return;
+        }
+        const bool runHere = name == u"r" &&
+                             (relative == 1 || (relative == 2 && (parent == u"hyperlink" || parent == u"ins")));
+        if (runHere) {
+            runDepth_ = int(depth);
+            run_ = Op{};
+            return;
+        }
+        if (runDepth_ >= 0 && int(depth) == runDepth_ + 2 && parent == u"rPr") {
+            const QXmlStreamAttributes attributes = xml_.attributes();
+            if (name == u"b") run_.bold = toggleOn(attributes);
+            if (name == u"i") run_.italic = toggleOn(attributes);
+            if (name == u"strike") run_.strike = toggleOn(attributes);
+            if (name == u"u") {
+                const QStringView value = attributeValue(attributes, u"w:val");
+                run_.underline = value != u"none" && value != u"0";
+            }
+            return;
+        }
+        if (runDepth_ >= 0 && int(depth) == runDepth_ + 1) {
+            if (name == u"t") {
+                inText_ = true;
+                text_.clear();
+            } else if (name == u"br") {
+                push({QStringLiteral("\n")});
+            } else if (name == u"tab") {
+                Op tab = run_;
+                tab.text = QStringLiteral("\t");
+                push(std::move(tab));
+            }
+        }
+        // Heading titles take every w:t of the paragraph, nested ones too.
+        if (xml_.qualifiedName() == u"w:t") headingTextDepth_ = int(depth);
+    }
+
+    void push(Op op) {
+        if (op.text.isEmpty()) return;
+        if (!ops_.empty() && op.text != u"\n" && ops_.back().text != u"\n" && ops_.back().bold == op.bold &&
+            ops_.back().italic == op.italic && ops_.back().underline == op.underline &&
+            ops_.back().strike == op.strike) {
+            ops_.back().text += op.text;
+        } else {
+            ops_.push_back(std::move(op));
+        }
+    }
+
+    void end() {
+        if (stack_.empty()) return;
+        const int depth = int(stack_.size()) - 1;
+        stack_.pop_back();
+        if (inText_ && runDepth_ >= 0 && depth == runDepth_ + 1) {
+            inText_ = false;
+            Op op = run_;
+            op.text = std::move(text_);
+            text_.clear();
+            push(std::move(op));
+        }
+        if (depth == headingTextDepth_) headingTextDepth_ = -1;
+        if (depth == runDepth_) runDepth_ = -1;
+        if (depth == paragraphDepth_) {
+            paragraphDepth_ = -1;
+            std::optional<int> level;
+            if (!inTable_) level = levelOf();
+            walker_.paragraph(std::move(ops_), level, headingText_);
+            ops_.clear();
+        }
+        if (depth == tableDepth_) tableDepth_ = -1;
+        if (depth == bodyDepth_) bodyDepth_ = -2;  // only the first body counts
+    }
+
+    std::optional<int> levelOf() const {
+        if (!styleId_.isEmpty()) {
+            if (auto it = styles_.constFind(styleId_); it != styles_.constEnd()) return *it;
+            if (auto digit = headingDigitOfId(styleId_)) return digit;
+        }
+        if (outline_) return *outline_ + 1;
+        return std::nullopt;
+    }
+
+    QXmlStreamReader xml_;
+    const DocxParser::StyleLevels& styles_;
+    std::vector<QString> stack_;
+    int bodyDepth_ = -1;
+    int tableDepth_ = -1;
+    int paragraphDepth_ = -1;
+    int runDepth_ = -1;
+    int headingTextDepth_ = -1;
+    bool inTable_ = false;
+    bool inText_ = false;
+    QString text_;
+    QString headingText_;
+    QString styleId_;
+    std::optional<int> outline_;
+    Op run_;
+    Ops ops_;
+    SectionWalker walker_;
+};
+
+}  // namespace
+
+QList<DocxSection> DocxParser::parseDocument(const QByteArray& documentXml, const StyleLevels& styles) {
+    return StreamWalker(documentXml, styles).run();
 }
 
 QList<DocxSection> DocxParser::parse(const QByteArray& bytes) {

@@ -3,6 +3,8 @@
 #include "common/read_error.h"
 #include "features/import/readers/delta_text.h"
 
+#include <QHash>
+
 #include <optional>
 #include <vector>
 
@@ -56,21 +58,66 @@ public:
     explicit Parser(const QByteArray& input) : in_(input), n_(input.size()) {}
 
     QString parse() {
+        read();
+        return deltaOf(0, ops_.size());
+    }
+
+    // The text split at its heading paragraphs: each heading opens a section titled with it, a
+    // chapter at level 1 and a scene below; text before the first heading is a section of its own.
+    QList<DocxSection> sections() {
+        read();
+        QList<DocxSection> out;
+        const auto add = [&](const QString& title, std::size_t from, std::size_t to, int level) {
+            DocxSection section;
+            section.id = QString::number(out.size());
+            section.title = title.isEmpty() ? QStringLiteral("Untitled") : DocxParser::titleFromText(title);
+            section.deltaJson = deltaOf(from, to);
+            section.kind = level == 1 ? SectionKind::chapter : SectionKind::scene;
+            out.push_back(std::move(section));
+        };
+        std::size_t from = 0;
+        const std::size_t firstEnd = headings_.empty() ? ops_.size() : headings_.front().from;
+        QString lead;
+        for (std::size_t i = 0; i < firstEnd; ++i) lead += ops_[i].text;
+        if (!lead.trimmed().isEmpty()) add(lead.trimmed().section(u'\n', 0, 0), 0, firstEnd, 0);
+        for (std::size_t h = 0; h < headings_.size(); ++h) {
+            QString title;
+            for (std::size_t i = headings_[h].from; i < headings_[h].to; ++i) title += ops_[i].text;
+            from = std::min(headings_[h].to + 1, ops_.size());  // past the heading's line end
+            const std::size_t to = h + 1 < headings_.size() ? headings_[h + 1].from : ops_.size();
+            add(title.simplified(), from, std::max(from, to), headings_[h].level);
+        }
+        return out;
+    }
+
+private:
+    struct Heading {
+        std::size_t from;  // ops of the heading's text
+        std::size_t to;
+        int level;
+    };
+
+    void read() {
         while (pos_ < n_ && in_[pos_] != '{') ++pos_;
         if (pos_ < n_) {
             ++pos_;
             content();
-            flushBuf();
+            lineBreak();
         }
         while (!ops_.empty() && ops_.back().text == u"\n") ops_.pop_back();
-        ops_.push_back({QStringLiteral("\n"), {}});
-        delta_text::Ops json = delta_text::Ops::array();
-        for (const Op& op : ops_)
-            delta_text::appendInsert(json, op.text, op.fmt.bold, op.fmt.italic, op.fmt.underline, op.fmt.strike);
-        return delta_text::toQString(delta_text::dump(json));
     }
 
-private:
+    QString deltaOf(std::size_t from, std::size_t to) const {
+        delta_text::DeltaWriter writer;
+        while (to > from && ops_[to - 1].text == u"\n") --to;
+        for (std::size_t i = from; i < to; ++i) {
+            const Op& op = ops_[i];
+            writer.insert(op.text, op.fmt.bold, op.fmt.italic, op.fmt.underline, op.fmt.strike);
+        }
+        writer.insert(u"\n");
+        return writer.finish();
+    }
+
     struct Op {
         QString text;
         Fmt fmt;
@@ -97,6 +144,7 @@ private:
                 ++pos_;
                 fmt_ = stack_.back();
                 stack_.pop_back();
+                if (stylesheetDepth_ >= 0 && int(stack_.size()) < stylesheetDepth_) stylesheetDepth_ = -1;
             } else {
                 text();
             }
@@ -110,10 +158,9 @@ private:
             if (c == '\r' || c == '\n' || c == '\\' || c == '{' || c == '}') break;
             ++pos_;
         }
+        if (stylesheetDepth_ >= 0) styleName(QByteArrayView(in_.constData() + start, pos_ - start));
         if (fmt_.skip) return;
-        QString chunk(pos_ - start, Qt::Uninitialized);
-        for (qsizetype i = start; i < pos_; ++i) chunk[i - start] = QChar(char16_t(uchar(in_[i])));  // ISO 8859-1
-        appendText(chunk);
+        appendText(QString::fromLatin1(in_.constData() + start, pos_ - start));  // ISO 8859-1
     }
 
     void skipBlanks() {
@@ -141,6 +188,7 @@ private:
         const QByteArrayView name = controlWordName();
         const std::optional<qint64> parameter = optionalNumber();
         optionalSpace();
+        if (name == "stylesheet") stylesheetDepth_ = int(stack_.size());
         if (isDestination(name)) {
             fmt_.skip = true;
         } else {
@@ -221,7 +269,33 @@ private:
         }
     }
 
+    // A style's name in the stylesheet ends at ";": "heading 2" makes paragraphs of that style
+    // headings of level 2.
+    void styleName(QByteArrayView text) {
+        for (const char c : text) {
+            if (c != ';') {
+                if (styleText_.size() < 256) styleText_ += c;
+                continue;
+            }
+            const QString name = QString::fromLatin1(styleText_).simplified().toLower();
+            if (styleNumber_ >= 0 && name.startsWith(u"heading ") && name.size() == 9 && name[8] >= u'1' &&
+                name[8] <= u'9') {
+                styleLevels_[styleNumber_] = name[8].unicode() - u'0';
+            }
+            styleText_.clear();
+            styleNumber_ = -1;
+        }
+    }
+
     void applyControl(QByteArrayView name, std::optional<qint64> parameter) {
+        if (name == "s" && parameter && *parameter >= 0 && *parameter < 1'000'000) {
+            if (stylesheetDepth_ >= 0) {
+                styleNumber_ = int(*parameter);
+                styleText_.clear();
+            } else if (!fmt_.skip) {
+                paraLevel_ = styleLevels_.value(int(*parameter), paraLevel_);
+            }
+        }
         if (fmt_.skip) return;
         const bool on = parameter.value_or(1) != 0;
         if (name == "b") {
@@ -239,7 +313,10 @@ private:
         } else if (name == "strike" || name == "striked") {
             flushBuf();
             fmt_.strike = on;
+        } else if (name == "outlinelevel") {
+            if (parameter && *parameter >= 0 && *parameter < 9) paraLevel_ = int(*parameter) + 1;
         } else if (name == "pard" || name == "plain") {
+            if (name == "pard") paraLevel_ = 0;
             // plain resets the character format as writers expect; without it text after a heading's
             // \plain stays bold.
             flushBuf();
@@ -289,7 +366,9 @@ private:
 
     void lineBreak() {
         flushBuf();
+        if (paraLevel_ > 0 && ops_.size() > paraStart_) headings_.push_back({paraStart_, ops_.size(), paraLevel_});
         ops_.push_back({QStringLiteral("\n"), {}});
+        paraStart_ = ops_.size();
     }
 
     void appendCodePoint(char32_t code) {
@@ -326,10 +405,21 @@ private:
     std::vector<Op> ops_;
     QString buf_;
     std::optional<Fmt> runFmt_;
+    // Headings: the paragraph's outline level (0 for body text), where it began, and the
+    // stylesheet's heading styles.
+    int paraLevel_ = 0;
+    std::size_t paraStart_ = 0;
+    std::vector<Heading> headings_;
+    int stylesheetDepth_ = -1;
+    int styleNumber_ = -1;
+    QByteArray styleText_;
+    QHash<int, int> styleLevels_;
 };
 
 }  // namespace
 
 QString RtfToRich::convert(const QByteArray& bytes) { return Parser(bytes).parse(); }
+
+QList<DocxSection> RtfToRich::sections(const QByteArray& bytes) { return Parser(bytes).sections(); }
 
 }  // namespace tessarine_studio

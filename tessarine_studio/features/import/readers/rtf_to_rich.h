@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/import/readers/docx_parser.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,9 @@ public:
 
     static constexpr int maxGroupDepth = 1000;
     static QString convert(const QByteArray& bytes);
+    // The document as manuscript sections, split at its heading paragraphs (outline levels or
+    // "heading N" styles): a chapter at level 1, a scene below.
+    static QList<DocxSection> sections(const QByteArray& bytes);
 };
 
 }  // namespace tessarine_studio

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -133,20 +134,36 @@ private:
             throw RefusedInput(QStringLiteral("The Scrivener project is refused: the binder item \"%1\" has the "
                                               "UUID \"%2\", which is not one.")
                                    .arg(title, uuid.left(100)));
-        ScrivenerScene scene;
-        scene.title = title;
-        const QString folder = QStringLiteral("Files/Data/") + uuid + u'/';
-        const std::optional<QByteArray> rtf = files_(folder + QStringLiteral("content.rtf"));
-        scene.deltaJson = rtf && !rtf->isEmpty() ? RtfToRich::convert(*rtf) : emptyDelta;
-        const std::optional<QByteArray> synopsis = files_(folder + QStringLiteral("synopsis.txt"));
-        if (synopsis && !synopsis->isEmpty()) {
-            const QString text = QString::fromUtf8(*synopsis).trimmed();
-            if (!text.isEmpty()) scene.synopsis = text;
+        // A text the binder shows several times is read and converted once; every showing
+        // counts against the budget, since each becomes a scene of its own.
+        const QString key = uuid.toLower();
+        auto cached = loaded_.constFind(key);
+        if (cached == loaded_.constEnd()) {
+            ScrivenerScene scene;
+            const QString folder = QStringLiteral("Files/Data/") + uuid + u'/';
+            const std::optional<QByteArray> rtf = files_(folder + QStringLiteral("content.rtf"));
+            scene.deltaJson = rtf && !rtf->isEmpty() ? RtfToRich::convert(*rtf) : emptyDelta;
+            const std::optional<QByteArray> synopsis = files_(folder + QStringLiteral("synopsis.txt"));
+            if (synopsis && !synopsis->isEmpty()) {
+                const QString text = QString::fromUtf8(*synopsis).trimmed();
+                if (!text.isEmpty()) scene.synopsis = text;
+            }
+            cached = loaded_.insert(key, std::move(scene));
         }
+        total_ += cached->deltaJson.size() + (cached->synopsis ? cached->synopsis->size() : 0);
+        if (total_ > ScrivenerParser::maxTotalText)
+            throw RefusedInput(QStringLiteral("The Scrivener project is refused: its texts come to more than %1 "
+                                              "million characters (a text shown in several places counts each "
+                                              "time).")
+                                   .arg(ScrivenerParser::maxTotalText >> 20));
+        ScrivenerScene scene = *cached;
+        scene.title = title;
         return scene;
     }
 
     FileReader files_;
+    QHash<QString, ScrivenerScene> loaded_;
+    qint64 total_ = 0;
 };
 
 }  // namespace
@@ -231,11 +248,26 @@ std::optional<ScrivenerProject> ScrivenerParser::parseDirectory(const QString& p
             throw RefusedInput(
                 QStringLiteral("The Scrivener project is refused: \"%1\" leads out of the project folder.")
                     .arg(QDir(path).relativeFilePath(file)));
+        // Only regular files: opening a pipe waits for a writer that never comes, and a device
+        // never ends. The size is checked before reading and again while reading.
+        const QFileInfo info(file);
+        const QString shown = QDir(path).relativeFilePath(file);
+        if (!info.isFile())
+            throw RefusedInput(
+                QStringLiteral("The Scrivener project is refused: \"%1\" is not a regular file.").arg(shown));
+        const auto tooLarge = [&] {
+            return RefusedInput(QStringLiteral("The Scrivener project is refused: \"%1\" is larger than %2 MB.")
+                                    .arg(shown)
+                                    .arg(ScrivenerParser::maxFileBytes >> 20));
+        };
+        if (info.size() > ScrivenerParser::maxFileBytes) throw tooLarge();
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             throw ReadError(QStringLiteral("The Scrivener project file \"%1\" cannot be read: %2")
-                                .arg(QDir(path).relativeFilePath(file), f.errorString()));
-        return f.readAll();
+                                .arg(shown, f.errorString()));
+        QByteArray bytes = f.read(ScrivenerParser::maxFileBytes + 1);
+        if (bytes.size() > ScrivenerParser::maxFileBytes) throw tooLarge();
+        return bytes;
     };
     const QByteArray bytes = readFile(scrivx);
     QStringDecoder decoder(QStringDecoder::Utf8);

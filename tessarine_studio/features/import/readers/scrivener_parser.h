@@ -43,6 +43,11 @@ public:
     ScrivenerParser() = delete;
 
     static constexpr int maxBinderDepth = 1000;
+    // A file of the project folder larger than this is refused, as an archive entry would be.
+    static constexpr qint64 maxFileBytes = qint64(256) << 20;
+    // The texts of all scenes together, in UTF-16 units of their Delta JSON, each counted once
+    // per binder item that shows it: past this the project is refused.
+    static constexpr qint64 maxTotalText = qint64(128) << 20;
 
     static std::optional<ScrivenerProject> parse(const QByteArray& zipBytes, const std::optional<QString>& title = {});
     static std::optional<ScrivenerProject> parseDirectory(const QString& path);

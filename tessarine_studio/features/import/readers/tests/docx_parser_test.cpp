@@ -158,12 +158,12 @@ TEST(DocxParser, ParagraphContentLinksRevisionsBreaksAndTabs) {
     EXPECT_EQ(deltaOfOneParagraph("<w:hyperlink r:id=\"x\"><w:r><w:t>link</w:t></w:r></w:hyperlink>"
                                   "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del>"
                                   "<w:ins><w:r><w:t> added</w:t></w:r></w:ins>"),
-              QStringLiteral(R"([{"insert":"link"},{"insert":" added"},{"insert":"\n"}])"));
+              QStringLiteral(R"([{"insert":"link added"},{"insert":"\n"}])"));
     EXPECT_EQ(deltaOfOneParagraph("<w:r><w:br w:type=\"page\"/></w:r>"),
               QStringLiteral(R"([{"insert":"\n"},{"insert":"\n"}])"));
-    // A tab between words stays a tab.
+    // A tab between words stays a tab; runs with equal attributes are one insert.
     EXPECT_EQ(deltaOfOneParagraph("<w:r><w:t>one</w:t><w:tab/><w:t>two</w:t></w:r>"),
-              QStringLiteral(R"([{"insert":"one"},{"insert":"\t"},{"insert":"two"},{"insert":"\n"}])"));
+              QStringLiteral(R"([{"insert":"one\ttwo"},{"insert":"\n"}])"));
     // Empty paragraphs vanish.
     const auto sections = DocxParser::parse(docx(para("a") + "<w:p/>" + para("b")));
     ASSERT_EQ(sections.size(), 1);

@@ -24,7 +24,8 @@ TEST(RtfToRich, ConversionTable) {
         {"{\\rtf1 Hello}", R"([{"insert":"Hello"},{"insert":"\n"}])"},
         {"{\\rtf1 {\\b bold} plain}",
          R"([{"insert":"bold","attributes":{"bold":true}},{"insert":" plain"},{"insert":"\n"}])"},
-        {"{\\rtf1 one\\b0 two}", R"([{"insert":"one"},{"insert":"two"},{"insert":"\n"}])"},
+        // Runs with equal attributes are one insert.
+        {"{\\rtf1 one\\b0 two}", R"([{"insert":"onetwo"},{"insert":"\n"}])"},
         {"{\\rtf1 a\\par\\par b\\par\\par\\par}",
          R"([{"insert":"a"},{"insert":"\n"},{"insert":"\n"},{"insert":"b"},{"insert":"\n"}])"},
         {"{\\rtf1{\\fonttbl{\\f0 Helvetica;}}{\\colortbl;\\red0;}{\\*\\generator x{\\b y}}{\\info{\\title T}}text}",
@@ -94,4 +95,40 @@ TEST(RtfToRich, ErrorsAndDeepNesting) {
     }
     const QByteArray allowed = "{\\rtf1 " + QByteArray("{").repeated(1000) + "x" + QByteArray("}").repeated(1000) + "}";
     EXPECT_EQ(RtfToRich::convert(allowed), QStringLiteral(R"([{"insert":"x"},{"insert":"\n"}])"));
+}
+
+// Headings, by outline level or by a "heading N" style of the stylesheet, split the text into
+// sections: chapters at level 1, scenes below.
+TEST(RtfToRich, HeadingsBecomeSections) {
+    QByteArray doc = "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}{\\s1\\b\\sbasedon0 heading 1;}{\\s2 Heading 2;}}";
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i % 3 == 0) {
+            doc += "\\pard\\s1 Chapter " + n + "\\par\\pard\\s0 Text " + n + ".\\par";
+        } else if (i % 3 == 1) {
+            doc += "\\pard\\outlinelevel1 Scene " + n + "\\par\\pard Body " + n + ".\\par";
+        } else {
+            doc += "\\pard\\s2 Scene " + n + "\\par";  // a heading with nothing under it
+        }
+    }
+    doc += "}";
+    const QList<DocxSection> sections = RtfToRich::sections(doc);
+    ASSERT_EQ(sections.size(), 60);
+    for (int i = 0; i < 60; ++i) {
+        const DocxSection& s = sections[i];
+        EXPECT_EQ(s.kind, i % 3 == 0 ? SectionKind::chapter : SectionKind::scene) << i;
+        EXPECT_EQ(s.title, (i % 3 == 0 ? QStringLiteral("Chapter %1") : QStringLiteral("Scene %1")).arg(i)) << i;
+    }
+    EXPECT_EQ(sections[0].deltaJson, QStringLiteral(R"([{"insert":"Text 0."},{"insert":"\n"}])"));
+    EXPECT_EQ(sections[1].deltaJson, QStringLiteral(R"([{"insert":"Body 1."},{"insert":"\n"}])"));
+    EXPECT_EQ(sections[2].deltaJson, QStringLiteral(R"([{"insert":"\n"}])"));
+
+    // Text before the first heading is a section of its own; a file without headings is one.
+    const auto lead = RtfToRich::sections("{\\rtf1 Opening words.\\par\\pard\\outlinelevel0 One\\par\\pard Text.}");
+    ASSERT_EQ(lead.size(), 2);
+    EXPECT_EQ(lead[0].title, QStringLiteral("Opening words."));
+    EXPECT_EQ(lead[1].title, QStringLiteral("One"));
+    EXPECT_EQ(lead[1].kind, SectionKind::chapter);
+    EXPECT_EQ(RtfToRich::sections("{\\rtf1 Just text.}").size(), 1);
+    EXPECT_TRUE(RtfToRich::sections("{\\rtf1 }").isEmpty());
 }

@@ -24,7 +24,13 @@ namespace {
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-Json deltaOf(const QString& deltaJson) { return Json::parse(deltaJson.toStdString(), nullptr, false); }
+// With --summary the texts are left out: only titles, kinds and counts.
+bool summaryOnly = false;
+
+Json deltaOf(const QString& deltaJson) {
+    if (summaryOnly) return Json(nullptr);
+    return Json::parse(deltaJson.toStdString(), nullptr, false);
+}
 
 Json sceneJson(const ScrivenerScene& scene) {
     Json j = {{"title", utf8(scene.title)}, {"wordCount", scene.wordCount()}, {"charCount", scene.charCount()}};
@@ -83,9 +89,9 @@ Json dump(const QStringList& args) {
     if (info.isDir()) return projectJson(ScrivenerParser::parseDirectory(path));
     const QString suffix = info.suffix().toLower();
     const QByteArray bytes = readAll(path);
-    if (suffix == u"docx") {
+    if (suffix == u"docx" || suffix == u"rtf") {
         Json out = Json::array();
-        for (const auto& s : DocxParser::parse(bytes))
+        for (const auto& s : suffix == u"rtf" ? RtfToRich::sections(bytes) : DocxParser::parse(bytes))
             out.push_back({{"id", utf8(s.id)},
                            {"title", utf8(s.title)},
                            {"kind", utf8(sectionKindName(s.kind))},
@@ -96,7 +102,6 @@ Json dump(const QStringList& args) {
     }
     if (suffix == u"md" || suffix == u"markdown" || suffix == u"txt")
         return markdownJson(MarkdownParser::parseFile(QString::fromUtf8(bytes), info.fileName()));
-    if (suffix == u"rtf") return deltaOf(RtfToRich::convert(bytes));
     if (suffix == u"zip") return projectJson(ScrivenerParser::parse(bytes));
     throw tessarine_export::ReadError(
         QStringLiteral("Unknown kind of file: %1 (docx, md, rtf, zip or a folder)").arg(path));
@@ -107,8 +112,9 @@ Json dump(const QStringList& args) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    summaryOnly = args.removeAll(QStringLiteral("--summary")) > 0;
     if (args.isEmpty() || args.first() == u"--help" || (args.first() == u"--files" && args.size() < 2)) {
-        std::fprintf(stderr, "usage: tessarine-import-dump FILE|FOLDER | --files A.md B.md ...\n");
+        std::fprintf(stderr, "usage: tessarine-import-dump [--summary] FILE|FOLDER | --files A.md B.md ...\n");
         return 1;
     }
     try {
