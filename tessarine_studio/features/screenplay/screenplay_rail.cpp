@@ -382,6 +382,8 @@ ScreenplayDocumentPanel::ScreenplayDocumentPanel(Actions actions, QWidget* paren
     f.setBold(true);
     heading->setFont(f);
     heading->setContentsMargins(12, 8, 12, 4);
+    // In the entries' colour: the panel's dark background would swallow the default text colour.
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(railHex(TessarineColors::mist)));
     column->addWidget(heading);
     add(railEntryButton({}, QStringLiteral("Final Draft (FDX)")), &actions_.importFdx);
     add(railEntryButton({}, QStringLiteral("Fountain")), &actions_.importFountain);
