@@ -485,6 +485,7 @@ TEST_F(EditorKeysE2E, ScriptKeysTheEmptyPageBelowAndTheInspectorsLabels) {
     for (auto* l : panel->findChildren<QLabel*>())
         if (l->text() == QStringLiteral("Import")) importHeading = l;
     ASSERT_TRUE(importHeading);
+    EXPECT_GE(QFontMetrics(importHeading->font()).height(), 14) << "a heading, not a speck";
     const QColor ink = importHeading->palette().color(QPalette::WindowText);
     const QColor ground = panel->window()->grab(QRect(importHeading->mapTo(panel->window(), QPoint(2, 2)), QSize(1, 1)))
                               .toImage()
