@@ -142,13 +142,14 @@ function(tessarine_assets_beside target)
   add_dependencies(${target} ${_copy})
 endfunction()
 
-# tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS] [XVFB] [UNITY])
+# tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS] [XVFB] [UNITY]
+#                    [LAUNCHER <script>])
 # One GoogleTest program, run by CTest as one test carrying the label. XVFB runs it in a real X
 # server (xvfb-run) when the machine has one, else offscreen like the others. UNITY compiles its
-# files in batches.
+# files in batches. LAUNCHER starts the whole command (for a service the program needs around it).
 find_program(TESSARINE_XVFB_RUN xvfb-run)
 function(tessarine_add_test)
-  cmake_parse_arguments(T "WIDGETS;XVFB;UNITY" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;XVFB;UNITY" "NAME;LABEL;TIMEOUT;LAUNCHER" "SOURCES;LIBS" ${ARGN})
   if(NOT TESSARINE_BUILD_TESTS)
     return()
   endif()
@@ -197,11 +198,11 @@ function(tessarine_add_test)
     math(EXPR _server_num "200 + 10 * ${_xvfb_count}")
     math(EXPR _xvfb_count "${_xvfb_count} + 1")
     set_property(GLOBAL PROPERTY TESSARINE_XVFB_COUNT ${_xvfb_count})
-    add_test(NAME ${T_NAME} COMMAND ${TESSARINE_XVFB_RUN} -a -n ${_server_num} -s "-screen 0 1920x1080x24"
-             $<TARGET_FILE:${T_NAME}> --gtest_color=no)
+    add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${TESSARINE_XVFB_RUN} -a -n ${_server_num}
+             -s "-screen 0 1920x1080x24" $<TARGET_FILE:${T_NAME}> --gtest_color=no)
     set(_platform xcb)
   else()
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+    add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> --gtest_color=no)
     set(_platform offscreen)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES

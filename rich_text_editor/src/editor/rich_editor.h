@@ -121,6 +121,7 @@ private:
     void applyControllerChange();
     void flushPendingChange();
     bool handleKey(QKeyEvent* event);
+    bool caretLineIsRightToLeft() const;
     void insertTyped(const QString& text);
     void handleInputMethod(QInputMethodEvent* event);
     void clearPreedit();

@@ -226,13 +226,45 @@ bool RichEditor::handleKey(QKeyEvent* event) {
         return true;
     }
     if (auto intent = shortcutIntentFor(*event)) return actions_->invoke(*intent);
-    if (auto intent = standardKeyIntentFor(*event)) return actions_->invoke(*intent);
+    if (auto intent = standardKeyIntentFor(*event)) {
+        // Left and Right move the way they point on screen: in a right-to-left line the next
+        // character stands to the left.
+        const int key = event->key();
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && caretLineIsRightToLeft()) intent->forward = !intent->forward;
+        return actions_->invoke(*intent);
+    }
     // Ctrl combinations carry control characters, never text (AltGr reports Ctrl+Alt on some systems).
     if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier)) return false;
     const QString text = printable(event->text());
     if (text.isEmpty() || controller_.readOnly()) return false;
     insertTyped(text);
     return true;
+}
+
+// The line's "direction" attribute when it has one; else the direction its own text starts in
+// (Arabic typed into a plain line reads right to left), else the editor's.
+bool RichEditor::caretLineIsRightToLeft() const {
+    const int at = controller_.selection().extentOffset;
+    if (at < 0) return false;
+    const bool ambientRtl = layoutDirection() == Qt::RightToLeft;
+    const Style style = controller_.document().collectStyle(at, 0);
+    if (const Attribute* dir = style.attribute("direction"); dir && dir->value() == "rtl") return !ambientRtl;
+    const ChildQuery q = controller_.document().queryChild(at);
+    if (q.node) {
+        const QString text = q.node->toPlainText();
+        for (const QChar c : text) {
+            switch (c.direction()) {
+                case QChar::DirL:
+                    return false;
+                case QChar::DirR:
+                case QChar::DirAL:
+                    return true;
+                default:
+                    break;
+            }
+        }
+    }
+    return ambientRtl;
 }
 
 void RichEditor::insertTyped(const QString& text) {

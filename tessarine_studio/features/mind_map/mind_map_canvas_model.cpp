@@ -171,6 +171,33 @@ void MindMapCanvasModel::addNode(QPointF position, std::optional<QString> parent
     startEditing(id);
 }
 
+QPointF MindMapCanvasModel::freeSpotNear(QPointF point) const {
+    // A margin keeps the new node from touching its neighbours.
+    constexpr double kMargin = 24;
+    const QSizeF size = nodeSize(QStringLiteral("New Node"));
+    std::vector<QRectF> taken;
+    const MindMapIdSet& hidden = hiddenIds();
+    for (const MindMapNode& n : content_->nodes)
+        if (!hidden.contains(n.id)) taken.push_back(nodeBox(n).adjusted(-kMargin, -kMargin, kMargin, kMargin));
+    const auto free = [&](QPointF at) {
+        const QRectF box(at, size);
+        return std::none_of(taken.begin(), taken.end(), [&](const QRectF& r) { return r.intersects(box); });
+    };
+    if (free(point)) return point;
+    // Rings a child's distance apart, twelve places on the first and more on the wider ones;
+    // the first free place, starting to the right, going round.
+    constexpr double kRing = 180;
+    for (int ring = 1; ring <= 24; ++ring) {
+        const int places = 12 * ring;
+        for (int k = 0; k < places; ++k) {
+            const double angle = 2 * std::numbers::pi * k / places;
+            const QPointF at = point + ring * kRing * QPointF(std::cos(angle), std::sin(angle));
+            if (free(at)) return at;
+        }
+    }
+    return point;  // a map that full: the point as asked
+}
+
 void MindMapCanvasModel::addChildNode() {
     // Tab while typing keeps what was typed.
     if (editingNodeId_) stopEditing();

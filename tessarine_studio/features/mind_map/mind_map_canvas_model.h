@@ -114,6 +114,9 @@ public:
 
     // ---- operations ----
     void addNode(QPointF position, std::optional<QString> parentId = std::nullopt);
+    // Where a new node near the point stands clear of every shown node: the point itself when
+    // it is free, else the nearest free place on rings around it.
+    QPointF freeSpotNear(QPointF point) const;
     void addChildNode();
     void startEditing(const QString& id);
     const QString& editText() const { return editText_; }

@@ -317,7 +317,7 @@ void MindMapCanvasView::buildActionColumn() {
         buttons_.insert(QLatin1String(tag), b);
         return b;
     };
-    fab("add_node", "add", kInterfaceBlue, "Add node", [this] { model_.addNode(kMindMapCentre); });
+    fab("add_node", "add", kInterfaceBlue, "Add node", [this] { model_.addNode(model_.freeSpotNear(kMindMapCentre)); });
     fab("auto_layout", "auto_awesome_mosaic", kDeepSlate, "Auto-layout", [this] { model_.autoLayout(); });
     fab("search", "search", kDeepSlate, "Find a node  (Ctrl/Cmd+F)", [this] { openFind(); });
     fab("marquee", "highlight_alt", kDeepSlate, "Box select", [this] { model_.toggleMarqueeMode(); });

@@ -378,10 +378,14 @@ ScreenplayDocumentPanel::ScreenplayDocumentPanel(Actions actions, QWidget* paren
     column->addWidget(line);
     auto* heading = new QLabel(QStringLiteral("Import"));
     QFont f = heading->font();
-    f.setPointSize(f.pointSize() + 2);
+    // The theme may size fonts in pixels, where pointSize() is -1: "+ 2" made the heading 1 pt.
+    if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() + 2);
+    else f.setPixelSize(f.pixelSize() + 3);
     f.setBold(true);
     heading->setFont(f);
     heading->setContentsMargins(12, 8, 12, 4);
+    // In the entries' colour: the panel's dark background would swallow the default text colour.
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(railHex(TessarineColors::mist)));
     column->addWidget(heading);
     add(railEntryButton({}, QStringLiteral("Final Draft (FDX)")), &actions_.importFdx);
     add(railEntryButton({}, QStringLiteral("Fountain")), &actions_.importFountain);

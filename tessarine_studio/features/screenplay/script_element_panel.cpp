@@ -1,5 +1,7 @@
 #include "features/screenplay/script_element_panel.h"
 
+#include "features/screenplay/script_element_labels.h"
+
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
 
@@ -81,7 +83,8 @@ QString metadataText(const ScriptBlock& block, const char* key) {
 void ScriptInspector::setBlock(const std::optional<ScriptBlock>& block) {
     const bool sameElement = block && block_ && block->id() == block_->id();
     block_ = block;
-    type_->setText(block ? scriptElementTypeName(block->type()) : QString());
+    // The author reads the type by its label, never by its stored name.
+    type_->setText(block ? scriptElementLabel(block->type()) : QString());
     if (sameElement) {
         for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setValue(metadataText(*block, fields()[i].key));
         return;

@@ -500,7 +500,20 @@ void ScriptPageView::mousePressEvent(QMouseEvent* event) {
                 return;
             }
     }
-    if (index >= 0) Q_EMIT elementClicked(items_[static_cast<std::size_t>(index)].block.id());
+    if (index >= 0) {
+        Q_EMIT elementClicked(items_[static_cast<std::size_t>(index)].block.id());
+    } else if (!items_.empty() && event->button() == Qt::LeftButton &&
+               at.y() + verticalScrollBar()->value() >= contentHeight()) {
+        // The empty page below the script continues it: the caret goes to the end of the last
+        // element, as in any page of text.
+        Q_EMIT elementClicked(items_.back().block.id());
+        if (focusedIndex_ == elementCount() - 1) {
+            field_->moveCursor(QTextCursor::End);
+            field_->setFocus(Qt::MouseFocusReason);
+        }
+        event->accept();
+        return;
+    }
     QAbstractScrollArea::mousePressEvent(event);
 }
 

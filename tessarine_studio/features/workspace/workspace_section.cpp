@@ -264,10 +264,12 @@ void WorkspaceSection::apply(const WorkspaceKey& key) {
 bool WorkspaceSection::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    if (probingFocus_) return false;  // our own question to the focused control
     auto* widget = qobject_cast<QWidget*>(watched);
     // Keys of this window only, and only while the workspace is what the author sees.
     if (!widget || widget->window() != window() || !shortcutsActive()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (focusedControlClaims(widget, *key)) return false;
     if (type == QEvent::ShortcutOverride) {
         // Claim the key before any shortcut does, so it arrives here as a key press.
         const auto active = controller_->activeTab();
@@ -285,6 +287,21 @@ bool WorkspaceSection::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return false;
+}
+
+// Mod + digit jumps between tabs, but an editor that has the focus and takes the key as its own
+// (Ctrl+1 to Ctrl+6 are its heading levels) keeps it: asked as the shortcut machinery asks, with a
+// shortcut override that the control accepts.
+bool WorkspaceSection::focusedControlClaims(QWidget* focused, const QKeyEvent& key) {
+    if (!focused || focused != QApplication::focusWidget()) return false;
+    const bool mod = key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!mod || key.modifiers() & Qt::AltModifier || key.key() < Qt::Key_0 || key.key() > Qt::Key_9) return false;
+    QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text());
+    probe.ignore();
+    probingFocus_ = true;
+    QCoreApplication::sendEvent(focused, &probe);
+    probingFocus_ = false;
+    return probe.isAccepted();
 }
 
 // The context toolbar at the right edge, shown while a scene or chapter tab is active.

@@ -64,6 +64,8 @@ public:
     bool shortcutsActive() const;
     // Applies the key table; true when the key was handled.
     bool handleKey(const QKeyEvent& event);
+    // Whether the focused control takes this tab-jump key as its own.
+    bool focusedControlClaims(QWidget* focused, const QKeyEvent& key);
 
 Q_SIGNALS:
     void requestsChanged();
@@ -97,6 +99,7 @@ private:
     int railToggleRequests_ = 0;
     int toolSequence_ = 0;
     std::optional<ToolRequest> toolRequest_;
+    bool probingFocus_ = false;
 };
 
 }  // namespace tessarine_studio

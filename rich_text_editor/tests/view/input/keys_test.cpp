@@ -181,6 +181,17 @@ TEST(EditorKeys, ScriptedCases) {
          TextSelection::collapsed(1), keys({{Qt::Key_0, Ctrl}}), R"([{"insert":"ab\n"}])", TextSelection::collapsed(1)},
         {"Ctrl+G does nothing", kWords, TextSelection::collapsed(1), keys({{Qt::Key_G, Ctrl}}), kWords,
          TextSelection::collapsed(1)},
+        // Arrows move the way they point: in right-to-left text the next character is to the left.
+        {"Left in Arabic text moves on", R"([{"insert":"سلام\n"}])", TextSelection::collapsed(1),
+         keys({{Qt::Key_Left, {}}}), R"([{"insert":"سلام\n"}])", TextSelection::collapsed(2)},
+        {"Right in Arabic text moves back", R"([{"insert":"سلام\n"}])", TextSelection::collapsed(2),
+         keys({{Qt::Key_Right, {}}}), R"([{"insert":"سلام\n"}])", TextSelection::collapsed(1)},
+        {"Left in a right-to-left line of Latin text moves on",
+         R"([{"insert":"abc"},{"insert":"\n","attributes":{"direction":"rtl"}}])", TextSelection::collapsed(1),
+         keys({{Qt::Key_Left, {}}}), R"([{"insert":"abc"},{"insert":"\n","attributes":{"direction":"rtl"}}])",
+         TextSelection::collapsed(2)},
+        {"Left in Latin text moves back", kWords, TextSelection::collapsed(2), keys({{Qt::Key_Left, {}}}), kWords,
+         TextSelection::collapsed(1)},
         {"Escape does nothing to the text", kWords, TextSelection::range(0, 3), keys({{Qt::Key_Escape, {}}}), kWords,
          TextSelection::range(0, 3)},
     };

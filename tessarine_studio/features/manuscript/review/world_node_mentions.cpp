@@ -45,15 +45,9 @@ std::vector<Occurrence> searchTerm(const QString& text, const QString& term) {
 }  // namespace
 
 QStringList mentionTerms(const MentionNode& node) {
-    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
-    const QStringList words = node.name.trimmed().split(kSpaces, Qt::SkipEmptyParts);
+    // The whole name and the declared aliases (tags) only: a word taken out of "Gull Rock
+    // Lighthouse" would mark every rock and gull of the book.
     QStringList candidates{node.name};
-    if (words.size() <= 1) {
-        candidates.append(node.name);
-    } else {
-        for (const QString& w : words)
-            if (w.size() >= 3 && !isTheWord(w)) candidates.append(w);
-    }
     candidates.append(node.tags);
     QStringList terms;
     for (const QString& t : candidates)

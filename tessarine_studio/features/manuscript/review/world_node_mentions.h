@@ -25,8 +25,8 @@ struct WorldNodeMentionMatch {
     friend bool operator==(const WorldNodeMentionMatch&, const WorldNodeMentionMatch&) = default;
 };
 
-// A node's search terms: its name, the longer words of a name of several words, its tags; no
-// "the", no repeats.
+// A node's search terms: its whole name and its tags (the aliases an author declares); no "the",
+// no repeats.
 QStringList mentionTerms(const MentionNode& node);
 
 // Every mention, by offset. Longer names claim text first; names that cover exactly the same

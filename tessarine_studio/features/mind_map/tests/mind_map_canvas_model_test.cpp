@@ -106,6 +106,34 @@ TEST(MindMapCanvasModel, ChildrenFanOutFromTheDirectionAwayFromTheCentre) {
     EXPECT_NEAR(centred.content.nodes.back().position.y(), 2500.3, 1e-9);
 }
 
+TEST(MindMapCanvasModel, AFreeSpotKeepsClearOfShownNodesOnly) {
+    const QPointF centre(2500, 2500);
+    Fixture empty;
+    EXPECT_EQ(empty.model.freeSpotNear(centre), centre) << "an empty map has room at the point";
+
+    Fixture f;
+    f.content.nodes.push_back(node("c", "Centre", {2450, 2480}));
+    const QPointF first = f.model.freeSpotNear(centre);
+    EXPECT_NE(first, centre);
+    const QSizeF size = f.model.nodeSize(QStringLiteral("New Node"));
+    EXPECT_FALSE(QRectF(first, size).intersects(f.model.nodeBox(f.content.nodes[0])));
+    EXPECT_NEAR(std::hypot(first.x() - centre.x(), first.y() - centre.y()), 180, 1e-9) << "on the first ring";
+    // Each new node takes another place, clear of all before it.
+    for (int i = 0; i < 14; ++i) f.model.addNode(f.model.freeSpotNear(centre));
+    f.model.stopEditing();
+    for (std::size_t a = 0; a < f.content.nodes.size(); ++a)
+        for (std::size_t b = a + 1; b < f.content.nodes.size(); ++b)
+            EXPECT_FALSE(f.model.nodeBox(f.content.nodes[a]).intersects(f.model.nodeBox(f.content.nodes[b])))
+                << a << " and " << b;
+
+    // A node folded away under a collapsed parent takes no room.
+    Fixture folded;
+    folded.content.nodes.push_back(node("p", "Parent", {2000, 2000}, true));
+    folded.content.nodes.push_back(node("h", "Hidden", {2450, 2480}));
+    folded.content.links.push_back(link("p", "h"));
+    EXPECT_EQ(folded.model.freeSpotNear(centre), centre);
+}
+
 TEST(MindMapCanvasModel, AddingAChildExpandsItsParentForGood) {
     Fixture f;
     f.content.nodes = {node("p", "Parent", {2700, 2500}, true), node("k", "Kid", {2900, 2500})};

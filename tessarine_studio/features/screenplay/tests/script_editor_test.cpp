@@ -322,7 +322,7 @@ TEST(ScriptInspectorTest, StoresTrimmedValuesKeepsOtherKeysAndTheFieldKeepsItsSp
         inspector.setBlock(block);  // the host shows the stored value again
     };
     inspector.setBlock(block);
-    EXPECT_EQ(inspector.typeLabel()->text(), QStringLiteral("action"));
+    EXPECT_EQ(inspector.typeLabel()->text(), QStringLiteral("Action"));
     EXPECT_EQ(inspector.field(QStringLiteral("timing"))->editor()->toPlainText(), QStringLiteral("2m"));
 
     QPlainTextEdit* synopsis = inspector.field(QStringLiteral("synopsis"))->editor();

@@ -190,6 +190,8 @@ NameDialog buildNameDialog(NameDialogSetup setup) {
         if (enter) submit();
         else focusNext(field->edit());
     });
+    // The dialog opens in its name field; a name to change is selected, so typing replaces it.
+    field->edit()->selectAll();
     field->edit()->setFocus();
     return NameDialog{dialog, field, primary, cancel};
 }

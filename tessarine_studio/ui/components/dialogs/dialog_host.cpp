@@ -140,10 +140,16 @@ private:
 QCoro::Task<std::optional<int>> showTessarineDialog(QWidget* context, TessarineDialog* dialog,
                                                     bool barrierDismissible) {
     QWidget* window = context ? context->window() : QApplication::activeWindow();
+    // The control the dialog asked to start in (its first field): asked for while the dialog was
+    // hidden, it gets the focus only once the dialog is on screen.
+    QPointer<QWidget> first = dialog->focusWidget();
     auto* host = new DialogHost(window, dialog, barrierDismissible);
     host->show();
     host->raise();
-    host->setFocus(Qt::PopupFocusReason);
+    if (first && dialog->isAncestorOf(first) && first->isEnabled() && first->isVisibleTo(dialog))
+        first->setFocus(Qt::PopupFocusReason);
+    else
+        host->setFocus(Qt::PopupFocusReason);
     co_return co_await ClosedAwaiter(dialog);
 }
 
