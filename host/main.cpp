@@ -1,5 +1,6 @@
 // The studio's executable: the application, its window and the native services.
 
+#include "graceful_quit.h"
 #include "host_application.h"
 #include "main_window.h"
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
                                          [&launch] { return tessarine_studio::makeStudioView(launch); });
     host.start();
     if (qEnvironmentVariableIsSet("TESSARINE_REPORT_FIRST_FRAME")) host.window()->installEventFilter(&firstFrame);
+    // SIGTERM and the session ending save the open editors as closing the window does.
+    tessarine_host::GracefulQuit gracefulQuit(host.window());
     const int status = QApplication::exec();
     // What the last saves (closing the window, quitting) queued is on disk before the process
     // goes; the store's own drain may run too late, at static destruction, or not at all.

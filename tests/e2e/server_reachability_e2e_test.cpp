@@ -156,8 +156,9 @@ TEST_F(ServerReachabilityE2E, BannerWhileTheServerIsGoneThenBackOnlineAndTheNote
     // The server dies; the machine's network does not notice, the studio does.
     server.kill();
     ASSERT_TRUE(settles([&] { return shows(banner); })) << "no banner after the server went away";
+    // The network is up: it is the server that does not answer, and the banner says that.
     EXPECT_EQ(banner->content().text,
-              QStringLiteral("No internet connection — your changes will be saved when you reconnect."));
+              QStringLiteral("The server cannot be reached — your changes will be saved when it answers again."));
     EXPECT_FALSE(isOnline(container()));
     saveScreenshot(*studio, QStringLiteral("server_gone_banner.png"));
 
@@ -175,7 +176,7 @@ TEST_F(ServerReachabilityE2E, BannerWhileTheServerIsGoneThenBackOnlineAndTheNote
     ASSERT_FALSE(isOnline(container()));
     container().read(writeQueueProvider.notifier()).enqueue(createNote);
     ASSERT_TRUE(settles([&] {
-        return shows(banner) && banner->content().text == QStringLiteral("No internet connection — 1 change queued.");
+        return shows(banner) && banner->content().text == QStringLiteral("The server cannot be reached — 1 change queued.");
     })) << banner->content().text.toStdString();
     saveScreenshot(*studio, QStringLiteral("server_gone_one_change_queued.png"));
 

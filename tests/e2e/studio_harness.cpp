@@ -32,7 +32,8 @@ using namespace tessarine_studio;
 
 std::unique_ptr<AppBootstrap> StudioMachine::startStudio(QSize size) {
     BootstrapOptions options;
-    options.sessionStore = [store = keychain] { return store; };
+    if (sessionStore) options.sessionStore = sessionStore;
+    else options.sessionStore = [store = keychain] { return store; };
     options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
     options.delay = deadlineThatNeverPasses;
     AppBootstrap::Setup setup;

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,8 @@ struct StudioMachine {
     LocalServer server;
     std::shared_ptr<tessarine_client::InMemorySessionStore> keychain =
         std::make_shared<tessarine_client::InMemorySessionStore>();
+    // Where the session is kept instead of `keychain`, when set (the studio's own store).
+    std::function<std::shared_ptr<tessarine_client::SessionStore>()> sessionStore;
     QTemporaryDir dir;
     tessarine_studio::PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
     std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();

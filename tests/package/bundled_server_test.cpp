@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace tessarine_studio;
 using namespace std::chrono_literals;
 
@@ -115,4 +117,44 @@ TEST(BundledServer, AServerThatDoesNotStartStopsStartUpWithTheLogNamed) {
     QFile log(dir.filePath(QStringLiteral("data-ends at once/server.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("broken"));
+}
+
+// A server that dies while the studio runs is started again on its data and its port, so the
+// studio's client keeps its address; the restart is written to the log.
+TEST(BundledServer, ADeadServerIsStartedAgainOnItsPort) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    auto server = BundledServer::start(QStringLiteral(TESSARINE_SERVER_EXECUTABLE), home.filePath(QStringLiteral("server")));
+    const quint16 port = server->port();
+    const qint64 first = server->processId();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return server->restarts() == 1; }, 60s)) << "not restarted";
+    EXPECT_EQ(server->port(), port);
+    EXPECT_NE(server->processId(), first);
+    EXPECT_TRUE(accepts(port));
+    QFile log(server->logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("runs again on port " + QByteArray::number(port)));
+}
+
+// One that cannot come back is tried a bounded number of times, then left alone.
+TEST(BundledServer, ARestartThatKeepsFailingStops) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Prints a port once, then dies at once on every later start.
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    const QString program =
+        writeScript(dir, "flaky",
+                    QStringLiteral("if [ -e '%1' ]; then exit 7; fi; touch '%1'; echo 'port 1'; exec sleep 1")
+                        .arg(marker)
+                        .toUtf8());
+    auto server = BundledServer::start(program, dir.filePath(QStringLiteral("data/server")), 5s);
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] {
+            QFile log(server->logPath());
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains("did not start again");
+        },
+        120s));
+    EXPECT_EQ(server->restarts(), 0);
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The studio as an author installs it. Installs into a temporary root, checks the desktop entry and
 # the AppStream data, starts the installed studio under Xvfb with a fresh HOME and no configuration,
-# waits for its window and its bundled server, and saves a screenshot under the build folder.
+# waits for its window and its bundled server, and saves a screenshot under the build folder. Then
+# it kills the bundled server (the studio starts it again on its port), ends the studio with SIGTERM
+# (status 0: it closes as its window does) and ends a second run with Ctrl+Q.
 #
 # With TESSARINE_PACKAGE_TEST=1 the root is made from the .deb that scripts/package builds from
 # this build (lintian must find no errors, dpkg-deb must list every installed part); otherwise,
@@ -115,8 +117,45 @@ done
 [ \$same -ge 4 ] || { echo "the screen never settled"; exit 1; }
 cp "$work/last.png" "$shots/installed_studio_first_screen.png"
 "$grab_screen" --colours "$work/last.png" >"$work/colours"
+
+# The bundled server dies: the studio starts it again on the same port and says so.
+server_pid=\$(pgrep -P \$studio -f tessarine-server || true)
+[ -n "\$server_pid" ] || { echo "the bundled server is not the studio's child"; exit 1; }
+kill -KILL \$server_pid
+until grep -q "runs again on port \$port" "$work/studio.err"; do
+  [ \$SECONDS -lt \$deadline ] || { echo "the dead bundled server was not started again:"; cat "$work/studio.err"; exit 1; }
+  kill -0 \$studio 2>/dev/null || { echo "the studio ended with its server:"; cat "$work/studio.err"; exit 1; }
+  sleep 0.2
+done
+(exec 3<>"/dev/tcp/127.0.0.1/\$port") 2>/dev/null || { echo "the restarted server does not answer on \$port"; exit 1; }
+echo "restarted" >"$work/restarted"
+
+# SIGTERM ends the studio as closing its window does: by itself, with status 0.
 kill -TERM \$studio
-wait \$studio || true
+status=0
+wait \$studio || status=\$?
+[ \$status -eq 0 ] || { echo "SIGTERM ended the studio with status \$status"; exit 1; }
+
+# Ctrl+Q quits too, here from the sign-in screen.
+env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="\$DISPLAY" XAUTHORITY="\${XAUTHORITY:-}" \
+  DBUS_SESSION_BUS_ADDRESS="\${DBUS_SESSION_BUS_ADDRESS:-}" QT_QPA_PLATFORM=xcb TESSARINE_REPORT_FIRST_FRAME=1 \
+  "$root/usr/bin/tessarine-studio" 2>"$work/studio2.err" &
+studio=\$!
+deadline=\$((SECONDS + 60))
+until grep -q '^first frame' "$work/studio2.err"; do
+  [ \$SECONDS -lt \$deadline ] || { echo "the second run showed no window:"; cat "$work/studio2.err"; exit 1; }
+  sleep 0.2
+done
+window=\$(xdotool search --sync --onlyvisible --class tessarine-studio | head -n1)
+xdotool windowfocus --sync "\$window" key --window "\$window" ctrl+q || xdotool key ctrl+q
+until ! kill -0 \$studio 2>/dev/null; do
+  [ \$SECONDS -lt \$deadline ] || { echo "Ctrl+Q did not end the studio"; kill \$studio; exit 1; }
+  sleep 0.2
+done
+status=0
+wait \$studio || status=\$?
+[ \$status -eq 0 ] || { echo "Ctrl+Q ended the studio with status \$status"; exit 1; }
+echo "quit" >"$work/quit"
 SESSION
 chmod +x "$work/session.sh"
 xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- "$work/session.sh" || fail "the installed studio did not start"
@@ -126,6 +165,8 @@ data="$home/.local/share/tessarine-studio"
 [ -d "$data/server" ] || fail "the bundled server kept no data under $data"
 [ -s "$shots/installed_studio_first_screen.png" ] || fail "no screenshot"
 [ "$(cat "$work/colours")" -gt 32 ] || fail "the studio's window shows nothing (a blank screen)"
+[ -f "$work/restarted" ] || fail "the bundled server was not restarted"
+[ -f "$work/quit" ] || fail "Ctrl+Q and SIGTERM were not checked"
 # The server went with the studio.
 if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then fail "the bundled server outlived the studio"; fi
 echo "installed studio: bundled server on port $port, data in $data; screenshot $shots/installed_studio_first_screen.png"

@@ -1,10 +1,12 @@
 #pragma once
 
 // Where the signed-in session is kept between runs. The studio keeps it in the system keychain;
-// tests use the in-memory store. Never a clear-text file.
+// where no keychain answers, in a file that only the author can read. Tests use the in-memory store.
 
 #include <qcoro/qcorofwd.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,11 +34,36 @@ private:
     std::optional<std::string> value_;
 };
 
-// The system keychain (Secret Service). A keychain that cannot be reached reads as no session and
-// writes nothing: the session then lives in memory only, for this run.
+// A file readable and writable by its owner only (0600). It is replaced atomically and never
+// exists, even for a moment, with wider permissions; a file found with wider ones is tightened
+// before it is read. A missing or unreadable file reads as no session.
+class OwnerOnlyFileSessionStore : public SessionStore {
+public:
+    explicit OwnerOnlyFileSessionStore(std::string path);
+    QCoro::Task<std::optional<std::string>> read() override;
+    // Throws std::runtime_error when the file cannot be written.
+    QCoro::Task<void> write(std::string value) override;
+    QCoro::Task<void> remove() override;
+
+    const std::string& path() const { return path_; }
+    std::optional<std::string> readNow() const;
+    void writeNow(const std::string& value) const;
+    void removeNow() const;
+
+private:
+    std::string path_;
+};
+
+// The system keychain (Secret Service). Where no keychain answers (no service on the session bus,
+// no backend, or no reply within 3 seconds), the session goes to `fallback` when one is given, else it lives in memory only for
+// this run. `onFallback` runs once, when the fallback file is created (not on each refresh, nor in
+// later runs that find it). A keychain that
+// answers takes the session over and the fallback file is removed.
 class KeychainSessionStore : public SessionStore {
 public:
-    explicit KeychainSessionStore(std::string service = "Tessarine Studio", std::string key = "session");
+    explicit KeychainSessionStore(std::string service = "Tessarine Studio", std::string key = "session",
+                                  std::shared_ptr<OwnerOnlyFileSessionStore> fallback = {},
+                                  std::function<void(const std::string& path)> onFallback = {});
     QCoro::Task<std::optional<std::string>> read() override;
     QCoro::Task<void> write(std::string value) override;
     QCoro::Task<void> remove() override;
@@ -44,6 +71,8 @@ public:
 private:
     std::string service_;
     std::string key_;
+    std::shared_ptr<OwnerOnlyFileSessionStore> fallback_;
+    std::function<void(const std::string&)> onFallback_;
 };
 
 }  // namespace tessarine_client

@@ -14,7 +14,10 @@
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace tessarine_studio {
 
@@ -31,9 +34,26 @@ AppBootstrap::AppBootstrap(Setup setup, QWidget* parent)
     : QWidget(parent), setup_(std::move(setup)), stack_(new QStackedLayout(this)) {
     stack_->setContentsMargins(0, 0, 0, 0);
     retry();
+    qApp->installEventFilter(this);
+}
+
+bool AppBootstrap::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key->key() != Qt::Key_Q || mods != Qt::ControlModifier || key->isAutoRepeat()) return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || target->window() != window() || !window()->isVisible()) return false;
+    QPointer<QWidget> w = window();
+    // After the key's own handling: closing may show a progress note and run the event loop.
+    QTimer::singleShot(0, this, [w] {
+        if (w) w->close();
+    });
+    return true;
 }
 
 AppBootstrap::~AppBootstrap() {
+    if (qApp) qApp->removeEventFilter(this);
     *alive_ = false;
     // The views read the container: they go first.
     delete view_;

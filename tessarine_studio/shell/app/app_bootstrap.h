@@ -46,6 +46,10 @@ public:
     // Starts the whole bootstrap again, with a new client.
     void retry();
 
+protected:
+    // Ctrl+Q quits from every screen: it closes the window, which first saves the open editors.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QCoro::Task<void> attempt(int generation);
     void showView(QWidget* view);

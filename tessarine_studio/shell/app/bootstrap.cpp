@@ -10,6 +10,12 @@
 #include "protocol/session_store.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
 
 #include <coroutine>
 #include <exception>
@@ -117,10 +123,27 @@ QCoro::Task<void> realDelay(std::chrono::milliseconds d) { co_await QCoro::sleep
 
 }  // namespace
 
+QString sessionFallbackPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/session");
+}
+
+std::shared_ptr<tessarine_client::SessionStore> keychainSessionStoreWithFileFallback() {
+    const QString path = sessionFallbackPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return std::make_shared<tessarine_client::KeychainSessionStore>(
+        "Tessarine Studio", "session", std::make_shared<tessarine_client::OwnerOnlyFileSessionStore>(path.toStdString()),
+        [](const std::string& file) {
+            std::fprintf(stderr,
+                         "tessarine-studio: no keychain answered; your sign-in is kept in %s, readable only by you\n",
+                         file.c_str());
+        });
+}
+
 Bootstrapper::Bootstrapper(QString apiUrl, BootstrapOptions options)
     : apiUrl_(std::move(apiUrl)), options_(std::move(options)) {
-    if (!options_.sessionStore)
-        options_.sessionStore = [] { return std::make_shared<tessarine_client::KeychainSessionStore>(); };
+    if (!options_.sessionStore) options_.sessionStore = keychainSessionStoreWithFileFallback;
     if (!options_.connectivityMonitor)
         options_.connectivityMonitor = [] { return std::shared_ptr<QObject>(makeSystemConnectivitySource()); };
     if (!options_.delay) options_.delay = realDelay;

@@ -23,8 +23,14 @@ namespace tessarine_studio {
 
 struct AppContext;
 
+// <app data folder>/session: where the session is kept when no keychain answers.
+QString sessionFallbackPath();
+// The system keychain, with that owner-only file in its place where no keychain answers (said
+// once on the console, when the file is first written).
+std::shared_ptr<tessarine_client::SessionStore> keychainSessionStoreWithFileFallback();
+
 struct BootstrapOptions {
-    // Where the session is kept between runs; the system keychain when not given.
+    // Where the session is kept between runs; keychainSessionStoreWithFileFallback() when not given.
     std::function<std::shared_ptr<tessarine_client::SessionStore>()> sessionStore;
     // The client's connectivity monitor; the system's network information when not given.
     std::function<std::shared_ptr<QObject>()> connectivityMonitor;

@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 
 #include <sys/prctl.h>
 
@@ -66,18 +69,76 @@ std::unique_ptr<BundledServer> BundledServer::start(const QString& program, cons
         failToStart(program, QStringLiteral("it reported no port"), logPath);
     }
     server->port_ = static_cast<quint16>(port);
-    // Whatever it prints later goes to the log, so that it never blocks on a full pipe.
-    QFile* log = server->log_.get();
-    QProcess* raw = process.get();
-    QObject::connect(raw, &QProcess::readyReadStandardOutput, raw, [raw, log] {
-        log->write(raw->readAllStandardOutput());
-        log->flush();
-    });
-    if (process->bytesAvailable() > 0) log->write(process->readAllStandardOutput());
+    server->program_ = program;
+    server->dataDir_ = dataDir;
+    if (process->bytesAvailable() > 0) server->log_->write(process->readAllStandardOutput());
+    server->watch(process.get(), false);
     return server;
 }
 
+BundledServer::BundledServer() : context_(std::make_unique<QObject>()) {}
+
+void BundledServer::note(const QString& line) {
+    std::fprintf(stderr, "tessarine-studio: %s\n", qPrintable(line));
+    if (log_) {
+        log_->write(QByteArray("tessarine-studio: ") + line.toUtf8() + '\n');
+        log_->flush();
+    }
+}
+
+void BundledServer::watch(QProcess* process, bool reportPort) {
+    // Whatever it prints goes to the log, so that it never blocks on a full pipe. A restarted
+    // server's first line tells whether it came back.
+    auto awaitingPort = std::make_shared<bool>(reportPort);
+    QObject::connect(process, &QProcess::readyReadStandardOutput, context_.get(), [this, process, awaitingPort] {
+        if (*awaitingPort) {
+            if (!process->canReadLine()) return;
+            const QByteArray line = process->readLine().trimmed();
+            *awaitingPort = false;
+            if (line == "port " + QByteArray::number(port_)) {
+                failedAttempts_ = 0;
+                ++restarts_;
+                note(QStringLiteral("the local server had stopped; it runs again on port %1").arg(port_));
+            } else {
+                log_->write(line + '\n');
+            }
+        }
+        log_->write(process->readAllStandardOutput());
+        log_->flush();
+    });
+    QObject::connect(process, &QProcess::finished, context_.get(), [this, process] { onEnded(process); });
+}
+
+void BundledServer::onEnded(QProcess* process) {
+    if (process != process_.get()) return;
+    if (failedAttempts_ >= kMaxAttempts) {
+        note(QStringLiteral("the local server stopped and did not start again; see %1").arg(logPath()));
+        return;
+    }
+    const int delayMs = 1000 << failedAttempts_;
+    ++failedAttempts_;
+    note(QStringLiteral("the local server stopped; starting it again in %1 s").arg(delayMs / 1000));
+    QTimer::singleShot(delayMs, context_.get(), [this] { relaunch(); });
+}
+
+void BundledServer::relaunch() {
+    // The old process object may still be delivering its last signals.
+    if (process_) process_.release()->deleteLater();
+    process_ = std::make_unique<QProcess>();
+    process_->setStandardErrorFile(logPath(), QIODevice::Append);
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    watch(process_.get(), true);
+    QObject::connect(process_.get(), &QProcess::errorOccurred, context_.get(),
+                     [this, process = process_.get()](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) onEnded(process);
+                     });
+    // The same port: the studio's client keeps talking to the address it was given.
+    process_->start(program_, {QStringLiteral("--data"), dataDir_, QStringLiteral("--port"), QString::number(port_)});
+}
+
 BundledServer::~BundledServer() {
+    // Stopping it here is no crash: nothing restarts it.
+    context_.reset();
     if (!process_ || process_->state() == QProcess::NotRunning) return;
     process_->disconnect();
     process_->terminate();
@@ -88,6 +149,8 @@ BundledServer::~BundledServer() {
 }
 
 QString BundledServer::apiUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
+
+qint64 BundledServer::processId() const { return process_ ? process_->processId() : 0; }
 
 QString BundledServer::logPath() const { return log_ ? log_->fileName() : QString(); }
 

@@ -22,6 +22,7 @@
 #include "protocol/definitions/author_profile.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,8 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace tessarine_studio {
 
@@ -49,6 +52,8 @@ protected:
 };
 
 enum NavChoice { kCancel = 0, kDiscard = 1, kSave = 2 };
+
+constexpr int kClosingNoteDelayMs = 400;
 
 }  // namespace
 
@@ -244,12 +249,36 @@ bool MainScreen::onWindowClose(QObject* watched, QEvent* event) {
 QCoro::Task<void> MainScreen::closeAfterSaving() {
     QPointer<MainScreen> self(this);
     const auto editors = container_.read(openEditorsProvider);
+    // A save that takes a while gets a note, so that the window does not seem to ignore the author.
+    auto note = std::make_shared<QPointer<QLabel>>();
+    QTimer::singleShot(kClosingNoteDelayMs, this, [this, note] {
+        if (!savingBeforeClose_) return;
+        *note = new QLabel(QStringLiteral("Saving your work before closing…"), this);
+        QLabel* label = *note;
+        label->setObjectName(QStringLiteral("closingNote"));
+        label->setStyleSheet(QStringLiteral("QLabel { background: #1A4A6E; color: white; padding: 8px 16px; "
+                                            "border-radius: 6px; font-size: 13px; }"));
+        label->adjustSize();
+        label->move((width() - label->width()) / 2, height() - label->height() - 48);
+        label->show();
+        label->raise();
+    });
+    // Keys handled just before the close may still be on their way to the editors' state.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self) co_return;
     co_await editors->flushAll();
     if (!self) co_return;
+    delete note->data();
     savingBeforeClose_ = false;
-    closeAllowed_ = true;
-    if (QWidget* w = window()) w->close();
-    if (self) closeAllowed_ = false;
+    // Closed from the next turn of the event loop: when the saves ended at once, this still runs
+    // inside the close that started it, and Qt drops a close from within a close as recursive,
+    // which left the window open for good.
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->closeAllowed_ = true;
+        if (QWidget* w = self->window()) w->close();
+        if (self) self->closeAllowed_ = false;
+    });
 }
 
 bool MainScreen::onGlobalKey(QKeyEvent* event) {

@@ -150,7 +150,10 @@ void OfflineBanner::render(ConsumerRef& ref) {
     if (changed) onQueue(previous, queue);
     lastOnline_ = online;
 
-    content_ = offlineBannerContent(online, queue, backOnline_);
+    // The machine's own network, apart from whether the server answers.
+    const auto source = ref.read(connectivitySourceProvider);
+    const bool networkUp = source && isOnlineKinds(source->kinds());
+    content_ = offlineBannerContent(online, queue, backOnline_, networkUp);
     const bool shown = content_.kind != OfflineBannerKind::hidden;
     setVisible(shown);
     setFixedHeight(shown ? 28 : 0);

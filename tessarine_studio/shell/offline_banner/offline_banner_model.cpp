@@ -29,7 +29,16 @@ WriteQueueView writeQueueView(const WriteQueueState& s) {
     return v;
 }
 
-OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& queue, bool backOnline) {
+OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& queue, bool backOnline,
+                                          bool networkUp) {
+    if (!online && networkUp) {
+        const QString lead = QStringLiteral("The server cannot be reached — ");
+        if (queue.pending <= 0)
+            return {OfflineBannerKind::offline, lead + QStringLiteral("your changes will be saved when it answers again."),
+                    QColor(0xFF7A4E1E)};
+        return {OfflineBannerKind::offline, lead + plural(queue.pending, "change") + QStringLiteral(" queued."),
+                QColor(0xFF7A4E1E)};
+    }
     if (!online) {
         if (queue.pending <= 0)
             return {OfflineBannerKind::offline,

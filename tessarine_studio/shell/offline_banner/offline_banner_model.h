@@ -33,8 +33,11 @@ struct OfflineBannerContent {
     QColor color;
 };
 
-// Decided in this order: offline, replaying, failed, back online, nothing.
-OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& queue, bool backOnline);
+// Decided in this order: offline, replaying, failed, back online, nothing. Offline while the
+// network is up means the server stopped answering: the banner says so instead of blaming the
+// connection.
+OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& queue, bool backOnline,
+                                          bool networkUp = false);
 
 // The conflicting scene's title in the project, or "A scene"; "A script" for a script, which the
 // project does not list.

@@ -20,6 +20,7 @@ TEST(OfflineBannerContentTest, TextsAndColoursByState) {
         OfflineBannerKind kind;
         const char* text;
         QRgb color;
+        bool networkUp = false;  // offline with the network up: the server stopped answering
     } cases[] = {
         {false,
          {0, false, false, {}},
@@ -49,9 +50,24 @@ TEST(OfflineBannerContentTest, TextsAndColoursByState) {
          0xFF7A1E1E},
         {true, {0, false, false, {}}, true, OfflineBannerKind::backOnline, "Back online.", 0xFF1E4D2B},
         {true, {0, false, false, {}}, false, OfflineBannerKind::hidden, "", 0},
+        {false,
+         {0, false, false, {}},
+         false,
+         OfflineBannerKind::offline,
+         "The server cannot be reached — your changes will be saved when it answers again.",
+         0xFF7A4E1E,
+         true},
+        {false,
+         {2, false, false, {}},
+         false,
+         OfflineBannerKind::offline,
+         "The server cannot be reached — 2 changes queued.",
+         0xFF7A4E1E,
+         true},
+        {true, {0, false, false, {}}, true, OfflineBannerKind::backOnline, "Back online.", 0xFF1E4D2B, true},
     };
     for (const Case& c : cases) {
-        const auto content = offlineBannerContent(c.online, c.queue, c.backOnline);
+        const auto content = offlineBannerContent(c.online, c.queue, c.backOnline, c.networkUp);
         EXPECT_EQ(content.kind, c.kind) << c.text;
         EXPECT_EQ(content.text, QString::fromUtf8(c.text));
         if (c.color) {
