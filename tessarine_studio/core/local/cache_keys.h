@@ -25,6 +25,8 @@ inline std::string key(std::string_view prefix, std::string_view id) {
 TESSARINE_CACHE_KEY(profile, "profile_")  // the session's authUserId, not the profile id
 TESSARINE_CACHE_KEY(currentProject, "current_project_")
 TESSARINE_CACHE_KEY(projectList, "project_list_")
+// Under the list's prefix, so clearing the content cache keeps it with the list.
+TESSARINE_CACHE_KEY(projectFullList, "project_list_full_")
 TESSARINE_CACHE_KEY(sceneContent, "scene_")
 TESSARINE_CACHE_KEY(worldNodes, "world_nodes_")
 TESSARINE_CACHE_KEY(worldNodeTemplates, "world_node_templates_")

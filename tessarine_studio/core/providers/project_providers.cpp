@@ -152,8 +152,19 @@ const FutureProvider<std::vector<Project>> projectFullListProvider{
     [](Ref ref) -> QCoro::Task<std::vector<Project>> {
         const auto profile = profileOrNone(ref);
         if (!profile) co_return std::vector<Project>();
+        const auto store = ref.read(cacheStoreProvider);
         const auto client = clientOf(ref);
-        co_return toVector(co_await client->projects.getFullProjectsForAuthor(profile->id));
+        const std::string key = CK::projectFullList(profile->id);
+        try {
+            auto projects = toVector(co_await client->projects.getFullProjectsForAuthor(profile->id));
+            store->put(key, tessarine_client::dumpJson(projectsJson(projects)));
+            co_return projects;
+        } catch (...) {
+            // Offline or failing: the last full list, else the plain list the pinned row reads,
+            // so the cards and the pinned row show the same projects.
+        }
+        if (const auto cached = store->get(key)) co_return projectsFromCache(*cached);
+        co_return co_await ref.watch(projectListProvider.future());
     },
     {kUserDataTag}};
 
@@ -197,9 +208,24 @@ const FutureProviderFamily<std::vector<tessarine_client::Draft>, OptionalId> boo
 
 const FutureProviderFamily<std::vector<tessarine_client::Chapter>, OptionalId> draftChaptersAndScenesProvider{
     "draftChaptersAndScenesProvider",
-    listById<tessarine_client::Chapter>([](tessarine_client::Client& c, const tessarine_client::UuidValue& id) {
-        return c.projects.getChaptersAndScenesForDraft(id);
-    }),
+    [](Ref ref, OptionalId draftId) -> QCoro::Task<std::vector<tessarine_client::Chapter>> {
+        if (!draftId) co_return std::vector<tessarine_client::Chapter>();
+        const auto client = clientOf(ref);
+        const auto id = *draftId;
+        std::exception_ptr error;
+        try {
+            co_return toVector(co_await client->projects.getChaptersAndScenesForDraft(id));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Offline: the draft as the cached project tree holds it, with the writes queued since.
+        const auto project = co_await ref.watch(initialLoadProvider.future());
+        if (project)
+            for (const auto& book : listOrEmpty(project->books))
+                for (const auto& draft : listOrEmpty(book.drafts))
+                    if (draft.id == id) co_return toVector(listOrEmpty(draft.chapters));
+        std::rethrow_exception(error);
+    },
     {kUserDataTag}};
 
 const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, OptionalId> linkedWorldNodesProvider{

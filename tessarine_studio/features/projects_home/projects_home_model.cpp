@@ -78,7 +78,8 @@ std::vector<const tessarine_client::Project*> filterProjects(const std::vector<t
 }
 
 QString countText(qint64 n, const char* singular, const char* plural) {
-    return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(n <= 1 ? singular : plural);
+    // "0 Books": only one of a thing is singular.
+    return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(n == 1 ? singular : plural);
 }
 
 QString noMatchText(const QString& query) {

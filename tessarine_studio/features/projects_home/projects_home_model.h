@@ -34,7 +34,7 @@ ProjectFigures projectFigures(const tessarine_client::Project& project);
 std::vector<const tessarine_client::Project*> filterProjects(const std::vector<tessarine_client::Project>& projects,
                                                              const QString& query);
 
-// "1 Book", "0 Chapter", "2 Scenes": singular for 0 and 1.
+// "1 Book", "0 Chapters", "2 Scenes": singular for exactly one.
 QString countText(qint64 n, const char* singular, const char* plural);
 // "No projects match \"query\"".
 QString noMatchText(const QString& query);

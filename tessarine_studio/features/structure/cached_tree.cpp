@@ -306,6 +306,41 @@ bool reorderPartsInTree(Json& node, const std::vector<std::string>& orderedIds) 
     return false;
 }
 
+bool moveSceneInTree(Json& node, const std::string& sceneId, int steps) {
+    if (node.is_object()) {
+        const auto scenes = node.find("scenes");
+        if (scenes != node.end() && scenes->is_array()) {
+            auto& list = *scenes;
+            const auto at = std::find_if(list.begin(), list.end(), [&](const Json& item) {
+                if (!item.is_object()) return false;
+                const auto id = item.find("id");
+                return id != item.end() && id->is_string() && id->get_ref<const std::string&>() == sceneId;
+            });
+            if (at != list.end()) {
+                const auto from = static_cast<std::ptrdiff_t>(at - list.begin());
+                const auto to = std::clamp<std::ptrdiff_t>(from + steps, 0, std::ptrdiff_t(list.size()) - 1);
+                Json moved = std::move(list[std::size_t(from)]);
+                list.erase(list.begin() + from);
+                list.insert(list.begin() + to, std::move(moved));
+                std::int64_t position = 0;
+                for (Json& item : list) {
+                    if (!item.is_object()) continue;
+                    item["sortOrder"] = position;
+                    item["sceneNumber"] = position + 1;
+                    ++position;
+                }
+                return true;
+            }
+        }
+        for (Json& value : node)
+            if (moveSceneInTree(value, sceneId, steps)) return true;
+    } else if (node.is_array()) {
+        for (Json& item : node)
+            if (moveSceneInTree(item, sceneId, steps)) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The author's cached tree: its store, key and text; nothing without an author or a tree.

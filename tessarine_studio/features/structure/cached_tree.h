@@ -28,6 +28,10 @@ void patchFieldInTree(Json& node, const std::string& id, const std::string& fiel
 // with sort orders 1, 2, … by position (a missing id keeps its position), then the others as
 // they were. True when a list was reordered.
 bool reorderPartsInTree(Json& node, const std::vector<std::string>& orderedIds);
+// Moves the scene `steps` places within the first "scenes" list that holds it (negative:
+// earlier; held at either end) and numbers that list by position as the server does (sortOrder
+// from 0, sceneNumber from 1). True when the scene was found.
+bool moveSceneInTree(Json& node, const std::string& sceneId, int steps);
 
 // patchFieldInTree straight on the JSON text of an object, for a scalar `value`: the text with
 // only the matching members changed (the same text as parsing, patching and writing it gives,

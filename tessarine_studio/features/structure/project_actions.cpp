@@ -671,6 +671,40 @@ QCoro::Task<void> ProjectActions::deleteScene(ProviderContainer& scope, UuidValu
     if (error) std::rethrow_exception(error);
 }
 
+QCoro::Task<void> ProjectActions::moveScene(ProviderContainer& scope, UuidValue sceneId, int steps) {
+    if (steps == 0) co_return;
+    const auto invalidate = [&] {
+        scope.invalidate(initialLoadProvider);
+        scope.invalidate(draftChaptersAndScenesProvider);
+    };
+    const bool up = steps < 0;
+    const int places = up ? -steps : steps;
+    if (!isOnline(scope)) {
+        patchCachedTree(scope, [&](Json& tree) { moveSceneInTree(tree, sceneId.toString(), steps); });
+        // One entry per place; each its own id, or the replay of one would drop the others.
+        const std::int64_t micros = nowMicros(scope);
+        for (int k = 0; k < places; ++k) {
+            OperationEntry entry;
+            entry.id = std::to_string(micros + k) + "_" + sceneId.toString();
+            entry.type = OpType::reorderScene;
+            entry.payload = Json{{"sceneId", sceneId.toString()}, {"moveUp", up}};
+            entry.createdAt = micros / 1000;
+            enqueue(scope, std::move(entry));
+        }
+        invalidate();
+        co_return;
+    }
+    std::exception_ptr error;
+    try {
+        for (int k = 0; k < places; ++k) co_await clientOf(scope)->projects.reorderScene(sceneId, up);
+    } catch (...) {
+        error = std::current_exception();
+        print("Error moving scene: ", error);
+    }
+    invalidate();
+    if (error) std::rethrow_exception(error);
+}
+
 // ---- scene text ----
 
 QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderContainer& scope, UuidValue sceneId,

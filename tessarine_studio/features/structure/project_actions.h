@@ -116,6 +116,10 @@ public:
                                          std::string title);
     static QCoro::Task<void> deleteScene(ProviderContainer& scope, tessarine_client::UuidValue sceneId,
                                          std::string title);
+    // Moves a scene `steps` places within its chapter (negative: earlier). The server moves a
+    // scene one place per call, so online it calls once per place; offline the cached tree
+    // takes the new order and the queue one move per place.
+    static QCoro::Task<void> moveScene(ProviderContainer& scope, tessarine_client::UuidValue sceneId, int steps);
 
     // Saves a scene's Delta JSON text. Online it completes with the server's save time (or none);
     // offline, or when the server gave no answer at all, the text goes to the cache and the

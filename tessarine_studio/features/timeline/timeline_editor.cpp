@@ -16,6 +16,7 @@
 #include "core/services/thumbnail_service.h"
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
+#include "ui/components/file_dialogs.h"
 #include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
@@ -140,11 +141,11 @@ RecordList<T> listOf(const std::optional<RecordList<T>>& list) {
 
 QCoro::Task<std::optional<QString>> platformSavePath(QWidget* context, QString suggested) {
     auto* dialog = new QFileDialog(context ? context->window() : nullptr, QStringLiteral("Export Timeline as Image"),
-                                   suggested, QStringLiteral("PNG image (*.png)"));
+                                   dialogStartPath(suggested), QStringLiteral("PNG image (*.png)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("png"));
-    dialog->selectFile(suggested);
+    dialog->selectFile(dialogStartPath(suggested));
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);

@@ -31,6 +31,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kNarrowWidth = 600;
+// The narrowest page worth writing on: with the writing tools open beside it, the tree folds
+// into its bar (the author can still open it as a sheet) rather than squeeze the page below this.
+constexpr int kMinPageWidth = 560;
 
 QColor barIconInk() {
     QColor c(0x96, 0x98, 0xB4);
@@ -68,7 +71,7 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     barColumn->addWidget(expand, 0, Qt::AlignHCenter);
     barColumn->addStretch(1);
     connect(expand, &QToolButton::clicked, this, [this] {
-        if (isNarrow()) openTreeSheet();
+        if (isNarrow() || isCrowded()) openTreeSheet();
         else container_.read(treeCollapsedProvider.notifier()).toggle();
     });
     row->addWidget(collapsedBar_);
@@ -94,8 +97,10 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
         const bool narrow = isNarrow();
         if (!narrow && treeSheet_) treeSheet_->dismiss();
         // While the sheet holds the tree, it shows it; a dismissed sheet has handed it back.
-        if (!treeSheet_ || !treeSheet_->isVisible()) tree_->setVisible(!distractionFree && !collapsed && !narrow);
-        collapsedBar_->setVisible(!distractionFree && (collapsed || narrow));
+        const bool crowded = isCrowded();
+        if (!treeSheet_ || !treeSheet_->isVisible())
+            tree_->setVisible(!distractionFree && !collapsed && !narrow && !crowded);
+        collapsedBar_->setVisible(!distractionFree && (collapsed || narrow || crowded));
         expand->setIcon(
             materialIcon(narrow ? QStringLiteral("menu") : QStringLiteral("chevron_right"), 18, barIconInk()));
         expand->setToolTip(narrow ? QStringLiteral("Open file tree") : QStringLiteral("Expand sidebar"));
@@ -175,6 +180,14 @@ QWidget* WorkspaceSection::buildProjectTree(QWidget* parent) {
 }
 
 bool WorkspaceSection::isNarrow() const { return width() > 0 && width() < kNarrowWidth; }
+
+bool WorkspaceSection::isCrowded() const {
+    if (width() <= 0 || !contextToolbar_ || contextToolbar_->isHidden()) return false;
+    // The tree's own width when shown, else the width it would come back at.
+    if (tree_->isVisible()) treeWidth_ = tree_->width();
+    const int page = width() - treeWidth_ - split_->handleWidth() - contextToolbar_->width();
+    return page < kMinPageWidth;
+}
 
 void WorkspaceSection::openTreeSheet() {
     if (treeSheet_ || !tree_) return;
@@ -263,6 +276,11 @@ void WorkspaceSection::apply(const WorkspaceKey& key) {
 
 bool WorkspaceSection::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // The writing tools grow and shrink as their panel opens and closes: the page's room changes.
+    if (watched == contextToolbar_ && (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) {
+        if (binding_) binding_->markNeedsRender();
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
     if (probingFocus_) return false;  // our own question to the focused control
     auto* widget = qobject_cast<QWidget*>(watched);

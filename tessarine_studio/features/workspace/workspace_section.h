@@ -79,6 +79,8 @@ private:
     void placeContextToolbar(QHBoxLayout* row);
     QWidget* buildProjectTree(QWidget* parent);
     bool isNarrow() const;
+    // The page would be narrower than is worth writing on beside the tree and the writing tools.
+    bool isCrowded() const;
     void showSharedBook(const std::optional<tessarine_client::BookCollaborator>& collaboration);
 
     ProviderContainer& container_;
@@ -98,6 +100,7 @@ private:
     int commentsRequests_ = 0;
     int railToggleRequests_ = 0;
     int toolSequence_ = 0;
+    mutable int treeWidth_ = 320;
     std::optional<ToolRequest> toolRequest_;
     bool probingFocus_ = false;
 };

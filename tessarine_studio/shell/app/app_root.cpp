@@ -4,6 +4,7 @@
 #include "core/preferences/display_preferences.h"
 #include "ui/theme/tessarine_colors.h"
 #include "core/preferences/tessarine_palette.h"
+#include "ui/theme/indicator_style.h"
 #include "ui/theme/tessarine_theme.h"
 #include "core/preferences/ui_scale.h"
 #include "l10n/rich_localizations.h"
@@ -99,6 +100,7 @@ void AppRoot::applyAppearance(const QColor& accent, const TessarinePalette& pale
     // fonts that widgets set for themselves.
     TessarineTheme theme = TessarineTheme::lightEditorial(accent);
     const double factor = uiScaleFactor(scale);
+    installIndicatorStyle();
     qApp->setPalette(theme.toPalette());
     qApp->setFont(theme.applicationFont(factor));
     setCurrentTheme(std::move(theme));

@@ -5,6 +5,7 @@
 
 #include "ui/help/documentation_dialog.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/author_actions.h"
@@ -168,7 +169,10 @@ void styleMenu(QMenu* menu, const QColor& background) {
 
 void showDocs(QWidget* context, ProviderContainer& container) {
     const bool ai = container.read(aiEnabledProvider);
-    launch(QStringLiteral("TopWindowBar"), showDocumentation(context, ai));
+    const Registries& known = registries(container);
+    launch(QStringLiteral("TopWindowBar"), showDocumentation(context, ai, [&known](TessarineSection section) {
+               return known.isPlaceholder(section);
+           }));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "ui/components/file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -12,17 +14,18 @@ namespace {
 class SystemFileDialogs final : public FileDialogs {
 public:
     QString openFile(QWidget* parent, const QString& title, const QStringList& extensions) override {
-        return QFileDialog::getOpenFileName(parent, title, {}, fileDialogNameFilter(extensions));
+        return QFileDialog::getOpenFileName(parent, title, dialogStartPath(), fileDialogNameFilter(extensions));
     }
     QStringList openFiles(QWidget* parent, const QString& title, const QStringList& extensions) override {
-        return QFileDialog::getOpenFileNames(parent, title, {}, fileDialogNameFilter(extensions));
+        return QFileDialog::getOpenFileNames(parent, title, dialogStartPath(), fileDialogNameFilter(extensions));
     }
     QString openFolder(QWidget* parent, const QString& title) override {
-        return QFileDialog::getExistingDirectory(parent, title);
+        return QFileDialog::getExistingDirectory(parent, title, dialogStartPath());
     }
     QString savePath(QWidget* parent, const QString& title, const QString& suggestedName,
                      const QStringList& extensions) override {
-        return QFileDialog::getSaveFileName(parent, title, suggestedName, fileDialogNameFilter(extensions));
+        return QFileDialog::getSaveFileName(parent, title, dialogStartPath(suggestedName),
+                                            fileDialogNameFilter(extensions));
     }
 };
 
@@ -53,6 +56,13 @@ QString fileDialogNameFilter(const QStringList& extensions) {
     }
     patterns.removeDuplicates();
     return QStringLiteral("%1 (%2)").arg(extensions.join(QStringLiteral(", ")).toUpper(), patterns.join(u' '));
+}
+
+QString dialogStartPath(const QString& suggestedName) {
+    if (!suggestedName.isEmpty() && QFileInfo(suggestedName).fileName() != suggestedName) return suggestedName;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    return suggestedName.isEmpty() ? folder : QDir(folder).filePath(suggestedName);
 }
 
 QString withAllowedExtension(const QString& name, const QStringList& extensions) {

@@ -44,6 +44,11 @@ private:
 // "DOCX, MD (*.docx *.DOCX *.md *.MD)": the name filter a dialog shows for the extensions.
 QString fileDialogNameFilter(const QStringList& extensions);
 
+// Where a dialog starts: the author's documents folder (home when there is none), with a bare
+// suggested name placed in it; a name with its own folder is kept. Never the folder the studio
+// was started from.
+QString dialogStartPath(const QString& suggestedName = QString());
+
 // The suggested name with the extension added when it has none of the allowed ones.
 QString withAllowedExtension(const QString& name, const QStringList& extensions);
 

@@ -201,8 +201,9 @@ HelpShortcutsTable::HelpShortcutsTable(const std::vector<HelpShortcut>& shortcut
 
 // ---- documentation browser ----
 
-DocumentationDialog::DocumentationDialog(bool aiEnabled, QWidget* parent) : QWidget(parent) {
-    for (HelpTopic& t : visibleHelpTopics(aiEnabled))
+DocumentationDialog::DocumentationDialog(bool aiEnabled, QWidget* parent, const SectionPlaceholderTest& isPlaceholder)
+    : QWidget(parent) {
+    for (HelpTopic& t : visibleHelpTopics(aiEnabled, isPlaceholder))
         if (t.id != QLatin1String("activity_log")) topics_.push_back(std::move(t));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -266,8 +267,8 @@ QWidget* helpTopicContent(const HelpTopic& topic, bool aiEnabled) {
     return content;
 }
 
-QCoro::Task<void> showDocumentation(QWidget* context, bool aiEnabled) {
-    auto* content = new DocumentationDialog(aiEnabled);
+QCoro::Task<void> showDocumentation(QWidget* context, bool aiEnabled, SectionPlaceholderTest isPlaceholder) {
+    auto* content = new DocumentationDialog(aiEnabled, nullptr, isPlaceholder);
     const QSize window = context ? context->window()->size() : QSize(1200, 800);
     content->setMinimumHeight(std::max(200, std::min(window.height() - 80, 700) - 80));
     auto* dialog =

@@ -49,7 +49,8 @@ public:
 // The documentation browser's content: the topic list and the selected topic's detail.
 class DocumentationDialog : public QWidget {
 public:
-    explicit DocumentationDialog(bool aiEnabled, QWidget* parent = nullptr);
+    explicit DocumentationDialog(bool aiEnabled, QWidget* parent = nullptr,
+                                 const SectionPlaceholderTest& isPlaceholder = {});
     const std::vector<HelpTopic>& topics() const { return topics_; }
     int selectedIndex() const { return selected_; }
     void selectTopic(int index);
@@ -70,7 +71,7 @@ private:
 QWidget* helpTopicContent(const HelpTopic& topic, bool aiEnabled);
 
 // Shows the documentation browser as a modal dialog; completes when it closes.
-QCoro::Task<void> showDocumentation(QWidget* context, bool aiEnabled);
+QCoro::Task<void> showDocumentation(QWidget* context, bool aiEnabled, SectionPlaceholderTest isPlaceholder = {});
 // Shows one topic (the first topic for an unknown id); completes when it closes.
 QCoro::Task<void> showHelpTopic(QWidget* context, QString topicId, bool aiEnabled);
 

@@ -434,10 +434,29 @@ const std::vector<HelpTopic>& helpTopics() {
     return topics;
 }
 
-std::vector<HelpTopic> visibleHelpTopics(bool aiEnabled) {
-    if (aiEnabled) return helpTopics();
+std::optional<TessarineSection> helpTopicSection(const QString& topicId) {
+    static const std::pair<const char*, TessarineSection> sections[] = {
+        {"dashboard", TessarineSection::dashboard},         {"projects", TessarineSection::projects},
+        {"workspace", TessarineSection::workspace},         {"tasks", TessarineSection::tasks},
+        {"collaboration", TessarineSection::collaboration}, {"social", TessarineSection::social},
+        {"quests", TessarineSection::quests},               {"tools", TessarineSection::tools},
+        {"import_export", TessarineSection::importExport},  {"settings", TessarineSection::settings},
+        {"activity_log", TessarineSection::activityLog},
+    };
+    for (const auto& [id, section] : sections)
+        if (topicId == QLatin1String(id)) return section;
+    return std::nullopt;
+}
+
+std::vector<HelpTopic> visibleHelpTopics(bool aiEnabled, const SectionPlaceholderTest& isPlaceholder) {
     std::vector<HelpTopic> visible;
     for (const HelpTopic& topic : helpTopics()) {
+        if (isPlaceholder)
+            if (const auto section = helpTopicSection(topic.id); section && isPlaceholder(*section)) continue;
+        if (aiEnabled) {
+            visible.push_back(topic);
+            continue;
+        }
         if (topic.requiresAi) continue;
         HelpTopic copy = topic;
         copy.sections.clear();

@@ -4,12 +4,14 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tessarine_theme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme_style.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme_fonts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/indicator_style.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/theme_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/theme_fonts_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/indicator_style_test.cpp
 )
 # The font test loads the fonts the studio ships.
 get_filename_component(_tessarine_assets_dir "${CMAKE_CURRENT_LIST_DIR}/../../../assets" ABSOLUTE)

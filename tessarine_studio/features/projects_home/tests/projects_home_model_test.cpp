@@ -92,11 +92,11 @@ TEST(ProjectFiguresTest, CountsTheActiveDraftsAndTargets) {
     EXPECT_EQ(f.genresText, QStringLiteral("Fantasy"));
 }
 
-TEST(ProjectFiguresTest, EmptyProjectUsesSingularWordsAndNoGenres) {
+TEST(ProjectFiguresTest, EmptyProjectCountsInPluralAndHasNoGenres) {
     const ProjectFigures f = projectFigures(project("Empty", {}));
     EXPECT_EQ(f.genresText, QStringLiteral("No genres specified"));
     EXPECT_EQ(f.progress, 0.0);
-    EXPECT_EQ(countText(0, "Book", "Books"), QStringLiteral("0 Book"));
+    EXPECT_EQ(countText(0, "Book", "Books"), QStringLiteral("0 Books"));
     EXPECT_EQ(countText(1, "Chapter", "Chapters"), QStringLiteral("1 Chapter"));
     EXPECT_EQ(countText(2, "Scene", "Scenes"), QStringLiteral("2 Scenes"));
     EXPECT_EQ(countText(1500, "Scene", "Scenes"), QStringLiteral("1500 Scenes"));

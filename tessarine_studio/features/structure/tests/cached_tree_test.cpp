@@ -187,4 +187,38 @@ TEST(CachedTreeTest, ReorderDropsItemsThatAreNotObjects) {
     EXPECT_EQ(t["parts"], parseJson(R"([{"id": "B", "sortOrder": 1}, {"id": "A", "sortOrder": 2}])"));
 }
 
+TEST(CachedTreeTest, MoveSceneReordersItsChapterAndNumbersItAsTheServerDoes) {
+    struct Case {
+        const char* scene;
+        int steps;
+        const char* order;  // ids after the move
+    };
+    const Case cases[] = {
+        {"a", 2, "b,c,a"}, {"c", -2, "c,a,b"}, {"b", -1, "b,a,c"},
+        {"a", -1, "a,b,c"},  // held at the top
+        {"b", 5, "a,c,b"},   // held at the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " by " + std::to_string(c.steps));
+        Json t = parseJson(R"({"chapters": [
+            {"id": "c0", "scenes": [{"id": "x", "sortOrder": 0}]},
+            {"id": "c1", "scenes": [{"id": "a", "sortOrder": 0, "sceneNumber": 1},
+                                    {"id": "b", "sortOrder": 1, "sceneNumber": 2},
+                                    {"id": "c", "sortOrder": 2, "sceneNumber": 3}]}]})");
+        ASSERT_TRUE(moveSceneInTree(t, c.scene, c.steps));
+        const Json& scenes = t["chapters"][1]["scenes"];
+        std::string order;
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            order += (i ? "," : "") + scenes[i]["id"].get<std::string>();
+            EXPECT_EQ(scenes[i]["sortOrder"], std::int64_t(i));
+            EXPECT_EQ(scenes[i]["sceneNumber"], std::int64_t(i + 1));
+        }
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(t["chapters"][0]["scenes"], parseJson(R"([{"id": "x", "sortOrder": 0}])"));
+    }
+    Json t = tree();
+    EXPECT_FALSE(moveSceneInTree(t, "nowhere", 1));
+    EXPECT_EQ(t, tree());
+}
+
 }  // namespace

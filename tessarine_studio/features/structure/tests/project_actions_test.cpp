@@ -280,6 +280,35 @@ TEST_F(ProjectActionsTest, OfflineTheCreatedRecordsIdIsTheQueuedTemporaryId) {
     EXPECT_EQ(tree()["books"][0]["drafts"][0]["chapters"][0]["scenes"][1]["id"], (*scene.value)->id.toString());
 }
 
+TEST_F(ProjectActionsTest, OfflineASceneMovedSeveralPlacesQueuesOneMovePerPlace) {
+    const UuidValue second = UuidValue::parse("5c000000-0000-4000-8000-000000000002");
+    const UuidValue third = UuidValue::parse("5c000000-0000-4000-8000-000000000003");
+    Json start = cachedTree();
+    Json& scenes = start["books"][0]["drafts"][0]["chapters"][0]["scenes"];
+    scenes.push_back(Json{{"id", id(second)}, {"title", "T"}});
+    scenes.push_back(Json{{"id", id(third)}, {"title", "U"}});
+    cache->put(CK::currentProject(kAuthor), tessarine_client::dumpJson(start));
+    startWith(false, false);
+    ASSERT_FALSE(finishVoid(ProjectActions::moveScene(container(), third, -2)).error);
+    EXPECT_EQ(callsSinceRowStart(), 0u);
+
+    const auto entries = queued();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[0].id, entries[1].id);  // replaying one must not drop the other
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.type, OpType::reorderScene);
+        EXPECT_EQ(e.payload, (Json{{"sceneId", id(third)}, {"moveUp", true}}));
+    }
+    const Json after = tree();
+    const Json& moved = after["books"][0]["drafts"][0]["chapters"][0]["scenes"];
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_EQ(moved[0]["id"], id(third));
+    EXPECT_EQ(moved[1]["id"], id(kScene));
+    EXPECT_EQ(moved[0]["sortOrder"], 0);
+    settle();
+    EXPECT_EQ(treeBuilds, 2);
+}
+
 TEST_F(ProjectActionsTest, OfflineOnlyDeletionsFireEvents) {
     startWith(false);
     ASSERT_FALSE(finishVoid(ProjectActions::renameScene(container(), kScene, "Prologue")).error);
@@ -390,6 +419,25 @@ TEST_F(ProjectActionsTest, OnlineCreatesFireTheirEventWithTheServersRecord) {
     EXPECT_EQ(fired, std::vector<std::string>{"Created scene \"Opening\""});
     const Json body = tessarine_client::parseJson(server.calls("projects.createScene")[0].body);
     EXPECT_EQ(body["req"]["chapterId"], id(kChapter));
+}
+
+TEST_F(ProjectActionsTest, OnlineASceneMovesOnePlacePerServerCallAndTheTreeReloads) {
+    server.on("projects.reorderScene", "[]");
+    startWith(true);
+    ASSERT_FALSE(finishVoid(ProjectActions::moveScene(container(), kScene, 2)).error);
+    const auto calls = server.calls("projects.reorderScene");
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& call : calls) {
+        const Json body = tessarine_client::parseJson(call.body);
+        EXPECT_EQ(body["sceneId"], id(kScene));
+        EXPECT_EQ(body["moveUp"], false);
+    }
+    EXPECT_TRUE(queued().empty());
+    settle();
+    EXPECT_EQ(treeBuilds, 2);
+    // No move: nothing is sent.
+    ASSERT_FALSE(finishVoid(ProjectActions::moveScene(container(), kScene, 0)).error);
+    EXPECT_EQ(server.calls("projects.reorderScene").size(), 2u);
 }
 
 TEST_F(ProjectActionsTest, ACreateSceneAnsweredWithNothingCompletesWithNothingAndFiresNothing) {

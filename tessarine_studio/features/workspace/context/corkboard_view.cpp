@@ -8,6 +8,8 @@
 #include "features/workspace/context/corkboard_model.h"
 #include "features/workspace/context/flow_layout.h"
 #include "features/workspace/context/plot_thread_providers.h"
+#include "features/structure/project_actions.h"
+#include "features/workspace/tree/tree_drop.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "ui/components/material_icon.h"
@@ -16,7 +18,13 @@
 
 #include "protocol/client.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -87,7 +95,11 @@ SceneCard::SceneCard(ProviderContainer& container, Scene scene, UuidValue draftI
     header_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px 8px 12px; border: none;"
                                           " font-size: 14pt; font-weight: bold; color: %1; background: transparent; }")
                                .arg(TessarineColors::ink.name()));
-    connect(header_, &QPushButton::clicked, this, [this] { openScene(); });
+    // A press on the title may become a drag: then it opens nothing.
+    connect(header_, &QPushButton::clicked, this, [this] {
+        if (!std::exchange(dragged_, false)) openScene();
+    });
+    header_->installEventFilter(this);
     column->addWidget(header_);
     column->addWidget(cardDivider(this));
 
@@ -282,11 +294,139 @@ QCoro::Task<void> SceneCard::setStatus(QString status) {
 }
 
 bool SceneCard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == synopsis_ && event->type() == QEvent::MouseButtonRelease) {
-        startEditing();
-        return true;
+    if (watched != synopsis_ && watched != header_) return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            dragged_ = false;
+            pressedAt_ = e->button() == Qt::LeftButton ? e->globalPosition().toPoint() : QPoint();
+            break;  // the title button still takes its press
+        }
+        case QEvent::MouseMove:
+            if (dragFrom(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event))) return true;
+            break;
+        case QEvent::MouseButtonRelease:
+            pressedAt_ = QPoint();
+            if (watched == synopsis_) {
+                if (!std::exchange(dragged_, false)) startEditing();
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void SceneCard::mousePressEvent(QMouseEvent* event) {
+    dragged_ = false;
+    pressedAt_ = event->button() == Qt::LeftButton ? event->globalPosition().toPoint() : QPoint();
+    QFrame::mousePressEvent(event);
+}
+
+void SceneCard::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragFrom(this, event)) QFrame::mouseMoveEvent(event);
+}
+
+bool SceneCard::dragFrom(QWidget*, QMouseEvent* event) {
+    if (pressedAt_.isNull() || editing_ || !(event->buttons() & Qt::LeftButton)) return false;
+    if ((event->globalPosition().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    const QPoint grabbedAt = mapFromGlobal(pressedAt_);
+    pressedAt_ = QPoint();
+    dragged_ = true;
+    header_->setDown(false);
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kMimeType),
+                  (cardIdText(scene_.id) + QLatin1Char('\n') + cardIdText(scene_.chapterId)).toUtf8());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(grab());
+    drag->setHotSpot(grabbedAt);
+    // The card stays in place, faded, while its picture follows the pointer.
+    auto* faded = new QGraphicsOpacityEffect(this);
+    faded->setOpacity(0.4);
+    setGraphicsEffect(faded);
+    QPointer<SceneCard> self(this);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+    if (self) setGraphicsEffect(nullptr);
+    return true;
+}
+
+// ---- the cards of one chapter ------------------------------------------------------------------
+
+CardDropZone::CardDropZone(QString chapterId, QWidget* parent) : QWidget(parent), chapterId_(std::move(chapterId)) {
+    setObjectName(QStringLiteral("corkboardChapterCards"));
+    setAcceptDrops(true);
+    indicator_ = new QWidget(this);
+    indicator_->setObjectName(QStringLiteral("corkboardDropIndicator"));
+    indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    indicator_->setAttribute(Qt::WA_StyledBackground);
+    indicator_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(TessarineColors::interfaceBlue.name()));
+    indicator_->hide();
+}
+
+int CardDropZone::insertionIndex(const QPoint& pos) const {
+    for (int i = 0; i < int(cards_.size()); ++i) {
+        if (!cards_[std::size_t(i)]) continue;
+        const QRect r = cards_[std::size_t(i)]->geometry();
+        // Above a row: before its first card; in a row: before the first card whose middle is
+        // right of the pointer.
+        if (pos.y() < r.top() || (pos.y() <= r.bottom() && pos.x() < r.center().x())) return i;
+    }
+    return int(cards_.size());
+}
+
+QString CardDropZone::sceneOf(const QMimeData* data) const {
+    if (!data || !data->hasFormat(QString::fromLatin1(SceneCard::kMimeType))) return {};
+    const QStringList parts =
+        QString::fromUtf8(data->data(QString::fromLatin1(SceneCard::kMimeType))).split(QLatin1Char('\n'));
+    // Cards move within their chapter only: the server reorders scenes inside one.
+    if (parts.size() != 2 || parts[1] != chapterId_) return {};
+    for (const auto& card : cards_)
+        if (card && cardIdText(card->scene().id) == parts[0]) return parts[0];
+    return {};
+}
+
+void CardDropZone::showIndicator(int index) {
+    std::vector<QRect> shown;
+    for (const auto& card : cards_)
+        if (card) shown.push_back(card->geometry());
+    if (shown.empty()) return indicator_->hide();
+    // Centred in the gap before the card, or after the last one.
+    const bool after = index >= int(shown.size());
+    const QRect r = shown[std::size_t(after ? shown.size() - 1 : index)];
+    const int x = after ? r.right() + 5 : std::max(0, r.left() - 9);
+    indicator_->setGeometry(x, r.top(), 4, r.height());
+    indicator_->show();
+    indicator_->raise();
+}
+
+void CardDropZone::dragEnterEvent(QDragEnterEvent* event) {
+    if (sceneOf(event->mimeData()).isEmpty()) return event->ignore();
+    event->acceptProposedAction();
+    showIndicator(insertionIndex(event->position().toPoint()));
+}
+
+void CardDropZone::dragMoveEvent(QDragMoveEvent* event) {
+    if (sceneOf(event->mimeData()).isEmpty()) return event->ignore();
+    event->acceptProposedAction();
+    showIndicator(insertionIndex(event->position().toPoint()));
+}
+
+void CardDropZone::dragLeaveEvent(QDragLeaveEvent*) { indicator_->hide(); }
+
+void CardDropZone::dropEvent(QDropEvent* event) {
+    indicator_->hide();
+    const QString sceneId = sceneOf(event->mimeData());
+    if (sceneId.isEmpty()) return event->ignore();
+    event->acceptProposedAction();
+    int from = -1;
+    for (int i = 0; i < int(cards_.size()); ++i)
+        if (cards_[std::size_t(i)] && cardIdText(cards_[std::size_t(i)]->scene().id) == sceneId) from = i;
+    const int steps = reorderSteps(from, insertionIndex(event->position().toPoint()), int(cards_.size()));
+    if (steps != 0 && onReorder) onReorder(sceneId, steps);
 }
 
 void SceneCard::paintEvent(QPaintEvent*) {
@@ -391,7 +531,9 @@ void CorkboardView::showBoard(const std::vector<Chapter>& chapters) {
                                     .arg(cardRgba(TessarineColors::softInk, 0.5)));
             column->addWidget(none);
         } else {
-            auto* cardsBox = new QWidget(sheet);
+            auto* cardsBox = new CardDropZone(cardIdText(chapter.id), sheet);
+            cardsBox->onReorder = [this](const QString& sceneId, int steps) { moveCard(sceneId, steps); };
+            std::vector<QPointer<SceneCard>> chapterCards;
             auto* flow = new FlowLayout(cardsBox, 14);
             for (const Scene& scene : scenes) {
                 const QString key = cardIdText(scene.id);
@@ -407,7 +549,9 @@ void CorkboardView::showBoard(const std::vector<Chapter>& chapters) {
                 flow->addWidget(card);
                 kept[key] = card;
                 order.push_back(card);
+                chapterCards.push_back(card);
             }
+            cardsBox->setCards(std::move(chapterCards));
             column->addWidget(cardsBox);
         }
         column->addSpacing(28);
@@ -421,6 +565,18 @@ void CorkboardView::showBoard(const std::vector<Chapter>& chapters) {
     shown_ = scroll;
     message_ = nullptr;
     layout_->addWidget(scroll);
+}
+
+void CorkboardView::moveCard(const QString& sceneId, int steps) {
+    auto move = [](QPointer<CorkboardView> self, ProviderContainer& c, UuidValue id, int places) -> QCoro::Task<void> {
+        try {
+            co_await ProjectActions::moveScene(c, id, places);
+        } catch (...) {
+            // The board shows the order the server kept.
+            if (self) showShellMessage(self, QStringLiteral("Could not move the scene: ") + errorText(std::current_exception()));
+        }
+    };
+    launch(QStringLiteral("CorkboardView"), move(this, container_, UuidValue::parse(sceneId.toStdString()), steps));
 }
 
 std::vector<SceneCard*> CorkboardView::cards() const {

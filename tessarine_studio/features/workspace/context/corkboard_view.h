@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <vector>
 
 class QLabel;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -56,13 +58,20 @@ public:
 
     static constexpr int kWidth = 260;
 
+    // The private MIME type of a dragged card: "<scene id>\n<chapter id>".
+    static constexpr const char* kMimeType = "application/x-tessarine-scene-card";
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void showFace();
     void showButtons();
+    // Pressed and moved past the drag distance: the card is picked up. True when it was.
+    bool dragFrom(QWidget* source, QMouseEvent* event);
 
     ProviderContainer& container_;
     tessarine_client::Scene scene_;
@@ -77,6 +86,37 @@ private:
     QPushButton* save_;
     QToolButton* chip_;
     QLabel* words_;
+    QPoint pressedAt_;  // global; null while no press can start a drag
+    bool dragged_ = false;
+};
+
+// The cards of one chapter: takes its own cards dropped between them and shows where they land.
+class CardDropZone : public QWidget {
+public:
+    CardDropZone(QString chapterId, QWidget* parent);
+    void setCards(std::vector<QPointer<SceneCard>> cards) { cards_ = std::move(cards); }
+    const QString& chapterId() const { return chapterId_; }
+    // The place a card dropped at `pos` takes among the chapter's cards (0 to their count).
+    int insertionIndex(const QPoint& pos) const;
+    QWidget* indicator() const { return indicator_; }
+
+    // A card of this chapter was dropped: it moves by `steps` places.
+    std::function<void(const QString& sceneId, int steps)> onReorder;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // The dragged card's scene id when it belongs to this chapter; empty otherwise.
+    QString sceneOf(const QMimeData* data) const;
+    void showIndicator(int index);
+
+    QString chapterId_;
+    std::vector<QPointer<SceneCard>> cards_;
+    QWidget* indicator_;
 };
 
 class CorkboardView : public QWidget {
@@ -87,6 +127,9 @@ public:
     std::vector<SceneCard*> cards() const;
     // The centred message shown in place of the board; empty while the board shows.
     QString message() const;
+
+    // A card moved by the pointer: written through the manuscript's facade (queued offline).
+    void moveCard(const QString& sceneId, int steps);
 
 private:
     void render(const ConsumerRef& ref);

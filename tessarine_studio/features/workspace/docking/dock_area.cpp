@@ -45,6 +45,17 @@ QString tabBarStyle() {
              TessarineColors::ink.name(), primary.name());
 }
 
+// A tab's label: "&" kept as itself (the bar reads it as a shortcut mark), long titles cut so
+// that many tabs keep readable labels and the bar scrolls instead of cutting every one of them.
+QString tabLabel(const QString& title, const QTabBar* bar) {
+    constexpr int kMaxLabelWidth = 220;
+    QFont font = bar->font();
+    font.setPointSizeF(13);
+    font.setWeight(QFont::Medium);
+    const QString shown = QFontMetrics(font).elidedText(title, Qt::ElideRight, kMaxLabelWidth);
+    return QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString dockNodeSignature(const DockNode* n) {
     if (!n) return QStringLiteral("-");
     QString out = QString::number(int(n->type)) + (n->maximized ? u'!' : u'.');
@@ -119,7 +130,7 @@ public:
         bar_->setTabsClosable(true);
         bar_->setExpanding(false);
         bar_->setUsesScrollButtons(true);
-        bar_->setElideMode(Qt::ElideRight);
+        bar_->setElideMode(Qt::ElideNone);
         bar_->setDrawBase(false);
         bar_->setStyleSheet(tabBarStyle());
         bar_->installEventFilter(this);
@@ -165,7 +176,7 @@ public:
         stack_->addWidget(empty_);
         column->addWidget(stack_, 1);
 
-        for (const QString& id : ids_) bar_->addTab(titleOf(id));
+        for (const QString& id : ids_) bar_->addTab(tabLabel(titleOf(id), bar_));
         for (int i = 0; i < int(ids_.size()); ++i) bar_->setTabData(i, ids_[std::size_t(i)]);
 
         QObject::connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
@@ -202,7 +213,7 @@ public:
         bar_->setCurrentIndex(selected);
         for (int i = 0; i < int(ids_.size()); ++i) {
             const QString& id = ids_[std::size_t(i)];
-            bar_->setTabText(i, titleOf(id));
+            bar_->setTabText(i, tabLabel(titleOf(id), bar_));
             bar_->setTabToolTip(i, titleOf(id));
             const WorkspaceTab* tab = controller_.tab(id);
             bar_->setTabIcon(i, tab ? materialIcon(tab->icon(), 15, i == selected ? primary : mutedTabInk()) : QIcon());

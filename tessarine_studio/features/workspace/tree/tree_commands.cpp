@@ -311,6 +311,20 @@ void WorkspaceTree::handleDrop(const WSNode& dragged, const WSNode& target) {
     else start(QStringLiteral("drop"), moveItemToFolder(dragged.kind, dragged.id, folder));
 }
 
+void WorkspaceTree::moveScene(const WSNode& scene, int steps) {
+    if (scene.kind != WSKind::scene || !scene.hasId() || steps == 0) return;
+    auto move = [](QPointer<WorkspaceTree> self, ProviderContainer& c, tc::UuidValue id,
+                   int places) -> QCoro::Task<void> {
+        try {
+            co_await ProjectActions::moveScene(c, id, places);
+        } catch (...) {
+            // The tree shows the order the server kept.
+            if (self) showShellMessage(self, QStringLiteral("Could not move the scene: ") + errorText(std::current_exception()));
+        }
+    };
+    start(QStringLiteral("reorder"), move(this, container_, uuid(scene.id), steps));
+}
+
 QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString folderId) {
     if (!project_) co_return;
     QPointer<WorkspaceTree> self(this);

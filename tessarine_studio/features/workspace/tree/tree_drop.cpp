@@ -13,6 +13,18 @@ bool isPlanningDraggable(const WSNode& node) {
     return node.hasId() && (node.kind == WSKind::planningFolder || treeNodeIsPlanningItem(node.kind));
 }
 
+bool isTreeDraggable(const WSNode& node) {
+    return isPlanningDraggable(node) || (node.kind == WSKind::scene && node.hasId());
+}
+
+int reorderSteps(int fromRow, int insertRow, int siblingCount) {
+    if (fromRow < 0 || fromRow >= siblingCount) return 0;
+    if (insertRow < 0 || insertRow > siblingCount) insertRow = siblingCount;
+    // Dropped below itself, the row leaves a gap above its new place.
+    const int to = insertRow > fromRow ? insertRow - 1 : insertRow;
+    return to - fromRow;
+}
+
 bool isDescendantFolder(const std::vector<tc::PlanningFolder>& folders, const QString& startId,
                         const QString& folderId) {
     std::unordered_map<QString, QString> parentOf;

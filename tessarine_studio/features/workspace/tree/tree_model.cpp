@@ -63,8 +63,11 @@ Qt::ItemFlags WorkspaceTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled;
     const TreeNode* node = nodeAt(index);
-    if (node->data && isPlanningDraggable(*node->data)) f |= Qt::ItemIsDragEnabled;
-    if (node->data && (node->data->kind == WSKind::planningCat || node->data->kind == WSKind::planningFolder))
+    if (node->data && isTreeDraggable(*node->data)) f |= Qt::ItemIsDragEnabled;
+    // A chapter takes its scenes between its rows: the view draws the line there only when the
+    // parent accepts drops.
+    if (node->data && (node->data->kind == WSKind::planningCat || node->data->kind == WSKind::planningFolder ||
+                       node->data->kind == WSKind::chapter))
         f |= Qt::ItemIsDropEnabled;
     return f;
 }
@@ -107,21 +110,37 @@ std::optional<WSNode> WorkspaceTreeModel::draggedNode(const QMimeData* data) {
 
 Qt::DropActions WorkspaceTreeModel::supportedDropActions() const { return Qt::MoveAction; }
 
-bool WorkspaceTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+int WorkspaceTreeModel::rowAmong(const TreeNode& parent, const WSNode& dragged) const {
+    for (int i = 0; i < int(parent.children.size()); ++i) {
+        const auto& child = parent.children[std::size_t(i)];
+        if (child->data && child->data->kind == dragged.kind && child->data->id == dragged.id) return i;
+    }
+    return -1;
+}
+
+bool WorkspaceTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
                                          const QModelIndex& parent) const {
     const auto dragged = draggedNode(data);
     const TreeNode* target = parent.isValid() ? nodeAt(parent) : nullptr;
-    if (!dragged || !target || !target->data || !dropRule_) return false;
-    return dropRule_(*dragged, *target->data);
+    if (!dragged || !target || !target->data) return false;
+    if (dragged->kind == WSKind::scene)
+        // Only between the rows of its own chapter: the server moves scenes within one.
+        return target->data->kind == WSKind::chapter && row >= 0 && rowAmong(*target, *dragged) >= 0;
+    return dropRule_ && dropRule_(*dragged, *target->data);
 }
 
 bool WorkspaceTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                                       const QModelIndex& parent) {
     if (!canDropMimeData(data, action, row, column, parent)) return false;
     const WSNode dragged = *draggedNode(data);
-    const WSNode target = *nodeAt(parent)->data;
-    Q_EMIT dropRequested(dragged, target);
+    const TreeNode& target = *nodeAt(parent);
     // The rows move when the lists come back; nothing is removed here.
+    if (dragged.kind == WSKind::scene) {
+        const int steps = reorderSteps(rowAmong(target, dragged), row, int(target.children.size()));
+        if (steps != 0) Q_EMIT reorderRequested(dragged, steps);
+        return false;
+    }
+    Q_EMIT dropRequested(dragged, *target.data);
     return false;
 }
 

@@ -54,8 +54,12 @@ public:
 
 Q_SIGNALS:
     void dropRequested(const WSNode& dragged, const WSNode& target);
+    // A scene dropped between the scenes of its own chapter: it moves by `steps` places.
+    void reorderRequested(const WSNode& dragged, int steps);
 
 private:
+    // The dragged row's place among the parent's children, or -1 when it is not one of them.
+    int rowAmong(const TreeNode& parent, const WSNode& dragged) const;
     void mergeChildren(TreeNode& old, TreeNode& fresh);
     // Removes the rows gone and inserts the new ones, so `old` has the fresh keys in order; the
     // inserted rows leave empty places in `fresh`.

@@ -165,10 +165,18 @@ void setSectionFrameTitle(QWidget* strip, QWidget* bar, const QString& title) {
     }
 }
 
+namespace {
+
+// Menus take "&" as the mark of a shortcut letter: "Characters & Society" and a record named
+// "Salt & Iron" show their "&" only doubled.
+QString menuText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+}  // namespace
+
 void fillTreeMenu(QMenu* menu, const QString& title, const std::vector<TreeMenuEntry>& entries,
                   std::function<void(const TreeMenuEntry&)> onChoose) {
     menu->setToolTipsVisible(true);
-    QAction* header = menu->addAction(title.toUpper());
+    QAction* header = menu->addAction(menuText(title.toUpper()));
     header->setEnabled(false);
     auto add = [&](auto&& self, QMenu* into, const std::vector<TreeMenuEntry>& list) -> void {
         for (const TreeMenuEntry& e : list) {
@@ -177,17 +185,17 @@ void fillTreeMenu(QMenu* menu, const QString& title, const std::vector<TreeMenuE
                     into->addSeparator();
                     break;
                 case TreeMenuEntry::Sort::header:
-                    into->addAction(e.label)->setEnabled(false);
+                    into->addAction(menuText(e.label))->setEnabled(false);
                     break;
                 case TreeMenuEntry::Sort::submenu: {
-                    QMenu* sub = into->addMenu(e.label);
+                    QMenu* sub = into->addMenu(menuText(e.label));
                     if (!e.icon.isEmpty()) sub->setIcon(materialIcon(e.icon, 16, QColor(0x96, 0x98, 0xB4)));
                     self(self, sub, e.children);
                     break;
                 }
                 case TreeMenuEntry::Sort::item: {
                     const QColor ink = e.danger ? kDanger : QColor(0x96, 0x98, 0xB4);
-                    QAction* a = into->addAction(materialIcon(e.icon, 16, ink), e.label);
+                    QAction* a = into->addAction(materialIcon(e.icon, 16, ink), menuText(e.label));
                     QObject::connect(a, &QAction::triggered, menu, [onChoose, e] { onChoose(e); });
                     break;
                 }

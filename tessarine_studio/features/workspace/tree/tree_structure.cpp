@@ -135,4 +135,17 @@ int navigateTarget(const std::vector<const TreeNode*>& visible, const QString& s
     return std::clamp(current + step, 0, int(visible.size()) - 1);
 }
 
+std::vector<WorkspaceTab> tabsOfRows(const TreeNode& root) {
+    std::vector<WorkspaceTab> out;
+    auto walk = [&](auto&& self, const TreeNode& node) -> void {
+        for (const auto& child : node.children) {
+            if (child->data)
+                if (auto tab = child->data->tab()) out.push_back(std::move(*tab));
+            self(self, *child);
+        }
+    };
+    walk(walk, root);
+    return out;
+}
+
 }  // namespace tessarine_studio

@@ -53,4 +53,8 @@ std::vector<const TreeNode*> visibleNodes(const std::map<WSSection, const TreeNo
 // row when nothing (visible) is selected; -1 without rows.
 int navigateTarget(const std::vector<const TreeNode*>& visible, const QString& selectedId, int step);
 
+// The tab each row of the section opens, titled with the row's record as loaded now: open tabs
+// take these titles, so a rename here or in another studio reaches them.
+std::vector<WorkspaceTab> tabsOfRows(const TreeNode& root);
+
 }  // namespace tessarine_studio

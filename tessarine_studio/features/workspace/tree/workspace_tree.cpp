@@ -17,6 +17,7 @@
 #include "ui/help/documentation_dialog.h"
 #include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
+#include "ui/theme/tessarine_theme.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,7 +54,7 @@ SectionTreeView::SectionTreeView(WorkspaceTree* tree, WSSection section, QWidget
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    setDragDropMode(section == WSSection::planning ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    setDragDropMode(section == WSSection::world ? QAbstractItemView::NoDragDrop : QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
     setViewportMargins(0, 2, 0, 12);
@@ -108,11 +110,46 @@ void SectionTreeView::startDrag(Qt::DropActions supportedActions) {
     auto* m = qobject_cast<WorkspaceTreeModel*>(model());
     if (!m || !index.isValid()) return;
     const TreeNode* node = m->nodeAt(index);
-    if (!node->data || !isPlanningDraggable(*node->data)) return;
+    if (!node->data || !isTreeDraggable(*node->data)) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(m->mimeData({index}));
     drag->setPixmap(treeDragFeedback(*node->data));
     drag->exec(supportedActions, Qt::MoveAction);
+}
+
+void SectionTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeView::dragMoveEvent(event);
+    const QRect before = dropLine_;
+    dropLine_ = QRect();
+    const QRect row = visualRect(indexAt(event->position().toPoint()));
+    if (event->isAccepted() && row.isValid()) {
+        // The style's own line is drawn in the text colour, which the dark rows do not use.
+        if (dropIndicatorPosition() == AboveItem) dropLine_ = QRect(row.left(), row.top() - 1, row.width(), 3);
+        if (dropIndicatorPosition() == BelowItem) dropLine_ = QRect(row.left(), row.bottom() - 1, row.width(), 3);
+    }
+    if (dropLine_ != before) viewport()->update();
+}
+
+void SectionTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+    dropLine_ = QRect();
+    QTreeView::dragLeaveEvent(event);
+    viewport()->update();
+}
+
+void SectionTreeView::dropEvent(QDropEvent* event) {
+    dropLine_ = QRect();
+    QTreeView::dropEvent(event);
+    viewport()->update();
+}
+
+void SectionTreeView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (dropLine_.isEmpty() || state() != DraggingState) return;
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(currentTheme().colorScheme.primary);
+    p.drawRoundedRect(dropLine_, 1.5, 1.5);
 }
 
 // ---- WorkspaceTree ----------------------------------------------------------------------------
@@ -255,6 +292,12 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
         showRoot(WSSection::world, buildWorldRoot(worldNodes_));
         showRoot(WSSection::planning, buildPlanningRoot(planning));
         revealPending();
+        // Only a planning record's row and tab carry the same title; the manuscript's tabs
+        // follow their renames through their editors.
+        if (ready_)
+            if (const TreeNode* rows = sectionRoot(WSSection::planning))
+                for (const WorkspaceTab& tab : tabsOfRows(*rows))
+                    if (controller_.tab(tab.id())) controller_.updateTabTitle(tab.id(), tab.title());
         for (WSSection s : kWSSections) setSectionFrameTitle(panes_[int(s)].strip, panes_[int(s)].bar, sectionTitle(s));
     });
 }
@@ -342,6 +385,7 @@ void WorkspaceTree::showRoot(WSSection section, TreeRoot root) {
     model->setDropRule(
         [this](const WSNode& dragged, const WSNode& target) { return canDropOn(dragged, target, folders_); });
     connect(model, &WorkspaceTreeModel::dropRequested, this, &WorkspaceTree::handleDrop);
+    connect(model, &WorkspaceTreeModel::reorderRequested, this, &WorkspaceTree::moveScene);
     QAbstractItemModel* old = pane.view->model();
     pane.view->setModel(model);
     if (old) old->deleteLater();

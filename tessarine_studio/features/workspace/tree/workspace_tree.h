@@ -46,6 +46,9 @@ public:
     bool pressedOnBranch() const { return pressedOnBranch_; }
     // While an expansion is drawn, rows are not yet where they will stay.
     bool isAnimating() const { return state() == AnimatingState; }
+    // Where a drag now shows it would land (between rows, on a row, or nowhere).
+    DropIndicatorPosition dropPosition() const { return dropIndicatorPosition(); }
+    using QTreeView::state;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -54,8 +57,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where a row dragged between rows would land, in the viewport; empty otherwise.
+    QRect dropLine_;
     WorkspaceTree* tree_;
     WSSection section_;
     bool pressedOnBranch_ = false;
@@ -107,6 +116,8 @@ public:
     void showSectionMenu(WSSection section, const QPoint& globalPos);
     void runAction(const TreeMenuEntry& entry, const TreeNode* node);
     void handleDrop(const WSNode& dragged, const WSNode& target);
+    // A scene dropped among its chapter's scenes moves by that many places (negative: earlier).
+    void moveScene(const WSNode& scene, int steps);
     bool handleKey(QKeyEvent* event);
 
     // The running commands, for tests that wait on them.

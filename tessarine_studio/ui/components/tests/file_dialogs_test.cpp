@@ -2,6 +2,9 @@
 
 #include "fake_file_dialogs.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +35,39 @@ TEST(FileDialogs, SuggestedNameGetsAnAllowedExtension) {
     for (const auto& c : cases)
         EXPECT_EQ(withAllowedExtension(QString::fromUtf8(c.name), c.extensions), QString::fromUtf8(c.expected))
             << c.name;
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+TEST(FileDialogs, DialogsStartInTheDocumentsFolderNotTheWorkingFolder) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const ScopedEnv homeEnv("HOME", home.path().toUtf8());
+    const ScopedEnv configEnv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(dialogStartPath(QStringLiteral("The Estuary.epub")), documents + QStringLiteral("/The Estuary.epub"));
+    EXPECT_EQ(dialogStartPath(), documents);
+    // A name with its own folder is where the author last chose.
+    EXPECT_EQ(dialogStartPath(QStringLiteral("/srv/books/a.pdf")), QStringLiteral("/srv/books/a.pdf"));
+    // Without a documents folder: the home folder.
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    EXPECT_EQ(dialogStartPath(QStringLiteral("a.pdf")), home.path() + QStringLiteral("/a.pdf"));
 }
 
 TEST(FileDialogs, ScopesInstallAndRestoreInOrder) {

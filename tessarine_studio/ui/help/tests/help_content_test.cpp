@@ -32,6 +32,24 @@ TEST(HelpContentTest, AiSettingFiltersTopicsAndSections) {
     EXPECT_EQ(topicById(QStringLiteral("workspace")).sections.size(), 7u);
 }
 
+TEST(HelpContentTest, TopicsOfPlaceholderSectionsAreLeftOut) {
+    // The sections this build shows only as placeholders.
+    const SectionPlaceholderTest placeholders = [](TessarineSection s) {
+        return s == TessarineSection::dashboard || s == TessarineSection::social || s == TessarineSection::quests ||
+               s == TessarineSection::tools || s == TessarineSection::settings ||
+               s == TessarineSection::activityLog;
+    };
+    QStringList ids;
+    for (const auto& t : visibleHelpTopics(true, placeholders)) ids << t.id;
+    EXPECT_EQ(ids.join(u','), QStringLiteral("projects,storybook,comic-book,screenplay,workspace,tasks,planning,"
+                                             "collaboration,import_export,profile"));
+    // With every section built, every topic shows; the AI filter still applies.
+    EXPECT_EQ(visibleHelpTopics(true, [](TessarineSection) { return false; }).size(), 16u);
+    EXPECT_EQ(visibleHelpTopics(false, placeholders).size(), 10u);
+    EXPECT_EQ(helpTopicSection(QStringLiteral("import_export")), TessarineSection::importExport);
+    EXPECT_EQ(helpTopicSection(QStringLiteral("planning")), std::nullopt);
+}
+
 TEST(HelpContentTest, TopicByIdFallsBackToTheDashboard) {
     EXPECT_EQ(topicById(QStringLiteral("activity_log")).title, QStringLiteral("Activity Log"));
     EXPECT_EQ(topicById(QStringLiteral("tools")).title, QStringLiteral("Tools"));

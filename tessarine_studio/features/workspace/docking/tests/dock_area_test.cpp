@@ -194,6 +194,33 @@ TEST_F(DockAreaTest, TheOverflowListAppearsWhenTabsDoNotFit) {
     EXPECT_TRUE(tessarine_testing::waitUntil([&] { return overflow->isVisible(); }));
 }
 
+TEST_F(DockAreaTest, ManyTabsKeepTheirWholeLabelsAndTheBarScrolls) {
+    const QStringList titles{QStringLiteral("Harbour"),      QStringLiteral("Market"),       QStringLiteral("Lighthouse"),
+                             QStringLiteral("Salt & Iron"),  QStringLiteral("Tide Tables"),  QStringLiteral("Ports"),
+                             QStringLiteral("The Crossing"), QStringLiteral("Storm Season"), QStringLiteral("Landfall")};
+    for (int i = 0; i < int(titles.size()); ++i)
+        controller.openTab(WorkspaceTab(WorkspaceTabKind::note, QStringLiteral("t%1").arg(i), titles[i]));
+    tessarine_testing::drainEvents();
+    QTabBar* bar = area->tabBarFor(QStringLiteral("note:t0"));
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->count(), titles.size());
+    for (int i = 0; i < bar->count(); ++i) {
+        // "&" stays itself: doubled for the bar, which would take it as a shortcut mark.
+        EXPECT_EQ(bar->tabText(i), QString(titles[i]).replace(u'&', QStringLiteral("&&")));
+        EXPECT_EQ(bar->tabToolTip(i), titles[i]);
+    }
+    // A title longer than a tab may grow is cut, with the whole of it in the tooltip.
+    const QString longTitle = QStringLiteral("Corkboard \u2014 A draft whose name goes on and on past any tab");
+    controller.openTab(WorkspaceTab(WorkspaceTabKind::corkboard, QStringLiteral("d"), longTitle));
+    tessarine_testing::drainEvents();
+    bar = area->tabBarFor(QStringLiteral("corkboard:d"));
+    ASSERT_TRUE(bar);
+    const int last = bar->count() - 1;
+    EXPECT_TRUE(bar->tabText(last).endsWith(QChar(0x2026))) << bar->tabText(last).toStdString();
+    EXPECT_EQ(bar->tabToolTip(last), longTitle);
+    saveDockShot(window, "dock_many_tabs");
+}
+
 TEST_F(DockAreaTest, AReloadBuildsTheShownTabAnew) {
     openFour();
     QWidget* before = controller.contentFor(QStringLiteral("chapter:k"));

@@ -1,5 +1,6 @@
 #include "core/preferences/preference_store.h"
 #include "features/workspace/tree/tree_expansion_service.h"
+#include "features/workspace/tree/tree_drop.h"
 #include "features/workspace/tree/tree_structure.h"
 #include "features/workspace/tree/tests/tree_fixtures.h"
 
@@ -206,4 +207,42 @@ TEST(WorkspaceTreeExpansionTest, SectionSizesLoadAsFlexWeights) {
     EXPECT_FALSE(WorkspaceSectionSizes::sharesSavable({inf, 0.5, 0.5}));
     EXPECT_FALSE(WorkspaceSectionSizes::sharesSavable({std::nan(""), 0.5, 0.5}));
     EXPECT_FALSE(WorkspaceSectionSizes::sharesSavable({0.5, 0.5}));
+}
+
+TEST(WorkspaceTreeDropTest, ReorderStepsCountTheGapTheRowLeaves) {
+    struct Case {
+        int from, insert, count, steps;
+    };
+    const Case cases[] = {
+        {0, 2, 3, 1},   // below the second of three
+        {0, 3, 3, 2},   // after the last
+        {0, -1, 3, 2},  // no row: after the last
+        {2, 0, 3, -2},  // before the first
+        {1, 1, 3, 0},   {1, 2, 3, 0},  // on either side of itself
+        {-1, 0, 3, 0},  // not among the rows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tessarine_studio::reorderSteps(c.from, c.insert, c.count), c.steps)
+            << c.from << " to " << c.insert;
+}
+
+TEST(WorkspaceTreeTabsTest, EveryOpenableRowGivesItsTabWithTheRowsTitle) {
+    using namespace tessarine_studio;
+    TreeNode root;
+    WSNode cat;
+    cat.kind = WSKind::planningCat;
+    TreeNode* category = root.add(QStringLiteral("cat:notes"), cat);
+    WSNode n;
+    n.kind = WSKind::note;
+    n.id = QStringLiteral("n1");
+    n.label = QStringLiteral("Harbour");
+    category->add(n.id, n);
+    WSNode t;
+    t.kind = WSKind::timeline;
+    t.id = QStringLiteral("t1");
+    t.label = QStringLiteral("Tides");
+    root.add(t.id, t);
+    QStringList seen;
+    for (const WorkspaceTab& tab : tabsOfRows(root)) seen << tab.id() + QLatin1Char('=') + tab.title();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("note:n1=Harbour"), QStringLiteral("timeline:t1=Tides")}));
 }

@@ -215,6 +215,41 @@ TEST_F(WorkspaceTreeTest, DropFilesANoteAndOtherCategoriesRefuseIt) {
     EXPECT_EQ(moves[0], uidText("Idea") + QLatin1Char('>') + uidText("Drafts"));
 }
 
+TEST_F(WorkspaceTreeTest, AScenePicksUpAndLandsOnlyBetweenTheScenesOfItsChapter) {
+    auto* model = qobject_cast<WorkspaceTreeModel*>(tree->sectionView(WSSection::books)->model());
+    const QModelIndex storm = model->indexOf(&node("Storm"));
+    const QModelIndex calm = model->indexOf(&node("Calm"));
+    EXPECT_TRUE(model->flags(model->indexOf(&node("Wake"))) & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(model->flags(storm) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> mime(model->mimeData({model->indexOf(&node("Wake"))}));
+    struct Case {
+        int row;
+        QModelIndex parent;
+        bool accepted;
+    };
+    for (const Case& c : {Case{0, storm, true}, Case{2, storm, true}, Case{-1, storm, false}, Case{0, calm, false},
+                          Case{1, model->indexOf(&node("Draft One")), false}})
+        EXPECT_EQ(model->canDropMimeData(mime.get(), Qt::MoveAction, c.row, 0, c.parent), c.accepted)
+            << c.row << " under " << model->nodeAt(c.parent)->key.toStdString();
+
+    std::vector<int> steps;
+    QObject::connect(model, &WorkspaceTreeModel::reorderRequested,
+                     [&](const WSNode& scene, int by) { steps.push_back(scene.id == uidText("Wake") ? by : 99); });
+    model->dropMimeData(mime.get(), Qt::MoveAction, 2, 0, storm);  // below Rain
+    model->dropMimeData(mime.get(), Qt::MoveAction, 1, 0, storm);  // where it is: nothing
+    model->dropMimeData(mime.get(), Qt::MoveAction, 0, 0, calm);   // another chapter: refused
+    EXPECT_EQ(steps, std::vector<int>{1});
+}
+
+TEST_F(WorkspaceTreeTest, OpenPlanningTabsTakeTheirRecordsTitle) {
+    controller.openTab(WorkspaceTab(WorkspaceTabKind::note, uidText("Idea"), Q("Old idea")));
+    controller.openTab(WorkspaceTab(WorkspaceTabKind::scene, uidText("Wake"), Q("Left to its editor")));
+    container->invalidate(initialLoadProvider);
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return controller.tab(Q("note:") + uidText("Idea"))->title() == Q("Idea"); }));
+    EXPECT_EQ(controller.tab(Q("scene:") + uidText("Wake"))->title(), Q("Left to its editor"));
+}
+
 // A note made from a folder's menu is created, then filed in that folder. The folder's id is
 // handed on unharmed: a copy of it made inside the awaited call was once released twice.
 TEST_F(WorkspaceTreeTest, NewNoteFromAFolderIsFiledThereAndItsIdStaysIntact) {
