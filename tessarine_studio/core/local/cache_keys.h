@@ -26,6 +26,8 @@ TESSARINE_CACHE_KEY(profile, "profile_")  // the session's authUserId, not the p
 TESSARINE_CACHE_KEY(currentProject, "current_project_")
 TESSARINE_CACHE_KEY(projectList, "project_list_")
 TESSARINE_CACHE_KEY(sceneContent, "scene_")
+// The text typed into a scene since its last save: kept by "clear cache" like the queue.
+TESSARINE_CACHE_KEY(sceneJournal, "journal_scene_")
 TESSARINE_CACHE_KEY(worldNodes, "world_nodes_")
 TESSARINE_CACHE_KEY(worldNodeTemplates, "world_node_templates_")
 TESSARINE_CACHE_KEY(timelines, "timelines_")
