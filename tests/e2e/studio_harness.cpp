@@ -31,20 +31,29 @@ namespace tessarine_testing {
 using namespace tessarine_studio;
 
 std::unique_ptr<AppBootstrap> StudioMachine::startStudio(QSize size) {
+    return startStudioOn(server.address(), keychain, dir.filePath(QStringLiteral("cache")), prefs, network, size,
+                         sessionStore);
+}
+
+std::unique_ptr<AppBootstrap> startStudioOn(const std::string& serverAddress,
+                                            std::shared_ptr<tessarine_client::SessionStore> keychain,
+                                            const QString& cacheDir, PreferenceStore& prefs,
+                                            std::shared_ptr<FakeConnectivity> network, QSize size,
+                                            std::function<std::shared_ptr<tessarine_client::SessionStore>()> sessionStore) {
     BootstrapOptions options;
-    if (sessionStore) options.sessionStore = sessionStore;
-    else options.sessionStore = [store = keychain] { return store; };
+    if (sessionStore) options.sessionStore = std::move(sessionStore);
+    else options.sessionStore = [store = std::move(keychain)] { return store; };
     options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
     options.delay = deadlineThatNeverPasses;
     AppBootstrap::Setup setup;
-    setup.bootstrapper = std::make_unique<Bootstrapper>(QString::fromStdString(server.address()), std::move(options));
+    setup.bootstrapper = std::make_unique<Bootstrapper>(QString::fromStdString(serverAddress), std::move(options));
     // As the studio's own start-up does, the cache folder exists before the store is used.
-    EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
-    setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
+    EXPECT_TRUE(QDir().mkpath(cacheDir));
+    setup.cacheStore = std::make_shared<CacheStore>(cacheDir);
     setup.content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
     setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
     setup.overrides.push_back(
-        connectivitySourceProvider.overrideWithValue(std::shared_ptr<ConnectivitySource>(network)));
+        connectivitySourceProvider.overrideWithValue(std::shared_ptr<ConnectivitySource>(std::move(network))));
     auto registries = std::make_shared<Registries>();
     registerFeatures(*registries);
     setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));

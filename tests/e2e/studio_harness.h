@@ -75,6 +75,14 @@ struct StudioMachine {
     std::unique_ptr<tessarine_studio::AppBootstrap> startStudio(QSize size = QSize(1280, 800));
 };
 
+// The whole studio with every feature on parts that outlive it: a machine's, or the folder of a
+// studio run as a child process that is killed and started again.
+std::unique_ptr<tessarine_studio::AppBootstrap> startStudioOn(
+    const std::string& serverAddress, std::shared_ptr<tessarine_client::SessionStore> keychain,
+    const QString& cacheDir, tessarine_studio::PreferenceStore& prefs, std::shared_ptr<FakeConnectivity> network,
+    QSize size = QSize(1280, 800),
+    std::function<std::shared_ptr<tessarine_client::SessionStore>()> sessionStore = {});
+
 // The main screen once the author is in and the splash has gone; null before.
 tessarine_studio::MainScreen* mainScreenOf(tessarine_studio::AppBootstrap& studio);
 

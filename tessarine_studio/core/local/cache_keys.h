@@ -28,6 +28,8 @@ TESSARINE_CACHE_KEY(projectList, "project_list_")
 // Under the list's prefix, so clearing the content cache keeps it with the list.
 TESSARINE_CACHE_KEY(projectFullList, "project_list_full_")
 TESSARINE_CACHE_KEY(sceneContent, "scene_")
+// The text typed into a scene since its last save: kept by "clear cache" like the queue.
+TESSARINE_CACHE_KEY(sceneJournal, "journal_scene_")
 TESSARINE_CACHE_KEY(worldNodes, "world_nodes_")
 TESSARINE_CACHE_KEY(worldNodeTemplates, "world_node_templates_")
 TESSARINE_CACHE_KEY(timelines, "timelines_")

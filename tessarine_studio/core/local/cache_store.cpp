@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -33,7 +34,7 @@ const QString kPartialFolder = QStringLiteral("partial");
 const QString kCorruptFolder = QStringLiteral("corrupt");
 
 bool isKeptByClear(const QString& name) {
-    static const QString kept[] = {QStringLiteral("op_queue"), QStringLiteral("profile_"),
+    static const QString kept[] = {QStringLiteral("op_queue"), QStringLiteral("journal_"), QStringLiteral("profile_"),
                                    QStringLiteral("current_project_"), QStringLiteral("project_list_")};
     for (const QString& prefix : kept)
         if (name.startsWith(prefix)) return true;
@@ -115,7 +116,7 @@ std::optional<UnpublishedName> parseUnpublished(const QString& name) {
 // that a writer still busy when the store goes (its drain timed out) owns what it uses.
 struct CacheStore::Writer {
     struct Job {
-        enum class Kind { Publish, Remove, Append };
+        enum class Kind { Publish, Remove, Append, Barrier };
         Kind kind = Kind::Publish;
         std::uint64_t number = 0;
         QString fileName;
@@ -124,6 +125,7 @@ struct CacheStore::Writer {
         QString thenRemove;                        // Publish: removed once the file is published
         std::shared_ptr<const std::string> bytes;  // Publish, Append: the bytes
         std::function<std::string()> make;         // Publish: makes the bytes, when there are none
+        std::function<void()> reached;             // Barrier: told that every earlier job is done
     };
     // What callers see of a key until its last write is published; no value means removed,
     // unless the value is still to be made.
@@ -163,11 +165,14 @@ struct CacheStore::Writer {
     }
 
     // A plain replacement that a later replacement or removal of the key makes pointless (an
-    // append in between is made pointless as well).
+    // append in between is made pointless as well). Never one that a barrier behind it waits
+    // for: the barrier promises that this value, or a newer one, is on disk when it is reached.
     bool superseded(const Job& job) const {
         if (job.kind != Job::Kind::Publish || job.syncDirectory || !job.thenRemove.isEmpty()) return false;
-        for (const Job& later : jobs)
+        for (const Job& later : jobs) {
+            if (later.kind == Job::Kind::Barrier) return false;
             if (later.fileName == job.fileName && later.kind != Job::Kind::Append) return true;
+        }
         return false;
     }
 
@@ -200,6 +205,9 @@ struct CacheStore::Writer {
             }
             case Job::Kind::Remove:
                 ::unlink(target(job.fileName).constData());
+                return true;
+            case Job::Kind::Barrier:
+                if (job.reached) job.reached();
                 return true;
             case Job::Kind::Append: {
                 const QByteArray path = target(job.fileName);
@@ -268,7 +276,7 @@ struct CacheStore::Writer {
             }
             {
                 const std::lock_guard lock(mutex);
-                if (!skip) {
+                if (!skip && job.kind != Job::Kind::Barrier) {
                     finished(job.fileName, job.number, ok, onDisk);
                     if (!job.thenRemove.isEmpty()) finished(job.thenRemove, job.number, ok, std::nullopt);
                 }
@@ -517,6 +525,22 @@ bool CacheStore::takeFailure(std::string_view key) {
 bool CacheStore::drain(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(writer_->mutex);
     return writer_->idle.wait_for(lock, timeout, [&] { return writer_->jobs.empty() && !writer_->busy; });
+}
+
+QFuture<void> CacheStore::written() {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    Writer::Job job;
+    job.kind = Writer::Job::Kind::Barrier;
+    job.number = nextWriteNumber++;
+    job.reached = [promise] { promise->finish(); };
+    {
+        const std::lock_guard lock(writer_->mutex);
+        writer_->jobs.push_back(std::move(job));
+    }
+    writer_->wake.notify_one();
+    return future;
 }
 
 std::optional<CacheStore::FileStamp> CacheStore::stamp(std::string_view key) const {

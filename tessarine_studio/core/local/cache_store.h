@@ -1,6 +1,7 @@
 #pragma once
 // Cache store (core local): cached server data and the queue, one file per key.
 
+#include <QFuture>
 #include <QString>
 
 #include <chrono>
@@ -68,6 +69,10 @@ public:
     // Waits until every write asked for so far is on disk, at most `timeout`; false when the
     // time ran out first.
     bool drain(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    // Finishes once the writer has come past every write asked for before this call, without
+    // blocking anyone: what a caller may then call saved is on disk (or its failure is known
+    // through takeFailure()). Writes asked for later do not hold it up.
+    QFuture<void> written();
 
     // What identifies one version of a key's file: a change by anyone changes the stamp.
     struct FileStamp {

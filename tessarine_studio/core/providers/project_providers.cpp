@@ -7,6 +7,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/write_queue_provider.h"
 
 #include "protocol/client.h"
 #include "protocol/definitions/author_profile.h"
@@ -257,6 +258,10 @@ const FutureProviderFamily<std::optional<std::string>, OptionalId> sceneContentP
         const auto store = ref.read(cacheStoreProvider);
         const auto client = clientOf(ref);
         const auto id = *sceneId;
+        // A save still queued is newer than the server's copy: the cache holds its text, and an
+        // editor opened on the server's copy would save the older text over it.
+        if (ref.read(writeQueueProvider.notifier()).holdsStoredWritesOf(id))
+            if (auto cached = store->get(CK::sceneContent(id))) co_return std::move(cached);
         // Arguments go through named values: temporaries inside a co_await are not safe with
         // every compiler we build with.
         std::function<QCoro::Task<std::optional<std::string>>()> fetch = [client, id]() {

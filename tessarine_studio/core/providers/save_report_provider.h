@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <optional>
+#include <set>
 
 namespace tessarine_studio {
 
@@ -16,12 +17,16 @@ struct SaveReport {
     std::optional<QDateTime> lastSaved;
     // Raised by every report.
     int revision = 0;
+    // The editors that hold edits not saved yet: the bar does not say "Auto-saved" meanwhile.
+    std::set<const void*> unsaved;
 };
 
 class SaveReportNotifier : public Notifier<SaveReport> {
 public:
     SaveReport build() override { return {}; }
     void saved(const QDateTime& at);
+    // An editor (any stable address of its own) has, or no longer has, unsaved edits.
+    void setUnsaved(const void* editor, bool unsaved);
 };
 
 extern const NotifierProvider<SaveReportNotifier> saveReportProvider;

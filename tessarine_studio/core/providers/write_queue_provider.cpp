@@ -169,15 +169,40 @@ void WriteQueueNotifier::enqueue(OperationEntry entry) {
             if (first != entries.end()) {
                 // Compaction sends only the last save: it must keep the first save's check.
                 const Json& payload = (*first)->payload;
-                if (const auto b = payload.find("baseline"); b != payload.end() && !b->is_null())
+                if (const auto b = payload.find("baseline"); b != payload.end() && !b->is_null()) {
                     entry.payload["baseline"] = *b;
-                else if ((*first)->id.ends_with("_resolved"))
-                    entry.payload.erase("baseline");  // the author already chose this version
+                } else if ((*first)->id.ends_with("_resolved")) {
+                    // The author already chose this version; the mark outlives the save it
+                    // was on, which goes below.
+                    entry.payload.erase("baseline");
+                    if (!entry.id.ends_with("_resolved")) entry.id += "_resolved";
+                }
             }
         }
     }
     queue_->enqueue(entry);
+    if (entry.type == OpType::saveSceneContent) dropOlderSaves(entry);
     publishStored(false, false);
+}
+
+void WriteQueueNotifier::dropOlderSaves(const OperationEntry& latest) {
+    // A replay that runs has its list already; it compacts what it finds afterwards.
+    if (state().syncing) return;
+    const Json* sceneId = sceneIdOf(latest);
+    if (!sceneId) return;
+    const auto conflict = state().pendingConflict;
+    std::vector<std::string> older;
+    for (const SharedEntry& e : queue_->entries())
+        if (e->id != latest.id && savesScene(*e, *sceneId) && !(conflict && conflict->entryId == e->id))
+            older.push_back(e->id);
+    // Removed only now that the latest is stored: a crash in between leaves both, never neither.
+    for (const std::string& id : older) queue_->remove(id);
+}
+
+bool WriteQueueNotifier::holdsStoredWritesOf(const UuidValue& recordId) {
+    WriteQueueState stored;
+    stored.pending = queue_->entries();
+    return holdsWritesOf(stored, recordId);
 }
 
 void WriteQueueNotifier::startFlush() { launch(kOwner, flush()); }

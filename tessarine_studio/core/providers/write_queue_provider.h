@@ -90,7 +90,9 @@ public:
 
     // Appends an offline write (it does not start a replay). A scene save takes over the
     // conflict baseline of the scene's earlier queued save, so that the one save the replay
-    // sends is still checked against the server copy the author's offline edits started from.
+    // sends is still checked against the server copy the author's offline edits started from,
+    // and then replaces the scene's earlier saves (but one that waits for the author's choice
+    // in a conflict): a long time offline in one scene leaves one save of it.
     void enqueue(OperationEntry entry);
     // Replays the queue; nothing happens while a replay runs or a conflict waits. Callers do
     // not wait for it (see startFlush).
@@ -100,9 +102,13 @@ public:
     virtual void startFlush();
     // true keeps the author's offline version, false the server's.
     virtual void resolveConflict(bool keepMine);
+    // holdsWritesOf for the queue as stored, also before the state has caught up with it at
+    // start-up.
+    bool holdsStoredWritesOf(const tessarine_client::UuidValue& recordId);
 
 private:
     void publishStored(bool clearError, bool clearConflict);
+    void dropOlderSaves(const OperationEntry& latest);
     void scheduleRetry();
     void reconcileCache(const std::vector<std::pair<std::string, std::string>>& pairs);
     bool online() const;

@@ -2,8 +2,10 @@
 
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/save_report_provider.h"
+#include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 #include "features/boards/research_board_data.h"
 #include "features/structure/front_matter.h"
@@ -36,6 +38,10 @@ QCoro::Task<void> countedSave(
 QCoro::Task<void> saveScene(ProviderContainer* scope, UuidValue sceneId, std::string content, std::int64_t words,
                             std::int64_t diff, std::int64_t chars) {
     co_await ProjectActions::saveSceneContent(*scope, sceneId, std::move(content), words, diff, chars);
+    // The scene exists since its creation: whatever read it meanwhile (a tab opened at once, the
+    // offline caching) holds it empty. Its copy is read again and its open tabs reload.
+    launch(QStringLiteral("Import"),
+           scope->read(liveReloadProvider.notifier()).reloadSiblingScene(sceneId, QString()));
 }
 
 }  // namespace

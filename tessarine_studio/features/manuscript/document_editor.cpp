@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QKeyEvent>
@@ -123,6 +124,31 @@ DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices s
     }
     column->addWidget(bar);
 
+    journalBar_ = new QFrame(this);
+    journalBar_->setObjectName(QStringLiteral("journalBar"));
+    journalBar_->setStyleSheet(QStringLiteral("#journalBar { background: #FFF4DD; border-bottom: 1px solid #E8D3A6; }"
+                                              "#journalBar QLabel { color: #5A4A1E; }"));
+    auto* journalLayout = new QHBoxLayout(journalBar_);
+    journalLayout->setContentsMargins(12, 6, 12, 6);
+    auto* journalText =
+        new QLabel(QStringLiteral("This scene has text from your last session that was not saved."), journalBar_);
+    journalText->setWordWrap(true);
+    auto* restore = new QPushButton(QStringLiteral("Restore"), journalBar_);
+    restore->setObjectName(QStringLiteral("journalRestore"));
+    auto* discard = new QPushButton(QStringLiteral("Discard"), journalBar_);
+    discard->setObjectName(QStringLiteral("journalDiscard"));
+    journalLayout->addWidget(journalText, 1);
+    journalLayout->addWidget(discard);
+    journalLayout->addWidget(restore);
+    connect(restore, &QPushButton::clicked, this, [this] {
+        if (const auto id = state_->journalOfferScene()) state_->restoreJournal(*id);
+    });
+    connect(discard, &QPushButton::clicked, this, [this] {
+        if (const auto id = state_->journalOfferScene()) state_->discardJournal(*id);
+    });
+    journalBar_->hide();
+    column->addWidget(journalBar_);
+
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("manuscriptPage"));
     scroll_->setWidgetResizable(true);
@@ -181,7 +207,11 @@ DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices s
     column->addWidget(status);
 
     connect(state_.get(), &DocumentEditorState::changed, this, [this] { refreshStatus(); });
-    connect(state_.get(), &DocumentEditorState::focusedSceneChanged, this, [this] { followFocusedScene(); });
+    connect(state_.get(), &DocumentEditorState::focusedSceneChanged, this, [this] {
+        followFocusedScene();
+        refreshJournalBar();
+    });
+    connect(state_.get(), &DocumentEditorState::journalOfferChanged, this, [this] { refreshJournalBar(); });
     connect(state_.get(), &DocumentEditorState::sceneInstalled, this, [this](const SceneId& id) {
         const auto it = blocks_.find(id);
         if (it != blocks_.end() && it->second.loading) it->second.loading->hide();
@@ -339,6 +369,8 @@ void DocumentEditor::insertFootnote() {
     if (!text || !self || state_->isClosed()) return;
     applyFootnote(*controller, *text);
 }
+
+void DocumentEditor::refreshJournalBar() { journalBar_->setVisible(state_->journalOfferScene().has_value()); }
 
 void DocumentEditor::refreshStatus() {
     const SceneStatus status = state_->focusedStatus();

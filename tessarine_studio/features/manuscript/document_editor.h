@@ -61,6 +61,8 @@ public:
     // Shows the toggle for the mode now in force.
     void setDistractionFree(bool on);
     QToolButton* distractionFreeButton() const { return distractionFree_; }
+    // The notice that offers back text the last run typed and did not save.
+    QWidget* journalBar() const { return journalBar_; }
     // Runs the footnote button on the focused scene.
     void insertFootnote();
 
@@ -70,6 +72,7 @@ protected:
 private:
     void buildPage();
     void refreshStatus();
+    void refreshJournalBar();
     void followFocusedScene();
     rich_text_editor::RichController& toolbarController();
 
@@ -92,6 +95,7 @@ private:
     QLabel* dot_ = nullptr;
     QLabel* statusText_ = nullptr;
     QToolButton* distractionFree_ = nullptr;
+    QWidget* journalBar_ = nullptr;
 };
 
 class ProviderContainer;

@@ -20,6 +20,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <limits>
 
 namespace tessarine_studio {
 
@@ -43,6 +44,11 @@ struct DocumentEditorState::SceneEntry {
     rte::Document* subscribedDocument = nullptr;
     int subscription = 0;
     QTimer timer;
+    QTimer journalTimer;
+    AutosaveSchedule schedule;
+    quint64 journaled = 0;     // the change count the journal on disk holds
+    bool journalOnDisk = false;
+    std::optional<QString> journalOffer;
     int words = 0;
     int lastSavedWords = 0;
     int wordDiff = 0;
@@ -73,6 +79,11 @@ QString deltaJson(const rte::Document& document) {
     return QString::fromStdString(rte::dumpJson(document.toDelta().toJson()));
 }
 
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 QCoro::Task<void> runAttempt(std::shared_ptr<SaveAttempt> attempt, QCoro::Task<std::optional<QDateTime>> save) {
     try {
         attempt->savedAt = co_await std::move(save);
@@ -87,10 +98,28 @@ QCoro::Task<void> runAttempt(std::shared_ptr<SaveAttempt> attempt, QCoro::Task<s
 
 }  // namespace
 
+qint64 AutosaveSchedule::onChange(qint64 nowMs, qint64 delayMs) {
+    if (!unsavedSince_) unsavedSince_ = nowMs;
+    return std::max<qint64>(0, *unsavedSince_ + delayMs - nowMs);
+}
+
+std::optional<qint64> AutosaveSchedule::remaining(qint64 nowMs, qint64 delayMs) const {
+    if (!unsavedSince_) return std::nullopt;
+    return std::max<qint64>(0, *unsavedSince_ + delayMs - nowMs);
+}
+
 DocumentEditorState::DocumentEditorState(DocumentEditorConfig config, ManuscriptServices services, QObject* parent)
     : QObject(parent), config_(std::move(config)), services_(std::move(services)) {
     if (!services_.now) services_.now = [] { return QDateTime::currentDateTime(); };
     if (!services_.autosaveDelaySeconds) services_.autosaveDelaySeconds = [] { return 2; };
+    connect(this, &DocumentEditorState::changed, this, [this] { reportUnsaved(); });
+}
+
+void DocumentEditorState::reportUnsaved() {
+    const bool unsaved = !closed_ && !dirty_.empty();
+    if (!services_.reportUnsaved || reportedUnsaved_ == unsaved) return;
+    reportedUnsaved_ = unsaved;
+    services_.reportUnsaved(unsaved);
 }
 
 DocumentEditorState::~DocumentEditorState() { close(); }
@@ -112,6 +141,8 @@ DocumentEditorState::SceneEntry& DocumentEditorState::entry(const SceneId& id) {
         slot = std::make_unique<SceneEntry>();
         slot->timer.setSingleShot(true);
         connect(&slot->timer, &QTimer::timeout, this, [this, id] { (void)saveScene(id); });
+        slot->journalTimer.setSingleShot(true);
+        connect(&slot->journalTimer, &QTimer::timeout, this, [this, id] { writeJournal(id); });
     }
     return *slot;
 }
@@ -271,12 +302,15 @@ void DocumentEditorState::installContent(const SceneId& id, const std::optional<
     loaded_.insert(id);
     dirty_.erase(id);
     e.changes = 0;
+    e.journaled = 0;
     e.lastError.reset();
     e.loadRetryMs = kFirstRetryMs;
     recount(e);
     e.lastSavedWords = e.words;
     e.wordDiff = 0;
+    e.schedule.onSaveStarted();
     setupDocumentListeners(id);
+    offerJournal(id);
 
     const auto rendered = renderedScenes();
     if (!focusedScene_ && (rendered.empty() || rendered.front().id == id)) {
@@ -328,10 +362,87 @@ void DocumentEditorState::onLocalChange(const SceneId& id) {
     triggerAutosave(id);
 }
 
+int DocumentEditorState::autosaveDelayMs() const { return std::max(0, services_.autosaveDelaySeconds()) * 1000; }
+
 void DocumentEditorState::triggerAutosave(const SceneId& id, std::optional<int> delayMs) {
     if (closed_) return;
     SceneEntry& e = entry(id);
-    e.timer.start(delayMs.value_or(std::max(0, services_.autosaveDelaySeconds()) * 1000));
+    if (delayMs) {
+        e.timer.start(*delayMs);
+        return;
+    }
+    // Further keystrokes do not push the save back: it is due the delay after the first one.
+    armDueSave(id, e.schedule.onChange(steadyMs(), autosaveDelayMs()));
+    if (!e.journalTimer.isActive() && services_.writeJournal) e.journalTimer.start(kJournalDelayMs);
+}
+
+void DocumentEditorState::armDueSave(const SceneId& id, qint64 dueInMs) {
+    SceneEntry& e = entry(id);
+    if (e.timer.isActive() && e.timer.remainingTime() <= dueInMs) return;
+    e.timer.start(int(std::min<qint64>(dueInMs, std::numeric_limits<int>::max())));
+}
+
+void DocumentEditorState::writeJournal(const SceneId& id) {
+    SceneEntry* e = scenes_.count(id) ? scenes_[id].get() : nullptr;
+    // A journal the author has not answered yet stays as the last run left it.
+    if (closed_ || !e || !e->controller || !services_.writeJournal || e->journalOffer) return;
+    if (!dirty_.count(id) || e->journaled == e->changes) return;
+    // The snapshot is an immutable copy; its JSON is made by the writer.
+    services_.writeJournal(
+        id, [snapshot = e->controller->document().toDelta()] { return rte::dumpJson(snapshot.toJson()); });
+    e->journaled = e->changes;
+    e->journalOnDisk = true;
+}
+
+void DocumentEditorState::offerJournal(const SceneId& id) {
+    SceneEntry& e = entry(id);
+    e.journalOffer.reset();
+    // Only an editor that may replace the text wholesale can take it back.
+    if (!services_.readJournal || !canReviewChanges()) return;
+    std::optional<QString> journal;
+    try {
+        journal = services_.readJournal(id);
+    } catch (...) {
+        return;
+    }
+    if (!journal) return;
+    // The same text as stored: the last run's save got there after all.
+    if (journal->isEmpty() || deltaJson(*parseRichDocument(*journal)) == deltaJson(e.controller->document())) {
+        if (services_.clearJournal) services_.clearJournal(id);
+        return;
+    }
+    e.journalOffer = *journal;
+    Q_EMIT journalOfferChanged();
+}
+
+bool DocumentEditorState::hasJournalOffer(const SceneId& id) const {
+    const SceneEntry* e = findEntry(id);
+    return e && e->journalOffer.has_value();
+}
+
+std::optional<SceneId> DocumentEditorState::journalOfferScene() const {
+    const auto focused = focusedSceneId();
+    if (focused && hasJournalOffer(*focused)) return focused;
+    for (const SceneOutline& scene : renderedScenes())
+        if (hasJournalOffer(scene.id)) return scene.id;
+    return std::nullopt;
+}
+
+void DocumentEditorState::restoreJournal(const SceneId& id) {
+    SceneEntry* e = scenes_.count(id) ? scenes_[id].get() : nullptr;
+    if (closed_ || !e || !e->journalOffer) return;
+    const QString journal = *e->journalOffer;
+    e->journalOffer.reset();
+    Q_EMIT journalOfferChanged();
+    restoreSceneContent(journal, id);
+}
+
+void DocumentEditorState::discardJournal(const SceneId& id) {
+    SceneEntry* e = scenes_.count(id) ? scenes_[id].get() : nullptr;
+    if (closed_ || !e || !e->journalOffer) return;
+    e->journalOffer.reset();
+    if (services_.clearJournal) services_.clearJournal(id);
+    Q_EMIT journalOfferChanged();
 }
 
 QCoro::Task<void> DocumentEditorState::saveScene(SceneId id) {
@@ -352,10 +463,18 @@ QCoro::Task<void> DocumentEditorState::saveScene(SceneId id) {
     const int diff = e->wordDiff;
     const int characters = e->characters;
     const quint64 sent = e->changes;
+    e->schedule.onSaveStarted();
     QFuture<QString> serialised = deltaJsonOnWorker(e->controller->document().toDelta());
     const QString json = co_await serialised;
     if (!self || closed_) co_return;
     e = scenes_[id].get();
+    // The journal is never older than what a save carried: a journal offered after a crash
+    // can then never take back words a save had kept.
+    if (services_.writeJournal && !e->journalOffer && e->journaled < sent) {
+        services_.writeJournal(id, [json] { return json.toStdString(); });
+        e->journaled = sent;
+        e->journalOnDisk = true;
+    }
 
     if (e->routeOffline && services_.hasQueuedSave && !services_.hasQueuedSave(id)) e->routeOffline = false;
     std::optional<QDateTime> savedAt;
@@ -393,6 +512,12 @@ QCoro::Task<void> DocumentEditorState::saveScene(SceneId id) {
         }
     }
 
+    // Called saved only once the journal of this text (and a queued save) is on disk too.
+    if (!error && services_.queuedWritesOnDisk) {
+        co_await services_.queuedWritesOnDisk();
+        if (!self || closed_) co_return;
+        e = scenes_[id].get();
+    }
     saving_.erase(id);
     if (error) {
         qWarning().noquote() << QStringLiteral("Error saving scene: ") + *error;
@@ -407,8 +532,13 @@ QCoro::Task<void> DocumentEditorState::saveScene(SceneId id) {
         e->lastSaved = formatDateTime(savedAt ? *savedAt : services_.now());
         if (e->changes == sent) {
             dirty_.erase(id);
+            e->journalTimer.stop();
+            if (e->journalOnDisk && services_.clearJournal) services_.clearJournal(id);
+            e->journalOnDisk = false;
+        } else if (const auto due = e->schedule.remaining(steadyMs(), autosaveDelayMs())) {
+            // Typed while the save was out: those edits are due the delay after the first.
+            armDueSave(id, *due);
         } else {
-            // Typed while the save was out: those edits still need saving.
             triggerAutosave(id);
         }
         if (services_.afterSave) {
@@ -440,6 +570,10 @@ void DocumentEditorState::queueOffline(const SceneId& id) {
         e->lastSaved = formatDateTime(services_.now());
         e->timer.stop();
         dirty_.erase(id);
+        // The queue holds the text now: its journal goes behind it.
+        e->journalTimer.stop();
+        if (e->journalOnDisk && services_.clearJournal) services_.clearJournal(id);
+        e->journalOnDisk = false;
     } catch (const std::exception& ex) {
         qWarning().noquote() << QStringLiteral("Error saving scene: ") + QString::fromUtf8(ex.what());
     }
@@ -460,6 +594,7 @@ QCoro::Task<void> DocumentEditorState::flushDirtyScenes(std::chrono::millisecond
     if (!self || closed_) co_return;
     // Whatever the server has not taken by now goes to the queue on disk.
     queueUnsaved();
+    if (services_.queuedWritesOnDisk) co_await services_.queuedWritesOnDisk();
 }
 
 std::optional<SceneId> DocumentEditorState::focusedSceneId() const {
@@ -657,10 +792,12 @@ void DocumentEditorState::close() {
     if (closed_) return;
     queueUnsaved();
     closed_ = true;
+    reportUnsaved();
     held_.clear();
     cancelTracking();
     for (auto& [id, e] : scenes_) {
         e->timer.stop();
+        e->journalTimer.stop();
         if (e->controller && e->subscribedDocument == &e->controller->document())
             e->controller->changes().cancel(e->subscription);
         e->subscribedDocument = nullptr;

@@ -2,8 +2,10 @@
 
 // The manuscript editor's state: one scene, or a chapter as a page of scenes, each scene with its
 // own controller, spell checker, change counter and autosave timer. Every edit that reaches a
-// loaded scene is saved on its own after the author's pause; a failed save keeps the scene
-// "Not saved" and retries; flushing awaits every save and queues what the server has not taken.
+// loaded scene is saved on its own, at most the author's delay after the first edit no save has
+// carried, however steadily the author types; between saves a journal on disk keeps the text
+// typed, which the next run offers back. A failed save keeps the scene "Not saved" and retries;
+// flushing awaits every save and queues what the server has not taken.
 // No widgets here: DocumentEditor draws this state.
 
 #include "features/manuscript/spell_check_service.h"
@@ -71,8 +73,17 @@ struct ManuscriptServices {
     // time the server recorded, or none.
     std::function<QCoro::Task<std::optional<QDateTime>>(SceneId, QString json, int words, int wordDiff, int characters)>
         saveSceneContent;
-    // Writes the save into the offline queue on disk at once (a server that does not answer).
+    // Writes the save into the offline queue at once (a server that does not answer).
     std::function<void(SceneId, QString json, int words, int wordDiff, int characters)> queueSceneContent;
+    // Completes once what was queued so far is on disk: a queued save counts as saved only then.
+    std::function<QCoro::Task<void>()> queuedWritesOnDisk;
+    // The journal of unsaved edits: the scene's text as typed, written between saves (the bytes
+    // are made by the writer), cleared once a save has carried it, read when the scene opens.
+    std::function<void(SceneId, std::function<std::string()> makeJson)> writeJournal;
+    std::function<void(SceneId)> clearJournal;
+    std::function<std::optional<QString>(SceneId)> readJournal;
+    // Whether this editor holds edits not saved yet (the top bar says so too).
+    std::function<void(bool)> reportUnsaved;
     // Seconds of pause before a scene saves itself.
     std::function<int()> autosaveDelaySeconds;
     std::function<QDateTime()> now;
@@ -98,6 +109,21 @@ struct SceneStatus {
     bool saving = false;
     bool loading = false;
     std::optional<QString> lastError;  // of the last failed save, while the scene stays dirty
+};
+
+// When a scene saves itself: the author's delay after its first change that no save has carried,
+// so steady typing is saved as often as that, and a pause is not waited for.
+class AutosaveSchedule {
+public:
+    // A local change at `nowMs`: how long until the save is due.
+    qint64 onChange(qint64 nowMs, qint64 delayMs);
+    // A save took every change made so far.
+    void onSaveStarted() { unsavedSince_.reset(); }
+    // After a save: how long until the changes made since are due, or none.
+    std::optional<qint64> remaining(qint64 nowMs, qint64 delayMs) const;
+
+private:
+    std::optional<qint64> unsavedSince_;
 };
 
 struct SelectionInfo {
@@ -199,6 +225,15 @@ public:
 
     // Writes every scene with unsaved edits to the offline queue on disk at once (no waiting).
     void queueUnsaved();
+
+    // Text of a scene's journal that its stored copy lacks: what the last run typed and did
+    // not save. Offered until restored or discarded.
+    bool hasJournalOffer(const SceneId& id) const;
+    std::optional<SceneId> journalOfferScene() const;
+    void restoreJournal(const SceneId& id);
+    void discardJournal(const SceneId& id);
+    // How long after an edit the journal is written.
+    static constexpr int kJournalDelayMs = 300;
     // Queues what is still unsaved (a keystroke is never dropped with its editor), then stops
     // timers and listeners and releases every per-scene object.
     void close();
@@ -217,6 +252,7 @@ Q_SIGNALS:
     void scrollToSceneRequested(const tessarine_client::UuidValue& id);
     void focusRequested(const tessarine_client::UuidValue& id);
     void savesSettled();
+    void journalOfferChanged();
 
 private:
     struct SceneEntry;
@@ -233,6 +269,13 @@ private:
     void setupDocumentListeners(const SceneId& id);
     void onLocalChange(const SceneId& id);
     void triggerAutosave(const SceneId& id, std::optional<int> delayMs = std::nullopt);
+    // Arms the scene's save for when its oldest unsaved change is due (sooner than a pending
+    // retry, never later than a pending save).
+    void armDueSave(const SceneId& id, qint64 dueInMs);
+    int autosaveDelayMs() const;
+    void writeJournal(const SceneId& id);
+    void offerJournal(const SceneId& id);
+    void reportUnsaved();
     void recount(SceneEntry& e);
     void bindSpellChecker(const std::optional<SceneId>& id);
     void queueOffline(const SceneId& id);
@@ -265,6 +308,7 @@ private:
     std::optional<PendingHighlight> pendingHighlight_;
     std::chrono::milliseconds saveAnswerTimeout_ = kSaveAnswerTimeout;
     bool closed_ = false;
+    std::optional<bool> reportedUnsaved_;
     bool holdInstalls_ = false;
     bool drainScheduled_ = false;
     struct HeldInstall {

@@ -4,6 +4,9 @@
 #include "features/manuscript/spell_underlines_provider.h"
 #include "features/structure/project_actions.h"
 
+#include "core/local/cache_keys.h"
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
 #include "core/preferences/display_preferences.h"
 #include "core/providers/current_author.h"
@@ -66,6 +69,7 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
         if (hasQueuedSave(*container, id)) {
             ProjectActions::queueSceneContent(*container, id, content, words, diff, chars);
             ++(*queued)[id];
+            co_await ProjectActions::queuedWritesOnDisk(*container);
             reportSaved(*container, QDateTime::currentDateTime());
             co_return std::nullopt;
         }
@@ -88,6 +92,24 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
         ++(*counts)[id];
     };
     s.hasQueuedSave = [c](SceneId id) { return hasQueuedSave(*c, id); };
+    s.queuedWritesOnDisk = [c] { return ProjectActions::queuedWritesOnDisk(*c); };
+    // The journal goes through the cache's writer, so its bytes never wait on this thread and a
+    // clearing lands after the write it clears.
+    s.writeJournal = [c](SceneId id, std::function<std::string()> make) {
+        if (const auto store = c->read(cacheStoreProvider)) store->putSyncedLater(CK::sceneJournal(id), std::move(make));
+    };
+    s.clearJournal = [c](SceneId id) {
+        if (const auto store = c->read(cacheStoreProvider)) store->remove(CK::sceneJournal(id));
+    };
+    s.readJournal = [c](SceneId id) -> std::optional<QString> {
+        const auto store = c->read(cacheStoreProvider);
+        const auto text = store ? store->get(CK::sceneJournal(id)) : std::nullopt;
+        if (!text) return std::nullopt;
+        return QString::fromStdString(*text);
+    };
+    s.reportUnsaved = [c, owner = std::make_shared<int>()](bool unsaved) {
+        c->read(saveReportProvider.notifier()).setUnsaved(owner.get(), unsaved);
+    };
     s.autosaveDelaySeconds = [c] { return c->read(autoSaveDelayProvider); };
     s.afterSave = [c](SceneId id) {
         c->invalidate(sceneContentProvider(id));

@@ -20,6 +20,7 @@
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QBuffer>
 #include <QFile>
@@ -564,6 +565,7 @@ QCoro::Task<void> ProjectActions::renameChapter(ProviderContainer& scope, UuidVa
         co_return;
     }
     std::exception_ptr error;
+    scope.read(liveReloadProvider.notifier()).markSelfSaved(chapterId);
     try {
         const auto renamed = co_await clientOf(scope)->projects.renameChapter(chapterId, title);
         if (renamed) AppEvent::fire(scope, std::make_shared<ChapterRenamedEvent>(*renamed));
@@ -640,6 +642,8 @@ QCoro::Task<void> ProjectActions::renameScene(ProviderContainer& scope, UuidValu
         co_return;
     }
     std::exception_ptr error;
+    // The server's notice of this rename is the author's own change, not one made elsewhere.
+    scope.read(liveReloadProvider.notifier()).markSelfSaved(sceneId);
     try {
         const auto renamed = co_await clientOf(scope)->projects.renameScene(sceneId, title);
         if (renamed) AppEvent::fire(scope, std::make_shared<SceneRenamedEvent>(*renamed));
@@ -742,11 +746,19 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
         if (!gotNoAnswer(error)) std::rethrow_exception(error);
         if (gaveUp && gaveUp()) std::rethrow_exception(error);
         queueSceneSave(scope, sceneId, content, wordCount, wordCountDiff, characterCount);
+        co_await queuedWritesOnDisk(scope);
         co_return DateTime::now().toLocal();
     }
 
     queueSceneSave(scope, sceneId, content, wordCount, wordCountDiff, characterCount);
+    co_await queuedWritesOnDisk(scope);
     co_return DateTime::now().toLocal();
+}
+
+QCoro::Task<void> ProjectActions::queuedWritesOnDisk(ProviderContainer& scope) {
+    // The store is held here: the scope may go while the disk is still busy.
+    const std::shared_ptr<CacheStore> store = scope.read(cacheStoreProvider);
+    if (store) co_await store->written();
 }
 
 void ProjectActions::queueSceneContent(ProviderContainer& scope, const UuidValue& sceneId, const std::string& content,

@@ -123,7 +123,7 @@ public:
 
     // Saves a scene's Delta JSON text. Online it completes with the server's save time (or none);
     // offline, or when the server gave no answer at all, the text goes to the cache and the
-    // write queue at once and it completes with the local time. Any other failure reaches the
+    // write queue at once and it completes with the local time once both are on disk. Any other failure reaches the
     // caller unprinted; the caller keeps the scene unsaved.
     static QCoro::Task<std::optional<tessarine_client::DateTime>> saveSceneContent(
         ProviderContainer& scope, tessarine_client::UuidValue sceneId, std::string content, std::int64_t wordCount,
@@ -139,6 +139,9 @@ public:
     static void queueSceneContent(ProviderContainer& scope, const tessarine_client::UuidValue& sceneId,
                                   const std::string& content, std::int64_t wordCount, std::int64_t wordCountDiff,
                                   std::int64_t characterCount);
+    // Completes once everything queued so far (scene saves included) is on disk: only then may
+    // a save queued offline be called saved.
+    static QCoro::Task<void> queuedWritesOnDisk(ProviderContainer& scope);
 
     // The project's word count as the server counts it; needs no provider scope.
     static QCoro::Task<ProjectWordCount> getProjectWordCount(std::shared_ptr<tessarine_client::Client> client,

@@ -436,8 +436,11 @@ void TopWindowBar::render(ConsumerRef& ref) {
         saveLabel_->setStyleSheet(QStringLiteral("color: rgba(247,247,252,128);"));
         caching_->setVisible(false);
     } else {
-        icon->set(ShellIcon::checkCircle, state_.lastSaved() ? QColor(0xFF86B78B) : QColor(0xFF9698B4));
-        saveLabel_->setText(state_.saveAgeLabel());
+        // While an editor holds edits not saved yet, the bar says so, as the editor's own bar does.
+        const bool unsaved = !report.unsaved.empty();
+        icon->set(ShellIcon::checkCircle,
+                  state_.lastSaved() && !unsaved ? QColor(0xFF86B78B) : QColor(0xFF9698B4));
+        saveLabel_->setText(unsaved ? QStringLiteral("Unsaved changes") : state_.saveAgeLabel());
         saveLabel_->setStyleSheet(QString());
         const bool active = warming.active;
         caching_->setVisible(active);

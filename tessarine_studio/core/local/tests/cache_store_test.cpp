@@ -386,3 +386,33 @@ TEST_F(CacheStoreTest, WritesACrashedRunLeftUnpublishedArePublishedByTheNextStor
 }
 
 }  // namespace
+
+namespace {
+
+// The key's bytes as the file holds them: what a killed process leaves.
+QByteArray onDisk(const QString& dir, const char* key) {
+    QFile f(dir + QLatin1Char('/') + CacheStore::fileNameFor(key));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+TEST_F(CacheStoreTest, WrittenFinishesOnlyWhenEveryEarlierWriteIsOnDisk) {
+    CacheStore store = makeStore();
+    store.put("scene", "old");
+    ASSERT_TRUE(store.drain());
+    // Many rounds: the writer meets the barrier at every stage of its work.
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        const std::string mine = "mine " + std::to_string(round);
+        store.put("scene", mine);
+        ASSERT_TRUE(store.append("log", mine + "\n"));
+        QFuture<void> written = store.written();
+        // A later write of the key may replace the value, never let the old one stand.
+        store.put("scene", "later " + std::to_string(round));
+        written.waitForFinished();
+        const QByteArray scene = onDisk(dir(), "scene");
+        EXPECT_TRUE(scene == QByteArray::fromStdString(mine) || scene.startsWith("later ")) << scene.toStdString();
+        EXPECT_TRUE(onDisk(dir(), "log").endsWith(QByteArray::fromStdString(mine + "\n")));
+    }
+}

@@ -177,7 +177,7 @@ TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
         op("1_create_scene", OpType::createScene, {{"tempId", kTemp}, {"chapterId", kChapter}, {"name", "S"}}));
     notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kTemp, "v1", {}, 3)));
     notifier().enqueue(op("3_save", OpType::saveSceneContent, sceneSave(kTemp, "v2", {}, 4)));
-    EXPECT_EQ(state().count(), 3u);
+    EXPECT_EQ(state().count(), 2u);  // the later save replaced the earlier
     store->put(CK::sceneContent(kTemp), "v2");
     store->put(CK::currentProject(kAuthor), R"({"scenes":[")" + kTemp + R"("]})");
     container->read(authorWordGoalHistoryProvider);
@@ -516,3 +516,40 @@ TEST(WriteQueueRetryDelayTest, FiveSecondsDoublingToAMinute) {
 }
 
 }  // namespace
+
+TEST_F(WriteQueueTest, OfflineSavesOfOneSceneCompactAsTheyAreQueuedKeepingTheFirstBaseline) {
+    const std::string kHourScene = "0b0b0b0b-0000-4000-8000-0000000000bc";
+    server.stamp = kNew;  // another device saved the scene meanwhile
+    start(false);
+    notifier().enqueue(op("0001_save", OpType::saveSceneContent, sceneSave(kHourScene, "text 0", kOld)));
+    notifier().enqueue(op("0002_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    // Ten minutes of saves, one every two seconds.
+    for (int i = 1; i < 300; ++i) {
+        char id[32];
+        std::snprintf(id, sizeof id, "%06d_save", i + 2);
+        notifier().enqueue(op(id, OpType::saveSceneContent, sceneSave(kHourScene, "text " + std::to_string(i), kNew)));
+    }
+    // As a restart reads it: one save, behind the write it followed, with the first baseline.
+    const auto stored = OperationQueue(store).load();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].id, "0002_delete_note");
+    EXPECT_EQ(stored[1].id, "000301_save");
+    EXPECT_EQ(stored[1].payload["content"], "text 299");
+    EXPECT_EQ(stored[1].payload["baseline"], kOld);
+    EXPECT_EQ(state().count(), 2u);
+
+    // The check still runs: the server copy changed since the first offline save.
+    flush();
+    ASSERT_TRUE(state().pendingConflict);
+    EXPECT_EQ(state().pendingConflict->entryId, "000301_save");
+    // Saves made while the author decides keep the conflicting one for that decision.
+    notifier().enqueue(op("002000_save", OpType::saveSceneContent, sceneSave(kHourScene, "while deciding", kNew)));
+    notifier().enqueue(op("002001_save", OpType::saveSceneContent, sceneSave(kHourScene, "still deciding", kNew)));
+    EXPECT_EQ(storedIds(), (std::vector<std::string>{"000301_save", "002001_save"}));
+
+    // Keeping mine sends the newest text, unchecked.
+    notifier().resolveConflict(true);
+    ASSERT_TRUE(waitUntil([&] { return storedIds().empty() && !state().syncing; }));
+    EXPECT_EQ(server.calls.back().first, "saveSceneContent");
+    EXPECT_EQ(server.calls.back().second["content"], "still deciding");
+}

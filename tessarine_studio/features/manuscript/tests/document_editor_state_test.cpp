@@ -41,6 +41,9 @@ struct FakeStudio {
     std::optional<QString> failWith;
     std::optional<QDateTime> savedAt;
     std::shared_ptr<QTimer> saveGate;  // when set, saves wait for it
+    std::shared_ptr<QTimer> diskGate;  // when set, queued saves reach the disk when it fires
+    std::map<SceneId, QString> journal;  // what the journal on disk holds
+    std::vector<bool> unsavedReports;
     int delaySeconds = 0;
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(9, 5, 0));
     // A save still hanging when the test ends must not touch the gone fake.
@@ -69,6 +72,18 @@ struct FakeStudio {
             queued.push_back({id, json, words, diff, chars});
         };
         s.hasQueuedSave = [this](SceneId) { return !queued.empty(); };
+        s.queuedWritesOnDisk = [this]() -> QCoro::Task<void> {
+            if (auto gate = diskGate) co_await qCoro(gate.get(), &QTimer::timeout);
+        };
+        s.writeJournal = [this](SceneId id, std::function<std::string()> make) {
+            journal[id] = QString::fromStdString(make());
+        };
+        s.clearJournal = [this](SceneId id) { journal.erase(id); };
+        s.readJournal = [this](SceneId id) -> std::optional<QString> {
+            if (!journal.count(id)) return std::nullopt;
+            return journal[id];
+        };
+        s.reportUnsaved = [this](bool unsaved) { unsavedReports.push_back(unsaved); };
         s.autosaveDelaySeconds = [this] { return delaySeconds; };
         s.now = [this] { return now; };
         s.spellCheck = [](QString) -> QCoro::Task<std::vector<SpellRange>> { co_return {}; };
@@ -499,6 +514,117 @@ TEST_F(DocumentEditorStateTest, ATargetMissingFromTheChapterGivesAnEmptyPage) {
     EXPECT_FALSE(state->getPlainText());
     EXPECT_FALSE(state->insertGeneratedText(QStringLiteral("x"), false));
     EXPECT_EQ(state->getCurrentSelection(), SelectionInfo{});
+}
+
+}  // namespace
+}  // namespace tessarine_studio
+
+namespace tessarine_studio {
+namespace {
+
+TEST(AutosaveScheduleTest, DueTheDelayAfterTheFirstChangeNoSaveCarried) {
+    AutosaveSchedule schedule;
+    EXPECT_FALSE(schedule.remaining(0, 2000));
+    struct Step {
+        qint64 at;
+        qint64 due;  // what a change at `at` waits
+    };
+    // Steady typing: every keystroke shortens the wait instead of restarting it.
+    for (const Step& step : {Step{1000, 2000}, Step{1400, 1600}, Step{2999, 1}, Step{3000, 0}, Step{9000, 0}})
+        EXPECT_EQ(schedule.onChange(step.at, 2000), step.due) << step.at;
+    EXPECT_EQ(schedule.remaining(9000, 2000), 0);
+    // A save took them all: the next change starts a new wait.
+    schedule.onSaveStarted();
+    EXPECT_FALSE(schedule.remaining(9100, 2000));
+    EXPECT_EQ(schedule.onChange(9100, 2000), 2000);
+    EXPECT_EQ(schedule.remaining(10100, 2000), 1000);
+}
+
+TEST_F(DocumentEditorStateTest, SteadyTypingIsSavedWhileTheAuthorKeepsTyping) {
+    studio.delaySeconds = 1;
+    auto state = openChapter();
+    auto* c = state->existingController(scene(0));
+    // A keystroke every 50 ms, far less than the delay: a pause never comes.
+    QTimer typist;
+    int keys = 0;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        type(*c, QStringLiteral("x"));
+        ++keys;
+    });
+    typist.start(50);
+    ASSERT_TRUE(waitUntil([&] { return !studio.saves.empty(); }, 20s)) << "no save while typing";
+    EXPECT_TRUE(typist.isActive());
+    EXPECT_TRUE(studio.saves[0].json.contains(QStringLiteral("textx")));
+    // And again, while the typing goes on.
+    ASSERT_TRUE(waitUntil([&] { return studio.saves.size() >= 2; }, 20s));
+    typist.stop();
+    EXPECT_GT(keys, 0);
+    ASSERT_TRUE(waitUntil([&] { return !state->hasUnsavedChanges(); }, 20s));
+    EXPECT_EQ(studio.stored[scene(0)], deltaOf(QStringLiteral("Scene 1 text") + QString(keys, QLatin1Char('x'))));
+}
+
+TEST_F(DocumentEditorStateTest, TheJournalHoldsWhatIsTypedUntilASaveCarriesIt) {
+    studio.delaySeconds = 60;
+    auto state = openChapter();
+    type(*state->existingController(scene(1)), QStringLiteral(" typed"));
+    ASSERT_TRUE(waitUntil([&] { return studio.journal.count(scene(1)) > 0; }));
+    EXPECT_EQ(studio.journal[scene(1)], QStringLiteral(R"([{"insert":"Scene 2 text typed\n"}])"));
+    EXPECT_EQ(studio.unsavedReports, std::vector<bool>({false, true}));
+    waitForTask(state->saveScene(scene(1)));
+    EXPECT_FALSE(studio.journal.count(scene(1)));
+    EXPECT_EQ(studio.unsavedReports.back(), false);
+}
+
+TEST_F(DocumentEditorStateTest, AJournalThatDiffersFromTheStoredTextIsOfferedBack) {
+    studio.delaySeconds = 0;
+    chapter = chapterOf(2);
+    studio.stored[scene(0)] = deltaOf(QStringLiteral("saved"));
+    studio.stored[scene(1)] = deltaOf(QStringLiteral("same"));
+    studio.journal[scene(0)] = deltaOf(QStringLiteral("saved and typed"));
+    studio.journal[scene(1)] = deltaOf(QStringLiteral("same"));
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restore" : "discard");
+        auto state = open({std::nullopt, chapter, QStringLiteral("chapter:x"), false, false});
+        ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(0)) && state->isLoaded(scene(1)); }));
+        // The stored copy already holds the journal's text: nothing to offer, and it goes.
+        EXPECT_FALSE(state->hasJournalOffer(scene(1)));
+        EXPECT_FALSE(studio.journal.count(scene(1)));
+        ASSERT_TRUE(state->hasJournalOffer(scene(0)));
+        EXPECT_EQ(state->journalOfferScene(), scene(0));
+        EXPECT_EQ(state->getPlainText(scene(0)), QStringLiteral("saved\n"));  // nothing replaced unasked
+        if (restore) {
+            state->restoreJournal(scene(0));
+            EXPECT_EQ(state->getPlainText(scene(0)), QStringLiteral("saved and typed\n"));
+            ASSERT_TRUE(waitUntil([&] { return !state->hasUnsavedChanges(); }));
+            EXPECT_EQ(studio.stored[scene(0)], deltaOf(QStringLiteral("saved and typed")));
+            studio.stored[scene(0)] = deltaOf(QStringLiteral("saved"));
+            studio.journal[scene(0)] = deltaOf(QStringLiteral("saved and typed"));
+        } else {
+            state->discardJournal(scene(0));
+            EXPECT_FALSE(studio.journal.count(scene(0)));
+            EXPECT_FALSE(state->hasUnsavedChanges());
+        }
+        EXPECT_FALSE(state->journalOfferScene());
+    }
+}
+
+TEST_F(DocumentEditorStateTest, AQueuedSaveIsSavedOnlyOnceTheQueueIsOnDisk) {
+    studio.delaySeconds = 60;
+    auto state = openChapter();
+    state->setSaveAnswerTimeout(50ms);
+    studio.saveGate = std::make_shared<QTimer>();  // the server hangs
+    studio.diskGate = std::make_shared<QTimer>();
+    studio.diskGate->setSingleShot(true);
+    type(*state->existingController(scene(0)), QStringLiteral(" queued"));
+    ASSERT_TRUE(waitUntil([&] { return state->hasUnsavedChanges(); }));
+    auto save = state->saveScene(scene(0));
+    ASSERT_TRUE(waitUntil([&] { return studio.queued.size() == 1; }));
+    drainEvents();
+    EXPECT_TRUE(state->statusOf(scene(0)).dirty);
+    EXPECT_NE(DocumentEditorState::statusText(state->statusOf(scene(0))), QStringLiteral("All changes saved"));
+    studio.diskGate->start(0);
+    waitForTask(std::move(save));
+    EXPECT_EQ(DocumentEditorState::statusText(state->statusOf(scene(0))), QStringLiteral("All changes saved"));
 }
 
 }  // namespace

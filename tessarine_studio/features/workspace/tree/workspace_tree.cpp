@@ -36,6 +36,29 @@
 
 namespace tessarine_studio {
 
+namespace {
+
+// Open scene and chapter tabs carry their record's title, renamed here or in another studio.
+void followManuscriptTitles(WorkspaceController& controller, const tessarine_client::Project& project) {
+    if (!project.books) return;
+    auto follow = [&](WorkspaceTabKind kind, const tessarine_client::UuidValue& id, const std::string& title) {
+        controller.updateTabTitle(WorkspaceTab(kind, idText(id), {}).id(), QString::fromStdString(title));
+    };
+    for (const auto& book : *project.books) {
+        if (!book.drafts) continue;
+        for (const auto& draft : *book.drafts) {
+            if (!draft.chapters) continue;
+            for (const auto& chapter : *draft.chapters) {
+                follow(WorkspaceTabKind::chapter, chapter.id, chapter.title);
+                if (chapter.scenes)
+                    for (const auto& scene : *chapter.scenes) follow(WorkspaceTabKind::scene, scene.id, scene.title);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 namespace tc = tessarine_client;
 using namespace std::chrono_literals;
 
@@ -243,6 +266,7 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
         const tc::Project& p = *project_;
         const QString projectId = idText(p.id);
         if (projectId != loadedProjectId_) loadSectionState(projectId);
+        followManuscriptTitles(controller_, p);
         title_->setText(QString::fromStdString(p.name));
 
         const Registries& hooks = registries(container_);

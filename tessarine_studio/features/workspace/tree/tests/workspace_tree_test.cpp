@@ -328,3 +328,17 @@ TEST(TreeRowPictureTest, ThumbnailsLoadOnceAndFailuresKeepTheBadge) {
     book.coverPath = Q("https://example.com/c.jpg");
     EXPECT_EQ(rowPictureUrl(book)->toString(), Q("https://example.com/c.jpg"));
 }
+
+TEST_F(WorkspaceTreeTest, OpenSceneAndChapterTabsFollowARename) {
+    controller.openTab(WorkspaceTab(WorkspaceTabKind::scene, uidText("Wake"), Q("Wake")));
+    controller.openTab(WorkspaceTab(WorkspaceTabKind::chapter, uidText("Storm"), Q("Storm")));
+    tc::Project renamed = makeProject("Storm Rising");
+    (*(*(*(*renamed.books)[0].drafts)[0].chapters)[0].scenes)[0].title = "Waking";
+    current->emplace(renamed);
+    container->invalidate(initialLoadProvider);
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return controller.tab(Q("scene:") + uidText("Wake"))->title() == Q("Waking"); }));
+    EXPECT_EQ(controller.tab(Q("chapter:") + uidText("Storm"))->title(), Q("Storm Rising"));
+    // Tabs of other records keep their titles.
+    EXPECT_FALSE(controller.isTabOpen(Q("scene:") + uidText("Rain")));
+}
