@@ -751,7 +751,11 @@ TEST_F(PlotMenusE2E, OfflineStructureWritesThroughTheMenusReplayWithRealIds) {
     while (files.hasNext()) {
         QFile file(files.next());
         if (QFileInfo(file).fileName().startsWith(QStringLiteral("op_queue"))) continue;
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (!file.open(QIODevice::ReadOnly)) {
+            // A scene's journal goes once its save has landed, which can happen while this walks.
+            EXPECT_FALSE(file.exists()) << file.fileName().toStdString();
+            continue;
+        }
         const QByteArray text = file.readAll();
         ++cached;
         for (const std::string& temp : temporaryIds)

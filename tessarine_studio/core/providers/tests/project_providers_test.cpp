@@ -97,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(ProjectProvidersTest, OfflineStartServesCachedListAndCurrentProjectButNotTheTreeLists) {
+TEST_F(ProjectProvidersTest, OfflineStartServesCachedListsAndCurrentProjectButNotTheTreeLists) {
     seedCache();
     start(false);
     loadProfile();
@@ -119,7 +119,10 @@ TEST_F(ProjectProvidersTest, OfflineStartServesCachedListAndCurrentProjectButNot
     EXPECT_TRUE(load(projectBooksProvider(someId)).error);
     EXPECT_TRUE(load(bookDraftsProvider(someId)).error);
     EXPECT_TRUE(load(draftChaptersAndScenesProvider(someId)).error);
-    EXPECT_TRUE(load(projectFullListProvider).error);
+    // The projects home's cards read the same cached list as the pinned row, so the two agree.
+    const auto full = load(projectFullListProvider);
+    ASSERT_TRUE(full.value) << full.message();
+    EXPECT_EQ(names(*full.value), (std::vector<std::string>{"Dune", "Emma", "Ivanhoe"}));
 }
 
 TEST_F(ProjectProvidersTest, OfflineWithoutCachedCopiesGivesEmptyValues) {

@@ -36,7 +36,8 @@ struct MentionScanFixture {
     std::map<SceneId, QString> stored;
     MentionLinksMode mode = MentionLinksMode::always;
     bool inProject = true;
-    std::vector<MentionNode> nodes{{u"n1"_s, u"Mara Vell"_s, {}}};
+    // "Mara" alone is a mention because the author declared it as an alias (a tag).
+    std::vector<MentionNode> nodes{{u"n1"_s, u"Mara Vell"_s, {u"Mara"_s}}};
     struct Report {
         SceneId scene;
         std::vector<WorldNodeMentionMatch> matches;
