@@ -77,6 +77,8 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
         auto gaveUp = [queued, id, mark] { return (*queued)[id] != mark; };
         auto task = ProjectActions::saveSceneContent(*container, id, content, words, diff, chars, gaveUp);
         const auto saved = co_await std::move(task);
+        // A save that went to the queue counts as saved only once its entry is on disk.
+        if (hasQueuedSave(*container, id)) co_await ProjectActions::queuedWritesOnDisk(*container);
         if (gaveUp()) co_return std::nullopt;
         const std::optional<QDateTime> at = saved ? std::optional<QDateTime>(saved->toQDateTime()) : std::nullopt;
         reportSaved(*container, at.value_or(QDateTime::currentDateTime()));

@@ -746,12 +746,10 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
         if (!gotNoAnswer(error)) std::rethrow_exception(error);
         if (gaveUp && gaveUp()) std::rethrow_exception(error);
         queueSceneSave(scope, sceneId, content, wordCount, wordCountDiff, characterCount);
-        co_await queuedWritesOnDisk(scope);
         co_return DateTime::now().toLocal();
     }
 
     queueSceneSave(scope, sceneId, content, wordCount, wordCountDiff, characterCount);
-    co_await queuedWritesOnDisk(scope);
     co_return DateTime::now().toLocal();
 }
 
