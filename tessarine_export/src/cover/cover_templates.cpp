@@ -19,7 +19,7 @@ std::string upper(std::string s) {
 }
 
 // One of a template's four texts; the text itself depends on the input.
-struct TextSpec {
+struct TextPlacement {
     CoverSurface surface;
     int sortOrder;
     double x, y, width, height;
@@ -39,10 +39,10 @@ struct Layout {
     const char* front;
     const char* back;
     const char* spine;
-    TextSpec title;
-    TextSpec creator;
-    TextSpec spineLine;
-    TextSpec description;
+    TextPlacement title;
+    TextPlacement creator;
+    TextPlacement spineLine;
+    TextPlacement description;
     SpineText spineText;
     const char* separator;
 };
@@ -73,28 +73,28 @@ CoverComposition preserveTechnical(const CoverComposition& base, CoverSurfaceSty
     return c;
 }
 
-CoverElement textElement(const CoverTemplateInput& input, const TextSpec& spec, std::string text) {
+CoverElement textElement(const CoverTemplateInput& input, const TextPlacement& place, std::string text) {
     CoverElement e;
     e.id = input.newElementId();
     e.type = CoverElementType::text;
-    e.surface = spec.surface;
-    e.sortOrder = spec.sortOrder;
-    e.x = spec.x;
-    e.y = spec.y;
-    e.width = spec.width;
-    e.height = spec.height;
-    e.rotationDegrees = spec.rotationDegrees;
+    e.surface = place.surface;
+    e.sortOrder = place.sortOrder;
+    e.x = place.x;
+    e.y = place.y;
+    e.width = place.width;
+    e.height = place.height;
+    e.rotationDegrees = place.rotationDegrees;
     e.opacity = 1;
     e.locked = false;
     e.text = std::move(text);
-    e.fontKey = spec.fontKey;
-    e.fontSizePt = spec.fontSizePt;
-    e.lineHeight = spec.lineHeight;
-    e.letterSpacingPt = spec.letterSpacingPt;
-    e.bold = spec.bold;
+    e.fontKey = place.fontKey;
+    e.fontSizePt = place.fontSizePt;
+    e.lineHeight = place.lineHeight;
+    e.letterSpacingPt = place.letterSpacingPt;
+    e.bold = place.bold;
     e.italic = false;
-    e.color = spec.color;
-    e.alignment = spec.alignment;
+    e.color = place.color;
+    e.alignment = place.alignment;
     return e;
 }
 
