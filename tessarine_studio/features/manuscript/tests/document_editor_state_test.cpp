@@ -559,8 +559,10 @@ TEST_F(DocumentEditorStateTest, SteadyTypingIsSavedWhileTheAuthorKeepsTyping) {
     ASSERT_TRUE(waitUntil([&] { return studio.saves.size() >= 2; }, 20s));
     typist.stop();
     EXPECT_GT(keys, 0);
-    ASSERT_TRUE(waitUntil([&] { return !state->hasUnsavedChanges(); }, 20s));
-    EXPECT_EQ(studio.stored[scene(0)], deltaOf(QStringLiteral("Scene 1 text") + QString(keys, QLatin1Char('x'))));
+    // The last key reaches the unsaved-changes tracking a turn after it is typed: wait for its save.
+    const QString expected = deltaOf(QStringLiteral("Scene 1 text") + QString(keys, QLatin1Char('x')));
+    ASSERT_TRUE(waitUntil([&] { return !state->hasUnsavedChanges() && studio.stored[scene(0)] == expected; }, 20s));
+    EXPECT_EQ(studio.stored[scene(0)], expected);
 }
 
 TEST_F(DocumentEditorStateTest, TheJournalHoldsWhatIsTypedUntilASaveCarriesIt) {
