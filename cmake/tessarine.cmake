@@ -35,6 +35,16 @@ foreach(_linker ${_linkers})
 endforeach()
 message(STATUS "Linker: ${TESSARINE_LINKER_USED}")
 
+# Debug builds keep their debug information beside the objects (.dwo) instead of copying it into
+# every library and program, with an index so that gdb still starts quickly.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options($<$<CONFIG:Debug>:-gsplit-dwarf>)
+  if(NOT TESSARINE_LINKER_USED STREQUAL "default")
+    add_compile_options($<$<CONFIG:Debug>:-ggnu-pubnames>)
+    add_link_options($<$<CONFIG:Debug>:LINKER:--gdb-index>)
+  endif()
+endif()
+
 # Debug archives name their objects instead of holding a second copy of them (thin archives):
 # they are only ever linked in this tree.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
@@ -173,6 +183,12 @@ function(tessarine_add_test)
     target_link_libraries(${T_NAME} PRIVATE tessarine_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  if(TARGET tessarine_e2e_pch AND (T_LABEL STREQUAL "e2e" OR (T_LABEL STREQUAL "ui" AND "App" IN_LIST T_LIBS)))
+    # The end-to-end programs and the studio's widget tests share one precompiled header; a
+    # mismatch would silently parse it all again.
+    target_precompile_headers(${T_NAME} REUSE_FROM tessarine_e2e_pch)
+    target_compile_options(${T_NAME} PRIVATE -Winvalid-pch)
+  endif()
   # Fixtures sit in <module>/tests/data, whether the test is declared by the module or its tests/.
   if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests$")
     set(_data "${CMAKE_CURRENT_SOURCE_DIR}/data")
