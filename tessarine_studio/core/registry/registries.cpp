@@ -51,6 +51,25 @@ const TabContentBuilder* Registries::tabKind(const QString& kind) const {
     return build ? std::any_cast<TabContentBuilder>(build) : nullptr;
 }
 
+void Registries::addKind(KindSpec kind, QString owner) {
+    if (kind.storedName.isEmpty()) throw RegistryError("a kind without a stored name");
+    insert(QStringLiteral("kind:") + kind.storedName, std::move(owner), std::any());
+    kinds_.push_back(std::make_unique<const KindSpec>(std::move(kind)));
+}
+
+const KindSpec* Registries::kind(QStringView storedName) const {
+    for (const auto& k : kinds_)
+        if (k->storedName == storedName) return k.get();
+    return nullptr;
+}
+
+std::vector<const KindSpec*> Registries::kinds() const {
+    std::vector<const KindSpec*> out;
+    out.reserve(kinds_.size());
+    for (const auto& k : kinds_) out.push_back(k.get());
+    return out;
+}
+
 QString Registries::ownerOf(const QString& need) const {
     for (TessarineSection s : kTessarineSections)
         if (need == sectionNeed(s)) {

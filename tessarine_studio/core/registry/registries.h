@@ -7,6 +7,7 @@
 // the same registration, since queues are read before any screen exists.
 
 #include "core/navigation/tessarine_section.h"
+#include "core/registry/kind_spec.h"
 #include "core/registry/tab_content.h"
 #include "core/state/provider.h"
 
@@ -70,6 +71,12 @@ public:
     // Null while no feature builds the kind: the workspace shows a placeholder naming it.
     const TabContentBuilder* tabKind(const QString& kind) const;
 
+    // A record kind, one owner per stored name. Kinds are kept in the order they were added.
+    void addKind(KindSpec kind, QString owner);
+    // Null while no feature registered the kind.
+    const KindSpec* kind(QStringView storedName) const;
+    std::vector<const KindSpec*> kinds() const;
+
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;
 
@@ -83,6 +90,7 @@ private:
 
     std::map<QString, Entry> entries_;
     std::map<TessarineSection, Entry> sections_;
+    std::vector<std::unique_ptr<const KindSpec>> kinds_;
 };
 
 // The need of a section's screen, as ownerOf() and the needs list name it.

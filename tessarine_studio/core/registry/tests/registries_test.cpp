@@ -73,5 +73,27 @@ TEST(Registries, TheShippedNeedsNameEverySectionAndEachCommandOnce) {
     for (const QString& need : needs) EXPECT_EQ(std::count(needs.begin(), needs.end(), need), 1) << need.toStdString();
 }
 
+TEST(Registries, KindsAreFoundByStoredNameInTheOrderAdded) {
+    Registries r;
+    KindSpec map;
+    map.storedName = QStringLiteral("mindMap");
+    map.label = QStringLiteral("Mind Map");
+    r.addKind(map, QStringLiteral("mind maps"));
+    KindSpec board;
+    board.storedName = QStringLiteral("researchBoard");
+    r.addKind(board, QStringLiteral("boards"));
+
+    ASSERT_NE(r.kind(u"mindMap"), nullptr);
+    EXPECT_EQ(r.kind(u"mindMap")->label, QStringLiteral("Mind Map"));
+    EXPECT_EQ(r.kind(u"mindmap"), nullptr);
+    ASSERT_EQ(r.kinds().size(), 2u);
+    EXPECT_EQ(r.kinds()[1]->storedName, QStringLiteral("researchBoard"));
+    EXPECT_EQ(r.ownerOf(QStringLiteral("kind:mindMap")), QStringLiteral("mind maps"));
+
+    EXPECT_THROW(r.addKind(map, QStringLiteral("someone else")), RegistryError);
+    EXPECT_THROW(r.addKind(KindSpec{}, QStringLiteral("nameless")), RegistryError);
+    EXPECT_EQ(r.kinds().size(), 2u);
+}
+
 }  // namespace
 }  // namespace tessarine_studio
