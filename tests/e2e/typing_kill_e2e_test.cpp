@@ -399,7 +399,7 @@ TEST(TypingKill, EveryTextTheStatusCalledSavedSurvivesAKillAtARandomMoment) {
         ASSERT_FALSE(run.text(QStringLiteral("corrupt")));
         if (claimed) EXPECT_GE(*loaded, *claimed) << "the status called " << *claimed << " words saved";
         // Killed at a random moment of the typing, from its first word to a few seconds in.
-        ASSERT_TRUE(run.waitFor(QStringLiteral("typed")));
+        ASSERT_TRUE(run.waitFor(QStringLiteral("typed"))) << run.errors().toStdString();
         runFor(std::chrono::milliseconds(random.bounded(0, 4000)));
         run.kill();
         claimed = run.last(QStringLiteral("claim"));

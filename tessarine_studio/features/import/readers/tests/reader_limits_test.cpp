@@ -35,7 +35,9 @@ Dumped dump(const QString& path) {
     // Counts only: the dump's own printing of the texts is no part of the readers.
     p.start(QStringLiteral(TESSARINE_IMPORT_DUMP), {QStringLiteral("--summary"), path});
     Dumped d;
-    if (!p.waitForFinished(120000)) {
+    // The CPU limit bounds the work; the wall clock only catches a child that hangs, so it is
+    // generous for a machine busy with other builds.
+    if (!p.waitForFinished(600000)) {
         p.kill();
         p.waitForFinished();
         return d;
