@@ -1,5 +1,7 @@
 #include "features/comics/comic_book_export_adapter.h"
 
+#include "features/fixed_layout/normalized_rect.h"
+
 #include "protocol/errors.h"
 #include "protocol/json.h"
 
@@ -16,15 +18,9 @@ using tessarine_client::ComicElement;
 using tessarine_client::ComicPanel;
 using tessarine_client::Json;
 using namespace tessarine_export::fixed_layout;
+using fixed_layout_readers::member;
 
 namespace {
-
-const Json& entry(const Json& object, const char* key) {
-    static const Json none;
-    if (!object.is_object()) return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
 
 // A JSON text as an object; any other JSON value gives an empty object. Text that is not JSON
 // fails with the reader's error.
@@ -34,7 +30,7 @@ Json objectOf(const std::string& text) {
 }
 
 Json nestedObject(const Json& object, const char* key) {
-    const Json& v = entry(object, key);
+    const Json& v = member(object, key);
     return v.is_object() ? v : Json::object();
 }
 
@@ -45,11 +41,11 @@ std::optional<double> numberOrNull(const Json& value) {
     return d;
 }
 
-double numberOr(const Json& value, double fallback = 0) { return numberOrNull(value).value_or(fallback); }
+double numberOr(const Json& value, double fallback = 0) { return fixed_layout_readers::number(value, fallback); }
 
 // A text entry: absent or null gives none; another kind fails.
 std::optional<std::string> textOf(const Json& object, const char* key) {
-    const Json& v = entry(object, key);
+    const Json& v = member(object, key);
     if (v.is_null()) return std::nullopt;
     if (!v.is_string())
         throw tessarine_client::TypeError(std::string("\"") + key + "\" must be a text, not " +
@@ -79,16 +75,16 @@ ComicBookExportPanel exportPanel(const ComicPanel& panel) {
     out.id = panel.id.toString();
     out.sortOrder = panel.sortOrder;
     out.readingOrder = panel.readingOrder;
-    out.x = numberOr(entry(geometry, "x"));
-    out.y = numberOr(entry(geometry, "y"));
-    out.width = numberOr(entry(geometry, "width"));
-    out.height = numberOr(entry(geometry, "height"));
-    out.borderWidth = numberOr(entry(style, "borderWidth"), 2);
-    out.gutter = numberOr(entry(style, "gutter"), 8);
-    out.rotationDegrees = numberOr(entry(geometry, "rotationDegrees"));
+    out.x = numberOr(member(geometry, "x"));
+    out.y = numberOr(member(geometry, "y"));
+    out.width = numberOr(member(geometry, "width"));
+    out.height = numberOr(member(geometry, "height"));
+    out.borderWidth = numberOr(member(style, "borderWidth"), 2);
+    out.gutter = numberOr(member(style, "gutter"), 8);
+    out.rotationDegrees = numberOr(member(geometry, "rotationDegrees"));
     out.borderColor = textOf(style, "borderColor").value_or("#000000");
-    out.cornerRadius = numberOr(entry(style, "cornerRadius"));
-    const Json& clip = entry(style, "clipContent");
+    out.cornerRadius = numberOr(member(style, "cornerRadius"));
+    const Json& clip = member(style, "clipContent");
     if (!clip.is_null() && !clip.is_boolean())
         throw tessarine_client::TypeError("\"clipContent\" must be a boolean, not " +
                                           std::string(tessarine_client::jsonKindName(clip)) + ".");
@@ -109,31 +105,31 @@ ComicBookExportElement exportElement(const ComicElement& element) {
     out.type = exportType(element.type);
     out.sortOrder = element.sortOrder;
     out.readingOrder = element.readingOrder;
-    out.x = numberOr(entry(geometry, "x"));
-    out.y = numberOr(entry(geometry, "y"));
-    out.width = numberOr(entry(geometry, "width"));
-    out.height = numberOr(entry(geometry, "height"));
+    out.x = numberOr(member(geometry, "x"));
+    out.y = numberOr(member(geometry, "y"));
+    out.width = numberOr(member(geometry, "width"));
+    out.height = numberOr(member(geometry, "height"));
     out.assetId = textOf(payload, "assetId");
     if (element.type == "text")
         out.text = comicPlainDelta(textOf(payload, "delta").value_or("[]"));
     else
         out.text = textOf(payload, "text");
-    out.tailX = numberOrNull(entry(tail, "x"));
-    out.tailY = numberOrNull(entry(tail, "y"));
-    out.fontSize = numberOr(entry(style, "fontSize"), 18);
+    out.tailX = numberOrNull(member(tail, "x"));
+    out.tailY = numberOrNull(member(tail, "y"));
+    out.fontSize = numberOr(member(style, "fontSize"), 18);
     out.shape = firstText({{&payload, "shape"}, {&payload, "kind"}}, "speech");
-    out.rotationDegrees = numberOr(entry(geometry, "rotationDegrees"));
-    out.bold = entry(style, "bold") == Json(true);
-    out.italic = entry(style, "italic") == Json(true);
+    out.rotationDegrees = numberOr(member(geometry, "rotationDegrees"));
+    out.bold = member(style, "bold") == Json(true);
+    out.italic = member(style, "italic") == Json(true);
     out.alignment = firstText({{&payload, "alignment"}, {&style, "alignment"}}, "center");
     out.fill = textOf(style, "fill").value_or("#FFFFFF");
     out.outline = textOf(style, "outline").value_or("#000000");
-    out.outlineWidth = numberOr(entry(style, "outlineWidth"), 1.5);
+    out.outlineWidth = numberOr(member(style, "outlineWidth"), 1.5);
     out.color = firstText({{&payload, "color"}, {&style, "color"}}, "#000000");
-    out.cropX = numberOr(entry(crop, "x"));
-    out.cropY = numberOr(entry(crop, "y"));
-    out.cropWidth = numberOr(entry(crop, "width"), 1);
-    out.cropHeight = numberOr(entry(crop, "height"), 1);
+    out.cropX = numberOr(member(crop, "x"));
+    out.cropY = numberOr(member(crop, "y"));
+    out.cropWidth = numberOr(member(crop, "width"), 1);
+    out.cropHeight = numberOr(member(crop, "height"), 1);
     return out;
 }
 

@@ -78,6 +78,19 @@ bool sameOptionalDouble(const std::optional<double>& a, const std::optional<doub
     return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 
+// A new frame or rotation from copyWith: written as reals from then on.
+void replaceFrame(NormalizedRect& frame, double& rotation, ComicNumberKinds& kinds,
+                  const std::optional<NormalizedRect>& newFrame, const std::optional<double>& newRotation) {
+    if (newFrame) {
+        frame = *newFrame;
+        for (int slot : {kX, kY, kWidth, kHeight}) kinds.forget(slot);
+    }
+    if (newRotation) {
+        rotation = *newRotation;
+        kinds.forget(kRotation);
+    }
+}
+
 }  // namespace
 
 Json ComicNumberKinds::write(int slot, double value) const {
@@ -310,14 +323,7 @@ ComicElementData ComicElementData::copyWith(const Changes& c) const {
     if (c.clearPanelId) out.panelId.reset();
     if (c.sortOrder) out.sortOrder = *c.sortOrder;
     if (c.readingOrder) out.readingOrder = *c.readingOrder;
-    if (c.frame) {
-        out.frame = *c.frame;
-        for (int slot : {kX, kY, kWidth, kHeight}) out.numberKinds.forget(slot);
-    }
-    if (c.rotationDegrees) {
-        out.rotationDegrees = *c.rotationDegrees;
-        out.numberKinds.forget(kRotation);
-    }
+    replaceFrame(out.frame, out.rotationDegrees, out.numberKinds, c.frame, c.rotationDegrees);
     if (c.assetId) out.assetId = c.assetId;
     if (c.crop) {
         out.crop = c.crop;
@@ -356,14 +362,7 @@ ComicPanelData ComicPanelData::copyWith(const Changes& c) const {
     if (c.id) out.id = *c.id;
     if (c.sortOrder) out.sortOrder = *c.sortOrder;
     if (c.readingOrder) out.readingOrder = *c.readingOrder;
-    if (c.frame) {
-        out.frame = *c.frame;
-        for (int slot : {kX, kY, kWidth, kHeight}) out.numberKinds.forget(slot);
-    }
-    if (c.rotationDegrees) {
-        out.rotationDegrees = *c.rotationDegrees;
-        out.numberKinds.forget(kRotation);
-    }
+    replaceFrame(out.frame, out.rotationDegrees, out.numberKinds, c.frame, c.rotationDegrees);
     if (c.style) out.style = *c.style;
     if (c.elements) out.elements = *c.elements;
     return out;
