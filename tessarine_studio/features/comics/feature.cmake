@@ -1,0 +1,22 @@
+# Comics: the comic layout model and its editing operations, the panel templates, the export
+# adapter and the reading-order panel. The studio screen registers the kind.
+tessarine_studio_feature(comics DEPENDS fixed_layout)
+target_link_libraries(tessarine_feature_comics PUBLIC tessarine_export)
+if(TESSARINE_BUILD_TESTS)
+  # The feature's own programs: its tests build without reshuffling the studio's shared ones.
+  tessarine_add_test(NAME tessarine_comics_tests LABEL unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/comic_layout_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_book_editing_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_history_property_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_reading_order_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_panel_templates_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_book_export_adapter_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_fixture_round_trip_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_readers_mutation_test.cpp
+    LIBS tessarine_feature_comics)
+  target_compile_definitions(tessarine_comics_tests PRIVATE
+    COMICS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
+  tessarine_add_test(NAME tessarine_comics_ui_tests LABEL ui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/comic_reading_order_panel_test.cpp
+    LIBS tessarine_feature_comics Qt6::Test)
+endif()

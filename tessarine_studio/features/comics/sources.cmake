@@ -1,0 +1,11 @@
+# The model, editing, templates, reading order and export adapter use no widgets; the
+# reading-order panel is the one view. Its tests are the feature's own programs (feature.cmake).
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/comic_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_editing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_spreads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_reading_order.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_panel_templates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_export_adapter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_reading_order_panel.cpp
+)
