@@ -1,5 +1,7 @@
 #pragma once
 
+// A spell engine for the host's tests: flags the words it is told to and records each call.
+
 #include "spell_check_engine.h"
 
 #include <QSet>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The Material icon font compiled into the program: glyphs by name, as text, font or icon.
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The document tree's invariants, checked after each step of the tree tests.
+
 #include "document/document.h"
 
 #include <ostream>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Scripts built and described for the screenplay tests, and random ones for the round trips.
+
 #include "screenplay/script_document.h"
 
 #include <QRandomGenerator>

@@ -8,8 +8,7 @@
 // message.
 // Screenshots land in the build folder.
 
-#include "studio_harness.h"
-#include "studio_project.h"
+#include "signed_up_author.h"
 
 #include "features/boards/board_canvas_view.h"
 #include "features/boards/research_board_data.h"
@@ -97,19 +96,12 @@ QByteArray pngBytes() {
     return bytes;
 }
 
-class BoardsStudioE2E : public ::testing::Test {
+class BoardsStudioE2E : public SignedUpAuthorWithProject {
 protected:
-    void SetUp() override {
-        studio = machine.startStudio(QSize(1400, 900));
-        ASSERT_NO_FATAL_FAILURE(
-            signUpThroughForm(*studio, machine.server, "boards-studio@example.org", "a long enough password"));
-    }
-    void TearDown() override { studio.reset(); }
-
-    ProviderContainer& container() { return containerOf(*studio); }
-    tessarine_client::Client& client() { return clientOf(*studio); }
-
-    void seedProject() { ASSERT_NO_FATAL_FAILURE(makeCurrentProject(*studio, "Harbour", project)); }
+    BoardsStudioE2E()
+        : SignedUpAuthorWithProject(
+              {.email = "boards-studio@example.org", .projectName = "Harbour", .size = QSize(1400, 900)},
+              {.allowLoopbackLinkPreviews = true}) {}
 
     WorkspaceTree* tree() {
         for (auto* section : studio->findChildren<WorkspaceSection*>())
@@ -153,14 +145,9 @@ protected:
     }
     std::string serverContent(const UuidValue& id) { return serverBoard(id).content.value_or(std::string()); }
     void shot(const char* name) { saveShot(*studio, QString::fromLatin1(name)); }
-
-    StudioMachine machine{LocalServer::Options{.allowLoopbackLinkPreviews = true}};
-    std::unique_ptr<AppBootstrap> studio;
-    tessarine_client::Project project;
 };
 
 TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
-    ASSERT_NO_FATAL_FAILURE(seedProject());
     ASSERT_NO_FATAL_FAILURE(goToWorkspace());
     // Every reload the live updates cause; the author's own writes must cause none.
     std::vector<LiveReloadEvent> reloads;

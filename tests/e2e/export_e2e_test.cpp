@@ -21,7 +21,6 @@
 #include "core/state/guarded.h"
 #include "features/export/book_format_dialog.h"
 #include "features/export/book_preview_screen.h"
-#include "features/export/flow_layout.h"
 #include "features/export/format_builder_rules.h"
 #include "features/export/format_builder_screen.h"
 #include "features/export/shared_formats_gallery.h"
@@ -44,6 +43,7 @@
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/illustration_assets_and_generation_history.h"
 #include "protocol/definitions/project_record.h"
+#include "toolbar/flow_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // replayed after the server comes back and still shown by the open map, and a damaged map that
 // opens an error view and is left as it was. Screenshots land in the build folder.
 
-#include "studio_harness.h"
+#include "signed_up_author.h"
 #include "fake_file_dialogs.h"
 
 #include "features/mind_map/mind_map_actions.h"
@@ -84,24 +84,14 @@ const char* const kExpectedMermaid =
     "       Climax\n"
     "       Resolution\n";
 
-class MindMapE2E : public ::testing::Test {
+class MindMapE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
+    MindMapE2E()
+        : SignedUpAuthorWithProject(
+              {.email = "mindmaps@example.com", .projectName = "Capers", .size = QSize(1400, 900)}) {}
+
     void SetUp() override {
-        studio = machine.startStudio(QSize(1400, 900));
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
-        // A current project to plan in.
-        profile = await(
-            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
-        ASSERT_TRUE(profile);
-        project = await(client().projects.createProject(
-            tessarine_client::NewProjectRequest{.authorProfile = *profile, .name = "Capers"}));
-        await(client().projects.setAuthorCurrentProject(*profile, project.id));
-        container().invalidate(authorProfileProvider);
-        container().invalidate(initialLoadProvider);
-        ASSERT_TRUE(waitForServer([&] {
-            const auto v = container().read(initialLoadProvider);
-            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value();
-        }));
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
         container().read(autoSaveDelayProvider.notifier()).syncFromProfile(1);
         container().read(mindMapAutoSaveProvider.notifier()).setEnabled(true);
         RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
@@ -110,11 +100,7 @@ protected:
         ASSERT_TRUE(waitForServer(
             [&] { return main()->currentSection() == TessarineSection::workspace && tree() && tree()->isReady(); }));
     }
-    void TearDown() override { studio.reset(); }
 
-    MainScreen* main() { return tessarine_testing::mainScreenOf(*studio); }
-    ProviderContainer& container() { return tessarine_testing::containerOf(*studio); }
-    tessarine_client::Client& client() { return tessarine_testing::clientOf(*studio); }
     WorkspaceSection* workspace() {
         return dynamic_cast<WorkspaceSection*>(
             main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
@@ -162,13 +148,6 @@ protected:
             if (!shown.contains(editor->canvas()->nodeRectInView(n.id).toAlignedRect())) return false;
         return true;
     }
-
-    tessarine_testing::StudioMachine machine;
-    const std::string email = "mindmaps@example.com";
-    const std::string password = "a long enough password";
-    std::unique_ptr<AppBootstrap> studio;
-    std::optional<tessarine_client::AuthorProfile> profile;
-    Project project;
 };
 
 TEST_F(MindMapE2E, AnAuthorPlansAHeist) {

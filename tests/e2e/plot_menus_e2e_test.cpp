@@ -8,7 +8,7 @@
 // The same menus offline queue their writes under temporary ids, which the replay replaces.
 // Screenshots of the menus, the dialogs and the board land in the build's screenshot folder.
 
-#include "studio_harness.h"
+#include "signed_up_author.h"
 #include "test_wait.h"
 
 #include "core/providers/connectivity_provider.h"
@@ -89,36 +89,19 @@ void tap(QWidget* w, const QPoint& at) {
     QCoreApplication::sendEvent(w, &release);
 }
 
-class PlotMenusE2E : public ::testing::Test {
+class PlotMenusE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
+    // A project with a plot in it, made the author's current one.
+    PlotMenusE2E()
+        : SignedUpAuthorWithProject(
+              {.email = "plotter@example.com", .size = QSize(1600, 1000), .seed = [this](Client& c, const Project& p) {
+                   plot = await(
+                       c.plot.createPlotFromRequest(NewPlotRequest{.projectId = p.id, .name = "The Long Voyage"}));
+               }}) {}
+
     void SetUp() override {
-        studio = machine.startStudio(QSize(1600, 1000));
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
-        ASSERT_NO_FATAL_FAILURE(currentProjectWithPlot());
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
         ASSERT_NO_FATAL_FAILURE(openPlotTab());
-    }
-    void TearDown() override { studio.reset(); }
-
-    ProviderContainer& container() { return tessarine_testing::containerOf(*studio); }
-    Client& client() { return tessarine_testing::clientOf(*studio); }
-
-    void currentProjectWithPlot() {
-        const auto profile = await(
-            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
-        ASSERT_TRUE(profile);
-        NewProjectRequest request;
-        request.authorProfile = *profile;
-        request.name = "Saga";
-        project = await(client().projects.createProject(request));
-        plot = await(
-            client().plot.createPlotFromRequest(NewPlotRequest{.projectId = project.id, .name = "The Long Voyage"}));
-        await(client().projects.setAuthorCurrentProject(*profile, project.id));
-        container().invalidate(authorProfileProvider);
-        container().invalidate(initialLoadProvider);
-        ASSERT_TRUE(waitForServer([&] {
-            const auto v = container().read(initialLoadProvider);
-            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value();
-        }));
     }
 
     // The workspace from the rail, then the plot's tab as the project tree opens it.
@@ -282,11 +265,6 @@ protected:
         click(buttonLabelled(d, QStringLiteral("Delete")));
     }
 
-    tessarine_testing::StudioMachine machine;
-    std::unique_ptr<AppBootstrap> studio;
-    const std::string email = "plotter@example.com";
-    const std::string password = "a long enough password";
-    Project project;
     Plot plot;
     WorkspaceSection* section = nullptr;
 };

@@ -16,13 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace tessarine_testing {
 
+// Makes records in a new project before it becomes the author's current one.
+using ProjectSeed = std::function<void(tessarine_client::Client&, const tessarine_client::Project&)>;
+
 // Use with ASSERT_NO_FATAL_FAILURE; `project` holds the new project after.
 inline void makeCurrentProject(tessarine_studio::AppBootstrap& studio, const std::string& name,
-                               tessarine_client::Project& project) {
+                               tessarine_client::Project& project, const ProjectSeed& seed = {}) {
     using namespace tessarine_studio;
     ProviderContainer& container = containerOf(studio);
     tessarine_client::Client& client = clientOf(studio);
@@ -31,6 +35,9 @@ inline void makeCurrentProject(tessarine_studio::AppBootstrap& studio, const std
     ASSERT_TRUE(profile);
     project = await(
         client.projects.createProject(tessarine_client::NewProjectRequest{.authorProfile = *profile, .name = name}));
+    if (seed) {
+        ASSERT_NO_FATAL_FAILURE(seed(client, project));
+    }
     await(client.projects.setAuthorCurrentProject(*profile, project.id));
     container.invalidate(authorProfileProvider);
     container.invalidate(initialLoadProvider);

@@ -7,8 +7,7 @@
 // the open editor agree. None of the author's own writes, replayed ones included, is taken for a
 // change made elsewhere; a rename from another device is. Screenshots land in the build folder.
 
-#include "studio_harness.h"
-#include "studio_project.h"
+#include "signed_up_author.h"
 
 #include "features/timeline/timeline_dialogs.h"
 #include "features/timeline/timeline_editor.h"
@@ -56,19 +55,10 @@ using tessarine_client::TimelineEvent;
 using tessarine_client::UuidValue;
 namespace geometry = tessarine_studio::timeline_geometry;
 
-class TimelineStudioE2E : public ::testing::Test {
+class TimelineStudioE2E : public SignedUpAuthorWithProject {
 protected:
-    void SetUp() override {
-        studio = machine.startStudio(QSize(1400, 1000));
-        ASSERT_NO_FATAL_FAILURE(
-            signUpThroughForm(*studio, machine.server, "timeline-studio@example.org", "a long enough password"));
-    }
-    void TearDown() override { studio.reset(); }
-
-    ProviderContainer& container() { return containerOf(*studio); }
-    tessarine_client::Client& client() { return clientOf(*studio); }
-
-    void seedProject() { ASSERT_NO_FATAL_FAILURE(makeCurrentProject(*studio, "Saga", project)); }
+    TimelineStudioE2E()
+        : SignedUpAuthorWithProject({.email = "timeline-studio@example.org", .size = QSize(1400, 1000)}) {}
 
     WorkspaceTree* tree() { return projectTreeOf(*studio); }
     void chooseFromMenu(const TreeNode* row, const QString& label) {
@@ -191,14 +181,9 @@ protected:
         }));
     }
     void shot(const char* name) { saveShot(*studio, QString::fromLatin1(name)); }
-
-    StudioMachine machine;
-    std::unique_ptr<AppBootstrap> studio;
-    tessarine_client::Project project;
 };
 
 TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
-    ASSERT_NO_FATAL_FAILURE(seedProject());
     ASSERT_NO_FATAL_FAILURE(goToSection(*studio, TessarineSection::workspace));
     ASSERT_TRUE(
         waitForServer([&] { return tree() && tree()->isReady() && tree()->findKey(QStringLiteral("cat:timelines")); }));

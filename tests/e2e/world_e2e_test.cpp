@@ -11,7 +11,7 @@
 // Screenshots of the node editor, the template manager and the note editor land in the build
 // folder.
 
-#include "studio_harness.h"
+#include "signed_up_author.h"
 #include "test_task.h"
 
 #include "core/local/cache_keys.h"
@@ -93,43 +93,22 @@ void typeAtEnd(rich_text_editor::RichEditor* editor, const QString& text) {
     sendKeys(editor, text);
 }
 
-class WorldE2E : public ::testing::Test {
+class WorldE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
+    WorldE2E() : SignedUpAuthorWithProject({.email = "world@example.org", .password = "Correct-horse-42"}) {}
+
     void SetUp() override {
-        studio = machine.startStudio();
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
-        ASSERT_NO_FATAL_FAILURE(CurrentProject());
-        ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::workspace));
-        ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady(); }));
-    }
-    void TearDown() override { studio.reset(); }
-
-    MainScreen* main() { return tessarine_testing::mainScreenOf(*studio); }
-    ProviderContainer& container() { return *studio->container(); }
-    tessarine_client::Client& client() { return *container().read(clientProvider); }
-    std::shared_ptr<WorkspaceController> workspace() { return container().read(workspaceControllerProvider); }
-
-    // A fresh project made the author's current one, as the Projects home would.
-    void CurrentProject() {
-        const auto profile = await(
-            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
-        ASSERT_TRUE(profile);
-        tessarine_client::NewProjectRequest request;
-        request.authorProfile = *profile;
-        request.name = "Saga";
-        project = await(client().projects.createProject(request));
-        await(client().projects.setAuthorCurrentProject(*profile, project.id));
-        container().invalidate(authorProfileProvider);
-        container().invalidate(initialLoadProvider);
-        ASSERT_TRUE(waitForServer([&] {
-            const auto v = container().read(initialLoadProvider);
-            return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value();
-        }));
-        // The top bar names it, though its project list was loaded before the project existed.
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
+        // The top bar names the project, though its project list was loaded before it existed.
         ProjectSelector* selector = main()->topBar()->projectSelector();
         ASSERT_TRUE(waitForServer([&] { return selector->currentText() == QStringLiteral("Saga"); }))
             << selector->currentText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::workspace));
+        ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady(); }));
     }
+
+    std::shared_ptr<WorkspaceController> workspace() { return container().read(workspaceControllerProvider); }
+
     void goTo(TessarineSection section) { ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, section)); }
     WorkspaceTree* tree() { return tessarine_testing::projectTreeOf(*studio); }
     bool treeShows(const QString& id) { return tree() && tree()->isReady() && tree()->findNode(id); }
@@ -222,12 +201,6 @@ protected:
         const auto list = await(client().planningFolder.getFoldersForProject(project.id));
         return {list.begin(), list.end()};
     }
-
-    tessarine_testing::StudioMachine machine;
-    const std::string email = "world@example.org";
-    const std::string password = "Correct-horse-42";
-    std::unique_ptr<AppBootstrap> studio;
-    Project project;
 };
 
 TEST_F(WorldE2E, ACharacterWithATemplateTagsAndNotesReachesTheServer) {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Colour and size values as documents write them ("red", "#ff0000", "rgba(…)"), read and written.
+
 #include "delta/json.h"
 
 #include <QColor>

@@ -1,5 +1,7 @@
 #pragma once
 
+// HTML and Markdown turned into Deltas of inserts, for paste and import.
+
 #include "delta/delta.h"
 
 #include <QString>

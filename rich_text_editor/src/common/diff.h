@@ -1,5 +1,7 @@
 #pragma once
 
+// The range of a plain-text edit, found by comparing the text before and after it.
+
 #include "delta/delta.h"
 
 #include <QString>

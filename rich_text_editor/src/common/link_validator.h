@@ -1,5 +1,7 @@
 #pragma once
 
+// Which links open as written, and the address a tapped link opens.
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The controller: the one way views and hosts edit a document and its selection.
+
 #include "controller/rich_editor_config.h"
 #include "controller/text_selection.h"
 #include "document/document.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// What a host sets on an editor view: padding, key hooks, span builders and the controller's
+// options.
+
 #include <QString>
 
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Selections and carets in document offsets.
+
 #include <optional>
 
 namespace rich_text_editor {

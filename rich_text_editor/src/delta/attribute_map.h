@@ -1,5 +1,7 @@
 #pragma once
 
+// The attributes of a Delta operation, shared and immutable.
+
 #include "delta/json.h"
 
 #include <memory>

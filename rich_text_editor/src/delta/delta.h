@@ -1,5 +1,8 @@
 #pragma once
 
+// The Delta: a document or a change as a list of operations, with composing, transforming and
+// diffing.
+
 #include "delta/operation.h"
 
 #include <limits>

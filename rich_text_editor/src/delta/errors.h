@@ -1,5 +1,7 @@
 #pragma once
 
+// The exceptions the document model throws for values it cannot take.
+
 #include "delta/json.h"
 
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The JSON type of Deltas and documents, and its compact text form.
+
 #include <nlohmann/json.hpp>
 
 namespace rich_text_editor {

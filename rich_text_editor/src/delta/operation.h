@@ -1,5 +1,7 @@
 #pragma once
 
+// One operation of a Delta: insert, retain or delete.
+
 #include "delta/attribute_map.h"
 
 #include <QString>

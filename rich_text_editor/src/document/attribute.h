@@ -1,5 +1,7 @@
 #pragma once
 
+// Formatting attributes: their keys, scopes and the registry of known ones.
+
 #include "delta/json.h"
 
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The stream of a document's changes, delivered to listeners on the next turn of the event loop.
+
 #include "delta/delta.h"
 
 #include <QObject>

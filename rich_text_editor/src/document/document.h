@@ -1,5 +1,8 @@
 #pragma once
 
+// The rich-text document: its tree of lines and blocks kept in step with its Delta, with history
+// and change notifications.
+
 #include "delta/delta.h"
 #include "document/change_stream.h"
 #include "document/history.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Embedded objects of a document (images, rules and the like).
+
 #include "delta/json.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A document's undo and redo.
+
 #include "delta/delta.h"
 
 #include <QtGlobal>

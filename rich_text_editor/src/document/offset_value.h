@@ -1,5 +1,7 @@
 #pragma once
 
+// A style or embed found in a range of the document, where it lies.
+
 #include "document/embeddable.h"
 #include "document/style.h"
 

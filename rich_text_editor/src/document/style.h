@@ -1,5 +1,7 @@
 #pragma once
 
+// Styles: the immutable sets of attributes on text and lines.
+
 #include "delta/attribute_map.h"
 #include "document/attribute.h"
 

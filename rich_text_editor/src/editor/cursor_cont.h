@@ -1,5 +1,7 @@
 #pragma once
 
+// The caret: its look, its blink and how it is painted.
+
 #include <QColor>
 #include <QObject>
 #include <QPointF>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The editor's text and block styles (headings, lists, quotes, code, links), and the theme hosts
+// derive them from.
+
 #include "delta/json.h"
 #include "editor/text_style.h"
 

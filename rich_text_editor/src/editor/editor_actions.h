@@ -1,5 +1,7 @@
 #pragma once
 
+// What keys ask the editor to do, and the manager that carries it out on the controller.
+
 #include "controller/rich_controller.h"
 #include "editor/render_editable_box.h"
 #include "editor/text_boundaries.h"

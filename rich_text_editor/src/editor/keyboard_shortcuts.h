@@ -1,5 +1,7 @@
 #pragma once
 
+// The editor's keys: its own shortcuts and the desktop's standard editing keys, as intents.
+
 #include "controller/rich_controller.h"
 #include "controller/rich_editor_config.h"
 #include "editor/editor_actions.h"

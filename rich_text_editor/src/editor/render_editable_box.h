@@ -1,5 +1,8 @@
 #pragma once
 
+// The base of the editor's render boxes: positions, selections and caret rectangles in a laid-out
+// node.
+
 #include "controller/rich_editor_config.h"
 #include "controller/text_selection.h"
 #include "document/nodes/block.h"

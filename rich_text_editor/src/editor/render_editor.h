@@ -1,5 +1,7 @@
 #pragma once
 
+// The editor's render tree: blocks and lines laid out, painted and hit-tested.
+
 #include "document/document.h"
 #include "editor/default_styles.h"
 #include "editor/render_editable_box.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// One laid-out line with its list or code mark, painted and hit-tested.
+
 #include "editor/default_styles.h"
 #include "editor/render_editable_box.h"
 #include "editor/text_line.h"

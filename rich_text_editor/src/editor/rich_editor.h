@@ -1,5 +1,7 @@
 #pragma once
 
+// The editor widget a host puts on screen over a controller.
+
 #include "controller/rich_controller.h"
 #include "controller/rich_editor_config.h"
 #include "editor/cursor_cont.h"

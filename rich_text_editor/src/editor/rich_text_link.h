@@ -1,5 +1,7 @@
 #pragma once
 
+// The link under the selection, read and written for the link dialog.
+
 #include "controller/rich_controller.h"
 #include "editor/render_editable_box.h"
 

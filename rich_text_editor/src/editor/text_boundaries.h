@@ -1,5 +1,7 @@
 #pragma once
 
+// Character, word, line and document boundaries that the editor's moves and deletes measure with.
+
 #include "controller/rich_controller.h"
 #include "editor/render_editable_box.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A line's text laid out with QTextLayout: its runs and spans, input-method text and alignment.
+
 #include "controller/rich_editor_config.h"
 #include "editor/default_styles.h"
 #include "editor/render_editable_box.h"

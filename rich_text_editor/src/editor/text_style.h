@@ -1,5 +1,7 @@
 #pragma once
 
+// Text styles as the view paints them: font, colour, decorations, merged one over another.
+
 #include <QColor>
 #include <QFont>
 #include <QString>

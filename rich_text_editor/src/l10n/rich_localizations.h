@@ -1,5 +1,7 @@
 #pragma once
 
+// The toolbar's and dialogs' texts in each locale, and how a host installs them.
+
 #include <QMetaType>
 #include <QString>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The edit rules: heuristics that turn an insert, delete or format request into a complete change.
+
 #include "delta/delta.h"
 #include "document/attribute.h"
 

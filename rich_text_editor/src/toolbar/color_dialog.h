@@ -1,5 +1,7 @@
 #pragma once
 
+// The colour picker of the toolbar's text and background colour buttons.
+
 #include "toolbar/toolbar_button.h"
 
 #include <QColor>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The toolbar's dropdown buttons (font family, font size, heading style) and their menu.
+
 #include "toolbar/toolbar_button.h"
 
 #include <QMenu>

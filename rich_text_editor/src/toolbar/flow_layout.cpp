@@ -6,8 +6,8 @@
 
 namespace rich_text_editor {
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing, int runSpacing)
-    : QLayout(parent), spacing_(spacing), runSpacing_(runSpacing) {
+FlowLayout::FlowLayout(QWidget* parent, int spacing, int runSpacing, Runs runs)
+    : QLayout(parent), spacing_(spacing), runSpacing_(runSpacing < 0 ? spacing : runSpacing), runs_(runs) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -30,6 +30,7 @@ QSize FlowLayout::minimumSize() const {
 }
 
 QSize FlowLayout::sizeHint() const {
+    if (runs_ == Runs::fromStart) return minimumSize();
     // One run holding everything.
     int width = 0;
     int height = 0;
@@ -47,31 +48,44 @@ void FlowLayout::setGeometry(const QRect& rect) {
     arrange(rect, true);
 }
 
-int FlowLayout::arrange(const QRect& rect, bool apply) const {
+int FlowLayout::rowsAt(int width) const {
+    int rows = 0;
+    arrange(QRect(0, 0, width, 0), false, &rows);
+    return rows;
+}
+
+int FlowLayout::arrange(const QRect& rect, bool apply, int* rows) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int y = area.y();
+    int rowCount = 0;
     qsizetype i = 0;
     while (i < items_.size()) {
         // Gather one run.
         qsizetype end = i;
         int runWidth = 0;
         int runHeight = 0;
+        bool any = false;
         for (; end < items_.size(); ++end) {
             const QLayoutItem* item = items_[end];
             if (item->isEmpty()) continue;
             const QSize hint = item->sizeHint();
-            const int next = runWidth + (runWidth > 0 ? spacing_ : 0) + hint.width();
-            if (runWidth > 0 && next > area.width()) break;
+            const int next = runWidth + (any ? spacing_ : 0) + hint.width();
+            if (any && next > area.width()) break;
             runWidth = next;
             runHeight = std::max(runHeight, hint.height());
+            any = true;
         }
+        if (!any) break;
+        ++rowCount;
         if (apply) {
-            int x = area.x() + std::max(0, (area.width() - runWidth) / 2);
+            const bool centred = runs_ == Runs::centred;
+            int x = area.x() + (centred ? std::max(0, (area.width() - runWidth) / 2) : 0);
             for (qsizetype k = i; k < end; ++k) {
                 QLayoutItem* item = items_[k];
                 if (item->isEmpty()) continue;
                 const QSize hint = item->sizeHint();
-                item->setGeometry(QRect(QPoint(x, y + (runHeight - hint.height()) / 2), hint));
+                const int top = y + (centred ? (runHeight - hint.height()) / 2 : 0);
+                item->setGeometry(QRect(QPoint(x, top), hint));
                 x += hint.width() + spacing_;
             }
         }
@@ -79,6 +93,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
         i = end;
         if (i < items_.size()) y += runSpacing_;
     }
+    if (rows) *rows = rowCount;
     return y - rect.y() + contentsMargins().bottom();
 }
 

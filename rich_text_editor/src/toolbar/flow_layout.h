@@ -1,15 +1,23 @@
 #pragma once
 
+// A layout that wraps its items into rows.
+
 #include <QLayout>
 #include <QList>
 
 namespace rich_text_editor {
 
-// Items in horizontal runs that wrap onto further rows; each run centred along the row and its
-// items centred vertically in it; runs from the top.
+// Items in runs from left to right that wrap onto further rows where the width runs out; hidden
+// items take no room. The one flow layout of the editor's toolbar and of the studio's cards and
+// chips. A centred flow (the toolbar) centres each run along its row and its items down the run,
+// and asks for the width of one run holding everything; a flow from the start puts each run at the
+// left and its items at the top, and asks only for its widest item.
 class FlowLayout : public QLayout {
 public:
-    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 4, int runSpacing = 4);
+    enum class Runs { fromStart, centred };
+
+    // A negative runSpacing keeps the rows as far apart as the items.
+    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 4, int runSpacing = -1, Runs runs = Runs::fromStart);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -23,12 +31,16 @@ public:
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
 
+    // The number of rows the items take at that width.
+    int rowsAt(int width) const;
+
 private:
-    int arrange(const QRect& rect, bool apply) const;
+    int arrange(const QRect& rect, bool apply, int* rows = nullptr) const;
 
     QList<QLayoutItem*> items_;
     int spacing_;
     int runSpacing_;
+    Runs runs_;
 };
 
 }  // namespace rich_text_editor

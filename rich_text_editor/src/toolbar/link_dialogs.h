@@ -1,5 +1,7 @@
 #pragma once
 
+// The link dialogs: one that writes a link, one that shows a link to edit, remove or visit.
+
 #include "toolbar/toolbar_button.h"
 #include "editor/rich_text_link.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Finding text in the document from the toolbar.
+
 #include "controller/rich_controller.h"
 
 #include <QDialog>

@@ -187,7 +187,7 @@ void RichSimpleToolbar::build() {
     }
 
     if (config_.wrapButtons) {
-        auto* flow = new FlowLayout(this, 4, 4);
+        auto* flow = new FlowLayout(this, 4, 4, FlowLayout::Runs::centred);
         for (QWidget* item : items_) flow->addWidget(item);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     } else {

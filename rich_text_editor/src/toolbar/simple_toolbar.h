@@ -1,5 +1,7 @@
 #pragma once
 
+// The formatting toolbar over an editor: its groups of buttons, in one scrolling row or wrapped.
+
 #include "toolbar/toolbar_button.h"
 #include "toolbar/toolbar_options.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The toolbar's icon button and the selection style its buttons share.
+
 #include "controller/rich_controller.h"
 #include "toolbar/toolbar_options.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The toolbar's buttons: style toggles, checklist, undo and redo, indents, clear format, alignment,
+// search and custom buttons.
+
 #include "toolbar/toolbar_button.h"
 
 #include <QWidget>

@@ -1,5 +1,8 @@
 #pragma once
 
+// What a host sets on the toolbar: which buttons show, their tooltips, looks and fonts, and custom
+// buttons.
+
 #include <QColor>
 #include <QFont>
 #include <QString>

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <vector>
+
 using namespace toolbar_testing;
 using tessarine_testing::drainEvents;
 using tessarine_testing::waitUntil;
@@ -86,6 +88,23 @@ TEST(ToolbarScreens, WrapModeOverTheEditor) {
     drainEvents();
     EXPECT_TRUE(studio.toolbar->findChildren<RichToolbarIconButton*>().size() > 20);
     EXPECT_GT(studio.toolbar->height(), 42);  // wrapped onto more than one row at 720
+    // Each row stands centred: as much room left of its first item as right of its last.
+    QLayout* flow = studio.toolbar->layout();
+    ASSERT_TRUE(flow);
+    // Rows as the items' vertical spans: an item below the current row's bottom starts the next.
+    std::vector<QRect> items;
+    for (int i = 0; i < flow->count(); ++i)
+        if (!flow->itemAt(i)->isEmpty()) items.push_back(flow->itemAt(i)->geometry());
+    std::vector<QRect> rows;
+    for (const QRect& r : items) {
+        if (rows.empty() || r.top() > rows.back().bottom()) rows.push_back(r);
+        else rows.back() = rows.back().united(r);
+    }
+    ASSERT_GE(rows.size(), 2u);
+    for (const QRect& row : rows) {
+        EXPECT_GT(row.left(), 0) << "row at " << row.top();
+        EXPECT_NEAR(row.left(), studio.toolbar->width() - 1 - row.right(), 1) << "row at " << row.top();
+    }
     save(studio.window.grab().toImage(), "wrap_mode");
 }
 

@@ -2,6 +2,7 @@
 tessarine_add_test(NAME rich_text_toolbar_tests LABEL ui XVFB
   SOURCES
     tests/toolbar/dialogs_test.cpp
+    tests/toolbar/flow_layout_test.cpp
     tests/toolbar/localizations_test.cpp
     tests/toolbar/screenshots_test.cpp
     tests/toolbar/toolbar_test.cpp

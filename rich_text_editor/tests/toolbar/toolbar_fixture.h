@@ -1,5 +1,7 @@
 #pragma once
 
+// A toolbar over a controller in a window, for the toolbar's tests.
+
 #include "controller/rich_controller.h"
 #include "l10n/rich_localizations.h"
 #include "toolbar/simple_toolbar.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Catches the addresses the toolbar's tests ask the desktop to open.
+
 #include <QDesktopServices>
 #include <QList>
 #include <QObject>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Byte buffers in the protocol's text form.
+
 #include <QByteArray>
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The protocol's date-time: microseconds since the epoch with a UTC or local flag.
+
 #include <QDateTime>
 
 #include <compare>

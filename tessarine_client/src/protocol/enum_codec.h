@@ -1,5 +1,7 @@
 #pragma once
 
+// Protocol enumerations read and written by name.
+
 #include "protocol/errors.h"
 
 #include <array>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The errors of decoding protocol values.
+
 #include <stdexcept>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// How each exchange with the server ended, for the watchers of reachability.
+
 #include <cstdint>
 #include <functional>
 #include <utility>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The protocol's JSON type, parsed and written the one way every record uses.
+
 #include <nlohmann/json.hpp>
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Failures the server sends back as records, thrown to the caller.
+
 #include "protocol/json.h"
 
 #include <exception>

@@ -1,5 +1,7 @@
 #pragma once
 
+// UUIDs as the protocol writes them.
+
 #include <QUuid>
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Strict readers and writers of single JSON values, the pieces of every record's decoding.
+
 #include "protocol/bytes.h"
 #include "protocol/date_time.h"
 #include "protocol/enum_codec.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// ZIP archives read with limits against hostile ones, for every reader of outside files.
+
 #include "common/read_error.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The errors a reader of outside files throws: unreadable or refused as hostile.
+
 #include <QString>
 
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #pragma once
 
+// XML parsed into a small tree with limits against hostile input.
+
 #include "common/read_error.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The error of a value that breaks a cover rule.
+
 #include <stdexcept>
 #include <string>
 

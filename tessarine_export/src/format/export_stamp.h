@@ -1,5 +1,7 @@
 #pragma once
 
+// The time an export writes into its files, the same for the same book.
+
 #include <QDateTime>
 
 namespace tessarine_client {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the PDF and cover writers read the font files they embed.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Fonts registered once for the PDF writers and shared across their threads.
+
 #include <QByteArray>
 #include <QFont>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Exact page sizes, trim and bleed boxes written into a PDF after Qt has made it.
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>

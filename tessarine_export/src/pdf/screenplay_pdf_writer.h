@@ -1,5 +1,7 @@
 #pragma once
 
+// A screenplay printed to PDF.
+
 #include "screenplay/screenplay_title_page.h"
 #include "screenplay/script_document.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The print package of a book: its interior and cover PDFs, checked and packed together.
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Screenplays read from and written to Final Draft files, with what an import leaves to the author.
+
 #include "screenplay/screenplay_title_page.h"
 #include "screenplay/script_document.h"
 

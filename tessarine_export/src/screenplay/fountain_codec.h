@@ -1,5 +1,7 @@
 #pragma once
 
+// Screenplays read from and written to Fountain text.
+
 #include "screenplay/screenplay_title_page.h"
 #include "screenplay/script_document.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Screenplays read from and written to Markdown.
+
 #include "screenplay/script_document.h"
 
 namespace tessarine_export {

@@ -1,5 +1,7 @@
 #pragma once
 
+// A script broken into pages as it prints: page breaks, continued speeches and page counts.
+
 #include "screenplay/script_document.h"
 
 #include <QStringList>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The revision token of a screenplay's blocks, which an offline save carries so that a script
+// changed meanwhile is noticed.
+
 #include <QString>
 
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A screenplay's title page and its stored JSON.
+
 #include <QList>
 #include <QString>
 #include <QStringList>

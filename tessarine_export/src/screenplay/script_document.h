@@ -1,5 +1,7 @@
 #pragma once
 
+// The screenplay model: element types, blocks with their metadata, and the document.
+
 #include <QList>
 #include <QString>
 #include <QStringView>

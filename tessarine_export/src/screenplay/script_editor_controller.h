@@ -1,5 +1,7 @@
 #pragma once
 
+// The script editor's state and its edits, without widgets.
+
 #include "screenplay/script_document.h"
 #include "screenplay/script_profile.h"
 

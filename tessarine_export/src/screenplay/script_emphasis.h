@@ -1,5 +1,7 @@
 #pragma once
 
+// Bold, italic and underline inside a script element's text.
+
 #include "screenplay/script_document.h"
 
 #include <vector>

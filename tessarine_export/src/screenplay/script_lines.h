@@ -1,5 +1,7 @@
 #pragma once
 
+// Splitting a script's text into lines.
+
 #include <QStringView>
 
 #include <vector>

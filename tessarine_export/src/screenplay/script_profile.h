@@ -1,5 +1,7 @@
 #pragma once
 
+// How each element type sits on the page in the screen and stage profiles.
+
 #include "screenplay/script_document.h"
 
 #include <span>

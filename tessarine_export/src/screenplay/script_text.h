@@ -1,5 +1,7 @@
 #pragma once
 
+// White space and trimming as screenplay texts need them.
+
 #include <QString>
 #include <QStringView>
 

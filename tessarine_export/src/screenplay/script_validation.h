@@ -1,5 +1,7 @@
 #pragma once
 
+// The script check: findings such as dialogue without a character.
+
 #include "screenplay/script_document.h"
 
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text and names made safe for the screenplay codecs' XML.
+
 #include <QString>
 #include <QStringView>
 

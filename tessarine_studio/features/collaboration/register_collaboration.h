@@ -1,5 +1,7 @@
 #pragma once
 
+// Registers the collaboration feature.
+
 namespace tessarine_studio {
 
 class Registries;

@@ -1,6 +1,5 @@
 #include "features/export/import_export_section.h"
 
-#include "features/export/flow_layout.h"
 #include "features/export/project_export_dialog.h"
 #include "features/export/prose_export_dialog.h"
 
@@ -10,6 +9,8 @@
 #include "ui/components/material_icon.h"
 #include "ui/help/documentation_dialog.h"
 #include "ui/utils/responsive.h"
+
+#include "toolbar/flow_layout.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -209,10 +210,10 @@ ImportExportSection::ImportExportSection(ProviderContainer& container, QWidget* 
     column->addSpacing(6);
     column->addWidget(lead);
 
-    const auto addCards = [&](const QString& label, FlowLayout*& flow) {
+    const auto addCards = [&](const QString& label, rich_text_editor::FlowLayout*& flow) {
         column->addWidget(subsectionLabel(label, page_));
         auto* holder = new QWidget(page_);
-        flow = new FlowLayout(20, holder);
+        flow = new rich_text_editor::FlowLayout(holder, 20);
         column->addWidget(holder);
     };
     addCards(QStringLiteral("IMPORT"), importFlow_);

@@ -14,13 +14,15 @@
 class QLabel;
 class QVariantAnimation;
 
+namespace rich_text_editor {
+class FlowLayout;
+}
+
 namespace tessarine_studio {
 
 class ProviderContainer;
 
 namespace export_screens {
-
-class FlowLayout;
 
 class IOCard : public QFrame {
     Q_OBJECT
@@ -53,8 +55,8 @@ public:
 
     QList<IOCard*> cards() const;
     IOCard* card(const QString& title) const;
-    FlowLayout* importFlow() const { return importFlow_; }
-    FlowLayout* exportFlow() const { return exportFlow_; }
+    rich_text_editor::FlowLayout* importFlow() const { return importFlow_; }
+    rich_text_editor::FlowLayout* exportFlow() const { return exportFlow_; }
     int sideSpace() const { return side_; }
 
 protected:
@@ -63,8 +65,8 @@ protected:
 private:
     ProviderContainer& container_;
     QWidget* page_ = nullptr;
-    FlowLayout* importFlow_ = nullptr;
-    FlowLayout* exportFlow_ = nullptr;
+    rich_text_editor::FlowLayout* importFlow_ = nullptr;
+    rich_text_editor::FlowLayout* exportFlow_ = nullptr;
     int side_ = 48;
 
     void openImport(commands::ImportSource source);

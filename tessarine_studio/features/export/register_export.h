@@ -1,5 +1,7 @@
 #pragma once
 
+// Registers the export feature.
+
 namespace tessarine_studio {
 
 class Registries;

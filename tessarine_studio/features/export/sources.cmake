@@ -4,7 +4,6 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/book_format_conversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/root_bundle_font_loader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/flow_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prose_export_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prose_print_preview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_export_dialog.cpp

@@ -1,5 +1,7 @@
 #pragma once
 
+// Registers the tasks feature.
+
 namespace tessarine_studio {
 
 class Registries;

@@ -23,6 +23,7 @@
 #include "ui/theme/tessarine_theme.h"
 
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "toolbar/flow_layout.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
@@ -50,52 +51,7 @@ using tessarine_client::UuidValue;
 
 namespace {
 
-// Lays its items out left to right, wrapping into new rows.
-class FlowLayout final : public QLayout {
-public:
-    explicit FlowLayout(QWidget* parent, int spacing = 12) : QLayout(parent), spacing_(spacing) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override {
-        while (auto* item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int i) const override { return i >= 0 && i < items_.size() ? items_[i] : nullptr; }
-    QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        place(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize size;
-        for (auto* item : items_) size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int place(const QRect& rect, bool apply) const {
-        int x = rect.x(), y = rect.y(), line = 0;
-        for (auto* item : items_) {
-            const QSize hint = item->sizeHint();
-            if (x + hint.width() > rect.right() + 1 && line > 0) {
-                x = rect.x();
-                y += line + spacing_;
-                line = 0;
-            }
-            if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + spacing_;
-            line = std::max(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-    QList<QLayoutItem*> items_;
-    int spacing_;
-};
+using rich_text_editor::FlowLayout;
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);

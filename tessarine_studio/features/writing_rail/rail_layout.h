@@ -1,5 +1,7 @@
 #pragma once
 
+// Emptying the writing rail's layouts while one of their controls may still be handling a click.
+
 class QLayout;
 
 namespace tessarine_studio {

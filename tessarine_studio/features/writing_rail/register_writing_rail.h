@@ -1,5 +1,7 @@
 #pragma once
 
+// Registers the writing rail.
+
 namespace tessarine_studio {
 
 class Registries;

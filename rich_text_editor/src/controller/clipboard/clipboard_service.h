@@ -1,5 +1,8 @@
 #pragma once
 
+// The clipboard as the controller sees it: plain text, HTML and copied files, behind interfaces a
+// test can fake.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Clipboard HTML cleaned up and turned into a Delta, as a paste takes it.
+
 #include "delta/delta.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The containers of the document tree: blocks of styled lines, and the root.
+
 #include "document/nodes/node.h"
 
 namespace rich_text_editor {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The leaves of the document tree: runs of text and embeds.
+
 #include "document/nodes/node.h"
 
 namespace rich_text_editor {

@@ -1,5 +1,7 @@
 #pragma once
 
+// A line of the document tree.
+
 #include "document/nodes/node.h"
 
 namespace rich_text_editor {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of the document tree's nodes, and nodes found by position.
+
 #include "delta/delta.h"
 #include "document/embeddable.h"
 #include "document/style.h"

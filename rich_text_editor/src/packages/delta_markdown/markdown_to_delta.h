@@ -1,5 +1,7 @@
 #pragma once
 
+// Markdown read into a Delta of inserts.
+
 #include "delta/delta.h"
 #include "document/attribute.h"
 

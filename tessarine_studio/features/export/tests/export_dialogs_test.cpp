@@ -8,7 +8,6 @@
 #include "features/export/book_preview_screen.h"
 #include "features/export/export_events.h"
 #include "features/export/import_export_section.h"
-#include "features/export/flow_layout.h"
 #include "features/export/project_export_dialog.h"
 #include "features/export/prose_export_dialog.h"
 #include "features/export/prose_print_preview.h"
@@ -24,6 +23,7 @@
 #include "protocol/definitions/book_format.h"
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "toolbar/flow_layout.h"
 #include "protocol/definitions/project_record.h"
 
 #include <QCheckBox>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Word manuscripts read into chapters and scenes.
+
 #include "features/import/readers/section_kind.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Markdown manuscripts read into chapters and scenes.
+
 #include "features/import/readers/section_kind.h"
 
 #include <QList>

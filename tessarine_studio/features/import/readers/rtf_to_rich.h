@@ -1,5 +1,7 @@
 #pragma once
 
+// RTF text read into Delta JSON, for Scrivener's scenes.
+
 #include "features/import/readers/docx_parser.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Scrivener projects read into chapters, scenes and their synopses.
+
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What each imported section becomes: chapter, scene or nothing.
+
 #include <QString>
 
 namespace tessarine_studio {

@@ -6,7 +6,6 @@
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
 #include "features/workspace/context/corkboard_model.h"
-#include "features/workspace/context/flow_layout.h"
 #include "features/workspace/context/plot_thread_providers.h"
 #include "features/structure/project_actions.h"
 #include "features/workspace/tree/tree_drop.h"
@@ -17,6 +16,7 @@
 #include "ui/theme/tessarine_colors.h"
 
 #include "protocol/client.h"
+#include "toolbar/flow_layout.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -534,7 +534,7 @@ void CorkboardView::showBoard(const std::vector<Chapter>& chapters) {
             auto* cardsBox = new CardDropZone(cardIdText(chapter.id), sheet);
             cardsBox->onReorder = [this](const QString& sceneId, int steps) { moveCard(sceneId, steps); };
             std::vector<QPointer<SceneCard>> chapterCards;
-            auto* flow = new FlowLayout(cardsBox, 14);
+            auto* flow = new rich_text_editor::FlowLayout(cardsBox, 14);
             for (const Scene& scene : scenes) {
                 const QString key = cardIdText(scene.id);
                 SceneCard* card = nullptr;

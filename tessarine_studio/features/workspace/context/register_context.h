@@ -1,5 +1,7 @@
 #pragma once
 
+// Registers the workspace's context tabs: corkboard and plot grid.
+
 namespace tessarine_studio {
 
 class Registries;

@@ -3,7 +3,6 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/corkboard_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_grid_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_thread_providers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/flow_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/corkboard_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_grid_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_grid_view.cpp
