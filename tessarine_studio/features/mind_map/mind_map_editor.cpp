@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSaveFile>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -60,12 +59,8 @@ MindMapEditor::MindMapEditor(ProviderContainer& container, MindMap map, std::fun
       map_(std::move(map)),
       onDeleted_(std::move(onDeleted)),
       tabId_(std::move(tabId)),
-      autosaveTimer_(new QTimer(this)) {
+      autosaveTimer_(makeQtAutosaveTimer()) {
     setObjectName(QStringLiteral("mindMapEditor"));
-    autosaveTimer_->setSingleShot(true);
-    connect(autosaveTimer_, &QTimer::timeout, this, [this] {
-        if (dirty_) launch(QStringLiteral("MindMapEditor"), saveMindMap(false));
-    });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -306,7 +301,9 @@ void MindMapEditor::onCanvasChanged() {
 void MindMapEditor::startAutosaveTimer() {
     autosaveTimer_->stop();
     if (!container_.read(mindMapAutoSaveProvider)) return;
-    autosaveTimer_->start(std::max(1, container_.read(autoSaveDelayProvider)) * 1000);
+    autosaveTimer_->start(std::chrono::seconds(std::max(1, container_.read(autoSaveDelayProvider))), [this] {
+        if (dirty_) launch(QStringLiteral("MindMapEditor"), saveMindMap(false));
+    });
 }
 
 void MindMapEditor::refreshBar() {

@@ -9,6 +9,7 @@
 #include "features/mind_map/mind_map_save_chain.h"
 
 #include "core/registry/tab_content.h"
+#include "core/state/autosave_timer.h"
 #include "core/state/provider_container.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
@@ -25,7 +26,6 @@
 
 class QCheckBox;
 class QLabel;
-class QTimer;
 class QToolButton;
 
 namespace tessarine_studio {
@@ -96,7 +96,7 @@ private:
     std::shared_ptr<MindMapSaveChain> chain_;
     QMetaObject::Connection chainChanges_;
 
-    QTimer* autosaveTimer_;
+    std::unique_ptr<AutosaveTimer> autosaveTimer_;
     QLabel* nameLabel_ = nullptr;
     QLabel* lastSavedLabel_ = nullptr;
     QCheckBox* autoSave_ = nullptr;

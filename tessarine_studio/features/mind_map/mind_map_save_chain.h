@@ -4,6 +4,7 @@
 // newest last: content saves, thumbnails, renames and moves to a folder.
 
 #include "core/state/provider_container.h"
+#include "core/state/save_lane.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 
@@ -12,7 +13,6 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,29 +43,24 @@ public:
     // Sends the thumbnail's path with the content last saved (or waiting): never unsaved work.
     QCoro::Task<void> saveThumbnail(ProviderContainer& container, tessarine_client::MindMap lastSaved,
                                     std::string path);
-    bool busy() const { return running_ || pending_.has_value(); }
+    bool busy() const { return lane_->busy(); }
     // Completes when nothing is sent or waiting.
     QCoro::Task<void> idle();
 
 Q_SIGNALS:
-    void progressed();
     void changed(const tessarine_studio::MindMapRecordChange& change);
 
 private:
-    quint64 enqueue(ProviderContainer& container, tessarine_client::MindMap record);
-    QCoro::Task<tessarine_client::MindMap> outcome(quint64 seq);
-    QCoro::Task<void> run(std::shared_ptr<MindMapSaveChain> self, ProviderContainer* container);
+    // Queues the record in place of one still waiting; completes with the save that carried it.
+    QCoro::Task<tessarine_client::MindMap> enqueue(ProviderContainer& container, tessarine_client::MindMap record);
+    // The lane's job: sends whatever waits when its turn comes.
+    QCoro::Task<tessarine_client::MindMap> sendPending(ProviderContainer* container);
 
+    std::shared_ptr<SaveLane<tessarine_client::MindMap>> lane_ = SaveLane<tessarine_client::MindMap>::create();
     std::optional<tessarine_client::MindMap> pending_;
     std::vector<MindMapRecordChange> pendingChanges_;  // changes that have not gone out yet
     std::optional<tessarine_client::MindMap> sending_;
     std::optional<tessarine_client::MindMap> lastSent_;
-    quint64 issued_ = 0;                   // numbers given to queued records
-    quint64 pendingSeq_ = 0;               // the number of the waiting record
-    quint64 done_ = 0;                     // every number up to this one has ended
-    std::map<quint64, QString> failures_;  // the ended numbers that failed, by the save that covered them
-    std::map<quint64, tessarine_client::MindMap> results_;
-    bool running_ = false;
 };
 
 }  // namespace tessarine_studio

@@ -10,6 +10,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -67,10 +68,6 @@ PlotCanvas::PlotCanvas(PreferenceStore* preferences, QWidget* parent)
     // Panning has no bounds.
     setBoundaryMargins(QMarginsF(1e7, 1e7, 1e7, 1e7));
     setMouseTracking(true);
-    saveTimer_.setSingleShot(true);
-    saveTimer_.setInterval(400);
-    connect(&saveTimer_, &QTimer::timeout, this,
-            [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { savePositions(); }); });
     hover_->setDuration(140);
     hover_->setStartValue(0.0);
     hover_->setEndValue(1.0);
@@ -182,8 +179,8 @@ void PlotCanvas::savePositions() {
 }
 
 void PlotCanvas::flushPositions() {
-    if (!saveTimer_.isActive()) return;
-    saveTimer_.stop();
+    if (!saveTimer_->isActive()) return;
+    saveTimer_->stop();
     savePositions();
 }
 
@@ -311,7 +308,8 @@ void PlotCanvas::moveNode(const QString& nodeId, const QPointF& screenDelta) {
     layout_.positions.set(nodeId, dragged(layout_.positions.at(nodeId), screenDelta, scale()));
     placeOverlay();
     update();
-    saveTimer_.start();
+    saveTimer_->start(kPositionsSaveDelay,
+                      [this] { runGuarded(QStringLiteral("PlotCanvas"), [&] { savePositions(); }); });
 }
 
 void PlotCanvas::zoomStep(bool zoomIn) {

@@ -10,8 +10,9 @@
 #include "features/plot/plot_view_common.h"
 #include "ui/components/pan_zoom_canvas.h"
 
+#include "core/state/autosave_timer.h"
+
 #include <QPointer>
-#include <QTimer>
 
 class QToolButton;
 class QVariantAnimation;
@@ -39,7 +40,7 @@ public:
     void moveNode(const QString& nodeId, const QPointF& screenDelta);
     // Writes pending positions now (the tab closes).
     void flushPositions();
-    bool hasPendingSave() const { return saveTimer_.isActive(); }
+    bool hasPendingSave() const { return saveTimer_->isActive(); }
     void zoomStep(bool zoomIn);
     void fitToScreen();
 
@@ -91,7 +92,9 @@ private:
     QHash<QString, QString> bookChips_;  // chapter id → "Book n: title"
     plot_views::CanvasLayout layout_;
     bool laidOut_ = false;
-    QTimer saveTimer_;
+    // Dragging writes the positions once it pauses.
+    static constexpr std::chrono::milliseconds kPositionsSaveDelay{400};
+    std::unique_ptr<AutosaveTimer> saveTimer_ = makeQtAutosaveTimer();
     QString overlayId_;
     std::optional<tessarine_client::PlotScene> overlayScene_;
     PlotSceneDetails* overlay_ = nullptr;

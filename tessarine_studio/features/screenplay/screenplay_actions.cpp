@@ -2,7 +2,6 @@
 
 #include "features/screenplay/screenplay_blocks.h"
 #include "features/screenplay/screenplay_provider.h"
-#include "features/screenplay/screenplay_save_lane.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
@@ -13,6 +12,7 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
+#include "core/state/save_lane.h"
 
 #include "protocol/client.h"
 #include "protocol/json.h"
@@ -161,22 +161,15 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::saveBlocks(ProviderContainer&
                                                               UuidValue documentId) {
     const DateTime now = utcNow(scope);
     services(scope).markSelfSaved(scope, documentId);
-    ScreenplaySaveLane& lane = ScreenplaySaveLane::of(documentId);
-    const auto ticket = lane.nextTicket();
-    if (!co_await lane.enter(ticket)) {
-        // A newer save of the whole list went out instead of this one.
-        if (auto cached = cachedDocument(scope, documentId)) co_return *cached;
-        ScreenplayDocument placeholder;
-        placeholder.id = documentId;
-        placeholder.blocks = blocks;
-        co_return placeholder;
-    }
-    struct Leave {
-        ScreenplaySaveLane& lane;
-        ~Leave() { lane.leave(); }
-    } leave{lane};
-    if (online(scope)) co_return co_await saveOnline(scope, std::move(blocks), documentId, now);
-    co_return co_await saveOffline(scope, std::move(blocks), documentId, now);
+    // One save of a document at a time; a newer list replaces one still waiting, and the saves it
+    // replaced are answered with the document as the newer one leaves it.
+    auto lane = SaveLane<ScreenplayDocument>::forKey(QString::fromStdString(documentId.toString()));
+    ProviderContainer* c = &scope;
+    auto saved = lane->save([c, blocks = std::move(blocks), documentId, now]() -> QCoro::Task<ScreenplayDocument> {
+        if (online(*c)) co_return co_await saveOnline(*c, blocks, documentId, now);
+        co_return co_await saveOffline(*c, blocks, documentId, now);
+    });
+    co_return co_await std::move(saved);
 }
 
 QCoro::Task<ScreenplayDocument> ScreenplayActions::createDocument(ProviderContainer& scope, UuidValue projectId,

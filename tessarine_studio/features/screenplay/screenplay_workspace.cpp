@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessarine_studio {
@@ -60,9 +61,6 @@ int workspaceIndexIn(const ScriptDocument& document, const QString& id) {
 ScreenplayWorkspace::ScreenplayWorkspace(ProviderContainer& container, UuidValue documentId, QWidget* parent)
     : QWidget(parent), container_(container), documentId_(documentId) {
     setObjectName(QStringLiteral("screenplayWorkspace"));
-    timer_.setSingleShot(true);
-    timer_.setInterval(kSaveDelayMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { launch(QStringLiteral("ScreenplayWorkspace"), save()); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget;
@@ -80,7 +78,7 @@ ScreenplayWorkspace::ScreenplayWorkspace(ProviderContainer& container, UuidValue
 }
 
 ScreenplayWorkspace::~ScreenplayWorkspace() {
-    timer_.stop();
+    timer_->stop();
     consumer_.reset();
     // The editor holds a reference to the controller: it goes first.
     delete editor_;
@@ -88,7 +86,7 @@ ScreenplayWorkspace::~ScreenplayWorkspace() {
 }
 
 bool ScreenplayWorkspace::hasUnsavedChanges() const {
-    return timer_.isActive() || inFlight_ > 0 || status_ == ScreenplaySaveStatus::unsaved ||
+    return timer_->isActive() || inFlight_ > 0 || status_ == ScreenplaySaveStatus::unsaved ||
            status_ == ScreenplaySaveStatus::failed;
 }
 
@@ -441,12 +439,13 @@ void ScreenplayWorkspace::setStatus(ScreenplaySaveStatus status) {
 }
 
 void ScreenplayWorkspace::scheduleSave() {
-    timer_.start();
+    timer_->start(std::chrono::milliseconds(kSaveDelayMs),
+                  [this] { launch(QStringLiteral("ScreenplayWorkspace"), save()); });
     setStatus(ScreenplaySaveStatus::unsaved);
 }
 
 void ScreenplayWorkspace::saveNow() {
-    timer_.stop();
+    timer_->stop();
     launch(QStringLiteral("ScreenplayWorkspace"), save());
 }
 
@@ -473,7 +472,7 @@ QCoro::Task<void> ScreenplayWorkspace::save() {
         // What the server now stores is what review and snapshots refer to.
         if (document_ && saved->blocks) document_->blocks = saved->blocks;
         // Typing during the save keeps the tab unsaved until the next one.
-        setStatus(timer_.isActive() ? ScreenplaySaveStatus::unsaved : ScreenplaySaveStatus::saved);
+        setStatus(timer_->isActive() ? ScreenplaySaveStatus::unsaved : ScreenplaySaveStatus::saved);
     } else {
         setStatus(ScreenplaySaveStatus::failed);
     }
@@ -485,8 +484,8 @@ QCoro::Task<void> ScreenplayWorkspace::save() {
 
 QCoro::Task<void> ScreenplayWorkspace::flush() {
     QPointer<ScreenplayWorkspace> self(this);
-    if (timer_.isActive() || status_ == ScreenplaySaveStatus::unsaved || status_ == ScreenplaySaveStatus::failed) {
-        timer_.stop();
+    if (timer_->isActive() || status_ == ScreenplaySaveStatus::unsaved || status_ == ScreenplaySaveStatus::failed) {
+        timer_->stop();
         auto task = save();
         co_await std::move(task);
     }

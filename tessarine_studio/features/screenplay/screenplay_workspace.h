@@ -12,6 +12,7 @@
 #include "features/screenplay/screenplay_studio_model.h"
 
 #include "core/registry/tab_content.h"
+#include "core/state/autosave_timer.h"
 
 #include "protocol/definitions/screenplay_records.h"
 #include "protocol/uuid_value.h"
@@ -20,7 +21,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -67,7 +67,7 @@ public:
     const tessarine_client::UuidValue& documentId() const { return documentId_; }
     // The message shown in place of the editor (loading failed, document gone); empty otherwise.
     QString errorMessage() const;
-    bool isSavePending() const { return timer_.isActive(); }
+    bool isSavePending() const { return timer_->isActive(); }
 
     // ---- views ----
     ScriptEditor* editor() const { return editor_; }
@@ -131,7 +131,7 @@ private:
     ScreenplaySaveStatus status_ = ScreenplaySaveStatus::saved;
     bool held_ = false;
     int inFlight_ = 0;
-    QTimer timer_;
+    std::unique_ptr<AutosaveTimer> timer_ = makeQtAutosaveTimer();
 
     QStackedWidget* pages_ = nullptr;
     QLabel* message_ = nullptr;

@@ -2,7 +2,6 @@
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_provider.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/screenplay_save_lane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_element_labels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_page_view.cpp

@@ -102,7 +102,7 @@ QCoro::Task<void> NoteEditorState::flushPendingSaves() {
         co_return;
     }
     // Nothing new: wait for the save under way, if any.
-    auto waited = chain_->save([]() -> QCoro::Task<void> { co_return; });
+    auto waited = lane_->idle();
     co_await std::move(waited);
 }
 
@@ -119,7 +119,7 @@ QCoro::Task<void> NoteEditorState::runSave(bool forceThumbnail) {
     const std::weak_ptr<int> alive = alive_;
     std::exception_ptr failure;
     // The job is made in a statement of its own: no closure temporary lives across the wait.
-    auto saving = chain_->save([saveNote, value]() -> QCoro::Task<void> { (void)co_await saveNote(value); });
+    auto saving = lane_->save([saveNote, value]() -> QCoro::Task<void> { (void)co_await saveNote(value); });
     try {
         co_await std::move(saving);
     } catch (...) {
@@ -147,7 +147,7 @@ void NoteEditorState::captureThumbnail(bool force) {
             value.content = contentJson();
             const SaveNote saveNote = saveNote_;
             launch(QStringLiteral("NoteEditor"),
-                   chain_->save([saveNote, value]() -> QCoro::Task<void> { (void)co_await saveNote(value); }));
+                   lane_->save([saveNote, value]() -> QCoro::Task<void> { (void)co_await saveNote(value); }));
         },
         force);
 }

@@ -7,8 +7,8 @@
 // one runs (the timer, a flush) follows it with the newest content; the saves hold the note's
 // values, not this state, so they end even after the tab has closed.
 
-#include "features/world/autosave_timer.h"
-#include "features/world/save_chain.h"
+#include "core/state/autosave_timer.h"
+#include "core/state/save_lane.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 
@@ -86,7 +86,7 @@ private:
     CaptureThumbnail capture_;
     std::unique_ptr<rich_text_editor::RichController> controller_;
     int changeSubscription_ = 0;
-    std::shared_ptr<SaveChain> chain_ = SaveChain::create();
+    std::shared_ptr<SaveLane<void>> lane_ = SaveLane<void>::create();
     QPointer<QWidget> boundary_;
     // The content as loaded or last handed to a save: document changes reach the listener one
     // event-loop turn late, so a flush compares against it to miss none.

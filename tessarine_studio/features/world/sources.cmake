@@ -5,8 +5,6 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/world_builder_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/note_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/planning_folder_provider.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/save_chain.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/autosave_timer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wrap_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tag_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/note_editor_state.cpp

@@ -103,12 +103,12 @@ QCoro::Task<void> WorldNodeEditorState::setNodeId(UuidValue nodeId) {
     if (nodeId == nodeId_) co_return;
     const std::weak_ptr<int> alive = alive_;
     if (dirty_ && node_) {
-        // The old node's edits go first; the chain holds its values, so loading may go on.
+        // The old node's edits go first; the lane holds its values, so loading may go on.
         timer_->stop();
         const WorldNode old = buildUpdatedNode();
         const UpdateNode update = update_;
         launch(QStringLiteral("WorldNodeEditor"),
-               chain_->save([update, old]() -> QCoro::Task<void> { (void)co_await update(old); }));
+               lane_->save([update, old]() -> QCoro::Task<void> { (void)co_await update(old); }));
     }
     nodeId_ = std::move(nodeId);
     node_.reset();
@@ -199,14 +199,14 @@ void WorldNodeEditorState::markDirty() {
         // The guard's save holds this state only weakly: once the tab is gone it waits for the
         // saves already on their way (the workspace flushed them) and fails nothing.
         const std::weak_ptr<int> alive = alive_;
-        const std::shared_ptr<SaveChain> chain = chain_;
+        const std::shared_ptr<SaveLane<void>> lane = lane_;
         auto* self = this;
-        container_.read(worldBuildingGuardProvider.notifier()).markDirty([alive, chain, self]() -> QCoro::Task<void> {
+        container_.read(worldBuildingGuardProvider.notifier()).markDirty([alive, lane, self]() -> QCoro::Task<void> {
             if (!alive.expired()) {
                 co_await self->saveNode();
                 co_return;
             }
-            auto waited = chain->save([]() -> QCoro::Task<void> { co_return; });
+            auto waited = lane->idle();
             co_await std::move(waited);
         });
     }
@@ -253,7 +253,7 @@ QCoro::Task<void> WorldNodeEditorState::saveNode() {
     if (inFlight_ == 1) Q_EMIT savingChanged();
     std::exception_ptr failure;
     // The job is made in a statement of its own: no closure temporary lives across the wait.
-    auto saving = chain_->save([update, value]() -> QCoro::Task<void> { (void)co_await update(value); });
+    auto saving = lane_->save([update, value]() -> QCoro::Task<void> { (void)co_await update(value); });
     try {
         co_await std::move(saving);
     } catch (...) {
@@ -287,7 +287,7 @@ QCoro::Task<void> WorldNodeEditorState::flushPendingSaves() {
         co_await saveNode();
         co_return;
     }
-    auto waited = chain_->save([]() -> QCoro::Task<void> { co_return; });
+    auto waited = lane_->idle();
     co_await std::move(waited);
 }
 

@@ -8,8 +8,8 @@
 // runs follows it with the newest content; saves hold the node's values, not this state, so they
 // end after the tab has gone. Handed another node, the editor saves the old node's edits first.
 
-#include "features/world/autosave_timer.h"
-#include "features/world/save_chain.h"
+#include "core/state/autosave_timer.h"
+#include "core/state/save_lane.h"
 
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/world_building_records.h"
@@ -108,7 +108,7 @@ private:
     std::vector<tessarine_client::WorldNodeTemplate> templates_;
     std::optional<tessarine_client::WorldNodeTemplate> selected_;
     std::vector<tessarine_client::Scene> scenes_;
-    std::shared_ptr<SaveChain> chain_ = SaveChain::create();
+    std::shared_ptr<SaveLane<void>> lane_ = SaveLane<void>::create();
     // The notes as loaded or last handed to a save: document changes reach the listener one
     // event-loop turn late, so a flush compares against it to miss none.
     std::string notesBaseline_;

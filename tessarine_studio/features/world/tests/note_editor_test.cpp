@@ -175,6 +175,24 @@ TEST_F(NoteEditorTest, AFailedSaveKeepsTheChangesForTheNextOne) {
     EXPECT_EQ(captures, std::vector<bool>{true}) << "a flush forces the thumbnail";
 }
 
+TEST_F(NoteEditorTest, AFlushWithNothingNewWaitsForTheSaveStillWaitingAndDropsNone) {
+    auto state = makeState();
+    type(state->controller(), "a");
+    tessarine_testing::drainEvents();
+    saves.hold = true;
+    ASSERT_TRUE(fire(*timer));
+    type(state->controller(), "b");
+    tessarine_testing::drainEvents();
+    launch(QStringLiteral("test"), state->save());  // waits behind the running save
+    auto flushed = state->flushPendingSaves();      // nothing new: only waits
+    saves.hold = false;
+    saves.releaseOne();
+    const auto done = finishVoid(std::move(flushed));
+    EXPECT_FALSE(done.error) << done.message();
+    EXPECT_EQ(saves.started, 2);
+    EXPECT_EQ(lastText(), "ab\n") << "the flush ended after the waiting save, which still ran";
+}
+
 TEST_F(NoteEditorTest, FlushWithoutChangesSavesNothing) {
     auto state = makeState(std::string(R"([{"insert":"Same\n"}])"));
     const auto flushed = finishVoid(state->flushPendingSaves());

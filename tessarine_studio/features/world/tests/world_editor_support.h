@@ -3,7 +3,7 @@
 // What the editor tests share: a timer the test fires by hand, saves the test holds and releases
 // one by one (or fails), and typing into a rich-text controller.
 
-#include "features/world/autosave_timer.h"
+#include "core/state/autosave_timer.h"
 
 #include "controller/rich_controller.h"
 #include "document/document.h"

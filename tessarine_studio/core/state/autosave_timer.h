@@ -1,6 +1,6 @@
 #pragma once
 
-// The one-shot timer an editor's autosave waits on. The studio uses a QTimer; tests drive a
+// The one-shot timer an editor's autosave waits on (core). The studio uses a QTimer; tests drive a
 // manual one instead of waiting for real seconds.
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "features/world/autosave_timer.h"
+#include "core/state/autosave_timer.h"
 
 #include <QTimer>
 
