@@ -15,6 +15,7 @@
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/write_queue_provider.h"
 #include "features/plot/plot_actions.h"
+#include "features/plot/plot_cache.h"
 #include "features/plot/plot_editor_state.h"
 #include "features/plot/plot_name_dialogs.h"
 #include "features/plot/plot_providers.h"

@@ -416,10 +416,11 @@ TEST_F(WritingRailE2E, TagChangesWhileTheServerIsDownSayWhyAndKeepWhatWasThere) 
     // open first (a probe write has come back on it), so the link's echo cannot go missing.
     auto echoes = std::make_shared<int>(0);
     auto probes = std::make_shared<int>(0);
-    const int handle = registerProjectUpdateHandler(
-        "sceneTagLink", ProjectUpdateHandler{[echoes](ProviderContainer&, const UuidValue&) { ++*echoes; }, {}});
-    const int probeHandle = registerProjectUpdateHandler(
-        "worldNode", ProjectUpdateHandler{[probes](ProviderContainer&, const UuidValue&) { ++*probes; }, {}});
+    // Live reload reads the registries at every update, so these followers reach the running studio.
+    registries->addLive(QStringLiteral("sceneTagLink"), QStringLiteral("test"),
+                        KindLive{{}, [echoes](ProviderContainer&, const UuidValue&) { ++*echoes; }, {}});
+    registries->addLive(QStringLiteral("worldNode"), QStringLiteral("test"),
+                        KindLive{{}, [probes](ProviderContainer&, const UuidValue&) { ++*probes; }, {}});
     ASSERT_TRUE(waitForServer([&] {
         const int before = *probes;
         WorldNode probe;
@@ -430,12 +431,10 @@ TEST_F(WritingRailE2E, TagChangesWhileTheServerIsDownSayWhyAndKeepWhatWasThere) 
         await(client->world.createNode(probe));
         return waitUntil([&] { return *probes > before; }, std::chrono::seconds(2));
     })) << "the live stream never delivered";
-    unregisterProjectUpdateHandler(probeHandle);
     ASSERT_TRUE(
         waitForServer([&] { return buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("projectTag")); }));
     buttonWithText(tags, QStringLiteral("Motif"), QStringLiteral("projectTag"))->click();
     ASSERT_TRUE(waitForServer([&] { return *echoes > 0; }));
-    unregisterProjectUpdateHandler(handle);
     ASSERT_TRUE(waitForServer([&] {
         const auto linked = container->read(sceneTagsProvider(OptionalId(harbourScenes[0].id)));
         return !linked.isLoading() && linked.hasValue() &&

@@ -1,8 +1,8 @@
 #include "core/events/activity_logger.h"
 
-#include "core/providers/current_author.h"
 #include "core/providers/author_actions.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/current_author.h"
 #include "core/state/guarded.h"
 
 #include "protocol/definitions/author_profile.h"
@@ -34,7 +34,7 @@ std::optional<tessarine_client::ActivityLog> createActivityLog(const AppEvent& e
     if (!profile) return std::nullopt;
     tessarine_client::ActivityLog line;
     line.authorId = profile->id;
-    line.component = static_cast<tessarine_client::EventComponent>(static_cast<int>(event.component()));
+    line.component = event.component();
     line.timestamp = event.timestamp();
     line.description = event.toString().toStdString();
     line.subDescription = event.subDescription().toStdString();

@@ -6,6 +6,7 @@
 
 #include "protocol/date_time.h"
 #include "protocol/json.h"
+#include "protocol/record_enums.h"
 
 #include <QString>
 
@@ -16,24 +17,9 @@
 
 namespace tessarine_studio {
 
-// The part of the studio an event concerns; the activity log and notifications store it.
-// Mirrors the protocol enumeration of the same name, in its order.
-enum class EventComponent {
-    project,
-    book,
-    draft,
-    chapter,
-    scene,
-    mindMap,
-    worldNode,
-    collaboration,
-    timelineEvent,
-    researchBoard,
-    task,
-    plot,
-    backup,
-    server,
-};
+// The part of the studio an event concerns; the activity log and notifications store it. The
+// protocol's own enumeration, so that a feature adds its kind there and nowhere in the studio.
+using EventComponent = tessarine_client::EventComponent;
 
 // A record an event holds, as its protocol JSON: built from any record with toJson() (or from
 // the JSON itself). Texts read its fields when asked.

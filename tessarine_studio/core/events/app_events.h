@@ -304,23 +304,6 @@ TESSARINE_TWO_NAME_EVENT(TeamProjectAddedEvent, collaboration, projectName, team
 TESSARINE_TWO_NAME_EVENT(TeamProjectRemovedEvent, collaboration, projectName, teamName, "Removed project ",
                          " from team ")
 
-// Planning
-TESSARINE_RECORD_EVENT(TaskCreatedEvent, task, task, "Created task ", "title")
-TESSARINE_RECORD_EVENT(TaskUpdatedEvent, task, task, "Updated task ", "title")
-TESSARINE_RECORD_EVENT(MindMapCreatedEvent, mindMap, mindMap, "Created mind map ", "name")
-TESSARINE_RECORD_EVENT(MindMapUpdatedEvent, mindMap, mindMap, "Saved mind map ", "name")
-TESSARINE_RECORD_EVENT(ResearchBoardCreatedEvent, researchBoard, board, "Created research board ", "name")
-TESSARINE_RECORD_EVENT(ResearchBoardUpdatedEvent, researchBoard, board, "Saved research board ", "name")
-TESSARINE_RECORD_EVENT(WorldNodeCreatedEvent, worldNode, node, "Created world node ", "name")
-TESSARINE_RECORD_EVENT(WorldNodeUpdatedEvent, worldNode, node, "Updated world node ", "name")
-TESSARINE_NAME_EVENT(WorldNodeDeletedEvent, worldNode, "Deleted world node ")
-TESSARINE_RECORD_EVENT(WorldNodeTemplateSavedEvent, worldNode, nodeTemplate, "Saved world node template ", "name")
-TESSARINE_NAME_EVENT(WorldNodeTemplateDeletedEvent, worldNode, "Deleted world node template ")
-TESSARINE_RECORD_EVENT(TimelineCreatedEvent, timelineEvent, timeline, "Created timeline ", "name")
-TESSARINE_RECORD_EVENT(TimelineUpdatedEvent, timelineEvent, timeline, "Updated timeline ", "name")
-TESSARINE_RECORD_EVENT(PlotCreatedEvent, plot, plot, "Created plot ", "name")
-TESSARINE_RECORD_EVENT(PlotUpdatedEvent, plot, plot, "Updated plot ", "name")
-
 #undef TESSARINE_RECORD_EVENT
 #undef TESSARINE_NAME_EVENT
 #undef TESSARINE_FIXED_EVENT

@@ -3,7 +3,6 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/app_event.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/activity_logger.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timeline_events.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/activity_logger_test.cpp

@@ -9,7 +9,8 @@
 namespace tessarine_studio::CK {
 
 // Cache keys: a fixed prefix and the text of an id. Every reader and writer of one kind of
-// cached data builds its key here, so the two can never drift apart.
+// cached data builds its key from one Key, so the two can never drift apart. A feature names the
+// keys of its own kinds beside its providers, in this namespace.
 inline std::string key(std::string_view prefix, std::string_view id) {
     std::string k;
     k.reserve(prefix.size() + id.size());
@@ -18,31 +19,33 @@ inline std::string key(std::string_view prefix, std::string_view id) {
     return k;
 }
 
-#define TESSARINE_CACHE_KEY(name, prefix)                                    \
-    inline std::string name(std::string_view id) { return key(prefix, id); } \
-    inline std::string name(const tessarine_client::UuidValue& id) { return key(prefix, id.toString()); }
+class Key {
+public:
+    constexpr explicit Key(std::string_view prefix) : prefix_(prefix) {}
+    std::string operator()(std::string_view id) const { return key(prefix_, id); }
+    std::string operator()(const tessarine_client::UuidValue& id) const { return key(prefix_, id.toString()); }
 
-TESSARINE_CACHE_KEY(profile, "profile_")  // the session's authUserId, not the profile id
-TESSARINE_CACHE_KEY(currentProject, "current_project_")
-TESSARINE_CACHE_KEY(projectList, "project_list_")
+private:
+    std::string_view prefix_;
+};
+
+inline constexpr Key profile{"profile_"};  // the session's authUserId, not the profile id
+inline constexpr Key currentProject{"current_project_"};
+inline constexpr Key projectList{"project_list_"};
 // Under the list's prefix, so clearing the content cache keeps it with the list.
-TESSARINE_CACHE_KEY(projectFullList, "project_list_full_")
-TESSARINE_CACHE_KEY(sceneContent, "scene_")
+inline constexpr Key projectFullList{"project_list_full_"};
+inline constexpr Key sceneContent{"scene_"};
 // The text typed into a scene since its last save: kept by "clear cache" like the queue.
-TESSARINE_CACHE_KEY(sceneJournal, "journal_scene_")
-TESSARINE_CACHE_KEY(worldNodes, "world_nodes_")
-TESSARINE_CACHE_KEY(worldNodeTemplates, "world_node_templates_")
-TESSARINE_CACHE_KEY(timelines, "timelines_")
-TESSARINE_CACHE_KEY(plots, "plots_")
-TESSARINE_CACHE_KEY(plot, "plot_")
-TESSARINE_CACHE_KEY(researchBoards, "research_boards_")
-TESSARINE_CACHE_KEY(mindMaps, "mind_maps_")
-TESSARINE_CACHE_KEY(notes, "notes_")
-TESSARINE_CACHE_KEY(tasks, "tasks_")
-TESSARINE_CACHE_KEY(planningFolders, "planning_folders_")
-TESSARINE_CACHE_KEY(screenplayDocument, "screenplay_document_")
-
-#undef TESSARINE_CACHE_KEY
+inline constexpr Key sceneJournal{"journal_scene_"};
+// Read by more than one feature: world nodes, which the timeline shows too, and the lists of
+// planning items that a deleted planning folder clears.
+inline constexpr Key worldNodes{"world_nodes_"};
+inline constexpr Key timelines{"timelines_"};
+inline constexpr Key plots{"plots_"};
+inline constexpr Key researchBoards{"research_boards_"};
+inline constexpr Key mindMaps{"mind_maps_"};
+inline constexpr Key notes{"notes_"};
+inline constexpr Key planningFolders{"planning_folders_"};
 
 // The offline operation queue.
 inline constexpr std::string_view opQueue = "op_queue";

@@ -1,5 +1,6 @@
 #include "core/providers/live_reload_provider.h"
 
+#include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
 
 #include "core/providers/live_reload_tabs.h"
@@ -12,7 +13,7 @@
 #include "protocol/definitions/project_record.h"
 #include "protocol/definitions/update_reorder_search_and_link_records.h"
 
-#include <map>
+#include <string_view>
 #include <utility>
 
 namespace tessarine_studio {
@@ -37,23 +38,14 @@ QCoro::Task<void> ignoringFailure(QCoro::Task<T> task) {
     }
 }
 
+// The project's own records; every other kind names itself where it is registered.
+constexpr std::pair<std::string_view, const char*> kProjectRecords[]{
+    {"scene", "Scene"}, {"project", "Project"}, {"book", "Book"},
+    {"draft", "Draft"}, {"bookPart", "Part"},   {"chapter", "Chapter"},
+};
+
 bool isManuscriptKind(const std::string& type) {
     return type == "project" || type == "book" || type == "draft" || type == "bookPart" || type == "chapter";
-}
-
-struct HandlerRegistry {
-    int next = 1;
-    std::map<int, std::pair<std::string, ProjectUpdateHandler>> handlers;  // in registration order
-};
-HandlerRegistry& registry() {
-    static HandlerRegistry r;
-    return r;
-}
-std::vector<ProjectUpdateHandler> handlersFor(const std::string& type) {
-    std::vector<ProjectUpdateHandler> out;
-    for (const auto& [handle, entry] : registry().handlers)
-        if (entry.first == type) out.push_back(entry.second);
-    return out;
 }
 
 std::optional<UuidValue> currentProjectIdIn(ProviderContainer& container) {
@@ -75,26 +67,11 @@ std::optional<UuidValue> chapterIdForScene(const Project& project, const UuidVal
 
 }  // namespace
 
-QString liveReloadLabelFor(const std::string& entityType) {
-    static const std::map<std::string, const char*> labels{
-        {"scene", "Scene"},
-        {"project", "Project"},
-        {"book", "Book"},
-        {"draft", "Draft"},
-        {"bookPart", "Part"},
-        {"chapter", "Chapter"},
-        {"worldNode", "World node"},
-        {"planningFolder", "Planning folder"},
-        {"mindMap", "Mind map"},
-        {"timeline", "Timeline"},
-        {"researchBoard", "Research board"},
-        {"plot", "Plot"},
-        {"note", "Note"},
-        {"task", "Task"},
-        {"plotThread", "Plot thread"},
-    };
-    const auto found = labels.find(entityType);
-    return QString::fromLatin1(found == labels.end() ? "Item" : found->second);
+QString liveReloadLabelFor(const Registries& registries, const std::string& entityType) {
+    for (const auto& [type, label] : kProjectRecords)
+        if (type == entityType) return QString::fromLatin1(label);
+    const QString label = registries.liveLabel(QString::fromStdString(entityType));
+    return label.isEmpty() ? QStringLiteral("Item") : label;
 }
 
 void invalidateProvidersForProjectUpdate(ProviderContainer& c, const ProjectEntityUpdate& update) {
@@ -121,11 +98,9 @@ void invalidateProvidersForProjectUpdate(ProviderContainer& c, const ProjectEnti
         c.invalidate(draftChaptersAndScenesProvider);
         c.invalidate(sceneContentProvider(id));
         c.invalidate(sceneLastUpdatedProvider(id));
-    } else if (type == "mindMap") {
-        c.invalidate(mindMapsProvider);
     }
-    for (const auto& handler : handlersFor(type))
-        if (handler.invalidate) handler.invalidate(c, update.entityId);
+    for (const KindLive& live : registries(c).live(QString::fromStdString(type)))
+        if (live.invalidate) live.invalidate(c, update.entityId);
 }
 
 void invalidateProvidersForProjectUpdate(const Ref& ref, const ProjectEntityUpdate& update) {
@@ -144,22 +119,13 @@ QCoro::Task<void> awaitFreshDataForProjectUpdate(ProviderContainer& c, ProjectEn
         waits.push_back(ignoringFailure(c.read(initialLoadProvider.future())));
     } else if (isManuscriptKind(type)) {
         waits.push_back(ignoringFailure(c.read(initialLoadProvider.future())));
-    } else if (type == "mindMap" && projectId) {
-        waits.push_back(ignoringFailure(c.read(mindMapsProvider(OptionalId(projectId)).future())));
     }
-    for (const auto& handler : handlersFor(type))
-        if (handler.awaitFresh) waits.push_back(ignoringFailure(handler.awaitFresh(c, entityId, projectId)));
+    // Kept here until every wait is over: the waits run in the functions' captures.
+    const std::vector<KindLive> followers = registries(c).live(QString::fromStdString(type));
+    for (const KindLive& live : followers)
+        if (live.awaitFresh) waits.push_back(ignoringFailure(live.awaitFresh(c, entityId, projectId)));
     for (auto& wait : waits) co_await std::move(wait);
 }
-
-int registerProjectUpdateHandler(std::string entityType, ProjectUpdateHandler handler) {
-    auto& r = registry();
-    const int handle = r.next++;
-    r.handlers.emplace(handle, std::make_pair(std::move(entityType), std::move(handler)));
-    return handle;
-}
-
-void unregisterProjectUpdateHandler(int handle) { registry().handlers.erase(handle); }
 
 // ---- the notifier ----
 
@@ -227,7 +193,7 @@ QCoro::Task<void> LiveReloadNotifier::onUpdate(ProjectEntityUpdate update) {
     // once it has the answer, which is usually before the fresh data arrived.
     if (isSelfSaved(update.entityId)) co_return;
 
-    const QString label = liveReloadLabelFor(update.entityType);
+    const QString label = liveReloadLabelFor(registries(container), update.entityType);
     for (const QString& tabId : openTabsFor(update)) {
         if (alive.expired()) co_return;
         if (isDirty(tabId)) {
@@ -250,7 +216,7 @@ QCoro::Task<void> LiveReloadNotifier::reloadSiblingScene(UuidValue sceneId, QStr
     for (const QString& tabId : openTabsForScene(sceneId)) {
         if (alive.expired()) co_return;
         if (tabId == ownTabId) continue;
-        if (isDirty(tabId)) setState(LiveReloadState{LiveReloadEvent{tabId, liveReloadLabelFor("scene"), true}});
+        if (isDirty(tabId)) setState(LiveReloadState{LiveReloadEvent{tabId, liveReloadLabelFor(registries(container), "scene"), true}});
         else reloadTab(tabId);
     }
 }

@@ -17,7 +17,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +26,7 @@
 namespace tessarine_studio {
 
 class LiveStreamKeeper;
+class Registries;
 class LiveUpdateClock;
 
 struct LiveReloadEvent {
@@ -76,10 +76,12 @@ private:
 
 extern const NotifierProvider<LiveReloadNotifier> liveReloadProvider;
 
-// The human name of a kind of entity; "Item" for kinds it does not know.
-QString liveReloadLabelFor(const std::string& entityType);
+// What a notice calls a changed record: the project's own records (scenes, chapters, …) by name,
+// any other kind by what its feature registered; "Item" for kinds nobody named.
+QString liveReloadLabelFor(const Registries& registries, const std::string& entityType);
 
-// Drops the providers that hold the kind of entity that changed.
+// Drops the providers that hold the kind of entity that changed: the project's own records here,
+// every other kind through what its feature registered (Registries::addLive), after these.
 void invalidateProvidersForProjectUpdate(ProviderContainer& container,
                                          const tessarine_client::ProjectEntityUpdate& update);
 void invalidateProvidersForProjectUpdate(const Ref& ref, const tessarine_client::ProjectEntityUpdate& update);
@@ -87,19 +89,5 @@ void invalidateProvidersForProjectUpdate(const Ref& ref, const tessarine_client:
 // Reads again what open tabs show of the changed entity and waits for it; failures are swallowed.
 QCoro::Task<void> awaitFreshDataForProjectUpdate(ProviderContainer& container,
                                                  tessarine_client::ProjectEntityUpdate update);
-
-// Features whose providers hold a kind of entity (world nodes, timelines, plots, ...) register
-// how a change of that kind drops them and which data to wait for. Several handlers may serve
-// one kind; they run after the project providers' own handling.
-struct ProjectUpdateHandler {
-    std::function<void(ProviderContainer&, const tessarine_client::UuidValue& entityId)> invalidate;
-    // May be empty. currentProjectId is that of initialLoadProvider's present value.
-    std::function<QCoro::Task<void>(ProviderContainer&, tessarine_client::UuidValue entityId,
-                                    std::optional<tessarine_client::UuidValue> currentProjectId)>
-        awaitFresh;
-};
-// Answers a handle for unregisterProjectUpdateHandler.
-int registerProjectUpdateHandler(std::string entityType, ProjectUpdateHandler handler);
-void unregisterProjectUpdateHandler(int handle);
 
 }  // namespace tessarine_studio

@@ -7,6 +7,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/write_queue_provider.h"
 
 #include "protocol/client.h"
@@ -336,7 +337,7 @@ const FutureProviderFamily<std::vector<tessarine_client::MindMap>, OptionalId> m
             [](const MindMap& m) { return m.toJson(); }, ref.read(fetchRetryDelayProvider));
         co_return co_await std::move(task);
     },
-    {kUserDataTag}};
+    {kUserDataTag, kPlanningItemListsTag}};
 
 void forEachScene(const Project& project,
                   const std::function<bool(const tessarine_client::Chapter&, const tessarine_client::Scene&)>& visit) {

@@ -22,7 +22,6 @@ void invalidateProjectData(ProviderContainer& c) {
     c.invalidate(projectListProvider);
     c.invalidate(authorDailyWordGoalProvider);
     c.invalidate(projectWordCountProvider);
-    c.invalidate(mindMapsProvider);
 }
 
 }  // namespace

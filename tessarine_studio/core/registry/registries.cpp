@@ -53,7 +53,8 @@ const TabContentBuilder* Registries::tabKind(const QString& kind) const {
 
 void Registries::addKind(KindSpec kind, QString owner) {
     if (kind.storedName.isEmpty()) throw RegistryError("a kind without a stored name");
-    insert(QStringLiteral("kind:") + kind.storedName, std::move(owner), std::any());
+    insert(QStringLiteral("kind:") + kind.storedName, owner, std::any());
+    if (!kind.live.isEmpty()) addLive(kind.storedName, std::move(owner), kind.live);
     kinds_.push_back(std::make_unique<const KindSpec>(std::move(kind)));
 }
 
@@ -68,6 +69,26 @@ std::vector<const KindSpec*> Registries::kinds() const {
     out.reserve(kinds_.size());
     for (const auto& k : kinds_) out.push_back(k.get());
     return out;
+}
+
+void Registries::addLive(const QString& storedName, QString owner, KindLive live) {
+    if (storedName.isEmpty()) throw RegistryError("live updates without a stored name");
+    if (live.isEmpty()) throw RegistryError("empty live updates for " + storedName.toStdString());
+    live_.push_back(Follower{storedName, std::move(owner), std::move(live)});
+}
+
+std::vector<KindLive> Registries::live(QStringView storedName) const {
+    std::vector<KindLive> out;
+    for (const auto& f : live_)
+        if (f.storedName == storedName) out.push_back(f.live);
+    return out;
+}
+
+QString Registries::liveLabel(QStringView storedName) const {
+    for (const auto& f : live_)
+        if (f.storedName == storedName && !f.live.label.isEmpty()) return f.live.label;
+    const KindSpec* spec = kind(storedName);
+    return spec ? spec->label : QString();
 }
 
 QString Registries::ownerOf(const QString& need) const {

@@ -77,6 +77,16 @@ public:
     const KindSpec* kind(QStringView storedName) const;
     std::vector<const KindSpec*> kinds() const;
 
+    // How live reload follows changes announced under a stored name. Several features may follow
+    // one name (a part of a kind reaches its parent's lists); they run in the order they were
+    // added. addKind adds the kind's own, if it has one.
+    void addLive(const QString& storedName, QString owner, KindLive live);
+    // Copies, so that a follower added while an update is handled leaves that update alone.
+    std::vector<KindLive> live(QStringView storedName) const;
+    // What a notice calls a changed record: the first label a follower gives, else the kind's
+    // label; empty when neither has one.
+    QString liveLabel(QStringView storedName) const;
+
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;
 
@@ -91,6 +101,12 @@ private:
     std::map<QString, Entry> entries_;
     std::map<TessarineSection, Entry> sections_;
     std::vector<std::unique_ptr<const KindSpec>> kinds_;
+    struct Follower {
+        QString storedName;
+        QString owner;
+        KindLive live;
+    };
+    std::vector<Follower> live_;
 };
 
 // The need of a section's screen, as ownerOf() and the needs list name it.

@@ -4,7 +4,6 @@
 #include "features/boards/research_board_data.h"
 #include "features/boards/research_board_editor.h"
 
-#include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
@@ -94,21 +93,7 @@ void registerBoardTreeHooks(Registries& registries) {
 void registerBoards(Registries& registries) {
     registerBoardTreeHooks(registries);
     registries.addTabKind(QStringLiteral("researchBoard"), QStringLiteral("boards"), buildBoardTab);
-    // A board changed elsewhere reloads the project's list; open editors take it when clean.
-    static const int handle = registerProjectUpdateHandler(
-        "researchBoard", {[](ProviderContainer& container, const tessarine_client::UuidValue&) {
-                              container.invalidate(researchBoardsProvider);
-                          },
-                          [](ProviderContainer& container, tessarine_client::UuidValue,
-                             std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
-                              if (!projectId) co_return;
-                              try {
-                                  auto list = container.read(researchBoardsProvider(projectId).future());
-                                  co_await std::move(list);
-                              } catch (...) {
-                              }
-                          }});
-    (void)handle;
+    registries.addLive(QStringLiteral("researchBoard"), QStringLiteral("boards"), researchBoardLive());
 }
 
 }  // namespace tessarine_studio

@@ -1,7 +1,7 @@
 #include "features/boards/research_board_data.h"
 
 #include "core/events/app_events.h"
-#include "core/events/board_events.h"
+#include "features/boards/board_events.h"
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
@@ -173,6 +173,14 @@ QCoro::Task<void> ResearchBoardActions::deleteResearchBoard(ProviderContainer& s
     });
     enqueueRecordWrite(scope, "delete_research_board", OpType::deleteResearchBoard, Json{{"id", board.id.toString()}});
     refresh(scope, projectId);
+}
+
+KindLive researchBoardLive() {
+    return KindLive{QStringLiteral("Research board"),
+                    [](ProviderContainer& c, const UuidValue&) { c.invalidate(researchBoardsProvider); },
+                    [](ProviderContainer& c, UuidValue, std::optional<UuidValue> projectId) -> QCoro::Task<void> {
+                        if (projectId) co_await c.read(researchBoardsProvider(projectId).future());
+                    }};
 }
 
 }  // namespace tessarine_studio

@@ -5,8 +5,9 @@
 // The board's content travels as opaque text here.
 
 #include "core/local/operation_queue.h"
-#include "core/providers/record_write_services.h"
 #include "core/providers/navigation_provider.h"
+#include "core/providers/record_write_services.h"
+#include "core/registry/kind_live.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
@@ -52,5 +53,8 @@ public:
                                                                             tessarine_client::ResearchBoard board);
     static QCoro::Task<void> deleteResearchBoard(ProviderContainer& scope, tessarine_client::ResearchBoard board);
 };
+
+// A board changed elsewhere: the project's list is read again; open editors take it when clean.
+KindLive researchBoardLive();
 
 }  // namespace tessarine_studio

@@ -1,7 +1,7 @@
 #include "features/mind_map/mind_map_actions.h"
 
 #include "core/events/app_events.h"
-#include "core/events/mind_map_events.h"
+#include "features/mind_map/mind_map_events.h"
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
 #include "core/providers/client_provider.h"

@@ -3,6 +3,7 @@
 #include "features/mind_map/mind_map_actions.h"
 #include "features/mind_map/mind_map_dialogs.h"
 #include "features/mind_map/mind_map_editor.h"
+#include "features/mind_map/mind_map_live.h"
 #include "features/mind_map/mind_map_save_chain.h"
 
 #include "core/providers/project_providers.h"
@@ -89,6 +90,7 @@ void registerMindMapTreeHooks(Registries& registries) {
 void registerMindMap(Registries& registries) {
     registerMindMapTreeHooks(registries);
     registries.addTabKind(QStringLiteral("mindMap"), QStringLiteral("mind_map"), buildMindMapTab);
+    registries.addLive(QStringLiteral("mindMap"), QStringLiteral("mind_map"), mindMapLive());
 }
 
 }  // namespace tessarine_studio

@@ -9,6 +9,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_canvas_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_save_chain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mind_map_live.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_mind_map.cpp
@@ -20,6 +21,7 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/mind_map_actions_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/mind_map_patterns_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/mind_map_canvas_model_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/mind_map_live_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/mind_map_editor_test.cpp

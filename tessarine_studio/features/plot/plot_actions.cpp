@@ -1,7 +1,7 @@
 #include "features/plot/plot_actions.h"
 
 #include "core/events/app_events.h"
-#include "core/events/plot_events.h"
+#include "features/plot/plot_events.h"
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"

@@ -6,6 +6,8 @@
 // its key with nothing awaited in between, so two patches can never lose each other's change.
 // A copy that is absent or cannot be read stays as it is.
 
+#include "core/local/cache_keys.h"
+
 #include "protocol/json.h"
 
 #include <cstdint>
@@ -16,6 +18,11 @@
 namespace tessarine_studio {
 
 class CacheStore;
+
+namespace CK {
+// One plot with its books, parts, chapters and scenes.
+inline constexpr Key plot{"plot_"};
+}  // namespace CK
 
 namespace plot_cache {
 

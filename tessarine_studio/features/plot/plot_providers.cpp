@@ -1,13 +1,15 @@
 #include "features/plot/plot_providers.h"
 
+#include "features/plot/plot_cache.h"
+
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/fetch_with_cache.h"
 #include "core/local/operation_queue.h"
 #include "core/providers/client_provider.h"
-#include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/live_reload_provider.h"
+#include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
 
@@ -145,6 +147,17 @@ const Provider<PlotSelfSaveMark> plotSelfSaveMarkProvider{
 void invalidatePlotProvidersForUpdate(ProviderContainer& container, const UuidValue& plotId) {
     container.invalidate(plotsProvider);
     container.invalidate(plotProvider(plotId));
+}
+
+KindLive plotLive() {
+    return KindLive{QStringLiteral("Plot"),
+                    [](ProviderContainer& c, const tessarine_client::UuidValue& plotId) {
+                        invalidatePlotProvidersForUpdate(c, plotId);
+                    },
+                    [](ProviderContainer& c, tessarine_client::UuidValue plotId,
+                       std::optional<tessarine_client::UuidValue>) -> QCoro::Task<void> {
+                        co_await c.read(plotProvider(plotId).future());
+                    }};
 }
 
 }  // namespace tessarine_studio

@@ -4,6 +4,7 @@
 // fallback), and the plots attached to a book (server only). Archived plots are never asked for;
 // lists keep the server's order.
 
+#include "core/registry/kind_live.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/plot_records.h"
@@ -36,5 +37,9 @@ bool holdsPlotWritesOfProject(const WriteQueueState& queue, const tessarine_clie
 
 // Drops the plot providers after a change of the plot made elsewhere (the live-update handler).
 void invalidatePlotProvidersForUpdate(ProviderContainer& container, const tessarine_client::UuidValue& plotId);
+
+// A plot changed elsewhere (its books, parts, chapters and scenes are announced as the plot):
+// the lists and the plot drop, and the fresh plot is waited for.
+KindLive plotLive();
 
 }  // namespace tessarine_studio

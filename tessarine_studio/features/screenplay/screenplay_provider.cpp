@@ -86,4 +86,35 @@ const FutureProviderFamily<RecordList<ScreenplayBibleEntry>, OptionalId> screenp
     },
     {kUserDataTag}};
 
+KindLive screenplayDocumentLive() {
+    return KindLive{{},
+                    [](ProviderContainer& c, const tessarine_client::UuidValue& id) {
+                        c.invalidate(screenplayDocumentProvider(OptionalId(id)));
+                        c.invalidate(seasonBoardProvider);
+                    },
+                    {}};
+}
+
+KindLive screenplaySeasonLive() {
+    return KindLive{
+        {}, [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(screenplaySeasonsProvider); }, {}};
+}
+
+KindLive screenplayEpisodeLive() {
+    return KindLive{{},
+                    [](ProviderContainer& c, const tessarine_client::UuidValue&) {
+                        c.invalidate(screenplaySeasonsProvider);
+                        c.invalidate(seasonBoardProvider);
+                    },
+                    {}};
+}
+
+KindLive screenplayBibleEntryLive() {
+    return KindLive{{},
+                    [](ProviderContainer& c, const tessarine_client::UuidValue&) {
+                        c.invalidate(screenplayBibleEntriesProvider);
+                    },
+                    {}};
+}
+
 }  // namespace tessarine_studio

@@ -3,7 +3,9 @@
 // The screenplay studio's read side. Each family is keyed by an optional id; no id gives the
 // empty result without a server call.
 
+#include "core/local/cache_keys.h"
 #include "core/local/operation_queue.h"
+#include "core/registry/kind_live.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/screenplay_records.h"
@@ -12,6 +14,10 @@
 #include <optional>
 
 namespace tessarine_studio {
+
+namespace CK {
+inline constexpr Key screenplayDocument{"screenplay_document_"};
+}  // namespace CK
 
 using OptionalId = std::optional<tessarine_client::UuidValue>;
 
@@ -32,5 +38,12 @@ extern const FutureProviderFamily<tessarine_client::RecordList<tessarine_client:
 
 // Whether one of the entries is a blocks save of the document.
 bool holdsScreenplaySave(const SharedEntries& entries, const tessarine_client::UuidValue& documentId);
+
+// A change elsewhere drops what this client holds of it; this client's own saves were marked and
+// never arrive here. Documents, seasons, episodes and bible entries are announced apart.
+KindLive screenplayDocumentLive();
+KindLive screenplaySeasonLive();
+KindLive screenplayEpisodeLive();
+KindLive screenplayBibleEntryLive();
 
 }  // namespace tessarine_studio

@@ -1,6 +1,5 @@
 #include "features/tasks/task_providers.h"
 
-#include "core/events/app_events.h"
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
@@ -9,6 +8,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
+#include "features/tasks/task_events.h"
 
 #include "protocol/client.h"
 #include "protocol/date_time.h"
@@ -255,6 +255,14 @@ QCoro::Task<std::optional<Task>> TaskActions::updateTask(Task task) {
         qWarning().noquote() << QStringLiteral("Error updating task: ") + QString::fromUtf8(e.what());
         throw;
     }
+}
+
+KindLive taskLive() {
+    return KindLive{
+        QStringLiteral("Task"),
+        [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(tasksProvider); },
+        [](ProviderContainer& c, tessarine_client::UuidValue,
+           std::optional<tessarine_client::UuidValue>) -> QCoro::Task<void> { co_await awaitTasksLoaded(c); }};
 }
 
 }  // namespace tessarine_studio

@@ -3,7 +3,9 @@
 // for tasks. Online writes go to the server; offline, the cached list is patched and the write is
 // queued for replay.
 
+#include "core/local/cache_keys.h"
 #include "core/local/operation_queue.h"
+#include "core/registry/kind_live.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/task_record.h"
@@ -18,6 +20,11 @@
 #include <vector>
 
 namespace tessarine_studio {
+
+namespace CK {
+// The author's tasks, by author id.
+inline constexpr Key tasks{"tasks_"};
+}  // namespace CK
 
 using TaskList = std::vector<tessarine_client::Task>;
 
@@ -82,5 +89,8 @@ public:
 private:
     ProviderContainer& container_;
 };
+
+// A task changed elsewhere: the list is read again.
+KindLive taskLive();
 
 }  // namespace tessarine_studio

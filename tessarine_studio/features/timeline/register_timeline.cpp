@@ -3,9 +3,8 @@
 #include "features/timeline/timeline_editor.h"
 #include "features/timeline/timeline_provider.h"
 
-#include "core/providers/live_reload_provider.h"
-#include "core/registry/registries.h"
 #include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
 #include "core/state/provider_container.h"
 
@@ -41,21 +40,7 @@ TabContent buildTimelineTab(ProviderContainer& container, const TabContentReques
 
 void registerTimeline(Registries& registries) {
     registries.addTabKind(QStringLiteral("timeline"), QStringLiteral("timeline"), buildTimelineTab);
-    // A change to a timeline, its lanes or its events elsewhere reloads the project's list.
-    static const int handle = registerProjectUpdateHandler(
-        "timeline", {[](ProviderContainer& container, const tessarine_client::UuidValue&) {
-                         container.invalidate(timelinesProvider);
-                     },
-                     [](ProviderContainer& container, tessarine_client::UuidValue,
-                        std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
-                         if (!projectId) co_return;
-                         try {
-                             auto list = container.read(timelinesProvider(*projectId).future());
-                             co_await std::move(list);
-                         } catch (...) {
-                         }
-                     }});
-    (void)handle;
+    registries.addLive(QStringLiteral("timeline"), QStringLiteral("timeline"), timelineLive());
 }
 
 }  // namespace tessarine_studio

@@ -4,7 +4,7 @@
 #include "features/timeline/timeline_provider.h"
 
 #include "core/events/app_events.h"
-#include "core/events/timeline_events.h"
+#include "features/timeline/timeline_events.h"
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"

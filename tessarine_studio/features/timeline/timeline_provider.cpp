@@ -8,8 +8,8 @@
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
 #include "core/providers/client_provider.h"
-#include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
@@ -126,5 +126,13 @@ void TimelineShowMainRowNotifier::setShowMainRow(bool value) {
 }
 
 const NotifierProvider<TimelineShowMainRowNotifier> timelineShowMainRowProvider{"timelineShowMainRowProvider"};
+
+KindLive timelineLive() {
+    return KindLive{QStringLiteral("Timeline"),
+                    [](ProviderContainer& c, const UuidValue&) { c.invalidate(timelinesProvider); },
+                    [](ProviderContainer& c, UuidValue, std::optional<UuidValue> projectId) -> QCoro::Task<void> {
+                        if (projectId) co_await c.read(timelinesProvider(*projectId).future());
+                    }};
+}
 
 }  // namespace tessarine_studio

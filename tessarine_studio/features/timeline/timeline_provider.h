@@ -3,6 +3,7 @@
 // The timeline planner's read side: a project's timelines (server, cache fallback, normalised),
 // the events linked to a scene, and the device preference that shows the empty "Main" lane.
 
+#include "core/registry/kind_live.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/timeline_records.h"
@@ -40,5 +41,8 @@ public:
     void setShowMainRow(bool value);
 };
 extern const NotifierProvider<TimelineShowMainRowNotifier> timelineShowMainRowProvider;
+
+// A timeline, its lanes or its events changed elsewhere: the project's list is read again.
+KindLive timelineLive();
 
 }  // namespace tessarine_studio

@@ -124,4 +124,13 @@ QCoro::Task<void> NoteActions::deleteNote(ProviderContainer& c, Note note) {
     refreshNotes(c, projectId);
 }
 
+KindLive noteLive() {
+    return KindLive{QStringLiteral("Note"),
+                    [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(notesProvider); },
+                    [](ProviderContainer& c, tessarine_client::UuidValue,
+                       std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
+                        if (projectId) co_await c.read(notesProvider(projectId).future());
+                    }};
+}
+
 }  // namespace tessarine_studio

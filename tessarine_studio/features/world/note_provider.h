@@ -5,6 +5,7 @@
 // refreshes the list; offline it patches the cached list and queues an entry for the replay.
 // Notes fire no application events.
 
+#include "core/registry/kind_live.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
@@ -29,5 +30,8 @@ public:
     static QCoro::Task<tessarine_client::Note> updateNote(ProviderContainer& scope, tessarine_client::Note note);
     static QCoro::Task<void> deleteNote(ProviderContainer& scope, tessarine_client::Note note);
 };
+
+// A note changed elsewhere: the project's notes are read again.
+KindLive noteLive();
 
 }  // namespace tessarine_studio

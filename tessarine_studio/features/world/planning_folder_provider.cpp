@@ -154,9 +154,17 @@ void PlanningFolderActions::purgeItemsInFolders(CacheStore& store, const UuidVal
 
 void PlanningFolderActions::invalidateAll(ProviderContainer& c, const UuidValue& projectId) {
     c.invalidate(planningFoldersProvider(projectId));
-    c.invalidate(mindMapsProvider(OptionalId(projectId)));
     c.invalidateTagged(kPlanningItemListsTag);
     c.invalidate(notesProvider(std::optional<UuidValue>(projectId)));
+}
+
+KindLive planningFolderLive() {
+    return KindLive{QStringLiteral("Planning folder"),
+                    [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(planningFoldersProvider); },
+                    [](ProviderContainer& c, tessarine_client::UuidValue,
+                       std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
+                        if (projectId) co_await c.read(planningFoldersProvider(*projectId).future());
+                    }};
 }
 
 }  // namespace tessarine_studio

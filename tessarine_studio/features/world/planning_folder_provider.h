@@ -6,6 +6,7 @@
 // every cached planning item filed in it, and queues one deletion that the server carries out
 // for the subtree and its items alike. Folders fire no application events.
 
+#include "core/registry/kind_live.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
@@ -40,5 +41,8 @@ public:
     // The folder list and every list of items that can be filed in folders.
     static void invalidateAll(ProviderContainer& scope, const tessarine_client::UuidValue& projectId);
 };
+
+// A planning folder changed elsewhere: the project's folders are read again.
+KindLive planningFolderLive();
 
 }  // namespace tessarine_studio

@@ -1,14 +1,15 @@
 #include "features/world/world_builder_provider.h"
 
-#include "core/events/app_events.h"
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/fetch_with_cache.h"
 #include "core/local/operation_queue.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/project_providers.h"
 #include "core/session/auth_invalidation.h"
 #include "features/world/cached_list.h"
+#include "features/world/world_events.h"
 #include "features/world/world_queue.h"
 
 #include "protocol/auth_key_source.h"
@@ -305,6 +306,21 @@ QCoro::Task<std::vector<Scene>> WorldBuilderActions::getMentionedScenes(Provider
     if (!source || !(co_await source->authHeaderValue())) co_return std::vector<Scene>{};
     const auto list = co_await client->worldNodeMention.getMentionedScenes(worldNodeId);
     co_return std::vector<Scene>(list.begin(), list.end());
+}
+
+KindLive worldNodeLive() {
+    return KindLive{QStringLiteral("World node"),
+                    [](ProviderContainer& c, const tessarine_client::UuidValue&) {
+                        c.invalidate(worldNodesProvider);
+                        c.invalidate(characterNodesProvider);
+                        c.invalidate(locationNodesProvider);
+                        c.invalidate(searchWorldNodesProvider);
+                        c.invalidate(linkedWorldNodesProvider);
+                    },
+                    [](ProviderContainer& c, tessarine_client::UuidValue,
+                       std::optional<tessarine_client::UuidValue> projectId) -> QCoro::Task<void> {
+                        if (projectId) co_await c.read(worldNodesProvider(*projectId).future());
+                    }};
 }
 
 }  // namespace tessarine_studio

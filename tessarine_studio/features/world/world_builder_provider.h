@@ -8,6 +8,8 @@
 // yet counts as online) they patch the cached list and queue an entry for the replay. Template
 // writes and the mention query are online only. Lists keep the server's order.
 
+#include "core/local/cache_keys.h"
+#include "core/registry/kind_live.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
@@ -21,6 +23,10 @@
 #include <vector>
 
 namespace tessarine_studio {
+
+namespace CK {
+inline constexpr Key worldNodeTemplates{"world_node_templates_"};
+}  // namespace CK
 
 using WorldNodeKindKey = std::pair<tessarine_client::UuidValue, int>;  // project id, WorldNodeType
 using WorldNodeSearchKey = std::pair<WorldNodeKindKey, QString>;       // and the query, as typed
@@ -73,5 +79,8 @@ public:
     static QCoro::Task<std::vector<tessarine_client::Scene>> getMentionedScenes(
         ProviderContainer& scope, tessarine_client::UuidValue worldNodeId);
 };
+
+// A world node changed elsewhere: the lists that hold nodes drop, the project's list is read again.
+KindLive worldNodeLive();
 
 }  // namespace tessarine_studio

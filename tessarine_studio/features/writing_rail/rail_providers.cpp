@@ -1,8 +1,8 @@
 #include "features/writing_rail/rail_providers.h"
 
 #include "core/providers/client_provider.h"
-#include "core/providers/live_reload_provider.h"
 #include "core/session/auth_invalidation.h"
+#include "core/state/provider_container.h"
 
 #include "protocol/client.h"
 
@@ -16,24 +16,23 @@ const FutureProvider<tessarine_client::QuestBoard> questBoardProvider{
     },
     {kUserDataTag}};
 
-void registerRailProviderUpdates() {
-    static const bool registered = [] {
-        const auto drop = [](auto invalidate) {
-            return ProjectUpdateHandler{
-                [invalidate](ProviderContainer& c, const tessarine_client::UuidValue&) { invalidate(c); }, {}};
-        };
-        const auto dropTags = drop([](ProviderContainer& c) {
-            c.invalidate(sceneTagsProvider);
-            c.invalidate(projectTagsProvider);
-        });
-        registerProjectUpdateHandler("sceneTag", dropTags);
-        registerProjectUpdateHandler("sceneTagLink", dropTags);
-        registerProjectUpdateHandler("sceneComment",
-                                     drop([](ProviderContainer& c) { c.invalidate(sceneCommentsProvider); }));
-        registerProjectUpdateHandler("quest", drop([](ProviderContainer& c) { c.invalidate(questBoardProvider); }));
-        return true;
-    }();
-    (void)registered;
+KindLive sceneTagLive() {
+    return KindLive{{},
+                    [](ProviderContainer& c, const tessarine_client::UuidValue&) {
+                        c.invalidate(sceneTagsProvider);
+                        c.invalidate(projectTagsProvider);
+                    },
+                    {}};
+}
+
+KindLive sceneCommentLive() {
+    return KindLive{
+        {}, [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(sceneCommentsProvider); }, {}};
+}
+
+KindLive questLive() {
+    return KindLive{
+        {}, [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(questBoardProvider); }, {}};
 }
 
 }  // namespace tessarine_studio

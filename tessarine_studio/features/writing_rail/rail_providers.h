@@ -5,6 +5,7 @@
 // quests drop them.
 
 #include "core/providers/project_providers.h"
+#include "core/registry/kind_live.h"
 #include "features/manuscript/review/review_actions.h"
 #include "core/state/provider.h"
 
@@ -17,7 +18,10 @@ namespace tessarine_studio {
 
 extern const FutureProvider<tessarine_client::QuestBoard> questBoardProvider;
 
-// Registers the live-update handlers of the providers above (once).
-void registerRailProviderUpdates();
+// Live updates of a scene's tags and tag links (both drop the scene's and the project's tags),
+// its comments, and the quest board.
+KindLive sceneTagLive();
+KindLive sceneCommentLive();
+KindLive questLive();
 
 }  // namespace tessarine_studio

@@ -13,7 +13,11 @@
 namespace tessarine_studio {
 
 void registerWritingRail(Registries& registries) {
-    registerRailProviderUpdates();
+    const QString owner = QStringLiteral("writing_rail");
+    registries.addLive(QStringLiteral("sceneTag"), owner, sceneTagLive());
+    registries.addLive(QStringLiteral("sceneTagLink"), owner, sceneTagLive());
+    registries.addLive(QStringLiteral("sceneComment"), owner, sceneCommentLive());
+    registries.addLive(QStringLiteral("quest"), owner, questLive());
     registries.addCommand(
         commands::besideManuscriptEditor, QStringLiteral("writing_rail"),
         std::function<QWidget*(ProviderContainer&, const TabContentRequest&, QWidget*)>(placeRailBesideEditor));

@@ -72,7 +72,6 @@ WritingRightToolbar::WritingRightToolbar(ProviderContainer& container, RailConfi
                                          RailServices services, QWidget* parent)
     : QWidget(parent), container_(container), model_(config, container.read(aiEnabledProvider)) {
     setObjectName(QStringLiteral("writingRail"));
-    registerRailProviderUpdates();
     aiEnabled_ = container.read(aiEnabledProvider);
     questsEnabled_ = container.read(questsEnabledProvider);
     context_.container = &container;

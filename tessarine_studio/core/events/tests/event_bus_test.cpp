@@ -91,7 +91,7 @@ protected:
 TEST_F(AppEventFireTest, BusThenActivityLogThenNotificationHook) {
     container_.read(activityLogProbe);
     std::vector<std::string> steps;
-    const AppEventPtr event = std::make_shared<TaskCreatedEvent>(tessarine_client::Json{{"title", "Edit"}});
+    const AppEventPtr event = std::make_shared<ProjectCreatedEvent>(tessarine_client::Json{{"name", "Edit"}});
     auto sub = appEventBus.listen([&](const AppEventPtr& e) {
         steps.push_back("bus " + e->toString().toStdString() + " log build " +
                         std::to_string(container_.read(activityLogProbe)));
@@ -101,14 +101,14 @@ TEST_F(AppEventFireTest, BusThenActivityLogThenNotificationHook) {
         steps.push_back("hook log build " + std::to_string(container_.read(activityLogProbe)));
     });
     AppEvent::fire(container_, event);
-    EXPECT_THAT(steps, ElementsAre("bus Created task \"Edit\" log build 1", "hook log build 2"));
+    EXPECT_THAT(steps, ElementsAre("bus Created project \"Edit\" log build 1", "hook log build 2"));
 }
 
 TEST_F(AppEventFireTest, DirectBusFireSkipsTheHookAndTheActivityLog) {
     container_.read(activityLogProbe);
     int hooked = 0;
     setNotificationHook([&](const AppEventPtr&) { ++hooked; });
-    appEventBus.fire(std::make_shared<TaskUpdatedEvent>(tessarine_client::Json::object()));
+    appEventBus.fire(std::make_shared<ProjectEditedEvent>(tessarine_client::Json::object()));
     EXPECT_EQ(hooked, 0);
     EXPECT_EQ(container_.read(activityLogProbe), 1);
 }

@@ -61,16 +61,12 @@ TEST_F(CacheStoreTest, KeyBuildersJoinPrefixAndId) {
         {CK::projectList("p"), "project_list_p"},
         {CK::sceneContent(id), "scene_6f9619ff-8b86-4d01-b42d-00c04fc964ff"},
         {CK::worldNodes("p"), "world_nodes_p"},
-        {CK::worldNodeTemplates("p"), "world_node_templates_p"},
         {CK::timelines("p"), "timelines_p"},
         {CK::plots("p"), "plots_p"},
-        {CK::plot("p"), "plot_p"},
         {CK::researchBoards("p"), "research_boards_p"},
         {CK::mindMaps("p"), "mind_maps_p"},
         {CK::notes("p"), "notes_p"},
-        {CK::tasks("a"), "tasks_a"},
         {CK::planningFolders("p"), "planning_folders_p"},
-        {CK::screenplayDocument("d"), "screenplay_document_d"},
         {std::string(CK::opQueue), "op_queue"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.key, c.expected);

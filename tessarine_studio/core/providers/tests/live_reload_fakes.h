@@ -7,6 +7,7 @@
 #include "core/providers/live_reload_tabs.h"
 #include "core/providers/live_stream_connection.h"
 #include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
 #include "core/state/provider.h"
 #include "core/state/tests/test_async.h"
 
@@ -225,6 +226,7 @@ protected:
             projectUpdatesConnectProvider.overrideWithValue(
                 [s = streams](OutgoingStream<std::string> out, UuidValue id) { return s->open(std::move(out), id); }),
             liveReloadWorkspaceProvider.overrideWithValue(workspace),
+            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
             initialLoadProvider.overrideWith([d](Ref) -> QCoro::Task<std::optional<Project>> {
                 d->builds["initialLoad"]++;
                 std::optional<Project> copy = d->current;  // co_return would move from the member
@@ -252,10 +254,6 @@ protected:
             sceneLastUpdatedProvider.overrideWith([d](Ref, OptionalId id) -> QCoro::Task<std::optional<std::string>> {
                 d->count("sceneLastUpdated", id);
                 co_return std::nullopt;
-            }),
-            mindMapsProvider.overrideWith([d](Ref, OptionalId id) -> QCoro::Task<std::vector<MindMap>> {
-                d->count("mindMaps", id);
-                co_return std::vector<MindMap>{};
             }),
         };
         for (auto& o : extra) overrides.push_back(std::move(o));
@@ -288,6 +286,8 @@ protected:
     std::shared_ptr<FakeStreams<tessarine_client::ProjectEntityUpdate>> streams =
         std::make_shared<FakeStreams<tessarine_client::ProjectEntityUpdate>>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    // What the features registered: none unless a test adds a kind.
+    std::shared_ptr<Registries> registries = std::make_shared<Registries>();
     std::unique_ptr<ProviderContainer> container;
     ProviderSubscription subscription;
     std::vector<LiveReloadEvent> events;

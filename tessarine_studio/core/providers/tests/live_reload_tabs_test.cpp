@@ -29,7 +29,6 @@ protected:
             container->read(draftChaptersAndScenesProvider(id));
             container->read(sceneContentProvider(id));
             container->read(sceneLastUpdatedProvider(id));
-            container->read(mindMapsProvider(id));
         }
     }
     // The providers built again since the last snapshot.
@@ -55,7 +54,7 @@ TEST_F(LiveReloadTabsTest, InvalidatesTheProvidersOfTheChangedKind) {
         {"bookPart", {"initialLoad", "draftChapters:E", "draftChapters:O"}},
         {"chapter", {"initialLoad", "draftChapters:E", "draftChapters:O"}},
         {"scene", {"initialLoad", "draftChapters:E", "draftChapters:O", "sceneContent:E", "sceneLastUpdated:E"}},
-        {"mindMap", {"mindMaps:E", "mindMaps:O"}},
+        {"mindMap", {}},  // a feature's kind: nothing here unless registered
         {"worldNode", {}},
         {"somethingNew", {}},
     };
@@ -73,41 +72,63 @@ TEST_F(LiveReloadTabsTest, InvalidatesTheProvidersOfTheChangedKind) {
     }
 }
 
-TEST_F(LiveReloadTabsTest, KindsOfOtherFeaturesGoThroughTheirRegisteredHandlers) {
+// A throw-away kind's list, standing for what a feature's providers hold.
+const FutureProvider<int> sketchesProvider{"sketchesProvider", [](Ref) -> QCoro::Task<int> { co_return 0; }};
+
+// A throw-away kind, registered as a feature registers one: a change elsewhere drops its list,
+// waits for the fresh one and reloads its open tab, named by the kind's label.
+TEST_F(LiveReloadTabsTest, ARegisteredKindFollowsChangesMadeElsewhere) {
     struct Seen {
-        int invalidated = 0;
-        std::optional<UuidValue> entity;
+        std::vector<UuidValue> invalidated;
         std::optional<UuidValue> project;
-        bool waited = false;
+        int listBuilds = 0;
     };
     auto seen = std::make_shared<Seen>();
-    ProjectUpdateHandler handler;
-    handler.invalidate = [seen](ProviderContainer&, const UuidValue& id) {
-        seen->invalidated++;
-        seen->entity = id;
+    KindSpec sketch;
+    sketch.storedName = "sketch"_q;
+    sketch.label = "Sketch"_q;
+    sketch.live.invalidate = [seen](ProviderContainer& c, const UuidValue& id) {
+        seen->invalidated.push_back(id);
+        c.invalidate(sketchesProvider);
     };
-    handler.awaitFresh = [seen](ProviderContainer&, UuidValue,
-                                std::optional<UuidValue> projectId) -> QCoro::Task<void> {
+    sketch.live.awaitFresh = [seen](ProviderContainer& c, UuidValue, std::optional<UuidValue> projectId) -> QCoro::Task<void> {
         seen->project = projectId;
-        seen->waited = true;
-        co_return;
+        co_await c.read(sketchesProvider.future());
     };
-    const int handle = registerProjectUpdateHandler("worldNode", handler);
+    registries->addKind(std::move(sketch), "sketches"_q);
 
     data->current = projectWithScene(kProjectA);
-    workspace->open = {tabOf("worldNode", kOther)};
+    workspace->open = {tabOf("sketch", kOther)};
+    start({sketchesProvider.overrideWith([seen](Ref) -> QCoro::Task<int> { co_return ++seen->listBuilds; })});
+    startNotifier();
+    container->read(sketchesProvider);
+    settle();
+    ASSERT_EQ(seen->listBuilds, 1);
+    push("sketch", kOther);
+    push("note", kOther);  // a kind nobody registered: nothing follows it
+
+    EXPECT_THAT(seen->invalidated, ElementsAre(kOther));
+    EXPECT_EQ(seen->listBuilds, 2);
+    EXPECT_EQ(seen->project, kProjectA);
+    EXPECT_THAT(workspace->bumps, ElementsAre(tabOf("sketch", kOther)));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (LiveReloadEvent{tabOf("sketch", kOther), "Sketch"_q, false}));
+}
+
+// A part of a kind may be followed by several features; each runs, in the order they were added.
+TEST_F(LiveReloadTabsTest, EveryFollowerOfAStoredNameRuns) {
+    auto order = std::make_shared<std::vector<std::string>>();
+    auto follower = [order](std::string name) {
+        return KindLive{{}, [order, name](ProviderContainer&, const UuidValue&) { order->push_back(name); }, {}};
+    };
+    registries->addLive("sketchPage"_q, "sketches"_q, follower("sketches"));
+    registries->addLive("sketchPage"_q, "rail"_q, follower("rail"));
+    data->current = projectWithScene(kProjectA);
     start();
     startNotifier();
-    push("worldNode", kOther);
-    push("note", kOther);  // another kind: not this handler's
-    unregisterProjectUpdateHandler(handle);
-
-    EXPECT_EQ(seen->invalidated, 1);
-    EXPECT_EQ(seen->entity, kOther);
-    EXPECT_TRUE(seen->waited);
-    EXPECT_EQ(seen->project, kProjectA);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], (LiveReloadEvent{tabOf("worldNode", kOther), "World node"_q, false}));
+    push("sketchPage", kOther);
+    EXPECT_THAT(*order, ElementsAre("sketches", "rail"));
+    EXPECT_THAT(events, IsEmpty());  // no tab shows a page
 }
 
 TEST_F(LiveReloadTabsTest, SceneUpdateReloadsCleanTabsAndAsksAboutDirtyOnes) {
@@ -154,12 +175,13 @@ TEST_F(LiveReloadTabsTest, MatchesOnlyTheTabOfTheChangedEntity) {
         std::optional<QString> label;  // none: no tab reloaded
     };
     const std::vector<Case> cases{
-        {"screenplayDocument", tabOf("screenplayDocument", kOther), "Item"_q},
-        {"timeline", tabOf("timeline", kOther), "Timeline"_q},
-        {"plot", tabOf("plot", kOther), "Plot"_q},
-        {"task", tabOf("timeline", kOther), std::nullopt},
-        {"note", tabOf("note", kScene), std::nullopt},  // another note
+        {"screenplayDocument", tabOf("screenplayDocument", kOther), "Item"_q},  // followed by nobody
+        {"sketch", tabOf("sketch", kOther), "Sketch"_q},
+        {"task", tabOf("sketch", kOther), std::nullopt},
+        {"sketch", tabOf("sketch", kScene), std::nullopt},  // another sketch
     };
+    registries->addLive("sketch"_q, "sketches"_q,
+                        KindLive{"Sketch"_q, [](ProviderContainer&, const UuidValue&) {}, {}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         data = std::make_shared<Data>();
@@ -203,19 +225,21 @@ TEST_F(LiveReloadTabsTest, LabelTable) {
         {"draft", "Draft"_q},
         {"bookPart", "Part"_q},
         {"chapter", "Chapter"_q},
-        {"worldNode", "World node"_q},
-        {"planningFolder", "Planning folder"_q},
-        {"mindMap", "Mind map"_q},
-        {"timeline", "Timeline"_q},
-        {"researchBoard", "Research board"_q},
-        {"plot", "Plot"_q},
-        {"note", "Note"_q},
-        {"task", "Task"_q},
-        {"plotThread", "Plot thread"_q},
-        {"screenplayDocument", "Item"_q},
+        {"sketch", "Sketch"_q},           // the kind's label
+        {"sketchPage", "Sketch page"_q},  // a follower's own label
+        {"sketchFrame", "Item"_q},        // followed, but named by nobody
+        {"mindMap", "Item"_q},            // not registered here
         {"", "Item"_q},
     };
-    for (const auto& [type, label] : cases) EXPECT_EQ(liveReloadLabelFor(type), label) << type;
+    Registries r;
+    KindSpec sketch;
+    sketch.storedName = "sketch"_q;
+    sketch.label = "Sketch"_q;
+    r.addKind(sketch, "sketches"_q);
+    const KindLive::Invalidate none = [](ProviderContainer&, const UuidValue&) {};
+    r.addLive("sketchPage"_q, "sketches"_q, KindLive{"Sketch page"_q, none, {}});
+    r.addLive("sketchFrame"_q, "sketches"_q, KindLive{{}, none, {}});
+    for (const auto& [type, label] : cases) EXPECT_EQ(liveReloadLabelFor(r, type), label) << type;
 }
 
 TEST_F(LiveReloadTabsTest, SiblingSceneReloadSkipsTheSavingTab) {
@@ -264,27 +288,27 @@ TEST_F(LiveReloadTabsTest, SiblingSceneReloadSkipsTheSavingTab) {
 // the answer, while the echo still waits for fresh data. That tab is not reloaded.
 TEST_F(LiveReloadTabsTest, AnEntityMarkedWhileItsFreshDataLoadsReloadsNoTab) {
     LiveReloadNotifier* notifier = nullptr;
-    ProjectUpdateHandler handler;
-    handler.awaitFresh = [&notifier](ProviderContainer&, UuidValue id, std::optional<UuidValue>) -> QCoro::Task<void> {
+    auto waits = std::make_shared<int>(0);
+    KindLive live;
+    live.label = "Sketch"_q;
+    live.awaitFresh = [&notifier, waits](ProviderContainer&, UuidValue id, std::optional<UuidValue>) -> QCoro::Task<void> {
+        ++*waits;
         if (notifier) notifier->markSelfSaved(id);
         co_return;
     };
-    const int handle = registerProjectUpdateHandler("mindMap", handler);
+    registries->addLive("sketch"_q, "sketches"_q, live);
     data->current = projectWithScene(kProjectA);
-    workspace->open = {tabOf("mindMap", kOther), tabOf("mindMap", kScene)};
+    workspace->open = {tabOf("sketch", kOther), tabOf("sketch", kScene)};
     start();
     notifier = &startNotifier();
-    const std::string list = "mindMaps:" + kProjectA.toString();
-    const int before = data->builds[list];
-    push("mindMap", kOther);
+    push("sketch", kOther);
     notifier = nullptr;
-    push("mindMap", kScene);  // not marked: reloaded as a change from elsewhere
-    unregisterProjectUpdateHandler(handle);
+    push("sketch", kScene);  // not marked: reloaded as a change from elsewhere
 
-    EXPECT_GT(data->builds[list], before);  // the list was still read again
-    EXPECT_THAT(workspace->bumps, ElementsAre(tabOf("mindMap", kScene)));
+    EXPECT_EQ(*waits, 2);  // the fresh data was still waited for
+    EXPECT_THAT(workspace->bumps, ElementsAre(tabOf("sketch", kScene)));
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], (LiveReloadEvent{tabOf("mindMap", kScene), "Mind map"_q, false}));
+    EXPECT_EQ(events[0], (LiveReloadEvent{tabOf("sketch", kScene), "Sketch"_q, false}));
 }
 
 TEST_F(LiveReloadTabsTest, ReloadTabBumpsTheTab) {

@@ -1,5 +1,6 @@
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
+#include "core/state/provider_container.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,41 @@ TEST(Registries, KindsAreFoundByStoredNameInTheOrderAdded) {
     EXPECT_THROW(r.addKind(map, QStringLiteral("someone else")), RegistryError);
     EXPECT_THROW(r.addKind(KindSpec{}, QStringLiteral("nameless")), RegistryError);
     EXPECT_EQ(r.kinds().size(), 2u);
+}
+
+TEST(Registries, LiveUpdatesComeFromTheKindAndItsFollowersInOrder) {
+    auto order = std::make_shared<QStringList>();
+    auto noting = [order](const char* who) {
+        return [order, who](ProviderContainer&, const tessarine_client::UuidValue&) { order->append(QString::fromUtf8(who)); };
+    };
+    Registries r;
+    KindSpec board;
+    board.storedName = QStringLiteral("researchBoard");
+    board.label = QStringLiteral("Research Board");
+    board.live.invalidate = noting("boards");
+    r.addKind(board, QStringLiteral("boards"));
+    r.addLive(QStringLiteral("researchBoard"), QStringLiteral("links"), KindLive{{}, noting("links"), {}});
+    r.addLive(QStringLiteral("researchBoardItem"), QStringLiteral("boards"),
+              KindLive{QStringLiteral("Board item"), noting("items"), {}});
+
+    ProviderContainer c;
+    for (const KindLive& live : r.live(u"researchBoard")) live.invalidate(c, tessarine_client::UuidValue::random());
+    EXPECT_EQ(*order, (QStringList{QStringLiteral("boards"), QStringLiteral("links")}));
+    EXPECT_EQ(r.liveLabel(u"researchBoard"), QStringLiteral("Research Board"));
+    EXPECT_EQ(r.liveLabel(u"researchBoardItem"), QStringLiteral("Board item"));
+    EXPECT_TRUE(r.liveLabel(u"mindMap").isEmpty());
+    EXPECT_TRUE(r.live(u"mindMap").empty());
+
+    // A kind without live updates adds no follower; empty ones are refused.
+    KindSpec map;
+    map.storedName = QStringLiteral("mindMap");
+    r.addKind(map, QStringLiteral("mind maps"));
+    EXPECT_TRUE(r.live(u"mindMap").empty());
+    EXPECT_THROW(r.addLive(QStringLiteral("mindMap"), QStringLiteral("x"), KindLive{}), RegistryError);
+    EXPECT_THROW(r.addLive(QString(), QStringLiteral("x"), KindLive{{}, noting("x"), {}}), RegistryError);
+
+    // Another registry shares nothing with this one.
+    EXPECT_TRUE(Registries().live(u"researchBoard").empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "features/boards/research_board_data.h"
 
-#include "core/events/board_events.h"
+#include "features/boards/board_events.h"
+#include "core/events/tests/event_texts.h"
 #include "core/local/cache_keys.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/tests/record_write_fixture.h"
@@ -137,6 +138,16 @@ TEST_F(ResearchBoardDataTest, ListFallsBackToTheCacheAndAutosaveSettingPersists)
     container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
     EXPECT_FALSE(container().read(researchBoardAutoSaveProvider));
     EXPECT_EQ(prefs.getBool(QString::fromLatin1(kResearchBoardAutoSaveKey)), false);
+}
+
+// What the activity log shows of this feature's events, and under which component.
+TEST(BoardEvents, EventTextsAndComponents) {
+    const auto record = tessarine_studio::testing::castRecord();
+    tessarine_studio::testing::expectEventTexts(EventComponent::researchBoard, {
+        {std::make_shared<ResearchBoardCreatedEvent>(record), "Created research board \"Cast\""},
+        {std::make_shared<ResearchBoardUpdatedEvent>(record), "Saved research board \"Cast\""},
+        {std::make_shared<ResearchBoardDeletedEvent>(QStringLiteral("Cast")), "Deleted research board \"Cast\""},
+    });
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include "features/mind_map/mind_map_actions.h"
 
-#include "core/events/mind_map_events.h"
+#include "features/mind_map/mind_map_events.h"
+#include "core/events/tests/event_texts.h"
 #include "core/local/cache_keys.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/record_write_services.h"
@@ -152,6 +153,16 @@ TEST_F(MindMapActionsTest, AutosaveSettingDefaultsOnAndPersists) {
     container().read(mindMapAutoSaveProvider.notifier()).setEnabled(false);
     EXPECT_FALSE(container().read(mindMapAutoSaveProvider));
     EXPECT_EQ(prefs.getBool(QString::fromLatin1(kMindMapAutoSaveKey)), false);
+}
+
+// What the activity log shows of this feature's events, and under which component.
+TEST(MindMapEvents, EventTextsAndComponents) {
+    const auto record = tessarine_studio::testing::castRecord();
+    tessarine_studio::testing::expectEventTexts(EventComponent::mindMap, {
+        {std::make_shared<MindMapCreatedEvent>(record), "Created mind map \"Cast\""},
+        {std::make_shared<MindMapUpdatedEvent>(record), "Saved mind map \"Cast\""},
+        {std::make_shared<MindMapDeletedEvent>(QStringLiteral("Cast")), "Deleted mind map \"Cast\""},
+    });
 }
 
 }  // namespace

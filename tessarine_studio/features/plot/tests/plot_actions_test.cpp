@@ -1,10 +1,11 @@
 // The plot write facades: online they call the server, fire events on success only and
 // invalidate always; offline they patch both cached copies and queue the entries the replay
 // reads, key for key.
+#include "core/events/tests/event_texts.h"
 #include "core/providers/tests/studio_test_support.h"
 
-#include "core/events/app_events.h"
-#include "core/events/plot_events.h"
+#include "features/plot/plot_cache.h"
+#include "features/plot/plot_events.h"
 #include "core/local/cache_keys.h"
 #include "core/local/operation_queue.h"
 #include "core/providers/connectivity_provider.h"
@@ -615,6 +616,21 @@ TEST(PlotEventsTest, Texts) {
         EXPECT_EQ(k.event->component(), EventComponent::plot);
         EXPECT_EQ(k.event->subDescription(), QString());
     }
+}
+
+// What the activity log shows of this feature's events, and under which component.
+TEST(PlotEvents, EventTextsAndComponents) {
+    const auto record = tessarine_studio::testing::castRecord();
+    tessarine_studio::testing::expectEventTexts(EventComponent::plot, {
+        {std::make_shared<PlotCreatedEvent>(record), "Created plot \"Cast\""},
+        {std::make_shared<PlotUpdatedEvent>(record), "Updated plot \"Cast\""},
+        {std::make_shared<PlotDeletedEvent>(QStringLiteral("Cast")), "Deleted plot \"Cast\""},
+    });
+}
+
+// Cache entries written by earlier runs are found under the same names.
+TEST(PlotCache, CacheKeysKeepTheirStoredNames) {
+    EXPECT_EQ(CK::plot("p"), "plot_p");
 }
 
 }  // namespace plot_actions_test

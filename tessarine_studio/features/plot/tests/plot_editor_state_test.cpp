@@ -7,6 +7,7 @@
 #include "core/local/operation_queue.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/write_queue_provider.h"
+#include "features/plot/plot_cache.h"
 #include "features/plot/plot_editor_state.h"
 #include "features/plot/plot_providers.h"
 

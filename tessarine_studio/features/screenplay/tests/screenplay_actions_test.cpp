@@ -344,5 +344,10 @@ TEST_F(ScreenplayReplayTest, StaleTokenBecomesAConflictUnlessTheServerHoldsThisS
     EXPECT_EQ(landed.value->savedScreenplayDocument, documentId);
 }
 
+// Cache entries written by earlier runs are found under the same names.
+TEST(ScreenplayCache, CacheKeysKeepTheirStoredNames) {
+    EXPECT_EQ(CK::screenplayDocument("d"), "screenplay_document_d");
+}
+
 }  // namespace
 }  // namespace tessarine_studio

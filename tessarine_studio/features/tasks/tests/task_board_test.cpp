@@ -6,6 +6,7 @@
 #include "features/tasks/kanban_column.h"
 #include "features/tasks/task_card_list.h"
 #include "features/tasks/task_manager_screen.h"
+#include "features/tasks/task_providers.h"
 #include "ui/components/shell_message.h"
 
 #include "core/local/cache_keys.h"

@@ -1,13 +1,14 @@
 // The task list and the task facade: the server road and the cached fallback, status changes
 // online (the failed one keeps the board) and offline (cache patch and queue), offline creates
 // under a temporary id, the events and the team lists.
+#include "core/events/tests/event_texts.h"
 #include "core/providers/tests/studio_test_support.h"
 
-#include "core/events/app_events.h"
 #include "core/local/cache_keys.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/write_queue_provider.h"
+#include "features/tasks/task_events.h"
 #include "features/tasks/task_providers.h"
 
 #include "protocol/definitions/author_profile.h"
@@ -311,6 +312,20 @@ TEST_F(TaskProvidersTest, OnlineWriteFailuresReachTheCaller) {
     EXPECT_TRUE(finish(TaskActions(container()).updateTask(task(kA, "X"))).error);
     EXPECT_TRUE(queued().empty());
     EXPECT_TRUE(events.empty());
+}
+
+// What the activity log shows of this feature's events, and under which component.
+TEST(TaskEvents, EventTextsAndComponents) {
+    const auto record = tessarine_studio::testing::castRecord();
+    tessarine_studio::testing::expectEventTexts(EventComponent::task, {
+        {std::make_shared<TaskCreatedEvent>(record), "Created task \"Cast\""},
+        {std::make_shared<TaskUpdatedEvent>(record), "Updated task \"Cast\""},
+    });
+}
+
+// Cache entries written by earlier runs are found under the same names.
+TEST(TaskCache, CacheKeysKeepTheirStoredNames) {
+    EXPECT_EQ(CK::tasks("a"), "tasks_a");
 }
 
 }  // namespace tessarine_studio::task_providers_test

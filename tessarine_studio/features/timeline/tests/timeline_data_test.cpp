@@ -2,7 +2,8 @@
 #include "features/timeline/timeline_compatibility.h"
 #include "features/timeline/timeline_provider.h"
 
-#include "core/events/timeline_events.h"
+#include "features/timeline/timeline_events.h"
+#include "core/events/tests/event_texts.h"
 #include "core/local/cache_keys.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/tests/record_write_fixture.h"
@@ -411,6 +412,16 @@ TEST_F(TimelineActionsTest, MainRowPreferencePersists) {
     container().read(timelineShowMainRowProvider.notifier()).setShowMainRow(true);
     EXPECT_TRUE(container().read(timelineShowMainRowProvider));
     EXPECT_EQ(prefs.getBool(QString::fromLatin1(kTimelineShowMainRowKey)), true);
+}
+
+// What the activity log shows of this feature's events, and under which component.
+TEST(TimelineEvents, EventTextsAndComponents) {
+    const auto record = tessarine_studio::testing::castRecord();
+    tessarine_studio::testing::expectEventTexts(EventComponent::timelineEvent, {
+        {std::make_shared<TimelineCreatedEvent>(record), "Created timeline \"Cast\""},
+        {std::make_shared<TimelineUpdatedEvent>(record), "Updated timeline \"Cast\""},
+        {std::make_shared<TimelineDeletedEvent>(QStringLiteral("Cast")), "Deleted timeline \"Cast\""},
+    });
 }
 
 }  // namespace

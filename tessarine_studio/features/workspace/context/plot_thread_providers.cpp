@@ -2,7 +2,6 @@
 
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
-#include "core/providers/live_reload_provider.h"
 #include "core/session/auth_invalidation.h"
 #include "core/state/provider_container.h"
 
@@ -77,14 +76,13 @@ void PlotThreadActions::refresh(const UuidValue& projectId) {
     container_.invalidate(plotThreadCellsProvider(OptionalId(projectId)));
 }
 
-void registerPlotThreadUpdates() {
-    static const int handle =
-        registerProjectUpdateHandler("plotThread", ProjectUpdateHandler{[](ProviderContainer& c, const UuidValue&) {
-                                                                            c.invalidate(plotThreadsProvider);
-                                                                            c.invalidate(plotThreadCellsProvider);
-                                                                        },
-                                                                        {}});
-    (void)handle;
+KindLive plotThreadLive() {
+    return KindLive{QStringLiteral("Plot thread"),
+                    [](ProviderContainer& c, const UuidValue&) {
+                        c.invalidate(plotThreadsProvider);
+                        c.invalidate(plotThreadCellsProvider);
+                    },
+                    {}};
 }
 
 }  // namespace tessarine_studio

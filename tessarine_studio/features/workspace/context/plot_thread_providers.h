@@ -5,6 +5,7 @@
 // serverOnlyOfflineMessage(), so the screen can say so and keep what the author typed.
 
 #include "core/providers/project_providers.h"
+#include "core/registry/kind_live.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/plot_threads.h"
@@ -53,6 +54,6 @@ private:
 };
 
 // Live updates of threads and cells drop both lists.
-void registerPlotThreadUpdates();
+KindLive plotThreadLive();
 
 }  // namespace tessarine_studio

@@ -30,7 +30,7 @@ TabContent draftTab(ProviderContainer& container, const TabContentRequest& reque
 void registerWorkspaceContext(Registries& registries) {
     registries.addTabKind(QStringLiteral("corkboard"), QStringLiteral("workspace"), draftTab<CorkboardView>);
     registries.addTabKind(QStringLiteral("plotGrid"), QStringLiteral("workspace"), draftTab<PlotGridView>);
-    registerPlotThreadUpdates();
+    registries.addLive(QStringLiteral("plotThread"), QStringLiteral("workspace"), plotThreadLive());
 }
 
 }  // namespace tessarine_studio

@@ -2,9 +2,10 @@
 // they patch the cached lists and queue the entries the replay reads. Overlapping offline writes
 // keep both changes, an unreadable cached list fails the write and is kept aside, and deleting
 // a folder offline purges its subtree and the items filed in it.
+#include "core/events/tests/event_texts.h"
 #include "core/providers/tests/studio_test_support.h"
 
-#include "core/events/app_events.h"
+#include "features/world/world_events.h"
 #include "core/local/cache_keys.h"
 #include "core/local/operation_queue.h"
 #include "core/providers/connectivity_provider.h"
@@ -371,6 +372,23 @@ TEST_F(WorldFacadesTest, OfflineFolderMoveReplacesItInPlace) {
     EXPECT_EQ(cachedNames(CK::planningFolders(kProject)), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(list[1]["parentId"], idOf(3).toString());
     EXPECT_EQ(parseJson(queued()[0]->payload["folderJson"].get<std::string>())["parentId"], idOf(3).toString());
+}
+
+// What the activity log shows of this feature's events, and under which component.
+TEST(WorldEvents, EventTextsAndComponents) {
+    const auto record = tessarine_studio::testing::castRecord();
+    tessarine_studio::testing::expectEventTexts(EventComponent::worldNode, {
+        {std::make_shared<WorldNodeCreatedEvent>(record), "Created world node \"Cast\""},
+        {std::make_shared<WorldNodeUpdatedEvent>(record), "Updated world node \"Cast\""},
+        {std::make_shared<WorldNodeDeletedEvent>(QStringLiteral("Cast")), "Deleted world node \"Cast\""},
+        {std::make_shared<WorldNodeTemplateSavedEvent>(record), "Saved world node template \"Cast\""},
+        {std::make_shared<WorldNodeTemplateDeletedEvent>(QStringLiteral("Cast")), "Deleted world node template \"Cast\""},
+    });
+}
+
+// Cache entries written by earlier runs are found under the same names.
+TEST(WorldCache, CacheKeysKeepTheirStoredNames) {
+    EXPECT_EQ(CK::worldNodeTemplates("p"), "world_node_templates_p");
 }
 
 }  // namespace world_facades_test

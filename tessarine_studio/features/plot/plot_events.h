@@ -1,12 +1,25 @@
 #pragma once
 
-// The plot facades' events beside PlotCreatedEvent and PlotUpdatedEvent (app_events.h): a plot's
-// deletion and the writes of its chapters and scenes. A deletion carries only the name or title,
-// looked up before the record went.
+// The plot facades' events: a plot created, updated or deleted, and the writes of its chapters
+// and scenes. A deletion carries only the name or title, looked up before the record went.
 
 #include "core/events/app_events.h"
 
 namespace tessarine_studio {
+
+class PlotCreatedEvent final : public RecordTextEvent {
+public:
+    explicit PlotCreatedEvent(EventRecord plot)
+        : RecordTextEvent(EventComponent::plot, std::move(plot), "Created plot ", "name") {}
+    const EventRecord& plot() const { return record(); }
+};
+
+class PlotUpdatedEvent final : public RecordTextEvent {
+public:
+    explicit PlotUpdatedEvent(EventRecord plot)
+        : RecordTextEvent(EventComponent::plot, std::move(plot), "Updated plot ", "name") {}
+    const EventRecord& plot() const { return record(); }
+};
 
 // A chapter or scene written on the server: prefix + its quoted title.
 class PlotRecordEvent : public RecordTextEvent {

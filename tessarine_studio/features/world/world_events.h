@@ -1,0 +1,41 @@
+#pragma once
+// What the world builder's facades announce: nodes and node templates written or deleted.
+
+#include "core/events/app_events.h"
+
+namespace tessarine_studio {
+
+class WorldNodeCreatedEvent final : public RecordTextEvent {
+public:
+    explicit WorldNodeCreatedEvent(EventRecord node)
+        : RecordTextEvent(EventComponent::worldNode, std::move(node), "Created world node ", "name") {}
+    const EventRecord& node() const { return record(); }
+};
+
+class WorldNodeUpdatedEvent final : public RecordTextEvent {
+public:
+    explicit WorldNodeUpdatedEvent(EventRecord node)
+        : RecordTextEvent(EventComponent::worldNode, std::move(node), "Updated world node ", "name") {}
+    const EventRecord& node() const { return record(); }
+};
+
+class WorldNodeDeletedEvent final : public NameTextEvent {
+public:
+    explicit WorldNodeDeletedEvent(QString name)
+        : NameTextEvent(EventComponent::worldNode, std::move(name), "Deleted world node ") {}
+};
+
+class WorldNodeTemplateSavedEvent final : public RecordTextEvent {
+public:
+    explicit WorldNodeTemplateSavedEvent(EventRecord nodeTemplate)
+        : RecordTextEvent(EventComponent::worldNode, std::move(nodeTemplate), "Saved world node template ", "name") {}
+    const EventRecord& nodeTemplate() const { return record(); }
+};
+
+class WorldNodeTemplateDeletedEvent final : public NameTextEvent {
+public:
+    explicit WorldNodeTemplateDeletedEvent(QString name)
+        : NameTextEvent(EventComponent::worldNode, std::move(name), "Deleted world node template ") {}
+};
+
+}  // namespace tessarine_studio
