@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using namespace tessarine_studio;
 using namespace tessarine_client;
@@ -443,6 +444,46 @@ TEST_F(DispatchTest, AStoredQueueOfEveryTypeReplays) {
         ASSERT_FALSE(server.calls.empty());
         EXPECT_EQ(server.calls.back().first, rows[i].call);
     }
+}
+
+// A queue as the studio's write facades stored it before the operation types moved into their
+// features: one entry of every type, with the payloads the facades really composed. Every entry
+// loads and reaches its endpoint; a creation maps its temporary id to the server's.
+TEST_F(DispatchTest, AQueueWrittenByTheFacadesReplays) {
+    QFile fixture(QStringLiteral(TESSARINE_STUDIO_SOURCE_DIR "/core/local/tests/data/queue_written_by_facades.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    store->put(CK::opQueue, fixture.readAll().toStdString());
+
+    OperationQueue queue(store);
+    const std::vector<OperationEntry> entries = queue.load();
+    EXPECT_TRUE(queue.lastLoadError().isEmpty()) << queue.lastLoadError().toStdString();
+
+    std::map<std::string, Row> rows;
+    for (Row& row : everyTypeRows()) rows.emplace(row.type, std::move(row));
+    std::set<std::string> seen;
+    for (const OperationEntry& e : entries) {
+        SCOPED_TRACE(e.toJson().dump());
+        seen.insert(e.type);
+        const auto row = rows.find(e.type);
+        ASSERT_NE(row, rows.end());
+        if (e.type == OpType::createBook) {
+            // A book goes into the project its entry names, which the cache must hold.
+            Project project;
+            project.id = UuidValue::parse(e.payload.at("projectId").get<std::string>());
+            store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
+        }
+        server.calls.clear();
+        const Outcome out = run(e);
+        ASSERT_FALSE(out.error) << errorOf(out);
+        std::vector<std::string> calls;
+        for (const auto& call : server.calls) calls.push_back(call.first);
+        EXPECT_THAT(calls, ::testing::Contains(row->second.call));
+        if (const auto temp = e.payload.find("tempId"); temp != e.payload.end() && row->second.newId) {
+            ASSERT_FALSE(out.result->createdIds.empty());
+            EXPECT_EQ(out.result->createdIds.front(), (std::pair{temp->get<std::string>(), kServerId}));
+        }
+    }
+    EXPECT_EQ(seen.size(), rows.size());
 }
 
 TEST_F(DispatchTest, MissingOrMistypedPayloadKeysFail) {
