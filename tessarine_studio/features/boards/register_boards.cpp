@@ -92,6 +92,7 @@ void registerBoardTreeHooks(Registries& registries) {
 }  // namespace
 
 void registerBoards(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("boards"), researchBoardOperationTypes());
     registerBoardTreeHooks(registries);
     registries.addTabKind(QStringLiteral("researchBoard"), QStringLiteral("boards"), buildBoardTab);
     // A board changed elsewhere reloads the project's list; open editors take it when clean.

@@ -10,6 +10,7 @@
 namespace tessarine_studio {
 
 void registerPlot(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("plot"), plotOperationTypes());
     registries.addTabKind(QStringLiteral("plot"), QStringLiteral("plot"), makePlotTabContent);
     static const bool registered = [] {
         // A plot changed elsewhere (its books, parts, chapters and scenes are announced as the

@@ -8,6 +8,7 @@
 namespace tessarine_studio {
 
 void registerTasks(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("tasks"), taskOperationTypes());
     registries.addSection(TessarineSection::tasks, QStringLiteral("tasks"),
                           [](ProviderContainer& c, QWidget* parent) { return makeTasksSection(c, parent); });
     registerProjectUpdateHandler(

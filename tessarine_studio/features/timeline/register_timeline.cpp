@@ -40,6 +40,7 @@ TabContent buildTimelineTab(ProviderContainer& container, const TabContentReques
 }  // namespace
 
 void registerTimeline(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("timeline"), timelineOperationTypes());
     registries.addTabKind(QStringLiteral("timeline"), QStringLiteral("timeline"), buildTimelineTab);
     // A change to a timeline, its lanes or its events elsewhere reloads the project's list.
     static const int handle = registerProjectUpdateHandler(

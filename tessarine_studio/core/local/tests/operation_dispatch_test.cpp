@@ -5,6 +5,7 @@
 #include "core/local/cache_store.h"
 #include "core/local/operation_dispatch.h"
 #include "core/local/operation_queue.h"
+#include "core/local/tests/shipped_operation_types.h"
 
 #include "tessarine_client/tests/loopback_peer.h"
 
@@ -156,6 +157,7 @@ protected:
         DispatchContext context;
         context.client = &client;
         context.store = store;
+        context.types = shippedOperationTypes();
         context.authorId = [this] { return author; };
         context.now = [] { return DateTime::utc(2026, 3, 4, 5, 6, 7); };
         return tessarine_testing::waitForTask(capture(dispatchOperation(context, e)));
@@ -397,7 +399,7 @@ TEST_F(DispatchTest, EveryTypeReachesItsEndpoint) {
     store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
 
     const std::vector<Row> rows = everyTypeRows();
-    ASSERT_EQ(rows.size(), operationTypes().storedNames().size());
+    ASSERT_EQ(rows.size(), (*shippedOperationTypes()).storedNames().size());
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
@@ -429,7 +431,7 @@ TEST_F(DispatchTest, AStoredQueueOfEveryTypeReplays) {
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     store->put(CK::opQueue, fixture.readAll().toStdString());
 
-    OperationQueue queue(store);
+    OperationQueue queue(store, shippedOperationTypes());
     const std::vector<OperationEntry> entries = queue.load();
     EXPECT_TRUE(queue.lastLoadError().isEmpty()) << queue.lastLoadError().toStdString();
     const std::vector<Row> rows = everyTypeRows();
@@ -454,7 +456,7 @@ TEST_F(DispatchTest, AQueueWrittenByTheFacadesReplays) {
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     store->put(CK::opQueue, fixture.readAll().toStdString());
 
-    OperationQueue queue(store);
+    OperationQueue queue(store, shippedOperationTypes());
     const std::vector<OperationEntry> entries = queue.load();
     EXPECT_TRUE(queue.lastLoadError().isEmpty()) << queue.lastLoadError().toStdString();
 
