@@ -8,6 +8,7 @@
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/operation_queue.h"
+#include "core/registry/registries.h"
 #include "features/manuscript/document_editor.h"
 #include "features/manuscript/rich_spell_checker.h"
 #include "features/manuscript/spell_check_service.h"
@@ -115,7 +116,7 @@ ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
     // Offline, a save writes what the studio's offline save writes: the scene's cached content and
     // its queue entry, each on disk before the call returns.
     auto store = std::make_shared<CacheStore>(folder);
-    auto queue = std::make_shared<OperationQueue>(store);
+    auto queue = std::make_shared<OperationQueue>(store, studioRegistries().operationTypes());
     s.saveSceneContent = [mode, store, queue](SceneId id, QString json, int words, int wordDiff,
                                               int characters) -> QCoro::Task<std::optional<QDateTime>> {
         if (mode == SaveMode::Offline) {

@@ -10,6 +10,7 @@
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
+#include "core/registry/registries.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/write_queue_provider.h"
@@ -243,7 +244,7 @@ void BM_QueueReplayRun(benchmark::State& state) {
         auto store = std::make_shared<CacheStore>(dir.path());
         // The same stored queue as the appends leave (the session has no scene baselines), written
         // in one step: not timed.
-        OperationQueue(store).update([&](std::vector<OperationEntry>& stored) {
+        OperationQueue(store, studioRegistries().operationTypes()).update([&](std::vector<OperationEntry>& stored) {
             stored = offlineSession(entries / kEntriesPerUnit, chapter, w.project.id);
         });
         ProviderContainer online(studioOverrides(store, w.client(), true));
@@ -257,7 +258,7 @@ void BM_QueueReplayRun(benchmark::State& state) {
             state.SkipWithError(after.lastError->toStdString().c_str());
             return;
         }
-        if (!OperationQueue(store).load().empty() ||
+        if (!OperationQueue(store, studioRegistries().operationTypes()).load().empty() ||
             w.scenesIn(chapter) != static_cast<std::size_t>(entries / kEntriesPerUnit)) {
             state.SkipWithError("the replay left entries behind or lost scenes");
             return;

@@ -9,6 +9,7 @@
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/operation_queue.h"
+#include "core/registry/registries.h"
 
 #include "protocol/json.h"
 #include "protocol/uuid_value.h"
@@ -113,7 +114,7 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
     std::size_t queued = 0;
     {
         auto store = std::make_shared<CacheStore>(dir.path());
-        OperationQueue queue(store);
+        OperationQueue queue(store, studioRegistries().operationTypes());
         std::string content = sceneJson();
         measure(state, [&](int n) {
             content.insert(content.size() - 4, "x");  // a key typed since the last save
@@ -133,7 +134,7 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
         store->drain();
     }
     // What a restart finds: every save queued.
-    queued = OperationQueue(std::make_shared<CacheStore>(dir.path())).load().size();
+    queued = OperationQueue(std::make_shared<CacheStore>(dir.path()), studioRegistries().operationTypes()).load().size();
     state.counters["queued_after_restart"] = double(queued);
 }
 

@@ -43,12 +43,14 @@ void registerFeatures(Registries& registries) {
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }
 
+namespace {
+// Installed when the library loads; it runs on the first read of the studio's registries.
+const bool kRegistrationInstalled = (setStudioRegistration(&registerFeatures), true);
+}  // namespace
+
 void ensureFeaturesRegistered() {
-    static const bool registered = [] {
-        registerFeatures(studioRegistries());
-        return true;
-    }();
-    (void)registered;
+    (void)kRegistrationInstalled;
+    studioRegistries();
 }
 
 }  // namespace tessarine_studio

@@ -11,6 +11,7 @@
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
+#include "core/registry/registries.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/write_queue_provider.h"
@@ -105,7 +106,7 @@ TEST(OfflineReplay, AReplayKilledHalfWayIsFinishedByTheNextOneWithoutLoss) {
     // Written offline: each scene created, then saved, and cached under its temporary id.
     QTemporaryDir cacheDir;
     auto store = std::make_shared<CacheStore>(cacheDir.path());
-    OperationQueue queue(store);
+    OperationQueue queue(store, studioRegistries().operationTypes());
     std::vector<OperationEntry> entries;
     for (int n = 0; n < kScenes; ++n) {
         OperationEntry create;

@@ -10,6 +10,7 @@
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
+#include "core/registry/registries.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/project_providers.h"
@@ -113,7 +114,7 @@ protected:
         }));
         ASSERT_FALSE(queue().lastError) << queue().lastError->toStdString();
         ASSERT_FALSE(queue().pendingConflict);
-        ASSERT_EQ(OperationQueue(store).load().size(), 0u);
+        ASSERT_EQ(OperationQueue(store, studioRegistries().operationTypes()).load().size(), 0u);
     }
     template <typename T>
     T run(QCoro::Task<T> task) {
@@ -209,7 +210,7 @@ TEST_F(StructureE2E, EveryOfflineWriteReplaysOnceAndTheServerMatchesTheCachedTre
         SCOPED_TRACE(name);
         write();
     }
-    const auto entries = OperationQueue(store).load();
+    const auto entries = OperationQueue(store, studioRegistries().operationTypes()).load();
     EXPECT_GE(entries.size(), writes.size());
     std::vector<std::string> temporary;
     for (const auto& e : entries)
@@ -311,7 +312,7 @@ TEST_F(StructureE2E, ASaveThatGetsNoAnswerIsOnDiskAtOnceAndLandsOnce) {
         run(ProjectActions::saveSceneContent(*container, scene.id, R"([{"insert":"Kept.\n"}])", 1, -6, 5));
     EXPECT_TRUE(saved);
     EXPECT_EQ(store->get(CK::sceneContent(scene.id)), std::optional<std::string>(R"([{"insert":"Kept.\n"}])"));
-    EXPECT_EQ(OperationQueue(store).load().size(), 1u);
+    EXPECT_EQ(OperationQueue(store, studioRegistries().operationTypes()).load().size(), 1u);
     server.restart();
     setOnline(false);
     reconnectAndReplay();

@@ -247,13 +247,16 @@ QCoro::Task<DispatchResult> createTimelineLane(Client& client, const Json& paylo
     co_return result;
 }
 
-// The shipped types whose latest entry per record is the only one kept.
-bool isShippedCompacted(std::string_view name) {
-    static const std::set<std::string_view> compacted = {
+// The payload keys naming the record of a shipped type whose latest entry per record is the only
+// one kept; none for the others.
+std::vector<std::string> shippedCompactedBy(std::string_view name) {
+    const std::set<std::string_view> compacted = {
         OpType::saveSceneContent, OpType::updateWorldNode,   OpType::updateMindMap,        OpType::updateResearchBoard,
         OpType::updatePlot,       OpType::updatePlotChapter, OpType::updatePlotScene,      OpType::updatePlotPart,
         OpType::updateTimeline,   OpType::updateNote,        OpType::updatePlanningFolder, OpType::updateTask};
-    return compacted.count(name) > 0;
+    if (!compacted.count(name)) return {};
+    if (name == OpType::saveSceneContent) return {"sceneId"};
+    return {"id"};
 }
 
 // The temporary id a creation was queued under.
@@ -282,15 +285,15 @@ QCoro::Task<DispatchResult> runCreate(Run run, const DispatchContext& context, c
 
 // A type whose call needs only the client and the payload; run is a captureless coroutine.
 template <typename Run>
-void write(OperationTypes& types, const char* name, Run run) {
-    types.add({name, isShippedCompacted(name), [run](const DispatchContext& context, const OperationEntry& entry) {
+void write(std::vector<OperationType>& types, const char* name, Run run) {
+    types.push_back({name, shippedCompactedBy(name), [run](const DispatchContext& context, const OperationEntry& entry) {
                    return runWrite(run, context, entry);
                }});
 }
 
 template <typename Run>
-void create(OperationTypes& types, const char* name, Run run) {
-    types.add({name, isShippedCompacted(name), [run](const DispatchContext& context, const OperationEntry& entry) {
+void create(std::vector<OperationType>& types, const char* name, Run run) {
+    types.push_back({name, shippedCompactedBy(name), [run](const DispatchContext& context, const OperationEntry& entry) {
                    return runCreate(run, context, entry);
                }});
 }
@@ -330,8 +333,9 @@ QCoro::Task<DispatchResult> replayTimelineEvent(Client& client, const OperationE
 
 }  // namespace
 
-void addManuscriptOperationTypes(OperationTypes& types) {
-    types.add({OpType::saveSceneContent, isShippedCompacted(OpType::saveSceneContent),
+std::vector<OperationType> manuscriptOperationTypes() {
+    std::vector<OperationType> types;
+    types.push_back({OpType::saveSceneContent, shippedCompactedBy(OpType::saveSceneContent),
                [](const DispatchContext& context, const OperationEntry& entry) {
                    return saveScene(*context.client, entry.payload);
                }});
@@ -373,7 +377,7 @@ void addManuscriptOperationTypes(OperationTypes& types) {
         request.sourceDraftId = optionalId(p, "sourceDraftId");
         co_return idOf(co_await c.projects.createDraft(request));
     });
-    types.add({OpType::createBook, false, [](const DispatchContext& context, const OperationEntry& entry) {
+    types.push_back({OpType::createBook, {}, [](const DispatchContext& context, const OperationEntry& entry) {
                    return createBook(context, entry.payload);
                }});
     write(types, OpType::reorderScene, [](Client& c, const Json& p) -> Write {
@@ -395,9 +399,11 @@ void addManuscriptOperationTypes(OperationTypes& types) {
         if (!ids) missing("orderedIds", "a list of id texts");
         co_await c.bookPart.reorderParts(uuidList(p, "orderedIds"));
     });
+    return types;
 }
 
-void addPlanningOperationTypes(OperationTypes& types) {
+std::vector<OperationType> worldOperationTypes() {
+    std::vector<OperationType> types;
     create(types, OpType::createWorldNode, [](Client& c, const Json& p) -> Id {
         co_return idOf(co_await c.world.createNode(record<WorldNode>(p, "nodeJson")));
     });
@@ -408,6 +414,26 @@ void addPlanningOperationTypes(OperationTypes& types) {
     write(types, OpType::moveWorldNode, [](Client& c, const Json& p) -> Write {
         co_await c.world.moveNode(id(p, "id"), optionalId(p, "newParentId"), integer(p, "newSortOrder"));
     });
+    create(types, OpType::createNote, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.note.createNote(record<Note>(p, "noteJson")));
+    });
+    write(types, OpType::updateNote,
+          [](Client& c, const Json& p) -> Write { co_await c.note.updateNote(record<Note>(p, "noteJson")); });
+    write(types, OpType::deleteNote,
+          [](Client& c, const Json& p) -> Write { co_await c.note.deleteNote(id(p, "id")); });
+    create(types, OpType::createPlanningFolder, [](Client& c, const Json& p) -> Id {
+        co_return idOf(co_await c.planningFolder.createFolder(record<PlanningFolder>(p, "folderJson")));
+    });
+    write(types, OpType::updatePlanningFolder, [](Client& c, const Json& p) -> Write {
+        co_await c.planningFolder.updateFolder(record<PlanningFolder>(p, "folderJson"));
+    });
+    write(types, OpType::deletePlanningFolder,
+          [](Client& c, const Json& p) -> Write { co_await c.planningFolder.deleteFolder(id(p, "id")); });
+    return types;
+}
+
+std::vector<OperationType> mindMapOperationTypes() {
+    std::vector<OperationType> types;
     create(types, OpType::createMindMap, [](Client& c, const Json& p) -> Id {
         co_return idOf(co_await c.mindMap.createMindMap(record<MindMap>(p, "mindMapJson")));
     });
@@ -416,6 +442,11 @@ void addPlanningOperationTypes(OperationTypes& types) {
     });
     write(types, OpType::deleteMindMap,
           [](Client& c, const Json& p) -> Write { co_await c.mindMap.deleteMindMap(id(p, "id")); });
+    return types;
+}
+
+std::vector<OperationType> researchBoardOperationTypes() {
+    std::vector<OperationType> types;
     create(types, OpType::createResearchBoard, [](Client& c, const Json& p) -> Id {
         co_return idOf(co_await c.researchBoard.createResearchBoard(record<ResearchBoard>(p, "boardJson")));
     });
@@ -424,6 +455,11 @@ void addPlanningOperationTypes(OperationTypes& types) {
     });
     write(types, OpType::deleteResearchBoard,
           [](Client& c, const Json& p) -> Write { co_await c.researchBoard.deleteResearchBoard(id(p, "id")); });
+    return types;
+}
+
+std::vector<OperationType> plotOperationTypes() {
+    std::vector<OperationType> types;
     create(types, OpType::createPlot, [](Client& c, const Json& p) -> Id {
         co_return idOf(co_await c.plot.createPlotFromRequest(record<NewPlotRequest>(p, "requestJson")));
     });
@@ -466,31 +502,23 @@ void addPlanningOperationTypes(OperationTypes& types) {
     write(types, OpType::assignPlotChapterToPart, [](Client& c, const Json& p) -> Write {
         co_await c.plot.assignChapterToPart(id(p, "chapterId"), optionalId(p, "partId"));
     });
-    create(types, OpType::createNote, [](Client& c, const Json& p) -> Id {
-        co_return idOf(co_await c.note.createNote(record<Note>(p, "noteJson")));
-    });
-    write(types, OpType::updateNote,
-          [](Client& c, const Json& p) -> Write { co_await c.note.updateNote(record<Note>(p, "noteJson")); });
-    write(types, OpType::deleteNote,
-          [](Client& c, const Json& p) -> Write { co_await c.note.deleteNote(id(p, "id")); });
-    create(types, OpType::createPlanningFolder, [](Client& c, const Json& p) -> Id {
-        co_return idOf(co_await c.planningFolder.createFolder(record<PlanningFolder>(p, "folderJson")));
-    });
-    write(types, OpType::updatePlanningFolder, [](Client& c, const Json& p) -> Write {
-        co_await c.planningFolder.updateFolder(record<PlanningFolder>(p, "folderJson"));
-    });
-    write(types, OpType::deletePlanningFolder,
-          [](Client& c, const Json& p) -> Write { co_await c.planningFolder.deleteFolder(id(p, "id")); });
+    return types;
+}
+
+std::vector<OperationType> taskOperationTypes() {
+    std::vector<OperationType> types;
     create(types, OpType::createTask, [](Client& c, const Json& p) -> Id {
         co_return idOf(co_await c.task.createTask(record<Task>(p, "taskJson"), id(p, "profileId")));
     });
     write(types, OpType::updateTask,
           [](Client& c, const Json& p) -> Write { co_await c.task.updateTask(record<Task>(p, "taskJson")); });
+    return types;
 }
 
-void addTimelineOperationTypes(OperationTypes& types) {
+std::vector<OperationType> timelineOperationTypes() {
+    std::vector<OperationType> types;
     // Its events are created one by one, so it maps several ids.
-    types.add({OpType::createTimeline, false, [](const DispatchContext& context, const OperationEntry& entry) {
+    types.push_back({OpType::createTimeline, {}, [](const DispatchContext& context, const OperationEntry& entry) {
                    return createTimeline(*context.client, entry.payload);
                }});
     write(types, OpType::updateTimeline, [](Client& c, const Json& p) -> Write {
@@ -499,12 +527,12 @@ void addTimelineOperationTypes(OperationTypes& types) {
     write(types, OpType::deleteTimeline,
           [](Client& c, const Json& p) -> Write { co_await c.timeline.deleteTimeline(id(p, "id")); });
     for (const char* name : {OpType::createTimelineEvent, OpType::updateTimelineEvent})
-        types.add({name, false, [](const DispatchContext& context, const OperationEntry& entry) {
+        types.push_back({name, {}, [](const DispatchContext& context, const OperationEntry& entry) {
                        return replayTimelineEvent(*context.client, entry);
                    }});
     write(types, OpType::deleteTimelineEvent,
           [](Client& c, const Json& p) -> Write { co_await c.timeline.deleteTimelineEvent(id(p, "id")); });
-    types.add({OpType::createTimelineLane, false, [](const DispatchContext& context, const OperationEntry& entry) {
+    types.push_back({OpType::createTimelineLane, {}, [](const DispatchContext& context, const OperationEntry& entry) {
                    return createTimelineLane(*context.client, entry.payload);
                }});
     write(types, OpType::updateTimelineLane, [](Client& c, const Json& p) -> Write {
@@ -512,12 +540,15 @@ void addTimelineOperationTypes(OperationTypes& types) {
     });
     write(types, OpType::deleteTimelineLane,
           [](Client& c, const Json& p) -> Write { co_await c.timeline.deleteTimelineLane(id(p, "id")); });
+    return types;
 }
 
-void addScreenplayOperationTypes(OperationTypes& types) {
-    types.add({OpType::saveScreenplayBlocks, false, [](const DispatchContext& context, const OperationEntry& entry) {
+std::vector<OperationType> screenplayOperationTypes() {
+    std::vector<OperationType> types;
+    types.push_back({OpType::saveScreenplayBlocks, {}, [](const DispatchContext& context, const OperationEntry& entry) {
                    return saveScreenplay(context, entry.payload);
                }});
+    return types;
 }
 
 void OperationTypes::add(OperationType type) {
@@ -534,21 +565,15 @@ const OperationType* OperationTypes::find(std::string_view storedName) const {
     return it == types_.end() ? nullptr : &it->second;
 }
 
-OperationTypes& operationTypes() {
-    static OperationTypes types = [] {
-        OperationTypes shipped;
-        addManuscriptOperationTypes(shipped);
-        addPlanningOperationTypes(shipped);
-        addTimelineOperationTypes(shipped);
-        addScreenplayOperationTypes(shipped);
-        return shipped;
-    }();
-    return types;
+bool OperationTypes::isCompacted(std::string_view storedName) const {
+    const OperationType* type = find(storedName);
+    return type && !type->compactedBy.empty();
 }
 
 QCoro::Task<DispatchResult> dispatchOperation(DispatchContext context, OperationEntry entry) {
     if (!context.client) throw std::logic_error("dispatchOperation needs a client");
-    const OperationType* type = operationTypes().find(entry.type);
+    if (!context.types) throw std::logic_error("dispatchOperation needs the operation types");
+    const OperationType* type = context.types->find(entry.type);
     if (!type) throw std::invalid_argument("No operation type \"" + entry.type + "\" is registered");
     DispatchResult result = co_await type->dispatch(context, entry);
     if (result.newId) {

@@ -3,7 +3,7 @@
 // Offline operation types (core): what each kind of queued write is stored as, whether it is
 // compacted, and the server call that the write facade would have made online. A type's
 // dispatch is the only reader of its payload, so it is also the contract for the facades that
-// queue it. Features register their types once at start-up, before any queue is read.
+// queue it. Features register their types in the studio's Registries, before any queue is read.
 
 #include "core/local/operation_queue.h"
 #include "protocol/date_time.h"
@@ -47,9 +47,13 @@ public:
     using SceneConflictError::SceneConflictError;
 };
 
+class OperationTypes;
+
 // What a dispatch needs beyond the entry.
 struct DispatchContext {
     tessarine_client::Client* client = nullptr;
+    // The types the entry is dispatched by.
+    std::shared_ptr<const OperationTypes> types;
     std::shared_ptr<CacheStore> store;
     // The current author's profile id; none while nobody is signed in.
     std::function<std::optional<tessarine_client::UuidValue>()> authorId;
@@ -71,37 +75,43 @@ struct DispatchResult {
 // One kind of offline write.
 struct OperationType {
     std::string storedName;  // what the queue stores; never changes once shipped
-    bool compacted = false;  // compaction keeps only the latest entry per record
+    // Compaction keeps only the latest entry per record, the record being named by the first of
+    // these payload keys that the entry holds; empty for a type that is never compacted.
+    std::vector<std::string> compactedBy;
     // The server call. A creation gives the server's id as newId; the entry's "tempId" is mapped
     // to it by dispatchOperation. Both arguments outlive the call.
     std::function<QCoro::Task<DispatchResult>(const DispatchContext&, const OperationEntry&)> dispatch;
 };
 
-// The operation types of the process, kept by stored name in the order they were added.
+// Operation types kept by stored name in the order they were added. The studio's are kept by its
+// Registries, filled from the features' registrations before any queue is read.
 class OperationTypes {
 public:
     // Raises std::logic_error for an empty name, a missing dispatch, or a name added twice.
     void add(OperationType type);
     const OperationType* find(std::string_view storedName) const;
     const std::vector<std::string>& storedNames() const { return order_; }
+    // Whether compaction keeps only the latest entry of this type per record (an unknown type is
+    // never compacted).
+    bool isCompacted(std::string_view storedName) const;
 
 private:
     std::map<std::string, OperationType, std::less<>> types_;
     std::vector<std::string> order_;
 };
 
-// The process's operation types. The types the studio shipped with are in it from the start,
-// so that every queue on disk can be read; features add theirs at registration.
-OperationTypes& operationTypes();
+// The types the studio shipped with, by the feature that registers them. Each group will move to
+// the feature that owns its records.
+std::vector<OperationType> manuscriptOperationTypes();
+std::vector<OperationType> worldOperationTypes();
+std::vector<OperationType> mindMapOperationTypes();
+std::vector<OperationType> researchBoardOperationTypes();
+std::vector<OperationType> plotOperationTypes();
+std::vector<OperationType> taskOperationTypes();
+std::vector<OperationType> timelineOperationTypes();
+std::vector<OperationType> screenplayOperationTypes();
 
-// The types the studio shipped with, added by operationTypes() on first use. Each group will
-// move to the feature that owns its records.
-void addManuscriptOperationTypes(OperationTypes& types);
-void addPlanningOperationTypes(OperationTypes& types);
-void addTimelineOperationTypes(OperationTypes& types);
-void addScreenplayOperationTypes(OperationTypes& types);
-
-// Runs the entry's server call. Raises std::invalid_argument for a type nobody registered. Fails with the call's error,
+// Runs the entry's server call. Raises std::invalid_argument for a type the context's types lack. Fails with the call's error,
 // a payload error (a missing or mistyped key raises tessarine_client::TypeError), or SceneConflictError.
 QCoro::Task<DispatchResult> dispatchOperation(DispatchContext context, OperationEntry entry);
 

@@ -19,11 +19,6 @@ namespace tessarine_studio {
 
 using namespace tessarine_client;
 
-bool isCompactedOpType(std::string_view type) {
-    const OperationType* registered = operationTypes().find(type);
-    return registered && registered->compacted;
-}
-
 Json OperationEntry::toJson() const {
     Json json = Json::object();
     json["id"] = id;
@@ -33,7 +28,7 @@ Json OperationEntry::toJson() const {
     return json;
 }
 
-OperationEntry OperationEntry::fromJson(const Json& json) {
+OperationEntry OperationEntry::fromJson(const Json& json, const OperationTypes& types) {
     if (!json.is_object()) throwTypeError("Map (an operation entry)", json);
     const auto field = [&](const char* key) -> const Json& {
         static const Json null;
@@ -43,7 +38,7 @@ OperationEntry OperationEntry::fromJson(const Json& json) {
     OperationEntry entry;
     entry.id = readString(field("id"));
     entry.type = readString(field("type"));
-    if (!operationTypes().find(entry.type))
+    if (!types.find(entry.type))
         throw ArgumentError("Value \"" + entry.type + "\" cannot be converted to \"OpType\"");
     const Json& payload = field("payload");
     if (!payload.is_object()) throwTypeError("Map (a payload)", payload);
@@ -123,7 +118,10 @@ Json parseLine(std::string_view line) {
 
 }  // namespace
 
-OperationQueue::OperationQueue(std::shared_ptr<CacheStore> store) : store_(std::move(store)) {}
+OperationQueue::OperationQueue(std::shared_ptr<CacheStore> store, std::shared_ptr<const OperationTypes> types)
+    : store_(std::move(store)), types_(std::move(types)) {
+    if (!types_) throw std::logic_error("An operation queue needs the operation types");
+}
 
 void OperationQueue::rememberStamps() {
     arrayStamp_ = store_->stamp(CK::opQueue);
@@ -181,7 +179,7 @@ void OperationQueue::readStored() {
             if (!json.is_array()) throwTypeError("List (the queue)", json);
             entries_.reserve(json.size());
             for (const Json& element : json)
-                entries_.push_back(std::make_shared<const OperationEntry>(OperationEntry::fromJson(element)));
+                entries_.push_back(std::make_shared<const OperationEntry>(OperationEntry::fromJson(element, *types_)));
             arrayBytes_ = static_cast<std::int64_t>(array->size());
             arrayDigest_ = fingerprintOf(entries_, arrayBytes_);
         }
@@ -225,7 +223,7 @@ void OperationQueue::readStored() {
                     }
                     if (!whole) mustRewrite_ = true;  // whole, but the next line would join it
                     if (const auto add = change.find("add"); add != change.end()) {
-                        entries_.push_back(std::make_shared<const OperationEntry>(OperationEntry::fromJson(*add)));
+                        entries_.push_back(std::make_shared<const OperationEntry>(OperationEntry::fromJson(*add, *types_)));
                     } else if (const auto gone = change.find("remove"); gone != change.end()) {
                         const std::string id = readString(*gone);
                         std::erase_if(entries_, [&](const SharedEntry& e) { return e->id == id; });
@@ -375,10 +373,10 @@ void OperationQueue::clear() {
 
 namespace {
 
-std::string dedupeKey(const OperationEntry& entry) {
+std::string dedupeKey(const OperationEntry& entry, const OperationType& type) {
     std::string key = entry.type;
     key += ':';
-    for (const char* name : {"id", "sceneId"}) {
+    for (const std::string& name : type.compactedBy) {
         const auto it = entry.payload.find(name);
         if (it == entry.payload.end() || it->is_null()) continue;
         key += readString(*it);
@@ -387,41 +385,41 @@ std::string dedupeKey(const OperationEntry& entry) {
     return key;
 }
 
-}  // namespace
-
-namespace {
-
 // The positions that compaction keeps, for any list whose elements `at` reaches.
 template <typename At>
-std::vector<std::size_t> keptPositions(std::size_t size, At at) {
+std::vector<std::size_t> keptPositions(std::size_t size, At at, const OperationTypes& types) {
     std::unordered_map<std::string, std::size_t> lastPosition;
     std::vector<std::string> keys(size);
+    std::vector<bool> compacted(size, false);
     for (std::size_t i = 0; i < size; ++i) {
-        if (!isCompactedOpType(at(i).type)) continue;
-        keys[i] = dedupeKey(at(i));
+        const OperationType* type = types.find(at(i).type);
+        if (!type || type->compactedBy.empty()) continue;
+        compacted[i] = true;
+        keys[i] = dedupeKey(at(i), *type);
         lastPosition[keys[i]] = i;
     }
     std::vector<std::size_t> kept;
     kept.reserve(size);
     for (std::size_t i = 0; i < size; ++i)
-        if (!isCompactedOpType(at(i).type) || lastPosition[keys[i]] == i) kept.push_back(i);
+        if (!compacted[i] || lastPosition[keys[i]] == i) kept.push_back(i);
     return kept;
 }
 
 }  // namespace
 
-std::vector<OperationEntry> OperationQueue::compact(const std::vector<OperationEntry>& entries) {
+std::vector<OperationEntry> OperationQueue::compact(const std::vector<OperationEntry>& entries,
+                                                    const OperationTypes& types) {
     std::vector<OperationEntry> kept;
     for (const std::size_t i :
-         keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return entries[i]; }))
+         keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return entries[i]; }, types))
         kept.push_back(entries[i]);
     return kept;
 }
 
-SharedEntries OperationQueue::compact(const SharedEntries& entries) {
+SharedEntries OperationQueue::compact(const SharedEntries& entries, const OperationTypes& types) {
     SharedEntries kept;
     for (const std::size_t i :
-         keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return *entries[i]; }))
+         keptPositions(entries.size(), [&](std::size_t i) -> const OperationEntry& { return *entries[i]; }, types))
         kept.push_back(entries[i]);
     return kept;
 }

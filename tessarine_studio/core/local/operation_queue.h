@@ -91,9 +91,7 @@ inline constexpr char updateTask[] = "updateTask";
 inline constexpr char saveScreenplayBlocks[] = "saveScreenplayBlocks";
 }  // namespace OpType
 
-// Whether compaction keeps only the latest entry of this type per record (as its registration
-// says; an unregistered type is never compacted).
-bool isCompactedOpType(std::string_view type);
+class OperationTypes;
 
 // One queued offline write.
 struct OperationEntry {
@@ -105,8 +103,8 @@ struct OperationEntry {
     // {"id", "type", "payload", "createdAt"} in that order.
     Json toJson() const;
     // Raises tessarine_client::ProtocolError when a field is missing or of the wrong kind, or the
-    // type is not registered.
-    static OperationEntry fromJson(const Json& json);
+    // type is not one of `types`.
+    static OperationEntry fromJson(const Json& json, const OperationTypes& types);
 
     // The entry of a timeline-event write (createTimelineEvent or updateTimelineEvent; any other
     // type raises std::invalid_argument). A creation carries the event's own id as "tempId".
@@ -136,7 +134,8 @@ SharedEntries shareEntries(std::vector<OperationEntry> entries);
 // change rewrite the whole queue from memory.
 class OperationQueue {
 public:
-    explicit OperationQueue(std::shared_ptr<CacheStore> store);
+    // Stored entries are read as `types` (never null) know them.
+    OperationQueue(std::shared_ptr<CacheStore> store, std::shared_ptr<const OperationTypes> types);
 
     // The entries in stored order. A stored queue that cannot be read in full gives no entries;
     // its files are moved aside (kept) so that the next save cannot overwrite them, and the
@@ -153,9 +152,10 @@ public:
     void clear();
 
     // A new list in which the compacted types keep only the last entry per record, at its place.
-    // Raises tessarine_client::TypeError when such an entry's "id" or "sceneId" is not a text.
-    static std::vector<OperationEntry> compact(const std::vector<OperationEntry>& entries);
-    static SharedEntries compact(const SharedEntries& entries);
+    // Raises tessarine_client::TypeError when the key naming such an entry's record is not a text.
+    static std::vector<OperationEntry> compact(const std::vector<OperationEntry>& entries,
+                                               const OperationTypes& types);
+    static SharedEntries compact(const SharedEntries& entries, const OperationTypes& types);
 
     // The last stored queue that could not be read: the reason and where its text was kept.
     const QString& lastLoadError() const { return lastLoadError_; }
@@ -177,6 +177,7 @@ private:
     };
 
     std::shared_ptr<CacheStore> store_;
+    std::shared_ptr<const OperationTypes> types_;
     QString lastLoadError_;
     SharedEntries entries_;
     std::unordered_map<const OperationEntry*, EntryText> texts_;

@@ -10,6 +10,7 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
 #include "core/state/guarded.h"
 
 #include "protocol/definitions/author_profile.h"
@@ -137,7 +138,10 @@ bool WriteQueueNotifier::online() const { return isOnline(ref().container()); }
 
 WriteQueueState WriteQueueNotifier::build() {
     store_ = ref().read(cacheStoreProvider);
-    queue_ = std::make_unique<OperationQueue>(store_);
+    // The types of the registries this container runs with: a test's own registries share
+    // nothing with the studio's.
+    types_ = registries(ref().container()).operationTypes();
+    queue_ = std::make_unique<OperationQueue>(store_, types_);
     const std::weak_ptr<int> alive = alive_;
     ref().listen(connectivityProvider, [this, alive](const AsyncValue<bool>* prev, const AsyncValue<bool>& next) {
         if (alive.expired()) return;
@@ -242,7 +246,7 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
 
     SharedEntries compacted;
     try {
-        compacted = OperationQueue::compact(queue_->entries());
+        compacted = OperationQueue::compact(queue_->entries(), *types_);
     } catch (const std::exception& e) {
         // An entry without a usable record id: nothing is replayed and the state stays.
         qWarning().noquote() << kOwner + QStringLiteral(": ") + QString::fromUtf8(e.what());
@@ -274,6 +278,7 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
     DispatchContext context;
     const WriteQueueServices services = ref().read(writeQueueServicesProvider);
     context.store = store_;
+    context.types = types_;
     context.authorId = services.authorId;
     if (services.now) context.now = services.now;
     bool wordCountChanged = false;

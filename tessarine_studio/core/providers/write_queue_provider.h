@@ -115,6 +115,7 @@ private:
 
     std::shared_ptr<int> alive_;
     std::shared_ptr<CacheStore> store_;
+    std::shared_ptr<const OperationTypes> types_;
     std::unique_ptr<OperationQueue> queue_;
     int retryAttempt_ = 0;
     bool retryPending_ = false;

@@ -54,8 +54,18 @@ const TabContentBuilder* Registries::tabKind(const QString& kind) const {
 void Registries::addKind(KindSpec kind, QString owner) {
     if (kind.storedName.isEmpty()) throw RegistryError("a kind without a stored name");
     insert(QStringLiteral("kind:") + kind.storedName, owner, std::any());
-    if (!kind.live.isEmpty()) addLive(kind.storedName, std::move(owner), kind.live);
+    if (!kind.live.isEmpty()) addLive(kind.storedName, owner, kind.live);
+    addOperationTypes(owner, kind.operations);
     kinds_.push_back(std::make_unique<const KindSpec>(std::move(kind)));
+}
+
+void Registries::addOperationTypes(const QString& owner, std::vector<OperationType> types) {
+    for (OperationType& type : types) {
+        if (type.storedName.empty() || !type.dispatch)
+            throw RegistryError("an incomplete operation type from " + owner.toStdString());
+        insert(QStringLiteral("operation:") + QString::fromStdString(type.storedName), owner, std::any());
+        operationTypes_->add(std::move(type));
+    }
 }
 
 const KindSpec* Registries::kind(QStringView storedName) const {
@@ -111,8 +121,19 @@ void checkSections(const Registries& registries) {
         throw RegistryError("no screen registered for " + missing.join(QStringLiteral(", ")).toStdString());
 }
 
+namespace {
+void (*studioRegistration)(Registries&) = nullptr;
+}
+
+void setStudioRegistration(void (*fill)(Registries&)) { studioRegistration = fill; }
+
 Registries& studioRegistries() {
     static Registries registries;
+    static const bool filled = [] {
+        if (studioRegistration) studioRegistration(registries);
+        return true;
+    }();
+    (void)filled;
     return registries;
 }
 

@@ -3,8 +3,8 @@
 // Registries (core): what each feature adds to the studio — the screen of a section and the
 // commands other screens call — kept by name, so that the shell and other features reach a
 // feature without including it. App fills them once at start-up from its list of features.
-// A feature's offline write types go to operationTypes() (core/local/operation_dispatch.h) from
-// the same registration, since queues are read before any screen exists.
+// A feature's offline write types are kept here too: the write queue reads and replays its
+// entries by the types of the registries it runs with.
 
 #include "core/navigation/tessarine_section.h"
 #include "core/registry/kind_spec.h"
@@ -86,6 +86,11 @@ public:
     // What a notice calls a changed record: the first label a follower gives, else the kind's
     // label; empty when neither has one.
     QString liveLabel(QStringView storedName) const;
+    // Offline write types of a feature, by stored name (a kind's come with addKind). A stored
+    // name added twice names both owners.
+    void addOperationTypes(const QString& owner, std::vector<OperationType> types);
+    // Shared, so that a queue can hold them while it runs.
+    std::shared_ptr<const OperationTypes> operationTypes() const { return operationTypes_; }
 
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;
@@ -107,6 +112,7 @@ private:
         KindLive live;
     };
     std::vector<Follower> live_;
+    std::shared_ptr<OperationTypes> operationTypes_ = std::make_shared<OperationTypes>();
 };
 
 // The need of a section's screen, as ownerOf() and the needs list name it.
@@ -116,8 +122,12 @@ QString sectionNeed(TessarineSection section);
 // the studio must not start with a section that shows nothing.
 void checkSections(const Registries& registries);
 
-// The registries of the running studio, filled once at start-up before any screen is made.
+// The registries of the running studio, filled by the studio's registration (see below) on first
+// use, before any screen or queue reads them.
 Registries& studioRegistries();
+// The studio's registration of its features, installed once by the application library: every
+// program that links it (the studio, its tests, its benchmarks) reads the same registries.
+void setStudioRegistration(void (*fill)(Registries&));
 
 // What screens read; tests override it with registries of their own.
 extern const Provider<std::shared_ptr<const Registries>> registriesProvider;

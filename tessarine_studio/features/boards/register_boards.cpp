@@ -91,6 +91,7 @@ void registerBoardTreeHooks(Registries& registries) {
 }  // namespace
 
 void registerBoards(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("boards"), researchBoardOperationTypes());
     registerBoardTreeHooks(registries);
     registries.addTabKind(QStringLiteral("researchBoard"), QStringLiteral("boards"), buildBoardTab);
     registries.addLive(QStringLiteral("researchBoard"), QStringLiteral("boards"), researchBoardLive());

@@ -88,6 +88,7 @@ void registerMindMapTreeHooks(Registries& registries) {
 }  // namespace
 
 void registerMindMap(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("mind_map"), mindMapOperationTypes());
     registerMindMapTreeHooks(registries);
     registries.addTabKind(QStringLiteral("mindMap"), QStringLiteral("mind_map"), buildMindMapTab);
     registries.addLive(QStringLiteral("mindMap"), QStringLiteral("mind_map"), mindMapLive());

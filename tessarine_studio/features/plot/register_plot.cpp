@@ -9,6 +9,7 @@
 namespace tessarine_studio {
 
 void registerPlot(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("plot"), plotOperationTypes());
     registries.addTabKind(QStringLiteral("plot"), QStringLiteral("plot"), makePlotTabContent);
     registries.addLive(QStringLiteral("plot"), QStringLiteral("plot"), plotLive());
 }

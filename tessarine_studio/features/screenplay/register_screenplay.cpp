@@ -140,6 +140,7 @@ void registerScreenplayTreeHooks(Registries& registries) {
 }  // namespace
 
 void registerScreenplay(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("screenplay"), screenplayOperationTypes());
     registries.addTabKind(QStringLiteral("screenplayProject"), QStringLiteral("screenplay"), buildScreenplayProjectTab);
     registries.addTabKind(QStringLiteral("screenplayDocument"), QStringLiteral("screenplay"),
                           buildScreenplayDocumentTab);

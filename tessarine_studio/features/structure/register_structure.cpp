@@ -21,6 +21,7 @@ const QString kOwner = QStringLiteral("structure");
 }  // namespace
 
 void registerStructure(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("structure"), manuscriptOperationTypes());
     registries.addCommand(
         commands::showNewProject, kOwner,
         std::function<void(QWidget*, ProviderContainer&)>([](QWidget* context, ProviderContainer& scope) {

@@ -7,6 +7,7 @@
 namespace tessarine_studio {
 
 void registerTasks(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("tasks"), taskOperationTypes());
     registries.addSection(TessarineSection::tasks, QStringLiteral("tasks"),
                           [](ProviderContainer& c, QWidget* parent) { return makeTasksSection(c, parent); });
     registries.addLive(QStringLiteral("task"), QStringLiteral("tasks"), taskLive());

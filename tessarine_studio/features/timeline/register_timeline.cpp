@@ -39,6 +39,7 @@ TabContent buildTimelineTab(ProviderContainer& container, const TabContentReques
 }  // namespace
 
 void registerTimeline(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("timeline"), timelineOperationTypes());
     registries.addTabKind(QStringLiteral("timeline"), QStringLiteral("timeline"), buildTimelineTab);
     registries.addLive(QStringLiteral("timeline"), QStringLiteral("timeline"), timelineLive());
 }

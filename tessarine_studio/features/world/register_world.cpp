@@ -182,6 +182,7 @@ void registerWorldTreeHooks(Registries& registries) {
 }  // namespace
 
 void registerWorld(Registries& registries) {
+    registries.addOperationTypes(QStringLiteral("world"), worldOperationTypes());
     registerWorldTreeHooks(registries);
     registries.addTabKind(QStringLiteral("worldNode"), QStringLiteral("world"), buildWorldNodeTab);
     registries.addTabKind(QStringLiteral("note"), QStringLiteral("world"), buildNoteTab);

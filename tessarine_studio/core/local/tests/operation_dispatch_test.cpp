@@ -5,6 +5,7 @@
 #include "core/local/cache_store.h"
 #include "core/local/operation_dispatch.h"
 #include "core/local/operation_queue.h"
+#include "core/local/tests/shipped_operation_types.h"
 
 #include "tessarine_client/tests/loopback_peer.h"
 
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using namespace tessarine_studio;
 using namespace tessarine_client;
@@ -155,6 +157,7 @@ protected:
         DispatchContext context;
         context.client = &client;
         context.store = store;
+        context.types = shippedOperationTypes();
         context.authorId = [this] { return author; };
         context.now = [] { return DateTime::utc(2026, 3, 4, 5, 6, 7); };
         return tessarine_testing::waitForTask(capture(dispatchOperation(context, e)));
@@ -396,7 +399,7 @@ TEST_F(DispatchTest, EveryTypeReachesItsEndpoint) {
     store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
 
     const std::vector<Row> rows = everyTypeRows();
-    ASSERT_EQ(rows.size(), operationTypes().storedNames().size());
+    ASSERT_EQ(rows.size(), (*shippedOperationTypes()).storedNames().size());
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
@@ -428,7 +431,7 @@ TEST_F(DispatchTest, AStoredQueueOfEveryTypeReplays) {
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     store->put(CK::opQueue, fixture.readAll().toStdString());
 
-    OperationQueue queue(store);
+    OperationQueue queue(store, shippedOperationTypes());
     const std::vector<OperationEntry> entries = queue.load();
     EXPECT_TRUE(queue.lastLoadError().isEmpty()) << queue.lastLoadError().toStdString();
     const std::vector<Row> rows = everyTypeRows();
@@ -443,6 +446,46 @@ TEST_F(DispatchTest, AStoredQueueOfEveryTypeReplays) {
         ASSERT_FALSE(server.calls.empty());
         EXPECT_EQ(server.calls.back().first, rows[i].call);
     }
+}
+
+// A queue as the studio's write facades stored it before the operation types moved into their
+// features: one entry of every type, with the payloads the facades really composed. Every entry
+// loads and reaches its endpoint; a creation maps its temporary id to the server's.
+TEST_F(DispatchTest, AQueueWrittenByTheFacadesReplays) {
+    QFile fixture(QStringLiteral(TESSARINE_STUDIO_SOURCE_DIR "/core/local/tests/data/queue_written_by_facades.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    store->put(CK::opQueue, fixture.readAll().toStdString());
+
+    OperationQueue queue(store, shippedOperationTypes());
+    const std::vector<OperationEntry> entries = queue.load();
+    EXPECT_TRUE(queue.lastLoadError().isEmpty()) << queue.lastLoadError().toStdString();
+
+    std::map<std::string, Row> rows;
+    for (Row& row : everyTypeRows()) rows.emplace(row.type, std::move(row));
+    std::set<std::string> seen;
+    for (const OperationEntry& e : entries) {
+        SCOPED_TRACE(e.toJson().dump());
+        seen.insert(e.type);
+        const auto row = rows.find(e.type);
+        ASSERT_NE(row, rows.end());
+        if (e.type == OpType::createBook) {
+            // A book goes into the project its entry names, which the cache must hold.
+            Project project;
+            project.id = UuidValue::parse(e.payload.at("projectId").get<std::string>());
+            store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
+        }
+        server.calls.clear();
+        const Outcome out = run(e);
+        ASSERT_FALSE(out.error) << errorOf(out);
+        std::vector<std::string> calls;
+        for (const auto& call : server.calls) calls.push_back(call.first);
+        EXPECT_THAT(calls, ::testing::Contains(row->second.call));
+        if (const auto temp = e.payload.find("tempId"); temp != e.payload.end() && row->second.newId) {
+            ASSERT_FALSE(out.result->createdIds.empty());
+            EXPECT_EQ(out.result->createdIds.front(), (std::pair{temp->get<std::string>(), kServerId}));
+        }
+    }
+    EXPECT_EQ(seen.size(), rows.size());
 }
 
 TEST_F(DispatchTest, MissingOrMistypedPayloadKeysFail) {

@@ -3,6 +3,7 @@
 #include "core/local/cache_store.h"
 #include "core/local/operation_dispatch.h"
 #include "core/local/operation_queue.h"
+#include "core/local/tests/shipped_operation_types.h"
 #include "protocol/errors.h"
 
 #include <QCryptographicHash>
@@ -42,22 +43,23 @@ class OperationQueueTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     std::shared_ptr<CacheStore> store = std::make_shared<CacheStore>(tmp.path());
-    OperationQueue queue{store};
+    OperationQueue queue{store, shippedOperationTypes()};
 };
 
 TEST(OpTypeNames, ShippedTypesWithTheirCompaction) {
-    const auto& names = operationTypes().storedNames();
+    const auto types = shippedOperationTypes();
+    const auto& names = types->storedNames();
     ASSERT_EQ(names.size(), 64u);
     for (const char* name : {OpType::saveSceneContent, OpType::createBook, OpType::createWorldNode,
                              OpType::createTimelineEvent, OpType::saveScreenplayBlocks})
-        EXPECT_NE(operationTypes().find(name), nullptr) << name;
+        EXPECT_NE(types->find(name), nullptr) << name;
     EXPECT_EQ(std::string(OpType::createTimelineEvent), "createTimelineEvent");
     int compacted = 0;
-    for (const std::string& name : names) compacted += isCompactedOpType(name);
+    for (const std::string& name : names) compacted += types->isCompacted(name);
     EXPECT_EQ(compacted, 12);
-    EXPECT_TRUE(isCompactedOpType(OpType::updateNote));
-    EXPECT_FALSE(isCompactedOpType(OpType::createNote));
-    EXPECT_FALSE(isCompactedOpType("noSuchType"));
+    EXPECT_TRUE(types->isCompacted(OpType::updateNote));
+    EXPECT_FALSE(types->isCompacted(OpType::createNote));
+    EXPECT_FALSE(types->isCompacted("noSuchType"));
 }
 
 // A feature's own type is stored, compacted and dispatched like a shipped one; a name is taken
@@ -67,16 +69,27 @@ TEST(OpTypeNames, AFeatureRegistersItsOwnType) {
     const auto dispatch = [](const DispatchContext&, const OperationEntry&) -> QCoro::Task<DispatchResult> {
         co_return DispatchResult{};
     };
-    types.add({"pinCard", true, dispatch});
+    types.add({"pinCard", {"cardId"}, dispatch});
     ASSERT_NE(types.find("pinCard"), nullptr);
-    EXPECT_TRUE(types.find("pinCard")->compacted);
+    EXPECT_TRUE(types.isCompacted("pinCard"));
     EXPECT_EQ(types.storedNames(), std::vector<std::string>{"pinCard"});
-    EXPECT_THROW(types.add({"pinCard", false, dispatch}), std::logic_error);
-    EXPECT_THROW(types.add({"", false, dispatch}), std::logic_error);
-    EXPECT_THROW(types.add({"noDispatch", false, {}}), std::logic_error);
+    EXPECT_THROW(types.add({"pinCard", {}, dispatch}), std::logic_error);
+    EXPECT_THROW(types.add({"", {}, dispatch}), std::logic_error);
+    EXPECT_THROW(types.add({"noDispatch", {}, {}}), std::logic_error);
 
-    EXPECT_THROW(OperationEntry::fromJson(
-                     tessarine_client::parseJson(R"({"id":"1","type":"notRegistered","payload":{},"createdAt":1})")),
+    // The record a compacted entry is about is named by the key its type registered.
+    const auto pin = [](const char* id, const char* card) {
+        return entry(id, "pinCard", Json{{"cardId", card}, {"id", "same"}});
+    };
+    const auto kept = OperationQueue::compact({pin("1", "a"), pin("2", "b"), pin("3", "a")}, types);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].id, "2");
+    EXPECT_EQ(kept[1].id, "3");
+
+    const Json unknown = tessarine_client::parseJson(R"({"id":"1","type":"notRegistered","payload":{},"createdAt":1})");
+    EXPECT_THROW(OperationEntry::fromJson(unknown, types), tessarine_client::ProtocolError);
+    // Another set of types knows nothing of this one.
+    EXPECT_THROW(OperationEntry::fromJson(entry("1", "pinCard", Json::object()).toJson(), *shippedOperationTypes()),
                  tessarine_client::ProtocolError);
 }
 
@@ -87,7 +100,7 @@ TEST(OperationEntryJson, KeysInOrderAndRoundTrip) {
     EXPECT_EQ(
         tessarine_client::dumpJson(json),
         R"({"id":"1700000000000000_create_note","type":"createNote","payload":{"tempId":"t1","noteJson":"{\"a\":1}","projectId":"p"},"createdAt":1700000000000})");
-    const auto back = OperationEntry::fromJson(json);
+    const auto back = OperationEntry::fromJson(json, *shippedOperationTypes());
     EXPECT_EQ(back.id, e.id);
     EXPECT_EQ(back.type, e.type);
     EXPECT_EQ(back.payload, e.payload);
@@ -105,7 +118,7 @@ TEST(OperationEntryJson, BadEntriesFail) {
         R"([])",
     };
     for (const char* text : bad)
-        EXPECT_THROW(OperationEntry::fromJson(parseJson(text)), tessarine_client::ProtocolError) << text;
+        EXPECT_THROW(OperationEntry::fromJson(parseJson(text), *shippedOperationTypes()), tessarine_client::ProtocolError) << text;
 }
 
 TEST_F(OperationQueueTest, EnqueueLoadRemoveClear) {
@@ -159,8 +172,8 @@ TEST_F(OperationQueueTest, ChangesAreLoggedAndReadBackInOrder) {
     queue.enqueue(entry("c", OpType::updateNote, parseJson(R"({"id":"t","v":2})")));
     queue.remove("b");
     ASSERT_TRUE(store->get("op_queue_log"));
-    EXPECT_EQ(OperationQueue(store).load()[1].payload, parseJson(R"({"id":"t","v":2})"));
-    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(OperationQueue(store, shippedOperationTypes()).load()[1].payload, parseJson(R"({"id":"t","v":2})"));
+    EXPECT_EQ(ids(OperationQueue(store, shippedOperationTypes()).load()), (std::vector<std::string>{"a", "c"}));
 
     // Emptied, the log is folded away and the array is empty.
     queue.remove("a");
@@ -170,7 +183,7 @@ TEST_F(OperationQueueTest, ChangesAreLoggedAndReadBackInOrder) {
 }
 
 TEST_F(OperationQueueTest, QueuesOnOneStoreSeeEachOthersChanges) {
-    OperationQueue other(store);
+    OperationQueue other(store, shippedOperationTypes());
     queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
     other.enqueue(entry("b", OpType::deleteNote, Json::object()));
     queue.enqueue(entry("c", OpType::deleteNote, Json::object()));
@@ -178,7 +191,7 @@ TEST_F(OperationQueueTest, QueuesOnOneStoreSeeEachOthersChanges) {
     queue.remove("c");
     other.enqueue(entry("d", OpType::deleteNote, Json::object()));
     EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"b", "d"}));
-    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"b", "d"}));
+    EXPECT_EQ(ids(OperationQueue(store, shippedOperationTypes()).load()), (std::vector<std::string>{"b", "d"}));
 }
 
 TEST_F(OperationQueueTest, AnAppendCutShortByACrashIsDropped) {
@@ -187,13 +200,13 @@ TEST_F(OperationQueueTest, AnAppendCutShortByACrashIsDropped) {
     // The process died in the middle of writing the next line.
     ASSERT_TRUE(store->append("op_queue_log", R"({"add":{"id":"c","type":"deleteNo)"));
 
-    OperationQueue restarted(store);
+    OperationQueue restarted(store, shippedOperationTypes());
     EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(restarted.lastLoadError().isEmpty());
     // Later changes are not glued to the broken line.
     restarted.enqueue(entry("d", OpType::deleteNote, Json::object()));
     restarted.enqueue(entry("e", OpType::deleteNote, Json::object()));
-    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"a", "b", "d", "e"}));
+    EXPECT_EQ(ids(OperationQueue(store, shippedOperationTypes()).load()), (std::vector<std::string>{"a", "b", "d", "e"}));
 }
 
 TEST_F(OperationQueueTest, ALogAlreadyFoldedIntoTheArrayIsNotAppliedTwice) {
@@ -205,7 +218,7 @@ TEST_F(OperationQueueTest, ALogAlreadyFoldedIntoTheArrayIsNotAppliedTwice) {
     ASSERT_FALSE(store->get("op_queue_log"));
     store->put("op_queue_log", log);
 
-    OperationQueue restarted(store);
+    OperationQueue restarted(store, shippedOperationTypes());
     EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(store->get("op_queue_log"));
     EXPECT_EQ(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).size(), 1);  // kept, not deleted
@@ -220,10 +233,10 @@ TEST_F(OperationQueueTest, ALogNamingItsArrayByTheDigestOfItsTextIsRead) {
     store->put("op_queue_log", dumpJson(Json{{"base", digest.toStdString()}}) + "\n" +
                                    dumpJson(Json{{"add", entry("b", OpType::deleteNote, Json::object()).toJson()}}) +
                                    "\n");
-    OperationQueue restarted(store);
+    OperationQueue restarted(store, shippedOperationTypes());
     EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
     restarted.enqueue(entry("c", OpType::deleteNote, Json::object()));
-    EXPECT_EQ(ids(OperationQueue(store).load()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ids(OperationQueue(store, shippedOperationTypes()).load()), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).isEmpty());
 }
 
@@ -232,7 +245,7 @@ TEST_F(OperationQueueTest, AnUnreadableLogLineKeepsBothFilesAside) {
     queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
     ASSERT_TRUE(store->append("op_queue_log", "{\"add\":{\"id\":\"c\"}}\n"));  // a whole line, not an entry
 
-    OperationQueue restarted(store);
+    OperationQueue restarted(store, shippedOperationTypes());
     EXPECT_TRUE(restarted.load().empty());
     EXPECT_THAT(restarted.lastLoadError().toStdString(), HasSubstr("could not be read"));
     EXPECT_EQ(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).size(), 2);
@@ -251,7 +264,7 @@ TEST_F(OperationQueueTest, AGrowingLogIsFoldedIntoTheArray) {
     ASSERT_TRUE(array.exists());
     EXPECT_GT(array.size(), 1 << 20);
     EXPECT_LE(log.exists() ? log.size() : 0, std::max<qint64>(array.size(), 1 << 20) + 10100);
-    const auto back = OperationQueue(store).load();
+    const auto back = OperationQueue(store, shippedOperationTypes()).load();
     ASSERT_EQ(back.size(), 300u);
     for (int i = 0; i < 300; ++i) EXPECT_EQ(back[static_cast<std::size_t>(i)].id, std::to_string(i));
 }
@@ -274,14 +287,14 @@ TEST(Compaction, KeepsTheLastUpdatePerRecordInPlace) {
         entry("y1", OpType::updateMindMap, parseJson(R"({"id":"m"})")),
         entry("y2", OpType::updateResearchBoard, parseJson(R"({"id":"m"})")),
     };
-    const auto out = OperationQueue::compact(in);
+    const auto out = OperationQueue::compact(in, *shippedOperationTypes());
     EXPECT_EQ(ids(out),
               (std::vector<std::string>{"c1", "u3", "u4", "s2", "pb1", "pb2", "te1", "te2", "x2", "y1", "y2"}));
     EXPECT_EQ(in.size(), 15u);  // the given list is untouched
 
     // The shared form keeps the same entries, not copies of them.
     const SharedEntries shared = shareEntries(in);
-    const SharedEntries kept = OperationQueue::compact(shared);
+    const SharedEntries kept = OperationQueue::compact(shared, *shippedOperationTypes());
     ASSERT_EQ(kept.size(), out.size());
     for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i]->id, out[i].id);
     EXPECT_EQ(kept[0].get(), shared[2].get());
@@ -291,9 +304,12 @@ TEST(Compaction, NonTextIdIsATypeError) {
     const std::vector<OperationEntry> in = {
         entry("u1", OpType::updateNote, parseJson(R"({"id":7})")),
     };
-    EXPECT_THROW(OperationQueue::compact(in), tessarine_client::TypeError);
+    EXPECT_THROW(OperationQueue::compact(in, *shippedOperationTypes()), tessarine_client::TypeError);
     // Types that are not compacted never look at the id.
-    EXPECT_EQ(OperationQueue::compact({entry("d", OpType::deleteNote, parseJson(R"({"id":7})"))}).size(), 1u);
+    EXPECT_EQ(
+        OperationQueue::compact({entry("d", OpType::deleteNote, parseJson(R"({"id":7})"))}, *shippedOperationTypes())
+            .size(),
+        1u);
 }
 
 // A restart after the drain: a fresh store on the folder reads the same queue, through folds of
@@ -312,7 +328,7 @@ TEST_F(OperationQueueTest, AfterTheDrainAFreshStoreReadsTheSameQueue) {
     }
     EXPECT_EQ(ids(queue.load()), expected);
     ASSERT_TRUE(store->drain());
-    const auto restarted = OperationQueue(std::make_shared<CacheStore>(tmp.path())).load();
+    const auto restarted = OperationQueue(std::make_shared<CacheStore>(tmp.path()), shippedOperationTypes()).load();
     EXPECT_EQ(ids(restarted), expected);
     ASSERT_FALSE(restarted.empty());
     EXPECT_EQ(restarted.back().payload["content"], text);
@@ -333,7 +349,7 @@ TEST_F(OperationQueueTest, AQueueWhoseWritesFailOnTheDiskKeepsItsEntriesInMemory
     EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(queue.lastLoadError().isEmpty());
     // Nothing of it reached the disk.
-    EXPECT_TRUE(OperationQueue(std::make_shared<CacheStore>(tmp.path())).load().empty());
+    EXPECT_TRUE(OperationQueue(std::make_shared<CacheStore>(tmp.path()), shippedOperationTypes()).load().empty());
 }
 
 }  // namespace

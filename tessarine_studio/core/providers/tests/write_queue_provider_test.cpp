@@ -4,10 +4,12 @@
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
+#include "core/local/tests/shipped_operation_types.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
+#include "core/registry/registries.h"
 
 #include "tessarine_client/tests/loopback_peer.h"
 
@@ -119,7 +121,7 @@ protected:
         sink.reset();
         auto sinkSlot = &sink;
         auto online = onlineAtStart;
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             cacheStoreProvider.overrideWithValue(store),
             clientProvider.overrideWith([this](Ref) { return client; }),
             connectivityProvider.overrideWith([sinkSlot, online](Ref, StreamSink<bool> s) {
@@ -131,7 +133,10 @@ protected:
                 ++goalBuilds;
                 co_return std::vector<AuthorWordGoal>{};
             }),
-        });
+        };
+        if (registries)
+            overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(connectivityProvider);
     }
     WriteQueueServices services() {
@@ -152,7 +157,7 @@ protected:
     void flush() { ASSERT_TRUE(waitForTask(guarded(notifier().flush()))); }
     std::vector<std::string> storedIds() {
         std::vector<std::string> out;
-        for (const auto& e : OperationQueue(store).load()) out.push_back(e.id);
+        for (const auto& e : OperationQueue(store, shippedOperationTypes()).load()) out.push_back(e.id);
         return out;
     }
     void setOnline(bool online) { sink->add(online); }
@@ -163,6 +168,7 @@ protected:
     std::shared_ptr<Client> client = std::make_shared<Client>(server.peer.address());
     std::optional<StreamSink<bool>> sink;
     std::unique_ptr<ProviderContainer> container;
+    std::shared_ptr<Registries> registries;  // the studio's when none
     std::int64_t micros = 1000;
     int goalBuilds = 0;
     bool captureRetries = false;
@@ -200,6 +206,44 @@ TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
     // The created scene is marked once the server named it, its save before it is sent: their
     // notices are this client's own.
     EXPECT_EQ(marked, (std::vector<std::string>{kServer, kServer}));
+}
+
+// A kind that only this test knows: its offline write is queued, survives a restart (a fresh
+// queue over the same store) and is replayed by the type its registration gave, in registries
+// that share nothing with the studio's.
+TEST_F(WriteQueueTest, AKindsOwnOperationReplaysAfterARestart) {
+    auto replayed = std::make_shared<std::vector<Json>>();
+    const auto kindRegistries = [replayed] {
+        auto r = std::make_shared<Registries>();
+        KindSpec pin;
+        pin.storedName = QStringLiteral("pinboard");
+        pin.label = QStringLiteral("Pinboard");
+        pin.operations.push_back(
+            {"pinCard", {"id"}, [replayed](const DispatchContext&, const OperationEntry& e) -> QCoro::Task<DispatchResult> {
+                 replayed->push_back(e.payload);
+                 co_return DispatchResult{};
+             }});
+        r->addKind(std::move(pin), QStringLiteral("pinboard test"));
+        return r;
+    };
+    registries = kindRegistries();
+    EXPECT_EQ(registries->operationTypes()->storedNames(), std::vector<std::string>{"pinCard"});
+    EXPECT_EQ(Registries().operationTypes()->storedNames().size(), 0u);
+
+    start(false);
+    notifier().enqueue(op("1_pin", "pinCard", {{"id", kScene}, {"at", 1}}));
+    notifier().enqueue(op("2_pin", "pinCard", {{"id", kScene}, {"at", 2}}));
+    EXPECT_TRUE(replayed->empty());
+
+    // A restart: new registries from the same registration, a new queue on the same store.
+    registries = kindRegistries();
+    start(false);
+    ASSERT_TRUE(waitUntil([&] { return state().count() == 2; }));
+    setOnline(true);
+    ASSERT_TRUE(waitUntil([&] { return !state().syncing && state().count() == 0; }));
+    // Compaction went by the key the type registered: only the latest write of the card is sent.
+    EXPECT_EQ(*replayed, (std::vector<Json>{Json{{"id", kScene}, {"at", 2}}}));
+    EXPECT_TRUE(server.calls.empty());
 }
 
 TEST(WriteQueueAnnouncedRecords, AQueueHoldsWritesOfTheRecordsItNamesOrCreates) {
@@ -258,7 +302,7 @@ TEST_F(WriteQueueTest, ServerIdsSurviveAReplayThatStopsHalfWay) {
     EXPECT_TRUE(state().lastError);
     EXPECT_FALSE(state().syncing);
     // The stored entry and the cache already carry the server id; the map is kept.
-    EXPECT_NE(OperationQueue(store).load()[0].payload.dump().find(kServer), std::string::npos);
+    EXPECT_NE(OperationQueue(store, shippedOperationTypes()).load()[0].payload.dump().find(kServer), std::string::npos);
     EXPECT_EQ(store->get(CK::notes("p1"))->find(kTemp), std::string::npos);
     EXPECT_NE(store->get("op_queue_ids")->find(kTemp), std::string::npos);
 
@@ -277,7 +321,7 @@ TEST_F(WriteQueueTest, ServerIdsSurviveAReplayThatStopsHalfWay) {
 TEST_F(WriteQueueTest, ConflictStopsTheReplayUntilTheAuthorDecides) {
     for (const bool keepMine : {true, false}) {
         SCOPED_TRACE(keepMine ? "keep mine" : "take theirs");
-        OperationQueue(store).clear();
+        OperationQueue(store, shippedOperationTypes()).clear();
         server.calls.clear();
         server.stamp = kNew;
         start(false);
@@ -313,7 +357,7 @@ TEST_F(WriteQueueTest, LaterOfflineSavesKeepTheFirstSavesBaseline) {
     notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "a", kOld)));
     notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kScene, "b")));
     notifier().enqueue(op("3_save", OpType::saveSceneContent, sceneSave(kScene, "c", kNew)));
-    for (const auto& e : OperationQueue(store).load()) EXPECT_EQ(e.payload["baseline"], kOld) << e.id;
+    for (const auto& e : OperationQueue(store, shippedOperationTypes()).load()) EXPECT_EQ(e.payload["baseline"], kOld) << e.id;
 
     flush();
     ASSERT_TRUE(state().pendingConflict);
@@ -334,7 +378,7 @@ TEST_F(WriteQueueTest, KeepMineSendsTheNewestTextQueuedDuringTheConflict) {
     ASSERT_TRUE(state().pendingConflict);
     notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kScene, "newer")));
     notifier().resolveConflict(true);
-    const auto stored = OperationQueue(store).load();
+    const auto stored = OperationQueue(store, shippedOperationTypes()).load();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_TRUE(stored[0].id.ends_with("_resolved"));
     EXPECT_EQ(stored[0].payload["content"], "newer");
@@ -351,7 +395,7 @@ TEST_F(WriteQueueTest, KeepMineSendsTheNewestTextQueuedDuringTheConflict) {
 
 TEST_F(WriteQueueTest, WhatStartsAReplay) {
     const auto queued = [&] {
-        OperationQueue(store).enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+        OperationQueue(store, shippedOperationTypes()).enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
     };
     struct Case {
         const char* name;
@@ -361,7 +405,7 @@ TEST_F(WriteQueueTest, WhatStartsAReplay) {
     const Case loads[] = {{"online", true, true}, {"not yet known", std::nullopt, true}, {"offline", false, false}};
     for (const Case& c : loads) {
         SCOPED_TRACE(c.name);
-        OperationQueue(store).clear();
+        OperationQueue(store, shippedOperationTypes()).clear();
         queued();
         server.calls.clear();
         start(c.onlineAtStart);
@@ -382,7 +426,7 @@ TEST_F(WriteQueueTest, WhatStartsAReplay) {
     }
 
     // A failed replay waits for "Retry" (a flush) — no timer tries again.
-    OperationQueue(store).clear();
+    OperationQueue(store, shippedOperationTypes()).clear();
     server.calls.clear();
     server.failures["deleteNote"] = 1;
     start(false);
@@ -398,11 +442,11 @@ TEST_F(WriteQueueTest, WhatStartsAReplay) {
 
 TEST_F(WriteQueueTest, FlushOfAnEmptyQueueClearsTheStoredKeyAndTheError) {
     start(false);
-    OperationQueue(store).enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    OperationQueue(store, shippedOperationTypes()).enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
     server.failures["deleteNote"] = 1;
     flush();
     ASSERT_TRUE(state().lastError);
-    OperationQueue(store).remove("1_delete_note");
+    OperationQueue(store, shippedOperationTypes()).remove("1_delete_note");
     ASSERT_TRUE(store->get(CK::opQueue));
     flush();
     EXPECT_FALSE(store->get(CK::opQueue));
@@ -530,7 +574,7 @@ TEST_F(WriteQueueTest, OfflineSavesOfOneSceneCompactAsTheyAreQueuedKeepingTheFir
         notifier().enqueue(op(id, OpType::saveSceneContent, sceneSave(kHourScene, "text " + std::to_string(i), kNew)));
     }
     // As a restart reads it: one save, behind the write it followed, with the first baseline.
-    const auto stored = OperationQueue(store).load();
+    const auto stored = OperationQueue(store, shippedOperationTypes()).load();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].id, "0002_delete_note");
     EXPECT_EQ(stored[1].id, "000301_save");

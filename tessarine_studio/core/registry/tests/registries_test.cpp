@@ -129,6 +129,34 @@ TEST(Registries, LiveUpdatesComeFromTheKindAndItsFollowersInOrder) {
 
     // Another registry shares nothing with this one.
     EXPECT_TRUE(Registries().live(u"researchBoard").empty());
+OperationType noCall(std::string name) {
+    return {std::move(name), {}, [](const DispatchContext&, const OperationEntry&) -> QCoro::Task<DispatchResult> {
+                co_return DispatchResult{};
+            }};
+}
+
+// A feature's offline write types and a kind's are kept by the registries they were added to;
+// another registries object knows none of them.
+TEST(Registries, OperationTypesComeFromFeaturesAndKinds) {
+    Registries r;
+    r.addOperationTypes(QStringLiteral("notes"), {noCall("createNote"), noCall("deleteNote")});
+    KindSpec pin;
+    pin.storedName = QStringLiteral("pinboard");
+    pin.operations = {noCall("pinCard")};
+    r.addKind(pin, QStringLiteral("pinboards"));
+
+    EXPECT_EQ(r.operationTypes()->storedNames(), (std::vector<std::string>{"createNote", "deleteNote", "pinCard"}));
+    EXPECT_EQ(r.ownerOf(QStringLiteral("operation:pinCard")), QStringLiteral("pinboards"));
+    try {
+        r.addOperationTypes(QStringLiteral("someone else"), {noCall("createNote")});
+        ADD_FAILURE() << "a stored name was taken twice";
+    } catch (const RegistryError& e) {
+        EXPECT_NE(std::string(e.what()).find("notes"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("someone else"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(r.addOperationTypes(QStringLiteral("notes"), {OperationType{"noDispatch", {}, {}}}), RegistryError);
+
+    EXPECT_TRUE(Registries().operationTypes()->storedNames().empty());
 }
 
 }  // namespace

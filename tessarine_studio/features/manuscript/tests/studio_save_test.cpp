@@ -5,6 +5,7 @@
 #include "features/manuscript/studio_manuscript_services.h"
 #include "features/structure/project_actions.h"
 
+#include "core/local/tests/shipped_operation_types.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
@@ -90,7 +91,7 @@ TEST_F(EditorSaveLiveTest, ASaveMarksTheSceneAsOwnAndItsQueuedCopyCarriesTheBase
     waitForTask(state->saveScene(kScene));
     EXPECT_FALSE(state->hasUnsavedChanges());
 
-    const auto entries = OperationQueue(cache).load();
+    const auto entries = OperationQueue(cache, shippedOperationTypes()).load();
     ASSERT_EQ(entries.size(), 1u) << "online " << isOnline(*container) << " pending "
                                   << container->read(writeQueueProvider).pending.size() << " error "
                                   << state->statusOf(kScene).lastError.value_or(QString()).toStdString();
@@ -118,7 +119,7 @@ protected:
         container().read(connectivityProvider);
         tessarine_testing::drainEvents();
     }
-    std::vector<OperationEntry> queued() { return OperationQueue(cache).load(); }
+    std::vector<OperationEntry> queued() { return OperationQueue(cache, shippedOperationTypes()).load(); }
     std::optional<QDateTime> save(ManuscriptServices& s, const QString& text) {
         return waitForTask(s.saveSceneContent(scene, text, 1, 1, 4));
     }

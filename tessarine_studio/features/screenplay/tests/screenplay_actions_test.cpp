@@ -10,6 +10,7 @@
 
 #include "core/local/cache_keys.h"
 #include "core/local/operation_dispatch.h"
+#include "core/local/tests/shipped_operation_types.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/providers/tests/studio_test_support.h"
@@ -314,6 +315,7 @@ protected:
         DispatchContext context;
         context.client = container().read(clientProvider).get();
         context.store = cache;
+        context.types = operationTypesOf({screenplayOperationTypes()});
         return dispatchOperation(context, screenplaySaveEntry(documentId, blocks({"Mine."}), clock, token));
     }
 };

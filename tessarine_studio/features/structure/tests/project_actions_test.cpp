@@ -1,6 +1,7 @@
 // The write facade: every offline write's queue entry and cached-tree patch, the events fired
 // offline, the providers reloaded after an online failure, and the project creation whose
 // project cannot be made current.
+#include "core/local/tests/shipped_operation_types.h"
 #include "core/providers/tests/studio_test_support.h"
 
 #include "core/events/app_events.h"
@@ -92,7 +93,7 @@ protected:
         return s;
     }
     Json tree() { return tessarine_client::parseJson(*cache->get(CK::currentProject(kAuthor))); }
-    std::vector<OperationEntry> queued() { return OperationQueue(cache).load(); }
+    std::vector<OperationEntry> queued() { return OperationQueue(cache, shippedOperationTypes()).load(); }
     void settle() {
         tessarine_testing::drainEvents();
         container().flush();

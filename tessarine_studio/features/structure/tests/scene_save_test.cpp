@@ -1,6 +1,7 @@
 // Saving a scene's text: the server online, the cache and the queue offline, the conflict
 // baseline the queued save carries, and a save that got no answer while the studio still read
 // online.
+#include "core/local/tests/shipped_operation_types.h"
 #include "core/providers/tests/studio_test_support.h"
 
 #include "core/local/cache_keys.h"
@@ -62,7 +63,7 @@ protected:
     Result<std::optional<DateTime>> save(std::int64_t diff = 3) {
         return finish(ProjectActions::saveSceneContent(container(), kScene, kContent, 42, diff, 180));
     }
-    std::vector<OperationEntry> queued() { return OperationQueue(cache).load(); }
+    std::vector<OperationEntry> queued() { return OperationQueue(cache, shippedOperationTypes()).load(); }
     void settle() {
         tessarine_testing::drainEvents();
         container().flush();
