@@ -1,5 +1,6 @@
 #include "features/plot/register_plot.h"
 
+#include "features/plot/plot_kind.h"
 #include "core/providers/live_reload_provider.h"
 #include "core/registry/registries.h"
 #include "features/plot/plot_providers.h"
@@ -10,7 +11,7 @@
 namespace tessarine_studio {
 
 void registerPlot(Registries& registries) {
-    registries.addTabKind(QStringLiteral("plot"), QStringLiteral("plot"), makePlotTabContent);
+    registries.addKind(plotKind(), QStringLiteral("plot"));
     static const bool registered = [] {
         // A plot changed elsewhere (its books, parts, chapters and scenes are announced as the
         // plot): drop the lists and the plot, then wait for the fresh plot.
