@@ -19,6 +19,20 @@
 
 namespace tessarine_studio {
 
+namespace {
+
+// A kind whose feature is still to come: its stored tabs keep being read, and show its name.
+KindSpec placeholderKind(const char* storedName, const char* label, const char* icon, QRgb colour) {
+    KindSpec kind;
+    kind.storedName = QString::fromLatin1(storedName);
+    kind.label = QString::fromLatin1(label);
+    kind.icon = QString::fromLatin1(icon);
+    if (colour) kind.colour = QColor::fromRgba(colour);
+    return kind;
+}
+
+}  // namespace
+
 void registerFeatures(Registries& registries) {
     registerProjectsHome(registries);
     registerWorkspace(registries);
@@ -35,6 +49,11 @@ void registerFeatures(Registries& registries) {
     registerExport(registries);
     registerImport(registries);
     registerCollaboration(registries);
+
+    for (KindSpec kind : {placeholderKind("pictureBook", "Picture book", "auto_stories_outlined", 0xFFD47A63),
+                          placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7),
+                          placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
+        registries.addKind(std::move(kind), QStringLiteral("placeholder"));
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

@@ -195,7 +195,7 @@ protected:
         window->show();
         ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
         section->controller().openTab(WorkspaceTab(
-            WorkspaceTabKind::chapter, QString::fromStdString(harbour.id.toString()), QStringLiteral("Harbour")));
+            QStringLiteral("chapter"), QString::fromStdString(harbour.id.toString()), QStringLiteral("Harbour")));
         ASSERT_TRUE(
             waitForServer([&] { return host() && host()->editor() && host()->editor()->state().isLoaded(scene.id); }));
         ASSERT_TRUE(waitUntil([&] { return rail()->preferencesRead(); }));

@@ -179,7 +179,7 @@ protected:
     }
     // Opens the scene's tab and answers its editor once the text has loaded.
     rte::RichEditor* openScene(const UuidValue& id, const QString& title) {
-        tabs().openTab(WorkspaceTab(WorkspaceTabKind::scene, idOf(id), title));
+        tabs().openTab(WorkspaceTab(QStringLiteral("scene"), idOf(id), title));
         rte::RichEditor* editor = nullptr;
         waitForServer([&] {
             for (auto* host : studio->findChildren<ManuscriptTabWithRail*>())
@@ -217,7 +217,7 @@ protected:
     ScreenplayWorkspace* openScript(UuidValue& id) {
         const ScreenplayDocument made = await(client().screenplay.createDocument(project.id, "Pilot", DateTime::now()));
         id = made.id;
-        tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayDocument, idOf(id), QStringLiteral("Pilot")));
+        tabs().openTab(WorkspaceTab(QStringLiteral("screenplayDocument"), idOf(id), QStringLiteral("Pilot")));
         ScreenplayWorkspace* ws = nullptr;
         waitForServer([&] {
             for (auto* w : studio->findChildren<ScreenplayWorkspace*>())
@@ -405,7 +405,7 @@ TEST_F(EditorKeysE2E, ANewMindMapNodeLandsBesideTheCentralOne) {
         std::string(R"({"nodes":[{"id":"centre","text":"Gull Rock Lighthouse","x":2420.0,"y":2480.0}],"links":[]})");
     map.createdAt = DateTime::now().toUtc();
     const MindMap stored = await(client().mindMap.createMindMap(map));
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::mindMap, idOf(stored.id), QStringLiteral("Coast")));
+    tabs().openTab(WorkspaceTab(QStringLiteral("mindMap"), idOf(stored.id), QStringLiteral("Coast")));
     MindMapEditor* editor = nullptr;
     ASSERT_TRUE(waitForServer([&] {
         for (auto* e : studio->findChildren<MindMapEditor*>())

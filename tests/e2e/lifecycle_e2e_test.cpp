@@ -117,7 +117,7 @@ protected:
         containerOf(*studio).invalidate(initialLoadProvider);
         ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
         section->controller().openTab(
-            WorkspaceTab(WorkspaceTabKind::scene, idTextOf(scene.id), QString::fromStdString(scene.title)));
+            WorkspaceTab(QStringLiteral("scene"), idTextOf(scene.id), QString::fromStdString(scene.title)));
         ASSERT_TRUE(waitForServer([&] { return editorOfScene() != nullptr && editorOfScene()->isVisible(); }));
     }
 

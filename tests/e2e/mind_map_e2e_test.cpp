@@ -322,7 +322,7 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     EXPECT_EQ(workspace()->controller().tab(maraTab)->title(), QStringLiteral("Mara"));
     saveShot(*studio, QStringLiteral("mind_map_world_tab"));
     // Back to the map; the link is saved before the cable is pulled.
-    workspace()->controller().openTab(WorkspaceTab(WorkspaceTabKind::mindMap, idOf(*mapId), QStringLiteral("Heist")));
+    workspace()->controller().openTab(WorkspaceTab(QStringLiteral("mindMap"), idOf(*mapId), QStringLiteral("Heist")));
     ASSERT_TRUE(waitUntil([&] { return editor->isVisible(); }));
     ASSERT_TRUE(waitForServer([&] {
         return !editor->hasUnsavedChanges() &&

@@ -170,7 +170,7 @@ protected:
 
     QString tabId() const { return QStringLiteral("plot:") + idOf(plot.id); }
     void openTab() {
-        section->controller().openTab(WorkspaceTab(WorkspaceTabKind::plot, idOf(plot.id), qs(plot.name)));
+        section->controller().openTab(WorkspaceTab(QStringLiteral("plot"), idOf(plot.id), qs(plot.name)));
     }
     PlottingEditor* editor() {
         PlottingEditor* found = nullptr;
@@ -244,7 +244,7 @@ TEST_F(PlotEditorE2E, AnAuthorPlotsTheStoryInEveryView) {
     stop();
     start();
     ASSERT_TRUE(waitForServer([&] { return section->controller().isTabOpen(tabId()); }));
-    section->controller().openTab(WorkspaceTab(WorkspaceTabKind::plot, idOf(plot.id), qs(plot.name)));
+    section->controller().openTab(WorkspaceTab(QStringLiteral("plot"), idOf(plot.id), qs(plot.name)));
     e = editor();
     ASSERT_TRUE(e);
     ASSERT_TRUE(waitUntil([&] { return e->currentView() == PlottingView::canvas; }));
@@ -337,7 +337,7 @@ TEST_F(PlotEditorE2E, AnAuthorPlotsTheStoryInEveryView) {
 TEST_F(PlotEditorE2E, AnEmptyPlotAndALargeCorkboard) {
     const Plot empty =
         await(author->client.plot.createPlotFromRequest(NewPlotRequest{.projectId = project.id, .name = "Blank page"}));
-    section->controller().openTab(WorkspaceTab(WorkspaceTabKind::plot, idOf(empty.id), QStringLiteral("Blank page")));
+    section->controller().openTab(WorkspaceTab(QStringLiteral("plot"), idOf(empty.id), QStringLiteral("Blank page")));
     PlottingEditor* e = nullptr;
     ASSERT_TRUE(waitForServer([&] {
         for (auto* x : window->findChildren<PlottingEditor*>())

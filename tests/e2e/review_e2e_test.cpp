@@ -315,7 +315,7 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     section->setGeometry(window->rect());
     window->show();
     ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
-    section->controller().openTab(WorkspaceTab(WorkspaceTabKind::chapter, QString::fromStdString(chapter.id.toString()),
+    section->controller().openTab(WorkspaceTab(QStringLiteral("chapter"), QString::fromStdString(chapter.id.toString()),
                                                QStringLiteral("Harbour")));
     auto host = [&] { return window->findChild<ManuscriptTabWithRail*>(); };
     ASSERT_TRUE(
@@ -451,7 +451,7 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
 
     // The book's tab: its counts and who it is shared with.
     section->controller().openTab(
-        WorkspaceTab(WorkspaceTabKind::book, QString::fromStdString(book.id.toString()), QStringLiteral("Tides")));
+        WorkspaceTab(QStringLiteral("book"), QString::fromStdString(book.id.toString()), QStringLiteral("Tides")));
     ASSERT_TRUE(waitForServer([&] { return window->findChild<BookDetailsView*>() != nullptr; }));
     auto* details = window->findChild<BookDetailsView*>();
     QStringList figures;

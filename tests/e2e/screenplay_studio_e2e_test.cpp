@@ -169,7 +169,7 @@ protected:
     // document, which the server holds.
     ScreenplayWorkspace* newScreenplay(const QString& typedTitle, const QString& title, UuidValue& id) {
         tabs().openTab(
-            WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+            WorkspaceTab(QStringLiteral("screenplayProject"), idText(project.id), QStringLiteral("Harbour Lights")));
         if (!waitUntil([&] { return startScreen() != nullptr; })) return nullptr;
         shot(QStringLiteral("01_start_screen.png"));
         startScreen()->button(QStringLiteral("start-new-screenplay"))->click();
@@ -178,7 +178,7 @@ protected:
         create->findChild<QLineEdit*>(QStringLiteral("screenplay-title"))->setText(typedTitle);
         actionOf(create, QStringLiteral("Create"))->click();
         if (!waitForServer([&] {
-                return tabs().activeTab() && tabs().activeTab()->kind() == WorkspaceTabKind::screenplayDocument;
+                return tabs().activeTab() && tabs().activeTab()->kind() == QStringLiteral("screenplayDocument");
             }))
             return nullptr;
         EXPECT_EQ(tabs().activeTab()->title(), title);
@@ -419,7 +419,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
 
     // ---- a season and an episode ----
     tabs().openTab(
-        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+        WorkspaceTab(QStringLiteral("screenplayProject"), idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     startScreen()->button(QStringLiteral("start-new-season"))->click();
     QPointer<TessarineDialog> season = dialogTitled(QStringLiteral("New Season"));
@@ -457,7 +457,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitForServer([&] { return !*running; }));
     ASSERT_TRUE(episodeTask->has_value());
     const UuidValue episodeDocId = UuidValue::parse((*episodeTask)->id.toStdString());
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(episodeDocId), (*episodeTask)->name));
+    tabs().openTab(WorkspaceTab(QStringLiteral("screenplayDocument"), idText(episodeDocId), (*episodeTask)->name));
     ScreenplayWorkspace* ep = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (ep = workspaceOf(episodeDocId)) != nullptr; }));
     ep->toolbar()->railButton(ScreenplayToolbarPanel::series)->click();
@@ -487,7 +487,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
 
     // ---- imports from the start screen ----
     tabs().openTab(
-        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+        WorkspaceTab(QStringLiteral("screenplayProject"), idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     ScreenplayWorkspace* fountain =
         importFromStart(QStringLiteral("import-fountain-screenplay"),
@@ -497,7 +497,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     EXPECT_EQ(typesOf(fountain), (std::vector<std::string>{"sceneHeading", "action", "character", "dialogue"}));
 
     tabs().openTab(
-        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+        WorkspaceTab(QStringLiteral("screenplayProject"), idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     ScreenplayWorkspace* markdown =
         importFromStart(QStringLiteral("import-markdown-screenplay"),
@@ -507,7 +507,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     EXPECT_EQ(typesOf(markdown), (std::vector<std::string>{"sceneHeading", "action", "character", "dialogue"}));
 
     tabs().openTab(
-        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+        WorkspaceTab(QStringLiteral("screenplayProject"), idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     tessarine_export::ScriptDocument wordScript(
         tessarine_export::ScriptFormatProfile::screen,
@@ -521,7 +521,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     EXPECT_EQ(typesOf(word), (std::vector<std::string>{"sceneHeading", "transition"}));
 
     tabs().openTab(
-        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+        WorkspaceTab(QStringLiteral("screenplayProject"), idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     const QByteArray fdx = R"(<?xml version="1.0" encoding="UTF-8"?>
 <FinalDraft DocumentType="Script" Template="No" Version="5"><Content>
@@ -553,7 +553,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
 
     // A Fountain file that is not UTF-8 opens nothing and says so.
     tabs().openTab(
-        WorkspaceTab(WorkspaceTabKind::screenplayProject, idText(project.id), QStringLiteral("Harbour Lights")));
+        WorkspaceTab(QStringLiteral("screenplayProject"), idText(project.id), QStringLiteral("Harbour Lights")));
     ASSERT_TRUE(waitUntil([&] { return startScreen() != nullptr; }));
     const int tabCount = static_cast<int>(tabs().tabs().size());
     files->answer(writeFile(QStringLiteral("Old.fountain"), QByteArray("INT. CAF\xC9 - DAY\n")));
@@ -564,7 +564,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     shot(QStringLiteral("12_import_refused.png"));
 
     // ---- the export save callback writes a DOCX archive ----
-    tabs().openTab(WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(episodeDocId), (*episodeTask)->name));
+    tabs().openTab(WorkspaceTab(QStringLiteral("screenplayDocument"), idText(episodeDocId), (*episodeTask)->name));
     ASSERT_TRUE(waitForServer([&] { return (ep = workspaceOf(episodeDocId)) != nullptr; }));
     const QString exported = dataDir.filePath(QStringLiteral("export.docx"));
     files->answer(exported);
@@ -690,7 +690,7 @@ TEST_F(ScreenplayStudioE2E, AStageScriptItsCheckAndTheNarrowToolbar) {
     ASSERT_TRUE(waitForServer([&] { return treeTitles().contains(QString::fromStdString(play.title)); }))
         << treeTitles().join(u" | ").toStdString();
     tabs().openTab(
-        WorkspaceTab(WorkspaceTabKind::screenplayDocument, idText(play.id), QString::fromStdString(play.title)));
+        WorkspaceTab(QStringLiteral("screenplayDocument"), idText(play.id), QString::fromStdString(play.title)));
     ScreenplayWorkspace* ws = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (ws = workspaceOf(play.id)) != nullptr; }));
     ASSERT_EQ(ws->controller()->document().profile(), tessarine_export::ScriptFormatProfile::stage);

@@ -179,7 +179,7 @@ TEST(Typist, TypesIntoOneSceneUntilKilled) {
 
     ASSERT_NO_FATAL_FAILURE(goToSection(*studio, TessarineSection::workspace));
     auto controller = containerOf(*studio).read(workspaceControllerProvider);
-    controller->openTab(WorkspaceTab(WorkspaceTabKind::scene, sceneId, QStringLiteral("Scene 1")));
+    controller->openTab(WorkspaceTab(QStringLiteral("scene"), sceneId, QStringLiteral("Scene 1")));
     DocumentEditor* editor = nullptr;
     ASSERT_TRUE(waitForServer([&] {
         editor = openEditor(studio.get());

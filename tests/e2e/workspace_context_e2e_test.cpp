@@ -127,13 +127,13 @@ protected:
     }
 
     WorkspaceController& controller() { return section->controller(); }
-    void openDraftTab(WorkspaceTabKind kind, const QString& title) {
+    void openDraftTab(const QString& kind, const QString& title) {
         controller().openTab(WorkspaceTab(kind, idText(draft.id), title));
         tessarine_testing::drainEvents();
     }
     // The tab's view as shown now (a live update may build the tab afresh).
     template <typename View>
-    View* viewOf(WorkspaceTabKind kind) {
+    View* viewOf(const QString& kind) {
         QWidget* content = controller().contentFor(WorkspaceTab(kind, idText(draft.id), QString()).id());
         return content ? content->findChild<View*>() : nullptr;
     }
@@ -168,8 +168,8 @@ protected:
 };
 
 TEST_F(WorkspaceContextE2E, CorkboardCardsWriteSynopsisAndStatus) {
-    openDraftTab(WorkspaceTabKind::corkboard, QStringLiteral("Corkboard \u2014 Second Draft"));
-    auto board = [&] { return viewOf<CorkboardView>(WorkspaceTabKind::corkboard); };
+    openDraftTab(QStringLiteral("corkboard"), QStringLiteral("Corkboard \u2014 Second Draft"));
+    auto board = [&] { return viewOf<CorkboardView>(QStringLiteral("corkboard")); };
     ASSERT_NE(board(), nullptr);
     ASSERT_TRUE(waitForServer([&] { return board() && board()->cards().size() == 3; }));
     std::vector<QString> titles;
@@ -214,8 +214,8 @@ TEST_F(WorkspaceContextE2E, CorkboardCardsWriteSynopsisAndStatus) {
 }
 
 TEST_F(WorkspaceContextE2E, PlotGridWritesAThreadAndACell) {
-    openDraftTab(WorkspaceTabKind::plotGrid, QStringLiteral("Plot Grid \u2014 Second Draft"));
-    auto grid = [&] { return viewOf<PlotGridView>(WorkspaceTabKind::plotGrid); };
+    openDraftTab(QStringLiteral("plotGrid"), QStringLiteral("Plot Grid \u2014 Second Draft"));
+    auto grid = [&] { return viewOf<PlotGridView>(QStringLiteral("plotGrid")); };
     ASSERT_NE(grid(), nullptr);
     ASSERT_TRUE(
         waitForServer([&] { return grid() && grid()->message().startsWith(QStringLiteral("No plot threads yet.")); }));

@@ -89,15 +89,24 @@ protected:
         second = makeProject("Second", 1);
         await(c.projects.setAuthorCurrentProject(profile, first.project.id));
 
-        registries->addTabKind(QStringLiteral("scene"), QStringLiteral("test"),
-                               [this](ProviderContainer&, const TabContentRequest& request) {
-                                   auto* edit = new QPlainTextEdit;
-                                   edit->setObjectName(request.tabId);
-                                   auto editor = std::make_shared<PlainSceneEditor>(
-                                       std::shared_ptr<Client>(a, &a->client),
-                                       UuidValue::parse(request.targetId.toStdString()), edit);
-                                   return TabContent{edit, editor};
-                               });
+        KindSpec scene;
+        scene.storedName = QStringLiteral("scene");
+        scene.label = QStringLiteral("Scene");
+        scene.icon = QStringLiteral("description_outlined");
+        scene.tab = [this](ProviderContainer&, const TabContentRequest& request) {
+            auto* edit = new QPlainTextEdit;
+            edit->setObjectName(request.tabId);
+            auto editor = std::make_shared<PlainSceneEditor>(std::shared_ptr<Client>(a, &a->client),
+                                                             UuidValue::parse(request.targetId.toStdString()), edit);
+            return TabContent{edit, editor};
+        };
+        registries->addKind(std::move(scene), QStringLiteral("test"));
+        // Chapters open without an editor here: their tabs show the kind's name.
+        KindSpec chapter;
+        chapter.storedName = QStringLiteral("chapter");
+        chapter.label = QStringLiteral("Chapter");
+        chapter.icon = QStringLiteral("menu_book_outlined");
+        registries->addKind(std::move(chapter), QStringLiteral("test"));
         registerWorkspace(*registries);
         start();
     }
@@ -157,11 +166,11 @@ protected:
     WorkspaceController& controller() { return section->controller(); }
     QString id(const char* kind, const UuidValue& target) { return tabOf(kind, target); }
     void openScene(const Scene& s) {
-        controller().openTab(WorkspaceTab(WorkspaceTabKind::scene, QString::fromStdString(s.id.toString()),
+        controller().openTab(WorkspaceTab(QStringLiteral("scene"), QString::fromStdString(s.id.toString()),
                                           QString::fromStdString(s.title)));
     }
     void openChapter(const Chapter& ch) {
-        controller().openTab(WorkspaceTab(WorkspaceTabKind::chapter, QString::fromStdString(ch.id.toString()),
+        controller().openTab(WorkspaceTab(QStringLiteral("chapter"), QString::fromStdString(ch.id.toString()),
                                           QString::fromStdString(ch.title)));
     }
     void key(int code, Qt::KeyboardModifiers mods, QWidget* to = nullptr) {

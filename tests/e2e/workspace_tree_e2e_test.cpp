@@ -92,13 +92,18 @@ protected:
         seed();
         await(c.projects.setAuthorCurrentProject(profile, project.id));
 
-        for (const char* kind : {"scene", "chapter"}) {
-            registries->addTabKind(QString::fromLatin1(kind), QStringLiteral("test"),
-                                   [](ProviderContainer&, const TabContentRequest& request) {
-                                       auto* edit = new QPlainTextEdit;
-                                       edit->setObjectName(request.tabId);
-                                       return TabContent{edit, std::make_shared<PlainSceneEditor>(edit)};
-                                   });
+        for (const auto& [kind, icon] : {std::pair{"scene", "description_outlined"},
+                                         std::pair{"chapter", "menu_book_outlined"}}) {
+            KindSpec spec;
+            spec.storedName = QString::fromLatin1(kind);
+            spec.label = spec.storedName;
+            spec.icon = QString::fromLatin1(icon);
+            spec.tab = [](ProviderContainer&, const TabContentRequest& request) {
+                auto* edit = new QPlainTextEdit;
+                edit->setObjectName(request.tabId);
+                return TabContent{edit, std::make_shared<PlainSceneEditor>(edit)};
+            };
+            registries->addKind(std::move(spec), QStringLiteral("test"));
         }
         registerStructure(*registries);
         registerWorkspace(*registries);

@@ -227,7 +227,7 @@ protected:
         window->show();
         ASSERT_TRUE(waitForServer([&] { return section->controller().projectId().has_value(); }));
         section->controller().openTab(WorkspaceTab(
-            WorkspaceTabKind::chapter, QString::fromStdString(harbour.id.toString()), QStringLiteral("Harbour")));
+            QStringLiteral("chapter"), QString::fromStdString(harbour.id.toString()), QStringLiteral("Harbour")));
         ASSERT_TRUE(waitForServer(
             [&] { return host() && host()->editor() && host()->editor()->state().isLoaded(harbourScenes[0].id); }));
         ASSERT_TRUE(waitUntil([&] { return rail()->preferencesRead(); }));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace tessarine_studio {
 namespace {
@@ -52,8 +53,30 @@ TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
     Registries registries;
     registerFeatures(registries);
     for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "mindMap", "corkboard", "plotGrid",
-                             "worldNode", "note", "plot", "screenplayProject", "screenplayDocument"})
-        EXPECT_NE(registries.tabKind(QString::fromLatin1(kind)), nullptr) << kind;
+                             "worldNode", "note", "plot", "screenplayProject", "screenplayDocument", "book"}) {
+        const KindSpec* spec = registries.kind(QString::fromLatin1(kind));
+        ASSERT_NE(spec, nullptr) << kind;
+        EXPECT_TRUE(spec->tab) << kind;
+    }
+}
+
+// Stored layouts name these kinds; each stays readable, named and drawn, built or not.
+TEST(RegisteredFeatures, EveryKindAStoredLayoutMayNameIsRegisteredOnce) {
+    Registries registries;
+    registerFeatures(registries);
+    const std::vector<const char*> stored{
+        "book",     "pictureBook", "comicBook",     "screenplayProject", "screenplayDocument", "scene",
+        "chapter",  "worldNode",   "mindMap",       "timeline",          "researchBoard",      "plot",
+        "note",     "corkboard",   "plotGrid",      "blogPost"};
+    for (const char* name : stored) {
+        const KindSpec* spec = registries.kind(QString::fromLatin1(name));
+        ASSERT_NE(spec, nullptr) << name;
+        EXPECT_FALSE(spec->label.isEmpty()) << name;
+        EXPECT_FALSE(spec->icon.isEmpty()) << name;
+    }
+    EXPECT_EQ(registries.kinds().size(), stored.size());
+    EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:pictureBook")), QStringLiteral("placeholder"));
+    EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:mindMap")), QStringLiteral("mind_map"));
 }
 
 // The Import / Export section's import cards open the import feature's dialogs.

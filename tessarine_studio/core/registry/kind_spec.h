@@ -11,7 +11,9 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringView>
 
+#include <functional>
 #include <vector>
 
 namespace tessarine_studio {
@@ -20,9 +22,12 @@ struct KindSpec {
     // What tab ids ("mindMap:<id>"), stored layouts and live updates call the kind. Stored in
     // files, so it never changes once shipped.
     QString storedName;
-    QString label;  // "Mind Map"
-    QString icon;   // Material icon name
+    QString label;  // "Mind map": what a tab of the kind shows while it has no content
+    QString icon;   // Material icon name of its tabs
     QColor colour;
+    // The icon of one of the kind's types ("character" for a world node); empty for a type the
+    // kind does not have. A tab stored with a type its kind does not know is not read.
+    std::function<QString(QStringView type)> typeIcon;
 
     // The content of the kind's workspace tab; empty for a kind that opens none.
     TabContentBuilder tab;

@@ -41,16 +41,6 @@ const std::any* Registries::find(const QString& key) const {
     return it == entries_.end() ? nullptr : &it->second.value;
 }
 
-void Registries::addTabKind(const QString& kind, QString owner, TabContentBuilder build) {
-    if (!build) throw RegistryError("empty tab content for " + kind.toStdString());
-    insert(QStringLiteral("tab:") + kind, std::move(owner), std::any(std::move(build)));
-}
-
-const TabContentBuilder* Registries::tabKind(const QString& kind) const {
-    const std::any* build = find(QStringLiteral("tab:") + kind);
-    return build ? std::any_cast<TabContentBuilder>(build) : nullptr;
-}
-
 void Registries::addKind(KindSpec kind, QString owner) {
     if (kind.storedName.isEmpty()) throw RegistryError("a kind without a stored name");
     insert(QStringLiteral("kind:") + kind.storedName, owner, std::any());

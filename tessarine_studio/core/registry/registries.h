@@ -66,12 +66,9 @@ public:
         return find(QString::fromUtf8(command.name)) != nullptr;
     }
 
-    // The content of a workspace tab kind ("scene", "mindMap", …): one owner per kind.
-    void addTabKind(const QString& kind, QString owner, TabContentBuilder build);
-    // Null while no feature builds the kind: the workspace shows a placeholder naming it.
-    const TabContentBuilder* tabKind(const QString& kind) const;
-
-    // A record kind, one owner per stored name. Kinds are kept in the order they were added.
+    // A record kind, one owner per stored name. Kinds are kept in the order they were added. A
+    // kind without a tab builder shows a placeholder naming it; a stored tab of a kind nobody
+    // registered is not read.
     void addKind(KindSpec kind, QString owner);
     // Null while no feature registered the kind.
     const KindSpec* kind(QStringView storedName) const;

@@ -1,8 +1,8 @@
 #pragma once
 
 // What a tab shows, built by the feature that owns the tab's kind. The workspace looks the
-// builder up by kind name (Registries::tabKind), so features fill their tabs without including
-// the workspace, and the workspace without including them.
+// builder up by the kind's stored name (KindSpec::tab), so features fill their tabs without
+// including the workspace, and the workspace without including them.
 
 #include <QCoro/QCoroTask>
 #include <QObject>

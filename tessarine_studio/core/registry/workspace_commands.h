@@ -21,7 +21,7 @@ inline constexpr Command<std::shared_ptr<LiveReloadWorkspace>(ProviderContainer&
 inline constexpr Command<void(ProviderContainer&, const QString& kind, const QString& targetId, const QString& title)>
     openWorkspaceTab{"workspace.openTab"};
 // As openWorkspaceTab for a world node of a type ("character"), so its tab shows the type; a
-// type the studio does not know opens the node without one.
+// type the studio does not know opens the node without one. World building registers it.
 inline constexpr Command<void(ProviderContainer&, const QString& targetId, const QString& title,
                               const QString& worldNodeType)>
     openWorldNodeTab{"workspace.openWorldNodeTab"};

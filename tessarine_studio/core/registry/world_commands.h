@@ -7,6 +7,8 @@
 #include "protocol/definitions/world_building_records.h"
 #include "protocol/uuid_value.h"
 
+#include <QString>
+
 #include <vector>
 
 namespace tessarine_studio::commands {
@@ -16,5 +18,9 @@ namespace tessarine_studio::commands {
 inline constexpr Command<std::vector<tessarine_client::WorldNodeTemplate>(ProviderContainer&,
                                                                           const tessarine_client::UuidValue& projectId)>
     loadedWorldNodeTemplates{"world.loadedTemplates"};
+
+// Opens (or shows) a world node's tab, titled with the node's name when the current project's
+// world nodes have already loaded and hold it, else "World Node".
+inline constexpr Command<void(ProviderContainer&, const QString& worldNodeId)> openWorldNode{"world.openWorldNode"};
 
 }  // namespace tessarine_studio::commands

@@ -1,5 +1,6 @@
 #include "features/boards/register_boards.h"
 
+#include "features/boards/research_board_kind.h"
 #include "features/boards/board_dialogs.h"
 #include "features/boards/research_board_data.h"
 #include "features/boards/research_board_editor.h"
@@ -18,24 +19,6 @@
 namespace tessarine_studio {
 
 namespace {
-
-TabContent buildBoardTab(ProviderContainer& container, const TabContentRequest& request) {
-    auto message = [](const QString& text) {
-        auto* label = new QLabel(text);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        return TabContent{label, nullptr};
-    };
-    const auto* project = container.read(initialLoadProvider).valueOrNull();
-    if (!project || !*project) return message(QStringLiteral("Open a project to see its research boards."));
-    std::optional<tessarine_client::UuidValue> id;
-    try {
-        id = tessarine_client::UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        return message(QStringLiteral("This tab names no research board."));
-    }
-    return makeResearchBoardTabContent(container, (*project)->id, *id, request.tabId);
-}
 
 using TreeResult = std::optional<WorkspaceTreeResult>;
 using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
@@ -93,7 +76,7 @@ void registerBoardTreeHooks(Registries& registries) {
 void registerBoards(Registries& registries) {
     registries.addOperationTypes(QStringLiteral("boards"), researchBoardOperationTypes());
     registerBoardTreeHooks(registries);
-    registries.addTabKind(QStringLiteral("researchBoard"), QStringLiteral("boards"), buildBoardTab);
+    registries.addKind(researchBoardKind(), QStringLiteral("boards"));
     registries.addLive(QStringLiteral("researchBoard"), QStringLiteral("boards"), researchBoardLive());
 }
 

@@ -10,6 +10,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/board_canvas_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/research_board_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/research_board_kind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_boards.cpp
 )
 list(APPEND APP_TEST_SOURCES

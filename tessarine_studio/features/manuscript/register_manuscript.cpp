@@ -1,119 +1,15 @@
 #include "features/manuscript/register_manuscript.h"
 
-#include "features/manuscript/document_editor.h"
-#include "features/manuscript/review/book_details_view.h"
+#include "features/manuscript/manuscript_kinds.h"
 
-#include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
-#include "core/registry/tab_content.h"
-#include "core/state/provider_container.h"
-
-#include "l10n/rich_localizations.h"
-
-#include "protocol/definitions/books_and_book_matter.h"
-#include "protocol/definitions/drafts_chapters_and_scenes.h"
-#include "protocol/definitions/project_record.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QPointer>
 
 namespace tessarine_studio {
 
-namespace {
-
-// The workspace holds the editor (and its widget) until an awaited flush has ended.
-class DocumentEditorHandle final : public TabEditorHandle {
-public:
-    explicit DocumentEditorHandle(DocumentEditor* editor) : editor_(editor) {}
-    bool hasUnsavedChanges() const override { return editor_ && editor_->hasUnsavedChanges(); }
-    QCoro::Task<void> flush() override {
-        if (editor_) co_await editor_->flushDirtyScenes();
-    }
-    std::optional<QString> focusedSceneId() const override {
-        if (!editor_ || !editor_->state().config().chapter) return std::nullopt;
-        const auto id = editor_->state().focusedSceneId();
-        if (!id) return std::nullopt;
-        return QString::fromStdString(id->toString()).toLower();
-    }
-    QMetaObject::Connection watchFocusedScene(QObject* context, std::function<void()> onChange) override {
-        if (!editor_ || !editor_->state().config().chapter) return {};
-        return QObject::connect(&editor_->state(), &DocumentEditorState::focusedSceneChanged, context,
-                                std::move(onChange));
-    }
-
-private:
-    QPointer<DocumentEditor> editor_;
-};
-
-// The chapter in the current project's tree, as the studio last loaded it, that is the chapter
-// `id` names or (for a scene) holds it.
-std::optional<ChapterOutline> chapterOf(ProviderContainer& container, const tessarine_client::UuidValue& id,
-                                        bool holdingScene) {
-    const auto* project = container.read(initialLoadProvider).valueOrNull();
-    if (!project || !*project || !(*project)->books) return std::nullopt;
-    for (const auto& book : *(*project)->books) {
-        if (!book.drafts) continue;
-        for (const auto& draft : *book.drafts) {
-            if (!draft.chapters) continue;
-            for (const auto& chapter : *draft.chapters) {
-                if (!holdingScene) {
-                    if (chapter.id == id) return ChapterOutline::of(chapter);
-                    continue;
-                }
-                ChapterOutline outline = ChapterOutline::of(chapter);
-                for (const SceneOutline& scene : outline.scenes)
-                    if (scene.id == id) return outline;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-TabContent message(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return TabContent{label, nullptr};
-}
-
-TabContent buildDocumentTab(ProviderContainer& container, const TabContentRequest& request) {
-    std::optional<tessarine_client::UuidValue> id;
-    try {
-        id = tessarine_client::UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        return message(QStringLiteral("This tab names no scene or chapter."));
-    }
-    DocumentEditorConfig config;
-    config.tabId = request.tabId;
-    if (request.kind == QStringLiteral("chapter")) {
-        config.chapter = chapterOf(container, *id, false);
-        if (!config.chapter) return message(QStringLiteral("This chapter is not in the current project."));
-    } else {
-        // The page shows the scenes of its chapter it is given; a scene tab is its chapter narrowed
-        // to the one scene.
-        config.chapter = chapterOf(container, *id, true);
-        if (!config.chapter) return message(QStringLiteral("This scene is not in the current project."));
-        config.sceneId = *id;
-    }
-    // The toolbar's controls read their texts from an ancestor while they are built, and a tab's
-    // content is built before the workspace places it: the editor grows up in a host that has them.
-    auto* host = new QWidget;
-    rich_text_editor::installRichLocalizations(
-        host, rich_text_editor::RichLocale(QStringLiteral("en"), QStringLiteral("US")));
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    DocumentEditor* editor = makeDocumentEditor(container, std::move(config), {}, host).release();
-    column->addWidget(editor);
-    return TabContent{host, std::make_shared<DocumentEditorHandle>(editor)};
-}
-
-}  // namespace
-
 void registerManuscript(Registries& registries) {
-    registries.addTabKind(QStringLiteral("scene"), QStringLiteral("manuscript"), buildDocumentTab);
-    registries.addTabKind(QStringLiteral("chapter"), QStringLiteral("manuscript"), buildDocumentTab);
-    registries.addTabKind(QStringLiteral("book"), QStringLiteral("manuscript"), buildBookDetailsTab);
+    registries.addKind(sceneKind(), QStringLiteral("manuscript"));
+    registries.addKind(chapterKind(), QStringLiteral("manuscript"));
+    registries.addKind(bookKind(), QStringLiteral("manuscript"));
 }
 
 }  // namespace tessarine_studio

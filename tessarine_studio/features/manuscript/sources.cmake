@@ -10,6 +10,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/spellcheck_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/document_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/studio_manuscript_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/manuscript_kinds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_manuscript.cpp
 )
 list(APPEND APP_TEST_SOURCES

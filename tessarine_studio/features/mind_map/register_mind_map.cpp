@@ -1,5 +1,6 @@
 #include "features/mind_map/register_mind_map.h"
 
+#include "features/mind_map/mind_map_kind.h"
 #include "features/mind_map/mind_map_actions.h"
 #include "features/mind_map/mind_map_dialogs.h"
 #include "features/mind_map/mind_map_editor.h"
@@ -22,24 +23,6 @@ namespace {
 
 using tessarine_client::MindMap;
 using tessarine_client::UuidValue;
-
-TabContent buildMindMapTab(ProviderContainer& container, const TabContentRequest& request) {
-    auto message = [](const QString& text) {
-        auto* label = new QLabel(text);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        return TabContent{label, nullptr};
-    };
-    const auto* project = container.read(initialLoadProvider).valueOrNull();
-    if (!project || !*project) return message(QStringLiteral("Open a project to see its mind maps."));
-    std::optional<UuidValue> id;
-    try {
-        id = UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        return message(QStringLiteral("This tab names no mind map."));
-    }
-    return makeMindMapTabContent(container, (*project)->id, *id, request.tabId);
-}
 
 using TreeResult = std::optional<WorkspaceTreeResult>;
 using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
@@ -90,7 +73,7 @@ void registerMindMapTreeHooks(Registries& registries) {
 void registerMindMap(Registries& registries) {
     registries.addOperationTypes(QStringLiteral("mind_map"), mindMapOperationTypes());
     registerMindMapTreeHooks(registries);
-    registries.addTabKind(QStringLiteral("mindMap"), QStringLiteral("mind_map"), buildMindMapTab);
+    registries.addKind(mindMapKind(), QStringLiteral("mind_map"));
     registries.addLive(QStringLiteral("mindMap"), QStringLiteral("mind_map"), mindMapLive());
 }
 

@@ -12,6 +12,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_live.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mind_map_kind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_mind_map.cpp
 )
 list(APPEND APP_TEST_SOURCES

@@ -1,5 +1,6 @@
 #include "features/plot/register_plot.h"
 
+#include "features/plot/plot_kind.h"
 #include "core/registry/registries.h"
 #include "features/plot/plot_providers.h"
 #include "features/plot/plot_screen.h"
@@ -9,8 +10,8 @@
 namespace tessarine_studio {
 
 void registerPlot(Registries& registries) {
+    registries.addKind(plotKind(), QStringLiteral("plot"));
     registries.addOperationTypes(QStringLiteral("plot"), plotOperationTypes());
-    registries.addTabKind(QStringLiteral("plot"), QStringLiteral("plot"), makePlotTabContent);
     registries.addLive(QStringLiteral("plot"), QStringLiteral("plot"), plotLive());
 }
 

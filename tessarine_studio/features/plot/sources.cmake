@@ -22,6 +22,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/plot_inspector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_kind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_plot.cpp
 )
 list(APPEND APP_TEST_SOURCES

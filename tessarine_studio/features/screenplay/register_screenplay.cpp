@@ -1,5 +1,6 @@
 #include "features/screenplay/register_screenplay.h"
 
+#include "features/screenplay/screenplay_kinds.h"
 #include "features/screenplay/screenplay_actions.h"
 #include "features/screenplay/screenplay_dialogs.h"
 #include "features/screenplay/screenplay_project_start.h"
@@ -32,25 +33,6 @@ std::optional<UuidValue> screenplayIdOf(const QString& text) {
 }
 
 QString screenplayLower(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
-
-TabContent screenplayTabMessage(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return TabContent{label, nullptr};
-}
-
-TabContent buildScreenplayProjectTab(ProviderContainer& container, const TabContentRequest& request) {
-    const auto id = screenplayIdOf(request.targetId);
-    if (!id) return screenplayTabMessage(QStringLiteral("This tab names no screenplay project."));
-    return TabContent{new ScreenplayProjectStart(container, *id), nullptr};
-}
-
-TabContent buildScreenplayDocumentTab(ProviderContainer& container, const TabContentRequest& request) {
-    const auto id = screenplayIdOf(request.targetId);
-    if (!id) return screenplayTabMessage(QStringLiteral("This tab names no screenplay."));
-    return makeScreenplayDocumentTabContent(container, *id);
-}
 
 UuidValue requiredScreenplayId(const QString& text) {
     const auto id = screenplayIdOf(text);
@@ -140,10 +122,9 @@ void registerScreenplayTreeHooks(Registries& registries) {
 }  // namespace
 
 void registerScreenplay(Registries& registries) {
+    registries.addKind(screenplayProjectKind(), QStringLiteral("screenplay"));
+    registries.addKind(screenplayDocumentKind(), QStringLiteral("screenplay"));
     registries.addOperationTypes(QStringLiteral("screenplay"), screenplayOperationTypes());
-    registries.addTabKind(QStringLiteral("screenplayProject"), QStringLiteral("screenplay"), buildScreenplayProjectTab);
-    registries.addTabKind(QStringLiteral("screenplayDocument"), QStringLiteral("screenplay"),
-                          buildScreenplayDocumentTab);
     registerScreenplayTreeHooks(registries);
     registries.addCommand(commands::showNewScreenplay, QStringLiteral("screenplay"),
                           std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(

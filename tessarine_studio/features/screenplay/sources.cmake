@@ -19,6 +19,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_imports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_project_start.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_workspace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_kinds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_screenplay.cpp
 )
 list(APPEND APP_TEST_SOURCES

@@ -13,6 +13,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/timeline_world_nodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/timeline_kind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_timeline.cpp
 )
 list(APPEND APP_TEST_SOURCES

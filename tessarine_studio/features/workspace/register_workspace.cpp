@@ -23,18 +23,9 @@ void registerWorkspace(Registries& registries) {
         commands::openWorkspaceTab, QStringLiteral("workspace"),
         std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
             [](ProviderContainer& container, const QString& kind, const QString& targetId, const QString& title) {
-                const auto parsedKind = workspaceTabKindFromName(kind);
-                if (!parsedKind) return;
-                container.read(workspaceControllerProvider)
-                    ->openTab(WorkspaceTab(*parsedKind, targetId.toLower(), title));
-            }));
-    registries.addCommand(
-        commands::openWorldNodeTab, QStringLiteral("workspace"),
-        std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
-            [](ProviderContainer& container, const QString& targetId, const QString& title, const QString& type) {
-                const auto known = isWorldNodeTypeName(type) ? std::optional<QString>(type) : std::nullopt;
-                container.read(workspaceControllerProvider)
-                    ->openTab(WorkspaceTab(WorkspaceTabKind::worldNode, targetId.toLower(), title, known));
+                const auto controller = container.read(workspaceControllerProvider);
+                if (!controller->kinds().kind(kind)) return;
+                controller->openTab(WorkspaceTab(kind, targetId.toLower(), title));
             }));
     registries.addCommand(
         commands::closeWorkspaceTab, QStringLiteral("workspace"),

@@ -20,4 +20,5 @@ list(APPEND APP_TEST_SOURCES
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/workspace_section_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/throwaway_kind_test.cpp
 )

@@ -1,7 +1,7 @@
 #pragma once
 
-// What a workspace tab shows: the content its kind's owner registered (Registries::tabKind),
-// inside the tab's own boundary; a placeholder naming the kind while nobody builds it.
+// What a workspace tab shows: the content its kind's owner registered (KindSpec::tab), inside
+// the tab's own boundary; a placeholder naming the kind while nobody builds it.
 
 #include "core/registry/tab_content.h"
 #include "features/workspace/workspace_tab.h"
@@ -12,14 +12,6 @@ namespace tessarine_studio {
 
 class ProviderContainer;
 class Registries;
-class WorkspaceController;
-
-// "Scene", "Mind map", … : the kind in words.
-QString workspaceTabKindLabel(WorkspaceTabKind kind);
-
-// Opens (or shows) a world node's tab. Its title is the node's name when the current project's
-// world nodes have already loaded and hold it, else "World Node"; it is not updated later.
-void openWorldNodeTab(ProviderContainer& container, WorkspaceController& controller, const QString& worldNodeId);
 
 TabContent buildWorkspaceTabContent(ProviderContainer& container, const Registries& registries,
                                     const WorkspaceTab& tab);

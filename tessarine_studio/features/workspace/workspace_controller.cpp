@@ -147,9 +147,9 @@ void WorkspaceController::flushAndInvalidate(const QString& tabId) {
     if (it == tabs_.end()) return;
     const WorkspaceTab& t = it->second;
     if (!invalidateScene_) return;
-    if (t.kind() == WorkspaceTabKind::scene) {
+    if (t.kind() == QLatin1String("scene")) {
         invalidateScene_(t.targetId());
-    } else if (t.kind() == WorkspaceTabKind::chapter && chapterScenes_) {
+    } else if (t.kind() == QLatin1String("chapter") && chapterScenes_) {
         for (const QString& sceneId : chapterScenes_(t.targetId())) invalidateScene_(sceneId);
     }
 }
@@ -395,8 +395,8 @@ void WorkspaceController::restoreProject(const QString& projectId) {
                 if (tabs_.count(item->id)) continue;
                 // Known to the layout but not to the tabs: a tab titled with its kind's name;
                 // an id that does not parse stays an empty item titled "Unknown".
-                if (const auto parsed = WorkspaceTab::parseId(item->id))
-                    registerTab(WorkspaceTab(parsed->kind, parsed->targetId, workspaceTabKindName(parsed->kind)));
+                if (const auto parsed = WorkspaceTab::parseId(item->id, kinds()))
+                    registerTab(WorkspaceTab(parsed->kind, parsed->targetId, parsed->kind));
             }
         } else {
             store_.markDamaged(projectId);

@@ -69,6 +69,8 @@ public:
     // The registered tab that is active, or none.
     std::optional<WorkspaceTab> activeTab() const;
     const WorkspaceTab* tab(const QString& tabId) const;
+    // The record kinds its tabs may be of (the store's).
+    const Registries& kinds() const { return store_.kinds(); }
     // Every registered tab in the order it was first registered.
     std::vector<WorkspaceTab> tabs() const;
     std::optional<QString> projectId() const { return projectId_; }

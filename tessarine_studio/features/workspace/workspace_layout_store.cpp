@@ -1,6 +1,7 @@
 #include "features/workspace/workspace_layout_store.h"
 
 #include "core/preferences/preference_store.h"
+#include "core/registry/registries.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -8,6 +9,9 @@
 #include <QJsonObject>
 
 namespace tessarine_studio {
+
+WorkspaceLayoutStore::WorkspaceLayoutStore(PreferenceStore* store, std::shared_ptr<const Registries> kinds)
+    : store_(store), kinds_(kinds ? std::move(kinds) : std::make_shared<const Registries>()) {}
 
 QString WorkspaceLayoutStore::keyFor(const QString& projectId) {
     return QStringLiteral("workspace_layout_") + projectId;
@@ -28,7 +32,7 @@ QString WorkspaceLayoutStore::encode(const WorkspaceLayoutSnapshot& snapshot) {
            QStringLiteral(",\"tabs\":") + QString::fromUtf8(tabsText) + u'}';
 }
 
-std::optional<WorkspaceLayoutSnapshot> WorkspaceLayoutStore::decode(const QString& text) {
+std::optional<WorkspaceLayoutSnapshot> WorkspaceLayoutStore::decode(const QString& text, const Registries& kinds) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
@@ -40,7 +44,7 @@ std::optional<WorkspaceLayoutSnapshot> WorkspaceLayoutStore::decode(const QStrin
     snapshot.layout = layout.toString();
     for (const QJsonValue& value : tabs.toArray()) {
         if (!value.isObject()) return std::nullopt;
-        auto tab = WorkspaceTab::fromJson(value.toObject());
+        auto tab = WorkspaceTab::fromJson(value.toObject(), kinds);
         if (!tab) return std::nullopt;
         snapshot.tabs.push_back(std::move(*tab));
     }
@@ -63,7 +67,7 @@ std::optional<WorkspaceLayoutSnapshot> WorkspaceLayoutStore::load(const QString&
         if (store_->contains(keyFor(projectId))) markDamaged(projectId);
         return std::nullopt;
     }
-    auto snapshot = decode(*text);
+    auto snapshot = decode(*text, *kinds_);
     if (!snapshot) markDamaged(projectId);
     return snapshot;
 }

@@ -7,12 +7,14 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace tessarine_studio {
 
 class PreferenceStore;
+class Registries;
 
 struct WorkspaceLayoutSnapshot {
     QString layout;
@@ -21,14 +23,17 @@ struct WorkspaceLayoutSnapshot {
 
 class WorkspaceLayoutStore {
 public:
-    // Null: nothing is kept (a studio without preferences, some tests).
-    explicit WorkspaceLayoutStore(PreferenceStore* store = nullptr) : store_(store) {}
+    // Null store: nothing is kept (a studio without preferences, some tests). kinds: the record
+    // kinds a stored tab may name; none: no stored tab is read.
+    explicit WorkspaceLayoutStore(PreferenceStore* store = nullptr, std::shared_ptr<const Registries> kinds = nullptr);
+
+    const Registries& kinds() const { return *kinds_; }
 
     static QString keyFor(const QString& projectId);
     static QString damagedKeyFor(const QString& projectId);
     static QString encode(const WorkspaceLayoutSnapshot& snapshot);
     // None when the text is not the object above (one bad tab spoils the whole value).
-    static std::optional<WorkspaceLayoutSnapshot> decode(const QString& text);
+    static std::optional<WorkspaceLayoutSnapshot> decode(const QString& text, const Registries& kinds);
 
     void save(const QString& projectId, const WorkspaceLayoutSnapshot& snapshot);
     void clear(const QString& projectId);
@@ -40,6 +45,7 @@ public:
 
 private:
     PreferenceStore* store_;
+    std::shared_ptr<const Registries> kinds_;
 };
 
 }  // namespace tessarine_studio

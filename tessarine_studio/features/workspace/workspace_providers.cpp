@@ -23,8 +23,10 @@ std::optional<tessarine_client::Project> loadedProject(ProviderContainer& contai
 const Provider<std::shared_ptr<WorkspaceController>> workspaceControllerProvider{
     "workspaceControllerProvider", [](Ref ref) {
         ProviderContainer* container = &ref.container();
-        auto controller =
-            std::make_shared<WorkspaceController>(WorkspaceLayoutStore(ref.read(preferenceStoreProvider)));
+        auto kinds = ref.read(registriesProvider);
+        if (!kinds) kinds = std::shared_ptr<const Registries>(&studioRegistries(), [](const Registries*) {});
+        auto controller = std::make_shared<WorkspaceController>(
+            WorkspaceLayoutStore(ref.read(preferenceStoreProvider), std::move(kinds)));
         controller->setContentFactory([container](const WorkspaceTab& tab) {
             return buildWorkspaceTabContent(*container, registries(*container), tab);
         });

@@ -3,6 +3,7 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/navigation_provider.h"
 #include "core/registry/registries.h"
+#include "core/registry/world_commands.h"
 #include "core/registry/writing_rail_commands.h"
 #include "core/state/widget_binding.h"
 #include "features/workspace/context/context_toolbar.h"
@@ -131,7 +132,7 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
         if (!next) return;
         const QString id = QString::fromStdString(next->toString()).toLower();
         container_.read(requestedWorldNodeProvider.notifier()).clear();
-        openWorldNodeTab(container_, *controller_, id);
+        if (const auto* open = registries(container_).command(commands::openWorldNode)) (*open)(container_, id);
     });
 
     // A shared book opened from the collaboration screens replaces the workspace until its view
@@ -216,8 +217,7 @@ bool WorkspaceSection::shortcutsActive() const {
 
 bool WorkspaceSection::handleKey(const QKeyEvent& event) {
     const auto active = controller_->activeTab();
-    const bool manuscript =
-        active && (active->kind() == WorkspaceTabKind::scene || active->kind() == WorkspaceTabKind::chapter);
+    const bool manuscript = isManuscriptTab(active);
     const bool distractionFree = container_.read(distractionFreeModeProvider);
     const WorkspaceKey key = workspaceKeyFor(event.key(), event.modifiers(), distractionFree, manuscript);
     if (!key.handled()) return false;
@@ -291,8 +291,7 @@ bool WorkspaceSection::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::ShortcutOverride) {
         // Claim the key before any shortcut does, so it arrives here as a key press.
         const auto active = controller_->activeTab();
-        const bool manuscript =
-            active && (active->kind() == WorkspaceTabKind::scene || active->kind() == WorkspaceTabKind::chapter);
+        const bool manuscript = isManuscriptTab(active);
         if (workspaceKeyFor(key->key(), key->modifiers(), container_.read(distractionFreeModeProvider), manuscript)
                 .handled()) {
             event->accept();

@@ -2,15 +2,21 @@
 
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
+#include "core/registry/workspace_commands.h"
 #include "core/registry/workspace_tree_hooks.h"
+#include "core/registry/world_commands.h"
 #include "core/state/consumer.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
 #include "features/world/note_editor.h"
+#include "features/world/note_kind.h"
 #include "features/world/note_provider.h"
 #include "features/world/planning_folder_provider.h"
 #include "features/world/template_dialogs.h"
 #include "features/world/world_builder_provider.h"
 #include "features/world/world_dialogs.h"
 #include "features/world/world_node_editor.h"
+#include "features/world/world_node_kind.h"
 
 #include "protocol/enum_codec.h"
 #include "protocol/uuid_value.h"
@@ -184,8 +190,22 @@ void registerWorldTreeHooks(Registries& registries) {
 void registerWorld(Registries& registries) {
     registries.addOperationTypes(QStringLiteral("world"), worldOperationTypes());
     registerWorldTreeHooks(registries);
-    registries.addTabKind(QStringLiteral("worldNode"), QStringLiteral("world"), buildWorldNodeTab);
-    registries.addTabKind(QStringLiteral("note"), QStringLiteral("world"), buildNoteTab);
+    registries.addKind(worldNodeKind(), QStringLiteral("world"));
+    registries.addKind(noteKind(), QStringLiteral("world"));
+    registries.addCommand(commands::openWorldNode, QStringLiteral("world"),
+                          std::function<void(ProviderContainer&, const QString&)>(
+                              [](ProviderContainer& container, const QString& worldNodeId) {
+                                  openWorldNodeTab(container, *container.read(workspaceControllerProvider),
+                                                   worldNodeId);
+                              }));
+    registries.addCommand(
+        commands::openWorldNodeTab, QStringLiteral("world"),
+        std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+            [](ProviderContainer& container, const QString& targetId, const QString& title, const QString& type) {
+                const auto known = worldNodeTypeIcon(type).isEmpty() ? std::nullopt : std::optional<QString>(type);
+                container.read(workspaceControllerProvider)
+                    ->openTab(WorkspaceTab(worldNodeKind().storedName, targetId.toLower(), title, known));
+            }));
     registries.addLive(QStringLiteral("worldNode"), QStringLiteral("world"), worldNodeLive());
     registries.addLive(QStringLiteral("note"), QStringLiteral("world"), noteLive());
     registries.addLive(QStringLiteral("planningFolder"), QStringLiteral("world"), planningFolderLive());

@@ -13,6 +13,8 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/world_node_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/template_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_node_kind.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/note_kind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_world.cpp
 )
 list(APPEND APP_TEST_SOURCES
@@ -20,6 +22,7 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/world_facades_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/world_node_kind_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/note_editor_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/world_node_editor_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/world_dialogs_test.cpp

@@ -46,7 +46,7 @@ const tessarine_client::Chapter* chapterOfScene(const tessarine_client::Project&
 }  // namespace
 
 bool isManuscriptTab(const std::optional<WorkspaceTab>& tab) {
-    return tab && (tab->kind() == WorkspaceTabKind::scene || tab->kind() == WorkspaceTabKind::chapter);
+    return tab && (tab->kind() == QLatin1String("scene") || tab->kind() == QLatin1String("chapter"));
 }
 
 // ---- the inert rail ----------------------------------------------------------------------------
@@ -128,7 +128,7 @@ void ManuscriptToolbar::setTab(const WorkspaceTab& tab) {
 
 void ManuscriptToolbar::syncFocusSubscription() {
     const TabEditorHandle* editor = nullptr;
-    if (controller_ && tab_ && tab_->kind() == WorkspaceTabKind::chapter) editor = controller_->editorFor(tab_->id());
+    if (controller_ && tab_ && tab_->kind() == QLatin1String("chapter")) editor = controller_->editorFor(tab_->id());
     if (editor == watched_) return;
     QObject::disconnect(focusConnection_);
     focusConnection_ = {};
@@ -147,7 +147,7 @@ void ManuscriptToolbar::refresh() {
     };
     const auto* loaded = container_.read(initialLoadProvider).valueOrNull();
     const tessarine_client::Project* project = loaded && *loaded ? &**loaded : nullptr;
-    if (tab_->kind() == WorkspaceTabKind::scene) {
+    if (tab_->kind() == QLatin1String("scene")) {
         // The scene tab's scene, even when its chapter cannot be found.
         next.sceneId = tab_->targetId();
         if (const auto* chapter = project ? chapterOfScene(*project, tab_->targetId()) : nullptr)
@@ -197,7 +197,7 @@ void ContextToolbar::follow() {
         return;
     }
     if (!active) placeholder_->set(QStringLiteral("tab_unselected"), QString());
-    else if (active->kind() == WorkspaceTabKind::worldNode)
+    else if (active->kind() == QLatin1String("worldNode"))
         placeholder_->set(QStringLiteral("public"),
                           QStringLiteral("World node fields, tags and notes are edited in the main panel."));
     else placeholder_->set(QStringLiteral("lightbulb"), QStringLiteral("Planning tools are in the main panel."));

@@ -233,7 +233,7 @@ void SceneCard::showButtons() {
 
 void SceneCard::openScene() {
     container_.read(workspaceControllerProvider)
-        ->openTab(WorkspaceTab(WorkspaceTabKind::scene, cardIdText(scene_.id), QString::fromStdString(scene_.title)));
+        ->openTab(WorkspaceTab(QStringLiteral("scene"), cardIdText(scene_.id), QString::fromStdString(scene_.title)));
 }
 
 void SceneCard::startEditing() {

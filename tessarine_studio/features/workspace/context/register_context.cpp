@@ -25,11 +25,29 @@ TabContent draftTab(ProviderContainer& container, const TabContentRequest& reque
     return TabContent{new View(container, *draftId), nullptr};
 }
 
+KindSpec corkboardKind() {
+    KindSpec kind;
+    kind.storedName = QStringLiteral("corkboard");
+    kind.label = QStringLiteral("Corkboard");
+    kind.icon = QStringLiteral("dashboard_outlined");
+    kind.tab = draftTab<CorkboardView>;
+    return kind;
+}
+
+KindSpec plotGridKind() {
+    KindSpec kind;
+    kind.storedName = QStringLiteral("plotGrid");
+    kind.label = QStringLiteral("Plot grid");
+    kind.icon = QStringLiteral("grid_on_rounded");
+    kind.tab = draftTab<PlotGridView>;
+    return kind;
+}
+
 }  // namespace
 
 void registerWorkspaceContext(Registries& registries) {
-    registries.addTabKind(QStringLiteral("corkboard"), QStringLiteral("workspace"), draftTab<CorkboardView>);
-    registries.addTabKind(QStringLiteral("plotGrid"), QStringLiteral("workspace"), draftTab<PlotGridView>);
+    registries.addKind(corkboardKind(), QStringLiteral("workspace"));
+    registries.addKind(plotGridKind(), QStringLiteral("workspace"));
     registries.addLive(QStringLiteral("plotThread"), QStringLiteral("workspace"), plotThreadLive());
 }
 

@@ -216,7 +216,9 @@ public:
             bar_->setTabText(i, tabLabel(titleOf(id), bar_));
             bar_->setTabToolTip(i, titleOf(id));
             const WorkspaceTab* tab = controller_.tab(id);
-            bar_->setTabIcon(i, tab ? materialIcon(tab->icon(), 15, i == selected ? primary : mutedTabInk()) : QIcon());
+            bar_->setTabIcon(i, tab ? materialIcon(tab->icon(controller_.kinds()), 15,
+                                                   i == selected ? primary : mutedTabInk())
+                                    : QIcon());
         }
         syncing_ = false;
         const bool maximized = n && n->maximized;
@@ -239,7 +241,8 @@ public:
         const QColor primary = currentTheme().colorScheme.primary;
         for (int i = 0; i < int(ids_.size()); ++i)
             if (const WorkspaceTab* tab = controller_.tab(ids_[std::size_t(i)]))
-                bar_->setTabIcon(i, materialIcon(tab->icon(), 15, i == index ? primary : mutedTabInk()));
+                bar_->setTabIcon(
+                    i, materialIcon(tab->icon(controller_.kinds()), 15, i == index ? primary : mutedTabInk()));
     }
 
     void select(const QString& id) {

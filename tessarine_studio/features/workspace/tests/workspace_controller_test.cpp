@@ -1,4 +1,5 @@
 #include "features/workspace/workspace_controller.h"
+#include "features/workspace/tests/test_tab_kinds.h"
 
 #include "core/preferences/preference_store.h"
 #include "features/workspace/tests/workspace_fakes.h"
@@ -14,10 +15,10 @@ using workspace_testing::FakeEditor;
 namespace {
 
 WorkspaceTab sceneTab(const char* id, const char* title = "Scene") {
-    return WorkspaceTab(WorkspaceTabKind::scene, QString::fromLatin1(id), QString::fromLatin1(title));
+    return WorkspaceTab(QStringLiteral("scene"), QString::fromLatin1(id), QString::fromLatin1(title));
 }
-WorkspaceTab chapterTab(const char* id) { return WorkspaceTab(WorkspaceTabKind::chapter, QString::fromLatin1(id), {}); }
-WorkspaceTab noteTab(const char* id) { return WorkspaceTab(WorkspaceTabKind::note, QString::fromLatin1(id), {}); }
+WorkspaceTab chapterTab(const char* id) { return WorkspaceTab(QStringLiteral("chapter"), QString::fromLatin1(id), {}); }
+WorkspaceTab noteTab(const char* id) { return WorkspaceTab(QStringLiteral("note"), QString::fromLatin1(id), {}); }
 
 QString controllerShape(const DockNode* n) {
     if (!n) return QStringLiteral("-");
@@ -39,7 +40,8 @@ QString controllerShape(const DockNode* n) {
 class WorkspaceControllerTest : public ::testing::Test {
 protected:
     WorkspaceControllerTest()
-        : prefs(dir.filePath(QStringLiteral("prefs.ini"))), controller(WorkspaceLayoutStore(&prefs)) {
+        : prefs(dir.filePath(QStringLiteral("prefs.ini"))),
+          controller(WorkspaceLayoutStore(&prefs, workspace_testing::testTabKinds())) {
         controller.setContentFactory([this](const WorkspaceTab& tab) {
             ++built[tab.id()];
             auto editor = std::make_shared<FakeEditor>(dirtyOnBuild);
@@ -377,17 +379,18 @@ TEST_F(WorkspaceControllerTest, PictureBookPageSelectionsAreOnePerBookAndOutlive
 TEST(WorkspaceLayoutStoreTest, EncodesLayoutFirstAndRoundTrips) {
     WorkspaceLayoutSnapshot snapshot;
     snapshot.layout = QStringLiteral("V1:1:1(I;7;scene:a;;F)");
-    snapshot.tabs.push_back(WorkspaceTab(WorkspaceTabKind::scene, QStringLiteral("a"), QStringLiteral("A \"quoted\"")));
+    snapshot.tabs.push_back(WorkspaceTab(QStringLiteral("scene"), QStringLiteral("a"), QStringLiteral("A \"quoted\"")));
     snapshot.tabs.push_back(
-        WorkspaceTab(WorkspaceTabKind::worldNode, QStringLiteral("w"), QStringLiteral("W"), QStringLiteral("flora")));
+        WorkspaceTab(QStringLiteral("worldNode"), QStringLiteral("w"), QStringLiteral("W"), QStringLiteral("flora")));
     const QString text = WorkspaceLayoutStore::encode(snapshot);
     EXPECT_TRUE(text.startsWith(QStringLiteral("{\"layout\":\"V1:1:1(I;7;scene:a;;F)\",\"tabs\":[")));
-    const auto back = WorkspaceLayoutStore::decode(text);
+    const auto kinds = workspace_testing::testTabKinds();
+    const auto back = WorkspaceLayoutStore::decode(text, *kinds);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->layout, snapshot.layout);
     EXPECT_EQ(back->tabs, snapshot.tabs);
     EXPECT_EQ(WorkspaceLayoutStore::keyFor(QStringLiteral("p")), QStringLiteral("workspace_layout_p"));
-    EXPECT_FALSE(WorkspaceLayoutStore::decode(QStringLiteral(R"j({"layout":"x","tabs":[1]})j")));
-    EXPECT_FALSE(WorkspaceLayoutStore::decode(QStringLiteral(R"j([])j")));
-    EXPECT_FALSE(WorkspaceLayoutStore::decode(QStringLiteral(R"j({"tabs":[]})j")));
+    EXPECT_FALSE(WorkspaceLayoutStore::decode(QStringLiteral(R"j({"layout":"x","tabs":[1]})j"), *kinds));
+    EXPECT_FALSE(WorkspaceLayoutStore::decode(QStringLiteral(R"j([])j"), *kinds));
+    EXPECT_FALSE(WorkspaceLayoutStore::decode(QStringLiteral(R"j({"tabs":[]})j"), *kinds));
 }

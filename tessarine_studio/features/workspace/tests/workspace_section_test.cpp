@@ -7,7 +7,7 @@
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
-#include "features/plot/world_node_lookup.h"
+#include "core/registry/world_commands.h"
 #include "features/workspace/docking/dock_area.h"
 #include "features/workspace/tab_content_factory.h"
 #include "features/workspace/tree/workspace_tree.h"
@@ -36,8 +36,9 @@ protected:
     WorkspaceSectionTest()
         : prefs(dir.filePath(QStringLiteral("prefs.ini"))),
           controller(std::make_shared<WorkspaceController>()),
+          registries(withWorldNodeOpener(openedWorldNodes)),
           container({preferenceStoreProvider.overrideWithValue(&prefs),
-                     registriesProvider.overrideWithValue(std::make_shared<const Registries>()),
+                     registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
                      initialLoadProvider.overrideWithValue(std::optional<tessarine_client::Project>()),
                      workspaceControllerProvider.overrideWithValue(controller),
                      liveReloadWorkspaceProvider.overrideWithValue(controller)}) {
@@ -50,7 +51,7 @@ protected:
         window.show();
         for (const char* id : {"a", "b", "c"})
             controller->openTab(
-                WorkspaceTab(WorkspaceTabKind::scene, QString::fromLatin1(id), QString::fromLatin1(id)));
+                WorkspaceTab(QStringLiteral("scene"), QString::fromLatin1(id), QString::fromLatin1(id)));
         tessarine_testing::drainEvents();
     }
     ~WorkspaceSectionTest() override { delete section; }
@@ -62,9 +63,20 @@ protected:
         return event.isAccepted();
     }
 
+    // The world feature opens world nodes; here a stand-in notes what it was asked.
+    static std::shared_ptr<Registries> withWorldNodeOpener(std::shared_ptr<QStringList> opened) {
+        auto registries = std::make_shared<Registries>();
+        registries->addCommand(commands::openWorldNode, QStringLiteral("test"),
+                               std::function<void(ProviderContainer&, const QString&)>(
+                                   [opened](ProviderContainer&, const QString& id) { opened->append(id); }));
+        return registries;
+    }
+
     QTemporaryDir dir;
     PreferenceStore prefs;
     std::shared_ptr<WorkspaceController> controller;
+    std::shared_ptr<QStringList> openedWorldNodes = std::make_shared<QStringList>();
+    std::shared_ptr<Registries> registries;
     ProviderContainer container;
     QWidget window;
     WorkspaceSection* section = nullptr;
@@ -116,10 +128,19 @@ TEST_F(WorkspaceSectionTest, RequestsCountEveryPressAndToolRequestsCarryANewNonc
     EXPECT_EQ(section->toolRequest()->tool, QStringLiteral("goals"));
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(section->searchRequests(), 1);
-    controller->openTab(WorkspaceTab(WorkspaceTabKind::mindMap, QStringLiteral("m"), QStringLiteral("Map")));
+    controller->openTab(WorkspaceTab(QStringLiteral("mindMap"), QStringLiteral("m"), QStringLiteral("Map")));
     EXPECT_FALSE(press(Qt::Key_F, Qt::ControlModifier));  // not a manuscript tab: it goes on
     EXPECT_EQ(section->searchRequests(), 1);
     EXPECT_FALSE(press(Qt::Key_Escape, {}));  // not in distraction-free mode
+}
+
+// The search bar asks for a world node; the workspace hands it to the feature that opens it, once.
+TEST_F(WorkspaceSectionTest, ARequestedWorldNodeGoesToTheFeatureThatOpensIt) {
+    const auto node = tessarine_client::UuidValue::random();
+    container.read(requestedWorldNodeProvider.notifier()).request(node);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !openedWorldNodes->isEmpty(); }));
+    EXPECT_EQ(*openedWorldNodes, QStringList{QString::fromStdString(node.toString()).toLower()});
+    EXPECT_FALSE(container.read(requestedWorldNodeProvider).has_value());
 }
 
 TEST_F(WorkspaceSectionTest, TheTreeCollapsesToItsBarAndBack) {
@@ -202,49 +223,4 @@ TEST_F(WorkspaceSectionTest, ANarrowWindowShowsTheTreeInASheetFromTheBottom) {
     section->setGeometry(window.rect());
     ASSERT_TRUE(tessarine_testing::waitUntil(
         [&] { return section->projectTree()->isVisible() && !section->collapsedTreeBar()->isVisible(); }));
-}
-
-// A world node asked for by another screen opens under its name when the project's world nodes
-// hold it, and as "World Node" otherwise (unknown id, list not available).
-TEST(WorkspaceWorldNodeTab, TitledWithTheNodesNameWhenItIsKnown) {
-    using namespace tessarine_client;
-    Project project;
-    project.id = UuidValue::random();
-    WorldNode ada;
-    ada.id = UuidValue::random();
-    ada.name = "Ada Lovelace";
-    ada.type = WorldNodeType::character;
-    ada.projectId = project.id;
-    const auto load =
-        initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<Project>> { co_return project; });
-    const QString adaId = QString::fromStdString(ada.id.toString()).toUpper();
-    const auto loaded = [&](ProviderContainer& c) {
-        return tessarine_testing::waitUntil([&] {
-            const auto p = c.read(initialLoadProvider);
-            const auto nodes = c.read(worldNodesProvider(project.id));
-            return p.valueOrNull() && !nodes.isLoading();
-        });
-    };
-
-    auto controller = std::make_shared<WorkspaceController>();
-    ProviderContainer container(
-        {load, worldNodesProvider.overrideWith([ada](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
-             co_return std::vector<WorldNode>{ada};
-         })});
-    ASSERT_TRUE(loaded(container));
-    openWorldNodeTab(container, *controller, adaId);
-    EXPECT_EQ(controller->activeTabId(), QStringLiteral("worldNode:") + adaId.toLower());
-    EXPECT_EQ(controller->activeTab()->title(), QStringLiteral("Ada Lovelace"));
-    openWorldNodeTab(container, *controller, QString::fromStdString(UuidValue::random().toString()));
-    EXPECT_EQ(controller->activeTab()->title(), QStringLiteral("World Node"));
-
-    auto other = std::make_shared<WorkspaceController>();
-    ProviderContainer failing(
-        {load, worldNodesProvider.overrideWith([](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
-             throw std::runtime_error("offline, nothing cached");
-             co_return std::vector<WorldNode>();
-         })});
-    ASSERT_TRUE(loaded(failing));
-    openWorldNodeTab(failing, *other, adaId);
-    EXPECT_EQ(other->activeTab()->title(), QStringLiteral("World Node"));
 }

@@ -1,5 +1,7 @@
 #include "features/workspace/workspace_tab.h"
 
+#include "features/workspace/tests/test_tab_kinds.h"
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -12,30 +14,36 @@ const QString kTabTestId = QStringLiteral("6f1c2f4e-8a7b-4c55-9e0a-3b2d1c0f9e8d"
 
 QJsonObject parseTabJson(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
+WorkspaceTab tabOf(const char* kind, const QString& id, QString title = {},
+                   std::optional<QString> type = std::nullopt) {
+    return WorkspaceTab(QString::fromLatin1(kind), id, std::move(title), std::move(type));
+}
+
 }  // namespace
 
 TEST(WorkspaceTabTest, IdIsKindAndTargetSoTheTitleNeverMakesASecondTab) {
-    const WorkspaceTab a(WorkspaceTabKind::scene, kTabTestId, QStringLiteral("Opening"));
-    const WorkspaceTab b(WorkspaceTabKind::scene, kTabTestId, QStringLiteral("Renamed"));
+    const WorkspaceTab a = tabOf("scene", kTabTestId, QStringLiteral("Opening"));
+    const WorkspaceTab b = tabOf("scene", kTabTestId, QStringLiteral("Renamed"));
     EXPECT_EQ(a.id(), QStringLiteral("scene:") + kTabTestId);
     EXPECT_EQ(a.id(), b.id());
-    EXPECT_EQ(WorkspaceTab(WorkspaceTabKind::screenplayProject, QStringLiteral("x"), {}).id(),
-              QStringLiteral("screenplayProject:x"));
+    EXPECT_EQ(tabOf("screenplayProject", QStringLiteral("x")).id(), QStringLiteral("screenplayProject:x"));
 }
 
-TEST(WorkspaceTabTest, IconFollowsTheWorldNodeTypeBeforeTheKind) {
-    EXPECT_EQ(WorkspaceTab(WorkspaceTabKind::worldNode, kTabTestId, {}).icon(), QStringLiteral("public_rounded"));
-    EXPECT_EQ(WorkspaceTab(WorkspaceTabKind::worldNode, kTabTestId, {}, QStringLiteral("character")).icon(),
-              QStringLiteral("person"));
-    EXPECT_EQ(WorkspaceTab(WorkspaceTabKind::scene, kTabTestId, {}, QStringLiteral("sport")).icon(),
-              QStringLiteral("sports_basketball"));
-    EXPECT_EQ(WorkspaceTab(WorkspaceTabKind::plotGrid, kTabTestId, {}).icon(), QStringLiteral("grid_on_rounded"));
-    for (int k = 0; k < kWorkspaceTabKindCount; ++k)
-        EXPECT_FALSE(workspaceTabKindIcon(WorkspaceTabKind(k)).isEmpty()) << k;
+TEST(WorkspaceTabTest, IconFollowsTheTypeTheKindKnowsBeforeTheKind) {
+    const auto kinds = workspace_testing::testTabKinds();
+    EXPECT_EQ(tabOf("worldNode", kTabTestId).icon(*kinds), QStringLiteral("public_rounded"));
+    EXPECT_EQ(tabOf("worldNode", kTabTestId, {}, QStringLiteral("character")).icon(*kinds), QStringLiteral("person"));
+    EXPECT_EQ(tabOf("worldNode", kTabTestId, {}, QStringLiteral("dragon")).icon(*kinds),
+              QStringLiteral("public_rounded"));
+    // A type belongs to its kind: other kinds keep their own icon.
+    EXPECT_EQ(tabOf("scene", kTabTestId, {}, QStringLiteral("character")).icon(*kinds),
+              QStringLiteral("description_outlined"));
+    EXPECT_EQ(tabOf("plotGrid", kTabTestId).icon(*kinds), QStringLiteral("grid_on_rounded"));
+    EXPECT_EQ(tabOf("unknownKind", kTabTestId).icon(*kinds), QString());
 }
 
 TEST(WorkspaceTabTest, CopyWithChangesOnlyTheTitle) {
-    const WorkspaceTab tab(WorkspaceTabKind::worldNode, kTabTestId, QStringLiteral("Old"), QStringLiteral("flora"));
+    const WorkspaceTab tab = tabOf("worldNode", kTabTestId, QStringLiteral("Old"), QStringLiteral("flora"));
     const WorkspaceTab renamed = tab.copyWith(QStringLiteral("New"));
     EXPECT_EQ(renamed.title(), QStringLiteral("New"));
     EXPECT_EQ(renamed.id(), tab.id());
@@ -44,18 +52,19 @@ TEST(WorkspaceTabTest, CopyWithChangesOnlyTheTitle) {
 }
 
 TEST(WorkspaceTabTest, JsonRoundTripAndTheTypeMemberOnlyWhenSet) {
-    const WorkspaceTab plain(WorkspaceTabKind::chapter, kTabTestId, QStringLiteral("One: (a;b),c"));
+    const auto kinds = workspace_testing::testTabKinds();
+    const WorkspaceTab plain = tabOf("chapter", kTabTestId, QStringLiteral("One: (a;b),c"));
     const QJsonObject json = plain.toJson();
     EXPECT_FALSE(json.contains(QStringLiteral("worldNodeType")));
     EXPECT_EQ(json.keys().size(), 3);
-    EXPECT_EQ(WorkspaceTab::fromJson(json), plain);
-    const WorkspaceTab typed(WorkspaceTabKind::worldNode, kTabTestId, QStringLiteral("Ann"),
-                             QStringLiteral("character"));
+    EXPECT_EQ(WorkspaceTab::fromJson(json, *kinds), plain);
+    const WorkspaceTab typed = tabOf("worldNode", kTabTestId, QStringLiteral("Ann"), QStringLiteral("character"));
     EXPECT_EQ(typed.toJson().value(QStringLiteral("worldNodeType")).toString(), QStringLiteral("character"));
-    EXPECT_EQ(WorkspaceTab::fromJson(typed.toJson()), typed);
+    EXPECT_EQ(WorkspaceTab::fromJson(typed.toJson(), *kinds), typed);
 }
 
 TEST(WorkspaceTabTest, FromJsonTable) {
+    const auto kinds = workspace_testing::testTabKinds();
     struct Case {
         const char* json;
         std::optional<QString> id;  // none: fails
@@ -64,6 +73,7 @@ TEST(WorkspaceTabTest, FromJsonTable) {
     const Case cases[] = {
         {R"({"kind":"scene","targetId":"ABC-DEF","title":"T"})", QStringLiteral("scene:abc-def")},
         {R"({"kind":"note","targetId":"a:B","title":""})", QStringLiteral("note:a:b")},
+        {R"({"kind":"blogPost","targetId":"b","title":"Draft"})", QStringLiteral("blogPost:b")},
         {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":"magic"})", QStringLiteral("worldNode:x"),
          QStringLiteral("magic")},
         {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":null})", QStringLiteral("worldNode:x")},
@@ -75,35 +85,41 @@ TEST(WorkspaceTabTest, FromJsonTable) {
         {R"({"targetId":"x","title":"T"})", std::nullopt},
         {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":"dragon"})", std::nullopt},
         {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":5})", std::nullopt},
+        {R"({"kind":"scene","targetId":"x","title":"T","worldNodeType":"magic"})", std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto tab = WorkspaceTab::fromJson(parseTabJson(c.json));
+        const auto tab = WorkspaceTab::fromJson(parseTabJson(c.json), *kinds);
         ASSERT_EQ(tab.has_value(), c.id.has_value()) << c.json;
         if (!tab) continue;
         EXPECT_EQ(tab->id(), *c.id) << c.json;
         EXPECT_EQ(tab->worldNodeType(), c.worldNodeType) << c.json;
     }
+    // A kind nobody registered is not read, as an unknown kind always was.
+    EXPECT_FALSE(WorkspaceTab::fromJson(parseTabJson(R"({"kind":"scene","targetId":"x","title":"T"})"),
+                                        Registries()));
 }
 
 TEST(WorkspaceTabTest, ParseIdTable) {
+    const auto kinds = workspace_testing::testTabKinds();
     struct Case {
         QString id;
         std::optional<ParsedTabId> expected;
     };
     const Case cases[] = {
-        {QStringLiteral("note:A:B"), ParsedTabId{WorkspaceTabKind::note, QStringLiteral("a:b")}},
-        {QStringLiteral("scene:ABC"), ParsedTabId{WorkspaceTabKind::scene, QStringLiteral("abc")}},
-        {QStringLiteral("blogPost:"), ParsedTabId{WorkspaceTabKind::blogPost, QString()}},
+        {QStringLiteral("note:A:B"), ParsedTabId{QStringLiteral("note"), QStringLiteral("a:b")}},
+        {QStringLiteral("scene:ABC"), ParsedTabId{QStringLiteral("scene"), QStringLiteral("abc")}},
+        {QStringLiteral("blogPost:"), ParsedTabId{QStringLiteral("blogPost"), QString()}},
         {QStringLiteral("scene"), std::nullopt},
         {QStringLiteral(":scene"), std::nullopt},
         {QStringLiteral("Scene:abc"), std::nullopt},
         {QStringLiteral("unknown:abc"), std::nullopt},
         {QString(), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(WorkspaceTab::parseId(c.id), c.expected) << c.id.toStdString();
-    for (int k = 0; k < kWorkspaceTabKindCount; ++k) {
-        const WorkspaceTab tab(WorkspaceTabKind(k), QStringLiteral("id"), {});
-        ASSERT_TRUE(WorkspaceTab::parseId(tab.id())) << k;
-        EXPECT_EQ(WorkspaceTab::parseId(tab.id())->kind, tab.kind());
+    for (const Case& c : cases) EXPECT_EQ(WorkspaceTab::parseId(c.id, *kinds), c.expected) << c.id.toStdString();
+    for (const KindSpec* kind : kinds->kinds()) {
+        const WorkspaceTab tab(kind->storedName, QStringLiteral("id"), {});
+        const auto parsed = WorkspaceTab::parseId(tab.id(), *kinds);
+        ASSERT_TRUE(parsed) << kind->storedName.toStdString();
+        EXPECT_EQ(parsed->kind, tab.kind());
     }
 }

@@ -85,25 +85,25 @@ QCoro::Task<bool> WorkspaceTree::confirmDelete(QString title, QString message,
 
 void WorkspaceTree::closeTabsUnder(const WSNode& node, std::vector<QString>& close,
                                    std::vector<QString>& reload) const {
-    auto add = [&](std::vector<QString>& into, WorkspaceTabKind kind, const QString& id) {
+    auto add = [&](std::vector<QString>& into, const QString& kind, const QString& id) {
         const QString tabId = WorkspaceTab(kind, id, {}).id();
         if (controller_.isTabOpen(tabId)) into.push_back(tabId);
     };
     if (!project_ || !project_->books) return;
     auto chapterTabs = [&](const tc::Chapter& chapter) {
-        add(close, WorkspaceTabKind::chapter, idText(chapter.id));
+        add(close, QStringLiteral("chapter"), idText(chapter.id));
         if (chapter.scenes)
-            for (const auto& s : *chapter.scenes) add(close, WorkspaceTabKind::scene, idText(s.id));
+            for (const auto& s : *chapter.scenes) add(close, QStringLiteral("scene"), idText(s.id));
     };
     auto draftTabs = [&](const tc::Draft& draft) {
-        add(close, WorkspaceTabKind::corkboard, idText(draft.id));
-        add(close, WorkspaceTabKind::plotGrid, idText(draft.id));
+        add(close, QStringLiteral("corkboard"), idText(draft.id));
+        add(close, QStringLiteral("plotGrid"), idText(draft.id));
         if (draft.chapters)
             for (const auto& c : *draft.chapters) chapterTabs(c);
     };
     for (const tc::Book& book : *project_->books) {
         if (node.kind == WSKind::book && idText(book.id) == node.id) {
-            add(close, WorkspaceTabKind::book, node.id);
+            add(close, QStringLiteral("book"), node.id);
             if (book.drafts)
                 for (const auto& d : *book.drafts) draftTabs(d);
             return;
@@ -123,9 +123,9 @@ void WorkspaceTree::closeTabsUnder(const WSNode& node, std::vector<QString>& clo
                 if (node.kind != WSKind::scene || !chapter.scenes) continue;
                 for (const auto& s : *chapter.scenes) {
                     if (idText(s.id) != node.id) continue;
-                    add(close, WorkspaceTabKind::scene, node.id);
+                    add(close, QStringLiteral("scene"), node.id);
                     // The chapter's page shows the scene too: it saves first and reloads after.
-                    add(reload, WorkspaceTabKind::chapter, idText(chapter.id));
+                    add(reload, QStringLiteral("chapter"), idText(chapter.id));
                     return;
                 }
             }
@@ -212,7 +212,7 @@ QCoro::Task<void> WorkspaceTree::openNode(WSNode node) {
     if (node.kind == WSKind::pictureBookPage) {
         if (node.pictureBookId.isEmpty() || !node.hasId()) co_return;
         const QString title = node.pictureBookTitle.isEmpty() ? QStringLiteral("Storybook") : node.pictureBookTitle;
-        controller_.openTab(WorkspaceTab(WorkspaceTabKind::pictureBook, node.pictureBookId, title));
+        controller_.openTab(WorkspaceTab(QStringLiteral("pictureBook"), node.pictureBookId, title));
         // The studio reads its selection once its tab is there: select after this frame.
         QPointer<WorkspaceTree> self(this);
         QTimer::singleShot(0, this, [self, book = node.pictureBookId, page = node.id] {
@@ -226,7 +226,7 @@ QCoro::Task<void> WorkspaceTree::openNode(WSNode node) {
 QCoro::Task<void> WorkspaceTree::deletePictureBookPage(WSNode node) {
     if (node.pictureBookId.isEmpty() || !node.hasId()) co_return;
     QPointer<WorkspaceTree> self(this);
-    const QString tab = WorkspaceTab(WorkspaceTabKind::pictureBook, node.pictureBookId, {}).id();
+    const QString tab = WorkspaceTab(QStringLiteral("pictureBook"), node.pictureBookId, {}).id();
     {
         std::function<QCoro::Task<void>()> action = [this, self, node, tab]() -> QCoro::Task<void> {
             // An open studio saves first, so its autosave cannot write the page back.
@@ -332,7 +332,7 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
     const tc::UuidValue projectId = project_->id;
     WorkspaceTreeRequest r = request(nullptr);
     r.folderId = folderId;
-    auto created = [&](WorkspaceTreeHook make, WorkspaceTabKind kind, WSKind itemKind) -> QCoro::Task<void> {
+    auto created = [&](WorkspaceTreeHook make, const char* kind, WSKind itemKind) -> QCoro::Task<void> {
         // Each call is started before its wait: by-value arguments made inside a co_await would
         // be destroyed twice.
         auto making = callHook(make, r);
@@ -351,17 +351,17 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
         }
         if (!self) co_return;
         revealWhenShown(item->id, filedIn);
-        controller_.openTab(WorkspaceTab(kind, item->id, item->name));
+        controller_.openTab(WorkspaceTab(QString::fromLatin1(kind), item->id, item->name));
     };
     switch (cat) {
         case WSPlanningCat::mindMaps:
-            co_await created(H::newMindMap, WorkspaceTabKind::mindMap, WSKind::mindMap);
+            co_await created(H::newMindMap, "mindMap", WSKind::mindMap);
             break;
         case WSPlanningCat::researchBoards:
-            co_await created(H::newResearchBoard, WorkspaceTabKind::researchBoard, WSKind::researchBoard);
+            co_await created(H::newResearchBoard, "researchBoard", WSKind::researchBoard);
             break;
         case WSPlanningCat::notes:
-            co_await created(H::newNote, WorkspaceTabKind::note, WSKind::note);
+            co_await created(H::newNote, "note", WSKind::note);
             break;
         case WSPlanningCat::plots: {
             const auto result = co_await NewPlotDialog::show(this);
@@ -376,7 +376,7 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
                 if (self) revealWhenShown(idText(plot.id), folderId);
                 if (self)
                     controller_.openTab(
-                        WorkspaceTab(WorkspaceTabKind::plot, idText(plot.id), QString::fromStdString(plot.name)));
+                        WorkspaceTab(QStringLiteral("plot"), idText(plot.id), QString::fromStdString(plot.name)));
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -408,7 +408,7 @@ QCoro::Task<void> WorkspaceTree::createPlanningItem(WSPlanningCat cat, QString f
                 if (self) revealWhenShown(idText(saved.id), folderId);
                 if (self)
                     controller_.openTab(
-                        WorkspaceTab(WorkspaceTabKind::timeline, idText(saved.id), QString::fromStdString(saved.name)));
+                        WorkspaceTab(QStringLiteral("timeline"), idText(saved.id), QString::fromStdString(saved.name)));
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -424,7 +424,7 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
     ProviderContainer& c = container_;
     const WSNode node = maybeNode.value_or(WSNode{});
     WorkspaceTreeRequest r = request(maybeNode ? &node : nullptr);
-    auto closeTab = [this](WorkspaceTabKind kind, const QString& id) {
+    auto closeTab = [this](const QString& kind, const QString& id) {
         const QString tab = WorkspaceTab(kind, id, {}).id();
         if (controller_.isTabOpen(tab)) controller_.closeTab(tab);
     };
@@ -448,7 +448,7 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
             if (std::find(types.begin(), types.end(), p.pageType) == types.end()) types.push_back(p.pageType);
         return types;
     };
-    auto openCreated = [&](const std::optional<WorkspaceTreeResult>& result, WorkspaceTabKind kind) {
+    auto openCreated = [&](const std::optional<WorkspaceTreeResult>& result, const QString& kind) {
         if (result && self) controller_.openTab(WorkspaceTab(kind, result->id, result->name));
     };
 
@@ -543,7 +543,7 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
         case A::newEpisode: {
             if (!node.season) break;
             r.sortOrder = node.season->episodes ? int(node.season->episodes->size()) : 0;
-            openCreated(co_await callHook(H::newEpisode, r), WorkspaceTabKind::screenplayDocument);
+            openCreated(co_await callHook(H::newEpisode, r), QStringLiteral("screenplayDocument"));
             break;
         }
         case A::editSeason:
@@ -618,11 +618,11 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
             break;
         case A::openCorkboard:
             controller_.openTab(
-                WorkspaceTab(WorkspaceTabKind::corkboard, node.id, QStringLiteral("Corkboard \u2014 ") + node.label));
+                WorkspaceTab(QStringLiteral("corkboard"), node.id, QStringLiteral("Corkboard \u2014 ") + node.label));
             break;
         case A::openPlotGrid:
             controller_.openTab(
-                WorkspaceTab(WorkspaceTabKind::plotGrid, node.id, QStringLiteral("Plot Grid \u2014 ") + node.label));
+                WorkspaceTab(QStringLiteral("plotGrid"), node.id, QStringLiteral("Plot Grid \u2014 ") + node.label));
             break;
         case A::renameDraft:
             co_await structure::RenameDraftDialog::show(this, c, uuid(node.id), node.label);
@@ -763,14 +763,14 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
         // Mind maps and boards go with their contents, so they ask first like every other deletion.
         case A::deleteMindMap: {
             std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
-                closeTab(WorkspaceTabKind::mindMap, r.id);
+                closeTab(QStringLiteral("mindMap"), r.id);
                 co_await callHook(H::deleteMindMap, r);
             };
             co_await confirmDelete(QStringLiteral("Delete Mind Map"), cannotBeUndone(node.label), std::move(action));
         } break;
         case A::deleteBoard: {
             std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
-                closeTab(WorkspaceTabKind::researchBoard, r.id);
+                closeTab(QStringLiteral("researchBoard"), r.id);
                 co_await callHook(H::deleteResearchBoard, r);
             };
             co_await confirmDelete(QStringLiteral("Delete Research Board"), cannotBeUndone(node.label),
@@ -778,7 +778,7 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
         } break;
         case A::deleteNote: {
             std::function<QCoro::Task<void>()> action = [this, r, closeTab]() -> QCoro::Task<void> {
-                closeTab(WorkspaceTabKind::note, r.id);
+                closeTab(QStringLiteral("note"), r.id);
                 co_await callHook(H::deleteNote, r);
             };
             co_await confirmDelete(QStringLiteral("Delete Note"), cannotBeUndone(node.label), std::move(action));
@@ -789,7 +789,7 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
             {
                 std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id,
                                                              closeTab]() -> QCoro::Task<void> {
-                    closeTab(WorkspaceTabKind::plot, id);
+                    closeTab(QStringLiteral("plot"), id);
                     co_await PlotActions::deletePlot(c, projectId, uuid(id));
                 };
                 co_await confirmDelete(QStringLiteral("Delete Plot"), cannotBeUndone(node.label), std::move(action));
@@ -802,7 +802,7 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
             {
                 std::function<QCoro::Task<void>()> action = [&c, projectId, id = node.id,
                                                              closeTab]() -> QCoro::Task<void> {
-                    closeTab(WorkspaceTabKind::timeline, id);
+                    closeTab(QStringLiteral("timeline"), id);
                     co_await TimelineActions::deleteTimeline(c, projectId, uuid(id));
                 };
                 co_await confirmDelete(QStringLiteral("Delete Timeline"), cannotBeUndone(node.label),
@@ -814,13 +814,13 @@ QCoro::Task<void> WorkspaceTree::runCommand(TreeMenuEntry entry, std::optional<W
             if (project_) co_await structure::NewBookDialog::show(this, c, *project_);
             break;
         case A::newPictureBook:
-            openCreated(co_await callHook(H::newPictureBook, r), WorkspaceTabKind::pictureBook);
+            openCreated(co_await callHook(H::newPictureBook, r), QStringLiteral("pictureBook"));
             break;
         case A::newComicBook:
-            openCreated(co_await callHook(H::newComicBook, r), WorkspaceTabKind::comicBook);
+            openCreated(co_await callHook(H::newComicBook, r), QStringLiteral("comicBook"));
             break;
         case A::newScreenplay:
-            openCreated(co_await callHook(H::newScreenplay, r), WorkspaceTabKind::screenplayDocument);
+            openCreated(co_await callHook(H::newScreenplay, r), QStringLiteral("screenplayDocument"));
             break;
         case A::newSeason:
             r.sortOrder = project_ && project_->screenplaySeasons ? int(project_->screenplaySeasons->size()) : 0;

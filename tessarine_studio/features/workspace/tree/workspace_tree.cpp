@@ -41,7 +41,7 @@ namespace {
 // Open scene and chapter tabs carry their record's title, renamed here or in another studio.
 void followManuscriptTitles(WorkspaceController& controller, const tessarine_client::Project& project) {
     if (!project.books) return;
-    auto follow = [&](WorkspaceTabKind kind, const tessarine_client::UuidValue& id, const std::string& title) {
+    auto follow = [&](const QString& kind, const tessarine_client::UuidValue& id, const std::string& title) {
         controller.updateTabTitle(WorkspaceTab(kind, idText(id), {}).id(), QString::fromStdString(title));
     };
     for (const auto& book : *project.books) {
@@ -49,9 +49,9 @@ void followManuscriptTitles(WorkspaceController& controller, const tessarine_cli
         for (const auto& draft : *book.drafts) {
             if (!draft.chapters) continue;
             for (const auto& chapter : *draft.chapters) {
-                follow(WorkspaceTabKind::chapter, chapter.id, chapter.title);
+                follow(QStringLiteral("chapter"), chapter.id, chapter.title);
                 if (chapter.scenes)
-                    for (const auto& scene : *chapter.scenes) follow(WorkspaceTabKind::scene, scene.id, scene.title);
+                    for (const auto& scene : *chapter.scenes) follow(QStringLiteral("scene"), scene.id, scene.title);
             }
         }
     }

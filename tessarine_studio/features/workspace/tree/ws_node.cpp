@@ -96,46 +96,46 @@ bool WSNode::isOpenable() const {
 
 std::optional<WorkspaceTab> WSNode::tab() const {
     if (id.isEmpty()) return std::nullopt;
-    std::optional<WorkspaceTabKind> k;
+    std::optional<QString> k;
     switch (kind) {
         case WSKind::book:
-            k = WorkspaceTabKind::book;
+            k = QStringLiteral("book");
             break;
         case WSKind::pictureBook:
-            k = WorkspaceTabKind::pictureBook;
+            k = QStringLiteral("pictureBook");
             break;
         case WSKind::comicBook:
-            k = WorkspaceTabKind::comicBook;
+            k = QStringLiteral("comicBook");
             break;
         case WSKind::screenplayProject:
-            k = WorkspaceTabKind::screenplayProject;
+            k = QStringLiteral("screenplayProject");
             break;
         case WSKind::screenplayDocument:
-            k = WorkspaceTabKind::screenplayDocument;
+            k = QStringLiteral("screenplayDocument");
             break;
         case WSKind::scene:
-            k = WorkspaceTabKind::scene;
+            k = QStringLiteral("scene");
             break;
         case WSKind::chapter:
-            k = WorkspaceTabKind::chapter;
+            k = QStringLiteral("chapter");
             break;
         case WSKind::mindMap:
-            k = WorkspaceTabKind::mindMap;
+            k = QStringLiteral("mindMap");
             break;
         case WSKind::researchBoard:
-            k = WorkspaceTabKind::researchBoard;
+            k = QStringLiteral("researchBoard");
             break;
         case WSKind::timeline:
-            k = WorkspaceTabKind::timeline;
+            k = QStringLiteral("timeline");
             break;
         case WSKind::plot:
-            k = WorkspaceTabKind::plot;
+            k = QStringLiteral("plot");
             break;
         case WSKind::note:
-            k = WorkspaceTabKind::note;
+            k = QStringLiteral("note");
             break;
         case WSKind::world:
-            k = WorkspaceTabKind::worldNode;
+            k = QStringLiteral("worldNode");
             break;
         default:
             return std::nullopt;

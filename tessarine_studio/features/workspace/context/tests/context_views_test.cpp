@@ -150,7 +150,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return container->read(initialLoadProvider).hasValue(); }));
         tessarine_testing::drainEvents();
     }
-    void open(WorkspaceTabKind kind, const QString& target) { controller->openTab(WorkspaceTab(kind, target, target)); }
+    void open(const QString& kind, const QString& target) { controller->openTab(WorkspaceTab(kind, target, target)); }
     QString chapterTab(const Chapter& c) { return QStringLiteral("chapter:") + idText(c.id); }
     std::optional<QString> actingScene() { return toolbar->manuscript()->target().sceneId; }
     QString sceneOf(const Chapter& c, int i) { return idText((*c.scenes)[std::size_t(i)].id); }
@@ -164,15 +164,15 @@ protected:
 
 TEST_F(ContextToolbarTest, OtherTabsShowTheInertRailWithTheirHint) {
     struct Case {
-        std::optional<WorkspaceTabKind> kind;
+        std::optional<QString> kind;
         const char* icon;
         const char* hint;
     };
     const Case cases[] = {
         {std::nullopt, "tab_unselected", "No content open"},
-        {WorkspaceTabKind::worldNode, "public", "World node fields, tags and notes are edited in the main panel."},
-        {WorkspaceTabKind::timeline, "lightbulb", "Planning tools are in the main panel."},
-        {WorkspaceTabKind::corkboard, "lightbulb", "Planning tools are in the main panel."},
+        {QStringLiteral("worldNode"), "public", "World node fields, tags and notes are edited in the main panel."},
+        {QStringLiteral("timeline"), "lightbulb", "Planning tools are in the main panel."},
+        {QStringLiteral("corkboard"), "lightbulb", "Planning tools are in the main panel."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.icon);
@@ -181,17 +181,17 @@ TEST_F(ContextToolbarTest, OtherTabsShowTheInertRailWithTheirHint) {
         EXPECT_EQ(toolbar->placeholder()->icon(), QString::fromLatin1(k.icon));
         EXPECT_EQ(toolbar->placeholder()->hint(), QString::fromUtf8(k.hint));
     }
-    open(WorkspaceTabKind::scene, sceneOf(first, 1));
+    open(QStringLiteral("scene"), sceneOf(first, 1));
     EXPECT_TRUE(toolbar->showsManuscript());
     ASSERT_NE(rail, nullptr);
     EXPECT_EQ(rail->objectName(), kWorkspaceRailIdentity);
 }
 
 TEST_F(ContextToolbarTest, ASceneTabWorksOnItsSceneEvenWithoutAChapter) {
-    open(WorkspaceTabKind::scene, sceneOf(second, 1));
+    open(QStringLiteral("scene"), sceneOf(second, 1));
     EXPECT_EQ(actingScene(), sceneOf(second, 1));
     EXPECT_EQ(toolbar->manuscript()->target().chapterId, idText(second.id));
-    open(WorkspaceTabKind::scene, QStringLiteral("11111111-1111-4111-8111-111111111111"));
+    open(QStringLiteral("scene"), QStringLiteral("11111111-1111-4111-8111-111111111111"));
     EXPECT_EQ(actingScene(), QStringLiteral("11111111-1111-4111-8111-111111111111"));
     EXPECT_EQ(toolbar->manuscript()->target().chapterId, std::nullopt);
     ASSERT_FALSE(rail->targets.empty());
@@ -199,7 +199,7 @@ TEST_F(ContextToolbarTest, ASceneTabWorksOnItsSceneEvenWithoutAChapter) {
 }
 
 TEST_F(ContextToolbarTest, AChapterTabFollowsItsEditorHoweverLateItRegisters) {
-    open(WorkspaceTabKind::chapter, idText(first.id));
+    open(QStringLiteral("chapter"), idText(first.id));
     // No editor yet: the chapter's first scene.
     EXPECT_EQ(actingScene(), sceneOf(first, 0));
     // Far more than a handful of frames pass before the editor comes.
@@ -217,7 +217,7 @@ TEST_F(ContextToolbarTest, AChapterTabFollowsItsEditorHoweverLateItRegisters) {
     // Another chapter tab: its own editor, and the first one no longer moves the rail.
     auto other = std::make_shared<FocusEditor>(sceneOf(second, 1));
     controller->registerEditor(chapterTab(second), other);
-    open(WorkspaceTabKind::chapter, idText(second.id));
+    open(QStringLiteral("chapter"), idText(second.id));
     EXPECT_EQ(actingScene(), sceneOf(second, 1));
     editor->focus(sceneOf(first, 0));
     EXPECT_EQ(actingScene(), sceneOf(second, 1));
@@ -269,9 +269,9 @@ TEST(ContextToolbarPlacementTest, OneRailBesideAManuscriptTab) {
                                   workspaceControllerProvider.overrideWithValue(controller)});
         ContextToolbar toolbar(container, *controller, nullptr);
         const QString id = QStringLiteral("11111111-1111-4111-8111-111111111111");
-        EXPECT_EQ(toolbar.wantedFor(WorkspaceTab(WorkspaceTabKind::scene, id, id)), k.sceneWanted);
-        EXPECT_EQ(toolbar.wantedFor(WorkspaceTab(WorkspaceTabKind::chapter, id, id)), k.sceneWanted);
-        EXPECT_FALSE(toolbar.wantedFor(WorkspaceTab(WorkspaceTabKind::corkboard, id, id)));
+        EXPECT_EQ(toolbar.wantedFor(WorkspaceTab(QStringLiteral("scene"), id, id)), k.sceneWanted);
+        EXPECT_EQ(toolbar.wantedFor(WorkspaceTab(QStringLiteral("chapter"), id, id)), k.sceneWanted);
+        EXPECT_FALSE(toolbar.wantedFor(WorkspaceTab(QStringLiteral("corkboard"), id, id)));
         EXPECT_FALSE(toolbar.wantedFor(std::nullopt));
     }
 }
@@ -341,7 +341,7 @@ TEST_F(ViewTest, CorkboardShowsChaptersAsSortedCards) {
 
     // The title opens the scene in its own tab.
     board->cards()[1]->header()->click();
-    EXPECT_EQ(controller->activeTab()->kind(), WorkspaceTabKind::scene);
+    EXPECT_EQ(controller->activeTab()->kind(), QStringLiteral("scene"));
     EXPECT_EQ(controller->activeTab()->title(), QStringLiteral("Second"));
 }
 

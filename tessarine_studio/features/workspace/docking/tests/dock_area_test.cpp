@@ -1,4 +1,5 @@
 #include "features/workspace/docking/dock_area.h"
+#include "features/workspace/tests/test_tab_kinds.h"
 
 #include "core/preferences/preference_store.h"
 #include "features/workspace/workspace_controller.h"
@@ -40,14 +41,14 @@ protected:
     }
     void openFour() {
         for (const char* id : {"a", "b", "c"})
-            controller.openTab(WorkspaceTab(WorkspaceTabKind::scene, QString::fromLatin1(id),
+            controller.openTab(WorkspaceTab(QStringLiteral("scene"), QString::fromLatin1(id),
                                             QStringLiteral("Scene ") + QString::fromLatin1(id).toUpper()));
-        controller.openTab(WorkspaceTab(WorkspaceTabKind::chapter, QStringLiteral("k"), QStringLiteral("Chapter One")));
+        controller.openTab(WorkspaceTab(QStringLiteral("chapter"), QStringLiteral("k"), QStringLiteral("Chapter One")));
         tessarine_testing::drainEvents();
     }
     QPoint rightEdge() const { return QPoint(area->width() - 3, area->height() / 2); }
 
-    WorkspaceController controller;
+    WorkspaceController controller{WorkspaceLayoutStore(nullptr, workspace_testing::testTabKinds())};
     std::map<QString, int> built;
     QWidget window;
     DockArea* area = nullptr;
@@ -157,9 +158,9 @@ TEST_F(DockAreaTest, ARestoreBuildsAHiddenTabWhenItIsFirstShown) {
     WorkspaceLayoutSnapshot snapshot;
     snapshot.layout = QStringLiteral("V1:4:1(T;0;;;F;2,3,4),2(I;6;note:1;;F),3(I;6;note:2;;F),4(I;6;note:3;;F)");
     for (const char* id : {"1", "2", "3"})
-        snapshot.tabs.push_back(WorkspaceTab(WorkspaceTabKind::note, QString::fromLatin1(id), QString::fromLatin1(id)));
-    WorkspaceLayoutStore(&prefs).save(QStringLiteral("p"), snapshot);
-    WorkspaceController restored{WorkspaceLayoutStore(&prefs)};
+        snapshot.tabs.push_back(WorkspaceTab(QStringLiteral("note"), QString::fromLatin1(id), QString::fromLatin1(id)));
+    WorkspaceLayoutStore(&prefs, workspace_testing::testTabKinds()).save(QStringLiteral("p"), snapshot);
+    WorkspaceController restored{WorkspaceLayoutStore(&prefs, workspace_testing::testTabKinds())};
     std::map<QString, int> counts;
     restored.setContentFactory([&](const WorkspaceTab& tab) {
         ++counts[tab.id()];
@@ -185,7 +186,7 @@ TEST_F(DockAreaTest, TheOverflowListAppearsWhenTabsDoNotFit) {
     ASSERT_TRUE(overflow);
     EXPECT_FALSE(overflow->isVisible());
     for (int i = 0; i < 12; ++i)
-        controller.openTab(WorkspaceTab(WorkspaceTabKind::note, QStringLiteral("n%1").arg(i),
+        controller.openTab(WorkspaceTab(QStringLiteral("note"), QStringLiteral("n%1").arg(i),
                                         QStringLiteral("A note with a long title %1").arg(i)));
     window.resize(500, 400);
     area->setGeometry(window.rect());
@@ -199,7 +200,7 @@ TEST_F(DockAreaTest, ManyTabsKeepTheirWholeLabelsAndTheBarScrolls) {
                              QStringLiteral("Salt & Iron"),  QStringLiteral("Tide Tables"),  QStringLiteral("Ports"),
                              QStringLiteral("The Crossing"), QStringLiteral("Storm Season"), QStringLiteral("Landfall")};
     for (int i = 0; i < int(titles.size()); ++i)
-        controller.openTab(WorkspaceTab(WorkspaceTabKind::note, QStringLiteral("t%1").arg(i), titles[i]));
+        controller.openTab(WorkspaceTab(QStringLiteral("note"), QStringLiteral("t%1").arg(i), titles[i]));
     tessarine_testing::drainEvents();
     QTabBar* bar = area->tabBarFor(QStringLiteral("note:t0"));
     ASSERT_TRUE(bar);
@@ -211,7 +212,7 @@ TEST_F(DockAreaTest, ManyTabsKeepTheirWholeLabelsAndTheBarScrolls) {
     }
     // A title longer than a tab may grow is cut, with the whole of it in the tooltip.
     const QString longTitle = QStringLiteral("Corkboard \u2014 A draft whose name goes on and on past any tab");
-    controller.openTab(WorkspaceTab(WorkspaceTabKind::corkboard, QStringLiteral("d"), longTitle));
+    controller.openTab(WorkspaceTab(QStringLiteral("corkboard"), QStringLiteral("d"), longTitle));
     tessarine_testing::drainEvents();
     bar = area->tabBarFor(QStringLiteral("corkboard:d"));
     ASSERT_TRUE(bar);

@@ -242,8 +242,8 @@ TEST_F(WorkspaceTreeTest, AScenePicksUpAndLandsOnlyBetweenTheScenesOfItsChapter)
 }
 
 TEST_F(WorkspaceTreeTest, OpenPlanningTabsTakeTheirRecordsTitle) {
-    controller.openTab(WorkspaceTab(WorkspaceTabKind::note, uidText("Idea"), Q("Old idea")));
-    controller.openTab(WorkspaceTab(WorkspaceTabKind::scene, uidText("Wake"), Q("Left to its editor")));
+    controller.openTab(WorkspaceTab(QStringLiteral("note"), uidText("Idea"), Q("Old idea")));
+    controller.openTab(WorkspaceTab(QStringLiteral("scene"), uidText("Wake"), Q("Left to its editor")));
     container->invalidate(initialLoadProvider);
     ASSERT_TRUE(tessarine_testing::waitUntil(
         [&] { return controller.tab(Q("note:") + uidText("Idea"))->title() == Q("Idea"); }));
@@ -330,8 +330,8 @@ TEST(TreeRowPictureTest, ThumbnailsLoadOnceAndFailuresKeepTheBadge) {
 }
 
 TEST_F(WorkspaceTreeTest, OpenSceneAndChapterTabsFollowARename) {
-    controller.openTab(WorkspaceTab(WorkspaceTabKind::scene, uidText("Wake"), Q("Wake")));
-    controller.openTab(WorkspaceTab(WorkspaceTabKind::chapter, uidText("Storm"), Q("Storm")));
+    controller.openTab(WorkspaceTab(QStringLiteral("scene"), uidText("Wake"), Q("Wake")));
+    controller.openTab(WorkspaceTab(QStringLiteral("chapter"), uidText("Storm"), Q("Storm")));
     tc::Project renamed = makeProject("Storm Rising");
     (*(*(*(*renamed.books)[0].drafts)[0].chapters)[0].scenes)[0].title = "Waking";
     current->emplace(renamed);

@@ -160,7 +160,7 @@ TEST(WorkspaceTreeRootsTest, WorldListsFoldersFirstByNameAndDropsOrphansAndCycle
     EXPECT_FALSE(root->children[0]->data->isOpenable());
     const auto tab = root->children[2]->data->tab();
     ASSERT_TRUE(tab);
-    EXPECT_EQ(tab->kind(), WorkspaceTabKind::worldNode);
+    EXPECT_EQ(tab->kind(), QStringLiteral("worldNode"));
     EXPECT_EQ(tab->worldNodeType(), QStringLiteral("character"));
 }
 
@@ -189,21 +189,21 @@ TEST(WorkspaceTreeRootsTest, OpenableKindsAndTheirTabs) {
     struct Case {
         WSKind kind;
         bool openable;
-        std::optional<WorkspaceTabKind> tab;
+        std::optional<QString> tab;
     };
     const Case cases[] = {
-        {WSKind::book, true, WorkspaceTabKind::book},
+        {WSKind::book, true, QStringLiteral("book")},
         {WSKind::pictureBookPage, true, std::nullopt},
         {WSKind::screenplaySeason, false, std::nullopt},
         {WSKind::frontMatter, false, std::nullopt},
         {WSKind::customPage, false, std::nullopt},
         {WSKind::draft, false, std::nullopt},
         {WSKind::part, false, std::nullopt},
-        {WSKind::chapter, true, WorkspaceTabKind::chapter},
-        {WSKind::scene, true, WorkspaceTabKind::scene},
+        {WSKind::chapter, true, QStringLiteral("chapter")},
+        {WSKind::scene, true, QStringLiteral("scene")},
         {WSKind::planningFolder, false, std::nullopt},
-        {WSKind::timeline, true, WorkspaceTabKind::timeline},
-        {WSKind::note, true, WorkspaceTabKind::note},
+        {WSKind::timeline, true, QStringLiteral("timeline")},
+        {WSKind::note, true, QStringLiteral("note")},
     };
     for (const Case& c : cases) {
         WSNode n;

@@ -1,0 +1,44 @@
+#include "features/boards/research_board_kind.h"
+
+#include "features/boards/research_board_editor.h"
+
+#include "core/providers/project_providers.h"
+#include "core/state/provider_container.h"
+
+#include <QLabel>
+
+namespace tessarine_studio {
+
+namespace {
+
+TabContent buildBoardTab(ProviderContainer& container, const TabContentRequest& request) {
+    auto message = [](const QString& text) {
+        auto* label = new QLabel(text);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        return TabContent{label, nullptr};
+    };
+    const auto* project = container.read(initialLoadProvider).valueOrNull();
+    if (!project || !*project) return message(QStringLiteral("Open a project to see its research boards."));
+    std::optional<tessarine_client::UuidValue> id;
+    try {
+        id = tessarine_client::UuidValue::parse(request.targetId.toStdString());
+    } catch (...) {
+        return message(QStringLiteral("This tab names no research board."));
+    }
+    return makeResearchBoardTabContent(container, (*project)->id, *id, request.tabId);
+}
+
+}  // namespace
+
+KindSpec researchBoardKind() {
+    KindSpec kind;
+    kind.storedName = QStringLiteral("researchBoard");
+    kind.label = QStringLiteral("Research board");
+    kind.icon = QStringLiteral("dashboard_customize_outlined");
+    kind.colour = QColor::fromRgba(0xFF4FC9C0);
+    kind.tab = buildBoardTab;
+    return kind;
+}
+
+}  // namespace tessarine_studio

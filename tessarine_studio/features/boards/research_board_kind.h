@@ -1,0 +1,11 @@
+#pragma once
+
+// Research boards as a record kind.
+
+#include "core/registry/kind_spec.h"
+
+namespace tessarine_studio {
+
+KindSpec researchBoardKind();
+
+}  // namespace tessarine_studio

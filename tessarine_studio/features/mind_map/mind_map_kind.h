@@ -1,0 +1,11 @@
+#pragma once
+
+// Mind maps as a record kind.
+
+#include "core/registry/kind_spec.h"
+
+namespace tessarine_studio {
+
+KindSpec mindMapKind();
+
+}  // namespace tessarine_studio

@@ -1,0 +1,65 @@
+#include "features/screenplay/screenplay_kinds.h"
+
+#include "features/screenplay/screenplay_project_start.h"
+#include "features/screenplay/screenplay_workspace.h"
+
+#include "protocol/uuid_value.h"
+
+#include <QLabel>
+
+namespace tessarine_studio {
+
+namespace {
+
+using tessarine_client::UuidValue;
+
+std::optional<UuidValue> screenplayTabTarget(const QString& text) {
+    try {
+        return UuidValue::parse(text.toStdString());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+TabContent screenplayTabMessage(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return TabContent{label, nullptr};
+}
+
+TabContent buildScreenplayProjectTab(ProviderContainer& container, const TabContentRequest& request) {
+    const auto id = screenplayTabTarget(request.targetId);
+    if (!id) return screenplayTabMessage(QStringLiteral("This tab names no screenplay project."));
+    return TabContent{new ScreenplayProjectStart(container, *id), nullptr};
+}
+
+TabContent buildScreenplayDocumentTab(ProviderContainer& container, const TabContentRequest& request) {
+    const auto id = screenplayTabTarget(request.targetId);
+    if (!id) return screenplayTabMessage(QStringLiteral("This tab names no screenplay."));
+    return makeScreenplayDocumentTabContent(container, *id);
+}
+
+}  // namespace
+
+KindSpec screenplayProjectKind() {
+    KindSpec kind;
+    kind.storedName = QStringLiteral("screenplayProject");
+    kind.label = QStringLiteral("Screenplay project");
+    kind.icon = QStringLiteral("theaters_outlined");
+    kind.colour = QColor::fromRgba(0xFF9A6A4F);
+    kind.tab = buildScreenplayProjectTab;
+    return kind;
+}
+
+KindSpec screenplayDocumentKind() {
+    KindSpec kind;
+    kind.storedName = QStringLiteral("screenplayDocument");
+    kind.label = QStringLiteral("Screenplay");
+    kind.icon = QStringLiteral("theaters_outlined");
+    kind.colour = QColor::fromRgba(0xFF9A6A4F);
+    kind.tab = buildScreenplayDocumentTab;
+    return kind;
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,46 @@
+#include "features/timeline/timeline_kind.h"
+
+#include "features/timeline/timeline_editor.h"
+
+#include "core/providers/project_providers.h"
+#include "core/state/provider_container.h"
+
+#include <QLabel>
+
+namespace tessarine_studio {
+
+namespace {
+
+// A timeline tab: the editor of the timeline in the current project; it saves each change at
+// once, so it holds nothing for the workspace to flush.
+TabContent buildTimelineTab(ProviderContainer& container, const TabContentRequest& request) {
+    auto message = [](const QString& text) {
+        auto* label = new QLabel(text);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        return TabContent{label, nullptr};
+    };
+    const auto* project = container.read(initialLoadProvider).valueOrNull();
+    if (!project || !*project) return message(QStringLiteral("Open a project to see its timelines."));
+    std::optional<tessarine_client::UuidValue> id;
+    try {
+        id = tessarine_client::UuidValue::parse(request.targetId.toStdString());
+    } catch (...) {
+        return message(QStringLiteral("This tab names no timeline."));
+    }
+    return TabContent{makeTimelineTabContent(container, (*project)->id, *id, request.tabId, {}), nullptr};
+}
+
+}  // namespace
+
+KindSpec timelineKind() {
+    KindSpec kind;
+    kind.storedName = QStringLiteral("timeline");
+    kind.label = QStringLiteral("Timeline");
+    kind.icon = QStringLiteral("history_edu_outlined");
+    kind.colour = QColor::fromRgba(0xFFE6B964);
+    kind.tab = buildTimelineTab;
+    return kind;
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,27 @@
+#pragma once
+
+// World nodes as a record kind: their tab and the icons of their 22 types.
+
+#include "core/registry/kind_spec.h"
+
+#include "protocol/record_enums.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace tessarine_studio {
+
+class ProviderContainer;
+class WorkspaceController;
+
+KindSpec worldNodeKind();
+
+// The icon of a world-node type; by its stored name ("character"), empty for an unknown name.
+QString worldNodeTypeIcon(tessarine_client::WorldNodeType type);
+QString worldNodeTypeIcon(QStringView typeName);
+
+// Opens (or shows) a world node's tab. Its title is the node's name when the current project's
+// world nodes have already loaded and hold it, else "World Node"; it is not updated later.
+void openWorldNodeTab(ProviderContainer& container, WorkspaceController& controller, const QString& worldNodeId);
+
+}  // namespace tessarine_studio
