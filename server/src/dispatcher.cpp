@@ -24,6 +24,14 @@ HttpAnswer json(int status, const Json& value) {
     return {status, QByteArray::fromStdString(tessarine_client::dumpJson(value))};
 }
 
+// The answer of a call answered later: its result, or its failure.
+std::function<void(Json, std::optional<ApiError>)> answerThrough(std::function<void(HttpAnswer)> done) {
+    return [done = std::move(done)](Json result, std::optional<ApiError> error) {
+        if (!error) return done(json(200, result));
+        done(error->body() ? json(error->status(), *error->body()) : text(error->status(), error->what()));
+    };
+}
+
 QByteArray imageTypeOf(const QByteArray& bytes) {
     if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return "image/png";
     if (bytes.startsWith("\xff\xd8\xff")) return "image/jpeg";
@@ -199,10 +207,7 @@ void Dispatcher::handleLater(bool isPost, const std::string& path, const std::st
         const Json method = request.is_object() ? request.value("method", Json()) : Json();
         if (method == "login") {
             try {
-                accounts_.loginLater(request, peer, [done](Json result, std::optional<ApiError> error) {
-                    if (!error) return done(json(200, result));
-                    done(error->body() ? json(error->status(), *error->body()) : text(error->status(), error->what()));
-                });
+                accounts_.loginLater(request, peer, answerThrough(done));
             } catch (const ApiError& e) {
                 done(e.body() ? json(e.status(), *e.body()) : text(e.status(), e.what()));
             }
@@ -269,10 +274,12 @@ void Dispatcher::answerPrepared(std::shared_ptr<Prepared> call, std::function<vo
     }
     if (call->account && AccountService::hashesPassword(call->context.endpoint, call->context.method)) {
         call->context.session = call->session ? &*call->session : nullptr;
-        accounts_.callLater(call->context, [done, call](Json result, std::optional<ApiError> error) {
-            if (!error) return done(json(200, result));
-            done(error->body() ? json(error->status(), *error->body()) : text(error->status(), error->what()));
-        });
+        accounts_.callLater(call->context, answerThrough([done, call](HttpAnswer answer) { done(std::move(answer)); }));
+        return;
+    }
+    if (!call->account && data_.runsLong(call->context.endpoint, call->context.method)) {
+        call->context.session = call->session ? &*call->session : nullptr;
+        data_.callLater(call->context, answerThrough([done, call](HttpAnswer answer) { done(std::move(answer)); }));
         return;
     }
     done(run(*call));

@@ -74,6 +74,24 @@ public:
     // The JSON value answered with status 200 (null for void). Throws ApiError.
     virtual Json call(const CallContext& context) = 0;
 
+    // Whether the method has a long part (counting a script's pages, drawing it) that should
+    // run off the event loop through callLater.
+    virtual bool runsLong(const std::string& endpoint, const std::string& method) const {
+        (void)endpoint;
+        (void)method;
+        return false;
+    }
+    // The same call answered through `done` on this thread: checks, reads and writes here, its
+    // long part on a worker. `context` and its session are copied.
+    virtual void callLater(const CallContext& context, std::function<void(Json, std::optional<ApiError>)> done) {
+        try {
+            Json result = call(context);
+            done(std::move(result), std::nullopt);
+        } catch (const ApiError& e) {
+            done(nullptr, e);
+        }
+    }
+
     // Accounts: the profile created with each account; its id is answered.
     virtual std::string createAuthorProfile(const std::string& userId, const std::string& email,
                                             bool mustChangePassword) = 0;

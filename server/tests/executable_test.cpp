@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <memory>
@@ -128,6 +129,101 @@ qint64 residentBytes(qint64 pid) {
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return 0;
+}
+
+// One call to a running server program; answers its status and body.
+Reply postTo(QNetworkAccessManager& http, int port, const std::string& endpoint, Json args,
+             const std::string& token = {}) {
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(QString::fromStdString(endpoint))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token.empty()) request.setRawHeader("authorization", QByteArray::fromStdString("Bearer " + token));
+    QNetworkReply* reply = http.post(request, QByteArray::fromStdString(tessarine_client::dumpJson(args)));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, std::chrono::milliseconds(60000)));
+    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return out;
+}
+
+// The server program draws a script's PDF off its loop, on exactly the pages it counts: a script
+// of many short speeches, where a blank line inside each speech would add pages.
+TEST(ExecutableTest, AScriptPdfHasThePagesTheScriptCounts) {
+    QTemporaryDir dir;
+    ASSERT_EQ(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"),
+                        QStringLiteral("ana@example.org"), QStringLiteral("correct horse battery")}),
+              0);
+    QProcess server;
+    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path()});
+    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
+    const int port = server.readLine().trimmed().mid(5).toInt();
+    ASSERT_GT(port, 0);
+
+    QNetworkAccessManager http;
+    const Reply login = postTo(http, port, "emailIdp",
+                               {{"method", "login"}, {"email", "ana@example.org"}, {"password", "correct horse battery"}});
+    ASSERT_EQ(login.status, 200) << login.body.toStdString();
+    const Json success = login.json();
+    const std::string token = success["token"].get<std::string>();
+    const Reply profile =
+        postTo(http, port, "author", {{"method", "getAuthorProfile"}, {"authUserId", success["authUserId"]}}, token);
+    ASSERT_EQ(profile.status, 200);
+    const Reply project = postTo(
+        http, port, "projects",
+        {{"method", "createProject"}, {"req", {{"authorProfile", profile.json()}, {"name", "Gull Rock"}, {"type", "fiction"}}}},
+        token);
+    ASSERT_EQ(project.status, 200) << project.body.toStdString();
+    const char* now = "2026-03-01T10:00:00.000Z";
+    const Reply document = postTo(
+        http, port, "screenplay",
+        {{"method", "createDocument"}, {"projectId", project.json()["id"]}, {"title", "Pilot"}, {"now", now}}, token);
+    ASSERT_EQ(document.status, 200) << document.body.toStdString();
+    const Json documentId = document.json()["id"];
+
+    Json blocks = Json::array();
+    auto add = [&](const char* type, const std::string& text) {
+        blocks.push_back({{"__className__", "ScreenplayBlock"},
+                          {"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                          {"documentId", documentId},
+                          {"sortOrder", static_cast<int>(blocks.size())},
+                          {"elementType", type},
+                          {"text", text},
+                          {"createdAt", now}});
+    };
+    add("sceneHeading", "EXT. GULL ROCK LIGHTHOUSE - NIGHT");
+    for (int i = 0; i < 150; ++i) {
+        add("character", i % 2 ? "MARA" : "TOBIAS");
+        add("dialogue", "Keep the lamp lit.");
+    }
+    const Reply saved = postTo(http, port, "screenplay",
+                               {{"method", "saveBlocks"},
+                                {"documentId", documentId},
+                                {"blocks", blocks},
+                                {"now", now},
+                                {"expectedRevisionToken", nullptr}},
+                               token);
+    ASSERT_EQ(saved.status, 200) << saved.body.left(300).toStdString();
+    const std::int64_t pages = saved.json()["pageCount"].get<std::int64_t>();
+    // 150 speeches of three lines each (blank, cue, one line of dialogue) after a heading: 451
+    // lines, 55 a page, with a speech never parted from its cue.
+    EXPECT_GE(pages, 9);
+    EXPECT_LE(pages, 10);
+
+    const Reply pdf =
+        postTo(http, port, "screenplay", {{"method", "exportScript"}, {"documentId", documentId}, {"format", "pdf"}}, token);
+    ASSERT_EQ(pdf.status, 200) << pdf.body.left(300).toStdString();
+    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(pdf.json().get<std::string>()));
+    ASSERT_TRUE(bytes.startsWith("%PDF")) << bytes.left(20).toStdString();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page/") +
+                  bytes.count("/Type /Page>"),
+              pages);
+    // The progress of the script counts the same pages.
+    const Reply progress = postTo(
+        http, port, "creativeProgress",
+        {{"method", "getCreativeProgress"}, {"documentType", "screenplay"}, {"documentId", documentId}}, token);
+    ASSERT_EQ(progress.status, 200) << progress.body.toStdString();
+    EXPECT_EQ(progress.json()["unitCount"], pages);
+
+    server.terminate();
+    server.waitForFinished(10000);
 }
 
 // Bodies declared at a terabyte and sent, 200 MiB in all over a bounded number of loopback

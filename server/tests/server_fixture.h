@@ -115,10 +115,27 @@ class TestServer {
 public:
     explicit TestServer(std::int64_t accessSeconds = 900, QString dir = {}, ServerLimits limits = {},
                         bool lightHashing = true) {
-        if (dir.isEmpty()) dir = temp_.path();
-        dir_ = dir;
         auto data = std::make_unique<FakeData>();
         data_ = data.get();
+        start(std::move(data), accessSeconds, std::move(dir), limits, lightHashing);
+    }
+    // Over the real data service (its records in the server's folder).
+    struct RealData {};
+    explicit TestServer(RealData) { start(makeDataService(temp_.path()), 900, {}, {}, true); }
+
+    std::int64_t clock = 1'700'000'000;
+
+    Server& server() { return *server_; }
+    FakeData& data() { return *data_; }
+    quint16 port() const { return port_; }
+    const QString& dir() const { return dir_; }
+    QString url(const QString& path = {}) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+
+private:
+    void start(std::unique_ptr<DataService> data, std::int64_t accessSeconds, QString dir, ServerLimits limits,
+               bool lightHashing) {
+        if (dir.isEmpty()) dir = temp_.path();
+        dir_ = dir;
         ServerOptions options;
         options.dataDir = dir;
         options.accessTokenSeconds = accessSeconds;
@@ -131,13 +148,7 @@ public:
         port_ = server_->listen(0);
     }
 
-    std::int64_t clock = 1'700'000'000;
-
-    Server& server() { return *server_; }
-    FakeData& data() { return *data_; }
-    quint16 port() const { return port_; }
-    const QString& dir() const { return dir_; }
-    QString url(const QString& path = {}) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+public:
 
     Reply send(const QByteArray& verb, const QString& path, const QByteArray& body, const std::string& token = {}) {
         QNetworkRequest request{QUrl(url(path))};

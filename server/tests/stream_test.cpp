@@ -2,7 +2,11 @@
 
 #include "stream_hub.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tessarine_server::testing {
 namespace {
@@ -248,6 +252,49 @@ TEST_F(StreamTest, AnAccountHoldsABoundedNumberOfStreamsOverAllItsConnections) {
     EXPECT_TRUE(waitUntil([&] { return t.server().streams().openStreamCount() == StreamHub::kMaxStreamsPerAccount; }));
     StreamClient again(t.port());
     EXPECT_EQ(again.open("presence", "p", Json::object(), token), "success");
+}
+
+// One author's streams filled to the cap and writes to their project fanning out to them: another
+// author's cheap call answers about as fast as it does alone (compared in the same run).
+TEST_F(StreamTest, AnotherAuthorsCallAnswersLikeOneAloneWhileStreamsAreFull) {
+    const std::string bo = t.signUp("bo@example.org")["token"].get<std::string>();
+    const std::string boProject = "7a6b5c4d-3e2f-4a1b-8c9d-0e1f2a3b4c5d";
+    t.data().projectOwners[boProject] = t.authorOf(t.logIn("bo@example.org", "correct horse battery"));
+    auto timed = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(t.call("projects", "get", {{"projectId", boProject}}, bo).status, 200);
+        return clock.elapsed();
+    };
+    std::vector<qint64> alone;
+    for (int i = 0; i < 5; ++i) alone.push_back(timed());
+    std::sort(alone.begin(), alone.end());
+    const qint64 typical = alone[alone.size() / 2];
+
+    // Every stream the account may hold, on its project, and then one refused.
+    std::vector<std::unique_ptr<StreamClient>> clients;
+    std::size_t open = 0;
+    for (std::size_t c = 0; c < StreamHub::kMaxConnectionsPerAccount; ++c) {
+        clients.push_back(std::make_unique<StreamClient>(t.port()));
+        for (std::size_t i = 0; i < StreamHub::kMaxStreamsPerConnection && open < StreamHub::kMaxStreamsPerAccount;
+             ++i, ++open)
+            ASSERT_EQ(clients.back()->open("projectUpdates", "u" + std::to_string(i), {{"projectId", kProject}}, token),
+                      "success");
+    }
+    ASSERT_EQ(open, StreamHub::kMaxStreamsPerAccount);
+    EXPECT_EQ(clients.back()->open("projectUpdates", "over", {{"projectId", kProject}}, token), "invalidArguments");
+
+    const std::size_t opened = clients.front()->frames.size();
+    int prompt = 0;
+    const int tries = 10;
+    for (int i = 0; i < tries; ++i) {
+        // Ana's writes reach her streams; Bo's call does not wait for them.
+        for (int w = 0; w < 5; ++w) EXPECT_EQ(t.call("projects", "touch", {{"projectId", kProject}}, token).status, 200);
+        if (timed() < typical + 100) ++prompt;
+    }
+    EXPECT_GE(prompt, tries * 7 / 10) << "alone: " << typical << " ms";
+    // The updates did reach the streams (past the answers to their opening).
+    EXPECT_TRUE(waitUntil([&] { return clients.front()->frames.size() > opened; }));
 }
 
 TEST_F(StreamTest, StreamsEndWithTheirConnection) {

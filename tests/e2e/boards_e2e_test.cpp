@@ -222,6 +222,21 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
     auto* investigation = window.findChild<QAbstractButton*>(QStringLiteral("template_investigation"));
     ASSERT_TRUE(investigation);
     investigation->click();
+    // Every template's name and description show whole: no label is narrower or lower than its
+    // text needs ("Character Profile", "Suspects, clues, red-string connections").
+    for (auto* card : window.findChildren<QAbstractButton*>()) {
+        if (!card->objectName().startsWith(QStringLiteral("template_"))) continue;
+        for (auto* label : card->findChildren<QLabel*>()) {
+            const QFontMetrics metrics(label->font());
+            for (const QString& word : label->text().split(QLatin1Char(' ')))
+                EXPECT_LE(metrics.horizontalAdvance(word), label->width()) << label->text().toStdString();
+            if (label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+            else
+                EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+            EXPECT_LE(label->mapTo(card, QPoint(0, label->height())).y(), card->height()) << label->text().toStdString();
+        }
+    }
     screenshot(&window, QStringLiteral("boards_new_dialog.png"));
     ASSERT_TRUE(pressAction(&window, QStringLiteral("Create")));
     ASSERT_TRUE(tessarine_testing::waitForServer([&] { return *done; }));

@@ -346,8 +346,9 @@ TEST_F(MainScreenE2E, OfflineNoteWaitsAndIsReplayed) {
     ASSERT_NO_FATAL_FAILURE(machine.stopServer());
     machine.network->report(QStringLiteral("none"));
     ASSERT_TRUE(waitForServer([&] { return banner->isVisible(); }));
+    // The server lives on this machine: its silence is its own, whatever the network says.
     EXPECT_EQ(banner->content().text,
-              QStringLiteral("No internet connection — your changes will be saved when you reconnect."));
+              QStringLiteral("The server cannot be reached — your changes will be saved when it answers again."));
 
     tessarine_client::Note note;
     note.projectId = project->id;

@@ -204,6 +204,12 @@ TEST_F(ManuscriptE2e, EveryWordReachesTheServerThroughSavesAServerCrashAndAClose
     saveScreenshot(*editor, QStringLiteral("server_down.png"));
     await(editor->flushDirtyScenes());
     EXPECT_FALSE(editor->hasUnsavedChanges());
+    // On disk in the offline queue: saved here, not on the server.
+    ASSERT_GE(container->read(writeQueueProvider).count(), 1u);
+    EXPECT_TRUE(waitForServer([&] {
+        return editor->statusLabel()->text() == QStringLiteral("Saved on this computer — waiting for the server");
+    })) << editor->statusLabel()->text().toStdString();
+    saveScreenshot(*editor, QStringLiteral("server_down_queued.png"));
     editor.reset();
     EXPECT_GE(container->read(writeQueueProvider).count(), 1u);
 

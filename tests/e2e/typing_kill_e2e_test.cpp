@@ -8,8 +8,9 @@
 //   loaded N      the scene opened with the words w1..wN (anything else prints "corrupt <text>")
 //   restored N    the journal was offered and "Restore" gave back w1..wN
 //   typed N       wN was typed
-//   claim N       the status bar said that w1..wN are saved ("All changes saved", or
-//                 "Unsaved changes (+K)" with "Words: N+K")
+//   claim N       the status bar said that w1..wN are saved ("All changes saved", "Saved on
+//                 this computer — waiting for the server", or "Unsaved changes (+K)" with
+//                 "Words: N+K")
 
 #include "studio_harness.h"
 #include "studio_project.h"
@@ -105,7 +106,10 @@ std::optional<int> claimedWords(const DocumentEditor& editor) {
     if (!words.hasMatch()) return std::nullopt;
     const int shown = words.captured(1).toInt();
     const QString status = editor.statusLabel()->text();
-    if (status == QStringLiteral("All changes saved")) return shown;
+    // Saved on disk in the offline queue counts: it survives the kill as well.
+    if (status == QStringLiteral("All changes saved") ||
+        status == QStringLiteral("Saved on this computer — waiting for the server"))
+        return shown;
     const auto unsaved = unsavedText.match(status);
     if (!unsaved.hasMatch()) return std::nullopt;
     return shown - unsaved.captured(1).toInt();

@@ -3,8 +3,11 @@
 #include "protocol/date_time.h"
 #include "protocol/uuid_value.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -103,7 +106,9 @@ bool Call::isNull(const std::string& name) const { return arg(name).is_null(); }
 DataServiceImpl::DataServiceImpl(const QString& dataDir)
     : dataDir_(dataDir),
       store_((QDir().mkpath(dataDir), QDir(dataDir).filePath(QStringLiteral("records.sqlite")))),
-      schema_(SchemaCatalog::instance()) {
+      schema_(SchemaCatalog::instance()),
+      workers_(std::make_unique<QThreadPool>()) {
+    workers_->setMaxThreadCount(1);
     registerManuscript();
     registerPlanning();
     registerAccount();
@@ -113,8 +118,23 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerAiKeys();
 }
 
+DataServiceImpl::~DataServiceImpl() {
+    *alive_ = false;
+    workers_->waitForDone();
+}
+
 void DataServiceImpl::add(const std::string& endpoint, const std::string& method, Handler handler) {
     handlers_[endpoint + "." + method] = std::move(handler);
+}
+
+void DataServiceImpl::addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart,
+                              Handler handler) {
+    longParts_[endpoint + "." + method] = std::move(makeLongPart);
+    add(endpoint, method, std::move(handler));
+}
+
+bool DataServiceImpl::runsLong(const std::string& endpoint, const std::string& method) const {
+    return longParts_.contains(endpoint + "." + method);
 }
 
 std::string DataServiceImpl::now() { return DateTime::now().toIso8601Utc(); }
@@ -130,7 +150,28 @@ bool DataServiceImpl::requiresSession(const std::string& endpoint, const std::st
     return !m || m->authenticated;
 }
 
-Json DataServiceImpl::call(const CallContext& context) {
+namespace {
+
+Json runLongPart(const DataServiceImpl::LongPart& part, const CallContext& context) {
+    try {
+        return part();
+    } catch (const ApiError&) {
+        throw;
+    } catch (const std::exception& e) {
+        qWarning("DataService: %s.%s: %s", context.endpoint.c_str(), context.method.c_str(), e.what());
+        throw ApiError(500, "Internal server error");
+    }
+}
+
+}  // namespace
+
+Json DataServiceImpl::handle(Call& call) {
+    if (auto it = handlers_.find(call.method.endpoint + "." + call.method.name); it != handlers_.end())
+        return it->second(call);
+    return generic(call);
+}
+
+Json DataServiceImpl::answer(const CallContext& context, const std::function<Json(Call&)>& body) {
     const MethodDef* m = schema_.method(context.endpoint, context.method);
     if (!m) throw ApiError(404, "Not found");
     if (m->stream) throw ApiError(400, "A stream is opened on the WebSocket, not called");
@@ -149,16 +190,101 @@ Json DataServiceImpl::call(const CallContext& context) {
     enforceAccess(call);
     try {
         // A call that fails keeps none of its writes.
-        return store_.transaction([&] {
-            if (auto it = handlers_.find(m->endpoint + "." + m->name); it != handlers_.end()) return it->second(call);
-            return generic(call);
-        });
+        return store_.transaction([&] { return body(call); });
     } catch (const ApiError&) {
         throw;
     } catch (const std::exception& e) {
         qWarning("DataService: %s.%s: %s", m->endpoint.c_str(), m->name.c_str(), e.what());
         throw ApiError(500, "Internal server error");
     }
+}
+
+Json DataServiceImpl::call(const CallContext& context) {
+    const auto longPart = longParts_.find(context.endpoint + "." + context.method);
+    if (longPart == longParts_.end()) return answer(context, [this](Call& c) { return handle(c); });
+    // Called directly: the long part runs in place.
+    LongPart part;
+    answer(context, [&](Call& c) {
+        part = longPart->second(c);
+        return Json();
+    });
+    const Json worked = runLongPart(part, context);
+    return answer(context, [&](Call& c) {
+        c.worked = &worked;
+        return handle(c);
+    });
+}
+
+void DataServiceImpl::callLater(const CallContext& context, std::function<void(Json, std::optional<ApiError>)> done) {
+    const auto longPart = longParts_.find(context.endpoint + "." + context.method);
+    if (longPart == longParts_.end()) return DataService::callLater(context, std::move(done));
+    // The call outlives the caller's copy of it.
+    struct Pending {
+        CallContext context;
+        Session session;
+        LongPart part;
+        Json worked;
+        std::optional<ApiError> failure;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->context = context;
+    if (context.session) {
+        pending->session = *context.session;
+        pending->context.session = &pending->session;
+    }
+    try {
+        answer(pending->context, [&](Call& c) {
+            pending->part = longPart->second(c);
+            return Json();
+        });
+    } catch (const ApiError& e) {
+        return done(nullptr, e);
+    }
+    QPointer<QCoreApplication> app(QCoreApplication::instance());
+    if (!app) {
+        // No event loop to come back to: answered in place.
+        try {
+            const Json worked = runLongPart(pending->part, context);
+            done(answer(pending->context,
+                        [&](Call& c) {
+                            c.worked = &worked;
+                            return handle(c);
+                        }),
+                 std::nullopt);
+        } catch (const ApiError& e) {
+            done(nullptr, e);
+        }
+        return;
+    }
+    if (longInFlight_ >= kMaxLongInFlight) return done(nullptr, ApiError(503, "The server is busy. Try again in a moment."));
+    ++longInFlight_;
+    workers_->start([this, alive = alive_, app, pending, done = std::move(done)] {
+        try {
+            pending->worked = runLongPart(pending->part, pending->context);
+        } catch (const ApiError& e) {
+            pending->failure = e;
+        }
+        pending->part = nullptr;
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [this, alive, pending, done] {
+                if (!*alive) return;
+                --longInFlight_;
+                if (pending->failure) return done(nullptr, *pending->failure);
+                try {
+                    // Checked again: the records may have changed while the long part ran.
+                    Json result = answer(pending->context, [&](Call& c) {
+                        c.worked = &pending->worked;
+                        return handle(c);
+                    });
+                    done(std::move(result), std::nullopt);
+                } catch (const ApiError& e) {
+                    done(nullptr, e);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void DataServiceImpl::checkArguments(const Call& call) const {

@@ -8,11 +8,14 @@
 #include "server_api.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class QThreadPool;
 
 namespace tessarine_server::data {
 
@@ -41,6 +44,8 @@ struct Call {
     const Session& session;
     // Byte lists read out of the body (by argument name), where the call carried them so.
     const std::map<std::string, QByteArray>* byteLists = nullptr;
+    // What the method's long part answered, for a method that has one.
+    const Json* worked = nullptr;
 
     const Json& arg(const std::string& name) const;
     std::string text(const std::string& name) const;  // empty for null
@@ -53,11 +58,14 @@ struct Call {
 class DataServiceImpl final : public DataService {
 public:
     explicit DataServiceImpl(const QString& dataDir);
+    ~DataServiceImpl() override;
 
     bool knowsEndpoint(const std::string& endpoint) const override;
     bool knowsMethod(const std::string& endpoint, const std::string& method) const override;
     bool requiresSession(const std::string& endpoint, const std::string& method) const override;
     Json call(const CallContext& context) override;
+    bool runsLong(const std::string& endpoint, const std::string& method) const override;
+    void callLater(const CallContext& context, std::function<void(Json, std::optional<ApiError>)> done) override;
     std::string createAuthorProfile(const std::string& userId, const std::string& email,
                                     bool mustChangePassword) override;
     std::optional<Json> authorProfile(const std::string& authorId) override;
@@ -68,6 +76,12 @@ public:
     bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) override;
 
     using Handler = std::function<Json(Call&)>;
+    // A method's long part: made on the loop from the call (its checks, reads and copies of what
+    // it needs, nothing of the store), run on a worker, and read by the handler as `Call::worked`.
+    using LongPart = std::function<Json()>;
+    using LongPartMaker = std::function<LongPart(Call&)>;
+    // Long parts waiting or running, past which such calls are answered "busy".
+    static constexpr int kMaxLongInFlight = 8;
 
     // What a method needs of the caller on every record it names.
     enum class Access {
@@ -148,6 +162,10 @@ private:
     void registerCreativeReview();
     void registerAiKeys();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
+    void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
+    // Runs `body` as the call: its checks, then `body` in one transaction.
+    Json answer(const CallContext& context, const std::function<Json(Call&)>& body);
+    Json handle(Call& call);
 
     void checkArguments(const Call& call) const;
     // 403 unless the method's rule holds for every record the call names.
@@ -176,6 +194,10 @@ private:
     const SchemaCatalog& schema_;
     std::unordered_map<std::string, Handler> handlers_;
     const MethodDef* current_ = nullptr;  // the method being answered
+    std::unordered_map<std::string, LongPartMaker> longParts_;
+    std::unique_ptr<QThreadPool> workers_;  // one thread, so long parts end in the order they came
+    int longInFlight_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for answers that come back from a worker
 };
 
 }  // namespace tessarine_server::data

@@ -29,18 +29,51 @@ QString qText(const Json& body, const char* key) {
     return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+tessarine_export::ScriptBlock scriptBlockOf(const std::string& id, const Json& body) {
+    using namespace tessarine_export;
+    const auto type = body.is_object() ? scriptElementTypeFromName(qText(body, "elementType")) : std::nullopt;
+    return ScriptBlock(QString::fromStdString(id), type.value_or(ScriptElementType::action),
+                       body.is_object() ? qText(body, "text") : QString());
+}
+
+tessarine_export::ScriptFormatProfile profileNamed(const std::string& profile) {
+    return profile == "stage" ? tessarine_export::ScriptFormatProfile::stage
+                              : tessarine_export::ScriptFormatProfile::screen;
+}
+
 // The script as the paginator reads it; a type this studio does not know counts as action.
 tessarine_export::ScriptDocument scriptOfBlocks(const std::string& profile, const std::vector<StoredRecord>& blocks) {
-    using namespace tessarine_export;
-    ScriptBlocks out;
+    tessarine_export::ScriptBlocks out;
     out.reserve(static_cast<qsizetype>(blocks.size()));
-    for (const auto& b : blocks) {
-        const auto type = scriptElementTypeFromName(qText(b.body, "elementType"));
-        out.append(
-            ScriptBlock(QString::fromStdString(b.id), type.value_or(ScriptElementType::action), qText(b.body, "text")));
-    }
-    return ScriptDocument(profile == "stage" ? ScriptFormatProfile::stage : ScriptFormatProfile::screen,
-                          std::move(out));
+    for (const auto& b : blocks) out.append(scriptBlockOf(b.id, b.body));
+    return tessarine_export::ScriptDocument(profileNamed(profile), std::move(out));
+}
+
+// The same of blocks as a caller sends them, to be stored as they are.
+tessarine_export::ScriptDocument scriptOfSent(const std::string& profile, const Json& blocks) {
+    tessarine_export::ScriptBlocks out;
+    for (const Json& sent : blocks) out.append(scriptBlockOf({}, sent));
+    return tessarine_export::ScriptDocument(profileNamed(profile), std::move(out));
+}
+
+std::int64_t pagesOf(const tessarine_export::ScriptDocument& script) {
+    return static_cast<std::int64_t>(tessarine_export::ScreenplayPaginator::paginate(script).size());
+}
+
+std::string profileOf(const StoredRecord& document) { return document.body.value("profile", std::string("screen")); }
+
+// Counting a script's pages is the long part of a save: done on a worker from the sent blocks,
+// and again in place should the document's profile have changed meanwhile.
+DataServiceImpl::LongPart countSentPages(const StoredRecord& document, const Json& blocks) {
+    return [profile = profileOf(document), blocks] {
+        return Json{{"profile", profile}, {"pageCount", pagesOf(scriptOfSent(profile, blocks))}};
+    };
+}
+
+std::int64_t countedPages(const Call& c, const StoredRecord& document, const Json& blocks) {
+    const std::string profile = profileOf(document);
+    if (c.worked && c.worked->value("profile", std::string()) == profile) return c.worked->at("pageCount").get<std::int64_t>();
+    return pagesOf(scriptOfSent(profile, blocks));
 }
 
 std::string revisionTokenOf(const std::vector<StoredRecord>& blocks) {
@@ -133,17 +166,16 @@ void DataServiceImpl::registerScreenplay() {
         return result;
     };
     auto pageCount = [](const std::string& profile, const std::vector<StoredRecord>& blocks) {
-        return static_cast<std::int64_t>(
-            tessarine_export::ScreenplayPaginator::paginate(scriptOfBlocks(profile, blocks)).size());
+        return pagesOf(scriptOfBlocks(profile, blocks));
     };
-    // Replaces the document's blocks in one transaction. Blocks keep the ids they are sent,
-    // unless another document's block has that id.
-    auto replaceBlocks = [this, blocksOf, pageCount, putQuietly](const StoredRecord& document, const Json& blocks) {
+    // Replaces the document's blocks in one transaction, with their page count counted before.
+    // Blocks keep the ids they are sent, unless another document's block has that id.
+    auto replaceBlocks = [this, blocksOf, putQuietly](const StoredRecord& document, const Json& blocks,
+                                                      std::int64_t pages) {
         const auto stamp = now();
         StoredRecord saved = document;
         store_.transaction([&] {
             for (const auto& old : blocksOf(document.id)) store_.remove(old.id);
-            std::vector<StoredRecord> written;
             std::unordered_set<std::string> used;
             std::int64_t order = 0;
             for (const Json& sent : blocks) {
@@ -169,10 +201,9 @@ void DataServiceImpl::registerScreenplay() {
                 schema_.completeRecord("ScreenplayBlock", body);
                 block.body = std::move(body);
                 store_.put(block);
-                written.push_back(std::move(block));
             }
             Json body = document.body;
-            body["pageCount"] = pageCount(document.body.value("profile", std::string("screen")), written);
+            body["pageCount"] = pages;
             saved = putQuietly(document, std::move(body));
         });
         emitUpdate(saved);
@@ -198,61 +229,86 @@ void DataServiceImpl::registerScreenplay() {
                      {"pageCount", pageCount("screen", {})}};
         return presentDocument(create("ScreenplayDocument", std::move(body), c.session), true);
     });
-    add("screenplay", "saveBlocks", [this, blocksOf, replaceBlocks, presentDocument](Call& c) {
-        const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
-        requireWrite(document, c.session);
-        if (!c.isNull("expectedRevisionToken") &&
-            c.text("expectedRevisionToken") != revisionTokenOf(blocksOf(document.id)))
-            throw ApiError(409, "The script was changed since this copy was loaded");
-        return presentDocument(replaceBlocks(document, c.arg("blocks")), true);
-    });
-    add("screenplay", "importFdx", [this, replaceBlocks, presentDocument, pageCount](Call& c) {
-        load(c.text("projectId"), "Project", c.session);
-        QString error;
-        const auto review = tessarine_export::FdxCodec::decodeWithReview(QString::fromStdString(c.text("xml")), &error);
-        if (!review) throw ApiError(400, "The file is not a readable Final Draft script: " + error.toStdString());
-        const Json& resolutions = c.arg("resolutions");
-        const std::string profile =
-            review->document.profile() == tessarine_export::ScriptFormatProfile::stage ? "stage" : "screen";
-        Json blocks = Json::array();
-        std::int64_t order = 0;
-        for (const auto& block : review->document.blocks()) {
-            std::string type = tessarine_export::scriptElementTypeName(block.type()).toStdString();
-            // The author's choice for a paragraph whose style has no element type.
-            if (const auto it = resolutions.find(block.id().toStdString()); it != resolutions.end() && it->is_string())
-                if (tessarine_export::scriptElementTypeFromName(QString::fromStdString(it->get<std::string>())))
-                    type = it->get<std::string>();
-            Json b = {{"sortOrder", order++}, {"elementType", type}, {"text", block.text().toStdString()}};
-            if (!block.metadata().empty()) b["metadataJson"] = tessarine_client::dumpJson(block.metadata());
-            blocks.push_back(std::move(b));
-        }
-        Json body = {{"projectId", c.text("projectId")},
-                     {"profile", profile},
-                     {"title", "Imported script"},
-                     {"status", "draft"},
-                     {"pageCount", pageCount(profile, {})}};
-        return store_.transaction([&] {
-            const auto document = create("ScreenplayDocument", std::move(body), c.session);
-            return presentDocument(replaceBlocks(document, blocks), true);
+    // Counting, reading and drawing a script run on a worker (the long part); the records are
+    // read and written on the loop.
+    addLong(
+        "screenplay", "saveBlocks",
+        [this](Call& c) {
+            const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
+            requireWrite(document, c.session);
+            return countSentPages(document, c.arg("blocks"));
+        },
+        [this, blocksOf, replaceBlocks, presentDocument](Call& c) {
+            const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
+            requireWrite(document, c.session);
+            if (!c.isNull("expectedRevisionToken") &&
+                c.text("expectedRevisionToken") != revisionTokenOf(blocksOf(document.id)))
+                throw ApiError(409, "The script was changed since this copy was loaded");
+            return presentDocument(
+                replaceBlocks(document, c.arg("blocks"), countedPages(c, document, c.arg("blocks"))), true);
         });
-    });
-    add("screenplay", "exportScript", [this, blocksOf](Call& c) -> Json {
-        const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
-        const auto script =
-            scriptOfBlocks(document.body.value("profile", std::string("screen")), blocksOf(document.id));
-        const QString title = qText(document.body, "title");
-        const std::string format = c.text("format");
-        if (format == "fdx") return tessarine_export::FdxCodec::encodeWithWarnings(script, title).xml.toStdString();
-        if (format == "pdf") {
-            if (!canDrawScreenplayPdf()) throw ApiError(503, "This server cannot draw PDF files.");
+    addLong(
+        "screenplay", "importFdx",
+        [this](Call& c) -> LongPart {
+            load(c.text("projectId"), "Project", c.session);
+            return [xml = c.text("xml"), resolutions = c.arg("resolutions")] {
+                QString error;
+                const auto review =
+                    tessarine_export::FdxCodec::decodeWithReview(QString::fromStdString(xml), &error);
+                if (!review)
+                    throw ApiError(400, "The file is not a readable Final Draft script: " + error.toStdString());
+                const std::string profile =
+                    review->document.profile() == tessarine_export::ScriptFormatProfile::stage ? "stage" : "screen";
+                Json blocks = Json::array();
+                std::int64_t order = 0;
+                for (const auto& block : review->document.blocks()) {
+                    std::string type = tessarine_export::scriptElementTypeName(block.type()).toStdString();
+                    // The author's choice for a paragraph whose style has no element type.
+                    if (const auto it = resolutions.find(block.id().toStdString());
+                        it != resolutions.end() && it->is_string())
+                        if (tessarine_export::scriptElementTypeFromName(QString::fromStdString(it->get<std::string>())))
+                            type = it->get<std::string>();
+                    Json b = {{"sortOrder", order++}, {"elementType", type}, {"text", block.text().toStdString()}};
+                    if (!block.metadata().empty()) b["metadataJson"] = tessarine_client::dumpJson(block.metadata());
+                    blocks.push_back(std::move(b));
+                }
+                const std::int64_t pages = pagesOf(scriptOfSent(profile, blocks));
+                return Json{{"profile", profile}, {"blocks", std::move(blocks)}, {"pageCount", pages}};
+            };
+        },
+        [this, replaceBlocks, presentDocument, pageCount](Call& c) {
+            load(c.text("projectId"), "Project", c.session);
+            const Json& read = *c.worked;
+            const auto profile = read.at("profile").get<std::string>();
+            Json body = {{"projectId", c.text("projectId")},
+                         {"profile", profile},
+                         {"title", "Imported script"},
+                         {"status", "draft"},
+                         {"pageCount", pageCount(profile, {})}};
+            return store_.transaction([&] {
+                const auto document = create("ScreenplayDocument", std::move(body), c.session);
+                return presentDocument(replaceBlocks(document, read.at("blocks"), read.at("pageCount").get<std::int64_t>()), true);
+            });
+        });
+    addLong(
+        "screenplay", "exportScript",
+        [this, blocksOf](Call& c) -> LongPart {
+            const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
+            const std::string format = c.text("format");
+            if (format != "fdx" && format != "pdf") throw ApiError(400, "Unknown export format: " + format);
+            if (format == "pdf" && !canDrawScreenplayPdf()) throw ApiError(503, "This server cannot draw PDF files.");
             std::optional<QString> stored;
             if (const auto it = document.body.find("titlePageJson"); it != document.body.end() && it->is_string())
                 stored = QString::fromStdString(it->get<std::string>());
-            const auto page = tessarine_export::ScreenplayTitlePageData::fromJson(stored);
-            return drawScreenplayPdf(script, title, page).toBase64().toStdString();
-        }
-        throw ApiError(400, "Unknown export format: " + format);
-    });
+            return [script = scriptOfBlocks(profileOf(document), blocksOf(document.id)),
+                    title = qText(document.body, "title"),
+                    page = tessarine_export::ScreenplayTitlePageData::fromJson(stored), format]() -> Json {
+                if (format == "fdx")
+                    return tessarine_export::FdxCodec::encodeWithWarnings(script, title).xml.toStdString();
+                return drawScreenplayPdf(script, title, page).toBase64().toStdString();
+            };
+        },
+        [](Call& c) { return *c.worked; });
     add("screenplay", "updateTitlePage", [this, presentDocument](Call& c) {
         const auto document = load(c.text("documentId"), "ScreenplayDocument", c.session);
         Json body = document.body;
@@ -378,28 +434,32 @@ void DataServiceImpl::registerScreenplay() {
         for (auto& r : store_.listBy("CreativeProgress", "documentId", documentId)) return r;
         return std::nullopt;
     };
-    auto snapshotOf = [blocksOf, targetsOf](const StoredRecord& document) {
-        const std::string profile = document.body.value("profile", std::string("screen"));
-        const auto script = scriptOfBlocks(profile, blocksOf(document.id));
-        const auto statistics = tessarine_export::calculateScreenplayStatistics(script);
-        Json snapshot = {
-            {"__className__", "CreativeProgressSnapshot"},
-            {"documentType", "screenplay"},
-            {"documentId", document.id},
-            {"wordCount", statistics.wordCount},
-            {"wordTarget", nullptr},
-            {"unitCount", static_cast<std::int64_t>(tessarine_export::ScreenplayPaginator::paginate(script).size())},
-            {"unitTarget", nullptr},
-            {"unitKind", "pages"}};
+    // Words and pages are counted on a worker.
+    auto countScript = [blocksOf](const StoredRecord& document) -> LongPart {
+        return [script = scriptOfBlocks(profileOf(document), blocksOf(document.id))] {
+            return Json{{"wordCount", tessarine_export::calculateScreenplayStatistics(script).wordCount},
+                        {"unitCount", pagesOf(script)}};
+        };
+    };
+    auto snapshotOf = [targetsOf](const StoredRecord& document, const Json& counted) {
+        Json snapshot = {{"__className__", "CreativeProgressSnapshot"},
+                         {"documentType", "screenplay"},
+                         {"documentId", document.id},
+                         {"wordCount", counted.at("wordCount")},
+                         {"wordTarget", nullptr},
+                         {"unitCount", counted.at("unitCount")},
+                         {"unitTarget", nullptr},
+                         {"unitKind", "pages"}};
         if (const auto targets = targetsOf(document.id)) {
             for (const char* key : {"wordTarget", "unitTarget", "unitKind"})
                 if (const auto it = targets->body.find(key); it != targets->body.end()) snapshot[key] = *it;
         }
         return snapshot;
     };
-    add("creativeProgress", "getCreativeProgress",
-        [screenplayOf, snapshotOf](Call& c) { return snapshotOf(screenplayOf(c)); });
-    add("creativeProgress", "updateCreativeProgressTargets", [this, screenplayOf, snapshotOf, targetsOf](Call& c) {
+    auto countProgress = [screenplayOf, countScript](Call& c) { return countScript(screenplayOf(c)); };
+    addLong("creativeProgress", "getCreativeProgress", countProgress,
+            [screenplayOf, snapshotOf](Call& c) { return snapshotOf(screenplayOf(c), *c.worked); });
+    addLong("creativeProgress", "updateCreativeProgressTargets", countProgress, [this, screenplayOf, snapshotOf, targetsOf](Call& c) {
         const auto document = screenplayOf(c);
         const auto wholeOrNull = [&](const char* key) -> Json {
             if (c.isNull(key)) return nullptr;
@@ -415,7 +475,7 @@ void DataServiceImpl::registerScreenplay() {
                      {"unitKind", unitKind}};
         if (const auto existing = targetsOf(document.id)) update(*existing, std::move(body), c.session);
         else create("CreativeProgress", std::move(body), c.session);
-        return snapshotOf(document);
+        return snapshotOf(document, *c.worked);
     });
 }
 

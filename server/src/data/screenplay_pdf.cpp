@@ -1,7 +1,7 @@
 #include "data/screenplay_pdf.h"
 
+#include "pdf/screenplay_pdf_writer.h"
 #include "screenplay/screenplay_paginator.h"
-#include "screenplay/script_profile.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -20,30 +20,13 @@ namespace {
 
 using tessarine_export::ScreenplayPaginator;
 using tessarine_export::ScreenplayTitlePageData;
-using tessarine_export::ScriptBlock;
 using tessarine_export::ScriptDocument;
-using tessarine_export::ScriptElementType;
-using tessarine_export::ScriptProfileRules;
-using tessarine_export::ScriptTextAlign;
 
 // Points (the writer draws at 72 dots an inch).
 constexpr double kInch = 72.0;
 constexpr double kLine = 12.0;
 constexpr double kLeft = 1.5 * kInch;
 constexpr double kTextWidth = 6.0 * kInch;
-constexpr double kTop = 1.0 * kInch;
-
-// Elements that must not end a page alone.
-bool keepsWithNext(ScriptElementType type) {
-    return type == ScriptElementType::sceneHeading || type == ScriptElementType::character ||
-           type == ScriptElementType::parenthetical || type == ScriptElementType::act ||
-           type == ScriptElementType::scene;
-}
-
-struct PlacedLine {
-    double x = 0;
-    QString text;
-};
 
 class ScriptPainter {
 public:
@@ -93,55 +76,14 @@ public:
     }
 
     void script(const ScriptDocument& document) {
-        const auto& rules = ScriptProfileRules::forProfile(document.profile());
-        const auto& blocks = document.blocks();
-        for (qsizetype i = 0; i < blocks.size(); ++i) {
-            auto lines = placed(rules, blocks[i]);
-            const int gap = used_ > 0 ? 1 : 0;
-            int needed = gap + static_cast<int>(lines.size());
-            if (keepsWithNext(blocks[i].type()) && i + 1 < blocks.size()) needed += 2;
-            if (used_ > 0 && used_ + needed > ScreenplayPaginator::kLinesPerPage) newPage();
-            if (used_ > 0) ++used_;
-            for (auto& line : lines) {
-                if (used_ >= ScreenplayPaginator::kLinesPerPage) newPage();
-                painter_.drawText(QPointF(line.x, kTop + kLine * (used_ + 1)), line.text);
-                ++used_;
-            }
-        }
+        // The pages the paginator counts, so the file has as many as the script says it has.
+        tessarine_export::drawScreenplayPages(writer_, painter_, ScreenplayPaginator::layout(document));
     }
 
 private:
-    std::vector<PlacedLine> placed(const ScriptProfileRules& rules, const ScriptBlock& block) {
-        const auto layout = rules.displayLayoutFor(block.type());
-        const QString text = layout.uppercase ? block.text().toUpper() : block.text();
-        const QFontMetricsF metrics(font_, &writer_);
-        const double indent = kLeft + layout.indentInches * kInch;
-        std::vector<PlacedLine> out;
-        for (const QString& line :
-             ScreenplayPaginator::wrapText(text, ScreenplayPaginator::charsPerLine(block.type()))) {
-            double x = indent;
-            const double width = metrics.horizontalAdvance(line);
-            if (layout.align == ScriptTextAlign::center) x = kLeft + (kTextWidth - width) / 2;
-            if (layout.align == ScriptTextAlign::right) x = kLeft + kTextWidth - width;
-            out.push_back({x, line});
-        }
-        return out;
-    }
-
-    void newPage() {
-        writer_.newPage();
-        ++page_;
-        used_ = 0;
-        const QString number = QString::number(page_) + QLatin1Char('.');
-        const QFontMetricsF metrics(font_, &writer_);
-        painter_.drawText(QPointF(kLeft + kTextWidth - metrics.horizontalAdvance(number), 0.5 * kInch + kLine), number);
-    }
-
     QPdfWriter& writer_;
     QPainter& painter_;
     QFont font_;
-    int page_ = 1;
-    int used_ = 0;
 };
 
 }  // namespace

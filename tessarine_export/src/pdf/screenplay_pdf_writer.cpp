@@ -69,25 +69,6 @@ public:
         writer_.newPage();
     }
 
-    void pages(const std::vector<ScriptPage>& pages) {
-        const QFontMetricsF metrics(font_, &writer_);
-        for (std::size_t p = 0; p < pages.size(); ++p) {
-            if (p > 0) {
-                writer_.newPage();
-                // Page numbers from page 2, top right, as scripts carry them.
-                const QString number = QString::number(p + 1) + u'.';
-                painter_.drawText(QPointF(kLeft + kTextWidth - metrics.horizontalAdvance(number), 0.5 * kInch + kLine),
-                                  number);
-            }
-            for (std::size_t i = 0; i < pages[p].size(); ++i) {
-                const ScriptPageLine& line = pages[p][i];
-                if (line.text.isEmpty()) continue;
-                painter_.drawText(QPointF(kLeft + line.indent * kChar, kTop + kLine * static_cast<double>(i + 1)),
-                                  line.text);
-            }
-        }
-    }
-
 private:
     QPdfWriter& writer_;
     QPainter& painter_;
@@ -95,6 +76,25 @@ private:
 };
 
 }  // namespace
+
+void drawScreenplayPages(QPdfWriter& writer, QPainter& painter, const std::vector<ScriptPage>& pages) {
+    const QFontMetricsF metrics(painter.font(), &writer);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0) {
+            writer.newPage();
+            // Page numbers from page 2, top right, as scripts carry them.
+            const QString number = QString::number(p + 1) + u'.';
+            painter.drawText(QPointF(kLeft + kTextWidth - metrics.horizontalAdvance(number), 0.5 * kInch + kLine),
+                             number);
+        }
+        for (std::size_t i = 0; i < pages[p].size(); ++i) {
+            const ScriptPageLine& line = pages[p][i];
+            if (line.text.isEmpty()) continue;
+            painter.drawText(QPointF(kLeft + line.indent * kChar, kTop + kLine * static_cast<double>(i + 1)),
+                             line.text);
+        }
+    }
+}
 
 QByteArray writeScreenplayPdf(const ScriptDocument& document, const ScriptTitleFields& titlePage) {
     QByteArray bytes;
@@ -109,7 +109,7 @@ QByteArray writeScreenplayPdf(const ScriptDocument& document, const ScriptTitleF
         QPainter painter(&writer);
         Printer printer(writer, painter);
         if (!fieldValue(titlePage, u"Title").isEmpty()) printer.titlePage(titlePage);
-        printer.pages(ScreenplayPaginator::layout(document));
+        drawScreenplayPages(writer, painter, ScreenplayPaginator::layout(document));
     }
     return bytes;
 }

@@ -4,6 +4,7 @@
 #include "app/registered_features.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/project_providers.h"
+#include "core/navigation/tessarine_section.h"
 #include "core/registry/registries.h"
 #include "features/projects_home/projects_home_screen.h"
 #include "shell/top_bar/top_window_bar.h"
@@ -111,6 +112,23 @@ TEST_F(ScreenshotFixture, MainScreenWithTheRailExpandedAndCollapsed) {
         ASSERT_EQ(screen.rail()->isCollapsed(), collapsed);
         expectSaved(screen, collapsed ? QStringLiteral("main_screen_rail_collapsed.png")
                                       : QStringLiteral("main_screen_rail_expanded.png"));
+    }
+}
+
+// Every section at the default window size and at full HD, to be looked at as an author sees them.
+TEST_F(ScreenshotFixture, EverySectionAtTheDefaultSizeAndAtFullHd) {
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        ProviderContainer container(overrides());
+        MainScreen screen(container);
+        screen.resize(size);
+        screen.show();
+        drainEvents();
+        for (const TessarineSection section : kTessarineSections) {
+            tessarine_testing::waitForTask(screen.navigateToSection(section));
+            drainEvents();
+            const QString name = sectionText(section).section(QLatin1Char('.'), 1);
+            expectSaved(screen, QStringLiteral("section_%1_%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/state/guarded.h"
 #include "ui/components/material_icon.h"
+#include "ui/components/menu_text.h"
 
 #include "material_icons.h"
 
@@ -1089,7 +1090,7 @@ void BoardCanvasView::showGroupMenu(const QString& elementId, QPoint global) {
         } else {
             a = menu.addAction(
                 materialIcon(QStringLiteral("grid_view"), 18, entry.color ? argb(*entry.color) : primary()),
-                entry.current ? entry.label + QStringLiteral("  ✓") : entry.label);
+                entry.current ? menuText(entry.label) + QStringLiteral("  ✓") : menuText(entry.label));
             if (entry.current) {
                 QFont f = a->font();
                 f.setBold(true);

@@ -112,24 +112,27 @@ QCoro::Task<std::optional<ResearchBoard>> showNewResearchBoardDialog(QWidget* co
     auto selected = std::make_shared<int>(0);
     std::vector<QPushButton*> cards;
     const auto& templates = ResearchBoardTemplate::all();
+    // Three columns in the 660 wide dialog: names such as "Character Profile" stay whole.
+    constexpr int columns = 3;
     for (std::size_t i = 0; i < templates.size(); ++i) {
         auto* card = new QPushButton;
         card->setCheckable(true);
         card->setObjectName(QStringLiteral("template_") + templates[i].id);
         card->setAccessibleName(templates[i].name);
-        card->setMinimumSize(110, 130);
+        card->setMinimumSize(150, 140);
         auto* cardColumn = new QVBoxLayout(card);
         auto* preview = new TemplatePreview(templates[i].build(), card);
         cardColumn->addWidget(preview);
         auto* title = new QLabel(templates[i].name);
         title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
         auto* description = new QLabel(templates[i].description);
         description->setAlignment(Qt::AlignCenter);
         description->setWordWrap(true);
         description->setStyleSheet(QStringLiteral("font-size:10pt;color:rgba(102,107,136,178);"));
         cardColumn->addWidget(title);
         cardColumn->addWidget(description);
-        grid->addWidget(card, int(i) / 5, int(i) % 5);
+        grid->addWidget(card, int(i) / columns, int(i) % columns);
         cards.push_back(card);
     }
     auto applySelection = [cards, selected] {

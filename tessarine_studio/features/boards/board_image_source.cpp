@@ -1,5 +1,7 @@
 #include "features/boards/board_image_source.h"
 
+#include "ui/components/file_dialogs.h"
+
 #include "protocol/client.h"
 #include "protocol/uuid_value.h"
 
@@ -95,7 +97,8 @@ bool isBoardImageFileName(const QString& name) {
 }
 
 std::optional<PickedImage> pickImageFile(QWidget* parent) {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
+    // Starts in the author's documents folder, never the folder the studio was started from.
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), dialogStartPath(),
                                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
     if (path.isEmpty()) return std::nullopt;
     return readBoardImageFile(path);

@@ -378,7 +378,8 @@ void DocumentEditor::refreshStatus() {
     lastSaved_->setVisible(status.lastSaved.has_value());
     if (status.lastSaved) lastSaved_->setText(QStringLiteral("Last Saved: ") + *status.lastSaved);
     spinner_->setVisible(status.saving);
-    const QColor dot = QColor::fromRgba(status.dirty ? kAmber : kGreen);
+    // Amber until the server has the text, also while it waits in the offline queue.
+    const QColor dot = QColor::fromRgba(status.dirty || status.queued ? kAmber : kGreen);
     // A new style sheet polishes the label again: only when the colour changes, not per key.
     const QString dotStyle = QStringLiteral("background: %1; border-radius: 3px;").arg(dot.name());
     if (dot_->styleSheet() != dotStyle) dot_->setStyleSheet(dotStyle);

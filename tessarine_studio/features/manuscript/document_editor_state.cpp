@@ -752,14 +752,21 @@ SceneStatus DocumentEditorState::statusOf(const std::optional<SceneId>& id) cons
     status.dirty = dirty_.count(*id) > 0;
     status.saving = saving_.count(*id) > 0;
     status.loading = !loaded_.count(*id);
+    status.queued = (services_.hasQueuedWrites && services_.hasQueuedWrites()) ||
+                    (services_.hasQueuedSave && services_.hasQueuedSave(*id));
     return status;
 }
 
 QString DocumentEditorState::statusText(const SceneStatus& status) {
+    if (!status.dirty && status.queued) return QStringLiteral("Saved on this computer — waiting for the server");
     if (!status.dirty) return QStringLiteral("All changes saved");
     if (status.lastError && !status.saving) return QStringLiteral("Not saved");
     const QString sign = status.wordDiff < 0 ? QString() : QStringLiteral("+");
     return QStringLiteral("Unsaved changes (") + sign + QLocale().toString(status.wordDiff) + QStringLiteral(")");
+}
+
+void DocumentEditorState::offlineQueueChanged() {
+    if (!closed_) Q_EMIT changed();
 }
 
 QString DocumentEditorState::formatDateTime(const std::optional<QDateTime>& time) {

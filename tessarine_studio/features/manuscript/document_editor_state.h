@@ -95,6 +95,8 @@ struct ManuscriptServices {
     // to the queue keep going there until it has been replayed, so the replay never overwrites
     // a newer save).
     std::function<bool(SceneId)> hasQueuedSave;
+    // Whether the offline queue holds any write, of any record: nothing is "all saved" then.
+    std::function<bool()> hasQueuedWrites;
     std::function<bool()> spellUnderlinesEnabled;
     // The name tracked changes are marked with (default "Author").
     std::function<QString()> trackingAuthor;
@@ -109,6 +111,7 @@ struct SceneStatus {
     bool saving = false;
     bool loading = false;
     std::optional<QString> lastError;  // of the last failed save, while the scene stays dirty
+    bool queued = false;               // a save of it, or another write, waits in the offline queue
 };
 
 // When a scene saves itself: the author's delay after its first change that no save has carried,
@@ -215,8 +218,11 @@ public:
     SceneStatus statusOf(const std::optional<SceneId>& id) const;
     SceneStatus focusedStatus() const { return statusOf(focusedSceneId()); }
 
-    // "All changes saved", "Unsaved changes (+3)" or "Not saved".
+    // "All changes saved", "Unsaved changes (+3)", "Not saved", or while its save waits in the
+    // offline queue "Saved on this computer — waiting for the server".
     static QString statusText(const SceneStatus& status);
+    // The offline queue changed: a queued save of a scene may have reached the server.
+    void offlineQueueChanged();
     static QString formatDateTime(const std::optional<QDateTime>& time);
 
     // The server's time of the scene's last update (ISO 8601) becomes its last-saved text; none,

@@ -94,6 +94,7 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
         ++(*counts)[id];
     };
     s.hasQueuedSave = [c](SceneId id) { return hasQueuedSave(*c, id); };
+    s.hasQueuedWrites = [c] { return c->read(writeQueueProvider).count() > 0; };
     s.queuedWritesOnDisk = [c] { return ProjectActions::queuedWritesOnDisk(*c); };
     // The journal goes through the cache's writer, so its bytes never wait on this thread and a
     // clearing lands after the write it clears.
@@ -172,6 +173,11 @@ std::unique_ptr<DocumentEditor> makeDocumentEditor(ProviderContainer& container,
         },
         true);
     new SubscriptionHolder(editor.get(), std::move(mode));
+    // The status bar tells a save that waits in the offline queue from one the server has.
+    auto queue = container.listen(writeQueueProvider, [self](const auto*, const auto&) {
+        if (self) self->state().offlineQueueChanged();
+    });
+    new SubscriptionHolder(editor.get(), std::move(queue));
     if (target) {
         // The server's time of the scene's last update, also when another client saved it.
         auto stamps = container.listen(

@@ -299,7 +299,8 @@ void ProjectsHomeScreen::loadMore() {
     for (int i = built_; i < end; ++i) {
         const tessarine_client::Project& project = *shown_[static_cast<std::size_t>(i)];
         auto* card = makeCard(project, actions);
-        grid_->addWidget(card, i / columns, i % columns);
+        // Cards of one row line up at the top, whatever their heights.
+        grid_->addWidget(card, i / columns, i % columns, Qt::AlignTop);
     }
     for (int c = 0; c < columns; ++c) grid_->setColumnStretch(c, 1);
     built_ = end;

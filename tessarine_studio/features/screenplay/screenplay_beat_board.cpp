@@ -1,6 +1,7 @@
 #include "features/screenplay/screenplay_beat_board.h"
 
 #include "ui/components/material_icon.h"
+#include "ui/components/menu_text.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QFrame>
@@ -174,7 +175,7 @@ ScreenplayBeatBoard::ScreenplayBeatBoard(QWidget* parent) : QWidget(parent) {
         const QStringList entries = tagMenuEntries();
         for (int i = 0; i < entries.size(); ++i) {
             const std::optional<QString> tag = i == 0 ? std::nullopt : std::optional<QString>(entries[i]);
-            tags->addAction(entries[i], this, [this, tag] { setTagFilter(tag); });
+            tags->addAction(menuText(entries[i]), this, [this, tag] { setTagFilter(tag); });
         }
     });
     tagMenu_->setMenu(tags);

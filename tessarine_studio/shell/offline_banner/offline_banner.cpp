@@ -1,6 +1,7 @@
 #include "shell/offline_banner/offline_banner.h"
 
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/user_data_refresh.h"
@@ -9,6 +10,7 @@
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
 
+#include "protocol/client.h"
 #include "protocol/definitions/project_record.h"
 
 #include <QHBoxLayout>
@@ -150,9 +152,17 @@ void OfflineBanner::render(ConsumerRef& ref) {
     if (changed) onQueue(previous, queue);
     lastOnline_ = online;
 
-    // The machine's own network, apart from whether the server answers.
+    // The machine's own network, apart from whether the server answers; a server on this machine
+    // needs none.
     const auto source = ref.read(connectivitySourceProvider);
-    const bool networkUp = source && isOnlineKinds(source->kinds());
+    bool serverHere = false;
+    try {
+        if (const auto client = ref.read(clientProvider))
+            serverHere = isServerOnThisMachine(QString::fromStdString(client->serverAddress()));
+    } catch (const ProviderStateError&) {
+        // No server client in this container: the network alone tells.
+    }
+    const bool networkUp = serverHere || (source && isOnlineKinds(source->kinds()));
     content_ = offlineBannerContent(online, queue, backOnline_, networkUp);
     const bool shown = content_.kind != OfflineBannerKind::hidden;
     setVisible(shown);

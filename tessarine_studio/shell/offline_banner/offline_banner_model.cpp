@@ -2,6 +2,9 @@
 
 #include "core/providers/write_queue_provider.h"
 
+#include <QHostAddress>
+#include <QUrl>
+
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/project_record.h"
@@ -58,6 +61,13 @@ OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& que
                 QColor(0xFF7A1E1E)};
     if (backOnline) return {OfflineBannerKind::backOnline, QStringLiteral("Back online."), QColor(0xFF1E4D2B)};
     return {};
+}
+
+bool isServerOnThisMachine(const QString& serverAddress) {
+    const QString host = QUrl(serverAddress).host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 QString conflictSceneName(const std::optional<tessarine_client::Project>& project, const QString& sceneId,

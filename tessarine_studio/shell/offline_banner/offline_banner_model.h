@@ -38,6 +38,9 @@ struct OfflineBannerContent {
 // connection.
 OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& queue, bool backOnline,
                                           bool networkUp = false);
+// Whether the server lives on this machine (a loopback address, as the bundled server has): its
+// silence is never the network's fault.
+bool isServerOnThisMachine(const QString& serverAddress);
 
 // The conflicting scene's title in the project, or "A scene"; "A script" for a script, which the
 // project does not list.

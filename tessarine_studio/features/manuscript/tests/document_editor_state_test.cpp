@@ -400,12 +400,18 @@ TEST(DocumentEditorStatusText, TimesAndTexts) {
     failed.lastError = QStringLiteral("timeout");
     SceneStatus retrying = failed;
     retrying.saving = true;
+    SceneStatus queued = clean;
+    queued.queued = true;
+    SceneStatus queuedAndTyped = zero;
+    queuedAndTyped.queued = true;
     for (const Case& c :
          std::vector<Case>{{clean, u"All changes saved"_s},
                            {dirty, QStringLiteral("Unsaved changes (+%1)").arg(QLocale().toString(1234))},
                            {zero, u"Unsaved changes (+0)"_s},
                            {failed, u"Not saved"_s},
-                           {retrying, u"Unsaved changes (+0)"_s}})
+                           {retrying, u"Unsaved changes (+0)"_s},
+                           {queued, u"Saved on this computer — waiting for the server"_s},
+                           {queuedAndTyped, u"Unsaved changes (+0)"_s}})
         EXPECT_EQ(DocumentEditorState::statusText(c.status), c.text);
 }
 
@@ -610,7 +616,7 @@ TEST_F(DocumentEditorStateTest, AJournalThatDiffersFromTheStoredTextIsOfferedBac
     }
 }
 
-TEST_F(DocumentEditorStateTest, AQueuedSaveIsSavedOnlyOnceTheQueueIsOnDisk) {
+TEST_F(DocumentEditorStateTest, AQueuedSaveIsSavedOnlyOnceTheQueueIsOnDiskAndWaitsForTheServerUntilReplayed) {
     studio.delaySeconds = 60;
     auto state = openChapter();
     state->setSaveAnswerTimeout(50ms);
@@ -626,6 +632,16 @@ TEST_F(DocumentEditorStateTest, AQueuedSaveIsSavedOnlyOnceTheQueueIsOnDisk) {
     EXPECT_NE(DocumentEditorState::statusText(state->statusOf(scene(0))), QStringLiteral("All changes saved"));
     studio.diskGate->start(0);
     waitForTask(std::move(save));
+    // On this computer only: the status bar does not claim what the server has not got.
+    EXPECT_FALSE(state->statusOf(scene(0)).dirty);
+    EXPECT_EQ(DocumentEditorState::statusText(state->statusOf(scene(0))),
+              QStringLiteral("Saved on this computer — waiting for the server"));
+    // The queue is replayed: the status bar hears of it.
+    int changes = 0;
+    QObject::connect(state.get(), &DocumentEditorState::changed, [&] { ++changes; });
+    studio.queued.clear();
+    state->offlineQueueChanged();
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(DocumentEditorState::statusText(state->statusOf(scene(0))), QStringLiteral("All changes saved"));
 }
 

@@ -349,6 +349,24 @@ TEST(ScreenplayBoards, BeatBoardColumnsFiltersAndCallbacks) {
     EXPECT_EQ(moved->second, ScreenplayBeatStatus::finalised);
 }
 
+// A tag named with "&" shows it in the filter menu, not as an underlined shortcut letter.
+TEST(ScreenplayBoards, ATagWithAnAmpersandShowsItInTheTagMenu) {
+    ScreenplayBeatBoard board;
+    const ScriptDocument script(ScriptFormatProfile::screen,
+                                {ScriptBlock(u"a"_s, ScriptElementType::sceneHeading, u"EXT. COVE"_s,
+                                             makeScriptMetadata({{"beatTag", "Cliffs & Coves"}}))});
+    board.setDocument(script, QStringLiteral("a"));
+    QMenu* menu = board.findChild<QToolButton*>(QStringLiteral("beat-filter-tag"))->menu();
+    ASSERT_TRUE(menu);
+    Q_EMIT menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("Cliffs && Coves"));
+    EXPECT_EQ(menu->actions().back()->iconText(), QStringLiteral("Cliffs & Coves"));
+    // The filter is still the tag itself.
+    menu->actions().back()->trigger();
+    EXPECT_FALSE(board.showsEmptyText());
+}
+
 // A change to one scene touches that scene's card only: the other cards stay the same widgets,
 // a new status moves the card itself, and a scene that is gone takes its card with it.
 TEST(ScreenplayBoards, BeatBoardKeepsCardWidgetsAcrossChanges) {

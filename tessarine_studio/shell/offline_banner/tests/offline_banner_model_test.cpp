@@ -76,6 +76,18 @@ TEST(OfflineBannerContentTest, TextsAndColoursByState) {
     }
 }
 
+TEST(OfflineBannerModelTest, AServerOnThisMachineIsTheBundledOne) {
+    const struct {
+        const char* address;
+        bool here;
+    } cases[] = {{"http://127.0.0.1:8088/", true},  {"http://localhost:8088/", true},
+                 {"http://LOCALHOST/", true},        {"http://[::1]:8088/", true},
+                 {"http://127.0.0.2:80/", true},     {"https://api.example.org/", false},
+                 {"http://192.168.1.4:8088/", false}, {"not an address", false},
+                 {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(isServerOnThisMachine(QString::fromLatin1(c.address)), c.here) << c.address;
+}
+
 TEST(ConflictSceneNameTest, FindsTheTitleOrFallsBack) {
     tessarine_client::Scene scene;
     scene.title = "The Storm";

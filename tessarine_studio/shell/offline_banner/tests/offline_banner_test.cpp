@@ -56,7 +56,9 @@ TEST_F(BannerFixture, OfflineThenBackOnlineForAMoment) {
     EXPECT_EQ(kind(), OfflineBannerKind::hidden);
     env.connectivity->setOnline(false);
     queue({3, false, false, {}});
-    EXPECT_EQ(banner->content().text, QStringLiteral("No internet connection — 3 changes queued."));
+    // This studio's server is on this machine (a loopback peer): its silence is the server's,
+    // whatever the network says.
+    EXPECT_EQ(banner->content().text, QStringLiteral("The server cannot be reached — 3 changes queued."));
     queue({});
     env.connectivity->setOnline(true);
     drainEvents();

@@ -43,6 +43,8 @@ public:
             resize(dialog->preferredWidth() + 64, 600);
         }
         place();
+        // The card sizes itself again when its content grows: it stays in the middle.
+        dialog->installEventFilter(this);
     }
 
     ~DialogHost() override { dying_ = true; }
@@ -54,6 +56,11 @@ protected:
         if (watched == parentWidget() && event->type() == QEvent::Resize) {
             setGeometry(parentWidget()->rect());
             place();
+        }
+        if (watched == dialog_ && event->type() == QEvent::Resize) {
+            const QSize card = dialog_->size();
+            dialog_->move((width() - card.width()) / 2, (height() - card.height()) / 2);
+            update();
         }
         return QWidget::eventFilter(watched, event);
     }

@@ -187,6 +187,18 @@ TessarineDialog::TessarineDialog(const QString& title, QWidget* content, std::op
         column->addWidget(actionRow_);
     }
     layoutFor(QSize(width + 32, 1000));
+    contentBox_->installEventFilter(this);
+}
+
+bool TessarineDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The content's layout has taken the request already (layouts see events before filters).
+    if (watched == contentBox_ && event->type() == QEvent::LayoutRequest) {
+        QLayout* layout = contentBox_->layout();
+        const int needs = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width())
+                                                      : layout->totalSizeHint().height();
+        if (needs != contentNeeds_) layoutFor(window_);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 TessarineDialog::~TessarineDialog() {
@@ -234,6 +246,7 @@ QString TessarineDialog::title() const { return titleLabel_->text(); }
 int TessarineDialog::contentMaxHeight(int windowHeight) { return std::max(windowHeight - 300, 200); }
 
 void TessarineDialog::layoutFor(QSize window) {
+    window_ = window;
     const int cardWidth = std::max(0, std::min(width_, window.width() - 32));
     const int cardMaxHeight = std::max(0, window.height() - 80);
     setFixedWidth(cardWidth);
@@ -251,6 +264,7 @@ void TessarineDialog::layoutFor(QSize window) {
     QLayout* contentLayout = contentBox_->layout();
     const int contentNeeds = contentLayout->hasHeightForWidth() ? contentLayout->totalHeightForWidth(cardWidth)
                                                                 : contentLayout->totalSizeHint().height();
+    contentNeeds_ = contentNeeds;
     // The content area is at most its own maximum, and gives way so the card fits the window.
     int contentHeight = std::min(contentNeeds, contentMaxHeight(window.height()));
     contentHeight = std::max(0, std::min(contentHeight, cardMaxHeight - chrome));

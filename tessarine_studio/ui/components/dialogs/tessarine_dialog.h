@@ -79,6 +79,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Content that grows or shrinks after the card was sized (a message shown under a field)
+    // sizes the card again, so nothing below it is squeezed out of sight.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* contentBox_ = nullptr;
@@ -88,6 +91,8 @@ private:
     QWidget* titleRow_ = nullptr;
     QWidget* actionRow_ = nullptr;
     int width_;
+    QSize window_;         // the window the card was last sized for
+    int contentNeeds_ = 0;  // the content's height then
     bool closed_ = false;
     std::optional<int> result_;
     std::vector<std::function<void(std::optional<int>)>> closedListeners_;

@@ -5,6 +5,7 @@
 #include "ui/theme/tessarine_theme.h"
 
 #include "test_task.h"
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,36 @@ TEST_F(DialogTest, ContentAreaHeightLimits) {
     shortOne.layoutFor(QSize(1200, 1000));
     EXPECT_LT(shortOne.contentArea()->height(), 60);
     EXPECT_GE(shortOne.contentArea()->height(), 16);  // 8 above and below the text
+}
+
+// A message shown under a field after the card was sized: the card grows, and the field below
+// the message keeps its whole height instead of being squeezed out of sight.
+TEST_F(DialogTest, ContentThatGrowsAfterwardsSizesTheCardAgain) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* error = new QLabel(QStringLiteral("Please enter a name"));
+    error->hide();
+    auto* below = new QLineEdit;
+    column->addWidget(new QLineEdit);
+    column->addWidget(error);
+    column->addWidget(below);
+    TessarineDialog dialog(QStringLiteral("New Plot"), body,
+                           QList<QWidget*>{TessarineDialog::actionButton(QStringLiteral("Create"), {})}, 450);
+    dialog.layoutFor(QSize(1000, 860));
+    dialog.show();
+    const int before = dialog.contentArea()->height();
+
+    error->show();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return dialog.contentArea()->height() > before; }));
+    tessarine_testing::drainEvents();
+    EXPECT_GE(dialog.contentArea()->height(), before + error->sizeHint().height());
+    EXPECT_GE(below->height(), below->sizeHint().height());
+    EXPECT_LE(below->mapTo(dialog.contentArea(), QPoint(0, below->height())).y(), dialog.contentArea()->height());
+
+    // And back: the card shrinks again.
+    error->hide();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return dialog.contentArea()->height() == before; }));
 }
 
 TEST_F(DialogTest, WithoutActionsThereIsOnlyTheGapUnderTheContent) {
