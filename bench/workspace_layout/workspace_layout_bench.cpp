@@ -66,7 +66,7 @@ WorkspaceLayoutSnapshot makeSnapshot() {
     snapshot.layout = writeLayoutV1(layout);
     for (int i = 0; i < kTabs; ++i)
         snapshot.tabs.push_back(
-            WorkspaceTab(WorkspaceTabKind::scene, tabId(i).mid(6), QStringLiteral("Scene %1").arg(i + 1)));
+            WorkspaceTab(QStringLiteral("scene"), tabId(i).mid(6), QStringLiteral("Scene %1").arg(i + 1)));
     return snapshot;
 }
 

@@ -129,6 +129,8 @@ TEST(Registries, LiveUpdatesComeFromTheKindAndItsFollowersInOrder) {
 
     // Another registry shares nothing with this one.
     EXPECT_TRUE(Registries().live(u"researchBoard").empty());
+}
+
 OperationType noCall(std::string name) {
     return {std::move(name), {}, [](const DispatchContext&, const OperationEntry&) -> QCoro::Task<DispatchResult> {
                 co_return DispatchResult{};
