@@ -70,11 +70,25 @@ WorkspaceLayoutSnapshot makeSnapshot() {
     return snapshot;
 }
 
+// The one kind the stored layout opens, registered as its feature would.
+std::shared_ptr<const Registries> benchKinds() {
+    static const auto kinds = [] {
+        auto registries = std::make_shared<Registries>();
+        KindSpec scene;
+        scene.storedName = QStringLiteral("scene");
+        scene.label = QStringLiteral("Scene");
+        scene.icon = QStringLiteral("description_outlined");
+        registries->addKind(std::move(scene), QStringLiteral("bench"));
+        return std::shared_ptr<const Registries>(std::move(registries));
+    }();
+    return kinds;
+}
+
 struct Stored {
     QTemporaryDir dir;
     std::unique_ptr<PreferenceStore> prefs;
     Stored() : prefs(std::make_unique<PreferenceStore>(dir.filePath(QStringLiteral("bench.ini")))) {
-        WorkspaceLayoutStore(prefs.get()).save(kProject, makeSnapshot());
+        WorkspaceLayoutStore(prefs.get(), benchKinds()).save(kProject, makeSnapshot());
     }
 };
 
@@ -84,11 +98,11 @@ Stored& stored() {
 }
 
 TabContent placeholderContent(const WorkspaceTab& tab) {
-    return TabContent{new TabContentBoundary(makeTabMessage(workspaceTabKindLabel(tab.kind()))), nullptr};
+    return TabContent{new TabContentBoundary(makeTabMessage(benchKinds()->kind(tab.kind())->label)), nullptr};
 }
 
 void BM_Workspace_Parse(benchmark::State& state) {
-    WorkspaceLayoutStore store(stored().prefs.get());
+    WorkspaceLayoutStore store(stored().prefs.get(), benchKinds());
     for (auto _ : state) {
         auto snapshot = store.load(kProject);
         auto layout = readLayoutV1(snapshot->layout);
@@ -99,7 +113,7 @@ void BM_Workspace_Parse(benchmark::State& state) {
 void BM_Workspace_RestoreBuildShow(benchmark::State& state) {
     int groups = 0;
     for (auto _ : state) {
-        WorkspaceController controller{WorkspaceLayoutStore(stored().prefs.get())};
+        WorkspaceController controller{WorkspaceLayoutStore(stored().prefs.get(), benchKinds())};
         controller.setContentFactory(placeholderContent);
         QWidget window;
         window.resize(1280, 800);
@@ -173,11 +187,11 @@ void BM_StudioStart_FirstWorkspaceFrame(benchmark::State& state) {
     project.id = tessarine_client::UuidValue::parse("5a6a0000-0000-4000-8000-000000000030");
     project.name = "Saga";
     const QString projectId = QString::fromStdString(project.id.toString()).toLower();
-    if (withLayout) WorkspaceLayoutStore(&prefs).save(projectId, makeSnapshot());
+    if (withLayout) WorkspaceLayoutStore(&prefs, benchKinds()).save(projectId, makeSnapshot());
     // Nothing answers at this address: lists the tree asks for fail at once and show empty.
     auto client = std::make_shared<tessarine_client::Client>("http://127.0.0.1:1/");
     auto cache = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
-    auto registries = std::make_shared<const Registries>();
+    auto registries = benchKinds();
     bool restored = true;
     // One start before timing: the first window of a run loads fonts and styles for both cases.
     bool warm = false;

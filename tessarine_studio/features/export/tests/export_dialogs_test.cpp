@@ -95,10 +95,11 @@ protected:
         StudioFixture::TearDown();
     }
 
-    void startWith(std::optional<Project> project) {
-        start(true, true, {initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<Project>> {
-                  co_return project;
-              })});
+    void startWith(std::optional<Project> project, std::vector<Override> more = {}) {
+        more.push_back(initialLoadProvider.overrideWith([project](Ref) -> QCoro::Task<std::optional<Project>> {
+            co_return project;
+        }));
+        start(true, true, std::move(more));
         finish(container().read(initialLoadProvider.future()));
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);
@@ -645,8 +646,9 @@ TEST_F(ExportDialogsTest, NoCurrentProjectDisablesTheProjectExport) {
 }
 
 TEST_F(ExportDialogsTest, TheSectionWrapsItsCardsAndOpensAPlaceholderForImports) {
-    startWith(projectWith({}));
-    auto registries = std::make_shared<Registries>();
+    // Registries without the import feature: its cards open the placeholder.
+    auto registries = std::make_shared<const Registries>();
+    startWith(projectWith({}), {registriesProvider.overrideWithValue(registries)});
     auto* section = new ImportExportSection(container(), window.get());
     section->resize(1200, 800);
     section->show();
