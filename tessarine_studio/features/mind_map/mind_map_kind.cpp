@@ -1,6 +1,9 @@
 #include "features/mind_map/mind_map_kind.h"
 
 #include "features/mind_map/mind_map_editor.h"
+#include "features/mind_map/mind_map_live.h"
+
+#include "core/local/operation_dispatch.h"
 
 #include "core/providers/project_providers.h"
 #include "core/state/provider_container.h"
@@ -40,6 +43,8 @@ KindSpec mindMapKind() {
     kind.icon = QStringLiteral("account_tree_outlined");
     kind.colour = QColor::fromRgba(0xFFB98CEA);
     kind.tab = buildMindMapTab;
+    kind.live = mindMapLive();
+    kind.operations = mindMapOperationTypes();
     return kind;
 }
 

@@ -71,10 +71,8 @@ void registerMindMapTreeHooks(Registries& registries) {
 }  // namespace
 
 void registerMindMap(Registries& registries) {
-    registries.addOperationTypes(QStringLiteral("mind_map"), mindMapOperationTypes());
     registerMindMapTreeHooks(registries);
     registries.addKind(mindMapKind(), QStringLiteral("mind_map"));
-    registries.addLive(QStringLiteral("mindMap"), QStringLiteral("mind_map"), mindMapLive());
 }
 
 }  // namespace tessarine_studio
