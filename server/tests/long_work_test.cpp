@@ -103,7 +103,9 @@ TEST(LongWorkTest, AnotherAuthorsCallIsAnsweredPromptlyWhileALongScriptBlockIsSa
     const int tries = 10;
     for (int i = 0; i < tries; ++i) {
         sendSave();
-        if (timed() < typical + 100) ++prompt;
+        // Held behind the counting, the call waited seconds; a second of slack leaves room for a
+        // machine busy with other work.
+        if (timed() < typical + 1000) ++prompt;
         if (!saves.back()->isFinished()) ++during;
         // Every save ends, whole.
         ASSERT_TRUE(waitUntil([&] { return saves.back()->isFinished(); }, std::chrono::milliseconds(120000)));

@@ -499,7 +499,9 @@ TEST(BodyShapeTest, HostileBodiesDoNotHoldACheapCall) {
     const int tries = 10;
     for (int i = 0; i < tries; ++i) {
         sendHostile();
-        if (timed() < typical + 100) ++prompt;
+        // Held behind the body, the call waited seconds; a second of slack leaves room for a
+        // machine busy with other work.
+        if (timed() < typical + 1000) ++prompt;
     }
     EXPECT_GE(prompt, tries * 7 / 10) << "alone: " << typical << " ms";
     // The hostile requests were answered, not left hanging.

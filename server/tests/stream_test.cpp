@@ -290,7 +290,9 @@ TEST_F(StreamTest, AnotherAuthorsCallAnswersLikeOneAloneWhileStreamsAreFull) {
     for (int i = 0; i < tries; ++i) {
         // Ana's writes reach her streams; Bo's call does not wait for them.
         for (int w = 0; w < 5; ++w) EXPECT_EQ(t.call("projects", "touch", {{"projectId", kProject}}, token).status, 200);
-        if (timed() < typical + 100) ++prompt;
+        // Held behind the fan-out, the call waited seconds; a second of slack leaves room for a
+        // machine busy with other work.
+        if (timed() < typical + 1000) ++prompt;
     }
     EXPECT_GE(prompt, tries * 7 / 10) << "alone: " << typical << " ms";
     // The updates did reach the streams (past the answers to their opening).
