@@ -7,7 +7,10 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace tessarine_studio {
 
@@ -55,6 +58,11 @@ namespace {
 
 // Myers' linear-space diff: find the middle snake of the shortest edit script, recurse on both
 // halves. Marks which tokens of each side belong to the common subsequence.
+//
+// Two texts with little in common make the shortest script as long as the texts, and its search
+// quadratic (a second for two unrelated 10,000-word scenes). Past a cost of about the square root
+// of the length (never under 256 steps) the search stops and splits at the furthest point it
+// reached: the script is then valid but may be a little longer than the shortest.
 class LinearDiff {
 public:
     LinearDiff(const std::vector<int>& a, const std::vector<int>& b)
@@ -62,7 +70,10 @@ public:
         const std::size_t size = 2 * (a.size() + b.size()) + 3;
         forward_.assign(size, 0);
         backward_.assign(size, 0);
+        costLimit_ = std::max(kMinCostLimit, int(std::sqrt(double(size))));
     }
+
+    static constexpr int kMinCostLimit = 256;
 
     void run() { compare(0, int(a_.size()), 0, int(b_.size())); }
     const std::vector<bool>& keptA() const { return keptA_; }
@@ -133,8 +144,33 @@ private:
                 if (!odd && kf >= -d && kf <= d && vb[k] + vf[kf] >= n)
                     return {a1 - x, b1 - y, a1 - x0, b1 - y0, 2 * d};
             }
+            if (d >= costLimit_) {
+                if (const auto split = furthestPoint(vf, vb, d, n, m))
+                    return {a0 + split->first, b0 + split->second, a0 + split->first, b0 + split->second, 2 * d};
+            }
         }
         return {a0, b0, a0, b0, n + m};  // not reached
+    }
+
+    // The point, relative to the range, that the forward or the backward search has come
+    // furthest to after d steps; none when the only such point is a corner of the range (a split
+    // there would not shorten the problem).
+    static std::optional<std::pair<int, int>> furthestPoint(const int* vf, const int* vb, int d, int n, int m) {
+        int best = 0;
+        std::optional<std::pair<int, int>> point;
+        for (int k = -d; k <= d; k += 2) {
+            const int x = vf[k], y = vf[k] - k;
+            if (x < 0 || x > n || y < 0 || y > m || x + y <= best || x + y >= n + m) continue;
+            best = x + y;
+            point = std::pair{x, y};
+        }
+        for (int k = -d; k <= d; k += 2) {
+            const int x = vb[k], y = vb[k] - k;
+            if (x < 0 || x > n || y < 0 || y > m || x + y <= best || x + y >= n + m) continue;
+            best = x + y;
+            point = std::pair{n - x, m - y};
+        }
+        return point;
     }
 
     const std::vector<int>& a_;
@@ -143,6 +179,7 @@ private:
     std::vector<bool> keptB_;
     std::vector<int> forward_;
     std::vector<int> backward_;
+    int costLimit_ = kMinCostLimit;
 };
 
 }  // namespace

@@ -30,7 +30,8 @@ QString plainTextOfContent(const QString& deltaJson);
 QStringList tokenizeWords(const QString& text);
 
 // Old (the snapshot) against new (the current text). Every changed run lists its deletions before
-// its insertions; the number of equal tokens is the longest common subsequence.
+// its insertions. The equal tokens are the longest common subsequence while the texts differ by a
+// few hundred tokens; texts further apart are compared in bounded time, keeping nearly as many.
 std::vector<DiffOp> computeWordDiff(const QString& oldText, const QString& newText);
 std::vector<DiffOp> computeTokenDiff(const QStringList& a, const QStringList& b);
 

@@ -105,6 +105,27 @@ TEST(WordDiff, MeetsTheFullTableOnRandomTexts) {
     }
 }
 
+// Texts too far apart for the shortest script in bounded time: the script still rebuilds both,
+// and keeps nearly all of what they share.
+TEST(WordDiff, UnrelatedLongTextsKeepNearlyAllTheyShare) {
+    std::mt19937 random(7);
+    auto make = [&](int words) {
+        QStringList tokens;
+        for (int i = 0; i < words; ++i) {
+            tokens.append(u"w"_s + QString::number(random() % 60));
+            tokens.append(random() % 9 ? u" "_s : u"\n"_s);
+        }
+        return tokens;
+    };
+    const QStringList a = make(1500);
+    const QStringList b = make(1500);
+    const int lcs = tableLcs(a, b);
+    ASSERT_GT(a.size() + b.size() - 2 * lcs, 1000) << "the texts must be far enough apart to need the cut-off";
+    const int equal = checkScript(computeTokenDiff(a, b), a, b);
+    EXPECT_LE(equal, lcs);
+    EXPECT_GE(equal, lcs * 95 / 100);
+}
+
 TEST(WordDiff, TokensAlternateAndCoverTheText) {
     EXPECT_EQ(tokenizeWords(u"  Hello,  world\n\nagain"_s),
               (QStringList{u"  "_s, u"Hello,"_s, u"  "_s, u"world"_s, u"\n\n"_s, u"again"_s}));
