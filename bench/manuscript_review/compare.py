@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The snapshot word diff beside git's word diff and Python's difflib on the same texts.
 
-Two 10,000-word texts with 5 % of the words replaced, and two unrelated ones: the benchmark's own
-time for computeWordDiff, `git diff --no-index --word-diff=porcelain --word-diff-regex='\\S+|\\s+'`
-(best of RUNS whole runs) and difflib.SequenceMatcher over the same tokens (autojunk off, so it
-finds the longest matches as the diff does); the peak memory of one unrelated diff in its own
-process.
+Two 10,000-word texts with 5 % of the words replaced, and two unrelated ones. Both sides do the
+same work: split both files into runs of non-space and of space and find a short edit script over
+them. Like for like, as whole processes from start to exit (best of RUNS): `bench_manuscript_review
+--diff A B` against `git diff --no-index --word-diff=porcelain --word-diff-regex='\\S+|\\s+'`, each
+with its start-up (the same command on two empty files) shown apart. In memory: the benchmark's
+own time for computeWordDiff beside difflib.SequenceMatcher over the same tokens (autojunk off, so
+it finds the longest matches as the diff does). Also the peak memory of one unrelated diff in its
+own process.
 
 usage: compare.py [--build DIR] [--runs N]
 """
@@ -33,14 +36,17 @@ def bench_ms(bench):
     return times
 
 
-def git_ms(a, b, runs):
+def process_ms(command, runs):
     best = float("inf")
     for _ in range(runs):
         start = time.perf_counter()
-        subprocess.run(["git", "diff", "--no-index", "--word-diff=porcelain", r"--word-diff-regex=\S+|\s+", a, b],
-                       capture_output=True)
+        subprocess.run(command, capture_output=True)
         best = min(best, time.perf_counter() - start)
     return best * 1000
+
+
+def git_command(a, b):
+    return ["git", "diff", "--no-index", "--word-diff=porcelain", r"--word-diff-regex=\S+|\s+", a, b]
 
 
 def difflib_ms(a, b):
@@ -66,12 +72,20 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([bench, "--write-texts", tmp], check=True)
         old, edited, unrelated = (os.path.join(tmp, n) for n in ("old.txt", "edited.txt", "unrelated.txt"))
+        empty = os.path.join(tmp, "empty.txt")
+        open(empty, "w").close()
         peak = peak_mb(bench, old, unrelated)
         ours = bench_ms(bench)
-        print(f"5 % edited:  computeWordDiff {ours['BM_WordDiffFivePercentEdited']:.1f} ms,"
-              f" git {git_ms(old, edited, args.runs):.1f} ms, difflib {difflib_ms(old, edited):.1f} ms")
-        print(f"unrelated:   computeWordDiff {ours['BM_WordDiffUnrelated']:.1f} ms,"
-              f" git {git_ms(old, unrelated, args.runs):.1f} ms, difflib {difflib_ms(old, unrelated):.1f} ms")
+        ours_start = process_ms([bench, "--diff", empty, empty], args.runs)
+        git_start = process_ms(git_command(empty, empty), args.runs)
+        print(f"start-up (whole process, two empty files): ours {ours_start:.1f} ms, git {git_start:.1f} ms")
+        for name, other, key in (("5 % edited", edited, "BM_WordDiffFivePercentEdited"),
+                                 ("unrelated", unrelated, "BM_WordDiffUnrelated")):
+            ours_run = process_ms([bench, "--diff", old, other], args.runs)
+            git_run = process_ms(git_command(old, other), args.runs)
+            print(f"{name:11s} whole process: ours {ours_run:.1f} ms, git {git_run:.1f} ms"
+                  f" ({ours_run / git_run:.2f}x, like for like);"
+                  f" in memory: computeWordDiff {ours[key]:.1f} ms, difflib {difflib_ms(old, other):.1f} ms")
         print(f"unrelated diff peak memory (whole process): {peak:.1f} MB")
 
 
