@@ -10,6 +10,7 @@
 #include "features/mind_map/register_mind_map.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
+#include "features/workspace/tree/book_entries.h"
 #include "features/structure/register_structure.h"
 #include "features/timeline/register_timeline.h"
 #include "features/tasks/register_tasks.h"
@@ -50,9 +51,12 @@ void registerFeatures(Registries& registries) {
     registerImport(registries);
     registerCollaboration(registries);
 
-    for (KindSpec kind : {placeholderKind("pictureBook", "Picture book", "auto_stories_outlined", 0xFFD47A63),
-                          placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7),
-                          placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
+    // Their tree entries are there already and say "Not available yet." until the feature comes.
+    KindSpec pictureBook = placeholderKind("pictureBook", "Picture book", "auto_stories_outlined", 0xFFD47A63);
+    pictureBook.tree = pictureBookTree({}, {}, {});
+    KindSpec comicBook = placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7);
+    comicBook.tree = comicBookTree({});
+    for (KindSpec kind : {pictureBook, comicBook, placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
         registries.addKind(std::move(kind), QStringLiteral("placeholder"));
 
     // Sections whose features are still to come show their name.

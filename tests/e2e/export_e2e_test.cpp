@@ -17,7 +17,7 @@
 #include "core/providers/core_providers.h"
 #include "core/session/app_session.h"
 #include "core/registry/registries.h"
-#include "core/registry/workspace_tree_hooks.h"
+#include "features/workspace/tree/workspace_tree.h"
 #include "core/state/guarded.h"
 #include "features/export/book_format_dialog.h"
 #include "features/export/book_preview_screen.h"
@@ -285,6 +285,25 @@ protected:
         for (auto* s : studio->findChildren<ImportExportSection*>())
             if (s->isVisible()) return s;
         return nullptr;
+    }
+
+    // A book row's menu entry in the project tree, as the author chooses it.
+    void runBookEntry(const tessarine_client::UuidValue& bookId, const QString& label) {
+        MainScreen* main = mainScreenOf(*studio);
+        ASSERT_TRUE(main);
+        RailItem* entry = main->rail()->entryFor(TessarineSection::workspace);
+        ASSERT_TRUE(entry);
+        click(entry);
+        WorkspaceTree* tree = nullptr;
+        const TreeNode* row = nullptr;
+        const QString id = QString::fromStdString(bookId.toString()).toLower();
+        ASSERT_TRUE(waitUntil([&] {
+            tree = studio->findChild<WorkspaceTree*>();
+            return tree && (row = tree->findNode(id)) != nullptr;
+        }));
+        for (const TreeMenuItem& e : tree->menuEntries(*row))
+            if (e.label == label) return tree->runAction(e, row);
+        FAIL() << "no entry " << label.toStdString();
     }
 
     void goToSection() {
@@ -766,11 +785,6 @@ void dragSlider(QSlider* slider, int toValue) {
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
-template <typename Hook>
-QCoro::Task<void> runHook(const Hook& hook, WorkspaceTreeRequest request, ProviderContainer* container) {
-    co_await hook(*container, std::move(request));
-}
-
 template <typename W>
 W* visibleChild(QWidget* root) {
     for (auto* w : root->findChildren<W*>())
@@ -806,12 +820,7 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
     await(other.client.bookFormat.saveFormat(bea->id, hidden));
 
     // The theme dialog, as the project tree opens it.
-    const auto* openDialog = registries(container()).command(WorkspaceTreeHooks::bookFormat);
-    ASSERT_TRUE(openDialog);
-    WorkspaceTreeRequest request;
-    request.context = mainScreenOf(*studio);
-    request.id = QString::fromStdString(book.id.toString()).toLower();
-    launch(QStringLiteral("bookFormat"), runHook(*openDialog, request, &container()));
+    ASSERT_NO_FATAL_FAILURE(runBookEntry(book.id, QStringLiteral("Formatting Theme\u2026")));
     BookFormatDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = visibleChild<BookFormatDialog>(studio.get())) != nullptr; }));
     EXPECT_EQ(dialog->frame()->title(), QString::fromUtf8("Formatting Theme — The <Tide> & \"Keeper\""));
@@ -883,7 +892,7 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
     ASSERT_TRUE(waitUntil([&] { return !visibleChild<ProseExportDialog>(studio.get()); }));
 
     // The shared gallery: a search finds the other author's public theme; a copy is saved.
-    launch(QStringLiteral("bookFormat"), runHook(*openDialog, request, &container()));
+    ASSERT_NO_FATAL_FAILURE(runBookEntry(book.id, QStringLiteral("Formatting Theme\u2026")));
     ASSERT_TRUE(waitUntil([&] { return (dialog = visibleChild<BookFormatDialog>(studio.get())) != nullptr; }));
     EXPECT_TRUE(dialog->choices()[1]->isChecked());
     click(dialog->browseButton());
@@ -965,13 +974,8 @@ TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {
         const auto* p = v.valueOrNull();
         return !v.isLoading() && p && *p && (*p)->books && (*p)->books->size() == 2;
     }));
-    const auto* openPreview = registries(container()).command(WorkspaceTreeHooks::previewBook);
-    ASSERT_TRUE(openPreview);
-    WorkspaceTreeRequest previewRequest;
-    previewRequest.context = mainScreenOf(*studio);
-    previewRequest.id = QString::fromStdString(longBook.id.toString()).toLower();
-    previewRequest.parentId = QString::fromStdString(longDraft.id.toString()).toLower();
-    launch(QStringLiteral("preview"), runHook(*openPreview, previewRequest, &container()));
+    // The preview shows the book's active draft, else its first.
+    ASSERT_NO_FATAL_FAILURE(runBookEntry(longBook.id, QStringLiteral("Preview\u2026")));
     BookPreviewScreen* preview = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (preview = visibleChild<BookPreviewScreen>(studio.get())) != nullptr; }));
     ASSERT_TRUE(waitForServer([&] { return !preview->isLoading() || preview->error(); }, std::chrono::seconds(180)));

@@ -25,12 +25,12 @@
 #include "features/screenplay/script_page_view.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
+#include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_section.h"
 
 #include "core/providers/core_providers.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/registry/registries.h"
-#include "core/registry/workspace_tree_hooks.h"
 #include "core/session/app_session.h"
 #include "core/state/guarded.h"
 #include "shell/main_screen/main_screen.h"
@@ -429,35 +429,27 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     ASSERT_TRUE(waitUntil([&] { return season.isNull() || season->isClosed(); }));
     RecordList<ScreenplaySeason> seasons;
     ASSERT_TRUE(waitForServer([&] { return !(seasons = await(client->screenplay.listSeasons(project.id))).empty(); }));
-    // The project tree's "New Episode" runs the episode dialog through the screenplay hook.
-    const auto* hook = registries(container()).command(WorkspaceTreeHooks::newEpisode);
-    ASSERT_TRUE(hook);
-    WorkspaceTreeRequest request;
-    request.context = studio->findChild<WorkspaceSection*>();
-    ASSERT_TRUE(request.context);
-    request.projectId = idText(project.id);
-    request.id = idText(seasons.front().id);
-    auto episodeTask = std::make_shared<std::optional<WorkspaceTreeResult>>();
-    auto running = std::make_shared<bool>(true);
-    launch(QStringLiteral("test"),
-           [](ProviderContainer* c,
-              const std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&,
-                                                                                  WorkspaceTreeRequest)>* hook,
-              WorkspaceTreeRequest r, std::shared_ptr<std::optional<WorkspaceTreeResult>> out,
-              std::shared_ptr<bool> running) -> QCoro::Task<void> {
-               auto task = (*hook)(*c, r);
-               *out = co_await std::move(task);
-               *running = false;
-           }(&container(), hook, request, episodeTask, running));
+    // The project tree's "New Episode" on the season's row runs the episode dialog and opens what it made.
+    auto* tree = studio->findChild<WorkspaceTree*>();
+    ASSERT_TRUE(tree);
+    const TreeNode* seasonRow = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (seasonRow = tree->findNode(idText(seasons.front().id))) != nullptr; }));
+    std::optional<TreeMenuItem> newEpisode;
+    for (const TreeMenuItem& e : tree->menuEntries(*seasonRow))
+        if (e.label == QStringLiteral("New Episode")) newEpisode = e;
+    ASSERT_TRUE(newEpisode);
+    tree->runAction(*newEpisode, seasonRow);
     TessarineDialog* episode = dialogTitled(QStringLiteral("New Episode"));
     ASSERT_TRUE(episode);
     episode->findChild<QLineEdit*>(QStringLiteral("episode-code"))->setText(QStringLiteral("101"));
     episode->findChild<QLineEdit*>(QStringLiteral("episode-title"))->setText(QStringLiteral("The Signal"));
     actionOf(episode, QStringLiteral("Create"))->click();
-    ASSERT_TRUE(waitForServer([&] { return !*running; }));
-    ASSERT_TRUE(episodeTask->has_value());
-    const UuidValue episodeDocId = UuidValue::parse((*episodeTask)->id.toStdString());
-    tabs().openTab(WorkspaceTab(QStringLiteral("screenplayDocument"), idText(episodeDocId), (*episodeTask)->name));
+    ASSERT_TRUE(waitForServer([&] {
+        const auto active = tabs().activeTab();
+        return active && active->kind() == QStringLiteral("screenplayDocument") && tree->runningCommands() == 0;
+    }));
+    const UuidValue episodeDocId = UuidValue::parse(tabs().activeTab()->targetId().toStdString());
+    const QString episodeTitle = tabs().activeTab()->title();
     ScreenplayWorkspace* ep = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (ep = workspaceOf(episodeDocId)) != nullptr; }));
     ep->toolbar()->railButton(ScreenplayToolbarPanel::series)->click();
@@ -564,7 +556,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     shot(QStringLiteral("12_import_refused.png"));
 
     // ---- the export save callback writes a DOCX archive ----
-    tabs().openTab(WorkspaceTab(QStringLiteral("screenplayDocument"), idText(episodeDocId), (*episodeTask)->name));
+    tabs().openTab(WorkspaceTab(QStringLiteral("screenplayDocument"), idText(episodeDocId), episodeTitle));
     ASSERT_TRUE(waitForServer([&] { return (ep = workspaceOf(episodeDocId)) != nullptr; }));
     const QString exported = dataDir.filePath(QStringLiteral("export.docx"));
     files->answer(exported);

@@ -19,7 +19,6 @@
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
-#include "core/registry/workspace_tree_hooks.h"
 #include "features/boards/register_boards.h"
 #include "features/structure/register_structure.h"
 #include "features/workspace/register_workspace.h"

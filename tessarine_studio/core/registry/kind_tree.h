@@ -1,10 +1,156 @@
 #pragma once
 
-// What the project tree shows of a record kind: the rows it lists and the menu entries it
-// contributes to rows of any kind.
+// What the project tree offers of a record kind: the menu entries a feature adds to the rows of
+// a node kind (its own or another feature's) and to a section's header, what F2, Delete and a
+// double click run, and how a row moves into a planning folder. The tree builds its menus from
+// these alone, so no feature is named by it.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace tessarine_client {
+struct Project;
+}
 
 namespace tessarine_studio {
 
-struct KindTree {};
+class ProviderContainer;
+
+// One row as the entries read it. Ids are lower-case UUID text, empty when absent.
+struct TreeRow {
+    QString kind;     // node kind: "scene", "planningFolder", "screenplaySeason" …; empty for a section header
+    QString section;  // "books", "world", "planning"
+    QString id;
+    QString label;    // as the row shows it
+    QString name;     // the record's own name where the row shows more ("1x01 · Pilot": "Pilot")
+    QString linkedId;  // a second record the row stands for (an episode's screenplay row: the episode)
+    // The record the row belongs to where its kind needs it: a chapter's or part's draft, a
+    // matter page's book, a picture book's page's book, an episode's season.
+    QString ownerId;
+    QString ownerLabel;
+    QString type;  // a world node's type, a planning row's category ("mindMaps" …) by stored name
+    bool isFolder = false;
+    bool isActive = false;
+    int sortOrder = 0;   // place among its siblings, where the record keeps one
+    int childCount = 0;  // rows under it
+};
+
+// What an entry may ask of the tree. Every call is safe once the tree is gone: an entry checks
+// isShown() after each wait and stops, and calls made after do nothing.
+class TreeHost {
+public:
+    virtual ~TreeHost() = default;
+    virtual bool isShown() const = 0;
+    // Outlives the tree.
+    virtual ProviderContainer& container() const = 0;
+    // The parent of a dialog; null once the tree is gone.
+    virtual QWidget* dialogParent() const = 0;
+    // The project as the tree last showed it; null while none.
+    virtual const tessarine_client::Project* project() const = 0;
+
+    // What the row's "Open" does.
+    virtual void openRow(const TreeRow& row) = 0;
+    virtual void openTab(const QString& kind, const QString& id, const QString& title) = 0;
+    virtual bool isTabOpen(const QString& kind, const QString& id) const = 0;
+    virtual void closeTab(const QString& kind, const QString& id) = 0;
+    // The tab's editors save what they hold; done at once when the tab is not open.
+    virtual QCoro::Task<void> flushTab(QString kind, QString id) = 0;
+    // An open tab reads its record again.
+    virtual void reloadTab(const QString& kind, const QString& id) = 0;
+    // An open tab shows one of its items (a picture book's page; empty: its first).
+    virtual void selectInTab(const QString& kind, const QString& id, const QString& itemId) = 0;
+
+    // Asks before a deletion and runs `action` once confirmed; a failure shows "Error: …".
+    // True when it ran and succeeded.
+    virtual QCoro::Task<bool> confirmDelete(QString title, QString message,
+                                            std::function<QCoro::Task<void>()> action) = 0;
+    virtual void message(const QString& text) = 0;
+    // Shows a created record's row once its list has it (in the folder, when one is given),
+    // opening its category and folders.
+    virtual void reveal(const QString& id, const QString& folderId) = 0;
+    // Files a row's record into a planning folder (empty: the top level) through its kind's
+    // move; nothing for a kind without one.
+    virtual QCoro::Task<void> moveToFolder(TreeRow row, QString folderId) = 0;
+};
+
+struct TreeRequest {
+    std::shared_ptr<TreeHost> host;
+    TreeRow row;       // the row acted on; for a section header only its section
+    QString argument;  // the chosen entry's
+    QString projectId;
+};
+
+// What an entry runs. The menu that held it may be gone before it ends: a coroutine keeps no
+// captures (what it needs comes in by value). A failure is reported like any command's.
+using TreeRun = std::function<QCoro::Task<void>(TreeRequest)>;
+
+// What the keys run on a row: the entry of its menu marked so (F2, Delete, a double click on a
+// row that opens nothing).
+enum class TreeKey { none, rename, remove, activate };
+
+struct TreeMenuItem {
+    enum class Sort { item, submenu, divider };
+    Sort sort = Sort::item;
+    QString label;
+    QString icon;  // Material icon name
+    bool danger = false;
+    TreeKey key = TreeKey::none;
+    QString argument;  // handed to run as the request's
+    TreeRun run;
+    std::vector<TreeMenuItem> children;  // a submenu's
+};
+
+// Entries a feature adds to the menus of one node kind, or of a section's header (see
+// treeSectionMenu). A kind's menu is the entries of all its contributions, ordered by place and
+// then by registration.
+struct TreeMenuContribution {
+    QString nodeKind;
+    int place = 0;
+    std::function<std::vector<TreeMenuItem>(const TreeRow& row, const tessarine_client::Project* project)> entries;
+};
+
+// How a row of a node kind is filed into a planning folder (request.argument: the folder, empty
+// for the top level).
+struct TreeMove {
+    QString nodeKind;
+    TreeRun run;
+};
+
+struct KindTree {
+    std::vector<TreeMenuContribution> menus;
+    std::vector<TreeMove> moves;
+};
+
+// A record a creation entry made, or the item to select after a removal.
+struct TreeCreated {
+    QString id;
+    QString name;
+};
+// Makes a record (asking what the dialog asks) and answers what it made; none when cancelled. A
+// failure is thrown.
+using TreeMake = std::function<QCoro::Task<std::optional<TreeCreated>>(ProviderContainer&, TreeRequest)>;
+
+// The node kind under which a section's header menu is kept ("section:books").
+QString treeSectionMenu(const QString& section);
+
+TreeMenuItem treeItem(QString label, QString icon, TreeRun run, TreeKey key = TreeKey::none);
+TreeMenuItem treeDangerItem(QString label, QString icon, TreeRun run, TreeKey key = TreeKey::none);
+TreeMenuItem treeDivider();
+TreeMenuItem treeSubmenu(QString label, QString icon, std::vector<TreeMenuItem> children);
+// "Open": the row's own open.
+TreeMenuItem treeOpenItem();
+// An entry that runs `make` and opens what it made in a tab of `tabKind`; without a make it says
+// "Not available yet.".
+TreeMenuItem treeCreateItem(QString label, QString icon, QString tabKind, TreeMake make);
+
+// "Delete "<label>"? This cannot be undone."
+QString treeCannotBeUndone(const QString& label);
 
 }  // namespace tessarine_studio

@@ -2,6 +2,8 @@
 
 #include "core/state/provider_container.h"
 
+#include <algorithm>
+
 namespace tessarine_studio {
 
 void Registries::addSection(TessarineSection section, QString owner, SectionScreenFactory make) {
@@ -46,7 +48,36 @@ void Registries::addKind(KindSpec kind, QString owner) {
     insert(QStringLiteral("kind:") + kind.storedName, owner, std::any());
     if (!kind.live.isEmpty()) addLive(kind.storedName, owner, kind.live);
     addOperationTypes(owner, kind.operations);
+    addTree(kind.tree, owner);
     kinds_.push_back(std::make_unique<const KindSpec>(std::move(kind)));
+}
+
+void Registries::addTree(KindTree tree, const QString& owner) {
+    for (TreeMenuContribution& menu : tree.menus) {
+        if (menu.nodeKind.isEmpty() || !menu.entries)
+            throw RegistryError("an incomplete tree menu from " + owner.toStdString());
+        treeMenus_.push_back(std::move(menu));
+    }
+    for (TreeMove& move : tree.moves) {
+        if (move.nodeKind.isEmpty() || !move.run)
+            throw RegistryError("an incomplete tree move from " + owner.toStdString());
+        insert(QStringLiteral("treeMove:") + move.nodeKind, owner, std::any());
+        treeMoves_.push_back(std::move(move));
+    }
+}
+
+std::vector<const TreeMenuContribution*> Registries::treeMenus(QStringView nodeKind) const {
+    std::vector<const TreeMenuContribution*> out;
+    for (const TreeMenuContribution& menu : treeMenus_)
+        if (menu.nodeKind == nodeKind) out.push_back(&menu);
+    std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->place < b->place; });
+    return out;
+}
+
+const TreeMove* Registries::treeMove(QStringView nodeKind) const {
+    for (const TreeMove& move : treeMoves_)
+        if (move.nodeKind == nodeKind) return &move;
+    return nullptr;
 }
 
 void Registries::addOperationTypes(const QString& owner, std::vector<OperationType> types) {

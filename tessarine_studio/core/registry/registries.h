@@ -89,6 +89,13 @@ public:
     // Shared, so that a queue can hold them while it runs.
     std::shared_ptr<const OperationTypes> operationTypes() const { return operationTypes_; }
 
+    // What the project tree offers on rows of a node kind; a kind's come with addKind.
+    void addTree(KindTree tree, const QString& owner);
+    // In menu order: by place, then as added.
+    std::vector<const TreeMenuContribution*> treeMenus(QStringView nodeKind) const;
+    // Null when no feature files rows of the node kind into folders.
+    const TreeMove* treeMove(QStringView nodeKind) const;
+
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;
 
@@ -109,6 +116,8 @@ private:
         KindLive live;
     };
     std::vector<Follower> live_;
+    std::vector<TreeMenuContribution> treeMenus_;
+    std::vector<TreeMove> treeMoves_;
     std::shared_ptr<OperationTypes> operationTypes_ = std::make_shared<OperationTypes>();
 };
 

@@ -8,7 +8,8 @@
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
-#include "core/registry/workspace_tree_hooks.h"
+#include "core/registry/tree_entries.h"
+#include "core/registry/workspace_tree_lists.h"
 #include "core/state/consumer.h"
 #include "core/state/provider_container.h"
 
@@ -20,63 +21,83 @@ namespace tessarine_studio {
 
 namespace {
 
-using TreeResult = std::optional<WorkspaceTreeResult>;
-using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
+using tessarine_client::UuidValue;
 
-QString lowerBoardId(const tessarine_client::UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+QString lowerBoardId(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
-// The board the tree acted on, from the project's list; a board gone meanwhile is an error.
-QCoro::Task<tessarine_client::ResearchBoard> boardOf(ProviderContainer& c, const WorkspaceTreeRequest& r) {
-    const std::optional<tessarine_client::UuidValue> projectId =
-        tessarine_client::UuidValue::parse(r.projectId.toStdString());
-    for (const auto& board : co_await c.read(researchBoardsProvider(projectId).future()))
-        if (lowerBoardId(board.id) == r.id) co_return board;
+// The board the tree acted on, from the project's list; a board gone meanwhile is an error. Each
+// call is started before its wait: a by-value argument made inside a co_await would be destroyed
+// twice.
+QCoro::Task<tessarine_client::ResearchBoard> boardOf(TreeRequest r) {
+    const std::optional<UuidValue> projectId = UuidValue::parse(r.projectId.toStdString());
+    auto reading = r.host->container().read(researchBoardsProvider(projectId).future());
+    for (const auto& board : co_await std::move(reading))
+        if (lowerBoardId(board.id) == r.row.id) co_return board;
     throw std::runtime_error("It is no longer there.");
 }
 
-// The project tree's list, dialogs and writes of research boards.
-void registerBoardTreeHooks(Registries& registries) {
-    using H = WorkspaceTreeHooks;
-    using tessarine_client::UuidValue;
+QCoro::Task<std::optional<TreeCreated>> newBoard(ProviderContainer& c, TreeRequest r) {
+    auto showing = showNewResearchBoardDialog(r.host->dialogParent(), c, UuidValue::parse(r.projectId.toStdString()));
+    const auto made = co_await std::move(showing);
+    if (!made) co_return std::nullopt;
+    co_return TreeCreated{lowerBoardId(made->id), QString::fromStdString(made->name)};
+}
+
+QCoro::Task<void> renameBoard(TreeRequest r) {
+    auto finding = boardOf(r);
+    auto board = co_await std::move(finding);
+    co_await showRenameResearchBoardDialog(r.host->dialogParent(), r.host->container(), board);
+}
+
+QCoro::Task<void> deleteBoard(TreeRequest r) {
+    auto finding = boardOf(r);
+    auto board = co_await std::move(finding);
+    co_await ResearchBoardActions::deleteResearchBoard(r.host->container(), std::move(board));
+}
+
+QCoro::Task<void> moveBoard(TreeRequest r) {
+    auto finding = boardOf(r);
+    auto board = co_await std::move(finding);
+    board.folderId =
+        r.argument.isEmpty() ? std::nullopt : std::optional<UuidValue>(UuidValue::parse(r.argument.toStdString()));
+    co_await ResearchBoardActions::updateResearchBoard(r.host->container(), std::move(board));
+}
+
+// The project tree's list, entries and filing of research boards.
+KindTree boardTree() {
+    KindTree tree;
+    addTreePlanningCreate(tree, QStringLiteral("researchBoards"), QStringLiteral("New Research Board"),
+                          QStringLiteral("researchBoard"), &newBoard);
+    tree.menus.push_back({QStringLiteral("researchBoard"), 0, [](const TreeRow&, const tessarine_client::Project*) {
+                              return std::vector<TreeMenuItem>{
+                                  treeOpenItem(),
+                                  treeItem(QStringLiteral("Rename"), QStringLiteral("edit_outlined"), &renameBoard,
+                                           TreeKey::rename),
+                                  treeDivider(),
+                                  treeDeleteItem(QStringLiteral("Delete Research Board"),
+                                                 QStringLiteral("researchBoard"), &deleteBoard)};
+                          }});
+    tree.moves.push_back({QStringLiteral("researchBoard"), &moveBoard});
+    return tree;
+}
+
+void registerBoardTreeList(Registries& registries) {
     registries.addCommand(
         WorkspaceTreeLists::researchBoards, QStringLiteral("boards"),
         std::function<AsyncValue<std::vector<tessarine_client::ResearchBoard>>(const ConsumerRef&, UuidValue)>(
             [](const ConsumerRef& ref, UuidValue projectId) {
                 return ref.watch(researchBoardsProvider(std::optional<UuidValue>(projectId)));
             }));
-    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) {
-        registries.addCommand(hook, QStringLiteral("boards"), std::move(run));
-    };
-    add(H::newResearchBoard, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const auto made =
-            co_await showNewResearchBoardDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()));
-        if (!made) co_return std::nullopt;
-        co_return WorkspaceTreeResult{lowerBoardId(made->id), QString::fromStdString(made->name)};
-    });
-    add(H::renameResearchBoard, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto board = co_await boardOf(c, r);
-        co_await showRenameResearchBoardDialog(r.context, c, board);
-        co_return std::nullopt;
-    });
-    add(H::deleteResearchBoard, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        co_await ResearchBoardActions::deleteResearchBoard(c, co_await boardOf(c, r));
-        co_return std::nullopt;
-    });
-    add(H::moveResearchBoard, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto board = co_await boardOf(c, r);
-        board.folderId =
-            r.folderId.isEmpty() ? std::nullopt : std::optional<UuidValue>(UuidValue::parse(r.folderId.toStdString()));
-        co_await ResearchBoardActions::updateResearchBoard(c, std::move(board));
-        co_return std::nullopt;
-    });
 }
 
 }  // namespace
 
 void registerBoards(Registries& registries) {
     registries.addOperationTypes(QStringLiteral("boards"), researchBoardOperationTypes());
-    registerBoardTreeHooks(registries);
-    registries.addKind(researchBoardKind(), QStringLiteral("boards"));
+    registerBoardTreeList(registries);
+    KindSpec kind = researchBoardKind();
+    kind.tree = boardTree();
+    registries.addKind(std::move(kind), QStringLiteral("boards"));
     registries.addLive(QStringLiteral("researchBoard"), QStringLiteral("boards"), researchBoardLive());
 }
 

@@ -10,7 +10,7 @@
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
-#include "core/registry/workspace_tree_hooks.h"
+#include "core/registry/tree_entries.h"
 #include "core/state/provider_container.h"
 
 #include <QLabel>
@@ -24,55 +24,72 @@ namespace {
 using tessarine_client::MindMap;
 using tessarine_client::UuidValue;
 
-using TreeResult = std::optional<WorkspaceTreeResult>;
-using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
-
 QString lowerId(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
-// The map the tree acted on, from the project's list; a map gone meanwhile is an error.
-QCoro::Task<MindMap> mapOf(ProviderContainer& c, const WorkspaceTreeRequest& r) {
+// The map the tree acted on, from the project's list; a map gone meanwhile is an error. Each call
+// is started before its wait: a by-value argument made inside a co_await would be destroyed twice.
+QCoro::Task<MindMap> mapOf(TreeRequest r) {
     const std::optional<UuidValue> projectId = UuidValue::parse(r.projectId.toStdString());
-    for (const auto& map : co_await c.read(mindMapsProvider(projectId).future()))
-        if (lowerId(map.id) == r.id) co_return map;
+    auto reading = r.host->container().read(mindMapsProvider(projectId).future());
+    for (const auto& map : co_await std::move(reading))
+        if (lowerId(map.id) == r.row.id) co_return map;
     throw std::runtime_error("It is no longer there.");
 }
 
-void registerMindMapTreeHooks(Registries& registries) {
-    using H = WorkspaceTreeHooks;
-    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) {
-        registries.addCommand(hook, QStringLiteral("mind_map"), std::move(run));
-    };
-    add(H::newMindMap, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const auto made = co_await showNewMindMapDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()));
-        if (!made) co_return std::nullopt;
-        co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
-    });
-    add(H::renameMindMap, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto map = co_await mapOf(c, r);
-        co_await showRenameMindMapDialog(r.context, c, map);
-        co_return std::nullopt;
-    });
-    add(H::deleteMindMap, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        co_await MindMapActions::deleteMindMap(c, co_await mapOf(c, r));
-        co_return std::nullopt;
-    });
-    add(H::moveMindMap, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto map = co_await mapOf(c, r);
-        const std::optional<UuidValue> folder =
-            r.folderId.isEmpty() ? std::nullopt : std::optional<UuidValue>(UuidValue::parse(r.folderId.toStdString()));
-        // In line with the map's saves: an open editor's save neither undoes the move nor is undone by it.
-        auto chain = MindMapSaveChain::forMap(lowerId(map.id));
-        auto change = MindMapRecordChange([folder](MindMap& m) { m.folderId = folder; });
-        co_await chain->change(c, std::move(map), change);
-        co_return std::nullopt;
-    });
+QCoro::Task<std::optional<TreeCreated>> newMindMap(ProviderContainer& c, TreeRequest r) {
+    auto showing = showNewMindMapDialog(r.host->dialogParent(), c, UuidValue::parse(r.projectId.toStdString()));
+    const auto made = co_await std::move(showing);
+    if (!made) co_return std::nullopt;
+    co_return TreeCreated{lowerId(made->id), QString::fromStdString(made->name)};
+}
+
+QCoro::Task<void> renameMindMap(TreeRequest r) {
+    auto finding = mapOf(r);
+    auto map = co_await std::move(finding);
+    co_await showRenameMindMapDialog(r.host->dialogParent(), r.host->container(), map);
+}
+
+QCoro::Task<void> deleteMindMap(TreeRequest r) {
+    auto finding = mapOf(r);
+    auto map = co_await std::move(finding);
+    co_await MindMapActions::deleteMindMap(r.host->container(), std::move(map));
+}
+
+QCoro::Task<void> moveMindMap(TreeRequest r) {
+    auto finding = mapOf(r);
+    auto map = co_await std::move(finding);
+    const std::optional<UuidValue> folder =
+        r.argument.isEmpty() ? std::nullopt : std::optional<UuidValue>(UuidValue::parse(r.argument.toStdString()));
+    // In line with the map's saves: an open editor's save neither undoes the move nor is undone by it.
+    auto chain = MindMapSaveChain::forMap(lowerId(map.id));
+    auto change = MindMapRecordChange([folder](MindMap& m) { m.folderId = folder; });
+    co_await chain->change(r.host->container(), std::move(map), change);
+}
+
+// Mind maps go with their contents, so they ask first like every other deletion.
+KindTree mindMapTree() {
+    KindTree tree;
+    addTreePlanningCreate(tree, QStringLiteral("mindMaps"), QStringLiteral("New Mind Map"), QStringLiteral("mindMap"),
+                          &newMindMap);
+    tree.menus.push_back({QStringLiteral("mindMap"), 0, [](const TreeRow&, const tessarine_client::Project*) {
+                              return std::vector<TreeMenuItem>{
+                                  treeOpenItem(),
+                                  treeItem(QStringLiteral("Rename"), QStringLiteral("edit_outlined"), &renameMindMap,
+                                           TreeKey::rename),
+                                  treeDivider(),
+                                  treeDeleteItem(QStringLiteral("Delete Mind Map"), QStringLiteral("mindMap"),
+                                                 &deleteMindMap)};
+                          }});
+    tree.moves.push_back({QStringLiteral("mindMap"), &moveMindMap});
+    return tree;
 }
 
 }  // namespace
 
 void registerMindMap(Registries& registries) {
-    registerMindMapTreeHooks(registries);
-    registries.addKind(mindMapKind(), QStringLiteral("mind_map"));
+    KindSpec kind = mindMapKind();
+    kind.tree = mindMapTree();
+    registries.addKind(std::move(kind), QStringLiteral("mind_map"));
 }
 
 }  // namespace tessarine_studio

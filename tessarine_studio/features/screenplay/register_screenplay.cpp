@@ -7,7 +7,9 @@
 #include "features/screenplay/screenplay_provider.h"
 #include "features/screenplay/screenplay_workspace.h"
 #include "core/registry/screenplay_commands.h"
-#include "core/registry/workspace_tree_hooks.h"
+#include "core/registry/kind_tree.h"
+
+#include "protocol/definitions/project_record.h"
 
 #include <QLabel>
 
@@ -21,8 +23,8 @@ namespace tessarine_studio {
 namespace {
 
 using tessarine_client::UuidValue;
-using TreeResult = std::optional<WorkspaceTreeResult>;
-using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
+namespace tc = tessarine_client;
+using Items = std::vector<TreeMenuItem>;
 
 std::optional<UuidValue> screenplayIdOf(const QString& text) {
     try {
@@ -41,82 +43,156 @@ UuidValue requiredScreenplayId(const QString& text) {
 }
 
 // The season or episode the tree acted on, from the project's seasons.
-QCoro::Task<tessarine_client::ScreenplaySeason> treeSeasonOf(ProviderContainer& c, WorkspaceTreeRequest r) {
-    auto read = c.read(screenplaySeasonsProvider(OptionalId(requiredScreenplayId(r.projectId))).future());
+QCoro::Task<tc::ScreenplaySeason> treeSeasonOf(ProviderContainer& c, QString projectId, QString id) {
+    auto read = c.read(screenplaySeasonsProvider(OptionalId(requiredScreenplayId(projectId))).future());
     for (const auto& season : co_await std::move(read))
-        if (screenplayLower(season.id) == r.id) co_return season;
+        if (screenplayLower(season.id) == id) co_return season;
     throw std::runtime_error("It is no longer there.");
 }
 
-QCoro::Task<tessarine_client::ScreenplayEpisode> treeEpisodeOf(ProviderContainer& c, WorkspaceTreeRequest r) {
-    auto read = c.read(screenplaySeasonsProvider(OptionalId(requiredScreenplayId(r.projectId))).future());
+QCoro::Task<tc::ScreenplayEpisode> treeEpisodeOf(ProviderContainer& c, QString projectId, QString id) {
+    auto read = c.read(screenplaySeasonsProvider(OptionalId(requiredScreenplayId(projectId))).future());
     for (const auto& season : co_await std::move(read))
-        for (const auto& episode :
-             season.episodes.value_or(tessarine_client::RecordList<tessarine_client::ScreenplayEpisode>{}))
-            if (screenplayLower(episode.id) == r.id) co_return episode;
+        for (const auto& episode : season.episodes.value_or(tc::RecordList<tc::ScreenplayEpisode>{}))
+            if (screenplayLower(episode.id) == id) co_return episode;
     throw std::runtime_error("It is no longer there.");
 }
 
-// The project tree's dialogs and writes of screenplays, seasons and episodes.
-void registerScreenplayTreeHooks(Registries& registries) {
-    using H = WorkspaceTreeHooks;
-    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) {
-        registries.addCommand(hook, QStringLiteral("screenplay"), std::move(run));
+int seasonCount(const tc::Project* project) {
+    return project && project->screenplaySeasons ? int(project->screenplaySeasons->size()) : 0;
+}
+
+int episodeCount(const tc::Project* project, const QString& seasonId) {
+    if (!project || !project->screenplaySeasons) return 0;
+    for (const auto& s : *project->screenplaySeasons)
+        if (screenplayLower(s.id) == seasonId) return s.episodes ? int(s.episodes->size()) : 0;
+    return 0;
+}
+
+// Each call is started in a statement of its own before it is awaited: a by-value argument made
+// inside a co_await would be destroyed twice.
+QCoro::Task<void> newScreenplay(TreeRequest r) {
+    auto dialog = NewScreenplayDialog::show(r.host->dialogParent(), r.host->container(),
+                                            requiredScreenplayId(r.projectId));
+    const auto made = co_await std::move(dialog);
+    if (made && r.host->isShown())
+        r.host->openTab(QStringLiteral("screenplayDocument"), screenplayLower(made->id),
+                        QString::fromStdString(made->title));
+}
+
+QCoro::Task<void> newSeason(TreeRequest r) {
+    auto dialog = NewSeasonDialog::show(r.host->dialogParent(), r.host->container(), requiredScreenplayId(r.projectId),
+                                        seasonCount(r.host->project()));
+    co_await std::move(dialog);
+}
+
+QCoro::Task<void> editSeason(TreeRequest r) {
+    ProviderContainer& c = r.host->container();
+    auto find = treeSeasonOf(c, r.projectId, r.row.id);
+    auto season = co_await std::move(find);
+    if (!r.host->isShown()) co_return;
+    auto dialog = EditSeasonDialog::show(r.host->dialogParent(), c, requiredScreenplayId(r.projectId), std::move(season));
+    co_await std::move(dialog);
+}
+
+QCoro::Task<void> moveSeason(TreeRequest r) {
+    const int to = r.row.sortOrder + (r.argument == QLatin1String("later") ? 1 : -1);
+    auto task = ScreenplayActions::moveSeason(r.host->container(), requiredScreenplayId(r.projectId),
+                                              requiredScreenplayId(r.row.id), to);
+    co_await std::move(task);
+}
+
+QCoro::Task<void> deleteSeason(TreeRequest r) {
+    std::function<QCoro::Task<void>()> action = [&c = r.host->container(), projectId = r.projectId,
+                                                 id = r.row.id]() -> QCoro::Task<void> {
+        auto task = ScreenplayActions::deleteSeason(c, requiredScreenplayId(projectId), requiredScreenplayId(id));
+        co_await std::move(task);
     };
-    add(H::newScreenplay, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto dialog = NewScreenplayDialog::show(r.context, c, requiredScreenplayId(r.projectId));
-        const auto made = co_await std::move(dialog);
-        if (!made) co_return std::nullopt;
-        co_return WorkspaceTreeResult{screenplayLower(made->id), QString::fromStdString(made->title)};
-    });
-    add(H::newSeason, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto dialog = NewSeasonDialog::show(r.context, c, requiredScreenplayId(r.projectId), r.sortOrder);
-        co_await std::move(dialog);
-        co_return std::nullopt;
-    });
-    add(H::editSeason, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto find = treeSeasonOf(c, r);
-        auto season = co_await std::move(find);
-        auto dialog = EditSeasonDialog::show(r.context, c, requiredScreenplayId(r.projectId), std::move(season));
-        co_await std::move(dialog);
-        co_return std::nullopt;
-    });
-    add(H::moveSeason, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto task = ScreenplayActions::moveSeason(c, requiredScreenplayId(r.projectId), requiredScreenplayId(r.id),
-                                                  r.sortOrder);
+    co_await r.host->confirmDelete(QStringLiteral("Delete season?"),
+                                   QStringLiteral("This permanently deletes ") + r.row.label +
+                                       QStringLiteral(", every episode, and every screenplay it contains."),
+                                   std::move(action));
+}
+
+QCoro::Task<void> newEpisode(TreeRequest r) {
+    auto dialog = NewEpisodeDialog::show(r.host->dialogParent(), r.host->container(), requiredScreenplayId(r.projectId),
+                                         requiredScreenplayId(r.row.id), episodeCount(r.host->project(), r.row.id));
+    const auto made = co_await std::move(dialog);
+    if (made && r.host->isShown())
+        r.host->openTab(QStringLiteral("screenplayDocument"), screenplayLower(made->id),
+                        QString::fromStdString(made->title));
+}
+
+QCoro::Task<void> editEpisode(TreeRequest r) {
+    ProviderContainer& c = r.host->container();
+    auto find = treeEpisodeOf(c, r.projectId, r.row.linkedId);
+    auto episode = co_await std::move(find);
+    if (!r.host->isShown()) co_return;
+    auto dialog =
+        EditEpisodeDialog::show(r.host->dialogParent(), c, requiredScreenplayId(r.projectId), std::move(episode));
+    co_await std::move(dialog);
+}
+
+QCoro::Task<void> moveEpisode(TreeRequest r) {
+    const int to = r.row.sortOrder + (r.argument == QLatin1String("later") ? 1 : -1);
+    auto task = ScreenplayActions::moveEpisode(r.host->container(), requiredScreenplayId(r.row.linkedId),
+                                               requiredScreenplayId(r.projectId), to);
+    co_await std::move(task);
+}
+
+QCoro::Task<void> deleteEpisode(TreeRequest r) {
+    std::function<QCoro::Task<void>()> action = [&c = r.host->container(), projectId = r.projectId,
+                                                 id = r.row.linkedId]() -> QCoro::Task<void> {
+        auto task = ScreenplayActions::deleteEpisode(c, requiredScreenplayId(id), requiredScreenplayId(projectId));
         co_await std::move(task);
-        co_return std::nullopt;
+    };
+    co_await r.host->confirmDelete(QStringLiteral("Delete episode?"),
+                                   QStringLiteral("This permanently deletes ") + r.row.name +
+                                       QStringLiteral(" and its screenplay."),
+                                   std::move(action));
+}
+
+TreeMenuItem item(const char* label, const char* icon, TreeRun run, const char* argument = "") {
+    TreeMenuItem e = treeItem(QString::fromUtf8(label), QString::fromLatin1(icon), std::move(run));
+    e.argument = QString::fromLatin1(argument);
+    return e;
+}
+
+// Seasons move among the project's seasons, episodes among their season's.
+void addMoves(Items& out, int sortOrder, int siblings, TreeRun move) {
+    if (sortOrder > 0) out.push_back(item("Move Earlier", "arrow_upward", move, "earlier"));
+    if (sortOrder < siblings - 1) out.push_back(item("Move Later", "arrow_downward", move, "later"));
+}
+
+KindTree screenplayTree() {
+    KindTree tree;
+    const auto menu = [&](const char* nodeKind, int place, auto entries) {
+        tree.menus.push_back({QString::fromLatin1(nodeKind), place, std::move(entries)});
+    };
+    menu("section:books", 40, [](const TreeRow&, const tc::Project*) -> Items {
+        return {item("New Screenplay", "theaters_outlined", &newScreenplay)};
     });
-    add(H::deleteSeason, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto task = ScreenplayActions::deleteSeason(c, requiredScreenplayId(r.projectId), requiredScreenplayId(r.id));
-        co_await std::move(task);
-        co_return std::nullopt;
+    menu("section:books", 50, [](const TreeRow&, const tc::Project* project) -> Items {
+        if (!project || project->type != tc::ProjectType::screenplay) return {};
+        return {item("New Season", "layers_outlined", &newSeason)};
     });
-    add(H::newEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto dialog = NewEpisodeDialog::show(r.context, c, requiredScreenplayId(r.projectId),
-                                             requiredScreenplayId(r.id), r.sortOrder);
-        const auto made = co_await std::move(dialog);
-        if (!made) co_return std::nullopt;
-        co_return WorkspaceTreeResult{screenplayLower(made->id), QString::fromStdString(made->title)};
+    menu("screenplayProject", 0, [](const TreeRow&, const tc::Project*) -> Items { return {treeOpenItem()}; });
+    menu("screenplayDocument", 0, [](const TreeRow& row, const tc::Project* project) -> Items {
+        if (row.linkedId.isEmpty()) return {treeOpenItem()};
+        Items out{treeOpenItem(), item("Edit Episode Details", "edit_outlined", &editEpisode)};
+        addMoves(out, row.sortOrder, episodeCount(project, row.ownerId), &moveEpisode);
+        out.push_back(treeDivider());
+        out.push_back(treeDangerItem(QStringLiteral("Delete Episode"), QStringLiteral("delete"), &deleteEpisode));
+        return out;
     });
-    add(H::editEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto find = treeEpisodeOf(c, r);
-        auto episode = co_await std::move(find);
-        auto dialog = EditEpisodeDialog::show(r.context, c, requiredScreenplayId(r.projectId), std::move(episode));
-        co_await std::move(dialog);
-        co_return std::nullopt;
+    menu("screenplaySeason", 0, [](const TreeRow& row, const tc::Project* project) -> Items {
+        Items out{item("New Episode", "add", &newEpisode), item("Edit Season", "edit_outlined", &editSeason)};
+        addMoves(out, row.sortOrder, seasonCount(project), &moveSeason);
+        out.push_back(treeDivider());
+        out.push_back(treeDangerItem(QStringLiteral("Delete Season"), QStringLiteral("delete"), &deleteSeason));
+        return out;
     });
-    add(H::moveEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto task = ScreenplayActions::moveEpisode(c, requiredScreenplayId(r.id), requiredScreenplayId(r.projectId),
-                                                   r.sortOrder);
-        co_await std::move(task);
-        co_return std::nullopt;
-    });
-    add(H::deleteEpisode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto task = ScreenplayActions::deleteEpisode(c, requiredScreenplayId(r.id), requiredScreenplayId(r.projectId));
-        co_await std::move(task);
-        co_return std::nullopt;
-    });
+    return tree;
 }
 
 }  // namespace
@@ -125,7 +201,7 @@ void registerScreenplay(Registries& registries) {
     registries.addKind(screenplayProjectKind(), QStringLiteral("screenplay"));
     registries.addKind(screenplayDocumentKind(), QStringLiteral("screenplay"));
     registries.addOperationTypes(QStringLiteral("screenplay"), screenplayOperationTypes());
-    registerScreenplayTreeHooks(registries);
+    registries.addTree(screenplayTree(), QStringLiteral("screenplay"));
     registries.addCommand(commands::showNewScreenplay, QStringLiteral("screenplay"),
                           std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
                               [](QWidget* context, ProviderContainer& scope, UuidValue projectId) -> QCoro::Task<void> {

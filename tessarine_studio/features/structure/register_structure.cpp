@@ -6,6 +6,7 @@
 #include "features/structure/dialogs/create_dialogs.h"
 #include "features/structure/dialogs/project_dialogs.h"
 #include "features/structure/project_actions.h"
+#include "features/structure/structure_tree.h"
 
 #include "protocol/definitions/project_record.h"
 
@@ -22,6 +23,7 @@ const QString kOwner = QStringLiteral("structure");
 
 void registerStructure(Registries& registries) {
     registries.addOperationTypes(QStringLiteral("structure"), manuscriptOperationTypes());
+    registries.addTree(structureTree(), kOwner);
     registries.addCommand(
         commands::showNewProject, kOwner,
         std::function<void(QWidget*, ProviderContainer&)>([](QWidget* context, ProviderContainer& scope) {

@@ -11,6 +11,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/edit_book_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/project_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/custom_page_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/structure_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_structure.cpp
 )
 list(APPEND APP_TEST_SOURCES
@@ -25,6 +26,7 @@ list(APPEND APP_UI_TEST_SOURCES
 # Their file-local helpers would clash with a neighbour's in a unity batch.
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/project_actions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/structure_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/create_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/rename_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/edit_book_dialog.cpp

@@ -3,9 +3,11 @@
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
-#include "core/registry/workspace_tree_hooks.h"
+#include "core/registry/tree_entries.h"
+#include "core/registry/workspace_tree_lists.h"
 #include "core/registry/world_commands.h"
 #include "core/state/consumer.h"
+#include "core/state/guarded.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "features/world/note_editor.h"
@@ -30,8 +32,8 @@ using tessarine_client::UuidValue;
 namespace {
 
 namespace tc = tessarine_client;
-using TreeResult = std::optional<WorkspaceTreeResult>;
-using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
+using Items = std::vector<TreeMenuItem>;
+using T = tc::WorldNodeType;
 
 std::optional<UuidValue> optionalId(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
@@ -54,15 +56,8 @@ void addList(Registries& registries, WorkspaceTreeList<T> list, F watch) {
                           std::function<AsyncValue<std::vector<T>>(const ConsumerRef&, UuidValue)>(std::move(watch)));
 }
 
-void addHook(Registries& registries, WorkspaceTreeHook hook, TreeHookFn run) {
-    registries.addCommand(hook, QStringLiteral("world"), std::move(run));
-}
-
-// The project tree's lists, dialogs and writes of world building, notes and planning folders.
-// Each call is started in a statement of its own before it is awaited: a by-value argument made
-// inside a co_await would be destroyed twice.
-void registerWorldTreeHooks(Registries& registries) {
-    using H = WorkspaceTreeHooks;
+// The project tree's lists of world building, notes and planning folders.
+void registerWorldTreeLists(Registries& registries) {
     addList(registries, WorkspaceTreeLists::worldNodes,
             [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(worldNodesProvider(projectId)); });
     addList(registries, WorkspaceTreeLists::notes, [](const ConsumerRef& ref, UuidValue projectId) {
@@ -70,126 +65,249 @@ void registerWorldTreeHooks(Registries& registries) {
     });
     addList(registries, WorkspaceTreeLists::planningFolders,
             [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(planningFoldersProvider(projectId)); });
+}
 
-    auto worldNode = [](ProviderContainer& c, const WorkspaceTreeRequest& r) -> QCoro::Task<tc::WorldNode> {
-        co_return recordIn(co_await c.read(worldNodesProvider(UuidValue::parse(r.projectId.toStdString())).future()),
-                           r.id);
-    };
-    auto note = [](ProviderContainer& c, const WorkspaceTreeRequest& r) -> QCoro::Task<tc::Note> {
-        const std::optional<UuidValue> projectId = UuidValue::parse(r.projectId.toStdString());
-        co_return recordIn(co_await c.read(notesProvider(projectId).future()), r.id);
-    };
-    auto folder = [](ProviderContainer& c, const WorkspaceTreeRequest& r) -> QCoro::Task<tc::PlanningFolder> {
-        co_return recordIn(
-            co_await c.read(planningFoldersProvider(UuidValue::parse(r.projectId.toStdString())).future()), r.id);
-    };
+UuidValue projectOf(const TreeRequest& r) { return UuidValue::parse(r.projectId.toStdString()); }
 
-    addHook(registries, H::newWorldFolder, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto showing = showNewWorldFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
-                                                optionalId(r.parentId), r.sortOrder);
-        const auto made = co_await std::move(showing);
-        if (!made) co_return std::nullopt;
-        co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
-    });
-    addHook(registries, H::newWorldNode, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const auto type = tc::enumFromJson<tc::WorldNodeType>(r.type.toStdString());
-        auto showing = showNewWorldNodeDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
-                                              optionalId(r.parentId), type, r.sortOrder);
-        const auto made = co_await std::move(showing);
-        if (!made) co_return std::nullopt;
-        co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
-    });
-    addHook(registries, H::renameWorldFolder,
-            [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-                auto finding = worldNode(c, r);
-                tc::WorldNode node = co_await std::move(finding);
-                co_await RenameWorldFolderDialog::show(r.context, c, node);
-                co_return std::nullopt;
-            });
-    addHook(registries, H::deleteWorldNode,
-            [worldNode](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-                auto finding = worldNode(c, r);
-                tc::WorldNode node = co_await std::move(finding);
-                auto deleting = WorldBuilderActions::deleteNode(c, std::move(node));
-                if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
-                co_return std::nullopt;
-            });
-    addHook(registries, H::manageWorldTemplates,
-            [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-                auto showing = WorldNodeTemplateManager::show(r.context, c, UuidValue::parse(r.projectId.toStdString()),
-                                                              std::nullopt);
-                co_await std::move(showing);
-                co_return std::nullopt;
-            });
+// Each call is started in a statement of its own before it is awaited: a by-value argument made
+// inside a co_await would be destroyed twice.
+QCoro::Task<tc::WorldNode> worldNodeOf(TreeRequest r) {
+    auto reading = r.host->container().read(worldNodesProvider(projectOf(r)).future());
+    co_return recordIn(co_await std::move(reading), r.row.id);
+}
 
-    addHook(registries, H::newNote, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto showing = NewNoteDialog::show(r.context, c, UuidValue::parse(r.projectId.toStdString()));
-        const auto made = co_await std::move(showing);
-        if (!made) co_return std::nullopt;
-        co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
-    });
-    addHook(registries, H::renameNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto finding = note(c, r);
-        tc::Note n = co_await std::move(finding);
-        co_await RenameNoteDialog::show(r.context, c, n);
-        co_return std::nullopt;
-    });
-    addHook(registries, H::deleteNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto finding = note(c, r);
-        tc::Note n = co_await std::move(finding);
-        auto deleting = NoteActions::deleteNote(c, std::move(n));
+QCoro::Task<tc::Note> noteOf(TreeRequest r) {
+    auto reading = r.host->container().read(notesProvider(std::optional<UuidValue>(projectOf(r))).future());
+    co_return recordIn(co_await std::move(reading), r.row.id);
+}
+
+QCoro::Task<tc::PlanningFolder> folderOf(TreeRequest r) {
+    auto reading = r.host->container().read(planningFoldersProvider(projectOf(r)).future());
+    co_return recordIn(co_await std::move(reading), r.row.id);
+}
+
+QString worldTypeLabel(T type) {
+    static const char* const labels[] = {
+        "Folder", "Character",        "Location", "Language", "Religion", "Education", "Food",           "Species",
+        "Time",   "Historical Event", "Magic",    "Weapon",   "Armor",    "Business",  "Transportation", "Commerce",
+        "War",    "Government",       "Flora",    "Fauna",    "Culture",  "Sport"};
+    return QString::fromLatin1(labels[int(type)]);
+}
+
+// A folder (no argument) or a node of the entry's type, under the row (the top level from the
+// section's header).
+QCoro::Task<void> addWorldNode(TreeRequest r) {
+    std::exception_ptr failure;
+    try {
+        ProviderContainer& c = r.host->container();
+        const std::optional<UuidValue> parent = optionalId(r.row.id);
+        if (r.argument.isEmpty()) {
+            auto showing = showNewWorldFolderDialog(r.host->dialogParent(), c, projectOf(r), parent, r.row.childCount);
+            co_await std::move(showing);
+        } else {
+            const auto type = tc::enumFromJson<tc::WorldNodeType>(r.argument.toStdString());
+            auto showing =
+                showNewWorldNodeDialog(r.host->dialogParent(), c, projectOf(r), parent, type, r.row.childCount);
+            co_await std::move(showing);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && r.host->isShown()) r.host->message(QStringLiteral("Error creating node: ") + errorText(failure));
+}
+
+QCoro::Task<void> renameWorldFolder(TreeRequest r) {
+    auto finding = worldNodeOf(r);
+    tc::WorldNode node = co_await std::move(finding);
+    co_await RenameWorldFolderDialog::show(r.host->dialogParent(), r.host->container(), node);
+}
+
+QCoro::Task<void> deleteWorldNode(TreeRequest r) {
+    auto finding = worldNodeOf(r);
+    tc::WorldNode node = co_await std::move(finding);
+    auto deleting = WorldBuilderActions::deleteNode(r.host->container(), std::move(node));
+    if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
+}
+
+QCoro::Task<void> deleteWorldNodeAsked(TreeRequest r) {
+    std::function<QCoro::Task<void>()> action = [r]() -> QCoro::Task<void> {
+        auto deleting = deleteWorldNode(r);
         co_await std::move(deleting);
-        co_return std::nullopt;
-    });
-    addHook(registries, H::moveNote, [note](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        auto finding = note(c, r);
-        tc::Note n = co_await std::move(finding);
-        n.folderId = optionalId(r.folderId);
-        auto moving = NoteActions::updateNote(c, std::move(n));
-        co_await std::move(moving);
-        co_return std::nullopt;
-    });
+    };
+    co_await r.host->confirmDelete(QStringLiteral("Delete Node"), treeCannotBeUndone(r.row.label), std::move(action));
+}
 
-    addHook(registries, H::newPlanningFolder,
-            [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-                const auto category = tc::enumFromJson<tc::PlanningCategory>(r.type.toStdString());
-                auto showing = showNewPlanningFolderDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()),
-                                                           category, optionalId(r.parentId));
-                const auto made = co_await std::move(showing);
-                if (!made) co_return std::nullopt;
-                co_return WorkspaceTreeResult{lowerId(made->id), QString::fromStdString(made->name)};
-            });
-    addHook(registries, H::renamePlanningFolder,
-            [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-                auto finding = folder(c, r);
-                tc::PlanningFolder f = co_await std::move(finding);
-                co_await RenamePlanningFolderDialog::show(r.context, c, f);
-                co_return std::nullopt;
-            });
-    addHook(registries, H::deletePlanningFolder,
-            [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-                auto finding = folder(c, r);
-                tc::PlanningFolder f = co_await std::move(finding);
-                auto deleting = PlanningFolderActions::deleteFolder(c, std::move(f));
-                if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
-                co_return std::nullopt;
-            });
-    addHook(registries, H::movePlanningFolder,
-            [folder](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-                auto finding = folder(c, r);
-                tc::PlanningFolder f = co_await std::move(finding);
-                f.parentId = optionalId(r.parentId);
-                auto moving = PlanningFolderActions::updateFolder(c, std::move(f));
-                co_await std::move(moving);
-                co_return std::nullopt;
-            });
+QCoro::Task<void> manageTemplates(TreeRequest r) {
+    if (!r.host->project()) co_return;
+    auto showing =
+        WorldNodeTemplateManager::show(r.host->dialogParent(), r.host->container(), projectOf(r), std::nullopt);
+    co_await std::move(showing);
+}
+
+// "Add Folder" and the grouped "Add Node" submenu; a folder is never offered as a node type.
+Items worldAddEntries() {
+    struct Group {
+        const char* label;
+        std::vector<T> types;
+    };
+    const Group groups[] = {
+        {"Characters & Society",
+         {T::character, T::culture, T::religion, T::government, T::education, T::language, T::sport}},
+        {"Places", {T::location, T::business, T::transportation}},
+        {"Nature", {T::species, T::flora, T::fauna, T::food}},
+        {"History & Events", {T::historicalEvent, T::war, T::time}},
+        {"Items & Magic", {T::magic, T::weapon, T::armor, T::commerce}},
+    };
+    Items groupMenus;
+    for (const Group& g : groups) {
+        Items entries;
+        for (T type : g.types) {
+            TreeMenuItem e =
+                treeItem(QStringLiteral("Add ") + worldTypeLabel(type), worldNodeTypeIcon(type), &addWorldNode);
+            e.argument = QString::fromUtf8(std::string(tc::enumToJson(type)));
+            entries.push_back(std::move(e));
+        }
+        groupMenus.push_back(treeSubmenu(QString::fromUtf8(g.label), QString(), std::move(entries)));
+    }
+    return {treeItem(QStringLiteral("Add Folder"), QStringLiteral("create_new_folder"), &addWorldNode),
+            treeSubmenu(QStringLiteral("Add Node"), QStringLiteral("add"), std::move(groupMenus))};
+}
+
+QCoro::Task<std::optional<TreeCreated>> newNote(ProviderContainer& c, TreeRequest r) {
+    auto showing = NewNoteDialog::show(r.host->dialogParent(), c, projectOf(r));
+    const auto made = co_await std::move(showing);
+    if (!made) co_return std::nullopt;
+    co_return TreeCreated{lowerId(made->id), QString::fromStdString(made->name)};
+}
+
+QCoro::Task<void> renameNote(TreeRequest r) {
+    auto finding = noteOf(r);
+    tc::Note n = co_await std::move(finding);
+    co_await RenameNoteDialog::show(r.host->dialogParent(), r.host->container(), n);
+}
+
+QCoro::Task<void> deleteNote(TreeRequest r) {
+    auto finding = noteOf(r);
+    tc::Note n = co_await std::move(finding);
+    auto deleting = NoteActions::deleteNote(r.host->container(), std::move(n));
+    co_await std::move(deleting);
+}
+
+QCoro::Task<void> moveNote(TreeRequest r) {
+    auto finding = noteOf(r);
+    tc::Note n = co_await std::move(finding);
+    n.folderId = optionalId(r.argument);
+    auto moving = NoteActions::updateNote(r.host->container(), std::move(n));
+    co_await std::move(moving);
+}
+
+// The category of a planning row ("mindMaps" …), in the order the records keep.
+std::optional<tc::PlanningCategory> categoryOf(const QString& name) {
+    static const char* const names[] = {"mindMaps", "researchBoards", "timelines", "plots", "notes"};
+    for (int i = 0; i < 5; ++i)
+        if (name == QLatin1String(names[i])) return static_cast<tc::PlanningCategory>(i);
+    return std::nullopt;
+}
+
+QCoro::Task<void> addPlanningFolder(TreeRequest r) {
+    std::exception_ptr failure;
+    try {
+        const auto category = categoryOf(r.row.type);
+        if (category) {
+            auto showing = showNewPlanningFolderDialog(r.host->dialogParent(), r.host->container(), projectOf(r),
+                                                       *category, optionalId(treeFolderOf(r.row)));
+            co_await std::move(showing);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && r.host->isShown()) r.host->message(QStringLiteral("Error creating folder: ") + errorText(failure));
+}
+
+QCoro::Task<void> renamePlanningFolder(TreeRequest r) {
+    auto finding = folderOf(r);
+    tc::PlanningFolder f = co_await std::move(finding);
+    co_await RenamePlanningFolderDialog::show(r.host->dialogParent(), r.host->container(), f);
+}
+
+QCoro::Task<void> deletePlanningFolder(TreeRequest r) {
+    // A folder's rows are its sub-folders and the records filed in it.
+    const QString text = r.row.childCount > 0
+                             ? QStringLiteral("Delete \"") + r.row.label +
+                                   QStringLiteral("\" and everything inside it? This cannot be undone.")
+                             : treeCannotBeUndone(r.row.label);
+    std::function<QCoro::Task<void>()> action = [r]() -> QCoro::Task<void> {
+        auto finding = folderOf(r);
+        tc::PlanningFolder f = co_await std::move(finding);
+        auto deleting = PlanningFolderActions::deleteFolder(r.host->container(), std::move(f));
+        if (!co_await std::move(deleting)) throw std::runtime_error("The server did not delete it.");
+    };
+    co_await r.host->confirmDelete(QStringLiteral("Delete Folder"), text, std::move(action));
+}
+
+QCoro::Task<void> movePlanningFolder(TreeRequest r) {
+    auto finding = folderOf(r);
+    tc::PlanningFolder f = co_await std::move(finding);
+    f.parentId = optionalId(r.argument);
+    auto moving = PlanningFolderActions::updateFolder(r.host->container(), std::move(f));
+    co_await std::move(moving);
+}
+
+TreeMenuItem renameItem(TreeRun run) {
+    return treeItem(QStringLiteral("Rename"), QStringLiteral("edit_outlined"), std::move(run), TreeKey::rename);
+}
+
+TreeMenuItem addFolderItem() {
+    return treeItem(QStringLiteral("Add Folder"), QStringLiteral("create_new_folder"), &addPlanningFolder);
+}
+
+KindTree worldTree() {
+    KindTree tree;
+    const auto menu = [&](const char* nodeKind, int place,
+                          std::function<Items(const TreeRow&, const tc::Project*)> entries) {
+        tree.menus.push_back({QString::fromLatin1(nodeKind), place, std::move(entries)});
+    };
+    menu("world", 0, [](const TreeRow& row, const tc::Project*) -> Items {
+        Items out;
+        if (!row.isFolder) out.push_back(treeOpenItem());
+        for (auto& e : worldAddEntries()) out.push_back(e);
+        if (row.isFolder) out.push_back(renameItem(&renameWorldFolder));
+        out.push_back(treeDivider());
+        out.push_back(treeDangerItem(QStringLiteral("Delete"), QStringLiteral("delete"), &deleteWorldNodeAsked,
+                                     TreeKey::remove));
+        return out;
+    });
+    menu("section:world", 0, [](const TreeRow&, const tc::Project*) -> Items {
+        Items out = worldAddEntries();
+        out.push_back(treeDivider());
+        out.push_back(treeItem(QStringLiteral("Manage Templates"), QStringLiteral("tune"), &manageTemplates));
+        return out;
+    });
+    // Planning folders: the category's "New …" comes between their own entries.
+    menu("planningCat", 0, [](const TreeRow&, const tc::Project*) -> Items { return {addFolderItem()}; });
+    menu("planningFolder", 0, [](const TreeRow&, const tc::Project*) -> Items { return {addFolderItem()}; });
+    menu("planningFolder", 20, [](const TreeRow&, const tc::Project*) -> Items {
+        return {renameItem(&renamePlanningFolder), treeDivider(),
+                treeDangerItem(QStringLiteral("Delete"), QStringLiteral("delete"), &deletePlanningFolder,
+                               TreeKey::remove)};
+    });
+    tree.moves.push_back({QStringLiteral("planningFolder"), &movePlanningFolder});
+
+    addTreePlanningCreate(tree, QStringLiteral("notes"), QStringLiteral("New Note"), QStringLiteral("note"), &newNote);
+    menu("note", 0, [](const TreeRow&, const tc::Project*) -> Items {
+        return {treeOpenItem(), renameItem(&renameNote), treeDivider(),
+                treeDeleteItem(QStringLiteral("Delete Note"), QStringLiteral("note"), &deleteNote)};
+    });
+    tree.moves.push_back({QStringLiteral("note"), &moveNote});
+    return tree;
 }
 
 }  // namespace
 
 void registerWorld(Registries& registries) {
     registries.addOperationTypes(QStringLiteral("world"), worldOperationTypes());
-    registerWorldTreeHooks(registries);
+    registerWorldTreeLists(registries);
+    registries.addTree(worldTree(), QStringLiteral("world"));
     registries.addKind(worldNodeKind(), QStringLiteral("world"));
     registries.addKind(noteKind(), QStringLiteral("world"));
     registries.addCommand(commands::openWorldNode, QStringLiteral("world"),

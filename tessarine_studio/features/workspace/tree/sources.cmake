@@ -4,6 +4,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tree_structure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_expansion_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/book_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_drop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_row_delegate.cpp

@@ -54,30 +54,4 @@ bool canDropOn(const WSNode& dragged, const WSNode& target, const std::vector<tc
     return !isDescendantFolder(folders, targetFolder, dragged.id);
 }
 
-std::optional<std::vector<tc::UuidValue>> movedPartOrder(const tc::Project& project, const QString& draftId,
-                                                         const QString& partId, bool up) {
-    if (draftId.isEmpty() || partId.isEmpty() || !project.books) return std::nullopt;
-    for (const tc::Book& book : *project.books) {
-        if (!book.drafts) continue;
-        for (const tc::Draft& draft : *book.drafts) {
-            if (idText(draft.id) != draftId) continue;
-            std::vector<tc::BookPart> parts;
-            if (draft.parts) parts.assign(draft.parts->begin(), draft.parts->end());
-            std::stable_sort(parts.begin(), parts.end(),
-                             [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
-            const auto at =
-                std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return idText(p.id) == partId; });
-            if (at == parts.end()) return std::nullopt;
-            const auto index = at - parts.begin();
-            const auto target = index + (up ? -1 : 1);
-            if (target < 0 || target >= std::ptrdiff_t(parts.size())) return std::nullopt;
-            std::swap(parts[index], parts[target]);
-            std::vector<tc::UuidValue> ids;
-            for (const auto& p : parts) ids.push_back(p.id);
-            return ids;
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace tessarine_studio

@@ -1,7 +1,7 @@
 #pragma once
 
-// Filing planning items and folders by dragging rows, and moving a draft's part by one place.
-// The rules read the folders as they are loaded now; the moves themselves are the commands'.
+// Filing planning items and folders by dragging rows. The rules read the folders as they are
+// loaded now; the moves themselves are the kinds'.
 
 #include "features/workspace/tree/ws_node.h"
 
@@ -30,11 +30,5 @@ bool canDropOn(const WSNode& dragged, const WSNode& target,
                const std::vector<tessarine_client::PlanningFolder>& folders);
 // The folder a drop on the target files into; empty for a category row (the top level).
 QString dropFolderOf(const WSNode& target);
-
-// The part ids of the draft in their new order after moving partId one place up or down; none
-// at either end, or when the draft or the part is not found.
-std::optional<std::vector<tessarine_client::UuidValue>> movedPartOrder(const tessarine_client::Project& project,
-                                                                       const QString& draftId, const QString& partId,
-                                                                       bool up);
 
 }  // namespace tessarine_studio

@@ -173,27 +173,24 @@ QString menuText(QString text) { return text.replace(QLatin1Char('&'), QStringLi
 
 }  // namespace
 
-void fillTreeMenu(QMenu* menu, const QString& title, const std::vector<TreeMenuEntry>& entries,
-                  std::function<void(const TreeMenuEntry&)> onChoose) {
+void fillTreeMenu(QMenu* menu, const QString& title, const std::vector<TreeMenuItem>& entries,
+                  std::function<void(const TreeMenuItem&)> onChoose) {
     menu->setToolTipsVisible(true);
     QAction* header = menu->addAction(menuText(title.toUpper()));
     header->setEnabled(false);
-    auto add = [&](auto&& self, QMenu* into, const std::vector<TreeMenuEntry>& list) -> void {
-        for (const TreeMenuEntry& e : list) {
+    auto add = [&](auto&& self, QMenu* into, const std::vector<TreeMenuItem>& list) -> void {
+        for (const TreeMenuItem& e : list) {
             switch (e.sort) {
-                case TreeMenuEntry::Sort::divider:
+                case TreeMenuItem::Sort::divider:
                     into->addSeparator();
                     break;
-                case TreeMenuEntry::Sort::header:
-                    into->addAction(menuText(e.label))->setEnabled(false);
-                    break;
-                case TreeMenuEntry::Sort::submenu: {
+                case TreeMenuItem::Sort::submenu: {
                     QMenu* sub = into->addMenu(menuText(e.label));
                     if (!e.icon.isEmpty()) sub->setIcon(materialIcon(e.icon, 16, QColor(0x96, 0x98, 0xB4)));
                     self(self, sub, e.children);
                     break;
                 }
-                case TreeMenuEntry::Sort::item: {
+                case TreeMenuItem::Sort::item: {
                     const QColor ink = e.danger ? kDanger : QColor(0x96, 0x98, 0xB4);
                     QAction* a = into->addAction(materialIcon(e.icon, 16, ink), menuText(e.label));
                     QObject::connect(a, &QAction::triggered, menu, [onChoose, e] { onChoose(e); });

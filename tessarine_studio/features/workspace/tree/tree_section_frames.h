@@ -30,7 +30,7 @@ void setSectionFrameTitle(QWidget* strip, QWidget* bar, const QString& title);
 
 // Fills a menu: a disabled header with the title in capitals, then the entries; choosing an
 // item calls onChoose with it.
-void fillTreeMenu(QMenu* menu, const QString& title, const std::vector<TreeMenuEntry>& entries,
-                  std::function<void(const TreeMenuEntry&)> onChoose);
+void fillTreeMenu(QMenu* menu, const QString& title, const std::vector<TreeMenuItem>& entries,
+                  std::function<void(const TreeMenuItem&)> onChoose);
 
 }  // namespace tessarine_studio

@@ -193,6 +193,7 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
     : QWidget(parent),
       container_(container),
       controller_(controller),
+      host_(makeHost(this, container)),
       expansion_(container.read(preferenceStoreProvider)),
       sizes_(container.read(preferenceStoreProvider)) {
     setObjectName(QStringLiteral("workspaceTree"));
@@ -620,10 +621,8 @@ void WorkspaceTree::onRowDoubleTap(const TreeNode& node) {
     if (!node.data) return;
     if (node.data->isOpenable()) {
         start(QStringLiteral("open"), openNode(*node.data));
-    } else if (node.data->kind == WSKind::customPage) {
-        TreeMenuEntry edit;
-        edit.action = TreeAction::editCustomPage;
-        runAction(edit, &node);
+    } else if (const auto entries = menuEntries(node); const TreeMenuItem* edit = treeKeyEntry(entries, TreeKey::activate)) {
+        runAction(*edit, &node);
     } else if (!node.children.empty()) {
         toggle(node);
     }
@@ -670,17 +669,17 @@ void WorkspaceTree::activateSelected() {
 void WorkspaceTree::renameSelected() {
     const TreeNode* node = selectedRow(visibleRows(), selectedId_);
     if (!node || !node->data) return;
-    TreeMenuEntry entry;
-    entry.action = renameActionFor(*node->data);
-    if (entry.action != TreeAction::none) runAction(entry, node);
+    if (!node->data->hasId()) return;
+    const auto entries = menuEntries(*node);
+    if (const TreeMenuItem* rename = treeKeyEntry(entries, TreeKey::rename)) runAction(*rename, node);
 }
 
 void WorkspaceTree::deleteSelected() {
     const TreeNode* node = selectedRow(visibleRows(), selectedId_);
     if (!node || !node->data) return;
-    TreeMenuEntry entry;
-    entry.action = deleteActionFor(*node->data);
-    if (entry.action != TreeAction::none) runAction(entry, node);
+    if (!node->data->hasId()) return;
+    const auto entries = menuEntries(*node);
+    if (const TreeMenuItem* remove = treeKeyEntry(entries, TreeKey::remove)) runAction(*remove, node);
 }
 
 bool WorkspaceTree::handleKey(QKeyEvent* event) {
@@ -710,7 +709,7 @@ bool WorkspaceTree::handleKey(QKeyEvent* event) {
 
 QMenu* WorkspaceTree::buildContextMenu(const TreeNode& node) {
     if (!node.data) return nullptr;
-    const auto entries = menuEntriesFor(*node.data, project_ ? &*project_ : nullptr);
+    const auto entries = menuEntries(node);
     if (entries.empty()) return nullptr;
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("treeContextMenu"));
@@ -719,9 +718,9 @@ QMenu* WorkspaceTree::buildContextMenu(const TreeNode& node) {
     menu->setContentsMargins(4, 4, 4, 4);
     // The row may be gone (a rebuild) when an entry is chosen: the command gets a copy.
     fillTreeMenu(menu, node.data->label, entries,
-                 [this, data = node.data, count = int(node.children.size()),
-                  alive = QPointer<WorkspaceTree>(this)](const TreeMenuEntry& e) {
-                     if (alive) start(QStringLiteral("command"), runCommand(e, data, count));
+                 [this, row = treeRowOf(*node.data, int(node.children.size())),
+                  alive = QPointer<WorkspaceTree>(this)](const TreeMenuItem& e) {
+                     if (alive) runItem(e, row);
                  });
     return menu;
 }
@@ -730,50 +729,25 @@ void WorkspaceTree::showContextMenu(const QPoint& globalPos, const TreeNode& nod
     if (QMenu* menu = buildContextMenu(node)) menu->popup(globalPos);
 }
 
-std::vector<TreeMenuEntry> WorkspaceTree::sectionCreateEntries(WSSection section) const {
-    std::vector<TreeMenuEntry> out;
-    auto entry = [](const char* label, const char* icon, TreeAction action) {
-        TreeMenuEntry e;
-        e.label = QString::fromUtf8(label);
-        e.icon = QString::fromLatin1(icon);
-        e.action = action;
-        return e;
-    };
-    switch (section) {
-        case WSSection::books:
-            if (project_ && project_->type == tc::ProjectType::screenplay) {
-                out.push_back(entry("New Screenplay", "theaters_outlined", TreeAction::newScreenplay));
-                out.push_back(entry("New Season", "layers_outlined", TreeAction::newSeason));
-            } else {
-                out.push_back(entry("New Book", "menu_book_rounded", TreeAction::newBook));
-                out.push_back(entry("New Picture Book", "auto_stories_outlined", TreeAction::newPictureBook));
-                out.push_back(entry("New Comic Book", "view_quilt_outlined", TreeAction::newComicBook));
-                out.push_back(entry("New Screenplay", "theaters_outlined", TreeAction::newScreenplay));
-            }
-            break;
-        case WSSection::world: {
-            out = worldAddEntries();
-            TreeMenuEntry d;
-            d.sort = TreeMenuEntry::Sort::divider;
-            out.push_back(d);
-            out.push_back(entry("Manage Templates", "tune", TreeAction::manageTemplates));
-            break;
-        }
-        case WSSection::planning:
-            break;
-    }
-    return out;
+std::vector<TreeMenuItem> WorkspaceTree::menuEntries(const TreeNode& node) const {
+    if (!node.data) return {};
+    return treeMenuFor(registries(container_), treeRowOf(*node.data, int(node.children.size())),
+                       project_ ? &*project_ : nullptr);
+}
+
+std::vector<TreeMenuItem> WorkspaceTree::sectionEntries(WSSection section) const {
+    return treeMenuFor(registries(container_), treeSectionRow(section), project_ ? &*project_ : nullptr);
 }
 
 void WorkspaceTree::showSectionMenu(WSSection section, const QPoint& globalPos) {
-    const auto entries = sectionCreateEntries(section);
+    const auto entries = sectionEntries(section);
     if (entries.empty()) return;
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("treeSectionMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     fillTreeMenu(menu, sectionTitle(section), entries,
-                 [this, alive = QPointer<WorkspaceTree>(this)](const TreeMenuEntry& e) {
-                     if (alive) runAction(e, nullptr);
+                 [this, section, alive = QPointer<WorkspaceTree>(this)](const TreeMenuItem& e) {
+                     if (alive) runItem(e, treeSectionRow(section));
                  });
     menu->popup(globalPos);
 }
@@ -793,14 +767,8 @@ void WorkspaceTree::start(const QString& name, QCoro::Task<void>&& task) {
     launch(QStringLiteral("WorkspaceTree.") + name, wrapped(alive, std::move(task)));
 }
 
-void WorkspaceTree::runAction(const TreeMenuEntry& entry, const TreeNode* node) {
-    std::optional<WSNode> data;
-    int childCount = 0;
-    if (node) {
-        data = node->data;
-        childCount = int(node->children.size());
-    }
-    start(QStringLiteral("command"), runCommand(entry, data, childCount));
+void WorkspaceTree::runAction(const TreeMenuItem& entry, const TreeNode* node, WSSection section) {
+    runItem(entry, node && node->data ? treeRowOf(*node->data, int(node->children.size())) : treeSectionRow(section));
 }
 
 void WorkspaceTree::message(const QString& text) { showShellMessage(this, text); }

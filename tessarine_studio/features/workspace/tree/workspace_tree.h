@@ -2,10 +2,10 @@
 
 // The project tree: the current project's books, world building and planning in three stacked
 // sections that the author resizes and collapses; rows that open, create, rename, move and
-// delete what they show. It never writes a record itself: commands go to the structure, plot
-// and timeline facades and, for features that register them, to the tree's hooks.
+// delete what they show. It never writes a record itself: its menus and keys run the entries
+// the features contribute to each node kind.
 
-#include "core/registry/workspace_tree_hooks.h"
+#include "core/registry/workspace_tree_lists.h"
 #include "features/workspace/tree/tree_expansion_service.h"
 #include "features/workspace/tree/tree_menu.h"
 #include "features/workspace/tree/tree_structure.h"
@@ -114,7 +114,11 @@ public:
     // The built menu without showing it, for tests and screenshots.
     QMenu* buildContextMenu(const TreeNode& node);
     void showSectionMenu(WSSection section, const QPoint& globalPos);
-    void runAction(const TreeMenuEntry& entry, const TreeNode* node);
+    // Runs a menu entry on a row (null: the section header of `section`).
+    void runAction(const TreeMenuItem& entry, const TreeNode* node, WSSection section = WSSection::books);
+    // The entries of a row's menu and of a section's header.
+    std::vector<TreeMenuItem> menuEntries(const TreeNode& node) const;
+    std::vector<TreeMenuItem> sectionEntries(WSSection section) const;
     void handleDrop(const WSNode& dragged, const WSNode& target);
     // A scene dropped among its chapter's scenes moves by that many places (negative: earlier).
     void moveScene(const WSNode& scene, int steps);
@@ -145,22 +149,17 @@ private:
     void onSectionsResized();
     void saveSizes();
     QString sectionTitle(WSSection section) const;
-    std::vector<TreeMenuEntry> sectionCreateEntries(WSSection section) const;
     void start(const QString& name, QCoro::Task<void>&& task);
 
+    class Host;
+    friend class Host;
+    static std::shared_ptr<Host> makeHost(WorkspaceTree* tree, ProviderContainer& container);
     // Commands; each checks that the tree is still shown after every wait.
-    QCoro::Task<void> runCommand(TreeMenuEntry entry, std::optional<WSNode> node, int childCount);
+    void runItem(const TreeMenuItem& entry, TreeRow row);
     QCoro::Task<void> openNode(WSNode node);
+    void openRow(const TreeRow& row);
     QCoro::Task<bool> confirmDelete(QString title, QString message, std::function<QCoro::Task<void>()> action);
-    QCoro::Task<void> deleteManuscript(WSNode node);
-    QCoro::Task<void> deletePictureBookPage(WSNode node);
-    QCoro::Task<void> createPlanningItem(WSPlanningCat cat, QString folderId);
-    QCoro::Task<void> moveItemToFolder(WSKind kind, QString itemId, QString folderId);
-    QCoro::Task<void> movePlanningFolder(QString folderId, QString target);
-    // Runs a hook; a hook nobody registered says "Not available yet." and gives none.
-    QCoro::Task<std::optional<WorkspaceTreeResult>> callHook(WorkspaceTreeHook hook, WorkspaceTreeRequest request);
-    WorkspaceTreeRequest request(const WSNode* node) const;
-    void closeTabsUnder(const WSNode& node, std::vector<QString>& close, std::vector<QString>& reload) const;
+    QCoro::Task<void> moveToFolder(TreeRow row, QString folderId);
     void message(const QString& text);
     // A created item's row is shown, its category and folders opened, once its list has it (in
     // the folder, when one is given).
@@ -169,6 +168,8 @@ private:
 
     ProviderContainer& container_;
     WorkspaceController& controller_;
+    // What the entries reach of the tree; it outlives the tree while an entry still runs.
+    std::shared_ptr<Host> host_;
     TreeExpansionService expansion_;
     WorkspaceSectionSizes sizes_;
     WidgetBinding* binding_ = nullptr;

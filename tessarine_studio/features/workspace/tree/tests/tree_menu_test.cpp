@@ -1,3 +1,4 @@
+#include "core/registry/registries.h"
 #include "features/workspace/tree/tree_drop.h"
 #include "features/workspace/tree/tree_menu.h"
 #include "features/workspace/tree/tests/tree_fixtures.h"
@@ -9,141 +10,94 @@ using namespace tree_fixtures;
 
 namespace {
 
-std::string labels(const std::vector<TreeMenuEntry>& entries) {
+std::string labels(const std::vector<TreeMenuItem>& entries) {
     QStringList out;
-    for (const auto& e : entries) out << (e.sort == TreeMenuEntry::Sort::divider ? QStringLiteral("\u2014") : e.label);
+    for (const auto& e : entries) out << (e.sort == TreeMenuItem::Sort::divider ? QStringLiteral("\u2014") : e.label);
     return out.join(QLatin1Char('|')).toStdString();
 }
 
-WSNode node(WSKind kind, QString id = uidText("n")) {
-    WSNode n;
-    n.kind = kind;
-    n.id = std::move(id);
-    n.label = Q("Label");
-    return n;
+QCoro::Task<void> nothing(TreeRequest) { co_return; }
+
+TreeMenuContribution contribution(const char* nodeKind, int place, std::vector<const char*> names) {
+    return {QString::fromLatin1(nodeKind), place, [names](const TreeRow& row, const tc::Project*) {
+                std::vector<TreeMenuItem> out;
+                for (const char* n : names) out.push_back(treeItem(QString::fromLatin1(n), QString(), &nothing));
+                // What the entries were asked for shows in the last one's argument.
+                if (!out.empty()) out.back().argument = row.kind + QLatin1Char('/') + row.section;
+                return out;
+            }};
 }
 
 }  // namespace
 
-TEST(WorkspaceTreeMenuTest, EntriesPerKind) {
-    auto seasonProject = project("Show", {});
-    tc::ScreenplaySeason s0, s1;
-    s0.id = uid("s0");
-    s0.sortOrder = 0;
-    s1.id = uid("s1");
-    s1.sortOrder = 1;
-    tc::ScreenplayEpisode e0, e1;
-    e0.id = uid("e0");
-    e0.seasonId = s0.id;
-    e0.sortOrder = 0;
-    e1 = e0;
-    e1.id = uid("e1");
-    e1.sortOrder = 1;
-    s0.episodes = tc::RecordList<tc::ScreenplayEpisode>{e0, e1};
-    seasonProject.screenplaySeasons = tc::RecordList<tc::ScreenplaySeason>{s0, s1};
+// Entries from several features land in one menu by place, then in the order they were added;
+// a section's header has a menu of its own.
+TEST(WorkspaceTreeMenuTest, ContributionsMergeByPlaceAndSectionsHaveTheirOwn) {
+    Registries registries;
+    KindTree first;
+    first.menus.push_back(contribution("scene", 20, {"Rename", "Delete"}));
+    first.menus.push_back(contribution("scene", 0, {"Open"}));
+    first.menus.push_back(contribution("section:books", 0, {"New Book"}));
+    registries.addTree(std::move(first), Q("one"));
+    KindTree second;
+    second.menus.push_back(contribution("scene", 0, {"Split"}));
+    second.menus.push_back(contribution("scene", 10, {"Preview"}));
+    registries.addTree(std::move(second), Q("two"));
 
-    struct Case {
-        const char* name;
-        WSNode node;
-        const char* expected;
-    };
-    std::vector<Case> cases;
-    cases.push_back(
-        {"book", node(WSKind::book), "Open|Preview…|Formatting Theme…|New Draft|Rename Book|—|Delete Book"});
-    WSNode active = node(WSKind::draft);
-    active.isActive = true;
-    cases.push_back(
-        {"active draft", active, "New Chapter|New Part|Open Corkboard|Open Plot Grid|Rename Draft|—|Delete Draft"});
-    cases.push_back({"other draft", node(WSKind::draft),
-                     "Set Active|New Chapter|New Part|Open Corkboard|Open Plot Grid|Rename Draft|—|Delete Draft"});
-    cases.push_back({"part", node(WSKind::part), "New Chapter|Move Up|Move Down|Rename Part|—|Delete Part"});
-    WSNode chapterWithDraft = node(WSKind::chapter);
-    chapterWithDraft.draftId = uidText("d");
-    cases.push_back({"chapter", chapterWithDraft, "Open|New Scene|Rename|Move to Part…|—|Delete"});
-    cases.push_back({"chapter without draft", node(WSKind::chapter), "Open|New Scene|Rename|—|Delete"});
-    cases.push_back({"scene", node(WSKind::scene), "Open|Rename|—|Delete"});
-    cases.push_back({"front matter", node(WSKind::frontMatter, {}), "Add Page"});
-    cases.push_back({"custom page", node(WSKind::customPage), "Edit|—|Delete"});
-    cases.push_back({"picture book", node(WSKind::pictureBook), "Open|New Page"});
-    cases.push_back({"picture book page", node(WSKind::pictureBookPage), "Open|—|Delete Page"});
-    cases.push_back({"comic book", node(WSKind::comicBook), "Open"});
-    cases.push_back({"loose screenplay", node(WSKind::screenplayDocument), "Open"});
-    WSNode firstEpisode = node(WSKind::screenplayDocument);
-    firstEpisode.episode = std::make_shared<tc::ScreenplayEpisode>(e0);
-    cases.push_back({"first episode", firstEpisode, "Open|Edit Episode Details|Move Later|—|Delete Episode"});
-    WSNode lastEpisode = firstEpisode;
-    lastEpisode.episode = std::make_shared<tc::ScreenplayEpisode>(e1);
-    cases.push_back({"last episode", lastEpisode, "Open|Edit Episode Details|Move Earlier|—|Delete Episode"});
-    WSNode firstSeason = node(WSKind::screenplaySeason);
-    firstSeason.season = std::make_shared<tc::ScreenplaySeason>(s0);
-    cases.push_back({"first season", firstSeason, "New Episode|Edit Season|Move Later|—|Delete Season"});
-    WSNode lastSeason = node(WSKind::screenplaySeason);
-    lastSeason.season = std::make_shared<tc::ScreenplaySeason>(s1);
-    cases.push_back({"last season", lastSeason, "New Episode|Edit Season|Move Earlier|—|Delete Season"});
-    WSNode worldFolder = node(WSKind::world);
-    worldFolder.isFolder = true;
-    cases.push_back({"world folder", worldFolder, "Add Folder|Add Node|Rename|—|Delete"});
-    cases.push_back({"world node", node(WSKind::world), "Open|Add Folder|Add Node|—|Delete"});
-    WSNode cat = node(WSKind::planningCat, {});
-    cat.planningCat = WSPlanningCat::timelines;
-    cases.push_back({"planning category", cat, "Add Folder|New Timeline"});
-    WSNode folderNode = node(WSKind::planningFolder);
-    folderNode.planningCat = WSPlanningCat::notes;
-    cases.push_back({"planning folder", folderNode, "Add Folder|New Note|Rename|—|Delete"});
-    cases.push_back({"mind map", node(WSKind::mindMap), "Open|Rename|—|Delete"});
-    cases.push_back({"research board", node(WSKind::researchBoard), "Open|Rename|—|Delete"});
-    cases.push_back({"timeline", node(WSKind::timeline), "Open|—|Delete"});
-    cases.push_back({"plot", node(WSKind::plot), "Open|Rename|—|Delete"});
-    cases.push_back({"note", node(WSKind::note), "Open|Rename|—|Delete"});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(labels(menuEntriesFor(c.node, &seasonProject)), c.expected);
-    }
-    // A project with one season offers neither move.
-    auto single = seasonProject;
-    single.screenplaySeasons = tc::RecordList<tc::ScreenplaySeason>{s0};
-    EXPECT_EQ(labels(menuEntriesFor(firstSeason, &single)), "New Episode|Edit Season|—|Delete Season");
+    WSNode scene;
+    scene.kind = WSKind::scene;
+    scene.id = uidText("s");
+    const auto entries = treeMenuFor(registries, treeRowOf(scene, 0), nullptr);
+    EXPECT_EQ(labels(entries), "Open|Split|Preview|Rename|Delete");
+    EXPECT_EQ(entries.back().argument, Q("scene/books"));
+    EXPECT_EQ(labels(treeMenuFor(registries, treeSectionRow(WSSection::books), nullptr)), "New Book");
+    EXPECT_EQ(labels(treeMenuFor(registries, treeSectionRow(WSSection::world), nullptr)), "");
+    WSNode chapter = scene;
+    chapter.kind = WSKind::chapter;
+    EXPECT_TRUE(treeMenuFor(registries, treeRowOf(chapter, 0), nullptr).empty());
 }
 
-TEST(WorkspaceTreeMenuTest, WorldAddNodeGroupsNeverOfferFolders) {
-    const auto entries = worldAddEntries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].action, TreeAction::addWorldFolder);
-    const auto& groups = entries[1].children;
-    EXPECT_EQ(labels(groups), "Characters & Society|Places|Nature|History & Events|Items & Magic");
-    EXPECT_EQ(labels(groups[0].children),
-              "Add Character|Add Culture|Add Religion|Add Government|Add Education|Add Language|Add Sport");
-    EXPECT_EQ(labels(groups[3].children), "Add Historical Event|Add War|Add Time");
-    int types = 0;
-    for (const auto& g : groups)
-        for (const auto& e : g.children) {
-            ++types;
-            EXPECT_NE(e.worldType, tc::WorldNodeType::folder);
-        }
-    EXPECT_EQ(types, 21);
+TEST(WorkspaceTreeMenuTest, KeysFindTheirEntryInSubmenusToo) {
+    TreeMenuItem rename = treeItem(Q("Rename"), QString(), &nothing, TreeKey::rename);
+    TreeMenuItem remove = treeDangerItem(Q("Delete"), QString(), &nothing, TreeKey::remove);
+    const std::vector<TreeMenuItem> entries{treeOpenItem(), treeSubmenu(Q("More"), QString(), {rename}), treeDivider(),
+                                            remove};
+    ASSERT_TRUE(treeKeyEntry(entries, TreeKey::rename));
+    EXPECT_EQ(treeKeyEntry(entries, TreeKey::rename)->label, Q("Rename"));
+    EXPECT_EQ(treeKeyEntry(entries, TreeKey::remove)->label, Q("Delete"));
+    EXPECT_TRUE(treeKeyEntry(entries, TreeKey::remove)->danger);
+    EXPECT_EQ(treeKeyEntry(entries, TreeKey::activate), nullptr);
+    EXPECT_EQ(treeKeyEntry(entries, TreeKey::none), nullptr);
 }
 
-TEST(WorkspaceTreeMenuTest, KeysRenameAndDeleteByKind) {
-    struct Case {
-        WSKind kind;
-        TreeAction rename;
-        TreeAction remove;
-    };
-    const Case cases[] = {
-        {WSKind::book, TreeAction::renameBook, TreeAction::deleteBook},
-        {WSKind::scene, TreeAction::renameScene, TreeAction::deleteScene},
-        {WSKind::timeline, TreeAction::none, TreeAction::deleteTimeline},
-        {WSKind::part, TreeAction::none, TreeAction::none},
-        {WSKind::mindMap, TreeAction::renameMindMap, TreeAction::deleteMindMap},
-        {WSKind::customPage, TreeAction::none, TreeAction::none},
-        {WSKind::world, TreeAction::none, TreeAction::deleteWorldNode},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(wsKindName(c.kind).toStdString());
-        EXPECT_EQ(renameActionFor(node(c.kind)), c.rename);
-        EXPECT_EQ(deleteActionFor(node(c.kind)), c.remove);
-        EXPECT_EQ(deleteActionFor(node(c.kind, {})), TreeAction::none);
-    }
+// A row hands its kind's entries what they read of it.
+TEST(WorkspaceTreeMenuTest, ARowCarriesWhatItsEntriesRead) {
+    tc::ScreenplayEpisode episode;
+    episode.id = uid("e");
+    episode.seasonId = uid("season");
+    episode.sortOrder = 3;
+    episode.title = "Pilot";
+    WSNode n;
+    n.kind = WSKind::screenplayDocument;
+    n.id = uidText("doc");
+    n.label = Q("1x01 \u00B7 Pilot");
+    n.episode = std::make_shared<tc::ScreenplayEpisode>(episode);
+    const TreeRow row = treeRowOf(n, 2);
+    EXPECT_EQ(row.kind, Q("screenplayDocument"));
+    EXPECT_EQ(row.section, Q("books"));
+    EXPECT_EQ(row.id, uidText("doc"));
+    EXPECT_EQ(row.linkedId, uidText("e"));
+    EXPECT_EQ(row.ownerId, uidText("season"));
+    EXPECT_EQ(row.name, Q("Pilot"));
+    EXPECT_EQ(row.sortOrder, 3);
+    EXPECT_EQ(row.childCount, 2);
+
+    WSNode folder;
+    folder.kind = WSKind::planningFolder;
+    folder.id = uidText("f");
+    folder.planningCat = WSPlanningCat::researchBoards;
+    EXPECT_EQ(treeRowOf(folder, 0).type, Q("researchBoards"));
+    EXPECT_EQ(treeRowOf(folder, 0).section, Q("planning"));
 }
 
 TEST(WorkspaceTreeDropTest, DropRules) {
@@ -194,36 +148,4 @@ TEST(WorkspaceTreeDropTest, DropRules) {
     EXPECT_EQ(dropFolderOf(top), uidText("top"));
     EXPECT_TRUE(dropFolderOf(notesCat).isEmpty());
     EXPECT_FALSE(isDescendantFolder(folders, uidText("loop a"), uidText("top")));  // ends on the loop
-}
-
-TEST(WorkspaceTreeDropTest, PartMovesSwapNeighboursBySortOrder) {
-    auto p = project("Novel",
-                     {book("Saga", {draft("D", true, {part("third", 9), part("first", 0), part("second", 5)}, {})})});
-    const QString d = uidText("D");
-    auto names = [](const std::optional<std::vector<tc::UuidValue>>& ids) {
-        if (!ids) return std::string("none");
-        std::string out;
-        for (const auto& id : *ids)
-            for (const char* n : {"first", "second", "third"})
-                if (id == uid(n)) out += (out.empty() ? "" : ",") + std::string(n);
-        return out;
-    };
-    struct Case {
-        const char* part;
-        bool up;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"first", false, "second,first,third"},
-        {"first", true, "none"},
-        {"third", false, "none"},
-        {"third", true, "first,third,second"},
-        {"second", true, "second,first,third"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.part) + (c.up ? " up" : " down"));
-        EXPECT_EQ(names(movedPartOrder(p, d, uidText(c.part), c.up)), c.expected);
-    }
-    EXPECT_FALSE(movedPartOrder(p, uidText("missing draft"), uidText("first"), false));
-    EXPECT_FALSE(movedPartOrder(p, d, uidText("missing part"), false));
 }

@@ -2,10 +2,13 @@
 #include "core/preferences/preference_store.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
-#include "core/registry/workspace_tree_hooks.h"
+#include "core/registry/tree_entries.h"
+#include "core/registry/workspace_tree_lists.h"
 #include "features/plot/plot_providers.h"
 #include "features/structure/front_matter.h"
+#include "features/structure/structure_tree.h"
 #include "features/timeline/timeline_provider.h"
+#include "features/workspace/tree/book_entries.h"
 #include "features/workspace/tree/tests/tree_fixtures.h"
 #include "features/workspace/tree/tree_model.h"
 #include "features/workspace/tree/tree_row_delegate.h"
@@ -62,21 +65,20 @@ class WorkspaceTreeTest : public ::testing::Test {
 protected:
     WorkspaceTreeTest() : prefs(dir.filePath(Q("workspace_tree_test.ini"))) {
         current = std::make_shared<std::optional<tc::Project>>(makeProject());
-        auto registries = std::make_shared<Registries>();
-        registries->addCommand(
-            WorkspaceTreeHooks::moveNote, Q("test"),
-            std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>(
-                [this](ProviderContainer&, WorkspaceTreeRequest r) -> QCoro::Task<std::optional<WorkspaceTreeResult>> {
-                    moves.push_back(r.id + QLatin1Char('>') + r.folderId);
-                    co_return std::nullopt;
-                }));
-        // A new note is made at the top level; the tree then files it.
-        registries->addCommand(
-            WorkspaceTreeHooks::newNote, Q("test"),
-            std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&, WorkspaceTreeRequest)>(
-                [](ProviderContainer&, WorkspaceTreeRequest) -> QCoro::Task<std::optional<WorkspaceTreeResult>> {
-                    co_return WorkspaceTreeResult{uidText("Fresh"), Q("Fresh")};
-                }));
+        // Notes are filed by recording where; a new one is made at the top level, then filed.
+        KindTree notes;
+        notes.moves.push_back({Q("note"), [this](TreeRequest r) -> QCoro::Task<void> {
+                                   moves.push_back(r.row.id + QLatin1Char('>') + r.argument);
+                                   co_return;
+                               }});
+        addTreePlanningCreate(notes, Q("notes"), Q("New Note"), Q("note"),
+                              [](ProviderContainer&, TreeRequest) -> QCoro::Task<std::optional<TreeCreated>> {
+                                  co_return TreeCreated{uidText("Fresh"), Q("Fresh")};
+                              });
+        registries->addTree(std::move(notes), Q("test"));
+        registries->addTree(structureTree(), Q("structure"));
+        // Picture books as the studio has them until their feature comes.
+        registries->addTree(pictureBookTree({}, {}, {}), Q("placeholder"));
         using C = tc::PlanningCategory;
         addList(*registries, WorkspaceTreeLists::worldNodes,
                 {worldNode("Places", tc::WorldNodeType::folder), worldNode("Mara", tc::WorldNodeType::character)});
@@ -122,6 +124,7 @@ protected:
     PreferenceStore prefs;
     std::shared_ptr<std::optional<tc::Project>> current;
     std::vector<QString> moves;
+    std::shared_ptr<Registries> registries = std::make_shared<Registries>();
     WorkspaceController controller;
     std::unique_ptr<ProviderContainer> container;
     WorkspaceTree* tree = nullptr;
@@ -257,10 +260,10 @@ TEST_F(WorkspaceTreeTest, NewNoteFromAFolderIsFiledThereAndItsIdStaysIntact) {
     QString folderId = drafts.data->id;  // shares the row's text
     const QString keep = folderId;       // a second owner: a count one short frees nothing
     const auto owners = [&] { return folderId.data_ptr().d_ptr()->ref_.loadRelaxed(); };
-    TreeMenuEntry create;
-    for (const TreeMenuEntry& e : menuEntriesFor(*drafts.data, nullptr))
+    TreeMenuItem create;
+    for (const TreeMenuItem& e : tree->menuEntries(drafts))
         if (e.label == Q("New Note")) create = e;
-    ASSERT_EQ(create.action, TreeAction::createPlanningItem);
+    ASSERT_TRUE(create.run);
     tree->runAction(create, &drafts);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !moves.empty() && tree->runningCommands() == 0; }));
     ASSERT_EQ(moves.size(), 1u);
@@ -272,7 +275,7 @@ TEST_F(WorkspaceTreeTest, NewNoteFromAFolderIsFiledThereAndItsIdStaysIntact) {
     EXPECT_EQ(keep, uidText("Drafts"));
 }
 
-TEST_F(WorkspaceTreeTest, MenusOfferTheirEntriesAndAMissingHookSaysSo) {
+TEST_F(WorkspaceTreeTest, MenusOfferTheirEntriesAndOneStillToComeSaysSo) {
     std::unique_ptr<QMenu> menu(tree->buildContextMenu(node("Draft One")));
     ASSERT_TRUE(menu);
     QStringList texts;
@@ -280,10 +283,62 @@ TEST_F(WorkspaceTreeTest, MenusOfferTheirEntriesAndAMissingHookSaysSo) {
     EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(),
               "DRAFT ONE|New Chapter|New Part|Open Corkboard|Open Plot Grid|Rename Draft|-|Delete Draft");
     EXPECT_FALSE(menu->actions().first()->isEnabled());
-    TreeMenuEntry rename;
-    rename.action = TreeAction::renameNote;
-    tree->runAction(rename, &node("Idea"));
+    // An entry whose feature is still to come says so.
+    WSNode book;
+    book.kind = WSKind::pictureBook;
+    book.id = uidText("Picture book");
+    TreeNode row;
+    row.data = book;
+    const auto entries = tree->menuEntries(row);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].label, Q("New Page"));
+    tree->runAction(entries[1], &row);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return currentShellMessage(tree) == Q("Not available yet."); }));
+}
+
+namespace {
+
+// A feature only this test knows: a kind with its tab, and an entry it adds to another kind's rows.
+QCoro::Task<void> sketchScene(TreeRequest r) {
+    r.host->openTab(QStringLiteral("sketch"), r.row.id, QStringLiteral("Sketch of ") + r.row.label);
+    co_return;
+}
+
+void registerSceneSketches(Registries& registries) {
+    KindSpec sketch;
+    sketch.storedName = QStringLiteral("sketch");
+    sketch.label = QStringLiteral("Sketch");
+    sketch.icon = QStringLiteral("brush");
+    sketch.tab = [](ProviderContainer&, const TabContentRequest& request) {
+        return TabContent{new QLabel(QStringLiteral("Sketch ") + request.targetId), nullptr};
+    };
+    sketch.tree.menus.push_back({QStringLiteral("scene"), 30, [](const TreeRow&, const tc::Project*) {
+                                     return std::vector<TreeMenuItem>{treeItem(
+                                         QStringLiteral("Sketch This Scene"), QStringLiteral("brush"), &sketchScene)};
+                                 }});
+    registries.addKind(std::move(sketch), QStringLiteral("sketches"));
+}
+
+}  // namespace
+
+// The tree shows what a kind it has never heard of adds, and its entry runs from the menu.
+TEST_F(WorkspaceTreeTest, AThrowawayKindsEntryShowsOnAnotherKindsRowsAndOpensItsTab) {
+    registerSceneSketches(*registries);
+    std::unique_ptr<QMenu> menu(tree->buildContextMenu(node("Wake")));
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    QAction* sketch = nullptr;
+    for (QAction* a : menu->actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->text() == Q("Sketch This Scene")) sketch = a;
+    }
+    EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(), "WAKE|Open|Rename|-|Delete|Sketch This Scene");
+    ASSERT_TRUE(sketch);
+    sketch->trigger();
+    const QString tab = Q("sketch:") + uidText("Wake");
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(tab); }));
+    EXPECT_EQ(controller.tab(tab)->title(), Q("Sketch of Wake"));
+    EXPECT_EQ(controller.tab(tab)->icon(*registries), Q("brush"));
 }
 
 // Thumbnails and covers: loaded once per address, the badge when there is none or it fails.
