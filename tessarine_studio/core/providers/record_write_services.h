@@ -25,7 +25,11 @@ struct RecordWriteServices {
 };
 extern const Provider<RecordWriteServices> recordWriteServicesProvider;
 
-// Queues one offline write: its id is the time in microseconds, "_" and `suffix`.
+// One offline write to queue: its id is the time in microseconds, "_" and `suffix`.
+OperationEntry recordWriteEntry(ProviderContainer& scope, std::string_view suffix, std::string_view type,
+                                tessarine_client::Json payload);
+
+// Queues one offline write, its entry made as recordWriteEntry makes it.
 void enqueueRecordWrite(ProviderContainer& scope, std::string_view suffix, std::string_view type,
                         tessarine_client::Json payload);
 
