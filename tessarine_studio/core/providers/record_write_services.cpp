@@ -40,12 +40,6 @@ OperationEntry recordWriteEntry(ProviderContainer& scope, std::string_view suffi
     return entry;
 }
 
-void enqueueRecordWrite(ProviderContainer& scope, std::string_view suffix, std::string_view type,
-                        tessarine_client::Json payload) {
-    OperationEntry entry = recordWriteEntry(scope, suffix, type, std::move(payload));
-    scope.read(recordWriteServicesProvider).enqueue(scope, std::move(entry));
-}
-
 void printRecordWriteError(std::string_view action, const std::exception_ptr& error) {
     const QString what = QString::fromUtf8(action.data(), qsizetype(action.size()));
     try {

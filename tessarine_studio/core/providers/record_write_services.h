@@ -29,10 +29,6 @@ extern const Provider<RecordWriteServices> recordWriteServicesProvider;
 OperationEntry recordWriteEntry(ProviderContainer& scope, std::string_view suffix, std::string_view type,
                                 tessarine_client::Json payload);
 
-// Queues one offline write, its entry made as recordWriteEntry makes it.
-void enqueueRecordWrite(ProviderContainer& scope, std::string_view suffix, std::string_view type,
-                        tessarine_client::Json payload);
-
 // "Error <action>: <what>" on the console, for a write that failed online.
 void printRecordWriteError(std::string_view action, const std::exception_ptr& error);
 
