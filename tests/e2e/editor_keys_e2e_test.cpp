@@ -8,6 +8,7 @@
 // no daemon runs) and Arabic right to left, in the scene editor and in the script editor.
 
 #include "studio_harness.h"
+#include "signed_up_author.h"
 #include "studio_project.h"
 
 #include "features/mind_map/mind_map_canvas_view.h"
@@ -112,11 +113,14 @@ void xdotool(const QStringList& arguments) {
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(u' ').toStdString();
 }
 
-class EditorKeysE2E : public ::testing::Test {
+class EditorKeysE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
+    EditorKeysE2E()
+        : SignedUpAuthorWithProject(
+              {.email = "keys@example.org", .password = "Correct-horse-42", .withProject = false}) {}
+
     void SetUp() override {
-        studio = machine.startStudio(QSize(1280, 800));
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
         // The keyboard goes to the active window, as on the author's desktop.
         ASSERT_NO_FATAL_FAILURE(activateForRealKeys());
     }
@@ -129,9 +133,6 @@ protected:
         studio.reset();
     }
 
-    MainScreen* main() { return tessarine_testing::mainScreenOf(*studio); }
-    ProviderContainer& container() { return tessarine_testing::containerOf(*studio); }
-    Client& client() { return tessarine_testing::clientOf(*studio); }
     WorkspaceController& tabs() { return *container().read(workspaceControllerProvider); }
     WorkspaceTree* tree() { return tessarine_testing::projectTreeOf(*studio); }
     void shot(const QString& name) {
@@ -227,11 +228,6 @@ protected:
         return ws;
     }
 
-    tessarine_testing::StudioMachine machine;
-    const std::string email = "keys@example.org";
-    const std::string password = "Correct-horse-42";
-    std::unique_ptr<AppBootstrap> studio;
-    Project project;
     std::vector<UuidValue> sceneIds;
     bool ibusUsed = false;
 };

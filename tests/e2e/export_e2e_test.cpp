@@ -8,6 +8,7 @@
 // previewed on two devices. Screenshots land in the build folder.
 
 #include "studio_harness.h"
+#include "signed_up_author.h"
 #include "fake_file_dialogs.h"
 
 #include "core/events/app_event.h"
@@ -187,24 +188,22 @@ bool showsPages(QPdfView* view) {
     return false;
 }
 
-class ExportE2E : public ::testing::Test {
+class ExportE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
+    ExportE2E()
+        : SignedUpAuthorWithProject({.email = "export@example.org", .size = {1280, 860}, .withProject = false}) {}
+
     void SetUp() override {
         dialogs = std::make_shared<FakeFileDialogs>();
         scoped = std::make_unique<tessarine_studio::ScopedFileDialogs>(dialogs);
         subscription = appEventBus.listen([this](const AppEventPtr& e) { events << e->toString(); });
-        studio = machine.startStudio(QSize(1280, 860));
-        ASSERT_NO_FATAL_FAILURE(
-            signUpThroughForm(*studio, machine.server, "export@example.org", "a long enough password"));
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
     }
     void TearDown() override {
         subscription = {};
         studio.reset();
         scoped.reset();
     }
-
-    ProviderContainer& container() { return containerOf(*studio); }
-    tessarine_client::Client& client() { return clientOf(*studio); }
 
     static std::string delta(const nlohmann::ordered_json& ops) { return ops.dump(); }
 
@@ -369,13 +368,10 @@ protected:
     }
 
     QTemporaryDir out;
-    StudioMachine machine;
-    std::unique_ptr<AppBootstrap> studio;
     std::shared_ptr<FakeFileDialogs> dialogs;
     std::unique_ptr<tessarine_studio::ScopedFileDialogs> scoped;
     ZenBusSubscription<AppEventPtr> subscription;
     QStringList events;
-    tessarine_client::Project project;
     tessarine_client::Book book;
     tessarine_client::UuidValue draftId;
     int sceneCount = 0;

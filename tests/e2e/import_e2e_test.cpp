@@ -6,6 +6,7 @@
 // phase of each dialog is saved as a screenshot.
 
 #include "studio_harness.h"
+#include "signed_up_author.h"
 
 #include "app/registered_features.h"
 #include "core/local/cache_store.h"
@@ -84,11 +85,14 @@ D* openImportDialog(QWidget* window) {
     return nullptr;
 }
 
-class ImportE2E : public ::testing::Test {
+class ImportE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
+    ImportE2E()
+        : SignedUpAuthorWithProject(
+              {.email = "importer@example.org", .password = "Correct-horse-42", .withProject = false}) {}
+
     void SetUp() override {
-        studio = machine.startStudio();
-        ASSERT_NO_FATAL_FAILURE(signUpThroughForm(*studio, machine.server, email, "Correct-horse-42"));
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
 
         // The author's project, made the current one.
         NewProjectRequest request;
@@ -102,14 +106,6 @@ protected:
             const auto value = container().read(initialLoadProvider);
             return value.valueOrNull() && *value.valueOrNull() && (*value.valueOrNull())->id == projectId;
         }));
-    }
-    void TearDown() override { studio.reset(); }
-
-    ProviderContainer& container() { return *studio->container(); }
-    Client& client() { return *container().read(clientProvider); }
-    AuthorProfile profile() {
-        return *await(
-            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
     }
     Project serverTree() { return *await(client().projects.getAuthorCurrentProject(profile().id)); }
     const Book* bookTitled(const Project& p, const std::string& title) {
@@ -153,9 +149,6 @@ protected:
             << message().toStdString();
     }
 
-    tessarine_testing::StudioMachine machine;
-    const std::string email = "importer@example.org";
-    std::unique_ptr<AppBootstrap> studio;
     UuidValue projectId;
     std::shared_ptr<tessarine_testing::FakeFileDialogs> fakeFiles =
         std::make_shared<tessarine_testing::FakeFileDialogs>();

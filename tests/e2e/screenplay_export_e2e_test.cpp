@@ -7,6 +7,7 @@
 // Screenshots land in the build folder.
 
 #include "fake_file_dialogs.h"
+#include "signed_up_author.h"
 #include "studio_harness.h"
 
 #include "core/providers/core_providers.h"
@@ -79,22 +80,20 @@ std::optional<Run> runTool(const QString& program, const QStringList& args) {
                QString::fromUtf8(process.readAll())};
 }
 
-class ScreenplayExportE2E : public ::testing::Test {
+class ScreenplayExportE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
+    ScreenplayExportE2E()
+        : SignedUpAuthorWithProject({.email = "scripts@example.org", .size = {1400, 900}, .withProject = false}) {}
+
     void SetUp() override {
         files = std::make_shared<FakeFileDialogs>();
         scoped = std::make_unique<ScopedFileDialogs>(files);
-        studio = machine.startStudio(QSize(1400, 900));
-        ASSERT_NO_FATAL_FAILURE(
-            signUpThroughForm(*studio, machine.server, "scripts@example.org", "a long enough password"));
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
     }
     void TearDown() override {
         studio.reset();
         scoped.reset();
     }
-
-    ProviderContainer& container() { return containerOf(*studio); }
-    tessarine_client::Client& client() { return clientOf(*studio); }
 
     void seed() {
         using namespace tessarine_client;
@@ -177,11 +176,8 @@ protected:
     }
 
     QTemporaryDir out;
-    StudioMachine machine;
-    std::unique_ptr<AppBootstrap> studio;
     std::shared_ptr<FakeFileDialogs> files;
     std::unique_ptr<ScopedFileDialogs> scoped;
-    tessarine_client::Project project;
     ScreenplayDocument document;
 };
 

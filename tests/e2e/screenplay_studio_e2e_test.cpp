@@ -8,6 +8,7 @@
 // start screen, the eight panels and the collapsed rail land in the build folder's screenshots/.
 
 #include "fake_file_dialogs.h"
+#include "signed_up_author.h"
 #include "studio_harness.h"
 #include "test_wait.h"
 
@@ -85,34 +86,26 @@ void type(QWidget* target, const QString& text) {
     for (const QChar c : text) key(target, 0, Qt::NoModifier, QString(c));
 }
 
-class ScreenplayStudioE2E : public ::testing::Test {
+class ScreenplayStudioE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
-    tessarine_testing::StudioMachine machine;
-    std::unique_ptr<AppBootstrap> studio;
-    Client* client = nullptr;
-    AuthorProfile profile;
-    Project project;
+    ScreenplayStudioE2E()
+        : SignedUpAuthorWithProject({.email = "screen@example.com", .size = {1440, 900}, .withProject = false}) {}
+
+    AuthorProfile author;
     QTemporaryDir dataDir;
     std::shared_ptr<tessarine_testing::FakeFileDialogs> files = std::make_shared<tessarine_testing::FakeFileDialogs>();
     std::unique_ptr<ScopedFileDialogs> scopedFiles;
 
     void SetUp() override {
         scopedFiles = std::make_unique<ScopedFileDialogs>(files);
-        studio = machine.startStudio(QSize(1440, 900));
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, "screen@example.com",
-                                                                     "a long enough password"));
-        client = &tessarine_testing::clientOf(*studio);
-        profile = *await(
-            client->author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
+        author = profile();
     }
 
     void TearDown() override {
         studio.reset();
         scopedFiles.reset();
     }
-
-    ProviderContainer& container() { return tessarine_testing::containerOf(*studio); }
-    MainScreen* main() { return tessarine_testing::mainScreenOf(*studio); }
 
     void goTo(TessarineSection section) {
         ASSERT_TRUE(main());
@@ -149,7 +142,7 @@ protected:
         ASSERT_TRUE(waitForServer([&] { return home->cardNames().contains(name); }))
             << home->cardNames().join(u", ").toStdString();
         std::optional<Project> made;
-        for (auto& p : await(client->projects.getProjectsForAuthor(profile)))
+        for (auto& p : await(client().projects.getProjectsForAuthor(author)))
             if (p.name == name.toStdString()) made = p;
         ASSERT_TRUE(made);
         ASSERT_EQ(made->type, ProjectType::screenplay);
@@ -234,7 +227,7 @@ protected:
             if (b->text() == label) return b;
         return nullptr;
     }
-    ScreenplayDocument serverDocument(const UuidValue& id) { return await(client->screenplay.getDocument(id)); }
+    ScreenplayDocument serverDocument(const UuidValue& id) { return await(client().screenplay.getDocument(id)); }
     std::vector<std::pair<std::string, std::string>> serverBlocks(const UuidValue& id) {
         std::vector<std::pair<std::string, std::string>> out;
         for (const auto& b : serverDocument(id).blocks.value_or(RecordList<ScreenplayBlock>{}))
@@ -372,9 +365,9 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
         waitForServer([&] { return review->threadTexts().contains(QStringLiteral("Make her sound colder.")); }));
     CreativeTarget onDialogue = *review->target();
     EXPECT_EQ(idText(*onDialogue.nodeId), dialogueId.toLower());
-    const auto threads = await(client->creativeReview.listThreads(onDialogue));
+    const auto threads = await(client().creativeReview.listThreads(onDialogue));
     ASSERT_EQ(threads.size(), 1u);
-    EXPECT_EQ(threads[0].authorProfileId, profile.id);
+    EXPECT_EQ(threads[0].authorProfileId, author.id);
     bool stillThere = false;
     const ScreenplayDocument stored = serverDocument(pilotId);
     for (const auto& b : *stored.blocks) stillThere = stillThere || idText(b.id) == dialogueId.toLower();
@@ -382,7 +375,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     // A snapshot of the stored blocks.
     review->findChild<QToolButton*>(QStringLiteral("review-snapshot"))->click();
     ASSERT_TRUE(waitForServer([&] { return review->revisionTitles().contains(QStringLiteral("Manual snapshot")); }));
-    const auto revisions = await(client->creativeReview.listRevisions(onDialogue));
+    const auto revisions = await(client().creativeReview.listRevisions(onDialogue));
     ASSERT_EQ(revisions.size(), 1u);
     EXPECT_NE(revisions[0].payload.find("Is anyone out there?"), std::string::npos);
     EXPECT_EQ(revisions[0].digest.size(), 64u);
@@ -428,7 +421,7 @@ TEST_F(ScreenplayStudioE2E, AScreenplayFromStartToReviewSeasonsImportsAndExport)
     actionOf(season, QStringLiteral("Create"))->click();
     ASSERT_TRUE(waitUntil([&] { return season.isNull() || season->isClosed(); }));
     RecordList<ScreenplaySeason> seasons;
-    ASSERT_TRUE(waitForServer([&] { return !(seasons = await(client->screenplay.listSeasons(project.id))).empty(); }));
+    ASSERT_TRUE(waitForServer([&] { return !(seasons = await(client().screenplay.listSeasons(project.id))).empty(); }));
     // The project tree's "New Episode" on the season's row runs the episode dialog and opens what it made.
     auto* tree = studio->findChild<WorkspaceTree*>();
     ASSERT_TRUE(tree);

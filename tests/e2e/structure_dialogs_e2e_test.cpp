@@ -6,6 +6,7 @@
 // card. The server is checked after each step; each dialog is saved as a screenshot.
 
 #include "studio_harness.h"
+#include "signed_up_author.h"
 #include "fake_file_dialogs.h"
 
 #include "app/registered_features.h"
@@ -96,21 +97,12 @@ void replaceText(QLineEdit* field, const QString& text) {
     typeInto(field, text);
 }
 
-class StructureDialogsE2E : public ::testing::Test {
+class StructureDialogsE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
-    void SetUp() override {
-        studio = machine.startStudio();
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
-    }
-    void TearDown() override { studio.reset(); }
+    StructureDialogsE2E()
+        : SignedUpAuthorWithProject(
+              {.email = "structure-dialogs@example.org", .password = "Correct-horse-42", .withProject = false}) {}
 
-    MainScreen* main() { return mainScreenOf(*studio); }
-    ProviderContainer& container() { return *studio->container(); }
-    Client& client() { return *container().read(clientProvider); }
-    AuthorProfile profile() {
-        return *await(
-            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
-    }
 
     void goTo(TessarineSection section) {
         RailItem* entry = main()->rail()->entryFor(section);
@@ -172,11 +164,6 @@ protected:
         ASSERT_TRUE(waitForServer([&] { return treeShows(id); })) << id.toStdString();
         chooseFromMenu(tree()->findNode(id), label);
     }
-
-    Machine machine;
-    const std::string email = "structure-dialogs@example.org";
-    const std::string password = "Correct-horse-42";
-    std::unique_ptr<AppBootstrap> studio;
 };
 
 // A dialog's show, its outcome kept for the test.

@@ -5,6 +5,7 @@
 // that the queue replays once the server is back. Screenshots land in the build folder.
 
 #include "studio_harness.h"
+#include "signed_up_author.h"
 
 #include "app/registered_features.h"
 #include "core/local/cache_store.h"
@@ -81,37 +82,29 @@ TessarineDialog* openDialog(QWidget* window, const char* name) {
     return nullptr;
 }
 
-class TasksE2E : public ::testing::Test {
+class TasksE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
+    TasksE2E()
+        : SignedUpAuthorWithProject(
+              {.email = "tasks@example.org", .password = "Correct-horse-42", .withProject = false}) {}
+
     void SetUp() override {
         if (QGuiApplication::platformName() != QStringLiteral("xcb") || !hasXdotool())
             GTEST_SKIP() << "needs a real X server (xvfb-run) and xdotool";
-    }
-
-    std::unique_ptr<AppBootstrap> startStudio() { return machine.startStudio(); }
-
-    MainScreen* main() { return studio ? tessarine_testing::mainScreenOf(*studio) : nullptr; }
-    ProviderContainer& container() { return *studio->container(); }
-    tessarine_client::Client& client() { return *container().read(clientProvider); }
-
-    void SignUp() {
-        studio = startStudio();
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, server, email, password));
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
     }
 
     // A project with a book, draft and chapter, made the author's current project.
     void CurrentProjectWithChapter() {
-        profile = await(
-            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
-        ASSERT_TRUE(profile);
+        author = profile();
         tessarine_client::NewProjectRequest request;
-        request.authorProfile = *profile;
+        request.authorProfile = *author;
         request.name = "Harbour Lights";
         const auto project = await(client().projects.createProject(request));
         const auto book = await(client().projects.createBook({.project = project, .title = "Book One"}));
         const auto draft = await(client().projects.createDraft({.name = "First", .bookId = book.id}));
         await(client().projects.createChapter({.draftId = draft.id, .title = "Act Two", .skipInitialScene = true}));
-        await(client().projects.setAuthorCurrentProject(*profile, project.id));
+        await(client().projects.setAuthorCurrentProject(*author, project.id));
         container().invalidate(authorProfileProvider);
         container().invalidate(initialLoadProvider);
         ASSERT_TRUE(waitForServer([&] {
@@ -135,7 +128,7 @@ protected:
     }
 
     std::vector<Task> serverTasks() {
-        auto list = await(client().task.getTasks(std::nullopt, profile->id));
+        auto list = await(client().task.getTasks(std::nullopt, author->id));
         return {list.begin(), list.end()};
     }
     std::optional<Task> serverTask(const std::string& title) {
@@ -197,17 +190,12 @@ protected:
         ASSERT_TRUE(waitForServer([&] { return openDialog(studio.get(), "newTaskDialog") == nullptr; }));
     }
 
-    tessarine_testing::StudioMachine machine;
     LocalServer& server = machine.server;
     std::shared_ptr<tessarine_testing::FakeConnectivity> network = machine.network;
-    std::unique_ptr<AppBootstrap> studio;
-    std::optional<tessarine_client::AuthorProfile> profile;
-    const std::string email = "tasks@example.org";
-    const std::string password = "Correct-horse-42";
+    std::optional<tessarine_client::AuthorProfile> author;
 };
 
 TEST_F(TasksE2E, BoardDialogsAndRealDragsOnlineAndOffline) {
-    ASSERT_NO_FATAL_FAILURE(SignUp());
     ASSERT_NO_FATAL_FAILURE(CurrentProjectWithChapter());
     ASSERT_NO_FATAL_FAILURE(goToTasks());
 
@@ -307,13 +295,12 @@ TEST_F(TasksE2E, BoardDialogsAndRealDragsOnlineAndOffline) {
 }
 
 TEST_F(TasksE2E, ATeamTaskReachesTheMemberItIsAssignedTo) {
-    ASSERT_NO_FATAL_FAILURE(SignUp());
     ASSERT_NO_FATAL_FAILURE(CurrentProjectWithChapter());
 
     // A team made on the server; a second author, invited by pen name, accepts on their side.
     tessarine_testing::SignedInClient mate(server.address());
-    await(server.registerAccount(mate.client, "mate@example.org", password));
-    mate.signIn("mate@example.org", password);
+    await(server.registerAccount(mate.client, "mate@example.org", password()));
+    mate.signIn("mate@example.org", password());
     const auto team = await(client().team.createTeam("Owls", std::nullopt));
     const auto invite = await(client().team.inviteMember(team.id, "mate", tessarine_client::TeamMemberRole::member));
     ASSERT_TRUE(invite.profileId);

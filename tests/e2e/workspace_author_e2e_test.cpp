@@ -2,6 +2,7 @@
 // tabs whose titles follow renames made in another studio. Screenshots land in the build's
 // screenshots folder.
 
+#include "signed_up_author.h"
 #include "studio_project.h"
 
 #include "core/providers/write_queue_provider.h"
@@ -41,16 +42,12 @@ using tessarine_testing::saveShot;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
 
-class WorkspaceAuthorE2E : public ::testing::Test {
+class WorkspaceAuthorE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
-    void SetUp() override {
-        studio = machine.startStudio();
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
-    }
-    void TearDown() override { studio.reset(); }
+    WorkspaceAuthorE2E()
+        : SignedUpAuthorWithProject(
+              {.email = "workspace-author@example.org", .password = "Correct-horse-42", .withProject = false}) {}
 
-    ProviderContainer& container() { return tessarine_testing::containerOf(*studio); }
-    Client& client() { return tessarine_testing::clientOf(*studio); }
     WorkspaceTree* tree() { return tessarine_testing::projectTreeOf(*studio); }
     WorkspaceController& controller() { return *container().read(workspaceControllerProvider); }
 
@@ -161,11 +158,6 @@ protected:
     }
     std::size_t queued() { return container().read(writeQueueProvider).count(); }
 
-    tessarine_testing::StudioMachine machine;
-    const std::string email = "workspace-author@example.org";
-    const std::string password = "Correct-horse-42";
-    std::unique_ptr<AppBootstrap> studio;
-    Project project;
     UuidValue draftId;
     UuidValue chapterId;
     std::map<std::string, UuidValue> scenes;

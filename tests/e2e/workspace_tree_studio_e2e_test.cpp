@@ -5,6 +5,7 @@
 // build folder's screenshots/.
 
 #include "studio_harness.h"
+#include "signed_up_author.h"
 
 #include "core/providers/client_provider.h"
 #include "core/providers/project_providers.h"
@@ -43,21 +44,12 @@ using tessarine_testing::saveShot;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
 
-class WorkspaceTreeStudioE2E : public ::testing::Test {
+class WorkspaceTreeStudioE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
-    void SetUp() override {
-        studio = machine.startStudio();
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, email, password));
-    }
-    void TearDown() override { studio.reset(); }
+    WorkspaceTreeStudioE2E()
+        : SignedUpAuthorWithProject(
+              {.email = "tree-studio@example.org", .password = "Correct-horse-42", .withProject = false}) {}
 
-    MainScreen* main() { return mainScreenOf(*studio); }
-    ProviderContainer& container() { return *studio->container(); }
-    Client& client() { return *container().read(clientProvider); }
-    AuthorProfile profile() {
-        return *await(
-            client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
-    }
     WorkspaceTree* tree() { return tessarine_testing::projectTreeOf(*studio); }
     SectionTreeView* planning() { return tree()->sectionView(WSSection::planning); }
     WorkspaceTreeModel* planningModel() { return qobject_cast<WorkspaceTreeModel*>(planning()->model()); }
@@ -86,12 +78,6 @@ protected:
             if (n.id == noteId) return n.folderId;
         return std::nullopt;
     }
-
-    tessarine_testing::StudioMachine machine;
-    const std::string email = "tree-studio@example.org";
-    const std::string password = "Correct-horse-42";
-    std::unique_ptr<AppBootstrap> studio;
-    Project project;
 };
 
 TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled) {

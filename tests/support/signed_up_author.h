@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -59,6 +60,13 @@ protected:
     tessarine_studio::ProviderContainer& container() { return containerOf(*studio); }
     tessarine_client::Client& client() { return clientOf(*studio); }
     tessarine_studio::MainScreen* main() { return mainScreenOf(*studio); }
+    // The signed-up author's profile as the server holds it now.
+    tessarine_client::AuthorProfile profile() {
+        const auto found = await(client().author.getAuthorProfile(
+            container().read(tessarine_studio::authSessionProvider)->currentSession()->authUserId));
+        if (!found) throw std::runtime_error("the signed-up author has no profile");
+        return *found;
+    }
 
     const std::string& email() const { return start_.email; }
     const std::string& password() const { return start_.password; }

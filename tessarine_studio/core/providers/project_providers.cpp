@@ -95,22 +95,23 @@ std::vector<Project> projectsFromCache(const std::string& text) {
     return out;
 }
 
+// One try of the server, quietly: offline or failing, the last list or project we saw, or nothing.
+constexpr FetchPolicy kOneQuietTry{.attempts = 1, .logServingCache = false};
+
 QCoro::Task<std::vector<Project>> buildProjectList(Ref ref) {
     const auto profile = profileOrNone(ref);
     if (!profile) co_return std::vector<Project>();
     const auto store = ref.read(cacheStoreProvider);
     const auto client = clientOf(ref);
-    const std::string key = CK::projectList(profile->id);
-    try {
-        auto projects = toVector(co_await client->projects.getProjectsForAuthor(*profile));
-        store->put(key, tessarine_client::dumpJson(projectsJson(projects)));
-        co_return projects;
-    } catch (...) {
-        // Offline or failing: the last list we saw, or nothing.
-    }
-    const auto cached = store->get(key);
-    if (!cached) co_return std::vector<Project>();
-    co_return projectsFromCache(*cached);
+    const AuthorProfile author = *profile;
+    std::function<QCoro::Task<std::vector<Project>>()> fetch = [client, author]() -> QCoro::Task<std::vector<Project>> {
+        co_return toVector(co_await client->projects.getProjectsForAuthor(author));
+    };
+    auto task = fetchListWithCache<Project>(
+        *store, CK::projectList(author.id), std::move(fetch), "project list",
+        [](const Json& j) { return Project::fromJson(j); }, [](const Project& p) { return p.toJson(); },
+        ref.read(fetchRetryDelayProvider), kOneQuietTry);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<std::optional<Project>> buildInitialLoad(Ref ref) {
@@ -118,21 +119,19 @@ QCoro::Task<std::optional<Project>> buildInitialLoad(Ref ref) {
     if (!profile) co_return std::nullopt;
     const auto store = ref.read(cacheStoreProvider);
     const auto client = clientOf(ref);
-    const std::string key = CK::currentProject(profile->id);
-    try {
-        auto project = co_await client->projects.getAuthorCurrentProject(profile->id);
-        if (!project) {
-            // A later offline start must not bring back a project the author no longer has open.
-            store->remove(key);
-            co_return std::nullopt;
-        }
-        store->put(key, tessarine_client::dumpJson(project->toJson()));
+    const auto authorId = profile->id;
+    const std::string key = CK::currentProject(authorId);
+    std::function<QCoro::Task<std::optional<Project>>()> fetch = [client, store, key,
+                                                                  authorId]() -> QCoro::Task<std::optional<Project>> {
+        auto project = co_await client->projects.getAuthorCurrentProject(authorId);
+        // A later offline start must not bring back a project the author no longer has open.
+        if (!project) store->remove(key);
         co_return project;
-    } catch (...) {
-    }
-    const auto cached = store->get(key);
-    if (!cached) co_return std::nullopt;
-    co_return std::optional<Project>(Project::fromJson(tessarine_client::parseJson(*cached)));
+    };
+    auto task = fetchWithCache<Project>(
+        *store, key, std::move(fetch), "current project", [](const Json& j) { return Project::fromJson(j); },
+        [](const Project& p) { return p.toJson(); }, ref.read(fetchRetryDelayProvider), kOneQuietTry);
+    co_return co_await std::move(task);
 }
 
 // A list by id from the server; empty without an id, failures passed on.

@@ -29,16 +29,15 @@ const Provider<RecordWriteServices> recordWriteServicesProvider{
         return s;
     }};
 
-void enqueueRecordWrite(ProviderContainer& scope, std::string_view suffix, std::string_view type,
-                        tessarine_client::Json payload) {
-    const auto services = scope.read(recordWriteServicesProvider);
-    const std::int64_t now = services.nowMicroseconds();
+OperationEntry recordWriteEntry(ProviderContainer& scope, std::string_view suffix, std::string_view type,
+                                tessarine_client::Json payload) {
+    const std::int64_t now = scope.read(recordWriteServicesProvider).nowMicroseconds();
     OperationEntry entry;
     entry.id = std::to_string(now) + "_" + std::string(suffix);
     entry.type = std::string(type);
     entry.payload = std::move(payload);
     entry.createdAt = now / 1000;
-    services.enqueue(scope, std::move(entry));
+    return entry;
 }
 
 void printRecordWriteError(std::string_view action, const std::exception_ptr& error) {

@@ -25,9 +25,9 @@ struct RecordWriteServices {
 };
 extern const Provider<RecordWriteServices> recordWriteServicesProvider;
 
-// Queues one offline write: its id is the time in microseconds, "_" and `suffix`.
-void enqueueRecordWrite(ProviderContainer& scope, std::string_view suffix, std::string_view type,
-                        tessarine_client::Json payload);
+// One offline write to queue: its id is the time in microseconds, "_" and `suffix`.
+OperationEntry recordWriteEntry(ProviderContainer& scope, std::string_view suffix, std::string_view type,
+                                tessarine_client::Json payload);
 
 // "Error <action>: <what>" on the console, for a write that failed online.
 void printRecordWriteError(std::string_view action, const std::exception_ptr& error);

@@ -16,6 +16,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/live_stream_connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/live_reload_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_write_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_writes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/release_update_stream_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_queue_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache_warming_provider.cpp
@@ -36,6 +37,7 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/live_reload_tabs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/release_update_stream_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/write_queue_provider_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/record_writes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/cache_warming_provider_test.cpp
 )
 # Compiled on its own: its local helpers share names with the batch's.

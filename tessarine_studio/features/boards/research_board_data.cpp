@@ -7,8 +7,8 @@
 #include "core/local/cache_store_provider.h"
 #include "core/local/fetch_with_cache.h"
 #include "core/providers/client_provider.h"
-#include "core/providers/connectivity_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/record_writes.h"
 #include "core/session/auth_invalidation.h"
 
 #include "protocol/client.h"
@@ -44,13 +44,16 @@ const NotifierProvider<ResearchBoardAutoSaveNotifier> researchBoardAutoSaveProvi
 
 namespace {
 
-bool online(ProviderContainer& scope) {
-    const auto value = scope.read(connectivityProvider);
-    return isOnlineValue(&value);
-}
-
 void refresh(ProviderContainer& scope, const UuidValue& projectId) {
     scope.invalidate(researchBoardsProvider(std::optional<UuidValue>(projectId)));
+}
+
+// A failed call is printed and passed on; the list reloads after it only when `reloadAfterFailure`.
+RecordWrites boardWrites(ProviderContainer& scope, const UuidValue& projectId, const char* action,
+                         bool reloadAfterFailure) {
+    return RecordWrites(
+        scope, [&scope, projectId] { refresh(scope, projectId); },
+        {.printFailureAs = action, .reloadAfterFailure = reloadAfterFailure});
 }
 
 // Reads, changes and writes the cached list with no suspension in between (the store is
@@ -80,99 +83,74 @@ void patchBoardList(ProviderContainer& scope, const UuidValue& projectId,
 
 QCoro::Task<ResearchBoard> ResearchBoardActions::createResearchBoard(ProviderContainer& scope, ResearchBoard board) {
     const UuidValue projectId = board.projectId;
-    if (online(scope)) {
-        std::exception_ptr failure;
-        ResearchBoard created;
-        try {
-            const auto client = scope.read(clientProvider);
-            created = co_await client->researchBoard.createResearchBoard(board);
-            // Its tab opens now; the server's notice of the new board is this client's own.
-            scope.read(researchBoardActionServicesProvider).markSelfSaved(scope, created.id);
-            AppEvent::fire(scope, std::make_shared<ResearchBoardCreatedEvent>(created));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            printRecordWriteError("creating research board", failure);
-            std::rethrow_exception(failure);
-        }
-        refresh(scope, projectId);
+    RecordWrites writes = boardWrites(scope, projectId, "creating research board", false);
+    auto call = [&]() -> QCoro::Task<ResearchBoard> {
+        const ResearchBoard created = co_await scope.read(clientProvider)->researchBoard.createResearchBoard(board);
+        // Its tab opens now; the server's notice of the new board is this client's own.
+        scope.read(researchBoardActionServicesProvider).markSelfSaved(scope, created.id);
+        AppEvent::fire(scope, std::make_shared<ResearchBoardCreatedEvent>(created));
         co_return created;
-    }
-    const std::string tempId = UuidValue::random().toString();
-    Json json = board.toJson();
-    json["id"] = tempId;
-    const ResearchBoard local = ResearchBoard::fromJson(json);
-    patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) { list.push_back(local); });
-    Json withoutId = json;
-    withoutId.erase("id");
-    enqueueRecordWrite(scope, "create_research_board", OpType::createResearchBoard,
-                       Json{{"tempId", tempId},
-                            {"projectId", projectId.toString()},
-                            {"boardJson", tessarine_client::dumpJson(withoutId)}});
-    refresh(scope, projectId);
-    co_return local;
+    };
+    auto offline = [&] {
+        const std::string tempId = UuidValue::random().toString();
+        Json json = board.toJson();
+        json["id"] = tempId;
+        const ResearchBoard local = ResearchBoard::fromJson(json);
+        patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) { list.push_back(local); });
+        Json withoutId = json;
+        withoutId.erase("id");
+        return OfflineWrite<ResearchBoard>{
+            local, recordWriteEntry(scope, "create_research_board", OpType::createResearchBoard,
+                                    Json{{"tempId", tempId},
+                                         {"projectId", projectId.toString()},
+                                         {"boardJson", tessarine_client::dumpJson(withoutId)}})};
+    };
+    co_return co_await writes.write<ResearchBoard>(call, offline);
 }
 
 QCoro::Task<ResearchBoard> ResearchBoardActions::updateResearchBoard(ProviderContainer& scope, ResearchBoard board) {
     const UuidValue projectId = board.projectId;
     scope.read(researchBoardActionServicesProvider).markSelfSaved(scope, board.id);
-    if (online(scope)) {
-        std::exception_ptr failure;
-        ResearchBoard saved;
-        try {
-            const auto client = scope.read(clientProvider);
-            saved = co_await client->researchBoard.updateResearchBoard(board);
-            AppEvent::fire(scope, std::make_shared<ResearchBoardUpdatedEvent>(saved));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            printRecordWriteError("updating research board", failure);
-            std::rethrow_exception(failure);
-        }
-        refresh(scope, projectId);
+    RecordWrites writes = boardWrites(scope, projectId, "updating research board", false);
+    auto call = [&]() -> QCoro::Task<ResearchBoard> {
+        const ResearchBoard saved = co_await scope.read(clientProvider)->researchBoard.updateResearchBoard(board);
+        AppEvent::fire(scope, std::make_shared<ResearchBoardUpdatedEvent>(saved));
         co_return saved;
-    }
-    patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) {
-        for (auto& b : list)
-            if (b.id == board.id) {
-                b = board;
-                break;
-            }
-    });
-    enqueueRecordWrite(scope, "update_research_board", OpType::updateResearchBoard,
-                       Json{{"id", board.id.toString()},
-                            {"projectId", projectId.toString()},
-                            {"boardJson", tessarine_client::dumpJson(board.toJson())}});
-    refresh(scope, projectId);
-    co_return board;
+    };
+    auto offline = [&] {
+        patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) {
+            for (auto& b : list)
+                if (b.id == board.id) {
+                    b = board;
+                    break;
+                }
+        });
+        return OfflineWrite<ResearchBoard>{
+            board, recordWriteEntry(scope, "update_research_board", OpType::updateResearchBoard,
+                                    Json{{"id", board.id.toString()},
+                                         {"projectId", projectId.toString()},
+                                         {"boardJson", tessarine_client::dumpJson(board.toJson())}})};
+    };
+    co_return co_await writes.write<ResearchBoard>(call, offline);
 }
 
 QCoro::Task<void> ResearchBoardActions::deleteResearchBoard(ProviderContainer& scope, ResearchBoard board) {
     const UuidValue projectId = board.projectId;
     scope.read(researchBoardActionServicesProvider).markSelfSaved(scope, board.id);
-    if (online(scope)) {
-        std::exception_ptr failure;
-        try {
-            const auto client = scope.read(clientProvider);
-            co_await client->researchBoard.deleteResearchBoard(board.id);
-            AppEvent::fire(scope, std::make_shared<ResearchBoardDeletedEvent>(QString::fromStdString(board.name)));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        refresh(scope, projectId);
-        if (failure) {
-            printRecordWriteError("deleting research board", failure);
-            std::rethrow_exception(failure);
-        }
-        co_return;
-    }
-    patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) {
-        std::erase_if(list, [&](const ResearchBoard& b) { return b.id == board.id; });
-    });
-    enqueueRecordWrite(scope, "delete_research_board", OpType::deleteResearchBoard, Json{{"id", board.id.toString()}});
-    refresh(scope, projectId);
+    // The list reloads after a failed delete too: the board may be gone all the same.
+    RecordWrites writes = boardWrites(scope, projectId, "deleting research board", true);
+    auto call = [&]() -> QCoro::Task<void> {
+        co_await scope.read(clientProvider)->researchBoard.deleteResearchBoard(board.id);
+        AppEvent::fire(scope, std::make_shared<ResearchBoardDeletedEvent>(QString::fromStdString(board.name)));
+    };
+    auto offline = [&] {
+        patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) {
+            std::erase_if(list, [&](const ResearchBoard& b) { return b.id == board.id; });
+        });
+        return recordWriteEntry(scope, "delete_research_board", OpType::deleteResearchBoard,
+                                Json{{"id", board.id.toString()}});
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 KindLive researchBoardLive() {

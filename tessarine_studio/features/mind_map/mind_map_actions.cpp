@@ -5,9 +5,8 @@
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
 #include "core/providers/client_provider.h"
-#include "core/providers/connectivity_provider.h"
 #include "core/providers/project_providers.h"
-#include "core/providers/record_write_services.h"
+#include "core/providers/record_writes.h"
 #include "features/world/cached_list.h"
 
 #include "protocol/client.h"
@@ -24,13 +23,11 @@ const NotifierProvider<MindMapAutoSaveNotifier> mindMapAutoSaveProvider{"mindMap
 
 namespace {
 
-bool online(ProviderContainer& scope) {
-    const auto value = scope.read(connectivityProvider);
-    return isOnlineValue(&value);
-}
-
-void refresh(ProviderContainer& scope, const UuidValue& projectId) {
-    scope.invalidate(mindMapsProvider(std::optional<UuidValue>(projectId)));
+// A failed call is printed and passed on, with no event and no reload: the server kept nothing.
+RecordWrites mindMapWrites(ProviderContainer& scope, const UuidValue& projectId, const char* action) {
+    return RecordWrites(
+        scope, [&scope, projectId] { scope.invalidate(mindMapsProvider(std::optional<UuidValue>(projectId))); },
+        {.printFailureAs = action, .reloadAfterFailure = false});
 }
 
 // An unreadable cached list fails the write (the list is moved aside, never overwritten).
@@ -40,92 +37,68 @@ void patchList(ProviderContainer& scope, const UuidValue& projectId, const ListC
     world_cache::patchRecordList<MindMap>(*store, CK::mindMaps(projectId), "mind maps", change);
 }
 
-// Runs one server call; a failure is printed and passed on, with no event and no refresh.
-template <typename R, typename Call>
-QCoro::Task<R> onServer(std::string_view action, Call call) {
-    std::exception_ptr failure;
-    R result{};
-    try {
-        result = co_await call();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        printRecordWriteError(action, failure);
-        std::rethrow_exception(failure);
-    }
-    co_return result;
-}
-
 }  // namespace
 
 QCoro::Task<MindMap> MindMapActions::createMindMap(ProviderContainer& scope, MindMap map) {
     const UuidValue projectId = map.projectId;
-    if (online(scope)) {
-        const auto client = scope.read(clientProvider);
-        const MindMap created = co_await onServer<MindMap>("creating mind map", [&]() -> QCoro::Task<MindMap> {
-            co_return co_await client->mindMap.createMindMap(map);
-        });
+    RecordWrites writes = mindMapWrites(scope, projectId, "creating mind map");
+    auto call = [&]() -> QCoro::Task<MindMap> {
+        const MindMap created = co_await scope.read(clientProvider)->mindMap.createMindMap(map);
         // Its tab opens now; the server's notice of the new map is this client's own.
         scope.read(recordWriteServicesProvider).markSelfSaved(scope, created.id);
         AppEvent::fire(scope, std::make_shared<MindMapCreatedEvent>(created));
-        refresh(scope, projectId);
         co_return created;
-    }
-    const std::string tempId = UuidValue::random().toString();
-    Json json = map.toJson();
-    json["id"] = tempId;
-    const MindMap local = MindMap::fromJson(json);
-    patchList(scope, projectId, ListChange::add(json));
-    Json withoutId = json;
-    withoutId.erase("id");
-    enqueueRecordWrite(scope, "create_mind_map", OpType::createMindMap,
-                       Json{{"tempId", tempId},
-                            {"projectId", projectId.toString()},
-                            {"mindMapJson", tessarine_client::dumpJson(withoutId)}});
-    refresh(scope, projectId);
-    co_return local;
+    };
+    auto offline = [&] {
+        const std::string tempId = UuidValue::random().toString();
+        Json json = map.toJson();
+        json["id"] = tempId;
+        const MindMap local = MindMap::fromJson(json);
+        patchList(scope, projectId, ListChange::add(json));
+        Json withoutId = json;
+        withoutId.erase("id");
+        return OfflineWrite<MindMap>{local, recordWriteEntry(scope, "create_mind_map", OpType::createMindMap,
+                                                             Json{{"tempId", tempId},
+                                                                  {"projectId", projectId.toString()},
+                                                                  {"mindMapJson", tessarine_client::dumpJson(withoutId)}})};
+    };
+    co_return co_await writes.write<MindMap>(call, offline);
 }
 
 QCoro::Task<MindMap> MindMapActions::updateMindMap(ProviderContainer& scope, MindMap map) {
     const UuidValue projectId = map.projectId;
     scope.read(recordWriteServicesProvider).markSelfSaved(scope, map.id);
-    if (online(scope)) {
-        const auto client = scope.read(clientProvider);
-        const MindMap saved = co_await onServer<MindMap>("updating mind map", [&]() -> QCoro::Task<MindMap> {
-            co_return co_await client->mindMap.updateMindMap(map);
-        });
+    RecordWrites writes = mindMapWrites(scope, projectId, "updating mind map");
+    auto call = [&]() -> QCoro::Task<MindMap> {
+        const MindMap saved = co_await scope.read(clientProvider)->mindMap.updateMindMap(map);
         AppEvent::fire(scope, std::make_shared<MindMapUpdatedEvent>(saved));
-        refresh(scope, projectId);
         co_return saved;
-    }
-    const Json json = map.toJson();
-    patchList(scope, projectId, ListChange::update(json));
-    enqueueRecordWrite(scope, "update_mind_map", OpType::updateMindMap,
-                       Json{{"id", map.id.toString()},
-                            {"projectId", projectId.toString()},
-                            {"mindMapJson", tessarine_client::dumpJson(json)}});
-    refresh(scope, projectId);
-    co_return map;
+    };
+    auto offline = [&] {
+        const Json json = map.toJson();
+        patchList(scope, projectId, ListChange::update(json));
+        return OfflineWrite<MindMap>{map, recordWriteEntry(scope, "update_mind_map", OpType::updateMindMap,
+                                                           Json{{"id", map.id.toString()},
+                                                                {"projectId", projectId.toString()},
+                                                                {"mindMapJson", tessarine_client::dumpJson(json)}})};
+    };
+    co_return co_await writes.write<MindMap>(call, offline);
 }
 
 QCoro::Task<void> MindMapActions::deleteMindMap(ProviderContainer& scope, MindMap map) {
     const UuidValue projectId = map.projectId;
     scope.read(recordWriteServicesProvider).markSelfSaved(scope, map.id);
-    if (online(scope)) {
-        const auto client = scope.read(clientProvider);
-        co_await onServer<bool>("deleting mind map", [&]() -> QCoro::Task<bool> {
-            co_await client->mindMap.deleteMindMap(map.id);
-            co_return true;
-        });
+    RecordWrites writes = mindMapWrites(scope, projectId, "deleting mind map");
+    auto call = [&]() -> QCoro::Task<void> {
+        co_await scope.read(clientProvider)->mindMap.deleteMindMap(map.id);
         AppEvent::fire(scope, std::make_shared<MindMapDeletedEvent>(QString::fromStdString(map.name)));
-        refresh(scope, projectId);
-        co_return;
-    }
-    patchList(scope, projectId, ListChange::remove({map.id.toString()}));
-    enqueueRecordWrite(scope, "delete_mind_map", OpType::deleteMindMap,
-                       Json{{"id", map.id.toString()}, {"projectId", projectId.toString()}});
-    refresh(scope, projectId);
+    };
+    auto offline = [&] {
+        patchList(scope, projectId, ListChange::remove({map.id.toString()}));
+        return recordWriteEntry(scope, "delete_mind_map", OpType::deleteMindMap,
+                                Json{{"id", map.id.toString()}, {"projectId", projectId.toString()}});
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 }  // namespace tessarine_studio

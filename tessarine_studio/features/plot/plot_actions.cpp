@@ -7,8 +7,7 @@
 #include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
 #include "core/providers/client_provider.h"
-#include "core/providers/connectivity_provider.h"
-#include "core/providers/write_queue_provider.h"
+#include "core/providers/record_writes.h"
 #include "features/plot/plot_cache.h"
 #include "features/plot/plot_providers.h"
 
@@ -17,14 +16,11 @@
 #include "protocol/json.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 #include <chrono>
 #include <coroutine>
 #include <deque>
-#include <type_traits>
 #include <unordered_map>
-#include <variant>
 
 namespace tessarine_studio {
 
@@ -124,16 +120,7 @@ TurnAwaiter turnOf(const UuidValue& plotId) { return TurnAwaiter{plotId.toString
 
 // ---- common steps ------------------------------------------------------------------------------
 
-bool online(ProviderContainer& c) {
-    const auto value = c.read(connectivityProvider);
-    return isOnlineValue(&value);
-}
-
 CacheStore& cacheOf(ProviderContainer& c) { return *c.read(cacheStoreProvider); }
-
-void enqueue(ProviderContainer& c, OperationEntry entry) {
-    c.read(writeQueueProvider.notifier()).enqueue(std::move(entry));
-}
 
 void invalidateBoth(ProviderContainer& c, const UuidValue& projectId, const UuidValue& plotId) {
     c.invalidate(plotsProvider(projectId));
@@ -142,24 +129,13 @@ void invalidateBoth(ProviderContainer& c, const UuidValue& projectId, const Uuid
 
 void markSelfSaved(ProviderContainer& c, const UuidValue& plotId) { c.read(plotSelfSaveMarkProvider)(c, plotId); }
 
-// An online write: whatever its outcome the plot's two providers reload, and a failure reaches the
-// caller. `call` must be a named local: GCC 12 can destroy a temporary in a co_await twice.
-// The server announces every write of a book, part, chapter or scene as one of the plot, so the
-// plot is marked as this client's own: an open plot tab is not rebuilt on the echo.
-template <typename R, typename Call>
-QCoro::Task<R> writeOnline(ProviderContainer& c, UuidValue projectId, UuidValue plotId, Call call) {
-    markSelfSaved(c, plotId);
-    std::exception_ptr failure;
-    std::conditional_t<std::is_void_v<R>, std::monostate, R> result{};
-    try {
-        if constexpr (std::is_void_v<R>) co_await call();
-        else result = co_await call();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    invalidateBoth(c, projectId, plotId);
-    if (failure) std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<R>) co_return result;
+// The writes of a book, part, chapter or scene: whatever their outcome the plot's two providers
+// reload. The server announces each of them as a change of the plot, so the plot is marked as
+// this client's own before the call: an open plot tab is not rebuilt on the echo.
+RecordWrites plotWrites(ProviderContainer& c, const UuidValue& projectId, const UuidValue& plotId) {
+    return RecordWrites(
+        c, [&c, projectId, plotId] { invalidateBoth(c, projectId, plotId); },
+        {.beforeCall = [&c, plotId] { markSelfSaved(c, plotId); }});
 }
 
 void fire(ProviderContainer& c, AppEventPtr event) { AppEvent::fire(c, event); }
@@ -207,97 +183,81 @@ std::int64_t countOf(const Json& owner, const char* key) {
     return it != owner.end() && it->is_array() ? static_cast<std::int64_t>(it->size()) : 0;
 }
 
-void logFailure(const char* what, const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << what << e.what() << "\n";
-    } catch (...) {
-        qDebug().noquote() << what << "unknown error\n";
-    }
-}
-
 }  // namespace
 
 // ---- plots ----------------------------------------------------------------------------------------
 
 QCoro::Task<Plot> PlotActions::createPlot(ProviderContainer& c, NewPlotRequest request) {
     const UuidValue projectId = request.projectId;
-    if (online(c)) {
-        std::exception_ptr failure;
-        Plot created;
-        try {
-            created = co_await c.read(clientProvider)->plot.createPlotFromRequest(request);
-            markSelfSaved(c, created.id);  // its tab may open before the notice of it arrives
-            fire(c, std::make_shared<PlotCreatedEvent>(created));
-        } catch (...) {
-            failure = std::current_exception();
-            logFailure("Error creating plot:", failure);
-        }
-        c.invalidate(plotsProvider(projectId));
-        if (request.bookId) c.invalidate(plotsForBookProvider(*request.bookId));
-        if (failure) std::rethrow_exception(failure);
+    // Only a plot the server made can be in a book's list already.
+    const bool onServer = RecordWrites::online(c);
+    RecordWrites writes(
+        c,
+        [&] {
+            c.invalidate(plotsProvider(projectId));
+            if (onServer && request.bookId) c.invalidate(plotsForBookProvider(*request.bookId));
+        },
+        {.printFailureAs = "creating plot"});
+    auto call = [&]() -> QCoro::Task<Plot> {
+        Plot created = co_await c.read(clientProvider)->plot.createPlotFromRequest(request);
+        markSelfSaved(c, created.id);  // its tab may open before the notice of it arrives
+        fire(c, std::make_shared<PlotCreatedEvent>(created));
         co_return created;
-    }
-    const std::string tempId = plot_queue::temporaryId();
-    Plot plot;
-    plot.id = UuidValue::parse(tempId);
-    plot.projectId = projectId;
-    plot.name = request.name;
-    plot.description = request.description;
-    plot.structureTemplate = request.structureTemplate;
-    plot.color = request.color;
-    plot.createdAt = DateTime::now();
-    CacheStore& store = cacheOf(c);
-    plot_cache::patchPlotList(store, projectId.toString(), ListChange::add(plot.toJson()));
-    store.put(CK::plot(tempId), jsonText(plot));
-    enqueue(
-        c, plot_queue::entry(
-               OpType::createPlot, "_create_plot",
-               payload({{"tempId", tempId}, {"projectId", projectId.toString()}, {"requestJson", jsonText(request)}})));
-    c.invalidate(plotsProvider(projectId));
-    co_return plot;
+    };
+    auto offline = [&] {
+        const std::string tempId = plot_queue::temporaryId();
+        Plot plot;
+        plot.id = UuidValue::parse(tempId);
+        plot.projectId = projectId;
+        plot.name = request.name;
+        plot.description = request.description;
+        plot.structureTemplate = request.structureTemplate;
+        plot.color = request.color;
+        plot.createdAt = DateTime::now();
+        CacheStore& store = cacheOf(c);
+        plot_cache::patchPlotList(store, projectId.toString(), ListChange::add(plot.toJson()));
+        store.put(CK::plot(tempId), jsonText(plot));
+        return OfflineWrite<Plot>{
+            plot, plot_queue::entry(OpType::createPlot, "_create_plot",
+                                    payload({{"tempId", tempId},
+                                             {"projectId", projectId.toString()},
+                                             {"requestJson", jsonText(request)}}))};
+    };
+    co_return co_await writes.write<Plot>(call, offline);
 }
 
 QCoro::Task<Plot> PlotActions::updatePlot(ProviderContainer& c, UuidValue projectId, Plot plot) {
     co_await turnOf(plot.id);
     Turn turn(plot.id.toString());
     markSelfSaved(c, plot.id);
-    if (online(c)) {
-        std::exception_ptr failure;
-        Plot saved;
-        try {
-            saved = co_await c.read(clientProvider)->plot.updatePlot(plot);
-            lines()[plot.id.toString()].lastSaved = saved;
-            fire(c, std::make_shared<PlotUpdatedEvent>(saved));
-        } catch (...) {
-            failure = std::current_exception();
-            logFailure("Error updating plot:", failure);
-        }
-        invalidateBoth(c, projectId, plot.id);
-        if (failure) std::rethrow_exception(failure);
+    RecordWrites writes(c, [&] { invalidateBoth(c, projectId, plot.id); }, {.printFailureAs = "updating plot"});
+    auto call = [&]() -> QCoro::Task<Plot> {
+        Plot saved = co_await c.read(clientProvider)->plot.updatePlot(plot);
+        lines()[plot.id.toString()].lastSaved = saved;
+        fire(c, std::make_shared<PlotUpdatedEvent>(saved));
         co_return saved;
-    }
-    CacheStore& store = cacheOf(c);
-    const std::string key = CK::plot(plot.id);
-    bool ownCopy = false;  // a cached copy of the plot that the change can patch
-    if (const auto old = store.get(key)) {
-        try {
-            ownCopy = tessarine_client::parseJson(*old).is_object();
-        } catch (const std::exception&) {
-            store.moveAside(key);  // the whole plot replaces it; keep what could not be read
+    };
+    auto offline = [&] {
+        CacheStore& store = cacheOf(c);
+        const std::string key = CK::plot(plot.id);
+        bool ownCopy = false;  // a cached copy of the plot that the change can patch
+        if (const auto old = store.get(key)) {
+            try {
+                ownCopy = tessarine_client::parseJson(*old).is_object();
+            } catch (const std::exception&) {
+                store.moveAside(key);  // the whole plot replaces it; keep what could not be read
+            }
         }
-    }
-    mutate(c, projectId, plot.id, plot_cache::plotFieldsChange(plot.toJson()));
-    if (!ownCopy) store.put(key, jsonText(plot));
-    lines()[plot.id.toString()].lastSaved = plot;
-    enqueue(
-        c,
-        plot_queue::entry(
-            OpType::updatePlot, "_update_plot",
-            payload({{"id", plot.id.toString()}, {"projectId", projectId.toString()}, {"plotJson", jsonText(plot)}})));
-    invalidateBoth(c, projectId, plot.id);
-    co_return plot;
+        mutate(c, projectId, plot.id, plot_cache::plotFieldsChange(plot.toJson()));
+        if (!ownCopy) store.put(key, jsonText(plot));
+        lines()[plot.id.toString()].lastSaved = plot;
+        return OfflineWrite<Plot>{
+            plot, plot_queue::entry(OpType::updatePlot, "_update_plot",
+                                    payload({{"id", plot.id.toString()},
+                                             {"projectId", projectId.toString()},
+                                             {"plotJson", jsonText(plot)}}))};
+    };
+    co_return co_await writes.write<Plot>(call, offline);
 }
 
 QCoro::Task<std::optional<Plot>> PlotActions::updatePlotWith(ProviderContainer& c, UuidValue projectId,
@@ -326,27 +286,21 @@ QCoro::Task<void> PlotActions::deletePlot(ProviderContainer& c, UuidValue projec
     Turn turn(plotId.toString());
     lines()[plotId.toString()].lastSaved.reset();
     markSelfSaved(c, plotId);
-    if (online(c)) {
+    RecordWrites writes(c, [&] { c.invalidate(plotsProvider(projectId)); }, {.printFailureAs = "deleting plot"});
+    auto call = [&]() -> QCoro::Task<void> {
         const Json plot = loadedPlot(c, projectId, plotId);
         const std::string name = plot.is_object() ? plot.value("name", std::string()) : std::string();
-        std::exception_ptr failure;
-        try {
-            co_await c.read(clientProvider)->plot.deletePlot(plotId);
-            fire(c, std::make_shared<PlotDeletedEvent>(QString::fromStdString(name)));
-        } catch (...) {
-            failure = std::current_exception();
-            logFailure("Error deleting plot:", failure);
-        }
-        c.invalidate(plotsProvider(projectId));
-        if (failure) std::rethrow_exception(failure);
-        co_return;
-    }
-    CacheStore& store = cacheOf(c);
-    plot_cache::patchPlotList(store, projectId.toString(), ListChange::remove(plotId.toString()));
-    store.remove(CK::plot(plotId));
-    enqueue(c, plot_queue::entry(OpType::deletePlot, "_delete_plot",
-                                 payload({{"id", plotId.toString()}, {"projectId", projectId.toString()}})));
-    c.invalidate(plotsProvider(projectId));
+        co_await c.read(clientProvider)->plot.deletePlot(plotId);
+        fire(c, std::make_shared<PlotDeletedEvent>(QString::fromStdString(name)));
+    };
+    auto offline = [&] {
+        CacheStore& store = cacheOf(c);
+        plot_cache::patchPlotList(store, projectId.toString(), ListChange::remove(plotId.toString()));
+        store.remove(CK::plot(plotId));
+        return plot_queue::entry(OpType::deletePlot, "_delete_plot",
+                                 payload({{"id", plotId.toString()}, {"projectId", projectId.toString()}}));
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 // ---- chapters -------------------------------------------------------------------------------------
@@ -356,37 +310,37 @@ QCoro::Task<PlotChapter> PlotActions::createChapter(ProviderContainer& c, UuidVa
     const UuidValue plotId = request.plotId;
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<PlotChapter> {
-            PlotChapter created = co_await c.read(clientProvider)->plot.createPlotChapterFromRequest(request);
-            fire(c, std::make_shared<PlotChapterCreatedEvent>(created));
-            co_return created;
-        };
-        co_return co_await writeOnline<PlotChapter>(c, projectId, plotId, call);
-    }
-    const std::string tempId = plot_queue::temporaryId();
-    PlotChapter chapter;
-    chapter.id = UuidValue::parse(tempId);
-    chapter.plotId = plotId;
-    chapter.plotBookId = request.plotBookId;
-    chapter.plotPartId = request.plotPartId;
-    chapter.title = request.title;
-    std::optional<std::string> book;
-    if (request.plotBookId) book = request.plotBookId->toString();
-    // Numbered after its siblings, as the server numbers it: a replayed update of the chapter
-    // carries these numbers, and placeholders would reorder it there.
-    const std::int64_t siblings = plot_cache::chapterCount(storedPlot(c, projectId, plotId), book);
-    chapter.chapterNumber = siblings + 1;
-    chapter.sortOrder = siblings;
-    chapter.createdAt = DateTime::now();
-    mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::add(chapter.toJson()), book));
-    enqueue(c, plot_queue::entry(OpType::createPlotChapter, "_create_plot_chapter",
-                                 payload({{"tempId", tempId},
-                                          {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()},
-                                          {"requestJson", jsonText(request)}})));
-    invalidateBoth(c, projectId, plotId);
-    co_return chapter;
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<PlotChapter> {
+        PlotChapter created = co_await c.read(clientProvider)->plot.createPlotChapterFromRequest(request);
+        fire(c, std::make_shared<PlotChapterCreatedEvent>(created));
+        co_return created;
+    };
+    auto offline = [&] {
+        const std::string tempId = plot_queue::temporaryId();
+        PlotChapter chapter;
+        chapter.id = UuidValue::parse(tempId);
+        chapter.plotId = plotId;
+        chapter.plotBookId = request.plotBookId;
+        chapter.plotPartId = request.plotPartId;
+        chapter.title = request.title;
+        std::optional<std::string> book;
+        if (request.plotBookId) book = request.plotBookId->toString();
+        // Numbered after its siblings, as the server numbers it: a replayed update of the chapter
+        // carries these numbers, and placeholders would reorder it there.
+        const std::int64_t siblings = plot_cache::chapterCount(storedPlot(c, projectId, plotId), book);
+        chapter.chapterNumber = siblings + 1;
+        chapter.sortOrder = siblings;
+        chapter.createdAt = DateTime::now();
+        mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::add(chapter.toJson()), book));
+        return OfflineWrite<PlotChapter>{
+            chapter, plot_queue::entry(OpType::createPlotChapter, "_create_plot_chapter",
+                                       payload({{"tempId", tempId},
+                                                {"plotId", plotId.toString()},
+                                                {"projectId", projectId.toString()},
+                                                {"requestJson", jsonText(request)}}))};
+    };
+    co_return co_await writes.write<PlotChapter>(call, offline);
 }
 
 QCoro::Task<PlotChapter> PlotActions::updateChapter(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
@@ -394,45 +348,44 @@ QCoro::Task<PlotChapter> PlotActions::updateChapter(ProviderContainer& c, UuidVa
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     markSelfSaved(c, plotId);
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<PlotChapter> {
-            PlotChapter saved = co_await c.read(clientProvider)->plot.updatePlotChapter(chapter);
-            fire(c, std::make_shared<PlotChapterUpdatedEvent>(saved));
-            co_return saved;
-        };
-        co_return co_await writeOnline<PlotChapter>(c, projectId, plotId, call);
-    }
-    mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::update(chapter.toJson())));
-    enqueue(c, plot_queue::entry(OpType::updatePlotChapter, "_update_plot_chapter",
-                                 payload({{"id", chapter.id.toString()},
-                                          {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()},
-                                          {"chapterJson", jsonText(chapter)}})));
-    invalidateBoth(c, projectId, plotId);
-    co_return chapter;
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<PlotChapter> {
+        PlotChapter saved = co_await c.read(clientProvider)->plot.updatePlotChapter(chapter);
+        fire(c, std::make_shared<PlotChapterUpdatedEvent>(saved));
+        co_return saved;
+    };
+    auto offline = [&] {
+        mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::update(chapter.toJson())));
+        return OfflineWrite<PlotChapter>{
+            chapter, plot_queue::entry(OpType::updatePlotChapter, "_update_plot_chapter",
+                                       payload({{"id", chapter.id.toString()},
+                                                {"plotId", plotId.toString()},
+                                                {"projectId", projectId.toString()},
+                                                {"chapterJson", jsonText(chapter)}}))};
+    };
+    co_return co_await writes.write<PlotChapter>(call, offline);
 }
 
 QCoro::Task<void> PlotActions::deleteChapter(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
                                              UuidValue chapterId) {
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
-    if (online(c)) {
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<void> {
         const Json plot = loadedPlot(c, projectId, plotId);
         const std::string title =
             plot.is_object() ? plot_cache::chapterTitle(plot, chapterId.toString()) : std::string();
-        auto call = [&]() -> QCoro::Task<void> {
-            co_await c.read(clientProvider)->plot.deletePlotChapter(chapterId);
-            fire(c, std::make_shared<PlotChapterDeletedEvent>(QString::fromStdString(title)));
-        };
-        co_await writeOnline<void>(c, projectId, plotId, call);
-        co_return;
-    }
-    mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::remove(chapterId.toString())));
-    enqueue(c, plot_queue::entry(OpType::deletePlotChapter, "_delete_plot_chapter",
+        co_await c.read(clientProvider)->plot.deletePlotChapter(chapterId);
+        fire(c, std::make_shared<PlotChapterDeletedEvent>(QString::fromStdString(title)));
+    };
+    auto offline = [&] {
+        mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::remove(chapterId.toString())));
+        return plot_queue::entry(OpType::deletePlotChapter, "_delete_plot_chapter",
                                  payload({{"id", chapterId.toString()},
                                           {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}})));
-    invalidateBoth(c, projectId, plotId);
+                                          {"projectId", projectId.toString()}}));
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 // ---- scenes ---------------------------------------------------------------------------------------
@@ -441,35 +394,35 @@ QCoro::Task<PlotScene> PlotActions::createScene(ProviderContainer& c, UuidValue 
                                                 NewPlotSceneRequest request) {
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<PlotScene> {
-            PlotScene created = co_await c.read(clientProvider)->plot.createPlotSceneFromRequest(request);
-            fire(c, std::make_shared<PlotSceneCreatedEvent>(created));
-            co_return created;
-        };
-        co_return co_await writeOnline<PlotScene>(c, projectId, plotId, call);
-    }
-    const std::string tempId = plot_queue::temporaryId();
-    PlotScene scene;
-    scene.id = UuidValue::parse(tempId);
-    scene.plotChapterId = request.plotChapterId;
-    scene.title = request.title;
-    scene.status = "draft";
-    const std::int64_t siblings =
-        plot_cache::sceneCount(storedPlot(c, projectId, plotId), request.plotChapterId.toString());
-    scene.sceneNumber = siblings + 1;
-    scene.sortOrder = siblings;
-    scene.createdAt = DateTime::now();
-    mutate(c, projectId, plotId,
-           plot_cache::sceneChange(request.plotChapterId.toString(), ListChange::add(scene.toJson())));
-    enqueue(c, plot_queue::entry(OpType::createPlotScene, "_create_plot_scene",
-                                 payload({{"tempId", tempId},
-                                          {"plotChapterId", request.plotChapterId.toString()},
-                                          {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()},
-                                          {"requestJson", jsonText(request)}})));
-    invalidateBoth(c, projectId, plotId);
-    co_return scene;
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<PlotScene> {
+        PlotScene created = co_await c.read(clientProvider)->plot.createPlotSceneFromRequest(request);
+        fire(c, std::make_shared<PlotSceneCreatedEvent>(created));
+        co_return created;
+    };
+    auto offline = [&] {
+        const std::string tempId = plot_queue::temporaryId();
+        PlotScene scene;
+        scene.id = UuidValue::parse(tempId);
+        scene.plotChapterId = request.plotChapterId;
+        scene.title = request.title;
+        scene.status = "draft";
+        const std::int64_t siblings =
+            plot_cache::sceneCount(storedPlot(c, projectId, plotId), request.plotChapterId.toString());
+        scene.sceneNumber = siblings + 1;
+        scene.sortOrder = siblings;
+        scene.createdAt = DateTime::now();
+        mutate(c, projectId, plotId,
+               plot_cache::sceneChange(request.plotChapterId.toString(), ListChange::add(scene.toJson())));
+        return OfflineWrite<PlotScene>{
+            scene, plot_queue::entry(OpType::createPlotScene, "_create_plot_scene",
+                                     payload({{"tempId", tempId},
+                                              {"plotChapterId", request.plotChapterId.toString()},
+                                              {"plotId", plotId.toString()},
+                                              {"projectId", projectId.toString()},
+                                              {"requestJson", jsonText(request)}}))};
+    };
+    co_return co_await writes.write<PlotScene>(call, offline);
 }
 
 QCoro::Task<PlotScene> PlotActions::updateScene(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
@@ -477,23 +430,23 @@ QCoro::Task<PlotScene> PlotActions::updateScene(ProviderContainer& c, UuidValue 
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     markSelfSaved(c, plotId);
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<PlotScene> {
-            PlotScene saved = co_await c.read(clientProvider)->plot.updatePlotScene(scene);
-            fire(c, std::make_shared<PlotSceneUpdatedEvent>(saved));
-            co_return saved;
-        };
-        co_return co_await writeOnline<PlotScene>(c, projectId, plotId, call);
-    }
-    mutate(c, projectId, plotId,
-           plot_cache::sceneChange(scene.plotChapterId.toString(), ListChange::update(scene.toJson())));
-    enqueue(c, plot_queue::entry(OpType::updatePlotScene, "_update_plot_scene",
-                                 payload({{"id", scene.id.toString()},
-                                          {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()},
-                                          {"sceneJson", jsonText(scene)}})));
-    invalidateBoth(c, projectId, plotId);
-    co_return scene;
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<PlotScene> {
+        PlotScene saved = co_await c.read(clientProvider)->plot.updatePlotScene(scene);
+        fire(c, std::make_shared<PlotSceneUpdatedEvent>(saved));
+        co_return saved;
+    };
+    auto offline = [&] {
+        mutate(c, projectId, plotId,
+               plot_cache::sceneChange(scene.plotChapterId.toString(), ListChange::update(scene.toJson())));
+        return OfflineWrite<PlotScene>{
+            scene, plot_queue::entry(OpType::updatePlotScene, "_update_plot_scene",
+                                     payload({{"id", scene.id.toString()},
+                                              {"plotId", plotId.toString()},
+                                              {"projectId", projectId.toString()},
+                                              {"sceneJson", jsonText(scene)}}))};
+    };
+    co_return co_await writes.write<PlotScene>(call, offline);
 }
 
 QCoro::Task<void> PlotActions::deleteScene(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
@@ -501,24 +454,22 @@ QCoro::Task<void> PlotActions::deleteScene(ProviderContainer& c, UuidValue proje
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     const Json plot = loadedPlot(c, projectId, plotId);
-    if (online(c)) {
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<void> {
         const std::string title = plot.is_object() ? plot_cache::sceneTitle(plot, sceneId.toString()) : std::string();
-        auto call = [&]() -> QCoro::Task<void> {
-            co_await c.read(clientProvider)->plot.deletePlotScene(sceneId);
-            fire(c, std::make_shared<PlotSceneDeletedEvent>(QString::fromStdString(title)));
-        };
-        co_await writeOnline<void>(c, projectId, plotId, call);
-        co_return;
-    }
-    if (plot.is_object())
-        if (const auto chapterId = plot_cache::chapterOfScene(plot, sceneId.toString()))
-            mutate(c, projectId, plotId, plot_cache::sceneChange(*chapterId, ListChange::remove(sceneId.toString())));
-    enqueue(
-        c,
-        plot_queue::entry(
+        co_await c.read(clientProvider)->plot.deletePlotScene(sceneId);
+        fire(c, std::make_shared<PlotSceneDeletedEvent>(QString::fromStdString(title)));
+    };
+    auto offline = [&] {
+        if (plot.is_object())
+            if (const auto chapterId = plot_cache::chapterOfScene(plot, sceneId.toString()))
+                mutate(c, projectId, plotId,
+                       plot_cache::sceneChange(*chapterId, ListChange::remove(sceneId.toString())));
+        return plot_queue::entry(
             OpType::deletePlotScene, "_delete_plot_scene",
-            payload({{"id", sceneId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}})));
-    invalidateBoth(c, projectId, plotId);
+            payload({{"id", sceneId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}}));
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 // ---- books ------------------------------------------------------------------------------------------
@@ -528,69 +479,61 @@ QCoro::Task<PlotBook> PlotBookActions::createBook(ProviderContainer& c, UuidValu
     const UuidValue plotId = request.plotId;
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<PlotBook> {
-            PlotBook created = co_await c.read(clientProvider)->plot.createPlotBookFromRequest(request);
-            co_return created;
-        };
-        co_return co_await writeOnline<PlotBook>(c, projectId, plotId, call);
-    }
-    const std::string tempId = plot_queue::temporaryId();
-    PlotBook book;
-    book.id = UuidValue::parse(tempId);
-    book.plotId = plotId;
-    book.title = request.title;
-    const std::int64_t siblings = countOf(storedPlot(c, projectId, plotId), "books");
-    book.bookNumber = request.bookNumber.value_or(siblings + 1);
-    book.sortOrder = siblings;
-    book.createdAt = DateTime::now();
-    mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::add(book.toJson())));
-    enqueue(c, plot_queue::entry(OpType::createPlotBook, "_create_plot_book",
-                                 payload({{"tempId", tempId},
-                                          {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()},
-                                          {"requestJson", jsonText(request)}})));
-    invalidateBoth(c, projectId, plotId);
-    co_return book;
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<PlotBook> {
+        co_return co_await c.read(clientProvider)->plot.createPlotBookFromRequest(request);
+    };
+    auto offline = [&] {
+        const std::string tempId = plot_queue::temporaryId();
+        PlotBook book;
+        book.id = UuidValue::parse(tempId);
+        book.plotId = plotId;
+        book.title = request.title;
+        const std::int64_t siblings = countOf(storedPlot(c, projectId, plotId), "books");
+        book.bookNumber = request.bookNumber.value_or(siblings + 1);
+        book.sortOrder = siblings;
+        book.createdAt = DateTime::now();
+        mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::add(book.toJson())));
+        return OfflineWrite<PlotBook>{
+            book, plot_queue::entry(OpType::createPlotBook, "_create_plot_book",
+                                    payload({{"tempId", tempId},
+                                             {"plotId", plotId.toString()},
+                                             {"projectId", projectId.toString()},
+                                             {"requestJson", jsonText(request)}}))};
+    };
+    co_return co_await writes.write<PlotBook>(call, offline);
 }
 
 QCoro::Task<PlotBook> PlotBookActions::updateBook(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
                                                   PlotBook book) {
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<PlotBook> {
-            PlotBook saved = co_await c.read(clientProvider)->plot.updatePlotBook(book);
-            co_return saved;
-        };
-        co_return co_await writeOnline<PlotBook>(c, projectId, plotId, call);
-    }
-    mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::update(book.toJson())));
-    enqueue(c, plot_queue::entry(OpType::updatePlotBook, "_update_plot_book",
-                                 payload({{"id", book.id.toString()},
-                                          {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()},
-                                          {"bookJson", jsonText(book)}})));
-    invalidateBoth(c, projectId, plotId);
-    co_return book;
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<PlotBook> { co_return co_await c.read(clientProvider)->plot.updatePlotBook(book); };
+    auto offline = [&] {
+        mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::update(book.toJson())));
+        return OfflineWrite<PlotBook>{book, plot_queue::entry(OpType::updatePlotBook, "_update_plot_book",
+                                                              payload({{"id", book.id.toString()},
+                                                                       {"plotId", plotId.toString()},
+                                                                       {"projectId", projectId.toString()},
+                                                                       {"bookJson", jsonText(book)}}))};
+    };
+    co_return co_await writes.write<PlotBook>(call, offline);
 }
 
 QCoro::Task<void> PlotBookActions::deleteBook(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
                                               UuidValue bookId) {
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<void> { co_await c.read(clientProvider)->plot.deletePlotBook(bookId); };
-        co_await writeOnline<void>(c, projectId, plotId, call);
-        co_return;
-    }
-    mutate(c, projectId, plotId, plot_cache::removeBook(bookId.toString()));
-    enqueue(
-        c,
-        plot_queue::entry(
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<void> { co_await c.read(clientProvider)->plot.deletePlotBook(bookId); };
+    auto offline = [&] {
+        mutate(c, projectId, plotId, plot_cache::removeBook(bookId.toString()));
+        return plot_queue::entry(
             OpType::deletePlotBook, "_delete_plot_book",
-            payload({{"id", bookId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}})));
-    invalidateBoth(c, projectId, plotId);
+            payload({{"id", bookId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}}));
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 // ---- parts ------------------------------------------------------------------------------------------
@@ -600,30 +543,29 @@ QCoro::Task<PlotPart> PlotPartActions::createPart(ProviderContainer& c, UuidValu
     const UuidValue plotId = request.plotId;
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<PlotPart> {
-            PlotPart created = co_await c.read(clientProvider)->plot.createPlotPartFromRequest(request);
-            co_return created;
-        };
-        co_return co_await writeOnline<PlotPart>(c, projectId, plotId, call);
-    }
-    const std::string tempId = plot_queue::temporaryId();
-    PlotPart part;
-    part.id = UuidValue::parse(tempId);
-    part.plotId = plotId;
-    part.plotBookId = request.plotBookId;
-    part.title = request.title;
-    part.subtitle = request.subtitle;
-    part.sortOrder = countOf(storedPlot(c, projectId, plotId), "parts");
-    part.createdAt = DateTime::now();
-    mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::add(part.toJson())));
-    enqueue(c, plot_queue::entry(OpType::createPlotPart, "_create_plot_part",
-                                 payload({{"tempId", tempId},
-                                          {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()},
-                                          {"requestJson", jsonText(request)}})));
-    invalidateBoth(c, projectId, plotId);
-    co_return part;
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<PlotPart> {
+        co_return co_await c.read(clientProvider)->plot.createPlotPartFromRequest(request);
+    };
+    auto offline = [&] {
+        const std::string tempId = plot_queue::temporaryId();
+        PlotPart part;
+        part.id = UuidValue::parse(tempId);
+        part.plotId = plotId;
+        part.plotBookId = request.plotBookId;
+        part.title = request.title;
+        part.subtitle = request.subtitle;
+        part.sortOrder = countOf(storedPlot(c, projectId, plotId), "parts");
+        part.createdAt = DateTime::now();
+        mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::add(part.toJson())));
+        return OfflineWrite<PlotPart>{
+            part, plot_queue::entry(OpType::createPlotPart, "_create_plot_part",
+                                    payload({{"tempId", tempId},
+                                             {"plotId", plotId.toString()},
+                                             {"projectId", projectId.toString()},
+                                             {"requestJson", jsonText(request)}}))};
+    };
+    co_return co_await writes.write<PlotPart>(call, offline);
 }
 
 QCoro::Task<PlotPart> PlotPartActions::updatePart(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
@@ -631,40 +573,33 @@ QCoro::Task<PlotPart> PlotPartActions::updatePart(ProviderContainer& c, UuidValu
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     markSelfSaved(c, plotId);
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<PlotPart> {
-            PlotPart saved = co_await c.read(clientProvider)->plot.updatePlotPart(part);
-            co_return saved;
-        };
-        co_return co_await writeOnline<PlotPart>(c, projectId, plotId, call);
-    }
-    mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::update(part.toJson())));
-    enqueue(c, plot_queue::entry(OpType::updatePlotPart, "_update_plot_part",
-                                 payload({{"id", part.id.toString()},
-                                          {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()},
-                                          {"partJson", jsonText(part)}})));
-    invalidateBoth(c, projectId, plotId);
-    co_return part;
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<PlotPart> { co_return co_await c.read(clientProvider)->plot.updatePlotPart(part); };
+    auto offline = [&] {
+        mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::update(part.toJson())));
+        return OfflineWrite<PlotPart>{part, plot_queue::entry(OpType::updatePlotPart, "_update_plot_part",
+                                                              payload({{"id", part.id.toString()},
+                                                                       {"plotId", plotId.toString()},
+                                                                       {"projectId", projectId.toString()},
+                                                                       {"partJson", jsonText(part)}}))};
+    };
+    co_return co_await writes.write<PlotPart>(call, offline);
 }
 
 QCoro::Task<void> PlotPartActions::deletePart(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
                                               UuidValue partId) {
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<void> { co_await c.read(clientProvider)->plot.deletePlotPart(partId); };
-        co_await writeOnline<void>(c, projectId, plotId, call);
-        co_return;
-    }
-    mutate(c, projectId, plotId, plot_cache::clearPartFromChapters(partId.toString()));
-    mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::remove(partId.toString())));
-    enqueue(
-        c,
-        plot_queue::entry(
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<void> { co_await c.read(clientProvider)->plot.deletePlotPart(partId); };
+    auto offline = [&] {
+        mutate(c, projectId, plotId, plot_cache::clearPartFromChapters(partId.toString()));
+        mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::remove(partId.toString())));
+        return plot_queue::entry(
             OpType::deletePlotPart, "_delete_plot_part",
-            payload({{"id", partId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}})));
-    invalidateBoth(c, projectId, plotId);
+            payload({{"id", partId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}}));
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> PlotPartActions::assignChapterToPart(ProviderContainer& c, UuidValue projectId, UuidValue plotId,
@@ -672,22 +607,21 @@ QCoro::Task<void> PlotPartActions::assignChapterToPart(ProviderContainer& c, Uui
     co_await turnOf(plotId);
     Turn turn(plotId.toString());
     markSelfSaved(c, plotId);
-    if (online(c)) {
-        auto call = [&]() -> QCoro::Task<void> {
-            co_await c.read(clientProvider)->plot.assignChapterToPart(chapterId, partId);
-        };
-        co_await writeOnline<void>(c, projectId, plotId, call);
-        co_return;
-    }
-    std::optional<std::string> part;
-    if (partId) part = partId->toString();
-    mutate(c, projectId, plotId, plot_cache::setChapterPart(chapterId.toString(), part));
-    enqueue(c, plot_queue::entry(OpType::assignPlotChapterToPart, "_assign_plot_part",
+    RecordWrites writes = plotWrites(c, projectId, plotId);
+    auto call = [&]() -> QCoro::Task<void> {
+        co_await c.read(clientProvider)->plot.assignChapterToPart(chapterId, partId);
+    };
+    auto offline = [&] {
+        std::optional<std::string> part;
+        if (partId) part = partId->toString();
+        mutate(c, projectId, plotId, plot_cache::setChapterPart(chapterId.toString(), part));
+        return plot_queue::entry(OpType::assignPlotChapterToPart, "_assign_plot_part",
                                  payload({{"chapterId", chapterId.toString()},
                                           {"partId", part ? Json(*part) : Json(nullptr)},
                                           {"plotId", plotId.toString()},
-                                          {"projectId", projectId.toString()}})));
-    invalidateBoth(c, projectId, plotId);
+                                          {"projectId", projectId.toString()}}));
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 }  // namespace tessarine_studio

@@ -3,7 +3,9 @@
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
+#include "core/local/fetch_with_cache.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
 
@@ -45,17 +47,17 @@ const FutureProviderFamily<std::optional<ScreenplayDocument>, OptionalId> screen
             if (const auto cached = store->get(key)) co_return read(tessarine_client::parseJson(*cached));
         }
         const auto client = ref.read(clientProvider);
-        std::exception_ptr failure;
-        try {
-            ScreenplayDocument fetched = co_await client->screenplay.getDocument(*documentId);
-            store->put(key, tessarine_client::dumpJson(fetched.toJson()));
-            co_return fetched;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Unreachable or refused: the copy this device has, else the failure itself.
-        if (const auto cached = store->get(key)) co_return read(tessarine_client::parseJson(*cached));
-        std::rethrow_exception(failure);
+        const tessarine_client::UuidValue id = *documentId;
+        std::function<QCoro::Task<std::optional<ScreenplayDocument>>()> fetch =
+            [client, id]() -> QCoro::Task<std::optional<ScreenplayDocument>> {
+            co_return co_await client->screenplay.getDocument(id);
+        };
+        // One quiet try; unreachable or refused: the copy this device has, else the failure itself.
+        auto task = fetchWithCache<ScreenplayDocument>(
+            *store, key, std::move(fetch), "screenplayDocument", read,
+            [](const ScreenplayDocument& d) { return d.toJson(); }, ref.read(fetchRetryDelayProvider),
+            {.attempts = 1, .logServingCache = false, .failWithoutCopy = true});
+        co_return co_await std::move(task);
     },
     {kScreenplayDocumentTag, kUserDataTag}};
 

@@ -9,15 +9,10 @@
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/providers/client_provider.h"
-#include "core/providers/connectivity_provider.h"
-#include "core/providers/live_reload_provider.h"
-#include "core/providers/write_queue_provider.h"
+#include "core/providers/record_writes.h"
 
 #include "protocol/client.h"
 #include "protocol/json.h"
-
-#include <type_traits>
-#include <variant>
 
 namespace tessarine_studio {
 
@@ -37,51 +32,20 @@ void markSelfSaved(ProviderContainer& scope, const UuidValue& timelineId) {
     scope.read(recordWriteServicesProvider).markSelfSaved(scope, timelineId);
 }
 
-bool online(ProviderContainer& scope) {
-    const auto value = scope.read(connectivityProvider);
-    return isOnlineValue(&value);
-}
-
-void refresh(ProviderContainer& scope, const UuidValue& projectId) { scope.invalidate(timelinesProvider(projectId)); }
-
-// Awaits one online write: whatever its outcome the project's timelines reload, and a failure
-// reaches the caller, printed first as "Error <what> timeline" when `what` is given. The call is a
-// named task: GCC 12 can destroy a temporary in a co_await twice.
-template <typename R>
-QCoro::Task<R> writeOnline(ProviderContainer& scope, UuidValue projectId, const char* what, QCoro::Task<R> call) {
-    std::exception_ptr failure;
-    std::conditional_t<std::is_void_v<R>, std::monostate, R> result{};
-    try {
-        if constexpr (std::is_void_v<R>) co_await std::move(call);
-        else result = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && what) printRecordWriteError(std::string(what) + " timeline", failure);
-    refresh(scope, projectId);
-    if (failure) std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<R>) co_return result;
+// Whatever the outcome of a call the project's timelines reload; a failure reaches the caller,
+// printed first as "Error <action>" when `action` is given.
+RecordWrites timelineWrites(ProviderContainer& scope, const UuidValue& projectId, std::string action = {}) {
+    return RecordWrites(
+        scope, [&scope, projectId] { scope.invalidate(timelinesProvider(projectId)); },
+        {.printFailureAs = std::move(action)});
 }
 
 // An offline write of an event, with its scene and world-node links, in the queue's own form.
-void enqueueEventWrite(ProviderContainer& scope, std::string_view type, const TimelineEvent& event,
-                       const TimelineIds& sceneIds, const TimelineIds& worldNodeIds) {
-    const auto services = scope.read(recordWriteServicesProvider);
-    const std::int64_t now = services.nowMicroseconds();
-    services.enqueue(scope, OperationEntry::timelineEvent(std::to_string(now) + "_" + std::string(type), type, event,
-                                                          sceneIds, worldNodeIds, now / 1000));
-}
-
-QCoro::Task<void> updateTimelineOnServer(ProviderContainer& scope, Timeline t) {
-    const auto client = scope.read(clientProvider);
-    co_await client->timeline.updateTimeline(t);
-    AppEvent::fire(scope, std::make_shared<TimelineUpdatedEvent>(t));
-}
-
-QCoro::Task<void> deleteTimelineOnServer(ProviderContainer& scope, UuidValue timelineId, QString name) {
-    const auto client = scope.read(clientProvider);
-    co_await client->timeline.deleteTimeline(timelineId);
-    AppEvent::fire(scope, std::make_shared<TimelineDeletedEvent>(name));
+OperationEntry eventWrite(ProviderContainer& scope, std::string_view type, const TimelineEvent& event,
+                          const TimelineIds& sceneIds, const TimelineIds& worldNodeIds) {
+    const std::int64_t now = scope.read(recordWriteServicesProvider).nowMicroseconds();
+    return OperationEntry::timelineEvent(std::to_string(now) + "_" + std::string(type), type, event, sceneIds,
+                                         worldNodeIds, now / 1000);
 }
 
 // The cached list, decoded and normalised; none when nothing is cached.
@@ -193,7 +157,8 @@ Timeline replaceTimelineEvent(const Timeline& timeline, const TimelineEvent& eve
 
 QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, UuidValue projectId, Timeline timeline) {
     const Timeline t = normalizeTimelineForStudio(timeline);
-    if (online(scope)) {
+    RecordWrites writes = timelineWrites(scope, projectId, "adding timeline");
+    auto call = [&]() -> QCoro::Task<Timeline> {
         const auto client = scope.read(clientProvider);
         std::optional<UuidValue> createdId;
         std::exception_ptr failure;
@@ -227,58 +192,57 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) {
-            printRecordWriteError("adding timeline", failure);
-            // The part already on the server would be duplicated by a retry.
-            if (createdId) {
-                try {
-                    co_await client->timeline.deleteTimeline(*createdId);
-                } catch (...) {
-                }
+        // The part already on the server would be duplicated by a retry.
+        if (failure && createdId) {
+            try {
+                co_await client->timeline.deleteTimeline(*createdId);
+            } catch (...) {
             }
-            refresh(scope, projectId);
-            std::rethrow_exception(failure);
         }
-        refresh(scope, projectId);
+        if (failure) std::rethrow_exception(failure);
         co_return created;
-    }
-    const std::string tempId = UuidValue::random().toString();
-    Json json = t.toJson();
-    json["id"] = tempId;
-    const Timeline local = normalizeTimelineForStudio(Timeline::fromJson(json));
-    patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) { list.push_back(local); });
-    enqueueRecordWrite(scope, "create_timeline", OpType::createTimeline,
-                       Json{{"tempId", tempId},
-                            {"projectId", projectId.toString()},
-                            {"timelineJson", tessarine_client::dumpJson(json)}});
-    refresh(scope, projectId);
-    co_return local;
+    };
+    auto offline = [&] {
+        const std::string tempId = UuidValue::random().toString();
+        Json json = t.toJson();
+        json["id"] = tempId;
+        const Timeline local = normalizeTimelineForStudio(Timeline::fromJson(json));
+        patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) { list.push_back(local); });
+        return OfflineWrite<Timeline>{local, recordWriteEntry(scope, "create_timeline", OpType::createTimeline,
+                                                              Json{{"tempId", tempId},
+                                                                   {"projectId", projectId.toString()},
+                                                                   {"timelineJson", tessarine_client::dumpJson(json)}})};
+    };
+    co_return co_await writes.write<Timeline>(call, offline);
 }
 
 QCoro::Task<void> TimelineActions::updateTimeline(ProviderContainer& scope, UuidValue projectId, Timeline timeline) {
     const Timeline t = normalizeTimelineForStudio(timeline);
     markSelfSaved(scope, t.id);
-    if (online(scope)) {
-        auto call = updateTimelineOnServer(scope, t);
-        co_await writeOnline(scope, projectId, "updating", std::move(call));
-        co_return;
-    }
-    patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
-        for (auto& existing : list)
-            if (existing.id == t.id) {
-                existing = t;
-                break;
-            }
-    });
-    enqueueRecordWrite(scope, "update_timeline", OpType::updateTimeline,
-                       Json{{"id", t.id.toString()},
-                            {"projectId", projectId.toString()},
-                            {"timelineJson", tessarine_client::dumpJson(t.toJson())}});
-    refresh(scope, projectId);
+    RecordWrites writes = timelineWrites(scope, projectId, "updating timeline");
+    auto call = [&]() -> QCoro::Task<void> {
+        co_await scope.read(clientProvider)->timeline.updateTimeline(t);
+        AppEvent::fire(scope, std::make_shared<TimelineUpdatedEvent>(t));
+    };
+    auto offline = [&] {
+        patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
+            for (auto& existing : list)
+                if (existing.id == t.id) {
+                    existing = t;
+                    break;
+                }
+        });
+        return recordWriteEntry(scope, "update_timeline", OpType::updateTimeline,
+                                Json{{"id", t.id.toString()},
+                                     {"projectId", projectId.toString()},
+                                     {"timelineJson", tessarine_client::dumpJson(t.toJson())}});
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> TimelineActions::deleteTimeline(ProviderContainer& scope, UuidValue projectId, UuidValue timelineId) {
-    if (online(scope)) {
+    RecordWrites writes = timelineWrites(scope, projectId, "deleting timeline");
+    auto call = [&]() -> QCoro::Task<void> {
         QString name;
         const auto current = scope.read(timelinesProvider(projectId));
         if (const auto* list = current.valueOrNull())
@@ -287,142 +251,141 @@ QCoro::Task<void> TimelineActions::deleteTimeline(ProviderContainer& scope, Uuid
                     name = QString::fromStdString(t.name);
                     break;
                 }
-        auto call = deleteTimelineOnServer(scope, timelineId, name);
-        co_await writeOnline(scope, projectId, "deleting", std::move(call));
-        co_return;
-    }
-    patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
-        std::erase_if(list, [&](const Timeline& t) { return t.id == timelineId; });
-    });
-    enqueueRecordWrite(scope, "delete_timeline", OpType::deleteTimeline,
-                       Json{{"id", timelineId.toString()}, {"projectId", projectId.toString()}});
-    refresh(scope, projectId);
+        co_await scope.read(clientProvider)->timeline.deleteTimeline(timelineId);
+        AppEvent::fire(scope, std::make_shared<TimelineDeletedEvent>(name));
+    };
+    auto offline = [&] {
+        patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
+            std::erase_if(list, [&](const Timeline& t) { return t.id == timelineId; });
+        });
+        return recordWriteEntry(scope, "delete_timeline", OpType::deleteTimeline,
+                                Json{{"id", timelineId.toString()}, {"projectId", projectId.toString()}});
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<TimelineEvent> TimelineActions::addEvent(ProviderContainer& scope, UuidValue projectId,
                                                      UuidValue timelineId, TimelineEvent event, TimelineIds sceneIds,
                                                      TimelineIds worldNodeIds) {
     markSelfSaved(scope, timelineId);
-    if (online(scope)) {
+    RecordWrites writes = timelineWrites(scope, projectId);
+    auto call = [&]() -> QCoro::Task<TimelineEvent> {
         const TimelineEvent sent = eventWithFreshId(event, timelineId);
-        const auto client = scope.read(clientProvider);
-        auto call = client->timeline.createTimelineEvent(sent, sceneIds, worldNodeIds);
-        co_return co_await writeOnline(scope, projectId, nullptr, std::move(call));
-    }
-    TimelineEvent base = event;
-    base.id = UuidValue::random();
-    base.timelineId = timelineId;
-    const TimelineEvent local = withRelationshipLinks(base, sceneIds, worldNodeIds);
-    patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
-        RecordList<TimelineEvent> events = t.events ? *t.events : RecordList<TimelineEvent>();
-        events.push_back(local);
-        t.events = std::move(events);
-    });
-    enqueueEventWrite(scope, OpType::createTimelineEvent, local, sceneIds, worldNodeIds);
-    refresh(scope, projectId);
-    co_return local;
+        co_return co_await scope.read(clientProvider)->timeline.createTimelineEvent(sent, sceneIds, worldNodeIds);
+    };
+    auto offline = [&] {
+        TimelineEvent base = event;
+        base.id = UuidValue::random();
+        base.timelineId = timelineId;
+        const TimelineEvent local = withRelationshipLinks(base, sceneIds, worldNodeIds);
+        patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
+            RecordList<TimelineEvent> events = t.events ? *t.events : RecordList<TimelineEvent>();
+            events.push_back(local);
+            t.events = std::move(events);
+        });
+        return OfflineWrite<TimelineEvent>{
+            local, eventWrite(scope, OpType::createTimelineEvent, local, sceneIds, worldNodeIds)};
+    };
+    co_return co_await writes.write<TimelineEvent>(call, offline);
 }
 
 QCoro::Task<TimelineEvent> TimelineActions::updateEvent(ProviderContainer& scope, UuidValue projectId,
                                                         TimelineEvent event, TimelineIds sceneIds,
                                                         TimelineIds worldNodeIds) {
     markSelfSaved(scope, event.timelineId);
-    if (online(scope)) {
-        const auto client = scope.read(clientProvider);
-        auto call = client->timeline.updateTimelineEvent(event, sceneIds, worldNodeIds);
-        co_return co_await writeOnline(scope, projectId, nullptr, std::move(call));
-    }
-    const TimelineEvent local = withRelationshipLinks(event, sceneIds, worldNodeIds);
-    patchTimelineChildren(scope, projectId, event.timelineId, [&](Timeline& t) { t = replaceTimelineEvent(t, local); });
-    enqueueEventWrite(scope, OpType::updateTimelineEvent, local, sceneIds, worldNodeIds);
-    refresh(scope, projectId);
-    co_return local;
+    RecordWrites writes = timelineWrites(scope, projectId);
+    auto call = [&]() -> QCoro::Task<TimelineEvent> {
+        co_return co_await scope.read(clientProvider)->timeline.updateTimelineEvent(event, sceneIds, worldNodeIds);
+    };
+    auto offline = [&] {
+        const TimelineEvent local = withRelationshipLinks(event, sceneIds, worldNodeIds);
+        patchTimelineChildren(scope, projectId, event.timelineId,
+                              [&](Timeline& t) { t = replaceTimelineEvent(t, local); });
+        return OfflineWrite<TimelineEvent>{
+            local, eventWrite(scope, OpType::updateTimelineEvent, local, sceneIds, worldNodeIds)};
+    };
+    co_return co_await writes.write<TimelineEvent>(call, offline);
 }
 
 QCoro::Task<void> TimelineActions::deleteEvent(ProviderContainer& scope, UuidValue projectId, UuidValue timelineId,
                                                UuidValue eventId) {
     markSelfSaved(scope, timelineId);
-    if (online(scope)) {
-        const auto client = scope.read(clientProvider);
-        auto call = client->timeline.deleteTimelineEvent(eventId);
-        co_await writeOnline(scope, projectId, nullptr, std::move(call));
-        co_return;
-    }
-    patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
-        RecordList<TimelineEvent> events = t.events ? *t.events : RecordList<TimelineEvent>();
-        eraseById(events, eventId);
-        t.events = std::move(events);
-    });
-    // The server announces the deletion as the timeline's change: with the timeline's id beside
-    // the event's, the replay knows the echo for its own.
-    enqueueRecordWrite(scope, OpType::deleteTimelineEvent, OpType::deleteTimelineEvent,
-                       Json{{"id", eventId.toString()}, {"timelineId", timelineId.toString()}});
-    refresh(scope, projectId);
+    RecordWrites writes = timelineWrites(scope, projectId);
+    auto call = [&]() -> QCoro::Task<void> { co_await scope.read(clientProvider)->timeline.deleteTimelineEvent(eventId); };
+    auto offline = [&] {
+        patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
+            RecordList<TimelineEvent> events = t.events ? *t.events : RecordList<TimelineEvent>();
+            eraseById(events, eventId);
+            t.events = std::move(events);
+        });
+        // The server announces the deletion as the timeline's change: with the timeline's id beside
+        // the event's, the replay knows the echo for its own.
+        return recordWriteEntry(scope, OpType::deleteTimelineEvent, OpType::deleteTimelineEvent,
+                                Json{{"id", eventId.toString()}, {"timelineId", timelineId.toString()}});
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<TimelineLane> TimelineActions::addLane(ProviderContainer& scope, UuidValue projectId, UuidValue timelineId,
                                                    TimelineLane lane) {
     markSelfSaved(scope, timelineId);
-    if (online(scope)) {
+    RecordWrites writes = timelineWrites(scope, projectId);
+    auto call = [&]() -> QCoro::Task<TimelineLane> {
         TimelineLane sent = lane;
         sent.timelineId = timelineId;
-        const auto client = scope.read(clientProvider);
-        auto call = client->timeline.createTimelineLane(sent);
-        co_return co_await writeOnline(scope, projectId, nullptr, std::move(call));
-    }
-    TimelineLane local = lane;
-    local.id = UuidValue::random();
-    local.timelineId = timelineId;
-    patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
-        RecordList<TimelineLane> lanes = t.lanes ? *t.lanes : RecordList<TimelineLane>();
-        lanes.push_back(local);
-        t.lanes = std::move(lanes);
-    });
-    enqueueRecordWrite(scope, OpType::createTimelineLane, OpType::createTimelineLane,
-                       Json{{"laneJson", tessarine_client::dumpJson(local.toJson())}});
-    refresh(scope, projectId);
-    co_return local;
+        co_return co_await scope.read(clientProvider)->timeline.createTimelineLane(sent);
+    };
+    auto offline = [&] {
+        TimelineLane local = lane;
+        local.id = UuidValue::random();
+        local.timelineId = timelineId;
+        patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
+            RecordList<TimelineLane> lanes = t.lanes ? *t.lanes : RecordList<TimelineLane>();
+            lanes.push_back(local);
+            t.lanes = std::move(lanes);
+        });
+        return OfflineWrite<TimelineLane>{
+            local, recordWriteEntry(scope, OpType::createTimelineLane, OpType::createTimelineLane,
+                                    Json{{"laneJson", tessarine_client::dumpJson(local.toJson())}})};
+    };
+    co_return co_await writes.write<TimelineLane>(call, offline);
 }
 
 QCoro::Task<void> TimelineActions::updateLane(ProviderContainer& scope, UuidValue projectId, TimelineLane lane) {
     markSelfSaved(scope, lane.timelineId);
-    if (online(scope)) {
-        const auto client = scope.read(clientProvider);
-        auto call = client->timeline.updateTimelineLane(lane);
-        co_await writeOnline(scope, projectId, nullptr, std::move(call));
-        co_return;
-    }
-    patchTimelineChildren(scope, projectId, lane.timelineId, [&](Timeline& t) {
-        RecordList<TimelineLane> lanes = t.lanes ? *t.lanes : RecordList<TimelineLane>();
-        for (auto& l : lanes)
-            if (l.id == lane.id) {
-                l = lane;
-                break;
-            }
-        t.lanes = std::move(lanes);
-    });
-    enqueueRecordWrite(scope, OpType::updateTimelineLane, OpType::updateTimelineLane,
-                       Json{{"laneJson", tessarine_client::dumpJson(lane.toJson())}});
-    refresh(scope, projectId);
+    RecordWrites writes = timelineWrites(scope, projectId);
+    auto call = [&]() -> QCoro::Task<void> { co_await scope.read(clientProvider)->timeline.updateTimelineLane(lane); };
+    auto offline = [&] {
+        patchTimelineChildren(scope, projectId, lane.timelineId, [&](Timeline& t) {
+            RecordList<TimelineLane> lanes = t.lanes ? *t.lanes : RecordList<TimelineLane>();
+            for (auto& l : lanes)
+                if (l.id == lane.id) {
+                    l = lane;
+                    break;
+                }
+            t.lanes = std::move(lanes);
+        });
+        return recordWriteEntry(scope, OpType::updateTimelineLane, OpType::updateTimelineLane,
+                                Json{{"laneJson", tessarine_client::dumpJson(lane.toJson())}});
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> TimelineActions::deleteLane(ProviderContainer& scope, UuidValue projectId, UuidValue timelineId,
                                               UuidValue laneId) {
     markSelfSaved(scope, timelineId);
-    if (online(scope)) {
-        const auto client = scope.read(clientProvider);
-        auto call = client->timeline.deleteTimelineLane(laneId);
-        co_await writeOnline(scope, projectId, nullptr, std::move(call));
-        co_return;
-    }
-    patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
-        RecordList<TimelineLane> lanes = t.lanes ? *t.lanes : RecordList<TimelineLane>();
-        eraseById(lanes, laneId);
-        t.lanes = std::move(lanes);
-    });
-    enqueueRecordWrite(scope, OpType::deleteTimelineLane, OpType::deleteTimelineLane,
-                       Json{{"id", laneId.toString()}, {"timelineId", timelineId.toString()}});
-    refresh(scope, projectId);
+    RecordWrites writes = timelineWrites(scope, projectId);
+    auto call = [&]() -> QCoro::Task<void> { co_await scope.read(clientProvider)->timeline.deleteTimelineLane(laneId); };
+    auto offline = [&] {
+        patchTimelineChildren(scope, projectId, timelineId, [&](Timeline& t) {
+            RecordList<TimelineLane> lanes = t.lanes ? *t.lanes : RecordList<TimelineLane>();
+            eraseById(lanes, laneId);
+            t.lanes = std::move(lanes);
+        });
+        return recordWriteEntry(scope, OpType::deleteTimelineLane, OpType::deleteTimelineLane,
+                                Json{{"id", laneId.toString()}, {"timelineId", timelineId.toString()}});
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 }  // namespace tessarine_studio

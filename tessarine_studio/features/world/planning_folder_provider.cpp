@@ -2,8 +2,10 @@
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
+#include "core/local/fetch_with_cache.h"
 #include "core/local/operation_queue.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/project_providers.h"
 #include "core/session/auth_invalidation.h"
@@ -39,30 +41,18 @@ const FutureProviderFamily<std::vector<PlanningFolder>, UuidValue> planningFolde
     [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<PlanningFolder>> {
         const auto store = ref.read(cacheStoreProvider);
         const auto client = ref.read(clientProvider);
-        const std::string key = CK::planningFolders(projectId);
-        std::vector<PlanningFolder> out;
-        try {
+        std::function<QCoro::Task<std::vector<PlanningFolder>>()> fetch =
+            [client, projectId]() -> QCoro::Task<std::vector<PlanningFolder>> {
             const auto list = co_await client->planningFolder.getFoldersForProject(projectId);
-            Json array = Json::array();
-            for (const auto& f : list) {
-                array.push_back(f.toJson());
-                out.push_back(f);
-            }
-            store->put(key, tessarine_client::dumpJson(array));
-            co_return out;
-        } catch (...) {
-        }
-        out.clear();
-        try {
-            if (const auto cached = store->get(key)) {
-                const Json array = tessarine_client::parseJson(*cached);
-                if (array.is_array())
-                    for (const Json& f : array) out.push_back(PlanningFolder::fromJson(f));
-            }
-        } catch (...) {
-            out.clear();  // never fails: an unreadable copy counts as none
-        }
-        co_return out;
+            co_return std::vector<PlanningFolder>(list.begin(), list.end());
+        };
+        // One quiet try; never a failure: an unreadable copy counts as none.
+        auto task = fetchListWithCache<PlanningFolder>(
+            *store, CK::planningFolders(projectId), std::move(fetch), "planningFolders",
+            [](const Json& j) { return PlanningFolder::fromJson(j); },
+            [](const PlanningFolder& f) { return f.toJson(); }, ref.read(fetchRetryDelayProvider),
+            {.attempts = 1, .logServingCache = false, .damagedCopyFails = false});
+        co_return co_await std::move(task);
     },
     {kUserDataTag}};
 

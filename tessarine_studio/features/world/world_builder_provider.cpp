@@ -155,30 +155,18 @@ const FutureProviderFamily<std::vector<WorldNodeTemplate>, UuidValue> worldNodeT
     [](Ref ref, UuidValue projectId) -> QCoro::Task<std::vector<WorldNodeTemplate>> {
         const auto store = ref.read(cacheStoreProvider);
         const auto client = ref.read(clientProvider);
-        const std::string key = CK::worldNodeTemplates(projectId);
-        std::vector<WorldNodeTemplate> out;
-        try {
+        std::function<QCoro::Task<std::vector<WorldNodeTemplate>>()> fetch =
+            [client, projectId]() -> QCoro::Task<std::vector<WorldNodeTemplate>> {
             const auto list = co_await client->world.getTemplates(projectId);
-            Json array = Json::array();
-            for (const auto& t : list) {
-                array.push_back(t.toJson());
-                out.push_back(t);
-            }
-            store->put(key, tessarine_client::dumpJson(array));
-            co_return out;
-        } catch (...) {
-        }
-        out.clear();
-        try {
-            if (const auto cached = store->get(key)) {
-                const Json array = tessarine_client::parseJson(*cached);
-                if (array.is_array())
-                    for (const Json& t : array) out.push_back(WorldNodeTemplate::fromJson(t));
-            }
-        } catch (...) {
-            out.clear();  // never fails: an unreadable copy counts as none
-        }
-        co_return out;
+            co_return std::vector<WorldNodeTemplate>(list.begin(), list.end());
+        };
+        // One quiet try; never a failure: an unreadable copy counts as none.
+        auto task = fetchListWithCache<WorldNodeTemplate>(
+            *store, CK::worldNodeTemplates(projectId), std::move(fetch), "worldNodeTemplates",
+            [](const Json& j) { return WorldNodeTemplate::fromJson(j); },
+            [](const WorldNodeTemplate& t) { return t.toJson(); }, ref.read(fetchRetryDelayProvider),
+            {.attempts = 1, .logServingCache = false, .damagedCopyFails = false});
+        co_return co_await std::move(task);
     },
     {kUserDataTag}};
 

@@ -1,11 +1,12 @@
 // Fetch with cache: three attempts 300 ms and 600 ms apart (on a fake clock), the copy kept on
-// success, the cached copy served after three failures.
+// success, the cached copy served after three failures; what a policy changes in that.
 #include "core/local/cache_store.h"
 #include "core/local/fetch_with_cache.h"
 #include "protocol/errors.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
+#include <QtMessageHandler>
 
 #include "test_task.h"
 
@@ -58,8 +59,17 @@ struct FlakyServer {
     }
 };
 
+std::vector<std::string> fetchWarnings;
+void keepFetchWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) fetchWarnings.push_back(text.toStdString());
+}
+
 class FetchWithCacheTest : public ::testing::Test {
 protected:
+    void SetUp() override { previousHandler = qInstallMessageHandler(keepFetchWarnings); }
+    void TearDown() override { qInstallMessageHandler(previousHandler); }
+
+    QtMessageHandler previousHandler = nullptr;
     QTemporaryDir tmp;
     CacheStore store{tmp.path()};
     std::vector<std::chrono::milliseconds> waits;
@@ -170,6 +180,130 @@ TEST_F(FetchWithCacheTest, AnUndecodableCopyFails) {
     server.calls = 0;  // down again for three more attempts
     EXPECT_THROW(list(server), tessarine_client::TypeError);
     EXPECT_EQ(*store.get("notes_p"), R"({"id":"x"})");  // the copy is not repaired
+}
+
+// How a read ends once the server has failed, as its policy says: with a good copy, with none,
+// with a damaged one; for a list and for one record.
+TEST_F(FetchWithCacheTest, ThePolicySaysHowAFailedReadEnds) {
+    enum class Copy { none, good, damaged };
+    enum class Ends { withTheCopy, empty, withTheServersError, withTheDecodingError };
+    struct Case {
+        const char* name;
+        FetchPolicy policy;
+        Copy copy;
+        Ends ends;
+        int calls;
+        std::vector<std::string> lines;
+    };
+    const std::string served = "failed after 3 attempts, serving cache: connection refused";
+    const Case cases[] = {
+        {"default with a copy", {}, Copy::good, Ends::withTheCopy, 3, {served}},
+        {"default without a copy", {}, Copy::none, Ends::empty, 3, {served}},
+        {"default with a damaged copy", {}, Copy::damaged, Ends::withTheDecodingError, 3, {served}},
+        {"one quiet try with a copy", {.attempts = 1, .logServingCache = false}, Copy::good, Ends::withTheCopy, 1, {}},
+        {"a damaged copy counts as none",
+         {.attempts = 1, .logServingCache = false, .damagedCopyFails = false},
+         Copy::damaged,
+         Ends::empty,
+         1,
+         {}},
+        {"no copy passes the failure on",
+         {.attempts = 1, .logServingCache = false, .failWithoutCopy = true},
+         Copy::none,
+         Ends::withTheServersError,
+         1,
+         {}},
+        {"a damaged copy counted as none passes the failure on",
+         {.attempts = 2, .logServingCache = false, .damagedCopyFails = false, .failWithoutCopy = true},
+         Copy::damaged,
+         Ends::withTheServersError,
+         2,
+         {}},
+        {"a copy is served before any failure is passed on",
+         {.attempts = 1, .logServingCache = false, .failWithoutCopy = true},
+         Copy::good,
+         Ends::withTheCopy,
+         1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.remove("notes_p");
+        store.remove("plot_x");
+        if (c.copy == Copy::good) {
+            store.put("notes_p", R"([{"id":"n1","title":"Kept"}])");
+            store.put("plot_x", R"({"id":"x","title":"Kept"})");
+        } else if (c.copy == Copy::damaged) {
+            store.put("notes_p", R"({"id":"n1"})");
+            store.put("plot_x", "not json");
+        }
+        fetchWarnings.clear();
+        FlakyServer<std::vector<Note>> listServer{100, {}};
+        FlakyServer<std::optional<Note>> recordServer{100, {}};
+        std::vector<std::string> listEnd, recordEnd;
+        try {
+            const auto notes = finish(fetchListWithCache<Note>(store, "notes_p", listServer.fetch(), "notes", readNote,
+                                                               writeNote, fakeDelay(), c.policy));
+            listEnd.push_back(notes.empty() ? "empty" : notes[0].title);
+        } catch (const std::exception& e) {
+            listEnd.push_back(e.what());
+        }
+        try {
+            const auto plot = finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot", readNote,
+                                                          writeNote, fakeDelay(), c.policy));
+            recordEnd.push_back(plot ? plot->title : "empty");
+        } catch (const std::exception& e) {
+            recordEnd.push_back(e.what());
+        }
+        switch (c.ends) {
+            case Ends::withTheCopy:
+                EXPECT_EQ(listEnd, std::vector<std::string>{"Kept"});
+                EXPECT_EQ(recordEnd, std::vector<std::string>{"Kept"});
+                break;
+            case Ends::empty:
+                EXPECT_EQ(listEnd, std::vector<std::string>{"empty"});
+                EXPECT_EQ(recordEnd, std::vector<std::string>{"empty"});
+                break;
+            case Ends::withTheServersError:
+                EXPECT_EQ(listEnd, std::vector<std::string>{"connection refused"});
+                EXPECT_EQ(recordEnd, std::vector<std::string>{"connection refused"});
+                break;
+            case Ends::withTheDecodingError:
+                ASSERT_EQ(listEnd.size(), 1u);
+                EXPECT_NE(listEnd[0].find("Cached notes is not a JSON array"), std::string::npos) << listEnd[0];
+                ASSERT_EQ(recordEnd.size(), 1u);
+                EXPECT_NE(recordEnd[0], "empty");
+                EXPECT_NE(recordEnd[0], "connection refused");
+                break;
+        }
+        EXPECT_EQ(listServer.calls, c.calls);
+        EXPECT_EQ(recordServer.calls, c.calls);
+        std::vector<std::string> expectedPrinted;
+        for (const auto& line : c.lines) {
+            expectedPrinted.push_back("fetchListWithCache[notes] " + line);
+            expectedPrinted.push_back("fetchWithCache[plot] " + line);
+        }
+        EXPECT_EQ(fetchWarnings, expectedPrinted);
+        if (c.copy == Copy::damaged) {
+            EXPECT_EQ(*store.get("notes_p"), R"({"id":"n1"})") << "a damaged copy is left as it is";
+            EXPECT_EQ(*store.get("plot_x"), "not json");
+        }
+    }
+}
+
+TEST_F(FetchWithCacheTest, ATextWithoutACopyCanPassTheFailureOn) {
+    FlakyServer<std::optional<std::string>> down{100, {}};
+    const FetchPolicy passOn{.attempts = 1, .logServingCache = false, .failWithoutCopy = true};
+    try {
+        finish(fetchStringWithCache(store, "scene_s", down.fetch(), "sceneContent", fakeDelay(), passOn));
+        ADD_FAILURE() << "no copy: the server's failure is passed on";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "connection refused");
+    }
+    store.put("scene_s", "kept");
+    EXPECT_EQ(finish(fetchStringWithCache(store, "scene_s", down.fetch(), "sceneContent", fakeDelay(), passOn)),
+              std::optional<std::string>("kept"));
+    EXPECT_EQ(down.calls, 2);
 }
 
 TEST_F(FetchWithCacheTest, RealTimerWaitsBetweenAttempts) {
