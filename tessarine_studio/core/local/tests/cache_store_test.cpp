@@ -151,6 +151,8 @@ TEST_F(CacheStoreTest, ReplaceAllContentSkipsTheQueue) {
 TEST_F(CacheStoreTest, ADeletedDirectoryIsNeverRecreatedByWrites) {
     CacheStore store = makeStore();
     store.put("scene_1", "x");
+    // The writer thread must be done with the folder, or the removal races its file.
+    ASSERT_TRUE(store.drain());
     ASSERT_TRUE(QDir(dir()).removeRecursively());
     store.put("scene_1", "y");
     EXPECT_FALSE(store.get("scene_1").has_value());
