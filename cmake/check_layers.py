@@ -21,15 +21,6 @@ FEATURE = re.compile(r'tessarine_studio_feature\(\s*(\w+)((?:\s+[^)]*)?)\)', re.
 TOPS = ('core', 'ui', 'shell', 'features', 'app')
 READERS = 'features/import/readers'
 
-# DEPENDS edges left out of the cycle check until the workspace hosts record kinds instead of
-# naming them: the workspace still opens plots itself, while plot needs world and world sits in
-# the workspace (plot -> world -> workspace -> plot). This list goes when the workspace depends on
-# none of the kinds it shows.
-KNOWN_CYCLE_EDGES = [
-    ('workspace', 'plot'),
-]
-
-
 def allowed(layer, depends):
     if layer == 'core':
         return {'core'}
@@ -109,8 +100,6 @@ def check_cycles(root, layer):
         return []
     name = layer.split('/')[1]
     graph = feature_graph(root)
-    for source, target in KNOWN_CYCLE_EDGES:
-        graph[source] = [d for d in graph.get(source, []) if d != target]
     cycle = cycle_through(graph, name)
     if not cycle:
         return []

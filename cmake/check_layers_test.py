@@ -67,8 +67,9 @@ GRAPHS = [
     ({'a': 'b', 'b': 'c', 'c': 'a'}, False, 'DEPENDS cycle a -> b -> c -> a'),
     ({'a': 'a'}, False, 'DEPENDS cycle a -> a'),
     ({'a': 'b', 'b': 'a', 'c': ''}, False, 'DEPENDS cycle a -> b -> a'),
-    # The one cycle accepted until the workspace hosts kinds, and nothing beside it.
-    ({'plot': 'world', 'world': 'workspace', 'workspace': 'plot timeline', 'timeline': ''}, True, ''),
+    # The cycle the workspace once closed by naming the kinds it shows.
+    ({'plot': 'world', 'world': 'workspace', 'workspace': 'plot timeline', 'timeline': ''}, False,
+     'DEPENDS cycle plot -> world -> workspace -> plot'),
     ({'plot': 'world', 'world': 'workspace plot', 'workspace': 'plot'}, False, 'DEPENDS cycle plot -> world -> plot'),
 ]
 

@@ -1,4 +1,5 @@
-// The project tree in the whole studio against a real local server: the Notes category opened
+// The project tree in the whole studio against a real local server: a book's menu, opened with a
+// right click, offers what its features add and renames it; the Notes category opened
 // with a click shows its rows, and a note dragged with the real pointer onto a note folder is
 // filed there, while a drop on the Mind Maps category is refused. The drags go through the X
 // server (xdotool), so QDrag runs as it does under an author's hand. Screenshots land in the
@@ -17,6 +18,7 @@
 #include "shell/main_screen/main_content_frame.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
 
 #include "protocol/auth_session.h"
 #include "protocol/client.h"
@@ -27,6 +29,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -43,6 +49,24 @@ using tessarine_testing::mainScreenOf;
 using tessarine_testing::saveShot;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
+
+// A click of the real pointer (1: left, 3: right) through the X server.
+bool realClick(QPoint at, int button) {
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                          QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"),
+                                          QString::number(button)});
+    const bool done = waitUntil([&] { return xdo.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+    return done && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+}
+
+// A key pressed and released on a widget, as the keyboard sends it.
+void pressKey(QWidget* to, int key, QChar text) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier, QString(text));
+        QCoreApplication::sendEvent(to, &e);
+    }
+}
 
 class WorkspaceTreeStudioE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
@@ -129,6 +153,51 @@ TEST_F(WorkspaceTreeStudioE2E, NotesShowUnderTheirCategoryAndADraggedNoteIsFiled
             return url ? url->toString().toStdString() : std::string("no address");
         }();
     saveShot(*studio, QStringLiteral("tree_book_cover"));
+
+    // A right click on the book's row shows the entries its features add, in their order; the
+    // author renames the book from there.
+    if (tessarine_testing::hasXdotool()) {
+        SectionTreeView* books = tree()->sectionView(WSSection::books);
+        const QRect bookRect = books->visualRect(
+            qobject_cast<WorkspaceTreeModel*>(books->model())->indexOf(tree()->findNode(idTextOf(book.id))));
+        ASSERT_FALSE(bookRect.isEmpty());
+        ASSERT_TRUE(realClick(books->viewport()->mapToGlobal(QPoint(bookRect.left() + 60, bookRect.center().y())), 3));
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            menu = tree()->findChild<QMenu*>(QStringLiteral("treeContextMenu"));
+            return menu && menu->isVisible();
+        }));
+        QStringList texts;
+        QAction* rename = nullptr;
+        for (QAction* a : menu->actions()) {
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (a->text() == QStringLiteral("Rename Book")) rename = a;
+        }
+        EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(),
+                  "THE ESTUARY|Open|Preview\u2026|Formatting Theme\u2026|New Draft|Rename Book|-|Delete Book");
+        saveShot(*menu, QStringLiteral("tree_book_menu"));
+        ASSERT_TRUE(rename);
+        ASSERT_TRUE(realClick(menu->mapToGlobal(menu->actionGeometry(rename).center()), 1));
+        TessarineDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Rename Book")));
+        }));
+        auto* field = dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        field->selectAll();
+        for (const QChar c : QStringLiteral("The Estuary Revised")) pressKey(field, 0, c);
+        saveShot(*studio, QStringLiteral("tree_rename_book"));
+        pressKey(field, Qt::Key_Return, QChar(u'\r'));
+        ASSERT_TRUE(waitForServer([&] {
+            for (const Book& b : await(client().projects.getBooksForProject(project.id)))
+                if (b.id == book.id) return b.title == "The Estuary Revised";
+            return false;
+        }));
+        ASSERT_TRUE(waitForServer([&] {
+            const TreeNode* n = tree()->findNode(idTextOf(book.id));
+            return n && n->data && n->data->label == QStringLiteral("The Estuary Revised");
+        }));
+    }
 
     // The books and world sections folded away, as an author makes room for the planning rows.
     tree()->toggleSection(WSSection::books);

@@ -8,6 +8,8 @@
 #include "core/state/async_value.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/definitions/plot_records.h"
+#include "protocol/definitions/timeline_records.h"
 #include "protocol/definitions/world_building_records.h"
 #include "protocol/uuid_value.h"
 
@@ -27,6 +29,8 @@ struct WorkspaceTreeLists {
     static constexpr WorkspaceTreeList<tessarine_client::PlanningFolder> planningFolders{
         "workspaceTree.planningFolders"};
     static constexpr WorkspaceTreeList<tessarine_client::ResearchBoard> researchBoards{"workspaceTree.researchBoards"};
+    static constexpr WorkspaceTreeList<tessarine_client::Timeline> timelines{"workspaceTree.timelines"};
+    static constexpr WorkspaceTreeList<tessarine_client::Plot> plots{"workspaceTree.plots"};
 };
 
 }  // namespace tessarine_studio

@@ -3,6 +3,8 @@
 #include "features/plot/plot_kind.h"
 #include "core/registry/registries.h"
 #include "core/registry/tree_entries.h"
+#include "core/registry/workspace_tree_lists.h"
+#include "core/state/consumer.h"
 #include "core/state/guarded.h"
 #include "features/plot/plot_actions.h"
 #include "features/plot/plot_name_dialogs.h"
@@ -90,6 +92,11 @@ void registerPlot(Registries& registries) {
     KindSpec kind = plotKind();
     kind.tree = plotTree();
     registries.addKind(std::move(kind), QStringLiteral("plot"));
+    registries.addCommand(WorkspaceTreeLists::plots, QStringLiteral("plot"),
+                          std::function<AsyncValue<std::vector<tc::Plot>>(const ConsumerRef&, tc::UuidValue)>(
+                              [](const ConsumerRef& ref, tc::UuidValue projectId) {
+                                  return ref.watch(plotsProvider(projectId));
+                              }));
     registries.addOperationTypes(QStringLiteral("plot"), plotOperationTypes());
     registries.addLive(QStringLiteral("plot"), QStringLiteral("plot"), plotLive());
 }

@@ -10,6 +10,8 @@
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
 #include "core/registry/tree_entries.h"
+#include "core/registry/workspace_tree_lists.h"
+#include "core/state/consumer.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 
@@ -98,6 +100,11 @@ void registerTimeline(Registries& registries) {
     KindSpec kind = timelineKind();
     kind.tree = timelineTree();
     registries.addKind(std::move(kind), QStringLiteral("timeline"));
+    registries.addCommand(WorkspaceTreeLists::timelines, QStringLiteral("timeline"),
+                          std::function<AsyncValue<std::vector<tc::Timeline>>(const ConsumerRef&, tc::UuidValue)>(
+                              [](const ConsumerRef& ref, tc::UuidValue projectId) {
+                                  return ref.watch(timelinesProvider(projectId));
+                              }));
     registries.addOperationTypes(QStringLiteral("timeline"), timelineOperationTypes());
     registries.addLive(QStringLiteral("timeline"), QStringLiteral("timeline"), timelineLive());
 }

@@ -5,9 +5,7 @@
 #include "core/providers/project_providers.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
-#include "features/plot/plot_providers.h"
 #include "features/structure/front_matter.h"
-#include "features/timeline/timeline_provider.h"
 #include "features/workspace/tree/tree_drop.h"
 #include "features/workspace/tree/tree_model.h"
 #include "features/workspace/tree/tree_row_delegate.h"
@@ -274,8 +272,8 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
         const auto worlds = watchList(ref, hooks, WorkspaceTreeLists::worldNodes, p.id);
         const auto maps = ref.watch(mindMapsProvider(OptionalId(p.id)));
         const auto boards = watchList(ref, hooks, WorkspaceTreeLists::researchBoards, p.id);
-        const auto lines = ref.watch(timelinesProvider(p.id));
-        const auto plots = ref.watch(plotsProvider(p.id));
+        const auto lines = watchList(ref, hooks, WorkspaceTreeLists::timelines, p.id);
+        const auto plots = watchList(ref, hooks, WorkspaceTreeLists::plots, p.id);
         const auto notes = watchList(ref, hooks, WorkspaceTreeLists::notes, p.id);
         const auto folders = watchList(ref, hooks, WorkspaceTreeLists::planningFolders, p.id);
         auto listOf = [](const auto& async) {

@@ -4,10 +4,8 @@
 #include "core/registry/registries.h"
 #include "core/registry/tree_entries.h"
 #include "core/registry/workspace_tree_lists.h"
-#include "features/plot/plot_providers.h"
 #include "features/structure/front_matter.h"
 #include "features/structure/structure_tree.h"
-#include "features/timeline/timeline_provider.h"
 #include "features/workspace/tree/book_entries.h"
 #include "features/workspace/tree/tests/tree_fixtures.h"
 #include "features/workspace/tree/tree_model.h"
@@ -36,11 +34,6 @@ using namespace tree_fixtures;
 namespace {
 
 using tc::UuidValue;
-
-template <typename T>
-auto listOf(std::vector<T> items) {
-    return [items](Ref, UuidValue) -> QCoro::Task<std::vector<T>> { co_return std::vector<T>(items); };
-}
 
 // A list another feature owns, as that feature hands it to the tree.
 template <typename T>
@@ -85,6 +78,8 @@ protected:
         addList(*registries, WorkspaceTreeLists::notes, {note("Idea")});
         addList(*registries, WorkspaceTreeLists::planningFolders, {folder("Drafts", C::note)});
         addList<tc::ResearchBoard>(*registries, WorkspaceTreeLists::researchBoards, {});
+        addList<tc::Timeline>(*registries, WorkspaceTreeLists::timelines, {});
+        addList<tc::Plot>(*registries, WorkspaceTreeLists::plots, {});
         auto cur = current;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             preferenceStoreProvider.overrideWithValue(&prefs),
@@ -92,8 +87,6 @@ protected:
             initialLoadProvider.overrideWith([cur](Ref) -> QCoro::Task<std::optional<tc::Project>> { co_return *cur; }),
             mindMapsProvider.overrideWith(
                 [](Ref, OptionalId) -> QCoro::Task<std::vector<tc::MindMap>> { co_return {}; }),
-            timelinesProvider.overrideWith(listOf<tc::Timeline>({})),
-            plotsProvider.overrideWith(listOf<tc::Plot>({})),
             bookMatterSectionsProvider.overrideWith([](Ref, UuidValue) { return BookMatterSections{}; }),
         });
         makeTree();
