@@ -1,5 +1,7 @@
 #include "core/local/fetch_with_cache.h"
 
+#include "core/state/guarded.h"
+
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QTimer>
@@ -17,20 +19,10 @@ RetryDelay timerRetryDelay() {
 
 namespace fetch_detail {
 
-void logServingCache(const char* function, const std::string& label, int attempts, const std::string& error) {
+void logServingCache(const char* function, const std::string& label, int attempts, const std::exception_ptr& error) {
     qWarning().noquote() << QStringLiteral("%1[%2] failed after %3 attempts, serving cache: %4")
                                 .arg(QLatin1String(function), QString::fromStdString(label), QString::number(attempts),
-                                     QString::fromStdString(error));
-}
-
-std::string errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown error";
+                                     errorText(error));
 }
 
 }  // namespace fetch_detail

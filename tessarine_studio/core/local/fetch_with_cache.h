@@ -34,8 +34,7 @@ struct FetchPolicy {
 
 namespace fetch_detail {
 
-void logServingCache(const char* function, const std::string& label, int attempts, const std::string& error);
-std::string errorText(const std::exception_ptr& error);
+void logServingCache(const char* function, const std::string& label, int attempts, const std::exception_ptr& error);
 
 // The fetched value, or nothing once every attempt has failed; `failure` then holds the last error.
 template <typename T>
@@ -53,7 +52,7 @@ QCoro::Task<std::optional<T>> attempt(std::function<QCoro::Task<T>()> fetch, std
         }
         if (n + 1 < attempts) co_await delay(std::chrono::milliseconds(300 << n));
     }
-    if (policy.logServingCache) logServingCache(function, label, attempts, errorText(failure));
+    if (policy.logServingCache) logServingCache(function, label, attempts, failure);
     co_return std::nullopt;
 }
 
