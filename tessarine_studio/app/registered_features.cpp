@@ -14,6 +14,7 @@
 #include "features/timeline/register_timeline.h"
 #include "features/tasks/register_tasks.h"
 #include "features/screenplay/register_screenplay.h"
+#include "features/settings/register_settings.h"
 #include "features/writing_rail/register_writing_rail.h"
 #include "features/world/register_world.h"
 
@@ -49,6 +50,7 @@ void registerFeatures(Registries& registries) {
     registerExport(registries);
     registerImport(registries);
     registerCollaboration(registries);
+    registerSettings(registries);
 
     for (KindSpec kind : {placeholderKind("pictureBook", "Picture book", "auto_stories_outlined", 0xFFD47A63),
                           placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7),
@@ -58,7 +60,7 @@ void registerFeatures(Registries& registries) {
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
          {TessarineSection::dashboard, TessarineSection::social, TessarineSection::quests, TessarineSection::tools,
-          TessarineSection::settings, TessarineSection::activityLog})
+          TessarineSection::activityLog})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }
 
