@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -173,6 +174,8 @@ TEST(SettingsE2E, AppearanceKeysAndALocalModelServer) {
     click(test);
     ASSERT_TRUE(waitForServer([&] { return messageOf(ollama) == QStringLiteral("Connected."); }));
     ASSERT_TRUE(waitForServer([&] { return statusOf(ollama) == QStringLiteral("Connected  ·  llama3.1"); }));
+    section->findChild<QScrollArea*>()->ensureWidgetVisible(anthropic, 0, 0);
+    ASSERT_TRUE(waitForServer([&] { return !anthropic->visibleRegion().isEmpty(); }));
     saveShot(*section, QStringLiteral("settings_keys_card"));
 
     // One column at 700 points.

@@ -65,6 +65,9 @@ void applySettingsAccentTheme(QWidget* page, const QColor& accent) {
     palette.setColor(QPalette::HighlightedText, onAccentColour(accent));
     page->setPalette(palette);
     page->setStyleSheet(settingsAccentStyleSheet(accent));
+    page->setProperty("accentColor", accent);
+    page->setProperty("onAccentColor", onAccentColour(accent));
+    page->update();
 }
 
 SectionCard::SectionCard(const QString& title, const QString& description, QWidget* body, QWidget* parent)

@@ -16,8 +16,16 @@ QSize ToggleSwitch::sizeHint() const { return {44, 24}; }
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = palette().color(QPalette::Highlight);
+    // A page may give its switches an accent of its own ("accentColor" on an ancestor).
+    QColor accent = palette().color(QPalette::Highlight);
     QColor onAccent = palette().color(QPalette::HighlightedText);
+    for (const QWidget* w = this; w; w = w->parentWidget()) {
+        const QVariant own = w->property("accentColor");
+        if (!own.isValid()) continue;
+        accent = own.value<QColor>();
+        onAccent = w->property("onAccentColor").value<QColor>();
+        break;
+    }
     QColor tint = accent;
     tint.setAlphaF(0.12);
     QColor outline = accent;

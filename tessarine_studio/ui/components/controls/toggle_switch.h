@@ -1,8 +1,8 @@
 #pragma once
 
-// An on/off switch: a rounded track with a round thumb. Its colours come from the widget's
-// palette (Highlight: the accent; HighlightedText: the thumb when on), so a page re-themes every
-// switch on it by its palette alone.
+// An on/off switch: a rounded track with a round thumb, in the accent colour of the nearest
+// ancestor that sets the properties "accentColor" and "onAccentColor" (a page re-themes every
+// switch on it so), else in the palette's Highlight and HighlightedText.
 
 #include <QAbstractButton>
 
