@@ -16,6 +16,8 @@
 #include "core/providers/current_author.h"
 #include "core/state/provider_container.h"
 #include "shell/app/app_bootstrap.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
 #include "ui/components/controls/segmented_control.h"
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -138,6 +140,34 @@ TEST(SettingsE2E, AppearanceKeysAndALocalModelServer) {
     click(scale->segment(2));
     ASSERT_TRUE(waitForServer([&] { return container.read(uiScaleProvider) == UiScale::larger; }));
     EXPECT_EQ(machine->prefs.getString(QStringLiteral("ui_scale")), QStringLiteral("larger"));
+
+    // A custom accent typed in hexadecimal: the custom swatch shows it, the page's controls take it.
+    auto* accent = visible<AccentColorPicker>(section);
+    click(accent->swatch(accent->swatchCount() - 1));
+    TessarineDialog* custom = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (custom = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Custom accent color"))); }));
+    QLineEdit* hex = nullptr;
+    for (auto* field : custom->findChild<QColorDialog*>()->findChildren<QLineEdit*>())
+        if (field->text().startsWith(QLatin1Char('#'))) hex = field;
+    ASSERT_TRUE(hex);
+    hex->selectAll();
+    tessarine_testing::typeInto(hex, QStringLiteral("#2a9d8f"));
+    click(tessarine_testing::buttonLabelled(custom, QStringLiteral("Apply")));
+    ASSERT_TRUE(waitForServer([&] { return container.read(accentColorProvider) == QColor::fromRgba(0xFF2A9D8F); }));
+    ASSERT_TRUE(waitForServer([&] { return accent->selectedSwatch() == accent->swatchCount() - 1; }));
+    EXPECT_EQ(section->page()->property("accentColor").value<QColor>(), QColor::fromRgba(0xFF2A9D8F));
+    EXPECT_EQ(machine->prefs.getInt(QStringLiteral("accent_color_value")), qint64(0xFF2A9D8F));
+
+    // Quests off: the rail has no Quests entry once the profile says so.
+    MainScreen* main = tessarine_testing::mainScreenOf(*studio);
+    ASSERT_TRUE(main->rail()->entryFor(TessarineSection::quests) && main->rail()->entryFor(TessarineSection::quests)->isVisible());
+    click(section->findChild<ToggleSwitch*>(QStringLiteral("questsSwitch")));
+    ASSERT_TRUE(waitForServer([&] { return !container.read(questsEnabledProvider); }));
+    ASSERT_TRUE(waitForServer([&] {
+        auto* entry = main->rail()->entryFor(TessarineSection::quests);
+        return !entry || !entry->isVisible();
+    }));
+    EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("questsText"))->text(), QStringLiteral("Quests are disabled"));
 
     // AI on: the keys card.
     if (!container.read(aiEnabledProvider)) click(section->findChild<ToggleSwitch*>(QStringLiteral("aiSwitch")));
