@@ -6,7 +6,9 @@
 #include "features/settings/settings_section.h"
 #include "features/settings/settings_theme.h"
 
+#include "features/tools/ai_platform_badge.h"
 #include "features/tools/tests/fake_model_server.h"
+#include "features/tools/tool_platform_dropdown.h"
 
 #include "core/preferences/color_scheme_conversion.h"
 #include "core/providers/core_providers.h"
@@ -176,6 +178,24 @@ TEST_F(SettingsPageTest, AConnectionRowListsTheModelsOfALocalServer) {
     EXPECT_NE(body.find("\"model\":\"llama3\""), std::string::npos);
     EXPECT_NE(body.find("\"apiKey\":null"), std::string::npos);
     EXPECT_TRUE(server.calls("userApiKeys.verifyKey").empty());  // the server cannot reach it
+}
+
+TEST_F(SettingsPageTest, TheToolDropDownShowsEachActivePlatformWithItsBadge) {
+    ApiKeyStatus ollama = standByStatus(AiPlatform::ollama);
+    ollama.isConfigured = true;
+    ollama.isEnabled = true;
+    ollama.isValid = true;
+    start(true, true,
+          {apiKeysProvider.overrideWith([ollama](Ref) -> QCoro::Task<ApiKeyStatuses> { co_return ApiKeyStatuses{ollama}; }),
+           toolPlatformPrefsProvider.overrideWith([](Ref) -> QCoro::Task<ToolPlatformPrefs> { co_return ToolPlatformPrefs{}; })});
+    ToolPlatformDropdown dropdown(container(), QStringLiteral("ai_generate"), false);
+    ASSERT_TRUE(waitUntil([&] { return dropdown.comboBox()->count() == 1; }));
+    EXPECT_EQ(dropdown.comboBox()->itemText(0), QStringLiteral("Ollama"));
+    EXPECT_EQ(dropdown.comboBox()->iconSize(), QSize(22, 22));
+    const QImage shown = dropdown.comboBox()->itemIcon(0).pixmap(22, 22).toImage();
+    const QImage badge = aiPlatformBadgePixmap(AiPlatform::ollama, 22).toImage();
+    ASSERT_EQ(shown.size(), badge.size());
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), badge.convertToFormat(QImage::Format_ARGB32));
 }
 
 }  // namespace tessarine_studio::settings_section_test
