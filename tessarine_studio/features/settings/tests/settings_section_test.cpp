@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -196,6 +197,29 @@ TEST_F(SettingsPageTest, TheToolDropDownShowsEachActivePlatformWithItsBadge) {
     const QImage badge = aiPlatformBadgePixmap(AiPlatform::ollama, 22).toImage();
     ASSERT_EQ(shown.size(), badge.size());
     EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), badge.convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST_F(SettingsPageTest, SegmentedPickersSelectTheirValueOrNothing) {
+    startSignedIn();
+    std::vector<int> chosen;
+    AutoSaveDelayPicker delay([&chosen](int seconds) { chosen.push_back(seconds); });
+    delay.setDelay(5);
+    EXPECT_EQ(delay.selectedIndex(), 3);
+    EXPECT_EQ(delay.segment(0)->toolTip(), QStringLiteral("1 second"));
+    EXPECT_EQ(delay.segment(5)->text(), QStringLiteral("30s"));
+    delay.setDelay(60);  // allowed, but not offered
+    EXPECT_EQ(delay.selectedIndex(), std::nullopt);
+    delay.segment(4)->click();
+    EXPECT_EQ(chosen, std::vector<int>{10});
+    EXPECT_EQ(delay.selectedIndex(), std::nullopt);  // until its owner says so
+    EXPECT_FALSE(AutoSaveDelayPicker({}).isEnabled());
+
+    UiScalePicker scale(container());
+    scale.setScale(UiScale::normal);
+    EXPECT_EQ(scale.selectedIndex(), 1);
+    scale.segment(2)->click();
+    EXPECT_EQ(container().read(uiScaleProvider), UiScale::larger);
+    EXPECT_EQ(prefs.getString(QStringLiteral("ui_scale")), QStringLiteral("larger"));
 }
 
 }  // namespace tessarine_studio::settings_section_test
