@@ -262,9 +262,13 @@ void SettingsSection::render() {
     clearCache_->setText(clearingCache_ ? QStringLiteral("Clearing…") : QStringLiteral("Clear offline cache"));
 }
 
+// A measurement that fails counts as 0 bytes.
 void SettingsSection::loadCacheSize() {
-    const auto store = container_.read(cacheStoreProvider);
-    cacheSizeBytes_ = store ? store->cacheSize() : 0;
+    std::int64_t size = 0;
+    runGuarded(QStringLiteral("SettingsSection"), [&] {
+        if (const auto store = container_.read(cacheStoreProvider)) size = store->cacheSize();
+    });
+    cacheSizeBytes_ = size;
     render();
 }
 
