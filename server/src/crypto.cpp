@@ -111,6 +111,42 @@ std::string TokenSigner::keyedDigest(const std::string& text) const {
     return hex;
 }
 
+namespace {
+
+// The sealing key: derived from the token secret, so a token can never open a sealed value.
+std::array<unsigned char, crypto_secretbox_KEYBYTES> sealingKey(const std::array<unsigned char, 32>& secret) {
+    static const char kContext[] = "tessarine sealed values";
+    std::array<unsigned char, crypto_secretbox_KEYBYTES> key{};
+    crypto_generichash(key.data(), key.size(), reinterpret_cast<const unsigned char*>(kContext), sizeof kContext - 1,
+                       secret.data(), secret.size());
+    return key;
+}
+
+}  // namespace
+
+std::string TokenSigner::seal(const std::string& plain) const {
+    const auto key = sealingKey(key_);
+    std::string out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(bytes, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(bytes + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
+                          plain.size(), bytes, key.data());
+    return toBase64Url(bytes, out.size());
+}
+
+std::optional<std::string> TokenSigner::open(const std::string& sealed) const {
+    std::string bytes;
+    if (!fromBase64Url(sealed, bytes) || bytes.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return std::nullopt;
+    const auto key = sealingKey(key_);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::string plain(bytes.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), in + crypto_secretbox_NONCEBYTES,
+                                   bytes.size() - crypto_secretbox_NONCEBYTES, in, key.data()) != 0)
+        return std::nullopt;
+    return plain;
+}
+
 std::string TokenSigner::sign(const Json& claims) const {
     const std::string payload = tessarine_client::dumpJson(claims);
     const std::string head = toBase64Url(reinterpret_cast<const unsigned char*>(payload.data()), payload.size());

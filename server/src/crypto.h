@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace tessarine_server {
@@ -42,6 +43,11 @@ public:
     // A digest (hex) keyed with the server's secret: short codes cannot be tried offline from a
     // copy of the database.
     std::string keyedDigest(const std::string& text) const;
+    // A secret kept at rest (a model server's key): encrypted and authenticated with a key
+    // derived from the server's secret, as base64url text; `open` gives none for text that was
+    // not sealed by this server.
+    std::string seal(const std::string& plain) const;
+    std::optional<std::string> open(const std::string& sealed) const;
 
     enum class Check { Valid, Malformed, BadSignature };
     // On Valid, `claims` holds the token's claims object.

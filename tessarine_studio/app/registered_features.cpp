@@ -15,6 +15,7 @@
 #include "features/timeline/register_timeline.h"
 #include "features/tasks/register_tasks.h"
 #include "features/screenplay/register_screenplay.h"
+#include "features/settings/register_settings.h"
 #include "features/writing_rail/register_writing_rail.h"
 #include "features/world/register_world.h"
 
@@ -50,6 +51,7 @@ void registerFeatures(Registries& registries) {
     registerExport(registries);
     registerImport(registries);
     registerCollaboration(registries);
+    registerSettings(registries);
 
     // Their tree entries are there already and say "Not available yet." until the feature comes.
     KindSpec pictureBook = placeholderKind("pictureBook", "Picture book", "auto_stories_outlined", 0xFFD47A63);
@@ -62,7 +64,7 @@ void registerFeatures(Registries& registries) {
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
          {TessarineSection::dashboard, TessarineSection::social, TessarineSection::quests, TessarineSection::tools,
-          TessarineSection::settings, TessarineSection::activityLog})
+          TessarineSection::activityLog})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }
 

@@ -17,6 +17,10 @@
 
 class QThreadPool;
 
+namespace tessarine_server {
+class TokenSigner;
+}
+
 namespace tessarine_server::data {
 
 // Stored values read leniently: a record stored with a value of another kind reads as the
@@ -161,6 +165,22 @@ private:
     void registerScreenplay();
     void registerCreativeReview();
     void registerAiKeys();
+    void registerSharedDesigns();
+    // The methods of one kind of shareable design; each has a method "saveCopy" too.
+    struct SharedDesignMethods {
+        const char* endpoint;
+        const char* className;
+        const char* listMine;
+        const char* listPublic;
+        const char* save;
+        const char* remove;
+        const char* recordParam;
+        const char* sourceParam;
+        const char* idParam;
+    };
+    void addSharedDesign(const SharedDesignMethods& methods);
+    // The server's secret, read when first needed (for values kept sealed at rest).
+    const TokenSigner& serverSecret();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.
@@ -197,6 +217,7 @@ private:
     std::unordered_map<std::string, LongPartMaker> longParts_;
     std::unique_ptr<QThreadPool> workers_;  // one thread, so long parts end in the order they came
     int longInFlight_ = 0;
+    std::shared_ptr<TokenSigner> secret_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for answers that come back from a worker
 };
 

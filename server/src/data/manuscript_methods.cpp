@@ -559,64 +559,6 @@ void DataServiceImpl::registerManuscript() {
         update(book, std::move(body), c.session);
         return nullptr;
     });
-    auto saveCopy = [this](const char* className, const char* sourceParam) {
-        return [=, this](Call& c) {
-            auto source = store_.get(c.text(sourceParam));
-            if (!source || source->className != className) throw ApiError(404, "Not found");
-            if (!canAccess(*source, c.session) && !flagOf(source->body, "isPublic")) throw ApiError(403, "Forbidden");
-            Json body = source->body;
-            body.erase("id");
-            body["authorId"] = c.author();
-            body["isPublic"] = false;
-            return present(create(className, std::move(body), c.session));
-        };
-    };
-    add("bookFormat", "saveCopy", saveCopy("BookFormat", "sourceFormatId"));
-    // Formats are the caller's own to list, write and delete; public ones are found by name.
-    auto requireCaller = [](Call& c) {
-        if (c.text("authorId") != c.author()) throw ApiError(403, "Forbidden");
-    };
-    add("bookFormat", "listMyFormats", [this, requireCaller](Call& c) {
-        requireCaller(c);
-        return presentAll(store_.listByOwner("BookFormat", c.author()));
-    });
-    add("bookFormat", "getPublicFormats", [this](Call& c) {
-        const QString query = QString::fromStdString(c.text("query")).trimmed();
-        Json out = Json::array();
-        for (const auto& r : store_.listByClass("BookFormat")) {
-            if (!flagOf(r.body, "isPublic")) continue;
-            const QString name = QString::fromStdString(r.body.value("name", std::string()));
-            if (!query.isEmpty() && !name.contains(query, Qt::CaseInsensitive)) continue;
-            Json body = present(r);
-            if (auto profile = store_.get(r.body.value("authorId", std::string()));
-                profile && profile->className == "AuthorProfile")
-                body["author"] = publicProfile(profile->body, c.session);
-            out.push_back(std::move(body));
-        }
-        return out;
-    });
-    add("bookFormat", "saveFormat", [this, requireCaller](Call& c) {
-        requireCaller(c);
-        Json body = c.arg("format");
-        if (!body.is_object()) throw ApiError(400, "Bad request");
-        body["authorId"] = c.author();
-        body.erase("author");
-        const std::string id = body.value("id", std::string());
-        if (auto existing = store_.get(id); existing && existing->className == "BookFormat") {
-            if (existing->owner != c.author()) throw ApiError(403, "Forbidden");
-            return present(update(*existing, std::move(body), c.session));
-        }
-        return present(create("BookFormat", std::move(body), c.session));
-    });
-    add("bookFormat", "deleteFormat", [this, requireCaller](Call& c) -> Json {
-        requireCaller(c);
-        auto existing = store_.get(c.text("formatId"));
-        if (!existing || existing->className != "BookFormat") throw ApiError(404, "Not found");
-        if (existing->owner != c.author()) throw ApiError(403, "Forbidden");
-        removeTree(*existing, c.session);
-        return nullptr;
-    });
-    add("colorScheme", "saveCopy", saveCopy("CustomColorScheme", "sourceSchemeId"));
     // A collaborator record as answered: with the collaborator's profile, as others see it.
     auto presentCollaborator = [this](const StoredRecord& record, const Session& session) {
         Json body = present(record);

@@ -33,6 +33,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/schema_catalog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_pdf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shared_design_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/team_task_methods.cpp
   ${_schema_out}
 )
@@ -55,4 +56,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_world_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_export_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_keys_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_color_scheme_test.cpp
 )

@@ -22,7 +22,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.importExport"), QStringLiteral("export")},
-    {QStringLiteral("section:TessarineSection.settings"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.settings"), QStringLiteral("settings")},
     {QStringLiteral("section:TessarineSection.activityLog"), QStringLiteral("placeholder")},
     {QStringLiteral("projects.showNewProject"), QStringLiteral("structure")},
     {QStringLiteral("projects.showProjectDetails"), QStringLiteral("structure")},

@@ -121,6 +121,16 @@ public:
     // Takes a freshly loaded scheme list: makes it the value and registers its palettes with
     // the palette notifier.
     void setLoaded(std::vector<tessarine_client::CustomColorScheme> schemes);
+    // Loads the signed-in author's schemes; nothing without one, and a failure keeps the list.
+    QCoro::Task<void> load();
+    // Writes through the server, then loads the list again. A server failure passes to the caller
+    // and reloads nothing; without a signed-in author each fails with "Not signed in." and sends
+    // nothing. Saving the scheme in use applies its stored copy.
+    QCoro::Task<tessarine_client::CustomColorScheme> save(TessarinePalette palette,
+                                                          std::optional<tessarine_client::UuidValue> id,
+                                                          bool isPublic, QString name);
+    QCoro::Task<tessarine_client::CustomColorScheme> saveCopy(tessarine_client::UuidValue sourceSchemeId);
+    QCoro::Task<void> remove(tessarine_client::UuidValue schemeId);
 };
 extern const NotifierProvider<CustomColorSchemesNotifier> customColorSchemesProvider;
 

@@ -31,30 +31,13 @@ void throwIfStale(const Ref& ref) {
     if (!ref.mounted()) throw ProviderStateError("authorProfileProvider was rebuilt meanwhile");
 }
 
-// The author's custom colour schemes, registered with the palette notifier. Any failure leaves
-// the schemes as they were.
-QCoro::Task<void> loadCustomColorSchemes(Ref ref) {
-    const auto* profile = currentAuthor();
-    if (!profile) co_return;
-    const auto authorId = profile->id;
-    try {
-        auto client = ref.read(clientProvider);
-        auto schemes = co_await client->colorScheme.listMySchemes(authorId);
-        if (!ref.mounted()) co_return;
-        ref.read(customColorSchemesProvider.notifier())
-            .setLoaded(std::vector<tessarine_client::CustomColorScheme>(schemes.begin(), schemes.end()));
-    } catch (...) {
-    }
-}
-
 // What a loaded profile does beyond being yielded: it becomes the current author and its
 // display preferences take effect before any screen sees it.
 void adoptProfile(const Ref& ref, const AuthorProfile& profile, bool loadBookFormats) {
     setCurrentAuthor(profile);
     ProviderContainer& container = ref.container();
     syncDisplayPreferencesFromProfile(container, profile);
-    launch(QStringLiteral("CustomColorSchemesNotifier"),
-           loadCustomColorSchemes(container.read(customColorSchemesProvider.notifier()).ref()));
+    launch(QStringLiteral("CustomColorSchemesNotifier"), container.read(customColorSchemesProvider.notifier()).load());
     if (loadBookFormats)
         launch(QStringLiteral("BookFormatsNotifier"), container.read(bookFormatsProvider.notifier()).load());
 }

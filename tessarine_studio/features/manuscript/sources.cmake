@@ -2,7 +2,6 @@
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/spell_check_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rich_spell_checker.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/spell_underlines_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/document_editor_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene_editor_config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spell_checked_rich_editor.cpp

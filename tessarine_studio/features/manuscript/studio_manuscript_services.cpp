@@ -1,7 +1,7 @@
 #include "features/manuscript/studio_manuscript_services.h"
 #include "features/manuscript/world_node_mention_wiring.h"
 
-#include "features/manuscript/spell_underlines_provider.h"
+#include "core/preferences/editor_display_options.h"
 #include "features/structure/project_actions.h"
 
 #include "core/local/cache_keys.h"

@@ -14,6 +14,7 @@
 #include "features/screenplay/script_element_panel.h"
 #include "features/screenplay/script_page_view.h"
 
+#include "core/preferences/editor_display_options.h"
 #include "core/providers/creative_progress.h"
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
@@ -360,6 +361,14 @@ void ScreenplayWorkspace::rebuildEditor() {
     editor_->onSave = [self] {
         if (self) self->saveNow();
     };
+    // The element labels follow the author's choice, also when it changes in the settings.
+    auto* labels = new ProviderConsumer(container_, [](ConsumerRef&) {}, editor_);
+    labels->listen(
+        showScreenplayElementLabelsProvider,
+        [editor = QPointer<ScriptEditor>(editor_)](const bool*, const bool& show) {
+            if (editor) editor->setShowElementLabels(show);
+        },
+        true);
     // A click moves the focus without a change: the panels that follow the focus catch up.
     connect(editor_->page(), &ScriptPageView::elementClicked, this, [self] {
         QTimer::singleShot(0, self, [self] {

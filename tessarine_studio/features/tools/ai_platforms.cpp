@@ -122,6 +122,65 @@ QCoro::Task<void> setToolPlatformPreference(ProviderContainer& container, QStrin
     container.invalidate(toolPlatformPrefsProvider);
 }
 
+namespace {
+
+std::optional<std::string> utf8(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    return text->toStdString();
+}
+
+}  // namespace
+
+QCoro::Task<ApiKeysNotifier::Status> ApiKeysNotifier::save(ProviderContainer& container, AiPlatform platform,
+                                                           QString key) {
+    const auto client = container.read(clientProvider);
+    auto status = co_await client->userApiKeys.saveKey(platform, key.toStdString());
+    container.invalidate(apiKeysProvider);
+    co_return status;
+}
+
+QCoro::Task<ApiKeysNotifier::Status> ApiKeysNotifier::verify(ProviderContainer& container, AiPlatform platform) {
+    const auto client = container.read(clientProvider);
+    auto status = co_await client->userApiKeys.verifyKey(platform);
+    container.invalidate(apiKeysProvider);
+    co_return status;
+}
+
+QCoro::Task<void> ApiKeysNotifier::setEnabled(ProviderContainer& container, AiPlatform platform, bool enabled) {
+    const auto client = container.read(clientProvider);
+    co_await client->userApiKeys.setEnabled(platform, enabled);
+    container.invalidate(apiKeysProvider);
+}
+
+QCoro::Task<void> ApiKeysNotifier::remove(ProviderContainer& container, AiPlatform platform) {
+    const auto client = container.read(clientProvider);
+    co_await client->userApiKeys.deleteKey(platform);
+    container.invalidate(apiKeysProvider);
+}
+
+QCoro::Task<ApiKeysNotifier::Status> ApiKeysNotifier::saveLocalConnection(ProviderContainer& container,
+                                                                          AiPlatform platform,
+                                                                          LocalConnection connection) {
+    const auto client = container.read(clientProvider);
+    const std::string baseUrl = connection.baseUrl.toStdString();
+    const std::string model = connection.model.toStdString();
+    const std::optional<std::string> apiKey = utf8(connection.apiKey);
+    const std::optional<std::string> clientError = utf8(connection.clientError);
+    auto status = co_await client->userApiKeys.saveLocalConnection(platform, baseUrl, model, apiKey,
+                                                                   connection.serverReachable,
+                                                                   connection.clientVerified, clientError);
+    container.invalidate(apiKeysProvider);
+    co_return status;
+}
+
+QCoro::Task<void> ApiKeysNotifier::setLocalVerified(ProviderContainer& container, AiPlatform platform, bool ok,
+                                                    std::optional<QString> error) {
+    const auto client = container.read(clientProvider);
+    const std::optional<std::string> text = utf8(error);
+    co_await client->userApiKeys.setLocalVerified(platform, ok, text);
+    container.invalidate(apiKeysProvider);
+}
+
 AiPlatformChoice chooseAiPlatform(const ApiKeyStatuses& statuses, const ToolPlatformPrefs& prefs,
                                   const QString& toolKey, bool imagePlatformsOnly) {
     AiPlatformChoice choice;

@@ -62,6 +62,30 @@ extern const FutureProvider<ToolPlatformPrefs> toolPlatformPrefsProvider;
 // leaves them as they were.
 QCoro::Task<void> setToolPlatformPreference(ProviderContainer& container, QString toolKey, AiPlatform platform);
 
+// The writes of the author's keys and local connections. Each calls the server once and, when it
+// succeeded, reloads apiKeysProvider (whose value stays on screen while it reloads); a failure
+// passes to the caller and reloads nothing. A key travels in the call only: it is not kept here.
+class ApiKeysNotifier {
+public:
+    using Status = tessarine_client::UserApiKeyStatus;
+    static QCoro::Task<Status> save(ProviderContainer& container, AiPlatform platform, QString key);
+    static QCoro::Task<Status> verify(ProviderContainer& container, AiPlatform platform);
+    static QCoro::Task<void> setEnabled(ProviderContainer& container, AiPlatform platform, bool enabled);
+    static QCoro::Task<void> remove(ProviderContainer& container, AiPlatform platform);
+    struct LocalConnection {
+        QString baseUrl;
+        QString model;
+        std::optional<QString> apiKey;
+        std::optional<QString> clientError;
+        bool clientVerified = false;
+        bool serverReachable = false;
+    };
+    static QCoro::Task<Status> saveLocalConnection(ProviderContainer& container, AiPlatform platform,
+                                                   LocalConnection connection);
+    static QCoro::Task<void> setLocalVerified(ProviderContainer& container, AiPlatform platform, bool ok,
+                                              std::optional<QString> error);
+};
+
 // What an AI tool reads before a request, without subscribing: the current values, empty while
 // they have none.
 struct AiPlatformChoice {

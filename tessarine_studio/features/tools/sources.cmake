@@ -8,6 +8,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/speech_engine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tts_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_platform_dropdown.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_platform_badge.cpp
 )
 # Its helper QObject's moc file is included by the source itself.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/local_llm_service.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,5 +1,7 @@
 #include "features/tools/tool_platform_dropdown.h"
 
+#include "features/tools/ai_platform_badge.h"
+
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/material_icon.h"
@@ -7,37 +9,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace tessarine_studio {
-
-namespace {
-
-// A platform's badge: its initials on a small disc of its own colour.
-QIcon platformBadge(AiPlatform platform) {
-    static const QColor colours[] = {
-        {0xC9, 0x7B, 0x4A}, {0x4A, 0x8C, 0x7A}, {0x4A, 0x6F, 0xC9}, {0x7A, 0x5C, 0xA8}, {0x5C, 0x5C, 0x5C}};
-    static const char* initials[] = {"A", "O", "G", "LM", "Ol"};
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colours[int(platform)]);
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(0, 0, 32, 32);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QString::fromLatin1(initials[int(platform)]));
-    return QIcon(pixmap);
-}
-
-}  // namespace
 
 ToolPlatformDropdown::ToolPlatformDropdown(ProviderContainer& container, QString toolKey, bool imagePlatformsOnly,
                                            QWidget* parent)
@@ -52,6 +27,7 @@ ToolPlatformDropdown::ToolPlatformDropdown(ProviderContainer& container, QString
     row->addWidget(new QLabel(QStringLiteral("AI platform"), this));
     row->addStretch(1);
     combo_ = new QComboBox(this);
+    combo_->setIconSize(QSize(22, 22));
     combo_->setObjectName(QStringLiteral("aiPlatformCombo"));
     row->addWidget(combo_);
     column->addLayout(row);
@@ -77,7 +53,7 @@ ToolPlatformDropdown::ToolPlatformDropdown(ProviderContainer& container, QString
             effectivePlatformForTool(*statuses.valueOrNull(), *prefs.valueOrNull(), toolKey_, imagePlatformsOnly_);
         rendering_ = true;
         combo_->clear();
-        for (const auto p : shown_) combo_->addItem(platformBadge(p), aiPlatformName(p));
+        for (const auto p : shown_) combo_->addItem(QIcon(aiPlatformBadgePixmap(p, 22, devicePixelRatioF())), aiPlatformName(p));
         for (std::size_t i = 0; i < shown_.size(); ++i)
             if (selected && shown_[i] == *selected) combo_->setCurrentIndex(int(i));
         rendering_ = false;

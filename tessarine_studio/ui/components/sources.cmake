@@ -12,6 +12,9 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pan_zoom_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_progress_card.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/controls/toggle_switch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/controls/segmented_control.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/controls/choice_chip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_action_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/tessarine_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_host.cpp

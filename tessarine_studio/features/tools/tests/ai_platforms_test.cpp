@@ -283,5 +283,88 @@ TEST(AiPlatformProviders, EmptyWithoutASignedInAuthor) {
     EXPECT_FALSE(choice.clientExecuted);
 }
 
+// The six writes of the keys: one server call each, then a reload of the list that keeps the
+// shown value meanwhile; a failure reloads nothing.
+TEST(ApiKeysNotifierWrites, EachCallsTheServerOnceThenReloadsTheList) {
+    using tessarine_client::testing::PeerRequest;
+    using tessarine_client::testing::PeerResponse;
+    ProvidersFixture f;
+    int lists = 0;
+    bool failing = false;
+    const std::string status =
+        R"({"platform":"anthropic","isConfigured":true,"isEnabled":true,"keyHint":"abcd","serverReachable":false})";
+    f.server.setHandler([&](const PeerRequest& r) -> std::optional<PeerResponse> {
+        if (r.body.find("listKeys") != std::string::npos) {
+            ++lists;
+            return PeerResponse{200, "[" + status + "]"};
+        }
+        if (failing) return PeerResponse{500, R"({"message":"down"})"};
+        const bool noResult = r.body.find("deleteKey") != std::string::npos;
+        return PeerResponse{200, noResult ? "null" : status};
+    });
+    ASSERT_TRUE(f.settled(apiKeysProvider).hasValue());
+
+    using Write = std::function<QCoro::Task<void>(ProviderContainer&)>;
+    struct Case {
+        const char* method;
+        Write write;
+        std::vector<const char*> sent;
+    };
+    const std::vector<Case> cases{
+        {"saveKey",
+         [](ProviderContainer& c) -> QCoro::Task<void> {
+             co_await ApiKeysNotifier::save(c, AiPlatform::anthropic, QStringLiteral("sk-pasted-abcd"));
+         },
+         {R"("platform":"anthropic")", R"("key":"sk-pasted-abcd")"}},
+        {"verifyKey",
+         [](ProviderContainer& c) -> QCoro::Task<void> { co_await ApiKeysNotifier::verify(c, AiPlatform::openAi); },
+         {R"("platform":"openAi")"}},
+        {"setEnabled",
+         [](ProviderContainer& c) -> QCoro::Task<void> {
+             co_await ApiKeysNotifier::setEnabled(c, AiPlatform::googleGemini, false);
+         },
+         {R"("enabled":false)"}},
+        {"deleteKey",
+         [](ProviderContainer& c) -> QCoro::Task<void> { co_await ApiKeysNotifier::remove(c, AiPlatform::ollama); },
+         {R"("platform":"ollama")"}},
+        {"saveLocalConnection",
+         [](ProviderContainer& c) -> QCoro::Task<void> {
+             ApiKeysNotifier::LocalConnection connection;
+             connection.baseUrl = QStringLiteral("http://127.0.0.1:11434");
+             connection.model = QStringLiteral("llama3");
+             connection.clientError = QStringLiteral("refused");
+             connection.serverReachable = true;
+             co_await ApiKeysNotifier::saveLocalConnection(c, AiPlatform::ollama, connection);
+         },
+         {R"("baseUrl":"http://127.0.0.1:11434")", R"("model":"llama3")", R"("apiKey":null)",
+          R"("clientError":"refused")", R"("clientVerified":false)", R"("serverReachable":true)"}},
+        {"setLocalVerified",
+         [](ProviderContainer& c) -> QCoro::Task<void> {
+             co_await ApiKeysNotifier::setLocalVerified(c, AiPlatform::lmStudio, false, QStringLiteral("timed out"));
+         },
+         {R"("ok":false)", R"("error":"timed out")"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        const int listsBefore = lists;
+        const auto done = tessarine_client::testing::run(c.write(*f.container));
+        ASSERT_FALSE(done.error);
+        const std::string body = f.server.requests()[f.server.requests().size() - 1].body;
+        EXPECT_NE(body.find(c.method), std::string::npos) << body;
+        for (const char* part : c.sent) EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+        // The rows stay while the list reloads.
+        EXPECT_TRUE(f.container->read(apiKeysProvider).hasValue());
+        EXPECT_TRUE(tessarine_testing::waitUntil([&] { return lists == listsBefore + 1; }));
+    }
+
+    failing = true;
+    const int listsBefore = lists;
+    const auto failed = tessarine_client::testing::run(cases[0].write(*f.container));
+    EXPECT_TRUE(failed.error);
+    f.container->read(apiKeysProvider);
+    EXPECT_EQ(lists, listsBefore);
+    EXPECT_TRUE(f.container->read(apiKeysProvider).hasValue());
+}
+
 }  // namespace
 }  // namespace tessarine_studio

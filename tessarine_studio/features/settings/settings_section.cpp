@@ -1,0 +1,349 @@
+#include "features/settings/settings_section.h"
+
+#include "features/settings/api_keys_card.h"
+#include "features/settings/appearance_pickers.h"
+#include "features/settings/color_scheme_dialogs.h"
+#include "features/settings/settings_theme.h"
+
+#include "core/local/cache_store.h"
+#include "core/local/cache_store_provider.h"
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/editor_display_options.h"
+#include "core/providers/client_provider.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/current_author.h"
+#include "core/state/guarded.h"
+#include "core/state/provider_container.h"
+#include "core/state/widget_binding.h"
+#include "ui/components/controls/toggle_switch.h"
+#include "ui/components/material_icon.h"
+#include "ui/components/shell_message.h"
+#include "ui/help/documentation_dialog.h"
+#include "ui/utils/responsive.h"
+
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tessarine_studio {
+
+namespace {
+
+// A small busy circle in place of a control while its value is being sent.
+QWidget* busyCircle(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(24, 6);
+    bar->setObjectName(QStringLiteral("busyIndicator"));
+    bar->hide();
+    return bar;
+}
+
+// A status text with a switch at the end of the row (and, optionally, a busy circle).
+QWidget* switchRow(QLabel*& text, ToggleSwitch*& toggle, QWidget** busy, const char* name) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    text = new QLabel(box);
+    text->setObjectName(QStringLiteral("%1Text").arg(QLatin1String(name)));
+    toggle = new ToggleSwitch(box);
+    toggle->setObjectName(QStringLiteral("%1Switch").arg(QLatin1String(name)));
+    row->addWidget(text, 1);
+    if (busy) {
+        *busy = busyCircle(box);
+        row->addWidget(*busy);
+    }
+    row->addWidget(toggle);
+    return box;
+}
+
+}  // namespace
+
+SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("settingsSection"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    page_ = new QWidget;
+    page_->setObjectName(QStringLiteral("settingsPage"));
+    scroll->setWidget(page_);
+    auto* column = new QVBoxLayout(page_);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(0);
+
+    auto* overline = new QLabel(QStringLiteral("SETTINGS"), page_);
+    overline->setStyleSheet(QStringLiteral("color:#9698B4;font-size:11px;font-weight:700;letter-spacing:2px;"));
+    column->addWidget(overline);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Preferences"), page_);
+    title->setObjectName(QStringLiteral("settingsTitle"));
+    title->setStyleSheet(QStringLiteral("font-size:28px;font-weight:700;"));
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(new HelpIconButton(QStringLiteral("settings"), container_, page_));
+    column->addLayout(titleRow);
+    column->addSpacing(40);
+
+    ProviderContainer* c = &container_;
+    // Theme.
+    auto* themeBody = new QWidget;
+    auto* themeColumn = new QVBoxLayout(themeBody);
+    themeColumn->setContentsMargins(0, 0, 0, 0);
+    themeColumn->setSpacing(12);
+    themePicker_ = new ThemePicker(container_, themeBody);
+    themeColumn->addWidget(themePicker_);
+    auto* browse = new QPushButton(materialIcon(QStringLiteral("public"), 16, QColor(0x6B, 0x6E, 0x85)),
+                                   QStringLiteral("Browse shared schemes"), themeBody);
+    browse->setObjectName(QStringLiteral("browseSharedSchemes"));
+    browse->setProperty("variant", QStringLiteral("outlined"));
+    connect(browse, &QPushButton::clicked, this, [this] { SharedSchemesGallery::show(this, container_); });
+    themeColumn->addWidget(browse, 0, Qt::AlignLeft);
+
+    accentPicker_ = new AccentColorPicker(container_);
+    scalePicker_ = new UiScalePicker(container_);
+
+    QWidget* questsRow = switchRow(questsText_, questsSwitch_, &questsBusy_, "quests");
+    connect(questsSwitch_, &ToggleSwitch::clicked, this, [this](bool on) {
+        questsSwitch_->setChecked(!on);  // shows the provider's value until the profile says otherwise
+        setQuestsEnabled(on);
+    });
+
+    auto* delayBody = new QWidget;
+    auto* delayRow = new QHBoxLayout(delayBody);
+    delayRow->setContentsMargins(0, 0, 0, 0);
+    delayPicker_ = new AutoSaveDelayPicker([this](int seconds) { setAutoSaveDelay(seconds); }, delayBody);
+    delayBusy_ = busyCircle(delayBody);
+    delayRow->addWidget(delayPicker_);
+    delayRow->addWidget(delayBusy_);
+    delayRow->addStretch(1);
+
+    QWidget* spellRow = switchRow(spellText_, spellSwitch_, nullptr, "spellUnderlines");
+    connect(spellSwitch_, &ToggleSwitch::clicked, this,
+            [c](bool on) { c->read(spellUnderlinesProvider.notifier()).setEnabled(on); });
+    QWidget* labelsRow = switchRow(labelsText_, labelsSwitch_, nullptr, "elementLabels");
+    connect(labelsSwitch_, &ToggleSwitch::clicked, this,
+            [c](bool on) { c->read(showScreenplayElementLabelsProvider.notifier()).setEnabled(on); });
+    linksPicker_ = new WorldNodeLinksVisibilityPicker(container_);
+
+    QWidget* aiRow = switchRow(aiText_, aiSwitch_, &aiBusy_, "ai");
+    connect(aiSwitch_, &ToggleSwitch::clicked, this, [this](bool on) {
+        aiSwitch_->setChecked(!on);
+        setAiEnabled(on);
+    });
+
+    auto* cacheBody = new QWidget;
+    auto* cacheRow = new QHBoxLayout(cacheBody);
+    cacheRow->setContentsMargins(0, 0, 0, 0);
+    cacheRow->setSpacing(16);
+    cacheText_ = new QLabel(cacheBody);
+    cacheText_->setObjectName(QStringLiteral("cacheSize"));
+    cacheText_->hide();
+    clearCache_ = new QPushButton(QStringLiteral("Clear offline cache"), cacheBody);
+    clearCache_->setObjectName(QStringLiteral("clearCache"));
+    clearCache_->setProperty("variant", QStringLiteral("outlined"));
+    connect(clearCache_, &QPushButton::clicked, this, [this] { clearCache(); });
+    cacheRow->addWidget(cacheText_);
+    cacheRow->addWidget(clearCache_);
+    cacheRow->addStretch(1);
+
+    std::vector<QWidget*> primary{
+        new SectionCard(QStringLiteral("Theme"),
+                        QStringLiteral("Choose the overall color scheme for the application chrome, create your own, "
+                                       "or browse schemes shared by other authors."),
+                        themeBody),
+        new SectionCard(QStringLiteral("Accent Color"),
+                        QStringLiteral("Choose the accent color used throughout the application."), accentPicker_),
+        new SectionCard(QStringLiteral("Display Scale"),
+                        QStringLiteral("Make text and interface elements smaller or larger. Normal keeps the standard "
+                                       "sizing."),
+                        scalePicker_),
+        new SectionCard(QStringLiteral("Quests & Gamification"),
+                        QStringLiteral("Enable or disable the quests system. When disabled, the Quests section, editor "
+                                       "Quest Tracker panel, and completion celebrations are hidden. Your existing "
+                                       "points and level are preserved."),
+                        questsRow),
+        new SectionCard(QStringLiteral("Auto-save Delay"),
+                        QStringLiteral("How long to wait after you stop typing before your scene content is "
+                                       "automatically saved."),
+                        delayBody),
+        new SectionCard(QStringLiteral("Spelling Underlines"),
+                        QStringLiteral("Show wavy red underlines under misspelled words in the manuscript editor. When "
+                                       "off, misspellings are still detected and listed in the editor's Spellcheck "
+                                       "panel — only the in-editor underline is hidden."),
+                        spellRow),
+        new SectionCard(QStringLiteral("Screenplay Element Labels"),
+                        QStringLiteral("Show the active screenplay element type above the field while writing, such "
+                                       "as Scene heading, Action, or Dialogue."),
+                        labelsRow),
+        new SectionCard(QStringLiteral("World Node Links"),
+                        QStringLiteral("Choose when detected world-builder nodes appear as interactive links in the "
+                                       "manuscript editor. This only changes link styling and hover cards; no data is "
+                                       "deleted."),
+                        linksPicker_),
+        new SectionCard(QStringLiteral("Artificial Intelligence"),
+                        QStringLiteral("Enable or disable the AI features. When disabled, the Tools section, the "
+                                       "editor's AI Assist and AI Chat panels and your AI API keys are hidden, AI "
+                                       "quests are removed, and no text is ever sent to an AI provider. Style Check "
+                                       "and spellcheck run on your device and stay available either way."),
+                        aiRow),
+        new SectionCard(QStringLiteral("Offline Cache"),
+                        QStringLiteral("Scene content is cached locally so you can read and write without an internet "
+                                       "connection."),
+                        cacheBody),
+    };
+    // The backups card belongs to the backups feature; the keys card shows while AI is on.
+    keysCard_ = new SectionCard(
+        QStringLiteral("AI API Keys"),
+        QStringLiteral("Add your own keys for the AI platforms to power the generator tools with your account. Keys "
+                       "are stored encrypted, can be turned on or off, and you choose which platform each tool uses "
+                       "below. When no key is enabled, the built-in keys are used."),
+        new ApiKeysSettingsCard(container_));
+    keysCard_->setObjectName(QStringLiteral("settingsCard"));
+    keysCard_->hide();
+    layout_ = new SettingsResponsiveLayout(std::move(primary), {keysCard_}, page_);
+    column->addWidget(layout_);
+    column->addStretch(1);
+
+    binding_ = new WidgetBinding(this, container_, [this](ConsumerRef& ref) {
+        const QColor accent = ref.watch(accentColorProvider);
+        if (accent != themedAccent_) {
+            themedAccent_ = accent;
+            applySettingsAccentTheme(page_, accent);
+        }
+        themePicker_->setState(ref.watch(themePaletteProvider), ref.watch(customColorSchemesProvider));
+        accentPicker_->setColor(accent);
+        scalePicker_->setScale(ref.watch(uiScaleProvider));
+        delayPicker_->setDelay(ref.watch(autoSaveDelayProvider));
+        linksPicker_->setVisibility(ref.watch(worldNodeLinksVisibilityProvider));
+        const bool quests = ref.watch(questsEnabledProvider);
+        const bool ai = ref.watch(aiEnabledProvider);
+        const bool spell = ref.watch(spellUnderlinesProvider);
+        const bool labels = ref.watch(showScreenplayElementLabelsProvider);
+        questsText_->setText(quests ? QStringLiteral("Quests are enabled") : QStringLiteral("Quests are disabled"));
+        aiText_->setText(ai ? QStringLiteral("AI is enabled") : QStringLiteral("AI is disabled"));
+        spellText_->setText(spell ? QStringLiteral("Underlines are shown") : QStringLiteral("Underlines are hidden"));
+        labelsText_->setText(labels ? QStringLiteral("Element labels are shown")
+                                    : QStringLiteral("Element labels are hidden"));
+        questsSwitch_->setChecked(quests);
+        aiSwitch_->setChecked(ai);
+        spellSwitch_->setChecked(spell);
+        labelsSwitch_->setChecked(labels);
+        keysCard_->setVisible(ai);
+        render();
+    });
+    page_->layout()->setContentsMargins(isMobileScreen(*this) ? 16 : 40, 40, isMobileScreen(*this) ? 16 : 40, 40);
+    QTimer::singleShot(0, this, [this] { loadCacheSize(); });
+}
+
+// The busy flags and the cache line.
+void SettingsSection::render() {
+    questsSwitch_->setVisible(!savingQuests_);
+    questsBusy_->setVisible(savingQuests_);
+    aiSwitch_->setVisible(!savingAi_);
+    aiBusy_->setVisible(savingAi_);
+    delayPicker_->setEnabled(!savingAutoSaveDelay_);
+    delayBusy_->setVisible(savingAutoSaveDelay_);
+    cacheText_->setVisible(cacheSizeBytes_.has_value());
+    if (cacheSizeBytes_) cacheText_->setText(formatSize(*cacheSizeBytes_) + QStringLiteral(" used"));
+    clearCache_->setEnabled(!clearingCache_);
+    clearCache_->setText(clearingCache_ ? QStringLiteral("Clearing…") : QStringLiteral("Clear offline cache"));
+}
+
+// A measurement that fails counts as 0 bytes.
+void SettingsSection::loadCacheSize() {
+    std::int64_t size = 0;
+    runGuarded(QStringLiteral("SettingsSection"), [&] {
+        if (const auto store = container_.read(cacheStoreProvider)) size = store->cacheSize();
+    });
+    cacheSizeBytes_ = size;
+    render();
+}
+
+void SettingsSection::setQuestsEnabled(bool enabled) {
+    savingQuests_ = true;
+    render();
+    launch(QStringLiteral("SettingsSection"),
+           [](QPointer<SettingsSection> self, ProviderContainer* c, bool on) -> QCoro::Task<void> {
+               try {
+                   const auto client = c->read(clientProvider);
+                   co_await client->quest.setQuestsEnabled(on);
+                   c->invalidate(authorProfileProvider);
+               } catch (...) {
+                   const QString error = errorText(std::current_exception());
+                   if (self) showShellMessage(self, QStringLiteral("Failed to update quest setting: ") + error);
+               }
+               if (!self) co_return;
+               self->savingQuests_ = false;
+               self->render();
+           }(this, &container_, enabled));
+}
+
+void SettingsSection::setAiEnabled(bool enabled) {
+    const auto* profile = currentAuthor();
+    if (!profile) return;
+    savingAi_ = true;
+    render();
+    launch(QStringLiteral("SettingsSection"),
+           [](QPointer<SettingsSection> self, ProviderContainer* c, tessarine_client::UuidValue authorId,
+              bool on) -> QCoro::Task<void> {
+               try {
+                   const auto client = c->read(clientProvider);
+                   co_await client->author.setAiEnabled(authorId, on);
+                   c->invalidate(authorProfileProvider);
+               } catch (...) {
+                   const QString error = errorText(std::current_exception());
+                   if (self) showShellMessage(self, QStringLiteral("Failed to update AI setting: ") + error);
+               }
+               if (!self) co_return;
+               self->savingAi_ = false;
+               self->render();
+           }(this, &container_, profile->id, enabled));
+}
+
+void SettingsSection::setAutoSaveDelay(int seconds) {
+    savingAutoSaveDelay_ = true;
+    render();
+    launch(QStringLiteral("SettingsSection"),
+           [](QPointer<SettingsSection> self, ProviderContainer* c, int value) -> QCoro::Task<void> {
+               try {
+                   co_await c->read(autoSaveDelayProvider.notifier()).setDelay(value);
+               } catch (...) {
+                   const QString error = errorText(std::current_exception());
+                   if (self) showShellMessage(self, QStringLiteral("Failed to update auto-save delay: ") + error);
+               }
+               if (!self) co_return;
+               self->savingAutoSaveDelay_ = false;
+               self->render();
+           }(this, &container_, seconds));
+}
+
+void SettingsSection::clearCache() {
+    clearingCache_ = true;
+    render();
+    QPointer<SettingsSection> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        runGuarded(QStringLiteral("SettingsSection"), [&] {
+            if (const auto store = self->container_.read(cacheStoreProvider)) store->clearContentCache();
+        });
+        self->loadCacheSize();
+        self->clearingCache_ = false;
+        self->render();
+        showShellMessage(self, QStringLiteral("Offline scene cache cleared."));
+    });
+}
+
+}  // namespace tessarine_studio

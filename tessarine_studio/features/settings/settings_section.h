@@ -1,0 +1,76 @@
+#pragma once
+
+// The settings section: one scrolling page of cards for the theme, accent, display scale,
+// quests, auto-save delay, editor display options, AI and the offline cache, then the AI keys.
+// Every value shown belongs to a provider; the page watches them and calls their setters.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace tessarine_studio {
+
+class AccentColorPicker;
+class AutoSaveDelayPicker;
+class ProviderContainer;
+class SettingsResponsiveLayout;
+class ThemePicker;
+class ToggleSwitch;
+class UiScalePicker;
+class WidgetBinding;
+class WorldNodeLinksVisibilityPicker;
+
+class SettingsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsSection(ProviderContainer& container, QWidget* parent = nullptr);
+
+    std::optional<std::int64_t> cacheSizeBytes() const { return cacheSizeBytes_; }
+    SettingsResponsiveLayout* cardLayout() const { return layout_; }
+    QWidget* page() const { return page_; }
+
+private:
+    void render();
+    void loadCacheSize();
+    void setQuestsEnabled(bool enabled);
+    void setAiEnabled(bool enabled);
+    void setAutoSaveDelay(int seconds);
+    void clearCache();
+
+    ProviderContainer& container_;
+    QWidget* page_;
+    SettingsResponsiveLayout* layout_;
+    ThemePicker* themePicker_;
+    AccentColorPicker* accentPicker_;
+    UiScalePicker* scalePicker_;
+    AutoSaveDelayPicker* delayPicker_;
+    WorldNodeLinksVisibilityPicker* linksPicker_;
+    QWidget* delayBusy_;
+    ToggleSwitch* questsSwitch_;
+    QWidget* questsBusy_;
+    QLabel* questsText_;
+    ToggleSwitch* spellSwitch_;
+    QLabel* spellText_;
+    ToggleSwitch* labelsSwitch_;
+    QLabel* labelsText_;
+    ToggleSwitch* aiSwitch_;
+    QWidget* aiBusy_;
+    QLabel* aiText_;
+    QLabel* cacheText_;
+    QPushButton* clearCache_;
+    QWidget* keysCard_;
+    WidgetBinding* binding_;
+    QColor themedAccent_;
+
+    std::optional<std::int64_t> cacheSizeBytes_;
+    bool clearingCache_ = false;
+    bool savingQuests_ = false;
+    bool savingAi_ = false;
+    bool savingAutoSaveDelay_ = false;
+};
+
+}  // namespace tessarine_studio

@@ -1,0 +1,319 @@
+// The settings page in the whole studio against the local server: both widths, a built-in palette
+// applied and stored, the display scale kept on this computer, a provider key pasted with a
+// newline that reaches no file or output, and a local model server found, saved and tested.
+// Screenshots land in the build folder.
+
+#include "studio_harness.h"
+
+#include "features/settings/api_keys_card.h"
+#include "features/settings/appearance_pickers.h"
+#include "features/settings/settings_section.h"
+#include "features/settings/settings_theme.h"
+#include "features/tools/tests/fake_model_server.h"
+
+#include "core/preferences/display_preferences.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/current_author.h"
+#include "core/state/provider_container.h"
+#include "shell/app/app_bootstrap.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
+#include "ui/components/controls/segmented_control.h"
+#include "ui/components/controls/toggle_switch.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QMenu>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QToolButton>
+
+#include <unistd.h>
+
+namespace settings_e2e {
+
+using namespace tessarine_studio;
+using tessarine_testing::click;
+using tessarine_testing::saveShot;
+using tessarine_testing::waitForServer;
+
+// Everything both processes print goes to a file while it lives: the server inherits the
+// descriptors when it starts, the studio prints to them directly.
+class CapturedOutput {
+public:
+    CapturedOutput() {
+        file_.open();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        savedOut_ = ::dup(1);
+        savedErr_ = ::dup(2);
+        ::dup2(file_.handle(), 1);
+        ::dup2(file_.handle(), 2);
+    }
+    ~CapturedOutput() { restore(); }
+    // Puts the descriptors back and answers what was printed (also passed on to the real output).
+    QByteArray restore() {
+        if (savedOut_ < 0) return text_;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(savedOut_, 1);
+        ::dup2(savedErr_, 2);
+        ::close(savedOut_);
+        ::close(savedErr_);
+        savedOut_ = savedErr_ = -1;
+        QFile read(file_.fileName());
+        if (read.open(QIODevice::ReadOnly)) text_ = read.readAll();
+        std::fwrite(text_.constData(), 1, std::size_t(text_.size()), stderr);
+        return text_;
+    }
+
+private:
+    QTemporaryFile file_;
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+    QByteArray text_;
+};
+
+// Every byte of every file under the folder (a database with its -wal and -shm files too).
+QByteArray filesUnder(const QString& dir) {
+    QByteArray all;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly)) all += f.readAll();
+    }
+    return all;
+}
+
+template <typename T>
+T* visible(QWidget* root) {
+    for (T* w : root->findChildren<T*>())
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+QString statusOf(QWidget* row) { return static_cast<PlatformRow*>(row)->statusText(); }
+QString messageOf(QWidget* row) { return static_cast<PlatformRow*>(row)->message(); }
+
+TEST(SettingsE2E, AppearanceKeysAndALocalModelServer) {
+    const QByteArray secret = "sk-ant-e2e-pasted-7f3c9d2e1b0aabcd";
+    auto output = std::make_unique<CapturedOutput>();
+    auto machine = std::make_unique<tessarine_testing::StudioMachine>();
+    auto studio = machine->startStudio(QSize(1280, 800));
+    ASSERT_NO_FATAL_FAILURE(
+        tessarine_testing::signUpThroughForm(*studio, machine->server, "settings@example.org", "a long enough password"));
+    ProviderContainer& container = tessarine_testing::containerOf(*studio);
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::settings));
+    auto* section = visible<SettingsSection>(studio.get());
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(waitForServer([&] { return section->cardLayout()->columns() == 2; }));
+    saveShot(*section, QStringLiteral("settings_1280"));
+
+    // Sepia Study recolours the studio, stays on this computer and goes to the profile.
+    auto* theme = visible<ThemePicker>(section);
+    ASSERT_TRUE(theme);
+    click(theme->card(QStringLiteral("sepiaStudy")));
+    ASSERT_TRUE(waitForServer([&] { return container.read(themePaletteProvider).id() == QStringLiteral("sepiaStudy"); }));
+    EXPECT_EQ(machine->prefs.getString(QStringLiteral("theme_palette_id")), QStringLiteral("sepiaStudy"));
+    tessarine_client::Client& client = tessarine_testing::clientOf(*studio);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto profile = tessarine_testing::await(client.author.getAuthorProfile(currentAuthor()->authUserId));
+        return profile && profile->themePalette == std::optional<std::string>("sepiaStudy");
+    }));
+
+    // Larger is kept here only.
+    auto* scale = visible<UiScalePicker>(section);
+    click(scale->segment(2));
+    ASSERT_TRUE(waitForServer([&] { return container.read(uiScaleProvider) == UiScale::larger; }));
+    EXPECT_EQ(machine->prefs.getString(QStringLiteral("ui_scale")), QStringLiteral("larger"));
+
+    // A custom accent typed in hexadecimal: the custom swatch shows it, the page's controls take it.
+    auto* accent = visible<AccentColorPicker>(section);
+    click(accent->swatch(accent->swatchCount() - 1));
+    TessarineDialog* custom = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (custom = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Custom accent color"))); }));
+    QLineEdit* hex = nullptr;
+    for (auto* field : custom->findChild<QColorDialog*>()->findChildren<QLineEdit*>())
+        if (field->text().startsWith(QLatin1Char('#'))) hex = field;
+    ASSERT_TRUE(hex);
+    hex->selectAll();
+    tessarine_testing::typeInto(hex, QStringLiteral("#2a9d8f"));
+    click(tessarine_testing::buttonLabelled(custom, QStringLiteral("Apply")));
+    ASSERT_TRUE(waitForServer([&] { return container.read(accentColorProvider) == QColor::fromRgba(0xFF2A9D8F); }));
+    ASSERT_TRUE(waitForServer([&] { return accent->selectedSwatch() == accent->swatchCount() - 1; }));
+    EXPECT_EQ(section->page()->property("accentColor").value<QColor>(), QColor::fromRgba(0xFF2A9D8F));
+    EXPECT_EQ(machine->prefs.getInt(QStringLiteral("accent_color_value")), qint64(0xFF2A9D8F));
+
+    // Quests off: the rail has no Quests entry once the profile says so.
+    MainScreen* main = tessarine_testing::mainScreenOf(*studio);
+    ASSERT_TRUE(main->rail()->entryFor(TessarineSection::quests) && main->rail()->entryFor(TessarineSection::quests)->isVisible());
+    click(section->findChild<ToggleSwitch*>(QStringLiteral("questsSwitch")));
+    ASSERT_TRUE(waitForServer([&] { return !container.read(questsEnabledProvider); }));
+    ASSERT_TRUE(waitForServer([&] {
+        auto* entry = main->rail()->entryFor(TessarineSection::quests);
+        return !entry || !entry->isVisible();
+    }));
+    EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("questsText"))->text(), QStringLiteral("Quests are disabled"));
+
+    // AI on: the keys card.
+    if (!container.read(aiEnabledProvider)) click(section->findChild<ToggleSwitch*>(QStringLiteral("aiSwitch")));
+    ASSERT_TRUE(waitForServer([&] { return visible<ApiKeysSettingsCard>(section) != nullptr; }));
+    auto* card = visible<ApiKeysSettingsCard>(section);
+    ASSERT_TRUE(waitForServer([&] { return card->findChild<ApiKeyRow*>() != nullptr; }));
+    QWidget* anthropic = card->findChild<QWidget*>(QStringLiteral("platformRow_Anthropic"));
+    ASSERT_TRUE(anthropic);
+    auto* keyField = anthropic->findChild<QLineEdit*>(QStringLiteral("apiKeyInput"));
+    ASSERT_TRUE(keyField);
+    QApplication::clipboard()->setText(QString::fromLatin1(secret) + QStringLiteral("\n"));
+    keyField->setFocus();
+    QTest::keyClick(keyField, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_FALSE(keyField->text().isEmpty());
+    click(anthropic->findChild<QPushButton*>(QStringLiteral("saveKey")));
+    ASSERT_TRUE(waitForServer([&] { return statusOf(anthropic) == QStringLiteral("Not verified  ·  ••••abcd"); }));
+    EXPECT_TRUE(keyField->text().isEmpty());
+    EXPECT_EQ(messageOf(anthropic), QStringLiteral("Not checked: the local server does not contact AI providers."));
+
+    // Ollama on a model server of this computer.
+    tessarine_testing::FakeModelServer models;
+    models.script({{200, R"({"models":[{"name":"llama3.1"},{"name":"qwen2"}]})"}});
+    QWidget* ollama = card->findChild<QWidget*>(QStringLiteral("platformRow_Ollama"));
+    ASSERT_TRUE(ollama);
+    auto* url = ollama->findChild<QLineEdit*>(QStringLiteral("baseUrlInput"));
+    url->selectAll();
+    tessarine_testing::typeInto(url, models.address());
+    click(ollama->findChild<QPushButton*>(QStringLiteral("connectButton")));
+    ASSERT_TRUE(waitForServer([&] { return messageOf(ollama) == QStringLiteral("Connected — 2 model(s) found."); }));
+    click(ollama->findChild<QPushButton*>(QStringLiteral("saveConnection")));
+    ASSERT_TRUE(waitForServer([&] { return messageOf(ollama) == QStringLiteral("Saved and connected."); }));
+    auto* test = ollama->findChild<QPushButton*>(QStringLiteral("testConnection"));
+    ASSERT_TRUE(waitForServer([&] { return test->isVisible() && test->isEnabled(); }));
+    click(test);
+    ASSERT_TRUE(waitForServer([&] { return messageOf(ollama) == QStringLiteral("Connected."); }));
+    ASSERT_TRUE(waitForServer([&] { return statusOf(ollama) == QStringLiteral("Connected  ·  llama3.1"); }));
+    section->findChild<QScrollArea*>()->ensureWidgetVisible(anthropic, 0, 0);
+    ASSERT_TRUE(waitForServer([&] { return !anthropic->visibleRegion().isEmpty(); }));
+    saveShot(*section, QStringLiteral("settings_keys_card"));
+
+    // One column at 700 points.
+    studio->resize(700, 800);
+    ASSERT_TRUE(waitForServer([&] { return section->cardLayout()->columns() == 1; }));
+    saveShot(*section, QStringLiteral("settings_700"));
+
+    // The key is in no file of the server or the studio, and in neither process's output.
+    // Any 12 characters of it would do; the hint's last four are all that may be kept.
+    const QByteArray part = secret.mid(7, 12);
+    studio.reset();
+    EXPECT_FALSE(filesUnder(machine->server.dataDir()).contains(part));
+    EXPECT_FALSE(filesUnder(machine->dir.path()).contains(part));  // preferences and cache
+    machine.reset();
+    const QByteArray printed = output->restore();
+    EXPECT_FALSE(printed.isEmpty());
+    EXPECT_FALSE(printed.contains(part));
+}
+
+// Signs up on the machine and opens the settings; the studio of the author, or null on failure.
+std::unique_ptr<AppBootstrap> settingsOf(tessarine_testing::StudioMachine& machine, const std::string& email) {
+    auto studio = machine.startStudio(QSize(1280, 800));
+    tessarine_testing::signUpThroughForm(*studio, machine.server, email, "a long enough password");
+    tessarine_testing::goToSection(*studio, TessarineSection::settings);
+    return studio;
+}
+
+TEST(SettingsE2E, ASchemeIsCreatedSharedCopiedByAnotherAuthorAndDeleted) {
+    tessarine_testing::StudioMachine machine;
+    auto studio = settingsOf(machine, "night@example.org");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ProviderContainer* container = &tessarine_testing::containerOf(*studio);
+    auto* section = visible<SettingsSection>(studio.get());
+    auto* theme = visible<ThemePicker>(section);
+    ASSERT_TRUE(theme);
+
+    // A public "Night", made and applied.
+    click(theme->card(QString()));
+    TessarineDialog* editor = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (editor = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Create Color Scheme"))); }));
+    tessarine_testing::typeInto(editor->findChild<QLineEdit*>(QStringLiteral("schemeName")), QStringLiteral("Night"));
+    click(editor->findChild<ToggleSwitch*>(QStringLiteral("sharePublicly")));
+    saveShot(*studio, QStringLiteral("settings_scheme_editor"));
+    click(editor->findChild<QPushButton*>(QStringLiteral("saveScheme")));
+    ASSERT_TRUE(waitForServer([&] { return container->read(customColorSchemesProvider).size() == 1; }));
+    const auto night = container->read(customColorSchemesProvider).front();
+    const QString nightId = QString::fromStdString(night.id.toString());
+    ASSERT_TRUE(waitForServer([&] { return theme->card(nightId) != nullptr; }));
+    click(theme->card(nightId));
+    ASSERT_TRUE(waitForServer([&] { return container->read(themePaletteProvider).id() == nightId; }));
+
+    // Its Info colour edited: the studio recolours when the save completes.
+    auto* menu = theme->card(nightId)->findChild<QToolButton*>(QStringLiteral("customSchemeMenu"));
+    ASSERT_TRUE(menu && menu->menu());
+    tessarine_testing::menuEntryLabelled(menu->menu(), QStringLiteral("Edit"))->trigger();
+    ASSERT_TRUE(waitForServer([&] { return (editor = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Edit Color Scheme"))); }));
+    click(editor->findChild<QToolButton*>(QStringLiteral("swatch_info")));
+    TessarineDialog* colour = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (colour = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Info"))); }));
+    colour->findChild<QColorDialog*>()->setCurrentColor(QColor::fromRgba(0xFFFF8800));
+    click(tessarine_testing::buttonLabelled(colour, QStringLiteral("Apply")));
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("hex_info"))->text(), QStringLiteral("#FFFF8800"));
+    EXPECT_NE(container->read(themePaletteProvider).info(), QColor::fromRgba(0xFFFF8800));
+    click(editor->findChild<QPushButton*>(QStringLiteral("saveScheme")));
+    ASSERT_TRUE(waitForServer([&] { return container->read(themePaletteProvider).info() == QColor::fromRgba(0xFFFF8800); }));
+    studio.reset();
+
+    // Another author finds it by part of its name and keeps a copy.
+    {
+        // Their own computer: keychain, preferences, cache and network.
+        QTemporaryDir dir;
+        PreferenceStore prefs(dir.filePath(QStringLiteral("prefs.ini")));
+        auto second = tessarine_testing::startStudioOn(
+            machine.server.address(), std::make_shared<tessarine_client::InMemorySessionStore>(),
+            dir.filePath(QStringLiteral("cache")), prefs, std::make_shared<tessarine_testing::FakeConnectivity>());
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*second, machine.server, "reader@example.org",
+                                                                     "a long enough password"));
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*second, TessarineSection::settings));
+        ProviderContainer* theirs = &tessarine_testing::containerOf(*second);
+        click(second->findChild<QPushButton*>(QStringLiteral("browseSharedSchemes")));
+        TessarineDialog* gallery = nullptr;
+        ASSERT_TRUE(waitForServer([&] { return (gallery = tessarine_testing::openDialogTitled(second.get(), QStringLiteral("Shared Color Schemes"))); }));
+        auto* search = gallery->findChild<QLineEdit*>(QStringLiteral("schemeSearch"));
+        tessarine_testing::typeInto(search, QStringLiteral("nig"));
+        QTest::keyClick(search, Qt::Key_Return);
+        ASSERT_TRUE(waitForServer([&] { return gallery->findChild<QPushButton*>(QStringLiteral("saveCopy")) != nullptr; }));
+        saveShot(*second, QStringLiteral("settings_gallery"));
+        click(gallery->findChild<QPushButton*>(QStringLiteral("saveCopy")));
+        ASSERT_TRUE(waitForServer([&] { return theirs->read(customColorSchemesProvider).size() == 1; }));
+        EXPECT_EQ(theirs->read(customColorSchemesProvider).front().name, "Night");
+        auto* theirTheme = visible<ThemePicker>(second.get());
+        ASSERT_TRUE(waitForServer([&] { return theirTheme->cardIds().size() == 7u; }));  // five, the copy, "Create custom"
+    }
+
+    // The owner deletes it.
+    studio = machine.startStudio(QSize(1280, 800));
+    ASSERT_TRUE(waitForServer([&] { return tessarine_testing::mainScreenOf(*studio) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::settings));
+    container = &tessarine_testing::containerOf(*studio);
+    theme = visible<ThemePicker>(studio.get());
+    ASSERT_TRUE(waitForServer([&] { return theme->card(nightId) != nullptr; }));
+    menu = theme->card(nightId)->findChild<QToolButton*>(QStringLiteral("customSchemeMenu"));
+    tessarine_testing::menuEntryLabelled(menu->menu(), QStringLiteral("Delete"))->trigger();
+    TessarineDialog* confirm = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (confirm = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Delete color scheme?"))); }));
+    click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    ASSERT_TRUE(waitForServer([&] { return container->read(customColorSchemesProvider).empty(); }));
+    ASSERT_TRUE(waitForServer([&] { return theme->card(nightId) == nullptr; }));
+}
+
+}  // namespace settings_e2e
