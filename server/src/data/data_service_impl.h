@@ -161,6 +161,7 @@ private:
     void registerScreenplay();
     void registerCreativeReview();
     void registerAiKeys();
+    void registerNotifications();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.
