@@ -8,6 +8,7 @@
 #include "features/plot/register_plot.h"
 #include "features/manuscript/register_manuscript.h"
 #include "features/mind_map/register_mind_map.h"
+#include "features/notifications/register_notifications.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
@@ -49,6 +50,7 @@ void registerFeatures(Registries& registries) {
     registerExport(registries);
     registerImport(registries);
     registerCollaboration(registries);
+    registerNotifications(registries);
 
     for (KindSpec kind : {placeholderKind("pictureBook", "Picture book", "auto_stories_outlined", 0xFFD47A63),
                           placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7),
