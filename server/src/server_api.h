@@ -129,6 +129,9 @@ public:
     // Set by the transport side: called when someone may have lost access (a collaborator
     // removed or given another role), so that open streams are checked again.
     std::function<void()> onAccessChanged;
+    // Set by the transport side: called with each notification stored for `authorId`, so that
+    // the author's open notification streams carry it.
+    std::function<void(const std::string& authorId, const Json& notification)> onNotification;
 };
 
 // The data side, storing its records in SQLite under `dataDir`.

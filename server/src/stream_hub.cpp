@@ -318,3 +318,32 @@ void StreamHub::publishProjectUpdate(const std::string& rawProjectId, const Json
 }
 
 }  // namespace tessarine_server
+
+namespace tessarine_server {
+
+void StreamHub::publishNotification(const std::string& authorId, const Json& notification) {
+    for (auto& [socket, connection] : connections_) {
+        for (auto it = connection.streams.begin(); it != connection.streams.end();) {
+            const Stream& stream = it->second;
+            if (stream.endpoint != "notificationUpdates" || stream.authorId != authorId) {
+                ++it;
+                continue;
+            }
+            // A stream whose sign-in has ended gets nothing more.
+            if (!accounts_.sessionFor(stream.auth)) {
+                closeStream(socket, it->first, stream);
+                it = connection.streams.erase(it);
+                continue;
+            }
+            send(socket, Json{{"type", "msm"},
+                              {"data",
+                               {{"en", stream.endpoint},
+                                {"m", kConnect},
+                                {"cid", it->first},
+                                {"o", {{"className", "AppNotification"}, {"data", notification}}}}}});
+            ++it;
+        }
+    }
+}
+
+}  // namespace tessarine_server

@@ -40,6 +40,9 @@ public:
     // carries only what lies in the books shared with it.
     void publishProjectUpdate(const std::string& projectId, const Json& update, const std::string& bookId = {});
 
+    // Sends a stored notification to every open notification stream of its author.
+    void publishNotification(const std::string& authorId, const Json& notification);
+
     std::size_t openStreamCount() const;
 
     // Checks every open stream against its token and its access now; closes those that lost

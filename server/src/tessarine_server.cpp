@@ -423,6 +423,9 @@ Server::Server(ServerOptions options, std::unique_ptr<DataService> data) : parts
                                                 const Json& update) { hub->publishProjectUpdate(projectId, update, bookId); };
     // Streams learn at once that their session ended or their access went.
     parts_->data->onAccessChanged = [hub] { hub->recheck(); };
+    parts_->data->onNotification = [hub](const std::string& authorId, const Json& notification) {
+        hub->publishNotification(authorId, notification);
+    };
     parts_->accounts->onSessionsEnded = [hub] { hub->recheck(); };
     hub->setRecheckInterval(options.streamRecheckMillis);
 }
@@ -432,6 +435,7 @@ Server::~Server() {
         parts_->data->onProjectUpdate = nullptr;
         parts_->data->onProjectUpdateInBook = nullptr;
         parts_->data->onAccessChanged = nullptr;
+        parts_->data->onNotification = nullptr;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "features/plot/register_plot.h"
 #include "features/manuscript/register_manuscript.h"
 #include "features/mind_map/register_mind_map.h"
+#include "features/notifications/register_notifications.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
 #include "features/workspace/tree/book_entries.h"
@@ -52,6 +53,7 @@ void registerFeatures(Registries& registries) {
     registerImport(registries);
     registerCollaboration(registries);
     registerSettings(registries);
+    registerNotifications(registries);
 
     // Their tree entries are there already and say "Not available yet." until the feature comes.
     KindSpec pictureBook = placeholderKind("pictureBook", "Picture book", "auto_stories_outlined", 0xFFD47A63);

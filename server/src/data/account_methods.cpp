@@ -115,7 +115,6 @@ void DataServiceImpl::registerAccount() {
     add("author", "setThemePalette", setter({{"paletteId", "themePalette"}}));
     add("author", "setAccentColor", setter({{"colorValue", "accentColor"}}));
     add("author", "setAutoSaveDelay", setter({{"delaySeconds", "autoSaveDelaySeconds"}}));
-    add("author", "updateDailyWordGoal", setter({{"newGoal", "dailyWordGoal"}}));
     add("quest", "setQuestsEnabled", setter({{"enabled", "questsEnabled"}}));
 
     add("releases", "getLatestRelease", [this](Call& c) -> Json {

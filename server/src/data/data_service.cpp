@@ -117,6 +117,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerCreativeReview();
     registerAiKeys();
     registerSharedDesigns();
+    registerNotifications();
 }
 
 DataServiceImpl::~DataServiceImpl() {

@@ -181,6 +181,7 @@ private:
     void addSharedDesign(const SharedDesignMethods& methods);
     // The server's secret, read when first needed (for values kept sealed at rest).
     const TokenSigner& serverSecret();
+    void registerNotifications();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.

@@ -34,7 +34,10 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("shell.showSetupWizard"), QStringLiteral("unavailable")},
     {QStringLiteral("shell.showSupport"), QStringLiteral("unavailable")},
     {QStringLiteral("shell.showFeedback"), QStringLiteral("unavailable")},
-    {QStringLiteral("shell.notificationBell"), QStringLiteral("unavailable")},
+    {QStringLiteral("shell.notificationBell"), QStringLiteral("notifications")},
+    {QStringLiteral("shell.authorStreams"), QStringLiteral("notifications")},
+    {QStringLiteral("shell.desktopBarShown"), QStringLiteral("notifications")},
+    {QStringLiteral("settings.notificationSettingsTab"), QStringLiteral("notifications")},
 };
 
 TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {

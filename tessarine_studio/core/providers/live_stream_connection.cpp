@@ -73,6 +73,14 @@ const Provider<ReleaseUpdatesConnect> releaseUpdatesConnectProvider{
         };
     }};
 
+const Provider<NotificationUpdatesConnect> notificationUpdatesConnectProvider{
+    "notificationUpdatesConnectProvider", [](Ref ref) -> NotificationUpdatesConnect {
+        std::shared_ptr<Client> client = ref.watch(clientProvider);
+        return [client](OutgoingStream<std::string> incoming, UuidValue authorId) {
+            return client->notificationUpdates.connect(std::move(incoming), authorId);
+        };
+    }};
+
 std::chrono::seconds reconnectDelay(std::int64_t attempt) {
     const std::int64_t n = std::clamp<std::int64_t>(attempt, 0, 5);
     return std::chrono::seconds(std::clamp<std::int64_t>(std::int64_t{1} << n, 1, 30));

@@ -23,6 +23,7 @@
 #include <string>
 
 namespace tessarine_client {
+struct AppNotification;
 struct ProjectEntityUpdate;
 struct ReleaseUpdate;
 }  // namespace tessarine_client
@@ -60,6 +61,11 @@ extern const Provider<ProjectUpdatesConnect> projectUpdatesConnectProvider;
 using ReleaseUpdatesConnect = std::function<tessarine_client::MethodStream<tessarine_client::ReleaseUpdate>(
     tessarine_client::OutgoingStream<std::string>)>;
 extern const Provider<ReleaseUpdatesConnect> releaseUpdatesConnectProvider;
+
+// Opens the notification stream of an author on the client of the container.
+using NotificationUpdatesConnect = std::function<tessarine_client::MethodStream<tessarine_client::AppNotification>(
+    tessarine_client::OutgoingStream<std::string>, tessarine_client::UuidValue)>;
+extern const Provider<NotificationUpdatesConnect> notificationUpdatesConnectProvider;
 
 inline constexpr std::chrono::seconds kKeepAliveInterval{30};
 inline constexpr const char* kKeepAliveText = "ping";

@@ -10,7 +10,8 @@ const std::vector<QString>& shippedNeeds() {
              {commands::showNewProject.name, commands::showProjectDetails.name, commands::showEditProject.name,
               commands::showExportProject.name, commands::togglePinProject.name, commands::deleteProject.name,
               commands::openCommandPalette.name, commands::showSetupWizard.name, commands::showSupport.name,
-              commands::showFeedback.name, commands::notificationBell.name})
+              commands::showFeedback.name, commands::notificationBell.name,
+              commands::authorStreams.name, commands::desktopBarShown.name, commands::notificationSettingsTab.name})
             list.push_back(QString::fromUtf8(name));
         return list;
     }();

@@ -19,6 +19,8 @@ class UuidValue;
 
 namespace tessarine_studio {
 
+class ConsumerRef;
+
 // What the project details dialog is given about a card.
 struct ProjectDetailsArgs {
     int chapters = 0;
@@ -62,6 +64,14 @@ inline constexpr Command<void(QWidget* context)> showSupport{"shell.showSupport"
 inline constexpr Command<void(QWidget* context)> showFeedback{"shell.showFeedback"};
 // The notification bell of the top bars.
 inline constexpr Command<QWidget*(ProviderContainer&, QWidget* parent)> notificationBell{"shell.notificationBell"};
+// Called by the main screen's render beside keepAuthorStreamsAlive: keeps the author's own
+// streams (the notification stream) alive while it is shown.
+inline constexpr Command<void(ConsumerRef&)> authorStreams{"shell.authorStreams"};
+// The desktop bar after its first shown frame (true), and when it is hidden or gone (false).
+inline constexpr Command<void(ProviderContainer&, bool shown)> desktopBarShown{"shell.desktopBarShown"};
+// The "Notifications" tab of the profile settings.
+inline constexpr Command<QWidget*(ProviderContainer&, QWidget* parent)> notificationSettingsTab{
+    "settings.notificationSettingsTab"};
 
 }  // namespace commands
 

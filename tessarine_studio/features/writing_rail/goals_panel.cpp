@@ -10,6 +10,7 @@
 #include "core/providers/project_providers.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
+#include "ui/components/daily_goal_settings_dialog.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
 
@@ -74,32 +75,6 @@ QWidget* statCard(const QString& title, const QString& value, const QString& cap
 double ratio(qint64 part, qint64 whole) {
     if (whole < 1) return 0;
     return std::clamp(static_cast<double>(part) / static_cast<double>(whole), 0.0, 1.0);
-}
-
-// The daily goal dialog: a number pre-filled with today's goal; true when a new goal was saved.
-QCoro::Task<bool> showDailyGoalSettingsDialog(QWidget* context, ProviderContainer* container, qint64 current) {
-    auto* field = new QLineEdit;
-    field->setObjectName(QStringLiteral("dailyGoalField"));
-    field->setText(QString::number(current));
-    TessarineDialog::inputDecoration(QStringLiteral("Words per day"), QStringLiteral("e.g. 1000")).applyTo(field);
-    auto text = std::make_shared<QString>();
-    TessarineDialog* dialog = nullptr;
-    const auto save = [&dialog, field, text] {
-        *text = field->text().trimmed();
-        dialog->closeWith(1);
-    };
-    QList<QWidget*> actions{TessarineDialog::actionButton(
-                                QStringLiteral("Cancel"), [&dialog] { dialog->closeWith(std::nullopt); }, false),
-                            TessarineDialog::actionGap(), TessarineDialog::actionButton(QStringLiteral("Save"), save)};
-    dialog = new TessarineDialog(QStringLiteral("Daily word goal"), field, actions, 380);
-    QObject::connect(field, &QLineEdit::returnPressed, field, save);
-    if (!co_await showTessarineDialog(context, dialog)) co_return false;
-    bool ok = false;
-    const qint64 goal = text->toLongLong(&ok);
-    if (!ok || goal < 0) co_return false;
-    const auto profile = co_await container->read(authorProfileProvider.future());
-    co_await container->read(clientProvider)->author.updateDailyWordGoal(profile.id, goal);
-    co_return true;
 }
 
 }  // namespace
@@ -402,8 +377,8 @@ GoalsPanel::GoalsPanel(const RailPanelContext& context, QWidget* parent) : RailP
                 [this, target] {
                     launch(QStringLiteral("GoalsPanel"), [](QPointer<GoalsPanel> self, qint64 t) -> QCoro::Task<void> {
                         ProviderContainer* c = self->context_.container;
-                        if (co_await showDailyGoalSettingsDialog(self, c, t))
-                            c->invalidate(authorDailyWordGoalProvider);
+                        const auto saved = co_await DailyGoalSettingsDialog::show(self, *c, t);
+                        if (saved && *saved) c->invalidate(authorDailyWordGoalProvider);
                     }(this, target));
                 },
                 this);

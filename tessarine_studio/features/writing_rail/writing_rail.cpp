@@ -118,7 +118,8 @@ WritingRightToolbar::WritingRightToolbar(ProviderContainer& container, RailConfi
     header->setObjectName(QStringLiteral("railPanelHeader"));
     header->setFixedHeight(railPx(58));
     header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(QStringLiteral("QWidget#railPanelHeader { border-bottom: 1px solid rgba(255,255,255,20); }"));
+    header->setStyleSheet(QStringLiteral("QWidget#railPanelHeader { border-bottom: 1px solid %1; }")
+                              .arg(TessarineColors::deepSlate.name()));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(railPx(16), 0, railPx(8), 0);
     panelTitle_ = new QLabel(header);

@@ -104,6 +104,7 @@ void MainScreen::render(ConsumerRef& ref) {
     }
     // Nothing of the author's long-lived streams starts before the profile is known.
     keepAuthorStreamsAlive(ref);
+    if (const auto* keep = registries(container_).command(commands::authorStreams)) (*keep)(ref);
     distractionFree_ = ref.watch(distractionFreeModeProvider);
     if (!contentBuilt_) buildContent();
     pages_->setCurrentWidget(page_);

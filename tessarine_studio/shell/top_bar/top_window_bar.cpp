@@ -408,6 +408,29 @@ TopWindowBar::TopWindowBar(ProviderContainer& container, QWidget* parent)
 
 TopWindowBar::~TopWindowBar() {
     if (topWindowBarState.bar_ == this) topWindowBarState.bar_ = nullptr;
+    announceShown(false);
+}
+
+void TopWindowBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // After the frame that shows the bar has been drawn.
+    QPointer<TopWindowBar> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible()) self->announceShown(true);
+    });
+}
+
+void TopWindowBar::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    announceShown(false);
+}
+
+void TopWindowBar::announceShown(bool shown) {
+    if (shown == announcedShown_) return;
+    announcedShown_ = shown;
+    runGuarded(QStringLiteral("TopWindowBar"), [&] {
+        if (const auto* run = registries(container_).command(commands::desktopBarShown)) (*run)(container_, shown);
+    });
 }
 
 void TopWindowBar::refreshSaveAge() { binding_->render(); }

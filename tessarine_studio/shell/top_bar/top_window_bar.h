@@ -117,12 +117,17 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     void render(ConsumerRef& ref);
+    // Tells the features that the bar is on screen (after its first shown frame) or not.
+    void announceShown(bool shown);
 
     ProviderContainer& container_;
     TopWindowBarState state_;
+    bool announcedShown_ = false;
     QTimer* timer_ = nullptr;
     WidgetBinding* binding_ = nullptr;
     ProjectSelector* selector_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
+#include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QBoxLayout>
@@ -169,8 +170,14 @@ QCoro::Task<void> CreativeProgressCard::editTargets() {
     const auto targets = co_await std::move(editing);
     if (!self || !targets || !onSave_) co_return;
     auto save = onSave_;
-    auto saving = save(targets->wordTarget, targets->unitTarget, targets->unitKind);
-    co_await std::move(saving);
+    try {
+        auto saving = save(targets->wordTarget, targets->unitTarget, targets->unitKind);
+        co_await std::move(saving);
+    } catch (...) {
+        // The card keeps its old figures; the author learns why.
+        if (self)
+            showShellMessage(self, QStringLiteral("Could not save targets: ") + errorText(std::current_exception()));
+    }
 }
 
 }  // namespace tessarine_studio

@@ -15,6 +15,8 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/controls/toggle_switch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls/segmented_control.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls/choice_chip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/creative_goals_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/daily_goal_settings_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_action_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/tessarine_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_host.cpp
@@ -31,5 +33,6 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/shell_message_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/pan_zoom_canvas_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/file_dialogs_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/creative_goals_test.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/markdown/sources.cmake)

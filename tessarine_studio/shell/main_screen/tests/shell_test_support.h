@@ -129,7 +129,8 @@ public:
     ShellCannedServer() {
         peer.setHandler([this](const tessarine_client::testing::PeerRequest& r)
                             -> std::optional<tessarine_client::testing::PeerResponse> {
-            const auto body = tessarine_client::parseJson(r.body);
+            // A stream's WebSocket upgrade carries no body.
+            const auto body = r.body.empty() ? tessarine_client::Json() : tessarine_client::parseJson(r.body);
             const std::string method =
                 body.is_object() && body.contains("method") ? body["method"].get<std::string>() : "";
             const std::string route = r.path.substr(1) + "." + method;

@@ -1,0 +1,83 @@
+#include "features/notifications/notification_list_model.h"
+
+#include "ui/theme/tessarine_colors.h"
+
+namespace tessarine_studio {
+
+using tessarine_client::EventComponent;
+
+NotificationListModel::NotificationListModel(std::function<std::int64_t()> now, QObject* parent)
+    : QAbstractListModel(parent), now_(std::move(now)) {}
+
+void NotificationListModel::setList(const NotificationList& list) {
+    const std::size_t added = list.size() >= list_.size() ? list.size() - list_.size() : 0;
+    // Only new rows on top (what pushes do): the rest is the list shown, untouched.
+    bool onTop = !list_.empty() && added > 0;
+    for (std::size_t i = 0; onTop && i < list_.size(); ++i)
+        onTop = list[added + i].id == list_[i].id && list[added + i].isRead == list_[i].isRead;
+    if (onTop) {
+        beginInsertRows({}, 0, static_cast<int>(added) - 1);
+        list_ = list;
+        endInsertRows();
+        return;
+    }
+    beginResetModel();
+    list_ = list;
+    endResetModel();
+}
+
+const tessarine_client::AppNotification* NotificationListModel::at(int row) const {
+    if (row < 0 || row >= static_cast<int>(list_.size())) return nullptr;
+    return &list_[static_cast<std::size_t>(row)];
+}
+
+int NotificationListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(list_.size());
+}
+
+QVariant NotificationListModel::data(const QModelIndex& index, int role) const {
+    const auto* n = at(index.row());
+    if (!n) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case TitleRole: return QString::fromStdString(n->title);
+        case Qt::ToolTipRole: {
+            // Titles may quote what other authors wrote: never read as markup.
+            QString tip = QString::fromStdString(n->title).toHtmlEscaped();
+            if (n->body && !n->body->empty()) tip += QStringLiteral("<br>") + QString::fromStdString(*n->body).toHtmlEscaped();
+            return tip;
+        }
+        case BodyRole: return n->body ? QString::fromStdString(*n->body) : QString();
+        case TimeRole: return formatNotificationTime(n->createdAt, now_());
+        case ReadRole: return n->isRead;
+        case ComponentRole: return static_cast<int>(n->component);
+        case IdRole: return QString::fromStdString(n->id.toString());
+        default: return {};
+    }
+}
+
+ComponentLook componentLook(EventComponent component) {
+    const QColor indigo(0xFF6366F1);
+    const QColor grey(0xFF9698B4);
+    const QColor sage(0xFF6F8A7A);
+    const QColor green(0xFF5C8A64);
+    switch (component) {
+        case EventComponent::project: return {QStringLiteral("folder_open"), indigo};
+        case EventComponent::book: return {QStringLiteral("book"), indigo};
+        case EventComponent::draft: return {QStringLiteral("history"), grey};
+        case EventComponent::chapter: return {QStringLiteral("menu_book"), TessarineColors::info};
+        case EventComponent::scene: return {QStringLiteral("article"), TessarineColors::info};
+        case EventComponent::mindMap: return {QStringLiteral("account_tree"), sage};
+        case EventComponent::worldNode: return {QStringLiteral("public"), sage};
+        case EventComponent::collaboration: return {QStringLiteral("people"), green};
+        case EventComponent::timelineEvent: return {QStringLiteral("timeline"), indigo};
+        case EventComponent::researchBoard: return {QStringLiteral("science"), green};
+        case EventComponent::task: return {QStringLiteral("check_circle"), QColor(0xFFB88A3B)};
+        case EventComponent::plot: return {QStringLiteral("account_tree"), sage};
+        case EventComponent::backup: return {QStringLiteral("cloud_upload"), TessarineColors::info};
+        case EventComponent::server: return {QStringLiteral("cloud"), grey};
+    }
+    return {QStringLiteral("notifications"), grey};
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,375 @@
+// Notifications in the whole studio against the local server: the bell and its badge, a
+// notification stored by the author's other client arriving on the open panel, tasks due today
+// reported once however often the bar comes back, a task event, marking and deleting, the stream
+// after a server restart, and another author who never sees the first one's. Then the delivery
+// preferences, the daily goal and a screenplay's targets, with the server gone for the failures.
+// Screenshots land in the build folder.
+
+#include "signed_up_author.h"
+#include "studio_harness.h"
+
+#include "core/providers/client_provider.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/creative_progress.h"
+#include "core/providers/navigation_provider.h"
+#include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
+#include "core/registry/studio_commands.h"
+#include "core/session/app_session.h"
+#include "core/state/guarded.h"
+#include "features/notifications/discussion_poll_service.h"
+#include "features/notifications/notification_bell.h"
+#include "features/notifications/notification_providers.h"
+#include "features/notifications/notification_settings_tab.h"
+#include "features/tasks/task_providers.h"
+#include "features/writing_rail/goals_panel.h"
+#include "shell/app/app_bootstrap.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/top_bar/top_window_bar.h"
+#include "ui/components/creative_goals_panel.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/shell_message.h"
+
+#include "protocol/auth_session.h"
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/creative_progress_review_and_revision_records.h"
+#include "protocol/definitions/notification_and_activity_records.h"
+#include "protocol/definitions/screenplay_records.h"
+#include "protocol/definitions/task_record.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace notifications_e2e {
+
+using namespace tessarine_studio;
+using namespace std::chrono_literals;
+using tessarine_client::AppNotification;
+using tessarine_client::UuidValue;
+using tessarine_testing::await;
+using tessarine_testing::saveShot;
+using tessarine_testing::SignedInClient;
+using tessarine_testing::waitForServer;
+
+const std::string kPassword = "a long enough password";
+
+class NotificationsE2E : public tessarine_testing::SignedUpAuthorWithProject {
+protected:
+    NotificationsE2E() : SignedUpAuthorWithProject(Start{.email = "ana@example.org", .withProject = false}) {}
+
+    void SetUp() override {
+        SignedUpAuthorWithProject::SetUp();
+        if (HasFatalFailure()) return;
+        // The poll every two seconds here; the studio's own is five minutes.
+        container().read(discussionPollServiceProvider)->setInterval(2s);
+        profile = await(container().read(authorProfileProvider.future()));
+    }
+
+    NotificationBell* bell() {
+        for (auto* b : main()->findChildren<NotificationBell*>())
+            if (b->isVisible()) return b;
+        return nullptr;
+    }
+    std::vector<AppNotification> stored() {
+        auto list = await(client().notifications.getNotifications(profile.id, 100));
+        return {list.begin(), list.end()};
+    }
+    int storedTitled(const std::string& prefix) {
+        int n = 0;
+        for (const auto& s : stored()) n += s.title.starts_with(prefix);
+        return n;
+    }
+    AppNotification fromOtherClient(SignedInClient& other, const std::string& title) {
+        AppNotification n;
+        n.authorId = profile.id;
+        n.component = tessarine_client::EventComponent::collaboration;
+        n.title = title;
+        n.createdAt = tessarine_client::DateTime::now().toUtc();
+        return await(other.client.notifications.createNotification(n));
+    }
+    void toggleDistractionFree() {
+        container().read(distractionFreeModeProvider.notifier()).toggle();
+        tessarine_testing::drainEvents();
+    }
+    QWidget* window() { return main()->window(); }
+
+    tessarine_client::AuthorProfile profile;
+};
+
+TEST_F(NotificationsE2E, BellPanelStreamPollAndAnotherAuthor) {
+    NotificationBell* b = bell();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(waitForServer([&] { return !container().read(notificationsProvider).isLoading(); }));
+    EXPECT_EQ(b->badgeText(), QString());
+    ASSERT_TRUE(
+        waitForServer([&] { return container().read(notificationStreamProvider.notifier()).authorId().has_value(); }));
+
+    // Open the panel with the pointer; Ana's second client stores one: badge and row at once.
+    QTest::mouseClick(b, Qt::LeftButton);
+    NotificationPanel* panel = b->panel();
+    ASSERT_NE(panel, nullptr);
+    SignedInClient other(machine.server.address());
+    other.signIn(email(), password());
+    const auto first = fromOtherClient(other, "Bo invited you to \"Harbour Lights\"");
+    ASSERT_TRUE(waitForServer([&] { return b->badgeText() == QStringLiteral("1"); }, 5s));
+    ASSERT_TRUE(waitForServer([&] { return panel->model()->rowCount() == 1; }, 5s));
+    EXPECT_EQ(panel->model()->index(0, 0).data(NotificationListModel::TitleRole).toString(),
+              QStringLiteral("Bo invited you to \"Harbour Lights\""));
+    saveShot(*window(), QStringLiteral("badge"));
+    saveShot(*window(), QStringLiteral("panel_unread"));
+
+    // A task due today, reported once, however often the bar comes back.
+    tessarine_client::Task due;
+    due.title = "Send the outline";
+    due.description = "[{\"insert\":\"\\n\"}]";
+    due.status = "todo";
+    due.priority = "high";
+    due.authorProfileId = profile.id;
+    const QDate today = QDate::currentDate();
+    due.dueDate = tessarine_client::DateTime::local(today.year(), today.month(), today.day()).toUtc();
+    (void)await(other.client.task.createTask(due, profile.id));
+    for (int i = 0; i < 2; ++i) {
+        toggleDistractionFree();
+        ASSERT_FALSE(b->isVisible());
+        toggleDistractionFree();
+        ASSERT_TRUE(waitForServer([&] { return b->isVisible(); }));
+        ASSERT_TRUE(waitForServer([&] { return storedTitled("Task due today: ") == 1; }));
+    }
+    tessarine_testing::runFor(3s);  // a poll or two later: still once
+    EXPECT_EQ(storedTitled("Task due today: \"Send the outline\""), 1);
+
+    // A task made in the studio becomes a notification through the hook.
+    tessarine_client::Task made;
+    made.title = "Revise act two";
+    made.description = "[{\"insert\":\"\\n\"}]";
+    made.status = "todo";
+    made.priority = "medium";
+    made.authorProfileId = profile.id;
+    (void)await(TaskActions(container()).createTask(made));
+    ASSERT_TRUE(waitForServer([&] { return storedTitled("Created task \"Revise act two\"") == 1; }));
+
+    // A click marks read on the server; then "Mark all read", a delete, "Delete all".
+    b = bell();
+    if (!b->panel()) QTest::mouseClick(b, Qt::LeftButton);
+    panel = b->panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitForServer([&] { return panel->model()->rowCount() >= 3; }));
+    int row = -1;
+    for (int r = 0; r < panel->model()->rowCount(); ++r)
+        if (panel->model()->at(r)->id == first.id) row = r;
+    ASSERT_GE(row, 0);
+    NotificationListView* list = panel->listView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(panel->model()->index(row, 0)).center());
+    ASSERT_TRUE(waitForServer([&] {
+        for (const auto& s : stored())
+            if (s.id == first.id) return s.isRead;
+        return false;
+    }));
+    ASSERT_TRUE(waitForServer([&] { return b->badgeText() == QStringLiteral("2"); }));
+    saveShot(*window(), QStringLiteral("panel_read"));
+    QTest::mouseClick(panel->markAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForServer([&] {
+        for (const auto& s : stored())
+            if (!s.isRead) return false;
+        return true;
+    }));
+    ASSERT_TRUE(waitForServer([&] { return b->badgeText().isEmpty(); }));
+
+    const std::size_t before = stored().size();
+    row = 0;
+    QTest::mouseMove(list->viewport(), list->visualRect(panel->model()->index(row, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->deleteRect(row).center());
+    TessarineDialog* confirm = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (confirm = tessarine_testing::openDialogTitled(window(), QStringLiteral("Delete notification?"))) != nullptr; }));
+    tessarine_testing::click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    ASSERT_TRUE(waitForServer([&] { return stored().size() == before - 1; }));
+    QTest::mouseClick(panel->deleteAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForServer(
+        [&] { return (confirm = tessarine_testing::openDialogTitled(window(), QStringLiteral("Delete all notifications?"))) != nullptr; }));
+    tessarine_testing::click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete all")));
+    ASSERT_TRUE(waitForServer([&] { return stored().empty(); }));
+    ASSERT_TRUE(waitForServer([&] { return panel->shownState() == QStringLiteral("empty"); }));
+
+    // The server goes and comes back: the stream reconnects and carries the next one.
+    machine.server.kill();
+    tessarine_testing::runFor(1500ms);
+    machine.server.restart();
+    other.signIn(email(), password());
+    // Sent again every two seconds until the reconnected stream carries one.
+    QElapsedTimer sinceSent;
+    ASSERT_TRUE(waitForServer(
+        [&] {
+            if (panel->model()->rowCount() > 0) return true;
+            if (!sinceSent.isValid() || sinceSent.elapsed() > 2000) {
+                sinceSent.start();
+                try {
+                    fromOtherClient(other, "After the restart");
+                } catch (...) {
+                }
+            }
+            return false;
+        },
+        60s))
+        << "the stream did not resume";
+    EXPECT_EQ(panel->model()->index(0, 0).data(NotificationListModel::TitleRole).toString(),
+              QStringLiteral("After the restart"));
+    b->dismiss();
+
+    // Signed out, in as Bo: Ana's never show, nor do her new ones.
+    auto session = container().read(authSessionProvider);
+    await(session->signOutDevice());
+    studio.reset();
+    studio = machine.startStudio();
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, machine.server, "bo@example.org", kPassword));
+    ASSERT_TRUE(waitForServer([&] { return !container().read(notificationsProvider).isLoading(); }));
+    fromOtherClient(other, "Only for Ana");
+    tessarine_testing::runFor(2s);
+    const auto shown = container().read(notificationsProvider);
+    ASSERT_TRUE(shown.hasValue());
+    EXPECT_TRUE(shown.requireValue().empty());
+    ASSERT_NE(bell(), nullptr);
+    EXPECT_EQ(bell()->badgeText(), QString());
+}
+
+TEST_F(NotificationsE2E, PreferencesDailyGoalAndTargets) {
+    // Preferences, in a dialog of their own until the settings screen has its tab.
+    const auto* makeTab = registries(container()).command(commands::notificationSettingsTab);
+    ASSERT_NE(makeTab, nullptr);
+    auto* tab = dynamic_cast<NotificationSettingsTab*>((*makeTab)(container(), nullptr));
+    ASSERT_NE(tab, nullptr);
+    auto* dialog = new TessarineDialog(QStringLiteral("Notifications"), tab, std::nullopt, 520);
+    launch(QStringLiteral("test"), [](QWidget* context, TessarineDialog* d) -> QCoro::Task<void> {
+        (void)co_await showTessarineDialog(context, d);
+    }(window(), dialog));
+    ASSERT_TRUE(waitForServer([&] {
+        return tab->shownChannel(tessarine_client::NotificationEventGroup::backup) ==
+               tessarine_client::NotificationChannel::both;
+    }));
+    QAbstractButton* email = tab->segment(tessarine_client::NotificationEventGroup::backup,
+                                          tessarine_client::NotificationChannel::email);
+    dialog->contentArea()->ensureWidgetVisible(email);
+    tessarine_testing::drainEvents();
+    QTest::mouseClick(email, Qt::LeftButton);
+    ASSERT_TRUE(waitForServer([&] {
+        for (const auto& p : await(client().notificationPreferences.getPreferences()))
+            if (p.eventGroup == tessarine_client::NotificationEventGroup::backup)
+                return p.channel == tessarine_client::NotificationChannel::email;
+        return false;
+    }));
+    saveShot(*window(), QStringLiteral("preferences"));
+    machine.server.kill();
+    QTest::mouseClick(tab->segment(tessarine_client::NotificationEventGroup::backup,
+                                   tessarine_client::NotificationChannel::none),
+                      Qt::LeftButton);
+    dialog->contentArea()->ensureWidgetVisible(tab->findChild<QLabel*>(QStringLiteral("notificationSettingsMessage")));
+    ASSERT_TRUE(waitForServer([&] { return !tab->messageText().isEmpty(); }));
+    EXPECT_TRUE(tab->messageText().startsWith(QStringLiteral("Could not save notification setting: ")));
+    EXPECT_TRUE(waitForServer([&] {
+        return tab->shownChannel(tessarine_client::NotificationEventGroup::backup) ==
+               tessarine_client::NotificationChannel::email;
+    }));
+    saveShot(*window(), QStringLiteral("preferences_failed"));
+    dialog->closeWith(std::nullopt);
+    machine.server.restart();
+
+    // The daily goal: 500, then 750 through the dialog; "-5" refused.
+    await(client().author.updateDailyWordGoal(profile.id, 500));
+    container().invalidate(authorDailyWordGoalProvider);
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::makeCurrentProject(*studio, "Saga", project, {}));
+    tessarine_client::ScreenplayDocument script =
+        await(client().screenplay.createDocument(project.id, "Pilot", tessarine_client::DateTime::now().toUtc()));
+
+    // The goals panel as the visual studios place it; here for the screenplay, whose progress the
+    // server keeps.
+    auto* host = new QWidget(window());
+    host->setObjectName(QStringLiteral("goalsHost"));
+    host->setGeometry(window()->width() - 360, 120, 340, 420);
+    host->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(host);
+    auto* goals = new CreativeGoalsPanel(
+        container(), {tessarine_client::CreativeDocumentType::screenplay, script.id}, QStringLiteral("Screenplay"), host);
+    column->addWidget(goals);
+    host->show();
+    host->raise();
+    ASSERT_TRUE(waitForServer([&] {
+        return goals->dailyCard() && goals->documentCard() &&
+               goals->dailyCard()->figures().caption == QStringLiteral("of 500 words written");
+    }));
+
+    auto editGoal = [&](const QString& text) -> TessarineDialog* {
+        QTest::mouseClick(goals->dailyCard()->actionButton(), Qt::LeftButton);
+        TessarineDialog* d = nullptr;
+        EXPECT_TRUE(waitForServer(
+            [&] { return (d = tessarine_testing::openDialogTitled(window(), QStringLiteral("Daily Word Goal"))) != nullptr; }));
+        if (!d) return nullptr;
+        auto* field = d->findChild<QLineEdit*>(QStringLiteral("dailyGoalField"));
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        return d;
+    };
+    TessarineDialog* goalDialog = editGoal(QStringLiteral("-5"));
+    ASSERT_NE(goalDialog, nullptr);
+    QTest::keyClick(goalDialog->findChild<QLineEdit*>(QStringLiteral("dailyGoalField")), Qt::Key_Return);
+    ASSERT_TRUE(waitForServer([&] {
+        auto* error = goalDialog->findChild<QLabel*>(QStringLiteral("dailyGoalError"));
+        return error && error->isVisible() && error->text() == QStringLiteral("Please enter a valid number");
+    }));
+    saveShot(*window(), QStringLiteral("daily_goal_dialog"));
+    auto* field = goalDialog->findChild<QLineEdit*>(QStringLiteral("dailyGoalField"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("750"));
+    tessarine_testing::click(tessarine_testing::buttonLabelled(goalDialog, QStringLiteral("Save")));
+    ASSERT_TRUE(waitForServer([&] {
+        const auto today = await(client().projects.getTodaysWordGoal(profile.id));
+        return today && today->targetWordCount == 750;
+    }));
+    ASSERT_TRUE(waitForServer(
+        [&] { return goals->dailyCard() && goals->dailyCard()->figures().caption == QStringLiteral("of 750 words written"); }));
+
+    // The screenplay's targets, saved and shown again.
+    QTest::mouseClick(goals->documentCard()->actionButton(), Qt::LeftButton);
+    TessarineDialog* targets = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (targets = tessarine_testing::openDialogTitled(window(), QStringLiteral("Progress targets"))) != nullptr; }));
+    auto* words = targets->findChild<QLineEdit*>(QStringLiteral("creative-progress-word-target"));
+    words->selectAll();
+    QTest::keyClicks(words, QStringLiteral("20000"));
+    auto* pages = targets->findChild<QLineEdit*>(QStringLiteral("creative-progress-unit-target"));
+    pages->selectAll();
+    QTest::keyClicks(pages, QStringLiteral("110"));
+    tessarine_testing::click(tessarine_testing::buttonLabelled(targets, QStringLiteral("Save")));
+    ASSERT_TRUE(waitForServer([&] {
+        return goals->documentCard() && goals->documentCard()->figures().caption == QStringLiteral("of %1 words").arg(QLocale().toString(20000)) &&
+               goals->documentCard()->figures().footer.endsWith(QStringLiteral("/ 110 pages"));
+    }));
+    const auto progress = await(client().creativeProgress.getCreativeProgress(
+        tessarine_client::CreativeDocumentType::screenplay, script.id));
+    EXPECT_EQ(progress.wordTarget, std::optional<std::int64_t>(20000));
+    saveShot(*window(), QStringLiteral("goals_panel"));
+
+    // The server gone: the save says so.
+    machine.server.kill();
+    QTest::mouseClick(goals->documentCard()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForServer([&] { return (targets = tessarine_testing::openDialogTitled(window(), QStringLiteral("Progress targets"))) != nullptr; }));
+    words = targets->findChild<QLineEdit*>(QStringLiteral("creative-progress-word-target"));
+    words->selectAll();
+    QTest::keyClicks(words, QStringLiteral("25000"));
+    tessarine_testing::click(tessarine_testing::buttonLabelled(targets, QStringLiteral("Save")));
+    ASSERT_TRUE(waitForServer(
+        [&] { return currentShellMessage(window()).startsWith(QStringLiteral("Could not save targets: ")); }));
+    saveShot(*window(), QStringLiteral("goals_panel_failed"));
+    machine.server.restart();
+}
+
+}  // namespace notifications_e2e
