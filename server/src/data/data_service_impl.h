@@ -148,6 +148,17 @@ public:
     static void sortBySortOrder(std::vector<StoredRecord>& records);
     Json presentAll(const std::vector<StoredRecord>& records) const;
 
+    // Progress counts of document types other than screenplays: the document (checked for the
+    // caller) and its {"wordCount", "unitCount"}, read on the loop.
+    struct ProgressCount {
+        StoredRecord document;
+        Json counted;
+    };
+    std::unordered_map<std::string, std::function<ProgressCount(Call&)>> progressCounters_;
+
+    // A picture book's spreads by sort order, each with its pages and their elements in order.
+    Json presentPictureBookSpreads(const std::string& documentId, bool withElements = true) const;
+
     void emitUpdate(const StoredRecord& record);
     RecordStore& store() { return store_; }
     const SchemaCatalog& schema() const { return schema_; }
@@ -161,6 +172,7 @@ private:
     void registerScreenplay();
     void registerCreativeReview();
     void registerAiKeys();
+    void registerPictureBooks();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.

@@ -424,11 +424,15 @@ void DataServiceImpl::registerScreenplay() {
     });
 
     // Progress of a screenplay against its targets: the words of the script and its pages as
-    // the paginator counts them. Comic and picture book progress is not kept by this server.
+    // the paginator counts them. Other document types count through `progressCounters_`.
     auto screenplayOf = [this](Call& c) {
         if (c.text("documentType") != "screenplay")
             throw ApiError(400, "Progress of " + c.text("documentType") + " documents is not kept here.");
         return load(c.text("documentId"), "ScreenplayDocument", c.session);
+    };
+    auto documentOf = [this, screenplayOf](Call& c) {
+        const auto other = progressCounters_.find(c.text("documentType"));
+        return other != progressCounters_.end() ? other->second(c).document : screenplayOf(c);
     };
     auto targetsOf = [this](const std::string& documentId) -> std::optional<StoredRecord> {
         for (auto& r : store_.listBy("CreativeProgress", "documentId", documentId)) return r;
@@ -441,9 +445,9 @@ void DataServiceImpl::registerScreenplay() {
                         {"unitCount", pagesOf(script)}};
         };
     };
-    auto snapshotOf = [targetsOf](const StoredRecord& document, const Json& counted) {
+    auto snapshotOf = [targetsOf](const std::string& documentType, const StoredRecord& document, const Json& counted) {
         Json snapshot = {{"__className__", "CreativeProgressSnapshot"},
-                         {"documentType", "screenplay"},
+                         {"documentType", documentType},
                          {"documentId", document.id},
                          {"wordCount", counted.at("wordCount")},
                          {"wordTarget", nullptr},
@@ -456,11 +460,16 @@ void DataServiceImpl::registerScreenplay() {
         }
         return snapshot;
     };
-    auto countProgress = [screenplayOf, countScript](Call& c) { return countScript(screenplayOf(c)); };
-    addLong("creativeProgress", "getCreativeProgress", countProgress,
-            [screenplayOf, snapshotOf](Call& c) { return snapshotOf(screenplayOf(c), *c.worked); });
-    addLong("creativeProgress", "updateCreativeProgressTargets", countProgress, [this, screenplayOf, snapshotOf, targetsOf](Call& c) {
-        const auto document = screenplayOf(c);
+    auto countProgress = [this, screenplayOf, countScript](Call& c) -> LongPart {
+        if (const auto other = progressCounters_.find(c.text("documentType")); other != progressCounters_.end())
+            return [counted = other->second(c).counted] { return counted; };
+        return countScript(screenplayOf(c));
+    };
+    addLong("creativeProgress", "getCreativeProgress", countProgress, [documentOf, snapshotOf](Call& c) {
+        return snapshotOf(c.text("documentType"), documentOf(c), *c.worked);
+    });
+    addLong("creativeProgress", "updateCreativeProgressTargets", countProgress, [this, documentOf, snapshotOf, targetsOf](Call& c) {
+        const auto document = documentOf(c);
         const auto wholeOrNull = [&](const char* key) -> Json {
             if (c.isNull(key)) return nullptr;
             return c.integer(key);
@@ -468,14 +477,14 @@ void DataServiceImpl::registerScreenplay() {
         const std::string unitKind = c.text("unitKind");
         if (unitKind != "pages" && unitKind != "panels") throw ApiError(400, "Unknown unit kind: " + unitKind);
         Json body = {{"projectId", document.body.value("projectId", std::string())},
-                     {"documentType", "screenplay"},
+                     {"documentType", c.text("documentType")},
                      {"documentId", document.id},
                      {"wordTarget", wholeOrNull("wordTarget")},
                      {"unitTarget", wholeOrNull("unitTarget")},
                      {"unitKind", unitKind}};
         if (const auto existing = targetsOf(document.id)) update(*existing, std::move(body), c.session);
         else create("CreativeProgress", std::move(body), c.session);
-        return snapshotOf(document, *c.worked);
+        return snapshotOf(c.text("documentType"), document, *c.worked);
     });
 }
 

@@ -28,6 +28,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manuscript_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_book_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/planning_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema_catalog.cpp
@@ -55,4 +56,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_world_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_export_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_keys_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_picture_book_test.cpp
 )
