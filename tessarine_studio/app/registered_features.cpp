@@ -8,6 +8,7 @@
 #include "features/plot/register_plot.h"
 #include "features/manuscript/register_manuscript.h"
 #include "features/mind_map/register_mind_map.h"
+#include "features/picture_books/register_picture_books.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
@@ -49,9 +50,9 @@ void registerFeatures(Registries& registries) {
     registerExport(registries);
     registerImport(registries);
     registerCollaboration(registries);
+    registerPictureBooks(registries);
 
-    for (KindSpec kind : {placeholderKind("pictureBook", "Picture book", "auto_stories_outlined", 0xFFD47A63),
-                          placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7),
+    for (KindSpec kind : {placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7),
                           placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
         registries.addKind(std::move(kind), QStringLiteral("placeholder"));
 

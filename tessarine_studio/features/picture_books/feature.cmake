@@ -9,8 +9,15 @@ if(TESSARINE_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/picture_book_editing_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/picture_book_forms_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/picture_book_studio_model_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/picture_book_tree_pages_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/picture_book_canvas_geometry_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/picture_book_layout.cpp
             ${CMAKE_CURRENT_LIST_DIR}/picture_book_forms.cpp
             ${CMAKE_CURRENT_LIST_DIR}/picture_book_studio_model.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/picture_book_tree_pages.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/picture_book_canvas_geometry.cpp
     LIBS tessarine_feature_fixed_layout)
+  tessarine_add_test(NAME tessarine_picture_books_ui_tests LABEL ui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/picture_book_views_test.cpp
+    LIBS tessarine_feature_picture_books Qt6::Test)
 endif()
