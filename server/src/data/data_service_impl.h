@@ -161,6 +161,7 @@ private:
     void registerScreenplay();
     void registerCreativeReview();
     void registerAiKeys();
+    void registerComicBook();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.
@@ -188,6 +189,15 @@ private:
                            const StoredRecord* existing = nullptr) const;
     Json stripDerived(const std::string& className, Json body) const;
     bool isInvitee(const StoredRecord& collaborator, const Session& session) const;
+
+    // How progress is counted for one kind of document ("screenplay", "comicBook"): `load` reads
+    // the document for the caller (404, 403), `count` makes the worker's part, which answers
+    // "wordCount" and, by unit kind, "pages", "panels" or a plain "unitCount".
+    struct ProgressCounter {
+        std::function<StoredRecord(Call&)> load;
+        std::function<LongPart(const StoredRecord&)> count;
+    };
+    std::unordered_map<std::string, ProgressCounter> progressCounters_;
 
     QString dataDir_;
     RecordStore store_;
