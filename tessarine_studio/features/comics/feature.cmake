@@ -13,6 +13,7 @@ if(TESSARINE_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_book_export_adapter_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_fixture_round_trip_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_readers_mutation_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_studio_state_test.cpp
     LIBS tessarine_feature_comics)
   target_compile_definitions(tessarine_comics_tests PRIVATE
     COMICS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")

@@ -1,4 +1,5 @@
 #include "features/fixed_layout/layout_autosave.h"
+#include "features/fixed_layout/tests/manual_autosave_timer.h"
 
 #include "test_task.h"
 #include "test_wait.h"
@@ -19,28 +20,7 @@ using namespace std::chrono_literals;
 using tessarine_testing::waitForTask;
 using tessarine_testing::waitUntil;
 
-// Time that passes only when the test says so.
-class ManualTimer final : public AutosaveTimer {
-public:
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        delay_ = delay;
-        fire_ = std::move(fire);
-        active_ = true;
-    }
-    void cancel() override { active_ = false; }
-    bool isActive() const override { return active_; }
-    void elapse() {
-        if (!active_) return;
-        active_ = false;
-        fire_();
-    }
-    std::chrono::milliseconds delay() const { return delay_; }
-
-private:
-    std::function<void()> fire_;
-    std::chrono::milliseconds delay_{0};
-    bool active_ = false;
-};
+using ManualTimer = tessarine_testing::ManualAutosaveTimer;
 
 // The server as the autosave sees it: what it was sent, and how each save ends. A held save stays
 // running until the test releases it.
