@@ -19,5 +19,6 @@ if(TESSARINE_BUILD_TESTS)
     COMICS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
   tessarine_add_test(NAME tessarine_comics_ui_tests LABEL ui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/comic_reading_order_panel_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_element_painter_test.cpp
     LIBS tessarine_feature_comics Qt6::Test)
 endif()
