@@ -116,6 +116,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerScreenplay();
     registerCreativeReview();
     registerAiKeys();
+    registerComicBook();
     registerPictureBooks();
 }
 

@@ -148,14 +148,6 @@ public:
     static void sortBySortOrder(std::vector<StoredRecord>& records);
     Json presentAll(const std::vector<StoredRecord>& records) const;
 
-    // Progress counts of document types other than screenplays: the document (checked for the
-    // caller) and its {"wordCount", "unitCount"}, read on the loop.
-    struct ProgressCount {
-        StoredRecord document;
-        Json counted;
-    };
-    std::unordered_map<std::string, std::function<ProgressCount(Call&)>> progressCounters_;
-
     // A picture book's spreads by sort order, each with its pages and their elements in order.
     Json presentPictureBookSpreads(const std::string& documentId, bool withElements = true) const;
 
@@ -172,6 +164,7 @@ private:
     void registerScreenplay();
     void registerCreativeReview();
     void registerAiKeys();
+    void registerComicBook();
     void registerPictureBooks();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
@@ -200,6 +193,15 @@ private:
                            const StoredRecord* existing = nullptr) const;
     Json stripDerived(const std::string& className, Json body) const;
     bool isInvitee(const StoredRecord& collaborator, const Session& session) const;
+
+    // How progress is counted for one kind of document ("screenplay", "comicBook"): `load` reads
+    // the document for the caller (404, 403), `count` makes the worker's part, which answers
+    // "wordCount" and, by unit kind, "pages", "panels" or a plain "unitCount".
+    struct ProgressCounter {
+        std::function<StoredRecord(Call&)> load;
+        std::function<LongPart(const StoredRecord&)> count;
+    };
+    std::unordered_map<std::string, ProgressCounter> progressCounters_;
 
     QString dataDir_;
     RecordStore store_;

@@ -16,12 +16,12 @@ using tessarine_client::UuidValue;
 
 namespace {
 
-constexpr const char* kDocument = "PictureBookDocument";
-constexpr const char* kSpread = "PictureBookSpread";
-constexpr const char* kPage = "PictureBookPage";
-constexpr const char* kElement = "PictureBookPageElement";
+constexpr const char* kPictureBookDocument = "PictureBookDocument";
+constexpr const char* kPictureBookSpread = "PictureBookSpread";
+constexpr const char* kPictureBookPage = "PictureBookPage";
+constexpr const char* kPictureBookElement = "PictureBookPageElement";
 
-std::optional<std::int64_t> instantOf(const Json& value) {
+std::optional<std::int64_t> pictureBookInstantOf(const Json& value) {
     if (!value.is_string()) return std::nullopt;
     try {
         return DateTime::parse(value.get_ref<const std::string&>()).microsecondsSinceEpoch();
@@ -31,7 +31,7 @@ std::optional<std::int64_t> instantOf(const Json& value) {
 }
 
 // The id a child of the sent tree carries; 400 when it has none.
-std::string childId(const Json& child, const char* what) {
+std::string pictureBookChildId(const Json& child, const char* what) {
     const Json& id = child.is_object() ? child.value("id", Json()) : Json();
     try {
         if (id.is_string()) return UuidValue::parse(id.get_ref<const std::string&>()).toString();
@@ -41,7 +41,7 @@ std::string childId(const Json& child, const char* what) {
 }
 
 // The words of a text block's story text; an unreadable payload has none.
-std::int64_t wordsOf(const std::string& payloadJson) {
+std::int64_t pictureBookWordsOf(const std::string& payloadJson) {
     const Json payload = Json::parse(payloadJson, nullptr, false);
     if (!payload.is_object() || !payload.value("delta", Json()).is_string()) return 0;
     const Json delta = Json::parse(payload["delta"].get<std::string>(), nullptr, false);
@@ -68,12 +68,12 @@ Json DataServiceImpl::presentPictureBookSpreads(const std::string& documentId, b
         return records;
     };
     Json spreads = Json::array();
-    for (const auto& spread : sorted(kSpread, "documentId", documentId)) {
+    for (const auto& spread : sorted(kPictureBookSpread, "documentId", documentId)) {
         Json spreadJson = spread.body;
         Json pages = Json::array();
-        for (const auto& page : sorted(kPage, "spreadId", spread.id)) {
+        for (const auto& page : sorted(kPictureBookPage, "spreadId", spread.id)) {
             Json pageJson = page.body;
-            if (withElements) pageJson["elements"] = presentAll(sorted(kElement, "pageId", page.id));
+            if (withElements) pageJson["elements"] = presentAll(sorted(kPictureBookElement, "pageId", page.id));
             pages.push_back(std::move(pageJson));
         }
         spreadJson["pages"] = std::move(pages);
@@ -83,41 +83,41 @@ Json DataServiceImpl::presentPictureBookSpreads(const std::string& documentId, b
 }
 
 void DataServiceImpl::registerPictureBooks() {
-    // Progress: the words of the text blocks and the pages.
-    progressCounters_["pictureBook"] = [this](Call& c) {
-        ProgressCount out{load(c.text("documentId"), kDocument, c.session), Json()};
-        std::int64_t words = 0;
-        std::int64_t pages = 0;
-        for (const auto& spread : store_.listBy(kSpread, "documentId", out.document.id)) {
-            for (const auto& page : store_.listBy(kPage, "spreadId", spread.id)) {
-                ++pages;
-                for (const auto& element : store_.listBy(kElement, "pageId", page.id))
-                    if (element.body.value("type", std::string()) == "text")
-                        words += wordsOf(element.body.value("payloadJson", std::string()));
+    // Progress: the words of the text blocks and the pages, counted on the loop (a book's
+    // elements are short texts).
+    progressCounters_["pictureBook"] = {
+        [this](Call& c) { return load(c.text("documentId"), kPictureBookDocument, c.session); },
+        [this](const StoredRecord& document) -> LongPart {
+            std::int64_t words = 0;
+            std::int64_t pages = 0;
+            for (const auto& spread : store_.listBy(kPictureBookSpread, "documentId", document.id)) {
+                for (const auto& page : store_.listBy(kPictureBookPage, "spreadId", spread.id)) {
+                    ++pages;
+                    for (const auto& element : store_.listBy(kPictureBookElement, "pageId", page.id))
+                        if (element.body.value("type", std::string()) == "text")
+                            words += pictureBookWordsOf(element.body.value("payloadJson", std::string()));
+                }
             }
-        }
-        out.counted = Json{{"wordCount", words}, {"unitCount", pages}};
-        return out;
-    };
-
+            return [counted = Json{{"wordCount", words}, {"unitCount", pages}}] { return counted; };
+        }};
     add("pictureBook", "getDocumentsForProject", [this](Call& c) {
         load(c.text("projectId"), "Project", c.session);
-        auto books = accessible(store_.listBy(kDocument, "projectId", c.text("projectId")), c.session);
+        auto books = accessible(store_.listBy(kPictureBookDocument, "projectId", c.text("projectId")), c.session);
         return presentAll(books);
     });
     add("pictureBook", "getDocument", [this](Call& c) -> Json {
         const auto book = find(c.text("documentId"), c.session);
-        if (!book || book->className != kDocument) return nullptr;
+        if (!book || book->className != kPictureBookDocument) return nullptr;
         return present(*book);
     });
     add("pictureBook", "getSpreads", [this](Call& c) {
-        const auto book = load(c.text("documentId"), kDocument, c.session);
+        const auto book = load(c.text("documentId"), kPictureBookDocument, c.session);
         return presentPictureBookSpreads(book.id);
     });
     add("pictureBook", "createDocument", [this](Call& c) {
         Json body = c.arg("document");
         body.erase("spreads");
-        return present(create(kDocument, std::move(body), c.session));
+        return present(create(kPictureBookDocument, std::move(body), c.session));
     });
 
     // The whole layout as sent, in the call's one transaction: the document, its spreads, their
@@ -125,12 +125,12 @@ void DataServiceImpl::registerPictureBooks() {
     // whose time is not the stored one was saved elsewhere since it was read.
     add("pictureBook", "saveDocumentLayout", [this](Call& c) {
         const Json& sent = c.arg("document");
-        auto book = load(recordId(sent, "The picture book"), kDocument, c.session);
+        auto book = load(recordId(sent, "The picture book"), kPictureBookDocument, c.session);
         requireWrite(book, c.session);
         if (sent.value("projectId", Json()) != book.body.value("projectId", Json()))
             throw ApiError(400, "The picture book belongs to another project");
-        const auto stored = instantOf(book.body.value("updatedAt", Json()));
-        if (instantOf(sent.value("updatedAt", Json())) != stored)
+        const auto stored = pictureBookInstantOf(book.body.value("updatedAt", Json()));
+        if (pictureBookInstantOf(sent.value("updatedAt", Json())) != stored)
             throw ApiError(409, "This book was changed elsewhere.");
 
         // A child id must be new or already this book's, of the same kind.
@@ -147,11 +147,11 @@ void DataServiceImpl::registerPictureBooks() {
         // What the book holds now, so that the sent tree can be checked against it.
         std::set<std::string> oldSpreads, oldPages;
         std::vector<StoredRecord> oldRecords;
-        for (auto& spread : store_.listBy(kSpread, "documentId", book.id)) {
+        for (auto& spread : store_.listBy(kPictureBookSpread, "documentId", book.id)) {
             oldSpreads.insert(spread.id);
-            for (auto& page : store_.listBy(kPage, "spreadId", spread.id)) {
+            for (auto& page : store_.listBy(kPictureBookPage, "spreadId", spread.id)) {
                 oldPages.insert(page.id);
-                for (auto& element : store_.listBy(kElement, "pageId", page.id)) oldRecords.push_back(std::move(element));
+                for (auto& element : store_.listBy(kPictureBookElement, "pageId", page.id)) oldRecords.push_back(std::move(element));
                 oldRecords.push_back(std::move(page));
             }
             oldRecords.push_back(std::move(spread));
@@ -170,31 +170,31 @@ void DataServiceImpl::registerPictureBooks() {
         };
         const Json& spreads = c.arg("spreads");
         for (const Json& spread : spreads.is_array() ? spreads : Json::array()) {
-            const std::string spreadId = childId(spread, "A spread");
-            claim(spreadId, kSpread, "documentId", {book.id});
+            const std::string spreadId = pictureBookChildId(spread, "A spread");
+            claim(spreadId, kPictureBookSpread, "documentId", {book.id});
             Json spreadBody = spread;
             spreadBody["id"] = spreadId;
             spreadBody["documentId"] = book.id;
             for (const char* derived : {"document", "pages"}) spreadBody.erase(derived);
-            put(kSpread, std::move(spreadBody));
+            put(kPictureBookSpread, std::move(spreadBody));
             const Json& pages = spread.value("pages", Json::array());
             for (const Json& page : pages.is_array() ? pages : Json::array()) {
-                const std::string pageId = childId(page, "A page");
-                claim(pageId, kPage, "spreadId", oldSpreads);
+                const std::string pageId = pictureBookChildId(page, "A page");
+                claim(pageId, kPictureBookPage, "spreadId", oldSpreads);
                 Json pageBody = page;
                 pageBody["id"] = pageId;
                 pageBody["spreadId"] = spreadId;
                 for (const char* derived : {"spread", "elements"}) pageBody.erase(derived);
-                put(kPage, std::move(pageBody));
+                put(kPictureBookPage, std::move(pageBody));
                 const Json& elements = page.value("elements", Json::array());
                 for (const Json& element : elements.is_array() ? elements : Json::array()) {
-                    const std::string elementId = childId(element, "An element");
-                    claim(elementId, kElement, "pageId", oldPages);
+                    const std::string elementId = pictureBookChildId(element, "An element");
+                    claim(elementId, kPictureBookElement, "pageId", oldPages);
                     Json elementBody = element;
                     elementBody["id"] = elementId;
                     elementBody["pageId"] = pageId;
                     elementBody.erase("page");
-                    put(kElement, std::move(elementBody));
+                    put(kPictureBookElement, std::move(elementBody));
                 }
             }
         }
@@ -203,7 +203,7 @@ void DataServiceImpl::registerPictureBooks() {
 
         // Always later than the time the call was measured against, even within one tick.
         std::string updatedAt = stamp;
-        if (stored && instantOf(Json(stamp)) <= stored)
+        if (stored && pictureBookInstantOf(Json(stamp)) <= stored)
             updatedAt = DateTime::fromMicrosecondsSinceEpoch(*stored + 1000).toIso8601Utc();
         Json body = sent;
         body.erase("spreads");
@@ -211,7 +211,7 @@ void DataServiceImpl::registerPictureBooks() {
         body["id"] = book.id;
         if (const auto created = book.body.find("createdAt"); created != book.body.end()) body["createdAt"] = *created;
         body["updatedAt"] = updatedAt;
-        book.body = stripDerived(kDocument, std::move(body));
+        book.body = stripDerived(kPictureBookDocument, std::move(body));
         store_.put(book);
         emitUpdate(book);  // one update for the whole save
         return present(book);

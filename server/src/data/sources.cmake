@@ -23,6 +23,7 @@ add_custom_command(
 set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/access_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/account_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
@@ -50,6 +51,7 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_team_tasks_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_screenplay_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_comic_book_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_creative_review_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_review_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_thread_test.cpp
