@@ -125,6 +125,23 @@ std::optional<QPointF> PictureBookCanvas::pageCentreInView(int index) const {
 
 // ---- painting ----------------------------------------------------------------------------------
 
+void PictureBookCanvas::prepareScene(const QRectF& exposed) {
+    (void)exposed;
+    pictures_.clear();
+    brokenPictures_.clear();
+    if (!images_ || !assets_) return;
+    for (const auto& element : elements_) {
+        if (element.data.type != "image" || !element.data.assetId) continue;
+        const QString key = QString::fromStdString(*element.data.assetId);
+        const auto asset = assets_->constFind(key);
+        if (asset == assets_->cend()) continue;
+        bool failed = false;
+        QImage image = images_(*asset, &failed);
+        if (failed) brokenPictures_.insert(key);
+        else if (!image.isNull()) pictures_.insert(key, std::move(image));
+    }
+}
+
 void PictureBookCanvas::paintViewBackground(QPainter& painter, const QRect& exposed) {
     painter.fillRect(exposed, TessarineColors::surface2);
 }
@@ -193,9 +210,10 @@ void PictureBookCanvas::paintElement(QPainter& painter, const ShownElement& elem
             painter.drawText(local.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
                              QStringLiteral("Missing illustration\n") + QString::fromStdString(id));
         } else {
-            const QImage* image = nullptr;
-            bool failed = false;
-            if (images_) image = images_(*asset, &failed);
+            const QString key = QString::fromStdString(id);
+            const auto found = pictures_.constFind(key);
+            const QImage* image = found != pictures_.cend() ? &*found : nullptr;
+            const bool failed = brokenPictures_.contains(key);
             if (image && !image->isNull()) {
                 const NormalizedCrop crop = data.crop.value_or(NormalizedCrop{}).clamp();
                 const double w = local.width() / crop.width;

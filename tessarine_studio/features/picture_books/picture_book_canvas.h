@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -31,8 +32,9 @@ public:
         std::function<void()> gestureStarted;
         std::function<void()> gestureEnded;
     };
-    // The picture of an asset, or none while it loads or when it cannot be loaded.
-    using ImageLookup = std::function<const QImage*(const tessarine_client::IllustrationAsset& asset, bool* failed)>;
+    // The picture of an asset; a null image while it loads or when it cannot be loaded (then
+    // `failed` is set). Called on the UI thread only.
+    using ImageLookup = std::function<QImage(const tessarine_client::IllustrationAsset& asset, bool* failed)>;
 
     explicit PictureBookCanvas(Callbacks callbacks, QWidget* parent = nullptr);
 
@@ -48,6 +50,7 @@ public:
     bool showsEmptySpread() const { return pages_.empty(); }
 
 protected:
+    void prepareScene(const QRectF& exposed) override;
     void paintScene(QPainter& painter, const QRectF& exposed) override;
     void paintViewBackground(QPainter& painter, const QRect& exposed) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,6 +91,10 @@ private:
     bool guides_ = true;
     QSizeF pageSize_;
     Drag drag_;
+    // The pictures of the shown elements, looked up on the UI thread before each paint (the
+    // paint runs on a worker).
+    QHash<QString, QImage> pictures_;
+    QSet<QString> brokenPictures_;
 };
 
 }  // namespace tessarine_studio

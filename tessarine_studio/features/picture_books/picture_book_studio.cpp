@@ -1,5 +1,6 @@
 #include "features/picture_books/picture_book_studio.h"
 
+#include "features/fixed_layout/layout_recovery_store.h"
 #include "features/picture_books/picture_book_actions.h"
 #include "features/picture_books/picture_book_canvas.h"
 #include "features/picture_books/picture_book_dialogs.h"
@@ -10,6 +11,7 @@
 #include "features/workspace/workspace_providers.h"
 #include "features/writing_rail/editor_right_toolbar.h"
 
+#include "core/providers/client_provider.h"
 #include "core/providers/creative_progress.h"
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
@@ -18,17 +20,22 @@
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
+#include "ui/components/picture_source.h"
 #include "ui/theme/tessarine_colors.h"
+
+#include "protocol/client.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tessarine_studio {
@@ -59,22 +66,21 @@ QFrame* divider(Qt::Orientation orientation) {
     return line;
 }
 
-class StudioEditorHandle : public TabEditorHandle {
-public:
-    explicit StudioEditorHandle(PictureBookStudio* studio) : studio_(studio) {}
-    bool hasUnsavedChanges() const override { return studio_ && studio_->hasUnsavedChanges(); }
-    QCoro::Task<void> flush() override {
-        if (studio_) co_await studio_->flush();
-    }
-
-private:
-    QPointer<PictureBookStudio> studio_;
-};
+constexpr const char* kRecoveryKind = "pictureBook";
+// Pictures are kept decoded no larger than this: an 8000 x 8000 scan costs what a page needs.
+const QSize kPictureBound(2400, 2400);
 
 }  // namespace
 
-PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue documentId, QWidget* parent)
-    : QWidget(parent), container_(container), documentId_(documentId) {
+PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue documentId, QWidget* parent,
+                                     std::shared_ptr<const LayoutRecoveryStore> recovery)
+    : QWidget(parent), container_(container), documentId_(documentId), recovery_(std::move(recovery)) {
+    if (!recovery_) recovery_ = std::make_shared<const LayoutRecoveryStore>();
+    pictures_ = new PictureLoader(this, kPictureBound);
+    connect(pictures_, &PictureLoader::changed, this, [this] {
+        if (canvas_) canvas_->update();
+        if (rail_) rail_->list()->viewport()->update();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -139,6 +145,8 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
 PictureBookStudio::~PictureBookStudio() {
     *alive_ = false;
     autosave_->stop();
+    // A save still running or a conflict left open: what it holds waits on disk.
+    if (model_ && model_->dirty() && (model_->saving() || model_->conflict())) keepUnsaved();
     // Whatever the timer still held leaves at once; its outcome is not waited for.
     if (model_ && model_->dirty() && !model_->saving() && !model_->conflict()) {
         if (auto request = model_->beginSave())
@@ -286,6 +294,9 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
          .gestureStarted = [this] { model_->beginGesture(); },
          .gestureEnded = [this] { model_->endGesture(); }});
     canvasArea_->addWidget(canvas_);
+    auto lookup = [this](const tessarine_client::IllustrationAsset& asset, bool* failed) { return pictureOf(asset, failed); };
+    canvas_->setImageLookup(lookup);
+    rail_->setImageLookup(lookup);
     body->addWidget(canvasArea_, 1);
     main->addLayout(body, 1);
 
@@ -327,6 +338,75 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         });
     }
     refresh();
+    launch(QStringLiteral("PictureBookStudio"), offerRecovered());
+}
+
+QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed) {
+    // Stored paths are the server's own ("files/<id>"): read against its address.
+    const auto client = container_.read(clientProvider);
+    QUrl url(QString::fromStdString(asset.storagePath));
+    if (url.isRelative() && client) url = QUrl(QString::fromStdString(client->serverAddress()) + QLatin1Char('/')).resolved(url);
+    const QString address = url.toString();
+    QImage image = pictures_->image(address);
+    if (failed) *failed = pictures_->state(address) == PictureLoader::State::broken;
+    return image;
+}
+
+QCoro::Task<void> PictureBookStudio::flushForClose() {
+    QPointer<PictureBookStudio> self(this);
+    co_await flush();
+    if (self) keepUnsaved();
+}
+
+void PictureBookStudio::keepUnsaved() {
+    if (!model_ || !model_->dirty() || !recovery_) return;
+    tessarine_client::Json kept = tessarine_client::Json::object();
+    kept["document"] = model_->document().toJson();
+    kept["spreads"] = model_->spreads().toJson();
+    if (!recovery_->keep(QLatin1String(kRecoveryKind), studioIdText(documentId_), tessarine_client::dumpJson(kept)))
+        qWarning("PictureBookStudio: the unsaved layout could not be kept on disk.");
+}
+
+// A layout kept on disk when the book last closed unsaved: the author keeps it or the server's.
+QCoro::Task<void> PictureBookStudio::offerRecovered() {
+    if (!recovery_ || !model_) co_return;
+    const QString id = studioIdText(documentId_);
+    const auto kept = recovery_->load(QLatin1String(kRecoveryKind), id);
+    if (!kept) co_return;
+    PictureBookDocument document;
+    PictureBookSpreads spreads;
+    try {
+        const auto json = tessarine_client::parseJson(*kept);
+        document = PictureBookDocument::fromJson(json.at("document"));
+        spreads = PictureBookSpreads::decode(json.at("spreads"));
+    } catch (const std::exception& e) {
+        // Left on disk: a file that cannot be read is never replaced by nothing.
+        qWarning("PictureBookStudio: a kept layout cannot be read: %s", e.what());
+        co_return;
+    }
+    if (document.id != documentId_) co_return;
+    const auto alive = alive_;
+    QPointer<PictureBookStudio> self(this);
+    auto* text = new QLabel(QStringLiteral(
+        "This picture book closed with changes that were not saved. Keep them, or reload the saved version."));
+    text->setWordWrap(true);
+    auto* reload = new DialogActionButton(QStringLiteral("Reload latest"), DialogActionButton::Kind::secondary);
+    auto* keep = new DialogActionButton(QStringLiteral("Keep my changes"), DialogActionButton::Kind::primary);
+    auto* dialog = new TessarineDialog(QStringLiteral("Unsaved changes found"), text,
+                                       QList<QWidget*>{reload, TessarineDialog::actionGap(12), keep}, 480);
+    connect(reload, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(1); });
+    connect(keep, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(2); });
+    const auto choice = co_await showTessarineDialog(this, dialog, false);
+    if (!*alive || !self || !choice) co_return;
+    recovery_->discard(QLatin1String(kRecoveryKind), id);
+    if (*choice != 2) co_return;
+    // Kept: the local layout goes over what the server holds now, as one undo step.
+    auto restored = model_->document();
+    const auto updatedAt = restored.updatedAt;
+    restored = std::move(document);
+    restored.updatedAt = updatedAt;
+    model_->restoreKept(std::move(restored), std::move(spreads));
+    afterChange(true);
 }
 
 void PictureBookStudio::publishPage(const std::optional<UuidValue>& pageId) {
@@ -500,7 +580,7 @@ void PictureBookStudio::resetCanvasZoom() {
 
 TabContent makePictureBookTabContent(ProviderContainer& container, const UuidValue& documentId) {
     auto* studio = new PictureBookStudio(container, documentId);
-    return TabContent{studio, std::make_shared<StudioEditorHandle>(studio)};
+    return layoutEditorTabContent(container, studio, studio);
 }
 
 }  // namespace tessarine_studio

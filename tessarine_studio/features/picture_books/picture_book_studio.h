@@ -4,6 +4,7 @@
 // a whole 900 ms after the last change. Title bar with the save state and the studio's actions,
 // the spread rail, the canvas and the right-hand rail with the goals and the selection.
 
+#include "features/fixed_layout/layout_editor_close.h"
 #include "features/picture_books/picture_book_canvas.h"
 #include "features/picture_books/picture_book_studio_model.h"
 
@@ -22,6 +23,8 @@ class QStackedWidget;
 namespace tessarine_studio {
 
 class EditorRightToolbar;
+class LayoutRecoveryStore;
+class PictureLoader;
 class PictureBookCanvas;
 class PictureBookInspector;
 class PictureBookPageSelection;
@@ -29,10 +32,11 @@ class ProviderConsumer;
 class ProviderContainer;
 class SpreadThumbnailRail;
 
-class PictureBookStudio : public QWidget {
+class PictureBookStudio : public QWidget, public LayoutEditorClosing {
     Q_OBJECT
 public:
-    PictureBookStudio(ProviderContainer& container, tessarine_client::UuidValue documentId, QWidget* parent = nullptr);
+    PictureBookStudio(ProviderContainer& container, tessarine_client::UuidValue documentId, QWidget* parent = nullptr,
+                      std::shared_ptr<const LayoutRecoveryStore> recovery = {});
     ~PictureBookStudio() override;
 
     // Null until the book has loaded.
@@ -47,7 +51,11 @@ public:
 
     // Saves at once what is unsaved; completes when that save (and one already running) ended.
     QCoro::Task<void> flush();
-    bool hasUnsavedChanges() const { return model_ && model_->dirty(); }
+    bool hasUnsavedChanges() const override { return model_ && model_->dirty(); }
+    // Closing: the running save ends, the rest is saved, and what could not be is kept on disk
+    // for the next opening of the book.
+    QCoro::Task<void> flushForClose() override;
+    void keepUnsaved() override;
 
     void zoomCanvas(double factor);
     void resetCanvasZoom();
@@ -69,6 +77,8 @@ private:
     QCoro::Task<void> deleteSelectedElement();
     QCoro::Task<void> editSettings();
     void publishPage(const std::optional<tessarine_client::UuidValue>& pageId);
+    QCoro::Task<void> offerRecovered();
+    QImage pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed);
 
     ProviderContainer& container_;
     tessarine_client::UuidValue documentId_;
@@ -94,6 +104,8 @@ private:
     QPointer<PictureBookPageSelection> pageSelection_;
     bool showGuides_ = true;
     bool dialogOpen_ = false;
+    std::shared_ptr<const LayoutRecoveryStore> recovery_;
+    PictureLoader* pictures_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -320,6 +320,17 @@ void PictureBookStudioModel::replaceDocument(Document document) {
     markDirty();
 }
 
+void PictureBookStudioModel::restoreKept(Document document, PictureBookSpreads spreads) {
+    checkpoint();
+    document_ = std::move(document);
+    spreads_ = sortedPictureBookSpreads(std::move(spreads));
+    spreadId_.reset();
+    pageId_.reset();
+    elementId_.reset();
+    repairSelection();
+    markDirty();
+}
+
 // ---- saving ------------------------------------------------------------------------------------
 
 std::string PictureBookStudioModel::statusLine() const {

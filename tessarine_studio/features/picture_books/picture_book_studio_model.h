@@ -70,6 +70,8 @@ public:
 
     // The book settings: no undo step.
     void replaceDocument(Document document);
+    // A layout kept on disk when the book last closed unsaved, taken over as one undo step.
+    void restoreKept(Document document, PictureBookSpreads spreads);
 
     // ---- saving ----
     bool dirty() const { return dirty_; }

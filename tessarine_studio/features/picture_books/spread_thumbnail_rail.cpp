@@ -150,8 +150,9 @@ private:
                         continue;
                     }
                     bool failed = false;
-                    const QImage* image = model_->images ? model_->images(*asset, &failed) : nullptr;
-                    if (!image || image->isNull()) continue;
+                    const QImage picture = model_->images ? model_->images(*asset, &failed) : QImage();
+                    const QImage* image = &picture;
+                    if (image->isNull()) continue;
                     const NormalizedCrop c = data.crop.value_or(NormalizedCrop{}).clamp();
                     const double w = rect.width() / c.width;
                     const double h = rect.height() / c.height;
