@@ -18,6 +18,7 @@
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_section.h"
+#include "features/workspace/workspace_tab.h"
 #include "features/writing_rail/editor_right_toolbar.h"
 
 #include "core/providers/project_providers.h"
@@ -364,6 +365,58 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     click(tessarine_testing::buttonLabelled(resolve, QStringLiteral("Keep my changes")));
     ASSERT_TRUE(waitForServer([&] { return !s->model()->dirty() && s->statusText() == QStringLiteral("Saved"); }));
     EXPECT_EQ((*serverSpreads(*bookId)[0].pages)[0].elements->size(), 3u);
+}
+
+// Closing the tab while the book is in conflict keeps the layout on disk; opening the book again
+// offers it, and keeping it saves it over the server's copy.
+TEST_F(PictureBookE2E, ClosingInAConflictKeepsTheLayoutForTheNextOpening) {
+    PictureBookDocument book;
+    book.projectId = project.id;
+    book.title = "Stars";
+    book.trimWidthPt = 576;
+    book.trimHeightPt = 576;
+    book.createdAt = tessarine_client::DateTime::now().toUtc();
+    book = await(PictureBookActions::createDocument(container(), book));
+    auto latest = await(PictureBookActions::fetchLatest(container(), book.id));
+    PictureBookSpread spread;
+    spread.documentId = book.id;
+    spread.createdAt = book.createdAt;
+    tessarine_client::PictureBookPage page;
+    page.spreadId = spread.id;
+    page.createdAt = book.createdAt;
+    spread.pages.emplace();
+    spread.pages->push_back(page);
+    await(PictureBookActions::saveLayout(container(), latest.document, PictureBookSpreads{spread}));
+    const QString tab = QStringLiteral("pictureBook:") + idOf(book.id);
+    workspace()->controller().openTab(WorkspaceTab(QStringLiteral("pictureBook"), idOf(book.id), QStringLiteral("Stars")));
+    PictureBookStudio* s = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (s = studioOf(book.id)) && s->model()->selectedPage(); }));
+
+    // Another device saves; the author's text is refused.
+    auto elsewhere = await(PictureBookActions::fetchLatest(container(), book.id));
+    await(client().pictureBook.saveDocumentLayout(elsewhere.document, elsewhere.spreads));
+    click(s->action(QStringLiteral("Add text")));
+    ASSERT_TRUE(waitForServer([&] { return s->model()->conflict(); }));
+
+    // Closed in conflict: nothing reaches the server, the layout waits on disk.
+    workspace()->controller().closeTab(tab);
+    ASSERT_TRUE(waitUntil([&] { return studioOf(book.id) == nullptr; }));
+    EXPECT_TRUE((*serverSpreads(book.id)[0].pages)[0].elements->empty());
+
+    workspace()->controller().openTab(WorkspaceTab(QStringLiteral("pictureBook"), idOf(book.id), QStringLiteral("Stars")));
+    TessarineDialog* offer = nullptr;
+    ASSERT_TRUE(waitForServer(
+        [&] { return (offer = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Unsaved changes found"))); }));
+    saveShot(*studio, QStringLiteral("picture_book_unsaved_found"));
+    click(tessarine_testing::buttonLabelled(offer, QStringLiteral("Keep my changes")));
+    ASSERT_TRUE(waitForServer([&] {
+        const auto spreads = serverSpreads(book.id);
+        return !spreads.empty() && (*spreads[0].pages)[0].elements && (*spreads[0].pages)[0].elements->size() == 1;
+    })) << (studioOf(book.id) ? studioOf(book.id)->statusText().toStdString() : std::string("no studio"));
+    s = studioOf(book.id);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitForServer([&] { return s->statusText() == QStringLiteral("Saved"); }));
+    EXPECT_TRUE(s->model()->canUndo());  // the kept layout is one step
 }
 
 }  // namespace

@@ -400,12 +400,20 @@ QCoro::Task<void> PictureBookStudio::offerRecovered() {
     if (!*alive || !self || !choice) co_return;
     recovery_->discard(QLatin1String(kRecoveryKind), id);
     if (*choice != 2) co_return;
-    // Kept: the local layout goes over what the server holds now, as one undo step.
-    auto restored = model_->document();
-    const auto updatedAt = restored.updatedAt;
-    restored = std::move(document);
-    restored.updatedAt = updatedAt;
-    model_->restoreKept(std::move(restored), std::move(spreads));
+    // Kept: the local layout goes over what the server holds now (its latest time, as "Keep my
+    // changes" in a conflict), as one undo step.
+    auto updatedAt = model_->document().updatedAt;
+    std::optional<std::string> failure;
+    try {
+        PictureBookLatest latest = co_await PictureBookActions::fetchLatest(container_, documentId_);
+        updatedAt = latest.document.updatedAt;
+    } catch (...) {
+        failure = errorText(std::current_exception()).toStdString();
+    }
+    if (!*alive || !self) co_return;
+    document.updatedAt = updatedAt;
+    model_->restoreKept(std::move(document), std::move(spreads));
+    if (failure) model_->resolveFailed(*failure);
     afterChange(true);
 }
 

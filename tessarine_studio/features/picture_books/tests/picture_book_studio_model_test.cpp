@@ -264,5 +264,17 @@ TEST(PictureBookStudioModel, SettingsTakeNoUndoStep) {
     EXPECT_EQ(model.document().updatedAt, book().updatedAt);
 }
 
+TEST(PictureBookStudioModel, AKeptLayoutIsOneStepOverTheLoadedOne) {
+    PictureBookStudioModel model(book(), threePages());
+    auto kept = book();
+    kept.title = "Kept";
+    model.restoreKept(kept, {spread(50, 0, {page(51, 0)})});
+    EXPECT_EQ(model.document().title, "Kept");
+    EXPECT_EQ(model.selectedPageId(), uuid(51));
+    EXPECT_TRUE(model.dirty());
+    ASSERT_TRUE(model.undo());
+    EXPECT_TRUE(samePictureBookLayout(model.spreads(), threePages()));
+}
+
 }  // namespace
 }  // namespace tessarine_studio
