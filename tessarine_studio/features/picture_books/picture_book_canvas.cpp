@@ -127,19 +127,40 @@ std::optional<QPointF> PictureBookCanvas::pageCentreInView(int index) const {
 
 void PictureBookCanvas::prepareScene(const QRectF& exposed) {
     (void)exposed;
-    pictures_.clear();
     brokenPictures_.clear();
-    if (!images_ || !assets_) return;
-    for (const auto& element : elements_) {
-        if (element.data.type != "image" || !element.data.assetId) continue;
-        const QString key = QString::fromStdString(*element.data.assetId);
-        const auto asset = assets_->constFind(key);
-        if (asset == assets_->cend()) continue;
-        bool failed = false;
-        QImage image = images_(*asset, &failed);
-        if (failed) brokenPictures_.insert(key);
-        else if (!image.isNull()) pictures_.insert(key, std::move(image));
+    shownKeys_.clear();
+    QHash<QString, QImage> shown;
+    if (images_ && assets_) {
+        const double ratio = scale() * devicePixelRatioF();
+        for (const auto& element : elements_) {
+            if (element.data.type != "image" || !element.data.assetId) continue;
+            const QString id = QString::fromStdString(*element.data.assetId);
+            const auto asset = assets_->constFind(id);
+            if (asset == assets_->cend()) continue;
+            bool failed = false;
+            QImage image = images_(*asset, &failed);
+            if (failed) brokenPictures_.insert(id);
+            if (image.isNull()) continue;
+            // Scaled once to the size it is shown at: a large picture redrawn scaled on every
+            // frame of a drag would cost the frame.
+            const NormalizedCrop crop = element.data.crop.value_or(NormalizedCrop{}).clamp();
+            const QRectF box = boxOf(element);
+            const QSize target(std::max(1, int(std::ceil(box.width() / crop.width * ratio))),
+                               std::max(1, int(std::ceil(box.height() / crop.height * ratio))));
+            const QString key = id + QLatin1Char('@') + QString::number(target.width()) + QLatin1Char('x') +
+                                QString::number(target.height());
+            auto cached = pictures_.constFind(key);
+            if (cached != pictures_.cend()) {
+                shown.insert(key, *cached);
+            } else if (target.width() < image.width() && target.height() < image.height()) {
+                shown.insert(key, image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            } else {
+                shown.insert(key, std::move(image));
+            }
+            shownKeys_.insert(QString::fromStdString(element.record.id.toString()), key);
+        }
     }
+    pictures_ = std::move(shown);  // only what this paint shows stays
 }
 
 void PictureBookCanvas::paintViewBackground(QPainter& painter, const QRect& exposed) {
@@ -211,7 +232,7 @@ void PictureBookCanvas::paintElement(QPainter& painter, const ShownElement& elem
                              QStringLiteral("Missing illustration\n") + QString::fromStdString(id));
         } else {
             const QString key = QString::fromStdString(id);
-            const auto found = pictures_.constFind(key);
+            const auto found = pictures_.constFind(shownKeys_.value(QString::fromStdString(element.record.id.toString())));
             const QImage* image = found != pictures_.cend() ? &*found : nullptr;
             const bool failed = brokenPictures_.contains(key);
             if (image && !image->isNull()) {

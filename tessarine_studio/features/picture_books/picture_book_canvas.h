@@ -93,7 +93,8 @@ private:
     Drag drag_;
     // The pictures of the shown elements, looked up on the UI thread before each paint (the
     // paint runs on a worker).
-    QHash<QString, QImage> pictures_;
+    QHash<QString, QImage> pictures_;  // by asset id and shown size
+    QHash<QString, QString> shownKeys_;  // element id -> its picture's key
     QSet<QString> brokenPictures_;
 };
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessarine_studio {
 
@@ -47,6 +48,8 @@ public:
     std::optional<tessarine_client::UuidValue> selected;
     const PictureBookAssetIndex* assets = nullptr;
     PictureBookCanvas::ImageLookup images;
+    QHash<QString, QImage> miniatures;     // by asset id and drawn size
+    QHash<QString, QImage> smallPictures;  // by asset id
 
     void reset() {
         beginResetModel();
@@ -150,12 +153,33 @@ private:
                         continue;
                     }
                     bool failed = false;
-                    const QImage picture = model_->images ? model_->images(*asset, &failed) : QImage();
-                    const QImage* image = &picture;
-                    if (image->isNull()) continue;
                     const NormalizedCrop c = data.crop.value_or(NormalizedCrop{}).clamp();
                     const double w = rect.width() / c.width;
                     const double h = rect.height() / c.height;
+                    // Miniatures are drawn from copies scaled to their size, not from the picture.
+                    const QSize target(std::max(1, int(std::ceil(w))), std::max(1, int(std::ceil(h))));
+                    const QString key = QString::fromStdString(*data.assetId) + QLatin1Char('@') +
+                                        QString::number(target.width()) + QLatin1Char('x') +
+                                        QString::number(target.height());
+                    auto cached = model_->miniatures.constFind(key);
+                    if (cached == model_->miniatures.cend()) {
+                        // One small copy per picture, scaled from the whole once; the miniatures
+                        // of every size come from it.
+                        const QString id = QString::fromStdString(*data.assetId);
+                        auto small = model_->smallPictures.constFind(id);
+                        if (small == model_->smallPictures.cend()) {
+                            const QImage picture = model_->images ? model_->images(*asset, &failed) : QImage();
+                            if (picture.isNull()) continue;
+                            small = model_->smallPictures.insert(
+                                id, picture.width() > 256 || picture.height() > 256
+                                        ? picture.scaled(QSize(256, 256), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                        : picture);
+                        }
+                        if (model_->miniatures.size() > 512) model_->miniatures.clear();
+                        cached = model_->miniatures.insert(
+                            key, small->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                    }
+                    const QImage* image = &*cached;
                     painter.save();
                     painter.setClipRect(rect, Qt::IntersectClip);
                     painter.drawImage(QRectF(rect.left() - c.x * w, rect.top() - c.y * h, w, h), *image);
