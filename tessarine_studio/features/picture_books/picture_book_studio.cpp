@@ -547,11 +547,10 @@ QCoro::Task<void> PictureBookStudio::deleteSelectedPage() {
     const bool hasElements = page->elements && !page->elements->empty();
     const auto alive = alive_;
     QPointer<PictureBookStudio> self(this);
-    const bool confirmed = co_await ConfirmDeleteDialog::show(
-        this, QStringLiteral("Delete this page?"),
-        hasElements ? QStringLiteral("Every illustration and text block on it will be removed.")
-                    : QStringLiteral("This page will be removed from the storybook."),
-        QStringLiteral("Delete page"));
+    const QString message = hasElements ? QStringLiteral("Every illustration and text block on it will be removed.")
+                                        : QStringLiteral("This page will be removed from the storybook.");
+    const bool confirmed =
+        co_await ConfirmDeleteDialog::show(this, QStringLiteral("Delete this page?"), message, QStringLiteral("Delete page"));
     if (!confirmed || !*alive || !self) co_return;
     afterChange(model_->deleteSelectedPage());
 }
@@ -573,6 +572,10 @@ QCoro::Task<void> PictureBookStudio::editSettings() {
     auto changed = co_await showPictureBookSettingsDialog(this, model_->document());
     if (!changed || !*alive || !self) co_return;
     model_->replaceDocument(std::move(*changed));
+    // The tab shows the book's title.
+    if (const auto workspace = container_.read(workspaceControllerProvider))
+        workspace->updateTabTitle(QStringLiteral("pictureBook:") + studioIdText(documentId_),
+                                  QString::fromStdString(model_->document().title));
     afterChange(true);
 }
 
