@@ -413,10 +413,13 @@ TEST_F(PictureBookE2E, ClosingInAConflictKeepsTheLayoutForTheNextOpening) {
         const auto spreads = serverSpreads(book.id);
         return !spreads.empty() && (*spreads[0].pages)[0].elements && (*spreads[0].pages)[0].elements->size() == 1;
     })) << (studioOf(book.id) ? studioOf(book.id)->statusText().toStdString() : std::string("no studio"));
-    s = studioOf(book.id);
-    ASSERT_TRUE(s);
-    ASSERT_TRUE(waitForServer([&] { return s->statusText() == QStringLiteral("Saved"); }));
-    EXPECT_TRUE(s->model()->canUndo());  // the kept layout is one step
+    // The studio shows the kept layout as saved (a late notice of the other device's save may
+    // rebuild the tab, so it is looked up anew).
+    ASSERT_TRUE(waitForServer([&] {
+        s = studioOf(book.id);
+        return s && s->statusText() == QStringLiteral("Saved") && s->model()->selectedPage() &&
+               s->model()->selectedPage()->elements && s->model()->selectedPage()->elements->size() == 1;
+    }));
 }
 
 }  // namespace

@@ -132,11 +132,23 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
         const auto progress = ref.watch(
             creativeProgressProvider(CreativeProgressTarget{tessarine_client::CreativeDocumentType::pictureBook, documentId_}));
         if (goals_) {
-            if (const auto* snapshot = progress.valueOrNull())
-                goals_->setText(QStringLiteral("Storybook\n") + creativeProgressUnitText(*snapshot) + QStringLiteral("\n") +
-                                creativeProgressWordText(*snapshot));
-            else
-                goals_->setText(QStringLiteral("Loading goals\u2026"));
+            if (const auto* snapshot = progress.valueOrNull()) {
+                goalsLoading_->hide();
+                if (!goalsCard_) {
+                    const CreativeProgressTarget target{tessarine_client::CreativeDocumentType::pictureBook, documentId_};
+                    goalsCard_ = new CreativeProgressCard(
+                        *snapshot, [this, target](std::optional<std::int64_t> wordTarget,
+                                                  std::optional<std::int64_t> unitTarget,
+                                                  tessarine_client::CreativeUnitKind unitKind) -> QCoro::Task<void> {
+                            co_await CreativeProgressActions::updateTargets(container_, target, unitKind, unitTarget,
+                                                                            wordTarget);
+                        });
+                    goals_->layout()->addWidget(goalsCard_);
+                    static_cast<QVBoxLayout*>(goals_->layout())->addStretch();
+                } else {
+                    goalsCard_->setSnapshot(*snapshot);
+                }
+            }
         }
     });
     consumer_->render();
@@ -301,9 +313,15 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
     main->addLayout(body, 1);
 
     // Right rail.
-    goals_ = new QLabel(QStringLiteral("Loading goals\u2026"));
-    goals_->setAlignment(Qt::AlignCenter);
-    goals_->setWordWrap(true);
+    goals_ = new QWidget;
+    auto* goalsColumn = new QVBoxLayout(goals_);
+    goalsColumn->setContentsMargins(16, 16, 16, 16);
+    auto* storybook = new QLabel(QStringLiteral("Storybook"));
+    storybook->setStyleSheet(QStringLiteral("font-weight:600;"));
+    goalsColumn->addWidget(storybook);
+    goalsLoading_ = new QLabel(QStringLiteral("Loading goals\u2026"));
+    goalsLoading_->setAlignment(Qt::AlignCenter);
+    goalsColumn->addWidget(goalsLoading_);
     inspector_ = new PictureBookInspector(
         {.elementChanged = [this](const tessarine_client::PictureBookPageElement& e) { afterChange(model_->changeElement(e)); },
          .textChanged = [this](const std::string& text) { afterChange(model_->updateText(text)); },

@@ -22,6 +22,7 @@ class QStackedWidget;
 
 namespace tessarine_studio {
 
+class CreativeProgressCard;
 class EditorRightToolbar;
 class LayoutRecoveryStore;
 class PictureLoader;
@@ -99,7 +100,9 @@ private:
     PictureBookCanvas* canvas_ = nullptr;
     PictureBookInspector* inspector_ = nullptr;
     EditorRightToolbar* rightRail_ = nullptr;
-    QLabel* goals_ = nullptr;
+    QWidget* goals_ = nullptr;
+    QLabel* goalsLoading_ = nullptr;
+    CreativeProgressCard* goalsCard_ = nullptr;
     QTimer* autosave_ = nullptr;
     QPointer<PictureBookPageSelection> pageSelection_;
     bool showGuides_ = true;
