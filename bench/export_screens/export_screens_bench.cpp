@@ -178,7 +178,7 @@ void BM_Anchor_QTextBrowser_Sample(benchmark::State& state) {
 }
 
 using tessarine_studio::export_screens::FormatBuilderScreen;
-using tessarine_studio::export_screens::RealSlider;
+using tessarine_studio::RealSlider;
 
 double lastBuilderStepMs = 0;
 

@@ -340,8 +340,12 @@ TEST_F(ScreenplayMethodsTest, ProgressCountsWordsAndPagesAgainstStoredTargets) {
                      {{"documentType", "screenplay"}, {"documentId", doc.at("id")}}),
               403);
     EXPECT_EQ(status(bob, "creativeProgress", "updateCreativeProgressTargets", targets), 403);
+    // Another kind's progress reads a document of that kind; a kind without progress is refused.
     EXPECT_EQ(status(alice, "creativeProgress", "getCreativeProgress",
                      {{"documentType", "comicBook"}, {"documentId", doc.at("id")}}),
+              404);
+    EXPECT_EQ(status(alice, "creativeProgress", "getCreativeProgress",
+                     {{"documentType", "novel"}, {"documentId", doc.at("id")}}),
               400);
 }
 

@@ -9,9 +9,9 @@
 #include "features/manuscript/register_manuscript.h"
 #include "features/mind_map/register_mind_map.h"
 #include "features/notifications/register_notifications.h"
+#include "features/picture_books/register_picture_books.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/workspace/register_workspace.h"
-#include "features/workspace/tree/book_entries.h"
 #include "features/structure/register_structure.h"
 #include "features/timeline/register_timeline.h"
 #include "features/tasks/register_tasks.h"
@@ -54,13 +54,10 @@ void registerFeatures(Registries& registries) {
     registerCollaboration(registries);
     registerSettings(registries);
     registerNotifications(registries);
+    registerPictureBooks(registries);
 
-    // Their tree entries are there already and say "Not available yet." until the feature comes.
-    KindSpec pictureBook = placeholderKind("pictureBook", "Picture book", "auto_stories_outlined", 0xFFD47A63);
-    pictureBook.tree = pictureBookTree({}, {}, {});
-    KindSpec comicBook = placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7);
-    comicBook.tree = comicBookTree({});
-    for (KindSpec kind : {pictureBook, comicBook, placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
+    for (KindSpec kind : {placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7),
+                          placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
         registries.addKind(std::move(kind), QStringLiteral("placeholder"));
 
     // Sections whose features are still to come show their name.

@@ -334,7 +334,7 @@ TEST_F(BoardsE2E, AnAuthorBuildsAnInvestigationBoard) {
               QCryptographicHash::hash(png, QCryptographicHash::Sha256));
     reply->deleteLater();
     ASSERT_TRUE(tessarine_testing::waitForServer(
-        [&] { return canvas()->images().state(pictureUrl) == BoardImageLoader::State::ready; }));
+        [&] { return canvas()->images().state(pictureUrl) == PictureLoader::State::ready; }));
 
     // Dropping a picture and a text file uploads the picture only.
     const QString photo = dir.filePath(QStringLiteral("Photo.JPG")), notes = dir.filePath(QStringLiteral("notes.txt"));

@@ -259,7 +259,7 @@ TEST_F(BoardsStudioE2E, AnAuthorBuildsABoardInTheStudioOnlineAndOffline) {
                   QCryptographicHash::hash(png, QCryptographicHash::Sha256));
         reply->deleteLater();
     }
-    ASSERT_TRUE(waitForServer([&] { return canvas()->images().state(pictureUrl) == BoardImageLoader::State::ready; }));
+    ASSERT_TRUE(waitForServer([&] { return canvas()->images().state(pictureUrl) == PictureLoader::State::ready; }));
     EXPECT_EQ(editor()->saveButton()->toolTip(), QStringLiteral("Save"));
     shot("board_pasted_picture");
 

@@ -118,6 +118,8 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerAiKeys();
     registerSharedDesigns();
     registerNotifications();
+    registerComicBook();
+    registerPictureBooks();
 }
 
 DataServiceImpl::~DataServiceImpl() {

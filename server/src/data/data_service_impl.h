@@ -152,6 +152,9 @@ public:
     static void sortBySortOrder(std::vector<StoredRecord>& records);
     Json presentAll(const std::vector<StoredRecord>& records) const;
 
+    // A picture book's spreads by sort order, each with its pages and their elements in order.
+    Json presentPictureBookSpreads(const std::string& documentId, bool withElements = true) const;
+
     void emitUpdate(const StoredRecord& record);
     RecordStore& store() { return store_; }
     const SchemaCatalog& schema() const { return schema_; }
@@ -182,6 +185,8 @@ private:
     // The server's secret, read when first needed (for values kept sealed at rest).
     const TokenSigner& serverSecret();
     void registerNotifications();
+    void registerComicBook();
+    void registerPictureBooks();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.
@@ -209,6 +214,15 @@ private:
                            const StoredRecord* existing = nullptr) const;
     Json stripDerived(const std::string& className, Json body) const;
     bool isInvitee(const StoredRecord& collaborator, const Session& session) const;
+
+    // How progress is counted for one kind of document ("screenplay", "comicBook"): `load` reads
+    // the document for the caller (404, 403), `count` makes the worker's part, which answers
+    // "wordCount" and, by unit kind, "pages", "panels" or a plain "unitCount".
+    struct ProgressCounter {
+        std::function<StoredRecord(Call&)> load;
+        std::function<LongPart(const StoredRecord&)> count;
+    };
+    std::unordered_map<std::string, ProgressCounter> progressCounters_;
 
     QString dataDir_;
     RecordStore store_;

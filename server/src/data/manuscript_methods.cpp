@@ -70,8 +70,15 @@ void DataServiceImpl::registerManuscript() {
             books.push_back(std::move(bookJson));
         }
         body["books"] = std::move(books);
-        for (const auto& [key, className] : {std::pair{"pictureBookDocuments", "PictureBookDocument"},
-                                             std::pair{"comicBookDocuments", "ComicBookDocument"},
+        // Picture books with their spreads and pages: the tree lists the pages.
+        Json pictureBooks = Json::array();
+        for (const auto& book : children("PictureBookDocument", "projectId", project.id, session)) {
+            Json bookJson = present(book);
+            bookJson["spreads"] = presentPictureBookSpreads(book.id, false);
+            pictureBooks.push_back(std::move(bookJson));
+        }
+        body["pictureBookDocuments"] = std::move(pictureBooks);
+        for (const auto& [key, className] : {std::pair{"comicBookDocuments", "ComicBookDocument"},
                                              std::pair{"screenplayDocuments", "ScreenplayDocument"},
                                              std::pair{"screenplaySeasons", "ScreenplaySeason"}})
             body[key] = presentAll(children(className, "projectId", project.id, session));

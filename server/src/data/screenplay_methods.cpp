@@ -423,60 +423,72 @@ void DataServiceImpl::registerScreenplay() {
         return create("ScreenplayBibleEntry", std::move(body), c.session).body;
     });
 
-    // Progress of a screenplay against its targets: the words of the script and its pages as
-    // the paginator counts them. Comic and picture book progress is not kept by this server.
-    auto screenplayOf = [this](Call& c) {
-        if (c.text("documentType") != "screenplay")
-            throw ApiError(400, "Progress of " + c.text("documentType") + " documents is not kept here.");
-        return load(c.text("documentId"), "ScreenplayDocument", c.session);
-    };
+    // Progress of a document against its targets, counted by its kind: a screenplay by the words
+    // of the script and its pages as the paginator counts them.
     auto targetsOf = [this](const std::string& documentId) -> std::optional<StoredRecord> {
         for (auto& r : store_.listBy("CreativeProgress", "documentId", documentId)) return r;
         return std::nullopt;
     };
-    // Words and pages are counted on a worker.
-    auto countScript = [blocksOf](const StoredRecord& document) -> LongPart {
-        return [script = scriptOfBlocks(profileOf(document), blocksOf(document.id))] {
-            return Json{{"wordCount", tessarine_export::calculateScreenplayStatistics(script).wordCount},
-                        {"unitCount", pagesOf(script)}};
-        };
+    progressCounters_["screenplay"] = {
+        [this](Call& c) { return load(c.text("documentId"), "ScreenplayDocument", c.session); },
+        // Words and pages are counted on a worker.
+        [blocksOf](const StoredRecord& document) -> LongPart {
+            return [script = scriptOfBlocks(profileOf(document), blocksOf(document.id))] {
+                return Json{{"wordCount", tessarine_export::calculateScreenplayStatistics(script).wordCount},
+                            {"unitCount", pagesOf(script)}};
+            };
+        }};
+    auto counterOf = [this](Call& c) -> const ProgressCounter& {
+        const auto it = progressCounters_.find(c.text("documentType"));
+        if (it == progressCounters_.end())
+            throw ApiError(400, "Progress of " + c.text("documentType") + " documents is not kept here.");
+        return it->second;
     };
-    auto snapshotOf = [targetsOf](const StoredRecord& document, const Json& counted) {
+    auto snapshotOf = [targetsOf](const std::string& documentType, const StoredRecord& document,
+                                  const Json& counted) {
         Json snapshot = {{"__className__", "CreativeProgressSnapshot"},
-                         {"documentType", "screenplay"},
+                         {"documentType", documentType},
                          {"documentId", document.id},
                          {"wordCount", counted.at("wordCount")},
                          {"wordTarget", nullptr},
-                         {"unitCount", counted.at("unitCount")},
+                         {"unitCount", nullptr},
                          {"unitTarget", nullptr},
                          {"unitKind", "pages"}};
         if (const auto targets = targetsOf(document.id)) {
             for (const char* key : {"wordTarget", "unitTarget", "unitKind"})
                 if (const auto it = targets->body.find(key); it != targets->body.end()) snapshot[key] = *it;
         }
+        const std::string unitKind = snapshot.value("unitKind", std::string("pages"));
+        snapshot["unitCount"] = counted.contains(unitKind) ? counted.at(unitKind) : counted.value("unitCount", Json(0));
         return snapshot;
     };
-    auto countProgress = [screenplayOf, countScript](Call& c) { return countScript(screenplayOf(c)); };
-    addLong("creativeProgress", "getCreativeProgress", countProgress,
-            [screenplayOf, snapshotOf](Call& c) { return snapshotOf(screenplayOf(c), *c.worked); });
-    addLong("creativeProgress", "updateCreativeProgressTargets", countProgress, [this, screenplayOf, snapshotOf, targetsOf](Call& c) {
-        const auto document = screenplayOf(c);
-        const auto wholeOrNull = [&](const char* key) -> Json {
-            if (c.isNull(key)) return nullptr;
-            return c.integer(key);
-        };
-        const std::string unitKind = c.text("unitKind");
-        if (unitKind != "pages" && unitKind != "panels") throw ApiError(400, "Unknown unit kind: " + unitKind);
-        Json body = {{"projectId", document.body.value("projectId", std::string())},
-                     {"documentType", "screenplay"},
-                     {"documentId", document.id},
-                     {"wordTarget", wholeOrNull("wordTarget")},
-                     {"unitTarget", wholeOrNull("unitTarget")},
-                     {"unitKind", unitKind}};
-        if (const auto existing = targetsOf(document.id)) update(*existing, std::move(body), c.session);
-        else create("CreativeProgress", std::move(body), c.session);
-        return snapshotOf(document, *c.worked);
+    auto countProgress = [counterOf](Call& c) {
+        const ProgressCounter& counter = counterOf(c);
+        return counter.count(counter.load(c));
+    };
+    addLong("creativeProgress", "getCreativeProgress", countProgress, [counterOf, snapshotOf](Call& c) {
+        return snapshotOf(c.text("documentType"), counterOf(c).load(c), *c.worked);
     });
+    addLong("creativeProgress", "updateCreativeProgressTargets", countProgress,
+            [this, counterOf, snapshotOf, targetsOf](Call& c) {
+                const auto document = counterOf(c).load(c);
+                const auto wholeOrNull = [&](const char* key) -> Json {
+                    if (c.isNull(key)) return nullptr;
+                    return c.integer(key);
+                };
+                const std::string unitKind = c.text("unitKind");
+                if (unitKind != "pages" && unitKind != "panels")
+                    throw ApiError(400, "Unknown unit kind: " + unitKind);
+                Json body = {{"projectId", document.body.value("projectId", std::string())},
+                             {"documentType", c.text("documentType")},
+                             {"documentId", document.id},
+                             {"wordTarget", wholeOrNull("wordTarget")},
+                             {"unitTarget", wholeOrNull("unitTarget")},
+                             {"unitKind", unitKind}};
+                if (const auto existing = targetsOf(document.id)) update(*existing, std::move(body), c.session);
+                else create("CreativeProgress", std::move(body), c.session);
+                return snapshotOf(c.text("documentType"), document, *c.worked);
+            });
 }
 
 }  // namespace tessarine_server::data

@@ -23,12 +23,14 @@ add_custom_command(
 set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/access_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/account_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manuscript_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notification_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_book_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/planning_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema_catalog.cpp
@@ -51,6 +53,7 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_team_tasks_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_screenplay_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_comic_book_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_creative_review_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_review_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_thread_test.cpp
@@ -59,4 +62,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_keys_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_color_scheme_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_notifications_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_picture_book_test.cpp
 )

@@ -78,7 +78,7 @@ TEST(RegisteredFeatures, EveryKindAStoredLayoutMayNameIsRegisteredOnce) {
         EXPECT_FALSE(spec->icon.isEmpty()) << name;
     }
     EXPECT_EQ(registries.kinds().size(), stored.size());
-    EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:pictureBook")), QStringLiteral("placeholder"));
+    EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:pictureBook")), QStringLiteral("picture_books"));
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:mindMap")), QStringLiteral("mind_map"));
 }
 

@@ -172,7 +172,7 @@ BoardCanvasView::BoardCanvasView(ResearchBoardContent& content, std::function<vo
              }),
       services_(std::move(services)),
       onChanged_(std::move(onChanged)),
-      images_(new BoardImageLoader(this)) {
+      images_(new PictureLoader(this)) {
     setSceneSize(QSizeF(kBoardExtent, kBoardExtent));
     setScaleLimits(kBoardMinZoom, kBoardMaxZoom);
     setBoundaryMargins(QMarginsF(1e7, 1e7, 1e7, 1e7));
@@ -185,7 +185,7 @@ BoardCanvasView::BoardCanvasView(ResearchBoardContent& content, std::function<vo
         model_.setTransform(scale(), translation());
         syncing_ = false;
     });
-    connect(images_, &BoardImageLoader::changed, this, [this] {
+    connect(images_, &PictureLoader::changed, this, [this] {
         bodies_.clear();
         scheduleMeasure();
         update();
@@ -353,7 +353,7 @@ QRectF BoardCanvasView::cardRect(const CanvasElement& e) const {
 
 // Lays a card's content out; paints it when a painter is given (card coordinates). Answers the
 // content's height including the insets.
-static double layoutCard(const CanvasElement& e, double width, QPainter* p, BoardImageLoader& images) {
+static double layoutCard(const CanvasElement& e, double width, QPainter* p, PictureLoader& images) {
     double y = 0;
     const bool hasLink = e.properties.contains("link_url");
     if (hasLink) {
@@ -388,7 +388,7 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Boar
                     }
                     y += h;
                 } else {
-                    if (p && images.state(*url) == BoardImageLoader::State::broken)
+                    if (p && images.state(*url) == PictureLoader::State::broken)
                         paintGlyph(p, QStringLiteral("broken_image"), 24, kHint,
                                    QRect(int(kInset + 24), int(y + 24), 24, 24));
                     y += 72;

@@ -45,7 +45,7 @@ public:
     ~BoardCanvasView() override;
 
     BoardCanvasModel& model() { return model_; }
-    BoardImageLoader& images() { return *images_; }
+    PictureLoader& images() { return *images_; }
     void setSnapToGrid(bool on) { model_.snapToGrid = on; }
     void setSearchQuery(const QString& query);
 
@@ -128,7 +128,7 @@ private:
     BoardCanvasModel model_;
     BoardCanvasServices services_;
     std::function<void(ResearchBoardContent&)> onChanged_;
-    BoardImageLoader* images_;
+    PictureLoader* images_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     // Grid index: element indices by cell of 512 scene units.

@@ -511,11 +511,11 @@ QCoro::Task<void> ResearchBoardEditor::dropFiles(QList<QUrl> urls, std::vector<Q
         if (!self) co_return;
         const QString path = urls[i].isLocalFile() ? urls[i].toLocalFile() : urls[i].path();
         const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!isBoardImageFileName(fileName)) continue;
+        if (!isPictureFileName(fileName)) continue;
         try {
             PickedImage image = std::size_t(i) < data.size() && !data[std::size_t(i)].isEmpty()
                                     ? PickedImage{data[std::size_t(i)], fileName}
-                                    : readBoardImageFile(path);
+                                    : readPictureFile(path);
             image.name = fileName;
             const auto upload = co_await uploadBoardImage(container_.read(clientProvider),
                                                           QString::fromStdString(board_.id.toString()), image);

@@ -105,4 +105,11 @@ void ComicBookSpreads::replaceSpreadHeader(std::size_t index, ComicBookSpread he
     node.header = std::move(header);
 }
 
+void ComicBookSpreads::moveSpread(std::size_t from, std::size_t to) {
+    if (from >= spreads_.size() || to >= spreads_.size() || from == to) return;
+    auto node = spreads_[from];
+    spreads_.erase(spreads_.begin() + static_cast<std::ptrdiff_t>(from));
+    spreads_.insert(spreads_.begin() + static_cast<std::ptrdiff_t>(to), std::move(node));
+}
+
 }  // namespace tessarine_studio

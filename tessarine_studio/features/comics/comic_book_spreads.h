@@ -43,6 +43,8 @@ public:
     // A spread record; its own pages list, if any, is taken as the spread's pages.
     void insertSpread(std::size_t index, tessarine_client::ComicBookSpread spread);
     void removeSpread(std::size_t index);
+    // Moves a spread to another place in the list (pages shared, nothing copied).
+    void moveSpread(std::size_t from, std::size_t to);
     // Replaces the spread's fields other than its pages.
     void replaceSpreadHeader(std::size_t index, tessarine_client::ComicBookSpread header);
 

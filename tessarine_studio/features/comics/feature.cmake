@@ -13,10 +13,12 @@ if(TESSARINE_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_book_export_adapter_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_fixture_round_trip_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_readers_mutation_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_studio_state_test.cpp
     LIBS tessarine_feature_comics)
   target_compile_definitions(tessarine_comics_tests PRIVATE
     COMICS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
   tessarine_add_test(NAME tessarine_comics_ui_tests LABEL ui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/comic_reading_order_panel_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_element_painter_test.cpp
     LIBS tessarine_feature_comics Qt6::Test)
 endif()

@@ -8,4 +8,8 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/comic_panel_templates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_book_export_adapter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_reading_order_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_studio_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_element_painter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_canvas_layout.cpp
 )

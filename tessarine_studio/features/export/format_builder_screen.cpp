@@ -48,21 +48,6 @@ QString qtext(std::string_view v) { return QString::fromUtf8(v.data(), static_ca
 
 }  // namespace
 
-RealSlider::RealSlider(double lower, double upper, QWidget* parent)
-    : QSlider(Qt::Horizontal, parent), lower_(lower), upper_(upper) {
-    setRange(0, static_cast<int>(std::lround((upper - lower) * kTicksPerUnit)));
-    setSingleStep(kTicksPerUnit / 100);
-    setPageStep(kTicksPerUnit / 10);
-    connect(this, &QSlider::valueChanged, this, [this](int) { Q_EMIT realValueChanged(realValue()); });
-}
-
-double RealSlider::realValue() const { return lower_ + static_cast<double>(value()) / kTicksPerUnit; }
-
-void RealSlider::placeHandle(double value) {
-    const QSignalBlocker block(this);
-    setValue(static_cast<int>(std::lround((sliderHandle(value, lower_, upper_) - lower_) * kTicksPerUnit)));
-}
-
 FormatBuilderScreen::FormatBuilderScreen(ProviderContainer& container, std::optional<BookFormat> existing,
                                          QWidget* parent)
     : QWidget(parent), container_(container), editing_(existing.has_value()) {

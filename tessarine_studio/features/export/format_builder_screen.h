@@ -5,9 +5,9 @@
 // goes through the author's saved-formats list.
 
 #include "protocol/definitions/book_format.h"
+#include "ui/components/real_slider.h"
 
 #include <QCoro/QCoroTask>
-#include <QSlider>
 #include <QWidget>
 
 #include <functional>
@@ -25,25 +25,6 @@ class DialogActionButton;
 class ProviderContainer;
 
 namespace export_screens {
-
-// A continuous slider over a real range (no steps the author can see).
-class RealSlider : public QSlider {
-    Q_OBJECT
-public:
-    static constexpr int kTicksPerUnit = 10000;
-    RealSlider(double lower, double upper, QWidget* parent = nullptr);
-    double lower() const { return lower_; }
-    double upper() const { return upper_; }
-    double realValue() const;
-    // Moves the handle without telling anyone (the value limited to the range).
-    void placeHandle(double value);
-Q_SIGNALS:
-    void realValueChanged(double value);
-
-private:
-    double lower_;
-    double upper_;
-};
 
 class FormatBuilderScreen : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 # Fixed-layout foundations shared by comics, picture books and covers: frames as fractions of
-# their parent, the lenient number readers, the bounded undo history and reading order.
+# their parent, the lenient number readers, the bounded undo history, reading order, the
+# autosave, the recovery store and the close path.
 tessarine_studio_feature(fixed_layout)
 if(TESSARINE_BUILD_TESTS)
   # Pure code: its own small program, linked without the studio.
@@ -7,5 +8,10 @@ if(TESSARINE_BUILD_TESTS)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/normalized_rect_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/layout_history_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/reading_order_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/layout_autosave_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/layout_recovery_store_test.cpp
+    LIBS tessarine_feature_fixed_layout)
+  tessarine_add_test(NAME tessarine_fixed_layout_ui_tests LABEL ui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/layout_editor_close_test.cpp
     LIBS tessarine_feature_fixed_layout)
 endif()

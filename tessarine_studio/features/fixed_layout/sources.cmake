@@ -1,5 +1,10 @@
-# Pure code: no widgets. Its tests are the feature's own program (feature.cmake).
+# Frames, reading order, the undo history and the autosave are pure code; the recovery store and
+# the close path tie a studio to the disk and to the workspace. Its tests are the feature's own
+# program (feature.cmake).
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/normalized_rect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reading_order.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout_autosave.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout_recovery_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout_editor_close.cpp
 )

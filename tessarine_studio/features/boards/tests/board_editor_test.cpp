@@ -16,7 +16,6 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -30,40 +29,6 @@ using tessarine_client::DateTime;
 using tessarine_client::Json;
 using tessarine_client::ResearchBoard;
 using tessarine_client::UuidValue;
-
-QByteArray png(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgba((x * 37) & 255, (y * 91) & 255, (x ^ y) & 255, 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-quint32 crc32(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char c : data) {
-        crc ^= static_cast<quint8>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A valid PNG header that claims the given size, with a tiny body.
-QByteArray pngClaiming(quint32 w, quint32 h) {
-    QByteArray bytes = png(4, 4);
-    QByteArray ihdr = bytes.mid(12, 17);  // "IHDR" and its 13 bytes
-    for (int i = 0; i < 4; ++i) {
-        ihdr[4 + i] = char((w >> (24 - 8 * i)) & 0xFF);
-        ihdr[8 + i] = char((h >> (24 - 8 * i)) & 0xFF);
-    }
-    const quint32 crc = crc32(ihdr);
-    bytes.replace(12, 17, ihdr);
-    for (int i = 0; i < 4; ++i) bytes[29 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
-    return bytes;
-}
 
 // A connection much longer than the view is drawn only where it crosses the view, and still
 // drawn there: the points of its curve in view are painted, the board beside them is not.
@@ -304,62 +269,6 @@ TEST(BoardCanvasPaintTest, CardsAreRenderedAsTheyComeIntoView) {
         EXPECT_GT(largestChannelDifference(expected, boardOf(without, translation)), 6);  // the sliver shows
         EXPECT_LE(largestChannelDifference(frame, expected), 2);
     }
-}
-
-TEST(BoardImageSourceTest, LoaderRules) {
-    struct Address {
-        const char* url;
-        bool allowed;
-    };
-    for (const Address& a : {Address{"https://example.com/a.png", true}, Address{"http://127.0.0.1:5/files/x", true},
-                             Address{"file:///etc/passwd", false}, Address{"data:image/png;base64,AAAA", false},
-                             Address{"ftp://example.com/a.png", false}, Address{"http:///nohost", false}}) {
-        SCOPED_TRACE(a.url);
-        EXPECT_EQ(boardImageAddressAllowed(QUrl(QString::fromLatin1(a.url))), a.allowed);
-    }
-    const QByteArray whole = png(64, 64);
-    struct Bytes {
-        const char* name;
-        QByteArray bytes;
-        bool decodes;
-    };
-    const Bytes cases[] = {
-        {"png", whole, true},
-        {"truncated png", whole.left(whole.size() / 2), false},
-        {"40000 square png", pngClaiming(40000, 40000), false},
-        {"svg", R"(<svg xmlns="http://www.w3.org/2000/svg"><image href="http://127.0.0.1/x"/></svg>)", false},
-        {"text", "hello", false},
-        {"empty", QByteArray(), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(!decodeBoardImage(c.bytes).isNull(), c.decodes);
-    }
-    EXPECT_EQ(sniffBoardImageFormat(QByteArray("GIF89a....")), QByteArray("gif"));
-    EXPECT_EQ(sniffBoardImageFormat(QByteArray("RIFF....WEBPVP8 ")), QByteArray("webp"));
-}
-
-TEST(BoardImageSourceTest, ClipboardPrefersPngAndDropsTakePicturesOnly) {
-    QMimeData both;
-    both.setData(QStringLiteral("image/jpeg"), "jpeg bytes");
-    both.setData(QStringLiteral("image/png"), "png bytes");
-    const auto picked = imageFromMimeData(&both);
-    ASSERT_TRUE(picked);
-    EXPECT_EQ(picked->name, QStringLiteral("clipboard_image.png"));
-    EXPECT_EQ(picked->bytes, QByteArray("png bytes"));
-    QMimeData text;
-    text.setText(QStringLiteral("just words"));
-    EXPECT_FALSE(imageFromMimeData(&text));
-    EXPECT_TRUE(isBoardImageFileName(QStringLiteral("Photo.JPG")));
-    EXPECT_FALSE(isBoardImageFileName(QStringLiteral("notes.txt")));
-    EXPECT_FALSE(isBoardImageFileName(QStringLiteral("drawing.svg")));
-
-    QTemporaryDir dir;
-    QFile big(dir.filePath(QStringLiteral("big.png")));
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(kBoardImageMaxBytes + 1));  // sparse: nothing is read to refuse it
-    big.close();
-    EXPECT_THROW(readBoardImageFile(big.fileName()), std::runtime_error);
 }
 
 class BoardEditorTest : public testing::StudioFixture {

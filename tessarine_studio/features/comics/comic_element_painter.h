@@ -1,0 +1,49 @@
+#pragma once
+
+// What one comic element draws inside its box: artwork cropped from an illustration, a balloon
+// with its tail, a caption box, a sound effect or page text. Boxes are in points on the trim
+// page, so lettering keeps its size against the page at any window size, zoom or in print.
+// Pure QPainter on a QImage: safe on a painting worker.
+
+#include "features/comics/comic_layout.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <string_view>
+
+class QPainter;
+
+namespace tessarine_studio {
+
+// The closed outline of a balloon body in `rect` with its tail pointing at `tail`.
+QPainterPath buildBalloonPath(const QRectF& rect, ComicBalloonShape shape, const QPointF& tail);
+
+// A colour text read leniently: the first "#" dropped, the rest hexadecimal (blanks around it
+// allowed), the low 24 bits as an opaque colour; `fallback` for text that does not read.
+QColor comicColor(std::string_view text, const QColor& fallback = Qt::black);
+
+// The plain text of a rich-text delta; a text that is not a JSON list comes back unchanged.
+QString comicPlainDelta(std::string_view text);
+
+// The picture an artwork element shows: ready, still loading, or not to be had.
+struct ComicArtwork {
+    QImage image;
+    bool broken = false;
+};
+
+// Draws the element in `box` (points); rotation turns the drawing about the box's centre.
+void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementData& element,
+                       const ComicArtwork& artwork = {});
+// A stored element that cannot be read: a box that says so, which the author can still select
+// and delete.
+void paintInvalidComicElement(QPainter& painter, const QRectF& box);
+
+// Strokes every contour of the path in dashes of 5 with gaps of 3 (in the painter's units).
+void drawDashedPath(QPainter& painter, const QPainterPath& path, const QPen& pen);
+
+}  // namespace tessarine_studio

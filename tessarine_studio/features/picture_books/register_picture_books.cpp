@@ -1,0 +1,118 @@
+#include "features/picture_books/register_picture_books.h"
+
+#include "features/picture_books/picture_book_actions.h"
+#include "features/picture_books/picture_book_dialogs.h"
+#include "features/picture_books/picture_book_studio.h"
+#include "features/picture_books/picture_book_tree_pages.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+
+#include "core/providers/creative_progress.h"
+#include "core/registry/kind_spec.h"
+#include "core/registry/picture_book_commands.h"
+#include "core/registry/registries.h"
+#include "core/registry/workspace_tree_hooks.h"
+#include "core/state/provider_container.h"
+
+#include <QLabel>
+
+namespace tessarine_studio {
+
+namespace {
+
+using tessarine_client::UuidValue;
+using TreeResult = std::optional<WorkspaceTreeResult>;
+using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
+
+QString treeIdText(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+
+TabContent buildPictureBookTab(ProviderContainer& container, const TabContentRequest& request) {
+    try {
+        return makePictureBookTabContent(container, UuidValue::parse(request.targetId.toStdString()));
+    } catch (const std::exception&) {
+        auto* label = new QLabel(QStringLiteral("This tab names no picture book."));
+        label->setAlignment(Qt::AlignCenter);
+        return TabContent{label, nullptr};
+    }
+}
+
+void openPictureBookTab(ProviderContainer& container, const tessarine_client::PictureBookDocument& book) {
+    if (const auto workspace = container.read(workspaceControllerProvider))
+        workspace->openTab(WorkspaceTab(QStringLiteral("pictureBook"), treeIdText(book.id), QString::fromStdString(book.title)));
+}
+
+// An open studio of the book saves what it holds first, so that the tree's change is made on
+// the latest layout and the studio then takes it over.
+QCoro::Task<void> flushOpenStudio(ProviderContainer& container, const UuidValue& documentId) {
+    const auto workspace = container.read(workspaceControllerProvider);
+    if (!workspace) co_return;
+    const QString tabId = QStringLiteral("pictureBook:") + treeIdText(documentId);
+    if (auto* editor = workspace->editorFor(tabId)) co_await editor->flush();
+}
+
+KindLive pictureBookLive() {
+    KindLive live;
+    live.label = QStringLiteral("Picture book");
+    live.invalidate = [](ProviderContainer& container, const UuidValue& id) {
+        container.invalidate(pictureBookDocumentProvider(OptionalUuid(id)));
+        container.invalidate(pictureBookSpreadsProvider(OptionalUuid(id)));
+        container.invalidate(creativeProgressProvider(
+            CreativeProgressTarget{tessarine_client::CreativeDocumentType::pictureBook, id}));
+    };
+    return live;
+}
+
+KindSpec pictureBookKind() {
+    KindSpec kind;
+    kind.storedName = QStringLiteral("pictureBook");
+    kind.label = QStringLiteral("Picture book");
+    kind.icon = QStringLiteral("auto_stories_outlined");
+    kind.colour = QColor::fromRgba(0xFFD47A63);
+    kind.tab = buildPictureBookTab;
+    kind.live = pictureBookLive();
+    return kind;
+}
+
+void registerTreeHooks(Registries& registries) {
+    using H = WorkspaceTreeHooks;
+    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) {
+        registries.addCommand(hook, QStringLiteral("picture_books"), std::move(run));
+    };
+    add(H::newPictureBook, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        const auto made = co_await showNewPictureBookDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()));
+        if (!made) co_return std::nullopt;
+        co_return WorkspaceTreeResult{treeIdText(made->id), QString::fromStdString(made->title)};
+    });
+    add(H::addPictureBookPage, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        const UuidValue documentId = UuidValue::parse(r.id.toStdString());
+        co_await flushOpenStudio(c, documentId);
+        PictureBookLatest latest = co_await PictureBookActions::fetchLatest(c, documentId);
+        auto added = appendOnePageSpread(latest.spreads, latest.document, tessarine_client::DateTime::now().toUtc());
+        co_await PictureBookActions::saveLayout(c, latest.document, added.spreads);
+        co_return WorkspaceTreeResult{treeIdText(added.pageId), QStringLiteral("Page %1").arg(added.pageNumber)};
+    });
+    add(H::deletePictureBookPage, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
+        const UuidValue documentId = UuidValue::parse(r.parentId.toStdString());
+        co_await flushOpenStudio(c, documentId);
+        PictureBookLatest latest = co_await PictureBookActions::fetchLatest(c, documentId);
+        auto removed = removePictureBookPage(latest.spreads, UuidValue::parse(r.id.toStdString()));
+        co_await PictureBookActions::saveLayout(c, latest.document, removed.spreads);
+        if (!removed.selectPageId) co_return std::nullopt;
+        co_return WorkspaceTreeResult{treeIdText(*removed.selectPageId), QString()};
+    });
+}
+
+}  // namespace
+
+void registerPictureBooks(Registries& registries) {
+    registerTreeHooks(registries);
+    registries.addCommand(commands::showNewPictureBook, QStringLiteral("picture_books"),
+                          std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
+                              [](QWidget* context, ProviderContainer& c, UuidValue projectId) -> QCoro::Task<void> {
+                                  const auto made = co_await showNewPictureBookDialog(context, c, projectId);
+                                  if (made) openPictureBookTab(c, *made);
+                              }));
+    registries.addKind(pictureBookKind(), QStringLiteral("picture_books"));
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,425 @@
+// Picture books in the whole studio against a local server, as an author works: the tree's "New
+// Picture Book" (US Letter) opens the studio on an empty book; "Add the first spread", "Facing
+// pages" and "Three-page spread"; "Add text" and typing; a text block and a picture moved,
+// resized and turned by pointer, each drag one undo step, undone and redone, also after the
+// autosave; one save after the last change, the server holding the pages, orders, layouts and
+// texts; the tree's pages, "New Page" and "Delete Page"; the book settings saved against the
+// loaded time; and a save refused because the book changed elsewhere, resolved with "Resolve".
+// Screenshots land in the build folder.
+
+#include "signed_up_author.h"
+
+#include "features/picture_books/picture_book_actions.h"
+#include "features/picture_books/picture_book_canvas.h"
+#include "features/picture_books/picture_book_inspector.h"
+#include "features/picture_books/picture_book_layout.h"
+#include "features/picture_books/picture_book_studio.h"
+#include "features/picture_books/spread_thumbnail_rail.h"
+#include "features/workspace/tree/workspace_tree.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_section.h"
+#include "features/workspace/workspace_tab.h"
+#include "features/writing_rail/editor_right_toolbar.h"
+
+#include "core/providers/project_providers.h"
+#include "shell/main_screen/main_content_frame.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+
+#include "protocol/client.h"
+#include "protocol/definitions/picture_book_records.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tessarine_studio;
+using tessarine_client::PictureBookDocument;
+using tessarine_client::PictureBookSpread;
+using tessarine_client::UuidValue;
+using tessarine_testing::await;
+using tessarine_testing::click;
+using tessarine_testing::saveShot;
+using tessarine_testing::waitForServer;
+using tessarine_testing::waitUntil;
+
+QString idOf(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
+
+class PictureBookE2E : public tessarine_testing::SignedUpAuthorWithProject {
+protected:
+    PictureBookE2E()
+        : SignedUpAuthorWithProject({.email = "picturebooks@example.com", .projectName = "Bedtime", .size = QSize(1500, 950)}) {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
+        RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
+        ASSERT_TRUE(entry);
+        click(entry);
+        ASSERT_TRUE(waitForServer(
+            [&] { return main()->currentSection() == TessarineSection::workspace && tree() && tree()->isReady(); }));
+    }
+
+    WorkspaceSection* workspace() {
+        return dynamic_cast<WorkspaceSection*>(
+            main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
+    }
+    WorkspaceTree* tree() { return workspace() ? workspace()->projectTree() : nullptr; }
+
+    void chooseFromMenu(const TreeNode* row, const QString& label) {
+        ASSERT_TRUE(row);
+        std::unique_ptr<QMenu> menu(tree()->buildContextMenu(*row));
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == label) {
+                action->trigger();
+                return;
+            }
+        FAIL() << "no menu entry " << label.toStdString();
+    }
+
+    PictureBookStudio* studioOf(const UuidValue& id) {
+        for (auto* s : studio->findChildren<PictureBookStudio*>())
+            if (s->isVisible() && s->model() && s->model()->document().id == id) return s;
+        return nullptr;
+    }
+    std::vector<PictureBookSpread> serverSpreads(const UuidValue& id) {
+        std::vector<PictureBookSpread> out;
+        for (const auto& s : await(client().pictureBook.getSpreads(id))) out.push_back(s);
+        return out;
+    }
+    std::vector<std::string> serverLayouts(const UuidValue& id) {
+        std::vector<std::string> out;
+        for (const auto& s : serverSpreads(id)) out.push_back(s.layout);
+        return out;
+    }
+    // Presses, moves in steps and releases on the canvas, as a hand on the mouse does.
+    void dragOnCanvas(PictureBookCanvas* canvas, QPoint from, QPoint to) {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint at = from + (to - from) * i / steps;
+            QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(canvas, &move);
+        }
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    }
+    const tessarine_client::PictureBookPageElement* elementOf(PictureBookStudio* s, const UuidValue& id) {
+        for (const auto& spread : s->model()->spreads())
+            if (spread.pages)
+                for (const auto& page : *spread.pages)
+                    if (page.elements)
+                        for (const auto& e : *page.elements)
+                            if (e.id == id) return &e;
+        return nullptr;
+    }
+};
+
+TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
+    // The tree's books section: "New Picture Book", US Letter.
+    tree()->showSectionMenu(WSSection::books, tree()->mapToGlobal(QPoint(20, 20)));
+    QMenu* sectionMenu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* m : studio->findChildren<QMenu*>(QStringLiteral("treeSectionMenu")))
+            if (m->isVisible()) sectionMenu = m;
+        return sectionMenu != nullptr;
+    }));
+    QAction* newBook = tessarine_testing::menuEntryLabelled(sectionMenu, QStringLiteral("New Picture Book"));
+    ASSERT_TRUE(newBook);
+    sectionMenu->setActiveAction(newBook);
+    QTest::keyClick(sectionMenu, Qt::Key_Return);
+    TessarineDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("New Picture Book"))); }));
+    auto* title = dialog->findChild<QLineEdit*>(QStringLiteral("title"));
+    auto* size = dialog->findChild<QComboBox*>(QStringLiteral("pageSize"));
+    auto* width = dialog->findChild<QLineEdit*>(QStringLiteral("width"));
+    ASSERT_TRUE(title && size && width);
+    EXPECT_FALSE(width->isEnabled());
+    tessarine_testing::typeInto(title, QStringLiteral("Goodnight Moon River"));
+    size->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(size, Qt::Key_Down);
+    ASSERT_EQ(size->currentIndex(), 3);
+    Q_EMIT size->activated(3);  // a choice by keys is an activation
+    EXPECT_EQ(width->text(), QStringLiteral("8.5"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("height"))->text(), QStringLiteral("11"));
+    saveShot(*studio, QStringLiteral("picture_book_new_dialog"));
+    QTest::keyClick(title, Qt::Key_Return);
+
+    // The tab opens on the empty book.
+    std::optional<UuidValue> bookId;
+    ASSERT_TRUE(waitForServer([&] {
+        for (const auto& b : await(client().pictureBook.getDocumentsForProject(project.id)))
+            if (b.title == "Goodnight Moon River") bookId = b.id;
+        return bookId && studioOf(*bookId);
+    }));
+    PictureBookStudio* s = studioOf(*bookId);
+    EXPECT_DOUBLE_EQ(s->model()->document().trimWidthPt, 612);
+    EXPECT_DOUBLE_EQ(s->model()->document().trimHeightPt, 792);
+    EXPECT_FALSE(s->action(QStringLiteral("Add text"))->isEnabled());
+    saveShot(*studio, QStringLiteral("picture_book_empty"));
+
+    // "Add the first spread", then "Facing pages" and "Three-page spread" from the menu.
+    click(tessarine_testing::buttonLabelled(s, QStringLiteral("Add the first spread")));
+    auto* addSpread = s->action(QStringLiteral("Add spread"));
+    ASSERT_TRUE(addSpread && addSpread->menu());
+    for (const QString label : {QStringLiteral("Facing pages"), QStringLiteral("Three-page spread")})
+        tessarine_testing::menuEntryLabelled(addSpread->menu(), label)->trigger();
+    ASSERT_EQ(s->model()->spreads().size(), 3u);
+    // One save 900 ms after the last change: the server holds the three spreads.
+    ASSERT_TRUE(waitForServer([&] { return serverSpreads(*bookId).size() == 3 && s->statusText() == QStringLiteral("Saved"); }));
+    EXPECT_EQ(serverLayouts(*bookId), (std::vector<std::string>{"single", "facing", "single"}));
+    const auto stored = serverSpreads(*bookId);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].sortOrder, static_cast<std::int64_t>(i));
+        for (std::size_t p = 0; p < stored[i].pages->size(); ++p)
+            EXPECT_EQ((*stored[i].pages)[p].sortOrder, static_cast<std::int64_t>(p));
+    }
+    EXPECT_EQ(stored[2].pages->size(), 3u);
+    EXPECT_EQ(s->rail()->rowCount(), 3);
+    EXPECT_EQ(s->rail()->rowCount(2), QStringLiteral("3 pages"));
+
+    // A picture seeded by the client on the first page, taken over by the open studio.
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(0x2B, 0x4C, 0x7E));
+    {
+        QPainter painter(&picture);
+        painter.setBrush(QColor(0xF6, 0xE2, 0x7F));
+        painter.drawEllipse(QPointF(280, 90), 50, 50);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const auto asset = await(client().fileUpload.uploadPictureBookIllustration(png, "moon.png", project.id));
+    container().invalidate(pictureBookAssetsProvider(OptionalUuid(project.id)));
+    auto latest = await(PictureBookActions::fetchLatest(container(), *bookId));
+    const UuidValue imageId = UuidValue::random();
+    {
+        auto& firstPage = (*latest.spreads[0].pages)[0];
+        firstPage.elements = PictureBookEditing::insertIllustration(
+            asset.id, tessarine_client::DateTime::now().toUtc(), imageId,
+            firstPage.elements.value_or(PictureBookElements{}), firstPage.id);
+    }
+    await(PictureBookActions::saveLayout(container(), latest.document, latest.spreads));
+    ASSERT_TRUE(waitUntil([&] { return elementOf(s, imageId) != nullptr; }));
+
+    // "Add text" on the first page and the story typed in the inspector.
+    s->rail()->list()->setCurrentIndex(s->rail()->list()->model()->index(0, 0));
+    click(s->rail()->list()->viewport());  // the first card sits at the top
+    click(s->action(QStringLiteral("Add text")));
+    ASSERT_TRUE(s->model()->selectedElement());
+    const UuidValue textId = s->model()->selectedElement()->id;
+    s->rightRail()->tap(QStringLiteral("selection"));
+    QPlainTextEdit* story = s->inspector()->storyText();
+    ASSERT_TRUE(story);
+    story->setFocus();
+    story->selectAll();
+    QTest::keyClicks(story, QStringLiteral("The moon rose over the sleepy river."));
+    s->canvas()->setFocus();  // the typing burst ends
+    EXPECT_EQ(pictureBookStoryText(*s->model()->selectedElement()), "The moon rose over the sleepy river.");
+    const std::size_t afterTyping = s->model()->undoDepth();
+
+    // Move, resize and rotate the text block: one undo step per drag.
+    auto centre = [&](const UuidValue& id) { return s->canvas()->elementCentreInView(id)->toPoint(); };
+    const auto before = PictureBookElementData::fromRecord(*elementOf(s, textId));
+    dragOnCanvas(s->canvas(), centre(textId), centre(textId) + QPoint(-30, -200));
+    EXPECT_EQ(s->model()->undoDepth(), afterTyping + 1);
+    const auto moved = PictureBookElementData::fromRecord(*elementOf(s, textId));
+    EXPECT_LT(moved.frame.y, before.frame.y - 0.2);
+    // Resize from the bottom-right corner handle, rotate by the top handle.
+    const double zoom = s->canvas()->scale();
+    const QPoint corner = centre(textId) + QPoint(int(moved.frame.width * 402 * zoom / 2) - 6,
+                                                  int(moved.frame.height * 520 * zoom / 2) - 6);
+    dragOnCanvas(s->canvas(), corner, corner + QPoint(-60, 40));
+    EXPECT_EQ(s->model()->undoDepth(), afterTyping + 2);
+    const auto resized = PictureBookElementData::fromRecord(*elementOf(s, textId));
+    EXPECT_LT(resized.frame.width, moved.frame.width);
+    EXPECT_GT(resized.frame.height, moved.frame.height);
+    const QPoint top = centre(textId) - QPoint(0, int(resized.frame.height * 520 * zoom / 2) - 8);
+    dragOnCanvas(s->canvas(), top, top + QPoint(40, 0));
+    EXPECT_EQ(s->model()->undoDepth(), afterTyping + 3);
+    const auto turned = PictureBookElementData::fromRecord(*elementOf(s, textId));
+    EXPECT_GT(turned.rotationDegrees, 10);
+    saveShot(*studio, QStringLiteral("picture_book_rotated_text"));
+
+    // The picture: selected and moved, then turned by its handle.
+    // Grabbed low on the picture, below the text block that now lies over its middle.
+    const QPoint lowOnPicture = centre(imageId) + QPoint(0, int(150 * zoom));
+    dragOnCanvas(s->canvas(), lowOnPicture, lowOnPicture + QPoint(25, 25));
+    EXPECT_EQ(s->model()->selectedElementId(), imageId);
+    EXPECT_EQ(s->model()->undoDepth(), afterTyping + 4);
+    const auto picturePlaced = PictureBookElementData::fromRecord(*elementOf(s, imageId));
+    const QPoint imageTop = centre(imageId) - QPoint(0, int(picturePlaced.frame.height * 520 * zoom / 2) - 8);
+    dragOnCanvas(s->canvas(), imageTop, imageTop + QPoint(-24, 0));
+    EXPECT_EQ(s->model()->undoDepth(), afterTyping + 5);
+    EXPECT_LT(PictureBookElementData::fromRecord(*elementOf(s, imageId)).rotationDegrees, -10);
+    saveShot(*studio, QStringLiteral("picture_book_inspector_picture"));
+
+    // One undo per gesture and redo, after the autosave too.
+    ASSERT_TRUE(waitForServer([&] { return s->statusText() == QStringLiteral("Saved"); }));
+    click(s->action(QStringLiteral("Undo")));
+    EXPECT_EQ(PictureBookElementData::fromRecord(*elementOf(s, imageId)).rotationDegrees, picturePlaced.rotationDegrees);
+    click(s->action(QStringLiteral("Redo")));
+    EXPECT_LT(PictureBookElementData::fromRecord(*elementOf(s, imageId)).rotationDegrees, -10);
+    ASSERT_TRUE(waitForServer([&] { return s->statusText() == QStringLiteral("Saved"); }));
+    EXPECT_TRUE(s->action(QStringLiteral("Undo"))->isEnabled());
+
+    // The server holds the texts as JSON.
+    const auto saved = serverSpreads(*bookId);
+    const auto& firstElements = *(*saved[0].pages)[0].elements;
+    ASSERT_EQ(firstElements.size(), 2u);
+    EXPECT_EQ(pictureBookStoryText(firstElements[1]), "The moon rose over the sleepy river.");
+    EXPECT_NO_THROW(PictureBookElementData::fromRecord(firstElements[1]));
+
+    // Select the text again for the inspector's screenshot.
+    s->model()->selectElement(textId);
+    click(s->action(QStringLiteral("Reset zoom")));
+    s->canvas()->update();
+    QTest::mouseClick(s->canvas(), Qt::LeftButton, Qt::NoModifier, centre(textId));
+    saveShot(*studio, QStringLiteral("picture_book_inspector_text"));
+
+    // The tree lists the pages; picking one there selects it in the studio.
+    ASSERT_TRUE(waitForServer([&] { return tree()->findNode(idOf((*saved[2].pages)[1].id)) != nullptr; }));
+    const TreeNode* middle = tree()->findNode(idOf((*saved[2].pages)[1].id));
+    tree()->onRowTap(*middle);
+    ASSERT_TRUE(waitUntil([&] { return s->model()->selectedPageId() == (*saved[2].pages)[1].id; }));
+    EXPECT_EQ(s->model()->selectedSpreadId(), saved[2].id);
+    saveShot(*studio, QStringLiteral("picture_book_three_page_spread"));
+
+    // "New Page" in the tree adds a one-page spread at the end.
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(tree()->findNode(idOf(*bookId)), QStringLiteral("New Page")));
+    ASSERT_TRUE(waitForServer([&] { return serverSpreads(*bookId).size() == 4 && s->model()->spreads().size() == 4; }));
+
+    // Deleting the middle page of three selects the next.
+    const auto third = (*saved[2].pages)[2].id;
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(tree()->findNode(idOf((*saved[2].pages)[1].id)), QStringLiteral("Delete Page")));
+    TessarineDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* d : studio->findChildren<TessarineDialog*>())
+            if (d->isVisible() && !d->isClosed()) confirm = d;
+        return confirm != nullptr;
+    }));
+    QAbstractButton* deleteButton = nullptr;
+    for (const QString& label : {QStringLiteral("Delete"), QStringLiteral("Delete Page"), QStringLiteral("Delete page")})
+        if (!deleteButton) deleteButton = tessarine_testing::buttonLabelled(confirm, label);
+    ASSERT_TRUE(deleteButton);
+    click(deleteButton);
+    ASSERT_TRUE(waitForServer([&] { return (*serverSpreads(*bookId)[2].pages).size() == 2; }));
+    // The tree reloads the open tab after a deletion: the studio is built anew on the next page.
+    ASSERT_TRUE(waitForServer([&] {
+        s = studioOf(*bookId);
+        return s && s->model()->selectedPageId() == third;
+    }));
+
+    // Book settings: saved against the loaded time (no false conflict).
+    ASSERT_TRUE(waitForServer([&] {
+        const auto book = await(client().pictureBook.getDocument(*bookId));
+        return book && s->model()->document().updatedAt == book->updatedAt;
+    })) << s->model()->document().updatedAt->toIso8601Utc() << " vs "
+        << await(client().pictureBook.getDocument(*bookId))->updatedAt->toIso8601Utc();
+    click(s->action(QStringLiteral("Book settings")));
+    TessarineDialog* settings = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (settings = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Picture book settings"))); }));
+    EXPECT_EQ(settings->findChild<QLineEdit*>(QStringLiteral("trimWidth"))->text(), QStringLiteral("8.500"));
+    auto* titleField = settings->findChild<QLineEdit*>(QStringLiteral("title"));
+    titleField->selectAll();
+    QTest::keyClicks(titleField, QStringLiteral("Goodnight, River"));
+    saveShot(*studio, QStringLiteral("picture_book_settings_dialog"));
+    click(tessarine_testing::buttonLabelled(settings, QStringLiteral("Apply")));
+    ASSERT_TRUE(waitForServer([&] {
+        const auto book = await(client().pictureBook.getDocument(*bookId));
+        return book && book->title == "Goodnight, River" && s->statusText() == QStringLiteral("Saved");
+    })) << s->statusText().toStdString() << " / " << s->model()->document().title;
+    EXPECT_FALSE(s->model()->conflict());
+
+    // Another device saves the book; the author's next change is refused, then resolved.
+    auto elsewhere = await(PictureBookActions::fetchLatest(container(), *bookId));
+    elsewhere.document.title = "Changed elsewhere";
+    await(client().pictureBook.saveDocumentLayout(elsewhere.document, elsewhere.spreads));
+    s->model()->selectElement(textId);
+    s->model()->selectPageById((*saved[0].pages)[0].id);
+    click(s->action(QStringLiteral("Add text")));
+    ASSERT_TRUE(waitForServer([&] { return s->model()->conflict(); }));
+    EXPECT_EQ(s->statusText(), QStringLiteral("This book changed elsewhere. Resolve before saving."));
+    EXPECT_EQ(s->action(QStringLiteral("Resolve"))->text(), QStringLiteral("Resolve"));
+    click(s->action(QStringLiteral("Resolve")));
+    TessarineDialog* resolve = nullptr;
+    ASSERT_TRUE(waitForServer(
+        [&] { return (resolve = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Resolve editing conflict"))); }));
+    saveShot(*studio, QStringLiteral("picture_book_conflict"));
+    click(tessarine_testing::buttonLabelled(resolve, QStringLiteral("Keep my changes")));
+    ASSERT_TRUE(waitForServer([&] { return !s->model()->dirty() && s->statusText() == QStringLiteral("Saved"); }));
+    EXPECT_EQ((*serverSpreads(*bookId)[0].pages)[0].elements->size(), 3u);
+}
+
+// Closing the tab while the book is in conflict keeps the layout on disk; opening the book again
+// offers it, and keeping it saves it over the server's copy.
+TEST_F(PictureBookE2E, ClosingInAConflictKeepsTheLayoutForTheNextOpening) {
+    PictureBookDocument book;
+    book.projectId = project.id;
+    book.title = "Stars";
+    book.trimWidthPt = 576;
+    book.trimHeightPt = 576;
+    book.createdAt = tessarine_client::DateTime::now().toUtc();
+    book = await(PictureBookActions::createDocument(container(), book));
+    auto latest = await(PictureBookActions::fetchLatest(container(), book.id));
+    PictureBookSpread spread;
+    spread.documentId = book.id;
+    spread.createdAt = book.createdAt;
+    tessarine_client::PictureBookPage page;
+    page.spreadId = spread.id;
+    page.createdAt = book.createdAt;
+    spread.pages.emplace();
+    spread.pages->push_back(page);
+    await(PictureBookActions::saveLayout(container(), latest.document, PictureBookSpreads{spread}));
+    const QString tab = QStringLiteral("pictureBook:") + idOf(book.id);
+    workspace()->controller().openTab(WorkspaceTab(QStringLiteral("pictureBook"), idOf(book.id), QStringLiteral("Stars")));
+    PictureBookStudio* s = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (s = studioOf(book.id)) && s->model()->selectedPage(); }));
+
+    // Another device saves; the author's text is refused.
+    auto elsewhere = await(PictureBookActions::fetchLatest(container(), book.id));
+    await(client().pictureBook.saveDocumentLayout(elsewhere.document, elsewhere.spreads));
+    click(s->action(QStringLiteral("Add text")));
+    ASSERT_TRUE(waitForServer([&] { return s->model()->conflict(); }));
+
+    // Closed in conflict: nothing reaches the server, the layout waits on disk.
+    workspace()->controller().closeTab(tab);
+    ASSERT_TRUE(waitUntil([&] { return studioOf(book.id) == nullptr; }));
+    EXPECT_TRUE((*serverSpreads(book.id)[0].pages)[0].elements->empty());
+
+    workspace()->controller().openTab(WorkspaceTab(QStringLiteral("pictureBook"), idOf(book.id), QStringLiteral("Stars")));
+    TessarineDialog* offer = nullptr;
+    ASSERT_TRUE(waitForServer(
+        [&] { return (offer = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Unsaved changes found"))); }));
+    saveShot(*studio, QStringLiteral("picture_book_unsaved_found"));
+    click(tessarine_testing::buttonLabelled(offer, QStringLiteral("Keep my changes")));
+    ASSERT_TRUE(waitForServer([&] {
+        const auto spreads = serverSpreads(book.id);
+        return !spreads.empty() && (*spreads[0].pages)[0].elements && (*spreads[0].pages)[0].elements->size() == 1;
+    })) << (studioOf(book.id) ? studioOf(book.id)->statusText().toStdString() : std::string("no studio"));
+    // The studio shows the kept layout as saved (a late notice of the other device's save may
+    // rebuild the tab, so it is looked up anew).
+    ASSERT_TRUE(waitForServer([&] {
+        s = studioOf(book.id);
+        return s && s->statusText() == QStringLiteral("Saved") && s->model()->selectedPage() &&
+               s->model()->selectedPage()->elements && s->model()->selectedPage()->elements->size() == 1;
+    }));
+}
+
+}  // namespace
