@@ -346,13 +346,15 @@ void ComicBookStudio::show() {
     if (document.hasError() && !document.hasValue())
         return setMessage(QStringLiteral("Could not load comic: ") + document.errorMessage());
     const auto* record = document.valueOrNull();
-    if (!record) return setMessage(QStringLiteral("Loading\u2026"));
+    // A copy being read again (after this book's last save) is older than the server's: the
+    // working copy starts from the fresh one, or its first save would conflict with itself.
+    if (!record || document.isLoading()) return setMessage(QStringLiteral("Loading\u2026"));
     if (!*record) return setMessage(QStringLiteral("Comic not found."));
     const auto spreads = container_.read(comicBookSpreadsProvider(id));
     if (spreads.hasError() && !spreads.hasValue())
         return setMessage(QStringLiteral("Could not load pages: ") + spreads.errorMessage());
     const auto* list = spreads.valueOrNull();
-    if (!list) return setMessage(QStringLiteral("Loading\u2026"));
+    if (!list || spreads.isLoading()) return setMessage(QStringLiteral("Loading\u2026"));
 
     ComicStudioServices services = comicStudioServices(container_);
     QPointer<QWidget> self(this);

@@ -63,7 +63,7 @@ void ComicCanvas::rebuild() {
     if (const auto spread = state_.spreadIndex())
         for (std::size_t i = 0; i < state_.spreads().pageCount(*spread); ++i)
             pages.push_back(&state_.spreads().page(*spread, i));
-    layout_ = ComicCanvasLayout::build(state_.document(), pages, pixels(kPageGapPx) * zoom());
+    layout_ = ComicCanvasLayout::build(state_.document(), pages, kPageGapPx / baseScale_);
     setSceneSize(layout_.sceneSize);
     const double margin = kPanMarginPx / baseScale_;
     setBoundaryMargins(QMarginsF(margin, margin, margin, margin));
@@ -76,8 +76,16 @@ void ComicCanvas::fitScale() {
     baseScale_ = comicPageHeight(height()) / trimHeight;
     setScaleLimits(baseScale_ * kMinZoom, baseScale_ * kMaxZoom);
     fitted_ = true;
-    setSceneTransform(baseScale_ * previousZoom, QPointF(kPageGapPx / baseScale_, kPageGapPx / baseScale_));
     rebuild();
+    // The spread in the middle when it fits; else its first page in reading order in sight.
+    const double scaleNow = baseScale_ * previousZoom;
+    const double viewWidth = width() / scaleNow;
+    const double sceneWidth = layout_.sceneSize.width();
+    const double gap = kPageGapPx / baseScale_;
+    double x = gap;
+    if (sceneWidth + gap <= viewWidth) x = (viewWidth - sceneWidth + gap) / 2;
+    else if (state_.document().readingDirection == "rightToLeft") x = viewWidth - sceneWidth;
+    setSceneTransform(scaleNow, QPointF(x, gap));
 }
 
 void ComicCanvas::resizeEvent(QResizeEvent* event) {

@@ -391,7 +391,8 @@ void ComicElementInspector::build() {
         link != data->extras.end() && link->is_string() && !link->get<std::string>().empty()) {
         auto* banner = new QLabel(QStringLiteral("\U0001F517 Linked script line"));
         banner->setObjectName(QStringLiteral("comic-script-link-") + key);
-        banner->setStyleSheet(QStringLiteral("QLabel { background: #E8DEF8; padding: 6px; border-radius: 6px; }"));
+        banner->setStyleSheet(
+            QStringLiteral("QLabel { background: #E8DEF8; color: #1D192B; padding: 6px; border-radius: 6px; }"));
         column->addWidget(banner);
     }
     if (!artwork) {
