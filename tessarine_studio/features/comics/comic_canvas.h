@@ -33,6 +33,8 @@ public:
     void setAssetAddresses(QHash<QString, QString> addresses);
 
     const ComicCanvasLayout& layout() const { return layout_; }
+    // The artwork the canvas has loaded, by address.
+    PictureLoader& pictures() { return *pictures_; }
     // Pixels per point at zoom 1: the page fits the canvas's height.
     double baseScale() const { return baseScale_; }
     double zoom() const { return scale() / baseScale_; }
