@@ -180,6 +180,18 @@ ComicStudioView::ComicStudioView(ProviderContainer& container, ComicStudioState*
     const CreativeProgressTarget target{tessarine_client::CreativeDocumentType::comicBook, state_->document().id};
     progress_ = container_.listen(
         creativeProgressProvider(target), [this](const auto*, const auto&) { updateGoals(); }, true);
+    // Artwork comes from the project's illustrations, by their stored names' addresses.
+    assets_ = container_.listen(
+        comicBookAssetsProvider(ComicOptionalId(state_->document().projectId)),
+        [this](const auto*, const auto& value) {
+            QHash<QString, QString> addresses;
+            if (const auto* assets = value.valueOrNull())
+                for (const auto& asset : *assets)
+                    if (const auto url = coverImageUrl(QString::fromStdString(asset.storagePath)))
+                        addresses.insert(QString::fromStdString(asset.id.toString()), *url);
+            canvas_->setAssetAddresses(std::move(addresses));
+        },
+        true);
     connect(state_, &ComicStudioState::stateChanged, this, &ComicStudioView::render);
     render();
 }

@@ -69,6 +69,7 @@ private:
     QPushButton* bannerAction_ = nullptr;
     QPushButton* save_ = nullptr;
     ProviderSubscription progress_;
+    ProviderSubscription assets_;
 };
 
 // The tab content: loading, the load's failure, or the loaded studio.
