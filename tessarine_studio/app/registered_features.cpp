@@ -3,6 +3,7 @@
 #include "core/registry/registries.h"
 #include "features/boards/register_boards.h"
 #include "features/collaboration/register_collaboration.h"
+#include "features/comics/register_comics.h"
 #include "features/export/register_export.h"
 #include "features/import/register_import.h"
 #include "features/plot/register_plot.h"
@@ -55,9 +56,9 @@ void registerFeatures(Registries& registries) {
     registerSettings(registries);
     registerNotifications(registries);
     registerPictureBooks(registries);
+    registerComics(registries);
 
-    for (KindSpec kind : {placeholderKind("comicBook", "Comic book", "view_quilt_outlined", 0xFF7D67C7),
-                          placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
+    for (KindSpec kind : {placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
         registries.addKind(std::move(kind), QStringLiteral("placeholder"));
 
     // Sections whose features are still to come show their name.

@@ -56,7 +56,8 @@ TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
     Registries registries;
     registerFeatures(registries);
     for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "mindMap", "corkboard", "plotGrid",
-                             "worldNode", "note", "plot", "screenplayProject", "screenplayDocument", "book"}) {
+                             "worldNode", "note", "plot", "screenplayProject", "screenplayDocument", "book",
+                             "comicBook"}) {
         const KindSpec* spec = registries.kind(QString::fromLatin1(kind));
         ASSERT_NE(spec, nullptr) << kind;
         EXPECT_TRUE(spec->tab) << kind;
@@ -80,6 +81,7 @@ TEST(RegisteredFeatures, EveryKindAStoredLayoutMayNameIsRegisteredOnce) {
     EXPECT_EQ(registries.kinds().size(), stored.size());
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:pictureBook")), QStringLiteral("picture_books"));
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:mindMap")), QStringLiteral("mind_map"));
+    EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:comicBook")), QStringLiteral("comics"));
 }
 
 // The Import / Export section's import cards open the import feature's dialogs.

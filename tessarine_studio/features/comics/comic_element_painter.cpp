@@ -34,36 +34,19 @@ QPainterPath ellipseAt(const QPointF& centre, double width, double height) {
     return path;
 }
 
-double styleNumber(const Json& style, const char* key, double fallback) {
-    const auto it = style.find(key);
-    if (it == style.end() || !it->is_number()) return fallback;
-    const double v = it->get<double>();
-    return std::isfinite(v) ? v : fallback;
-}
-
-bool styleFlag(const Json& style, const char* key, bool fallback) {
-    const auto it = style.find(key);
-    return it != style.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-
-std::string styleText(const Json& style, const char* key, const char* fallback) {
-    const auto it = style.find(key);
-    return it != style.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
-}
-
 // One block of text in the box, wrapped at its width and centred in its height.
 void paintStyledText(QPainter& painter, const QRectF& box, const QString& text, const Json& style,
                      const std::string& alignment, const std::optional<QColor>& colour) {
     if (text.isEmpty()) return;
-    const double padding = std::max(0.0, styleNumber(style, "padding", 8));
+    const double padding = std::max(0.0, comicStyleNumber(style, "padding", 8));
     const QRectF inner = box.adjusted(padding, padding, -padding, -padding);
     if (inner.width() <= 0) return;
     QFont font = painter.font();
     // Points on the page: the painter's scale turns them into pixels.
-    const double size = std::max(1.0, styleNumber(style, "fontSize", 18));
+    const double size = std::max(1.0, comicStyleNumber(style, "fontSize", 18));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
-    font.setWeight(styleFlag(style, "bold", false) ? QFont::ExtraBold : QFont::Normal);
-    font.setItalic(styleFlag(style, "italic", false));
+    font.setWeight(comicStyleFlag(style, "bold", false) ? QFont::ExtraBold : QFont::Normal);
+    font.setItalic(comicStyleFlag(style, "italic", false));
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     option.setAlignment(alignment == "left"      ? Qt::AlignLeft
@@ -82,7 +65,7 @@ void paintStyledText(QPainter& painter, const QRectF& box, const QString& text, 
     }
     layout.endLayout();
     painter.save();
-    painter.setPen(colour ? *colour : comicColor(styleText(style, "color", "#000000")));
+    painter.setPen(colour ? *colour : comicColor(comicStyleText(style, "color", "#000000")));
     layout.draw(&painter, QPointF(inner.left(), inner.top() + (inner.height() - height) / 2));
     painter.restore();
 }
@@ -92,8 +75,8 @@ void paintBalloon(QPainter& painter, const QRectF& box, const ComicElementData& 
     const QPointF tail(box.left() + e.tailX.value_or(0.5) * box.width(), box.top() + e.tailY.value_or(1.0) * box.height());
     const ComicBalloonShape shape = e.shape.value_or(ComicBalloonShape::speech);
     const QPainterPath path = buildBalloonPath(body, shape, tail);
-    painter.fillPath(path, comicColor(styleText(e.style, "fill", "#FFFFFF")));
-    QPen pen(comicColor(styleText(e.style, "outline", "#000000")), std::max(0.0, styleNumber(e.style, "outlineWidth", 2)));
+    painter.fillPath(path, comicColor(comicStyleText(e.style, "fill", "#FFFFFF")));
+    QPen pen(comicColor(comicStyleText(e.style, "outline", "#000000")), std::max(0.0, comicStyleNumber(e.style, "outlineWidth", 2)));
     if (shape == ComicBalloonShape::whisper) {
         drawDashedPath(painter, path, pen);
     } else {
@@ -124,6 +107,23 @@ void paintArtwork(QPainter& painter, const QRectF& box, const ComicElementData& 
 }
 
 }  // namespace
+
+double comicStyleNumber(const Json& style, const char* key, double fallback) {
+    const auto it = style.find(key);
+    if (it == style.end() || !it->is_number()) return fallback;
+    const double v = it->get<double>();
+    return std::isfinite(v) ? v : fallback;
+}
+
+bool comicStyleFlag(const Json& style, const char* key, bool fallback) {
+    const auto it = style.find(key);
+    return it != style.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+std::string comicStyleText(const Json& style, const char* key, const char* fallback) {
+    const auto it = style.find(key);
+    return it != style.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+}
 
 QPainterPath buildBalloonPath(const QRectF& input, ComicBalloonShape shape, const QPointF& tail) {
     const QRectF rect(input.topLeft(), QSizeF(std::max(1.0, input.width()), std::max(1.0, input.height())));
@@ -231,7 +231,7 @@ void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementD
         painter.rotate(e.rotationDegrees);
         painter.translate(-box.center());
     }
-    const std::string alignment = styleText(e.style, "alignment", "center");
+    const std::string alignment = comicStyleText(e.style, "alignment", "center");
     switch (e.type) {
     case ComicElementType::artwork:
         paintArtwork(painter, box, e, artwork);
@@ -241,8 +241,8 @@ void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementD
         paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), e.style, alignment, std::nullopt);
         break;
     case ComicElementType::caption:
-        painter.fillRect(box, comicColor(styleText(e.style, "fill", "#FFFFFF")));
-        painter.setPen(QPen(comicColor(styleText(e.style, "outline", "#000000")), 1));
+        painter.fillRect(box, comicColor(comicStyleText(e.style, "fill", "#FFFFFF")));
+        painter.setPen(QPen(comicColor(comicStyleText(e.style, "outline", "#000000")), 1));
         painter.drawRect(box);
         paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), e.style, alignment, std::nullopt);
         break;

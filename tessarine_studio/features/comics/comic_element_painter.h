@@ -27,6 +27,11 @@ QPainterPath buildBalloonPath(const QRectF& rect, ComicBalloonShape shape, const
 // allowed), the low 24 bits as an opaque colour; `fallback` for text that does not read.
 QColor comicColor(std::string_view text, const QColor& fallback = Qt::black);
 
+// A style map's values read leniently: the fallback for a missing key or a value of another type.
+double comicStyleNumber(const tessarine_client::Json& style, const char* key, double fallback);
+bool comicStyleFlag(const tessarine_client::Json& style, const char* key, bool fallback = false);
+std::string comicStyleText(const tessarine_client::Json& style, const char* key, const char* fallback);
+
 // The plain text of a rich-text delta; a text that is not a JSON list comes back unchanged.
 QString comicPlainDelta(std::string_view text);
 

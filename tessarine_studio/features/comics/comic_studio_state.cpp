@@ -105,7 +105,7 @@ ComicStudioState::ComicStudioState(ComicBookDocument document, RecordList<ComicB
       history_([](const ComicBookSpreads& s) { return s; }) {
     QPointer<ComicStudioState> self(this);
     autosave_ = std::make_unique<ComicAutosave>([self](ComicSnapshot s) { return runSave(self, std::move(s)); },
-                                                services_.makeTimer ? services_.makeTimer() : makeAutosaveTimer());
+                                                services_.makeTimer ? services_.makeTimer() : makeQtAutosaveTimer());
     if (spreads_.spreadCount() > 0) {
         selectedSpreadId_ = spreads_.spread(0).id;
         selectedPageId_ = firstPageId(spreads_, 0);

@@ -49,7 +49,7 @@ struct ComicStudioServices {
     // "Resolve editing conflict": none for "Cancel" or a dismissed dialog. `recovered` tells that
     // the local layout is one kept on disk when the studio last closed.
     std::function<QCoro::Task<std::optional<ComicConflictChoice>>(bool recovered)> chooseConflict;
-    std::function<std::unique_ptr<AutosaveTimer>()> makeTimer = makeAutosaveTimer;
+    std::function<std::unique_ptr<AutosaveTimer>()> makeTimer = makeQtAutosaveTimer;
     std::shared_ptr<const LayoutRecoveryStore> recovery;  // none: nothing kept on disk
 };
 

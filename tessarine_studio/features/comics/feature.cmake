@@ -1,6 +1,7 @@
 # Comics: the comic layout model and its editing operations, the panel templates, the export
-# adapter and the reading-order panel. The studio screen registers the kind.
-tessarine_studio_feature(comics DEPENDS fixed_layout)
+# adapter, the studio (working copy, canvas, rails, inspectors, lettering), the new comic book
+# dialog and the kind's registration.
+tessarine_studio_feature(comics DEPENDS fixed_layout writing_rail)
 target_link_libraries(tessarine_feature_comics PUBLIC tessarine_export)
 if(TESSARINE_BUILD_TESTS)
   # The feature's own programs: its tests build without reshuffling the studio's shared ones.
@@ -20,5 +21,6 @@ if(TESSARINE_BUILD_TESTS)
   tessarine_add_test(NAME tessarine_comics_ui_tests LABEL ui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/comic_reading_order_panel_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_element_painter_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_studio_screen_test.cpp
     LIBS tessarine_feature_comics Qt6::Test)
 endif()

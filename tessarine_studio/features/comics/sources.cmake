@@ -1,5 +1,5 @@
-# The model, editing, templates, reading order and export adapter use no widgets; the
-# reading-order panel is the one view. Its tests are the feature's own programs (feature.cmake).
+# The model, editing, templates, reading order, export adapter, studio state and canvas layout
+# use no widgets; the views are the canvas, the studio screen, its panels and the dialog. Its tests are the feature's own programs (feature.cmake).
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/comic_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_book_editing.cpp
@@ -12,4 +12,9 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/comic_studio_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_element_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_canvas_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_studio_panels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_studio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/new_comic_book_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/register_comics.cpp
 )

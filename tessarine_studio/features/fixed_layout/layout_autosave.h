@@ -4,6 +4,7 @@
 // moment after the last change, one save at a time, and saving pauses on an editing conflict
 // until the author resolves it. Widget-free; the timer is injected so tests drive time.
 
+#include "core/state/autosave_timer.h"
 #include "core/state/guarded.h"
 
 #include <QCoro/QCoroSignal>
@@ -21,20 +22,10 @@
 
 namespace tessarine_studio {
 
-// A one-shot timer.
-class AutosaveTimer {
-public:
-    virtual ~AutosaveTimer() = default;
-    // Replaces any running countdown.
-    virtual void start(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
-    virtual void cancel() = 0;
-    virtual bool isActive() const = 0;
-};
-
-std::unique_ptr<AutosaveTimer> makeAutosaveTimer();
-
 class LayoutAutosaveSignals : public QObject {
     Q_OBJECT
+public:
+    ~LayoutAutosaveSignals() override;
 Q_SIGNALS:
     // A save started by flush has ended, either way.
     void saveEnded();
@@ -46,10 +37,10 @@ public:
     using Save = std::function<QCoro::Task<void>(Snapshot)>;
     static constexpr std::chrono::milliseconds kDelay{900};
 
-    explicit LayoutAutosave(Save save, std::unique_ptr<AutosaveTimer> timer = makeAutosaveTimer(),
+    explicit LayoutAutosave(Save save, std::unique_ptr<AutosaveTimer> timer = makeQtAutosaveTimer(),
                             std::chrono::milliseconds delay = kDelay)
         : save_(std::move(save)), timer_(std::move(timer)), delay_(delay) {}
-    ~LayoutAutosave() override { timer_->cancel(); }
+    ~LayoutAutosave() override { timer_->stop(); }
 
     const std::optional<Snapshot>& pending() const { return pending_; }
     const std::optional<QString>& lastError() const { return lastError_; }
@@ -61,14 +52,14 @@ public:
     void schedule(Snapshot snapshot) {
         setPending(std::move(snapshot));
         lastError_.reset();
-        timer_->cancel();
+        timer_->stop();
         if (!paused_) startTimer();
     }
 
     // An immediate save of the pending snapshot; at once when paused, saving or with nothing
     // pending. Never fails: a failure stays as the last error.
     QCoro::Task<void> flush() {
-        timer_->cancel();
+        timer_->stop();
         if (paused_ || inFlight_ || !pending_) co_return;
         QPointer<LayoutAutosaveSignals> alive(this);
         const quint64 serial = serial_;
@@ -104,7 +95,7 @@ public:
     }
 
     void pauseForConflict(Snapshot snapshot) {
-        timer_->cancel();
+        timer_->stop();
         setPending(std::move(snapshot));
         paused_ = true;
     }

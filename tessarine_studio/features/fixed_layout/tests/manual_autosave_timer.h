@@ -2,7 +2,7 @@
 
 // An autosave timer whose time passes only when a test says so.
 
-#include "features/fixed_layout/layout_autosave.h"
+#include "core/state/autosave_timer.h"
 
 namespace tessarine_testing {
 
@@ -13,7 +13,7 @@ public:
         fire_ = std::move(fire);
         active_ = true;
     }
-    void cancel() override { active_ = false; }
+    void stop() override { active_ = false; }
     bool isActive() const override { return active_; }
     // Runs the countdown out, when one is running.
     void elapse() {

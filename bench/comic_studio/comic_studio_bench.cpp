@@ -1,0 +1,330 @@
+// The comic studio's canvas on a book of 20 or 200 pages (per page 6 panels, 6 artworks of
+// 2000 x 3000 pixels, 4 balloons, 2 captions and a page text), in a 1280 x 800 view:
+// (a) the first paint of a fresh studio; (b) the frames of a 60-move balloon drag (a pointer
+// move, the change through the studio and a paint); (c) the frames of zoom steps to 0.25, 1 and
+// 4. The anchor in the same run is a QGraphicsView on a QGraphicsScene holding the same items
+// (page, panel frames, pictures, balloon outlines and texts), dragged and zoomed alike. Each
+// reports the 95th percentile of its frames; the drag's frames should not grow with the book.
+
+#include "features/comics/comic_canvas.h"
+#include "features/comics/comic_element_painter.h"
+#include "features/comics/comic_studio_state.h"
+
+#include "ui/components/picture_source.h"
+
+#include "protocol/json.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsPathItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace tessarine_studio;
+using tessarine_client::ComicBookDocument;
+using tessarine_client::ComicBookPage;
+using tessarine_client::ComicBookSpread;
+using tessarine_client::ComicElement;
+using tessarine_client::ComicPanel;
+using tessarine_client::Json;
+using tessarine_client::RecordList;
+using tessarine_client::UuidValue;
+
+constexpr QSize kView(1280, 800);
+constexpr int kMoves = 60;
+const QString kArtwork = QStringLiteral("http://bench.invalid/art.png");
+
+ComicBookDocument document() {
+    ComicBookDocument d;
+    d.title = "Harbour Lights";
+    d.trimWidthPt = 477;
+    d.trimHeightPt = 738;
+    d.safeMarginPt = 18;
+    return d;
+}
+
+NormalizedRect panelFrame(int i) { return {0.03 + 0.485 * (i % 2), 0.03 + 0.323 * (i / 2), 0.455, 0.293}; }
+
+ComicElement element(const ComicBookPage& page, std::optional<UuidValue> panel, const char* type, int n, Json payload,
+                     NormalizedRect frame) {
+    ComicElement e;
+    e.pageId = page.id;
+    e.panelId = std::move(panel);
+    e.type = type;
+    e.sortOrder = e.readingOrder = n;
+    e.geometryJson = tessarine_client::dumpJson(comicGeometryJson(frame, 0));
+    e.payloadJson = tessarine_client::dumpJson(payload);
+    return e;
+}
+
+RecordList<ComicBookSpread> book(int pages, const UuidValue& assetId) {
+    RecordList<ComicBookSpread> spreads;
+    for (int s = 0; s < pages / 2; ++s) {
+        ComicBookSpread spread;
+        spread.sortOrder = s;
+        spread.pages.emplace();
+        for (int p = 0; p < 2; ++p) {
+            ComicBookPage page;
+            page.spreadId = spread.id;
+            page.sortOrder = p;
+            page.panels.emplace();
+            page.elements.emplace();
+            std::vector<UuidValue> panels;
+            for (int i = 0; i < 6; ++i) {
+                ComicPanel panel;
+                panel.pageId = page.id;
+                panel.sortOrder = panel.readingOrder = i;
+                panel.geometryJson = tessarine_client::dumpJson(comicGeometryJson(panelFrame(i), 0));
+                panel.styleJson = tessarine_client::dumpJson(ComicPanelStyle{}.toJson());
+                panels.push_back(panel.id);
+                page.panels->push_back(std::move(panel));
+            }
+            int n = 0;
+            for (int i = 0; i < 6; ++i)
+                page.elements->push_back(element(page, panels[i], "artwork", n++,
+                                                 Json{{"assetId", assetId.toString()}, {"crop", NormalizedCrop{}.toJson()}},
+                                                 {0, 0, 1, 1}));
+            for (int i = 0; i < 4; ++i)
+                page.elements->push_back(element(page, panels[i], "balloon", n++,
+                                                 comicScriptLinePayload(ComicElementType::balloon,
+                                                                        "Where were you when the lights went out?",
+                                                                        std::nullopt),
+                                                 {0.1, 0.08, 0.7, 0.3}));
+            for (int i = 0; i < 2; ++i)
+                page.elements->push_back(element(page, std::nullopt, "caption", n++,
+                                                 comicScriptLinePayload(ComicElementType::caption, "Later that night.",
+                                                                        std::nullopt),
+                                                 {0.05, 0.9 - 0.05 * i, 0.4, 0.04}));
+            page.elements->push_back(element(page, std::nullopt, "text", n++,
+                                             comicScriptLinePayload(ComicElementType::text, "The harbour slept.",
+                                                                    std::nullopt),
+                                             {0.5, 0.93, 0.45, 0.05}));
+            spread.pages->push_back(std::move(page));
+        }
+        spreads.push_back(std::move(spread));
+    }
+    return spreads;
+}
+
+// The artwork as the studio keeps it: 2000 x 3000 decoded to fit 2048 pixels.
+QImage artwork() {
+    QImage image(2000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int band = 0; band < 30; ++band)
+        painter.fillRect(0, band * 100, 2000, 100, QColor::fromHsv((band * 23) % 360, 90, 210));
+    painter.end();
+    return image.scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void report(benchmark::State& state, std::vector<double>& frames) {
+    std::sort(frames.begin(), frames.end());
+    state.counters["p95_ms"] = frames.empty() ? 0 : frames[std::size_t(double(frames.size()) * 0.95)];
+    state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
+}
+
+double paint(QWidget& view, QImage& image) {
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(&image);
+    view.render(&painter);
+    painter.end();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Studio {
+    UuidValue asset = UuidValue::random();
+    ComicStudioState state;
+    ComicCanvas canvas;
+    explicit Studio(int pages)
+        : state(document(), book(pages, asset), services()), canvas(state) {
+        canvas.setAssetAddresses({{QString::fromStdString(asset.toString()), kArtwork}});
+        canvas.pictures().preload(kArtwork, artwork());
+        canvas.resize(kView);
+        canvas.setAttribute(Qt::WA_DontShowOnScreen);
+        canvas.show();
+    }
+    static ComicStudioServices services() {
+        ComicStudioServices s;
+        // Nothing is saved during the run: the timer never fires.
+        s.makeTimer = [] { return makeQtAutosaveTimer(); };
+        return s;
+    }
+};
+
+void BM_ComicFirstPaint(benchmark::State& state) {
+    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Studio studio(int(state.range(0)));
+        paint(studio.canvas, image);
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_ComicFirstPaint)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ComicBalloonDrag(benchmark::State& state) {
+    Studio studio(int(state.range(0)));
+    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const ComicCanvasElement* balloon = nullptr;
+        for (const auto& e : studio.canvas.layout().pages[0].panels[0].elements)
+            if (e.data && e.data->type == ComicElementType::balloon) balloon = &e;
+        if (!balloon) return state.SkipWithError("no balloon");
+        QPointF at = studio.canvas.viewPointOf(*balloon, QPointF(20, 20));
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&studio.canvas, &press);
+        for (int m = 0; m < kMoves; ++m) {
+            QElapsedTimer timer;
+            timer.start();
+            at += QPointF(m < kMoves / 2 ? 2 : -2, 1);
+            QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&studio.canvas, &move);
+            paint(studio.canvas, image);
+            frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&studio.canvas, &release);
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_ComicBalloonDrag)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ComicZoomSteps(benchmark::State& state) {
+    Studio studio(int(state.range(0)));
+    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        for (double zoom : {0.25, 1.0, 4.0}) {
+            QElapsedTimer timer;
+            timer.start();
+            studio.canvas.setZoom(zoom);
+            paint(studio.canvas, image);
+            frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_ComicZoomSteps)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- the anchor: the same spread as graphics items ----------------------------------------------------------
+
+struct Anchor {
+    QGraphicsScene scene;
+    QGraphicsView view{&scene};
+    std::vector<QGraphicsItem*> balloons;
+    explicit Anchor(int pages) {
+        const double scale = (kView.height() - 48) / 738.0;
+        const QSizeF page(477 * scale, 738 * scale);
+        const QPixmap art = QPixmap::fromImage(artwork());
+        // The shown spread only: the studio, too, paints one spread whatever the book's length.
+        for (int p = 0; p < std::min(pages, 2); ++p) {
+            const QPointF origin(p * (page.width() + 20), 0);
+            scene.addRect(QRectF(origin, page), QPen(Qt::gray), QBrush(Qt::white));
+            for (int i = 0; i < 6; ++i) {
+                const NormalizedRect f = panelFrame(i);
+                const QRectF box(origin + QPointF(f.x * page.width(), f.y * page.height()),
+                                 QSizeF(f.width * page.width(), f.height * page.height()));
+                auto* pixmap = scene.addPixmap(art.scaled(box.size().toSize(), Qt::IgnoreAspectRatio));
+                pixmap->setPos(box.topLeft());
+                scene.addRect(box, QPen(Qt::black, 2 * scale));
+                if (i < 4) {
+                    const QRectF bubble(box.topLeft() + QPointF(0.1 * box.width(), 0.08 * box.height()),
+                                        QSizeF(0.7 * box.width(), 0.3 * box.height()));
+                    auto* path = scene.addPath(
+                        buildBalloonPath(QRectF(QPointF(1, 1), QSizeF(bubble.width() - 2, bubble.height() * 0.78)),
+                                         ComicBalloonShape::speech, QPointF(bubble.width() * 0.7, bubble.height() * 1.15)),
+                        QPen(Qt::black, 2 * scale), QBrush(Qt::white));
+                    path->setPos(bubble.topLeft());
+                    auto* text = scene.addText(QStringLiteral("Where were you when the lights went out?"));
+                    text->setTextWidth(bubble.width() - 16);
+                    text->setParentItem(path);
+                    text->setPos(8, 8);
+                    balloons.push_back(path);
+                }
+            }
+        }
+        view.setRenderHint(QPainter::Antialiasing);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(kView);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+    }
+};
+
+void BM_GraphicsViewFirstPaint(benchmark::State& state) {
+    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Anchor anchor(int(state.range(0)));
+        paint(anchor.view, image);
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_GraphicsViewFirstPaint)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GraphicsViewBalloonDrag(benchmark::State& state) {
+    Anchor anchor(int(state.range(0)));
+    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        for (int m = 0; m < kMoves; ++m) {
+            QElapsedTimer timer;
+            timer.start();
+            anchor.balloons[0]->moveBy(m < kMoves / 2 ? 2 : -2, 1);
+            paint(anchor.view, image);
+            frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_GraphicsViewBalloonDrag)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_GraphicsViewZoomSteps(benchmark::State& state) {
+    Anchor anchor(int(state.range(0)));
+    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        for (double zoom : {0.25, 1.0, 4.0}) {
+            QElapsedTimer timer;
+            timer.start();
+            anchor.view.setTransform(QTransform::fromScale(zoom, zoom));
+            paint(anchor.view, image);
+            frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_GraphicsViewZoomSteps)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,445 @@
+#include "features/comics/comic_canvas.h"
+
+#include "features/comics/comic_studio_state.h"
+
+#include "core/state/guarded.h"
+#include "ui/components/picture_source.h"
+#include "ui/theme/tessarine_theme.h"
+
+#include "protocol/json.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessarine_studio {
+
+using tessarine_client::ComicBookPage;
+using tessarine_client::ComicPanel;
+using tessarine_client::Json;
+
+namespace {
+
+constexpr double kPageGapPx = 20;
+constexpr double kPanMarginPx = 240;
+constexpr double kElementHandlePx = 12;
+constexpr double kElementDeletePx = 28;
+constexpr double kPanelHandlePx = 22;
+constexpr double kLargestArtworkSide = 2048;
+
+QColor primary() { return currentTheme().colorScheme.primary; }
+
+QPainterPath roundedBox(const QSizeF& size, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
+    return path;
+}
+
+
+
+}  // namespace
+
+ComicCanvas::ComicCanvas(ComicStudioState& state, QWidget* parent)
+    : PanZoomCanvas(parent),
+      state_(state),
+      pictures_(new PictureLoader(this, QSize(int(kLargestArtworkSide), int(kLargestArtworkSide)))) {
+    setObjectName(QStringLiteral("comicCanvas"));
+    setMouseTracking(false);
+    connect(&state_, &ComicStudioState::stateChanged, this, &ComicCanvas::rebuild);
+    connect(pictures_, &PictureLoader::changed, this, [this] { update(); });
+    rebuild();
+}
+
+void ComicCanvas::setAssetAddresses(QHash<QString, QString> addresses) {
+    addresses_ = std::move(addresses);
+    update();
+}
+
+void ComicCanvas::rebuild() {
+    std::vector<const ComicBookPage*> pages;
+    if (const auto spread = state_.spreadIndex())
+        for (std::size_t i = 0; i < state_.spreads().pageCount(*spread); ++i)
+            pages.push_back(&state_.spreads().page(*spread, i));
+    layout_ = ComicCanvasLayout::build(state_.document(), pages, kPageGapPx / baseScale_);
+    setSceneSize(layout_.sceneSize);
+    const double margin = kPanMarginPx / baseScale_;
+    setBoundaryMargins(QMarginsF(margin, margin, margin, margin));
+    update();
+}
+
+void ComicCanvas::fitScale() {
+    const double trimHeight = std::max(1.0, state_.document().trimHeightPt);
+    const double previousZoom = fitted_ ? zoom() : 1.0;
+    baseScale_ = comicPageHeight(height()) / trimHeight;
+    setScaleLimits(baseScale_ * kMinZoom, baseScale_ * kMaxZoom);
+    fitted_ = true;
+    rebuild();
+    // The spread in the middle when it fits; else its first page in reading order in sight.
+    const double scaleNow = baseScale_ * previousZoom;
+    const double viewWidth = width() / scaleNow;
+    const double sceneWidth = layout_.sceneSize.width();
+    const double gap = kPageGapPx / baseScale_;
+    double x = gap;
+    if (sceneWidth + gap <= viewWidth) x = (viewWidth - sceneWidth + gap) / 2;
+    else if (state_.document().readingDirection == "rightToLeft") x = viewWidth - sceneWidth;
+    setSceneTransform(scaleNow, QPointF(x, gap));
+}
+
+void ComicCanvas::resizeEvent(QResizeEvent* event) {
+    PanZoomCanvas::resizeEvent(event);
+    fitScale();
+}
+
+void ComicCanvas::setZoom(double zoom) {
+    zoomBy(std::clamp(zoom, kMinZoom, kMaxZoom) * baseScale_ / scale());
+    rebuild();
+}
+
+QPointF ComicCanvas::viewPointOf(const ComicCanvasElement& element, const QPointF& inBox) const {
+    return mapFromScene(element.toScene.map(inBox));
+}
+
+QRectF ComicCanvas::viewRectOfPage(const tessarine_client::UuidValue& pageId) const {
+    const ComicCanvasPage* page = layout_.page(pageId);
+    if (!page) return {};
+    return QRectF(mapFromScene(page->rect.topLeft()), mapFromScene(page->rect.bottomRight()));
+}
+
+const ComicCanvasElement* ComicCanvas::selectedElement() const {
+    const auto& id = state_.selectedElementId();
+    if (!id) return nullptr;
+    for (const auto& page : layout_.pages) {
+        for (const auto& e : page.elements)
+            if (e.record->id == *id) return &e;
+        for (const auto& panel : page.panels)
+            for (const auto& e : panel.elements)
+                if (e.record->id == *id) return &e;
+    }
+    return nullptr;
+}
+
+const ComicCanvasPanel* ComicCanvas::selectedPanel() const {
+    const auto& id = state_.selectedPanelId();
+    if (!id) return nullptr;
+    for (const auto& page : layout_.pages)
+        for (const auto& panel : page.panels)
+            if (panel.record->id == *id) return &panel;
+    return nullptr;
+}
+
+// ---- painting ------------------------------------------------------------------------------------------
+
+void ComicCanvas::prepareScene(const QRectF&) {
+    // Artwork is loaded on the UI thread; painting reads what is ready.
+    artwork_.clear();
+    for (const auto& page : layout_.pages) {
+        auto take = [this](const ComicCanvasElement& e) {
+            if (!e.data || !e.data->assetId) return;
+            const QString id = QString::fromStdString(*e.data->assetId);
+            const auto address = addresses_.constFind(id);
+            if (address == addresses_.constEnd()) {
+                artwork_.insert(id, ComicArtwork{QImage(), true});
+                return;
+            }
+            QImage image = pictures_->image(*address);
+            artwork_.insert(id, ComicArtwork{image, pictures_->state(*address) == PictureLoader::State::broken});
+        };
+        for (const auto& e : page.elements) take(e);
+        for (const auto& panel : page.panels)
+            for (const auto& e : panel.elements) take(e);
+    }
+}
+
+void ComicCanvas::paintViewBackground(QPainter& painter, const QRect& exposed) {
+    painter.fillRect(exposed, currentTheme().colorScheme.surface.darker(104));
+}
+
+void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, bool selected) {
+    painter.save();
+    painter.setWorldTransform(e.toScene * painter.worldTransform());
+    const QRectF box(QPointF(0, 0), e.size);
+    if (e.data) {
+        ComicArtwork artwork;
+        if (e.data->assetId) artwork = artwork_.value(QString::fromStdString(*e.data->assetId));
+        paintComicElement(painter, box, *e.data, artwork);
+    } else {
+        paintInvalidComicElement(painter, box);
+    }
+    if (selected) {
+        QPen outline(primary(), 2);
+        outline.setCosmetic(true);
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+        const double handle = pixels(kElementHandlePx);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(primary());
+        painter.drawRoundedRect(QRectF(box.bottomRight() - QPointF(handle, handle), QSizeF(handle, handle)),
+                                pixels(3), pixels(3));
+        const double button = pixels(kElementDeletePx);
+        const QRectF remove(QPointF(box.right() - button, box.top()), QSizeF(button, button));
+        painter.setBrush(QColor(0xF9, 0xDE, 0xDC));
+        painter.drawRoundedRect(remove, button / 2, button / 2);
+        QPen cross(QColor(0x41, 0x0E, 0x0B), 2);
+        cross.setCosmetic(true);
+        painter.setPen(cross);
+        const QRectF mark = remove.adjusted(button * 0.34, button * 0.34, -button * 0.34, -button * 0.34);
+        painter.drawLine(mark.topLeft(), mark.bottomRight());
+        painter.drawLine(mark.topRight(), mark.bottomLeft());
+    }
+    painter.restore();
+}
+
+void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
+    const bool selectedPage = state_.selectedPageId() && page.record->id == *state_.selectedPageId();
+    // Shadow, paper, border.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 40));
+    painter.drawRect(page.rect.translated(0, pixels(6)).adjusted(-pixels(4), 0, pixels(4), pixels(4)));
+    painter.setBrush(comicColor(page.record->backgroundColor, Qt::white));
+    painter.drawRect(page.rect);
+    QPen border(selectedPage ? primary() : QColor(0xC4, 0xC7, 0xC5), selectedPage ? 2 : 1);
+    border.setCosmetic(true);
+    painter.setPen(border);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(page.rect);
+
+    for (const auto& panel : page.panels) {
+        const bool selected = state_.selectedPanelId() && panel.record->id == *state_.selectedPanelId();
+        painter.save();
+        painter.setWorldTransform(panel.toScene * painter.worldTransform());
+        const double radius = std::max(0.0, comicStyleNumber(panel.style, "cornerRadius", 0));
+        const QPainterPath box = roundedBox(panel.size, radius);
+        if (panel.style.contains("backgroundColor"))
+            painter.fillPath(box, comicColor(comicStyleText(panel.style, "backgroundColor", "#FFFFFF"), Qt::white));
+        painter.save();
+        if (panel.clipContent) painter.setClipPath(box, Qt::IntersectClip);
+        // The panel's own box is the parent of its elements: draw them in the scene again.
+        painter.setWorldTransform(panel.toScene.inverted() * painter.worldTransform());
+        for (const auto& e : panel.elements)
+            paintElement(painter, e, state_.selectedElementId() && e.record->id == *state_.selectedElementId());
+        painter.restore();
+        const double width = std::max(0.0, comicStyleNumber(panel.style, "borderWidth", 2));
+        QPen pen(selected ? primary() : comicColor(comicStyleText(panel.style, "borderColor", "#000000")),
+                 selected ? std::max(width, pixels(2)) : width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(width > 0 || selected ? pen : QPen(Qt::NoPen));
+        painter.setBrush(Qt::NoBrush);
+        const double inset = pen.widthF() / 2;
+        painter.drawRoundedRect(QRectF(QPointF(inset, inset), panel.size - QSizeF(2 * inset, 2 * inset)), radius, radius);
+        if (selected) {
+            const double handle = pixels(kPanelHandlePx);
+            QPen edge(currentTheme().colorScheme.onPrimary, 2);
+            edge.setCosmetic(true);
+            painter.setPen(edge);
+            painter.setBrush(primary());
+            painter.drawRoundedRect(QRectF(QPointF(panel.size.width() - handle, panel.size.height() - handle),
+                                           QSizeF(handle, handle)),
+                                    pixels(4), pixels(4));
+        }
+        painter.restore();
+    }
+    for (const auto& e : page.elements)
+        paintElement(painter, e, state_.selectedElementId() && e.record->id == *state_.selectedElementId());
+
+    const auto& document = state_.document();
+    if (state_.showGuides() && document.safeMarginPt > 0) {
+        QColor guide = primary();
+        guide.setAlphaF(0.45);
+        QPen pen(guide, 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const double m = document.safeMarginPt;
+        painter.drawRect(page.rect.adjusted(m, m, -m, -m));
+    }
+    if (gesture_ == Gesture::draw && gesturePage_ && page.record->id == *gesturePage_) {
+        QColor fill = primary();
+        fill.setAlphaF(0.14);
+        QPen pen(primary(), 2);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(fill);
+        painter.drawRect(QRectF(drawStart_, drawNow_).normalized().translated(page.rect.topLeft()));
+    }
+}
+
+void ComicCanvas::paintScene(QPainter& painter, const QRectF&) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& page : layout_.pages) paintPage(painter, page);
+}
+
+// ---- gestures ------------------------------------------------------------------------------------------
+
+void ComicCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return PanZoomCanvas::mousePressEvent(event);
+    runGuarded(QStringLiteral("ComicCanvas"), [&] {
+        const QPointF scene = mapToScene(event->position());
+        last_ = scene;
+        viewLast_ = event->position();
+        gesture_ = Gesture::none;
+        if (state_.drawingMode()) {
+            const auto hit = layout_.hitTest(scene);
+            if (!hit.page) return;
+            gesture_ = Gesture::draw;
+            gesturePage_ = hit.page->record->id;
+            drawStart_ = drawNow_ = scene - hit.page->rect.topLeft();
+            return;
+        }
+        // The selected element's delete button and handle lie above everything.
+        if (const ComicCanvasElement* e = selectedElement()) {
+            const QPointF in = mapIntoBox(e->toScene, scene);
+            const double button = pixels(kElementDeletePx);
+            if (QRectF(QPointF(e->size.width() - button, 0), QSizeF(button, button)).contains(in)) {
+                launch(QStringLiteral("ComicCanvas"), state_.removeElement());
+                return;
+            }
+            const double handle = pixels(kElementHandlePx);
+            if (e->data && QRectF(QPointF(e->size.width() - handle, e->size.height() - handle), QSizeF(handle, handle))
+                               .contains(in)) {
+                state_.checkpoint();
+                gesture_ = Gesture::resizeElement;
+                frame_ = e->data->frame;
+                return;
+            }
+        }
+        if (const ComicCanvasPanel* p = selectedPanel()) {
+            const QPointF in = mapIntoBox(p->toScene, scene);
+            const double handle = pixels(kPanelHandlePx);
+            if (QRectF(QPointF(p->size.width() - handle, p->size.height() - handle), QSizeF(handle, handle)).contains(in)) {
+                state_.checkpoint();
+                gesture_ = Gesture::resizePanel;
+                frame_ = p->frame;
+                return;
+            }
+        }
+        const auto hit = layout_.hitTest(scene);
+        if (hit.element) {
+            const auto id = hit.element->record->id;
+            const auto data = hit.element->data;
+            state_.selectElement(id);
+            if (!data) return;  // unreadable: select to delete, never move
+            state_.checkpoint();
+            gesture_ = Gesture::moveElement;
+            frame_ = data->frame;
+            return;
+        }
+        if (hit.panel) {
+            const bool mayMove = !state_.selectedElementId();
+            const auto frame = hit.panel->frame;
+            if (!state_.selectedPageId() || *state_.selectedPageId() != hit.page->record->id)
+                state_.selectPage(hit.page->record->id);
+            state_.selectPanel(hit.panel->record->id);
+            if (mayMove) {
+                state_.checkpoint();
+                gesture_ = Gesture::movePanel;
+                frame_ = frame;
+            }
+            return;
+        }
+        if (hit.page) {
+            state_.selectPage(hit.page->record->id);
+            return;
+        }
+        if (!state_.selectedPanelId() && !state_.selectedElementId()) gesture_ = Gesture::pan;
+    });
+}
+
+void ComicCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (gesture_ == Gesture::none) return PanZoomCanvas::mouseMoveEvent(event);
+    runGuarded(QStringLiteral("ComicCanvas"), [&] {
+        const QPointF scene = mapToScene(event->position());
+        const QPointF from = last_;
+        last_ = scene;
+        switch (gesture_) {
+        case Gesture::pan:
+            panBy(event->position() - viewLast_);
+            viewLast_ = event->position();
+            return;
+        case Gesture::draw:
+            if (const ComicCanvasPage* page = gesturePage_ ? layout_.page(*gesturePage_) : nullptr)
+                drawNow_ = scene - page->rect.topLeft();
+            update();
+            return;
+        case Gesture::moveElement:
+        case Gesture::resizeElement: {
+            const ComicCanvasElement* e = selectedElement();
+            if (!e || !e->data) return;
+            frame_ = gesture_ == Gesture::moveElement ? movedFrame(frame_, e->parentToScene, e->parentSize, from, scene)
+                                                       : resizedFrame(frame_, e->parentToScene, e->parentSize, from, scene);
+            ComicElementData moved = *e->data;
+            moved.frame = frame_;
+            state_.updateElement(moved);
+            return;
+        }
+        case Gesture::movePanel:
+        case Gesture::resizePanel: {
+            const ComicCanvasPanel* p = selectedPanel();
+            const ComicCanvasPage* page = nullptr;
+            for (const auto& candidate : layout_.pages)
+                for (const auto& panel : candidate.panels)
+                    if (&panel == p) page = &candidate;
+            if (!p || !page) return;
+            if (gesture_ == Gesture::movePanel) {
+                frame_ = movedFrame(frame_, QTransform::fromTranslate(page->rect.left(), page->rect.top()),
+                                    page->rect.size(), from, scene);
+            } else {
+                // The panel's own box, turned with it: its width grows along its own x.
+                const QPointF d = mapIntoBox(p->toScene, scene) - mapIntoBox(p->toScene, from);
+                frame_.width += d.x() / page->rect.width();
+                frame_.height += d.y() / page->rect.height();
+                frame_ = frame_.clamp();
+            }
+            ComicPanel changed = *p->record;
+            changed.geometryJson = tessarine_client::dumpJson(comicGeometryJson(frame_, p->rotationDegrees));
+            state_.updatePanel(changed);
+            return;
+        }
+        case Gesture::none:
+            return;
+        }
+    });
+}
+
+void ComicCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (gesture_ == Gesture::none) return PanZoomCanvas::mouseReleaseEvent(event);
+    const Gesture ended = gesture_;
+    gesture_ = Gesture::none;
+    runGuarded(QStringLiteral("ComicCanvas"), [&] {
+        switch (ended) {
+        case Gesture::moveElement:
+        case Gesture::resizeElement:
+        case Gesture::movePanel:
+        case Gesture::resizePanel:
+            state_.changed();
+            return;
+        case Gesture::draw: {
+            const ComicCanvasPage* page = gesturePage_ ? layout_.page(*gesturePage_) : nullptr;
+            gesturePage_.reset();
+            update();
+            if (!page) return;
+            const auto geometry = drawnPanelGeometry(drawStart_, drawNow_, page->rect.size(), pixels(12));
+            if (!geometry) return;
+            ComicPanel panel;
+            panel.pageId = page->record->id;
+            const auto count = static_cast<std::int64_t>(page->record->panels ? page->record->panels->size() : 0);
+            panel.sortOrder = panel.readingOrder = count;
+            panel.geometryJson = *geometry;
+            panel.styleJson =
+                R"({"borderColor":"#000000","borderWidth":2,"cornerRadius":0,"gutter":8,"clipContent":true})";
+            panel.createdAt = tessarine_client::DateTime::now();
+            const auto pageId = page->record->id;
+            state_.createPanel(pageId, std::move(panel));
+            return;
+        }
+        case Gesture::pan:
+        case Gesture::none:
+            return;
+        }
+    });
+}
+
+}  // namespace tessarine_studio

@@ -1,0 +1,86 @@
+#pragma once
+
+// The comic studio's working area: every page of the selected spread side by side at its trim
+// proportions, zoomed and panned, where the author selects, moves and resizes panels and
+// elements and draws new panels. It keeps nothing but the gesture under way; every change goes
+// through the studio's state, whose change it follows.
+
+#include "features/comics/comic_canvas_layout.h"
+#include "features/comics/comic_element_painter.h"
+
+#include "ui/components/pan_zoom_canvas.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+
+#include <optional>
+
+namespace tessarine_studio {
+
+class ComicStudioState;
+class PictureLoader;
+
+class ComicCanvas : public PanZoomCanvas {
+    Q_OBJECT
+public:
+    static constexpr double kMinZoom = 0.25;
+    static constexpr double kMaxZoom = 4.0;
+
+    explicit ComicCanvas(ComicStudioState& state, QWidget* parent = nullptr);
+
+    // Artwork addresses by asset id, as the project's illustrations give them.
+    void setAssetAddresses(QHash<QString, QString> addresses);
+
+    const ComicCanvasLayout& layout() const { return layout_; }
+    // The artwork the canvas has loaded, by address.
+    PictureLoader& pictures() { return *pictures_; }
+    // Pixels per point at zoom 1: the page fits the canvas's height.
+    double baseScale() const { return baseScale_; }
+    double zoom() const { return scale() / baseScale_; }
+    // Zooms about the canvas's centre, within 0.25 to 4.
+    void setZoom(double zoom);
+
+    // Where a thing stands in the canvas's own pixels (for tests and the screen).
+    QPointF viewPointOf(const ComicCanvasElement& element, const QPointF& inBox) const;
+    QRectF viewRectOfPage(const tessarine_client::UuidValue& pageId) const;
+
+protected:
+    void prepareScene(const QRectF& exposed) override;
+    void paintScene(QPainter& painter, const QRectF& exposed) override;
+    void paintViewBackground(QPainter& painter, const QRect& exposed) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum class Gesture { none, moveElement, resizeElement, movePanel, resizePanel, draw, pan };
+
+    void rebuild();
+    void fitScale();
+    const ComicCanvasElement* selectedElement() const;
+    const ComicCanvasPanel* selectedPanel() const;
+    // View pixels as scene points at the current scale.
+    double pixels(double px) const { return px / scale(); }
+    void paintPage(QPainter& painter, const ComicCanvasPage& page);
+    void paintElement(QPainter& painter, const ComicCanvasElement& element, bool selected);
+
+    ComicStudioState& state_;
+    ComicCanvasLayout layout_;
+    double baseScale_ = 1.0;
+    bool fitted_ = false;
+    PictureLoader* pictures_;
+    QHash<QString, QString> addresses_;
+    QHash<QString, ComicArtwork> artwork_;  // by asset id, taken on the UI thread before painting
+
+    Gesture gesture_ = Gesture::none;
+    QPointF last_;          // the gesture's previous point, in the scene
+    QPointF viewLast_;      // and in the view, for panning
+    NormalizedRect frame_;  // the moving frame between moves
+    std::optional<tessarine_client::UuidValue> gesturePage_;
+    QPointF drawStart_;     // page points
+    QPointF drawNow_;
+};
+
+}  // namespace tessarine_studio

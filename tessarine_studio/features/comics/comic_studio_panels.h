@@ -1,0 +1,91 @@
+#pragma once
+
+// The comic studio's side views: the page rail of spreads, the panel list, the panel and element
+// inspectors and the lettering tools. Each reads the studio's state and changes it only through
+// its operations; the inspectors keep their controls while the same panel or element stays
+// selected, so a slider in the middle of a drag is never rebuilt under the pointer.
+
+#include "features/comics/comic_layout.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tessarine_studio {
+
+class ComicStudioState;
+class RealSlider;
+
+// "#" and exactly six hexadecimal digits, nothing around them.
+bool comicIsHexColor(const QString& text);
+
+// The spreads as cards ("Spread n" with its page count), the selected one highlighted, and
+// "Add spread" below.
+class ComicPageRail : public QWidget {
+    Q_OBJECT
+public:
+    explicit ComicPageRail(ComicStudioState& state, QWidget* parent = nullptr);
+    void refresh();
+
+private:
+    ComicStudioState& state_;
+    QVBoxLayout* cards_;
+};
+
+// The current page's panels, and the selected panel's inspector below them.
+class ComicPanelsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ComicPanelsView(ComicStudioState& state, QWidget* parent = nullptr);
+    void refresh();
+
+private:
+    void buildInspector();
+
+    ComicStudioState& state_;
+    QVBoxLayout* list_;
+    QWidget* inspector_ = nullptr;
+    QVBoxLayout* column_;
+    std::optional<std::string> inspected_;
+};
+
+// The selected element's content, style, owner, layer, frame and crop.
+class ComicElementInspector : public QWidget {
+    Q_OBJECT
+public:
+    explicit ComicElementInspector(ComicStudioState& state, QWidget* parent = nullptr);
+    void refresh();
+
+private:
+    void build();
+    // The selected element as it is stored now, read for editing; none when it cannot be read.
+    std::optional<ComicElementData> current() const;
+    void update(const ComicElementData::Changes& changes);
+
+    ComicStudioState& state_;
+    QVBoxLayout* column_;
+    QWidget* body_ = nullptr;
+    std::optional<std::string> inspected_;
+};
+
+// A script line placed as lettering, or new lettering with placeholder text.
+class ComicLetteringTools : public QWidget {
+    Q_OBJECT
+public:
+    explicit ComicLetteringTools(ComicStudioState& state, QWidget* parent = nullptr);
+
+private:
+    QPlainTextEdit* line_;
+    QComboBox* kind_;
+    QPushButton* place_;
+};
+
+}  // namespace tessarine_studio

@@ -1,0 +1,74 @@
+#include "features/comics/register_comics.h"
+
+#include "features/comics/comic_book_provider.h"
+#include "features/comics/comic_book_studio.h"
+#include "features/comics/new_comic_book_dialog.h"
+
+#include "core/registry/comic_commands.h"
+#include "core/registry/kind_spec.h"
+#include "core/registry/registries.h"
+#include "core/registry/workspace_tree_hooks.h"
+#include "core/state/provider_container.h"
+
+#include <QLabel>
+
+#include <stdexcept>
+
+namespace tessarine_studio {
+
+namespace {
+
+using tessarine_client::UuidValue;
+
+TabContent buildComicBookTab(ProviderContainer& container, const TabContentRequest& request) {
+    try {
+        return makeComicBookTabContent(container, UuidValue::parse(request.targetId.toStdString()));
+    } catch (const std::exception&) {
+        auto* label = new QLabel(QStringLiteral("Comic not found."));
+        label->setAlignment(Qt::AlignCenter);
+        return TabContent{label, nullptr};
+    }
+}
+
+KindSpec comicBookKind() {
+    KindSpec kind;
+    kind.storedName = QStringLiteral("comicBook");
+    kind.label = QStringLiteral("Comic book");
+    kind.icon = QStringLiteral("view_quilt_outlined");
+    kind.colour = QColor::fromRgba(0xFF7D67C7);
+    kind.tab = buildComicBookTab;
+    return kind;
+}
+
+// The tree's "New Comic Book": the dialog, then the created book opens in a tab.
+QCoro::Task<std::optional<WorkspaceTreeResult>> newComicBookFromTree(ProviderContainer& container,
+                                                                     WorkspaceTreeRequest request) {
+    const UuidValue projectId = UuidValue::parse(request.projectId.toStdString());
+    auto dialog = NewComicBookDialog::show(request.context, container, projectId);
+    const auto created = co_await std::move(dialog);
+    if (!created) co_return std::nullopt;
+    co_return WorkspaceTreeResult{QString::fromStdString(created->id.toString()),
+                                  QString::fromStdString(created->title)};
+}
+
+QCoro::Task<void> newComicBookFromPalette(QWidget* context, ProviderContainer& container, UuidValue projectId) {
+    auto dialog = NewComicBookDialog::show(context, container, std::move(projectId));
+    co_await std::move(dialog);
+}
+
+}  // namespace
+
+void registerComics(Registries& registries) {
+    const QString owner = QStringLiteral("comics");
+    registries.addKind(comicBookKind(), owner);
+    registries.addLive(QStringLiteral("comicBookDocument"), owner, comicBookDocumentLive());
+    registries.addCommand(WorkspaceTreeHooks::newComicBook, owner,
+                          std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&,
+                                                                                        WorkspaceTreeRequest)>(
+                              newComicBookFromTree));
+    registries.addCommand(commands::showNewComicBook, owner,
+                          std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
+                              newComicBookFromPalette));
+}
+
+}  // namespace tessarine_studio

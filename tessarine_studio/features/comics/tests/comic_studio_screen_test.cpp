@@ -1,0 +1,327 @@
+#include "features/comics/comic_canvas.h"
+#include "features/comics/comic_studio_panels.h"
+#include "features/comics/comic_studio_state.h"
+#include "features/comics/new_comic_book_dialog.h"
+
+#include "features/fixed_layout/tests/manual_autosave_timer.h"
+
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/real_slider.h"
+
+#include "test_task.h"
+#include "test_wait.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tessarine_studio {
+namespace {
+
+using tessarine_client::ComicBookDocument;
+using tessarine_client::ComicBookSpread;
+using tessarine_client::RecordList;
+using tessarine_client::UuidValue;
+using tessarine_testing::waitUntil;
+
+template <typename T>
+QCoro::Task<T> answer(T value) {
+    co_return value;
+}
+
+// ---- the new comic book dialog -------------------------------------------------------------------------
+
+struct DialogRun {
+    std::vector<ComicBookDocument> sent;
+    std::optional<std::string> failure;
+    bool hold = false;
+    QObject gate;  // a held write ends when it is renamed
+    NewComicBookDialog::Result result = std::make_shared<std::optional<ComicBookDocument>>();
+    QPointer<TessarineDialog> dialog;
+
+    DialogRun() {
+        dialog = NewComicBookDialog::create(UuidValue::random(), [this](ComicBookDocument d) { return write(d); }, result);
+        dialog->resize(600, 800);
+        dialog->show();
+    }
+    ~DialogRun() { delete dialog.data(); }
+    QCoro::Task<ComicBookDocument> write(ComicBookDocument d) {
+        sent.push_back(d);
+        if (hold) co_await qCoro(&gate, &QObject::objectNameChanged);
+        if (failure) throw std::runtime_error(*failure);
+        co_return d;
+    }
+    QLineEdit* field(const char* name) const { return dialog->findChild<QLineEdit*>(QLatin1String(name)); }
+    QComboBox* combo(const char* name) const { return dialog->findChild<QComboBox*>(QLatin1String(name)); }
+    QString error() const {
+        const auto* label = dialog->findChild<QLabel*>(QStringLiteral("comic-dialog-error"));
+        return label->isVisible() ? label->text() : QString();
+    }
+    void create() {
+        dialog->findChild<QPushButton*>(QStringLiteral("comic-create"))->click();
+        tessarine_testing::drainEvents();
+    }
+};
+
+TEST(NewComicBookDialog, TheDefaultsMakeAUsComicInPoints) {
+    DialogRun run;
+    EXPECT_EQ(run.dialog->preferredWidth(), 480);
+    EXPECT_EQ(run.dialog->title(), QStringLiteral("New Comic Book"));
+    run.field("comic-title")->setText(QStringLiteral("  Night Market "));
+    run.create();
+    ASSERT_EQ(run.sent.size(), 1u);
+    const ComicBookDocument& d = run.sent[0];
+    EXPECT_EQ(d.title, "Night Market");
+    EXPECT_DOUBLE_EQ(d.trimWidthPt, 477);
+    EXPECT_DOUBLE_EQ(d.trimHeightPt, 738);
+    EXPECT_DOUBLE_EQ(d.bleedPt, 9);
+    EXPECT_DOUBLE_EQ(d.safeMarginPt, 18);
+    EXPECT_EQ(d.readingDirection, "leftToRight");
+    EXPECT_EQ(d.defaultBackground, "#FFFFFF");
+    EXPECT_TRUE(run.dialog->isClosed());
+    ASSERT_TRUE(*run.result);
+}
+
+TEST(NewComicBookDialog, PresetsFillTheSizesAndCustomKeepsThem) {
+    DialogRun run;
+    EXPECT_FALSE(run.field("comic-width")->isEnabled());
+    run.combo("comic-page-size")->setCurrentIndex(1);  // Manga
+    EXPECT_EQ(run.field("comic-width")->text(), QStringLiteral("5.0"));
+    EXPECT_EQ(run.field("comic-height")->text(), QStringLiteral("7.5"));
+    run.combo("comic-page-size")->setCurrentIndex(3);  // Custom size
+    EXPECT_EQ(run.field("comic-width")->text(), QStringLiteral("5.0"));
+    EXPECT_TRUE(run.field("comic-width")->isEnabled());
+    run.combo("comic-page-size")->setCurrentIndex(2);
+    EXPECT_EQ(run.field("comic-width")->text(), QStringLiteral("8.27"));
+    EXPECT_EQ(run.field("comic-height")->text(), QStringLiteral("11.69"));
+    run.combo("comic-reading-direction")->setCurrentIndex(1);
+    run.field("comic-title")->setText(QStringLiteral("Album"));
+    run.create();
+    ASSERT_EQ(run.sent.size(), 1u);
+    EXPECT_NEAR(run.sent[0].trimWidthPt, 595.44, 1e-9);
+    EXPECT_EQ(run.sent[0].readingDirection, "rightToLeft");
+}
+
+TEST(NewComicBookDialog, InvalidInputIsReportedAndSendsNothing) {
+    struct Case {
+        const char* name;
+        const char* title;
+        const char* field;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a blank title", "   ", nullptr, nullptr, false},
+        {"a width of 0", "T", "comic-width", "0", false},
+        {"a negative bleed", "T", "comic-bleed", "-0.1", false},
+        {"a size that is no number", "T", "comic-height", "abc", false},
+        {"bleed and margin of 0", "T", "comic-bleed", "0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        run.combo("comic-page-size")->setCurrentIndex(3);
+        run.field("comic-title")->setText(QString::fromLatin1(c.title));
+        if (c.field) run.field(c.field)->setText(QString::fromLatin1(c.value));
+        run.create();
+        EXPECT_EQ(run.sent.size(), c.accepted ? 1u : 0u);
+        if (!c.accepted) {
+            EXPECT_EQ(run.error(), QStringLiteral("Enter a title and valid page dimensions."));
+        }
+    }
+}
+
+TEST(NewComicBookDialog, AFailureKeepsTheDialogOpenAndEnterTwiceCreatesOnce) {
+    DialogRun run;
+    run.failure = "The server is down";
+    run.field("comic-title")->setText(QStringLiteral("Night Market"));
+    run.create();
+    EXPECT_FALSE(run.dialog->isClosed());
+    EXPECT_EQ(run.error(), QStringLiteral("Could not create comic: The server is down"));
+    EXPECT_EQ(run.field("comic-title")->text(), QStringLiteral("Night Market"));
+    run.failure.reset();
+    run.hold = true;
+    QTest::keyClick(run.field("comic-title"), Qt::Key_Return);
+    QTest::keyClick(run.field("comic-title"), Qt::Key_Return);
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(run.sent.size(), 2u);  // the failed one, then exactly one more
+    EXPECT_FALSE(run.dialog->findChild<QLineEdit*>(QStringLiteral("comic-bleed"))->isEnabled());
+    run.gate.setObjectName(QStringLiteral("done"));
+    ASSERT_TRUE(waitUntil([&] { return run.dialog->isClosed(); }));
+}
+
+TEST(NewComicBookDialog, InchesAreWrittenWithAFraction) {
+    struct Case {
+        double inches;
+        const char* text;
+    };
+    for (const Case& c : {Case{6.625, "6.625"}, Case{10.25, "10.25"}, Case{5, "5.0"}, Case{11.69, "11.69"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(comicInchesText(c.inches), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(ComicInspectors, HexColoursAreSixDigitsAfterTheHash) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    for (const Case& c : {Case{"#A1b2C3", true}, Case{"#a1b2c", false}, Case{"a1b2c3", false},
+                          Case{" #a1b2c3", false}, Case{"#a1b2c3d", false}, Case{"#g1b2c3", false}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(comicIsHexColor(QString::fromLatin1(c.text)), c.ok);
+    }
+}
+
+// ---- the canvas and the panels on a working copy ----------------------------------------------------------
+
+class ComicStudioScreenTest : public ::testing::Test {
+protected:
+    ComicStudioScreenTest() {
+        document_.projectId = UuidValue::random();
+        document_.title = "Night Market";
+        document_.trimWidthPt = 400;
+        document_.trimHeightPt = 600;
+        document_.createdAt = tessarine_client::DateTime::now();
+        ComicStudioServices services;
+        services.saveLayout = [](ComicBookDocument d, RecordList<ComicBookSpread>) { return answer(d); };
+        services.confirm = [](QString, QString) { return answer(true); };
+        services.makeTimer = [] { return std::make_unique<tessarine_testing::ManualAutosaveTimer>(); };
+        state_ = std::make_unique<ComicStudioState>(document_, RecordList<ComicBookSpread>{}, services);
+        state_->addSpread();
+    }
+    ComicBookDocument document_;
+    std::unique_ptr<ComicStudioState> state_;
+};
+
+void drag(QWidget* widget, QPointF from, QPointF to, int steps = 6) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, from.toPoint());
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF at = from + (to - from) * (double(i) / steps);
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to.toPoint());
+}
+
+TEST_F(ComicStudioScreenTest, AtZoomTwoABalloonFollowsThePointerInATurnedPanel) {
+    state_->applyTemplate(ComicPanelTemplate::single);
+    ComicPanelData panel = *state_->panelData();
+    panel.rotationDegrees = 10;
+    state_->updatePanelData(panel);
+    state_->insertElement(ComicElementType::balloon);
+    ComicCanvas canvas(*state_);
+    canvas.resize(900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    canvas.setZoom(2);
+    EXPECT_NEAR(canvas.zoom(), 2, 1e-9);
+    const auto history = state_->canUndo();
+    (void)history;
+    const ComicCanvasElement* element = nullptr;
+    for (const auto& p : canvas.layout().pages[0].panels)
+        for (const auto& e : p.elements) element = &e;
+    ASSERT_TRUE(element);
+    // Grab the balloon near its middle and move the pointer 60 pixels right and 30 down.
+    const QPointF grip(element->size.width() * 0.4, element->size.height() * 0.5);
+    const QPointF start = canvas.viewPointOf(*element, grip);
+    drag(&canvas, start, start + QPointF(60, 30));
+    // The same grip point of the balloon is under the pointer again.
+    const ComicCanvasElement* moved = nullptr;
+    for (const auto& p : canvas.layout().pages[0].panels)
+        for (const auto& e : p.elements) moved = &e;
+    ASSERT_TRUE(moved);
+    const QPointF now = canvas.viewPointOf(*moved, grip);
+    EXPECT_NEAR(now.x(), start.x() + 60, 1.0);
+    EXPECT_NEAR(now.y(), start.y() + 30, 1.0);
+    EXPECT_TRUE(state_->isDirty());
+}
+
+TEST_F(ComicStudioScreenTest, DrawingAPanelMakesItAndEndsDrawing) {
+    ComicCanvas canvas(*state_);
+    canvas.resize(900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    state_->setDrawingMode(true);
+    const QRectF page = canvas.viewRectOfPage(*state_->selectedPageId());
+    drag(&canvas, page.topLeft() + QPointF(20, 20), page.topLeft() + QPointF(page.width() / 2, page.height() / 2));
+    ASSERT_EQ(state_->page()->panels->size(), 1u);
+    EXPECT_FALSE(state_->drawingMode());
+    EXPECT_EQ(state_->selectedPanelId(), state_->page()->panels->operator[](0).id);
+    // A stroke under 12 pixels makes nothing.
+    state_->setDrawingMode(true);
+    drag(&canvas, page.topLeft() + QPointF(300, 300), page.topLeft() + QPointF(305, 330));
+    EXPECT_EQ(state_->page()->panels->size(), 1u);
+}
+
+// The stored border width of the page's one panel.
+double borderWidth(const ComicStudioState& state) {
+    return ComicPanelStyle::fromJson(tessarine_client::parseJson(state.page()->panels->operator[](0).styleJson))
+        .borderWidth;
+}
+
+TEST_F(ComicStudioScreenTest, ASliderDragInThePanelInspectorIsOneUndoStep) {
+    state_->applyTemplate(ComicPanelTemplate::single);
+    ComicPanelsView view(*state_);
+    view.resize(320, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString id = QString::fromStdString(state_->panelData()->id);
+    auto* slider = view.findChild<RealSlider*>(QStringLiteral("comic-panel-border-width-") + id);
+    ASSERT_TRUE(slider);
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    const QPoint handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    drag(slider, handle, handle + QPoint(120, 0), 10);
+    const double dragged = borderWidth(*state_);
+    EXPECT_GT(dragged, 2);
+    EXPECT_LE(dragged, 12);
+    EXPECT_TRUE(state_->isDirty());
+    // One undo goes back to before the drag, a second to before the template.
+    state_->undo();
+    EXPECT_DOUBLE_EQ(borderWidth(*state_), 2.0);
+    state_->redo();
+    EXPECT_DOUBLE_EQ(borderWidth(*state_), dragged);
+    state_->undo();
+    state_->undo();
+    EXPECT_TRUE(state_->page()->panels->empty());
+}
+
+TEST_F(ComicStudioScreenTest, APlacedScriptLineIsLinkedAndClearsTheField) {
+    ComicLetteringTools tools(*state_);
+    auto* line = tools.findChild<QPlainTextEdit*>(QStringLiteral("comic-script-line"));
+    auto* place = tools.findChild<QPushButton*>(QStringLiteral("comic-place-script-line"));
+    auto* type = tools.findChild<QComboBox*>(QStringLiteral("comic-lettering-type"));
+    line->setPlainText(QStringLiteral("   "));
+    EXPECT_FALSE(place->isEnabled());
+    line->setPlainText(QStringLiteral("Who goes there?"));
+    type->setCurrentIndex(1);  // Caption
+    ASSERT_TRUE(place->isEnabled());
+    place->click();
+    EXPECT_TRUE(line->toPlainText().isEmpty());
+    EXPECT_EQ(type->currentIndex(), 1);
+    ASSERT_TRUE(state_->element());
+    EXPECT_EQ(state_->element()->type, "caption");
+    ComicElementInspector inspector(*state_);
+    EXPECT_TRUE(inspector.findChild<QLabel*>(QStringLiteral("comic-script-link-") +
+                                             QString::fromStdString(state_->element()->id.toString())));
+}
+
+}  // namespace
+}  // namespace tessarine_studio

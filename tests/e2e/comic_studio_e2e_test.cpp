@@ -1,0 +1,338 @@
+// The comic book studio in the whole studio against a local server, as an author letters a
+// manga: the project tree's "New Comic Book" (Manga, right to left) opens the tab; a spread of
+// two facing pages; the four-panel grid with panel 1 at the right; a script line placed as a
+// linked balloon; at zoom 2 the balloon follows the pointer; a slider drag undone in one step; a
+// panel drawn and one deleted with its lettering kept; undo and redo; one save a moment later.
+// Then another client saves: edits keep the conflict banner, "Keep my changes" stores ours, and
+// next time "Reload latest" shows theirs with undo emptied. An edit closed at once is saved; an
+// edit made with the server gone is kept on disk and offered when the book opens again.
+// Screenshots land in the build folder's screenshots/.
+
+#include "signed_up_author.h"
+
+#include "features/comics/comic_book_provider.h"
+#include "features/comics/comic_book_studio.h"
+#include "features/comics/comic_canvas.h"
+#include "features/comics/comic_studio_state.h"
+#include "features/workspace/tree/workspace_tree.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_section.h"
+#include "features/writing_rail/editor_right_toolbar.h"
+
+#include "shell/main_screen/main_content_frame.h"
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/real_slider.h"
+
+#include "protocol/client.h"
+#include "protocol/definitions/comic_book_records.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tessarine_studio;
+using tessarine_client::ComicBookDocument;
+using tessarine_client::ComicBookSpread;
+using tessarine_client::RecordList;
+using tessarine_client::UuidValue;
+using tessarine_testing::await;
+using tessarine_testing::click;
+using tessarine_testing::saveShot;
+using tessarine_testing::waitForServer;
+using tessarine_testing::waitUntil;
+
+// A press, moves in steps and a release, as the pointer makes them.
+void drag(QWidget* widget, QPointF from, QPointF to, int steps = 8) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, from.toPoint());
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF at = from + (to - from) * (double(i) / steps);
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to.toPoint());
+}
+
+QPoint handleOf(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
+class ComicStudioE2E : public tessarine_testing::SignedUpAuthorWithProject {
+protected:
+    ComicStudioE2E()
+        : SignedUpAuthorWithProject({.email = "comics@example.com", .projectName = "Night Market",
+                                     .size = QSize(1500, 950)}) {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
+        RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
+        ASSERT_TRUE(entry);
+        click(entry);
+        ASSERT_TRUE(waitForServer(
+            [&] { return main()->currentSection() == TessarineSection::workspace && tree() && tree()->isReady(); }));
+    }
+
+    WorkspaceSection* workspace() {
+        return dynamic_cast<WorkspaceSection*>(
+            main()->contentFrame()->screenAt(contentPosition(TessarineSection::workspace)));
+    }
+    WorkspaceTree* tree() { return workspace() ? workspace()->projectTree() : nullptr; }
+
+    ComicBookStudio* studioTab() {
+        for (auto* s : studio->findChildren<ComicBookStudio*>())
+            if (s->isVisible() && s->view()) return s;
+        return nullptr;
+    }
+    ComicStudioView* view() { return studioTab() ? studioTab()->view() : nullptr; }
+    ComicStudioState& state() { return view()->state(); }
+
+    ComicBookDocument serverDocument(const UuidValue& id) { return *await(client().comicBook.getDocument(id)); }
+    RecordList<ComicBookSpread> serverSpreads(const UuidValue& id) { return await(client().comicBook.getSpreads(id)); }
+    std::size_t serverPanels(const UuidValue& id) {
+        std::size_t n = 0;
+        for (const auto& s : serverSpreads(id))
+            for (const auto& p : s.pages.value_or(RecordList<tessarine_client::ComicBookPage>{}))
+                n += p.panels ? p.panels->size() : 0;
+        return n;
+    }
+
+    QToolButton* tool(const char* name) { return view()->tool(QString::fromLatin1(name)); }
+    void openRailPanel(const char* id) { view()->toolRail()->tap(QString::fromLatin1(id)); }
+
+    // Answers the open dialog with one of its buttons.
+    void answerDialog(const QString& title, const QString& button) {
+        TessarineDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = tessarine_testing::openDialogTitled(studio.get(), title)); }));
+        click(tessarine_testing::buttonLabelled(dialog, button));
+    }
+
+    // Another device saves the book over: one more spread.
+    void savedElsewhere(const UuidValue& id) {
+        ComicBookDocument theirs = serverDocument(id);
+        RecordList<ComicBookSpread> spreads = serverSpreads(id);
+        ComicBookSpread extra;
+        extra.documentId = id;
+        extra.sortOrder = static_cast<std::int64_t>(spreads.size());
+        extra.createdAt = tessarine_client::DateTime::now();
+        spreads.push_back(extra);
+        await(client().comicBook.saveDocumentLayout(theirs, spreads));
+    }
+
+    void closeTab(const UuidValue& id) {
+        workspace()->controller().closeTab(QStringLiteral("comicBook:") + tessarine_testing::idTextOf(id));
+    }
+    void openTab(const UuidValue& id) {
+        workspace()->controller().openTab(
+            WorkspaceTab(QStringLiteral("comicBook"), tessarine_testing::idTextOf(id), QStringLiteral("Night Market")));
+    }
+};
+
+TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
+    // The tree's Books section: "New Comic Book", Manga, right to left.
+    tree()->showSectionMenu(WSSection::books, tree()->mapToGlobal(QPoint(20, 20)));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* m : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QMenu*>(m); candidate && candidate->isVisible() &&
+                                                            candidate->objectName() == QStringLiteral("treeSectionMenu"))
+                menu = candidate;
+        return menu != nullptr;
+    }));
+    QAction* create = tessarine_testing::menuEntryLabelled(menu, QStringLiteral("New Comic Book"));
+    ASSERT_TRUE(create);
+    create->trigger();
+    menu->close();
+    TessarineDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("New Comic Book"))); }));
+    tessarine_testing::typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("comic-title")), QStringLiteral("Night Market"));
+    dialog->findChild<QComboBox*>(QStringLiteral("comic-page-size"))->setCurrentIndex(1);
+    dialog->findChild<QComboBox*>(QStringLiteral("comic-reading-direction"))->setCurrentIndex(1);
+    saveShot(*studio, QStringLiteral("comic_new_dialog"));
+    click(dialog->findChild<QPushButton*>(QStringLiteral("comic-create")));
+    ASSERT_TRUE(waitForServer([&] { return view() != nullptr; }));
+    const UuidValue id = state().document().id;
+    EXPECT_EQ(state().document().readingDirection, "rightToLeft");
+    EXPECT_DOUBLE_EQ(state().document().trimWidthPt, 360);
+
+    // A spread, then a second page: facing.
+    click(view()->findChild<QPushButton*>(QStringLiteral("comic-add-first-spread")));
+    click(tool("comic-add-page"));
+    ASSERT_EQ(state().spreads().pageCount(0), 2u);
+    EXPECT_EQ(state().spreads().spread(0).layout, "facing");
+
+    // The four-panel grid on the first page; right to left, panel 1 stands at the right.
+    const UuidValue firstPage = state().spreads().page(0, 0).id;
+    state().selectPage(firstPage);
+    QMenu* templates = tool("comic-templates")->menu();
+    QAction* fourGrid = tessarine_testing::menuEntryLabelled(templates, QStringLiteral("fourGrid"));
+    ASSERT_TRUE(fourGrid);
+    fourGrid->trigger();
+    const auto page = *state().pageData();
+    ASSERT_EQ(page.panels.size(), 4u);
+    const auto first = std::min_element(page.panels.begin(), page.panels.end(),
+                                        [](const auto& a, const auto& b) { return a.readingOrder < b.readingOrder; });
+    EXPECT_GT(first->frame.x, 0.4);
+    // And the first page itself stands at the right of the spread.
+    ComicCanvas* canvas = view()->canvas();
+    EXPECT_GT(canvas->viewRectOfPage(firstPage).left(),
+              canvas->viewRectOfPage(state().spreads().page(0, 1).id).left());
+    saveShot(*studio, QStringLiteral("comic_rtl_spread"));
+
+    // A script line, placed as a balloon in the selected panel, linked.
+    state().selectPanel(UuidValue::parse(first->id));
+    openRailPanel("lettering");
+    auto* line = view()->findChild<QPlainTextEdit*>(QStringLiteral("comic-script-line"));
+    ASSERT_TRUE(line);
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("Who goes there?"));
+    saveShot(*studio, QStringLiteral("comic_lettering"));
+    click(view()->findChild<QPushButton*>(QStringLiteral("comic-place-script-line")));
+    ASSERT_TRUE(state().element());
+    const UuidValue balloon = state().element()->id;
+    openRailPanel("selection");
+    ASSERT_TRUE(waitUntil([&] {
+        auto* link = view()->findChild<QLabel*>(QStringLiteral("comic-script-link-") + tessarine_testing::idTextOf(balloon));
+        return link && link->isVisible() && link->text().contains(QStringLiteral("Linked script line"));
+    }));
+
+    // At zoom 2 the balloon follows the pointer.
+    canvas->setZoom(2);
+    auto placed = [&]() -> const ComicCanvasElement* {
+        for (const auto& p : canvas->layout().pages)
+            for (const auto& panel : p.panels)
+                for (const auto& e : panel.elements)
+                    if (e.record->id == balloon) return &e;
+        return nullptr;
+    };
+    ASSERT_TRUE(placed());
+    // Bring the balloon into sight first.
+    const QPointF grip(placed()->size.width() * 0.3, placed()->size.height() * 0.4);
+    canvas->panBy(QPointF(canvas->width() / 2.0, canvas->height() / 2.0) - canvas->viewPointOf(*placed(), grip));
+    const QPointF from = canvas->viewPointOf(*placed(), grip);
+    drag(canvas, from, from + QPointF(-50, 40));
+    const QPointF to = canvas->viewPointOf(*placed(), grip);
+    EXPECT_NEAR(to.x(), from.x() - 50, 1.5);
+    EXPECT_NEAR(to.y(), from.y() + 40, 1.5);
+    saveShot(*studio, QStringLiteral("comic_selected_balloon"));
+    canvas->setZoom(1);
+
+    // A slider drag in the panel inspector is one undo step.
+    state().selectPanel(UuidValue::parse(first->id));
+    openRailPanel("panels");
+    auto* border = view()->findChild<RealSlider*>(QStringLiteral("comic-panel-border-width-") + QString::fromStdString(first->id));
+    ASSERT_TRUE(border);
+    ASSERT_TRUE(waitUntil([&] { return border->isVisible(); }));
+    const QPoint handle = handleOf(border);
+    drag(border, handle, handle + QPoint(90, 0));
+    saveShot(*studio, QStringLiteral("comic_inspectors"));
+    const auto widthOf = [&] {
+        for (const auto& p : *state().spreads().page(0, 0).panels)
+            if (p.id.toString() == first->id)
+                return ComicPanelStyle::fromJson(tessarine_client::parseJson(p.styleJson)).borderWidth;
+        return -1.0;
+    };
+    const double dragged = widthOf();
+    EXPECT_GT(dragged, 2);
+    click(tool("comic-undo"));
+    EXPECT_DOUBLE_EQ(widthOf(), 2);
+    click(tool("comic-redo"));
+    EXPECT_DOUBLE_EQ(widthOf(), dragged);
+
+    // A panel drawn on the second page, then the grid's first panel deleted: its balloon stays.
+    const UuidValue secondPage = state().spreads().page(0, 1).id;
+    state().selectPage(secondPage);
+    click(tool("comic-draw-panel"));
+    const QRectF second = canvas->viewRectOfPage(secondPage);
+    drag(canvas, second.topLeft() + QPointF(20, 20), second.topLeft() + QPointF(second.width() * 0.6, second.height() * 0.4));
+    ASSERT_EQ(state().page()->panels->size(), 1u);
+    state().selectPage(firstPage);
+    ASSERT_TRUE(waitUntil([&] { return view()->findChild<QToolButton*>(QStringLiteral("comic-panel-delete-1")); }));
+    click(view()->findChild<QToolButton*>(QStringLiteral("comic-panel-delete-1")));
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("Delete panel?"), QStringLiteral("Delete")));
+    ASSERT_TRUE(waitUntil([&] { return state().spreads().page(0, 0).panels->size() == 3; }));
+    bool kept = false;
+    for (const auto& e : *state().spreads().page(0, 0).elements) kept = kept || (e.id == balloon && !e.panelId);
+    EXPECT_TRUE(kept);
+    click(tool("comic-undo"));
+    EXPECT_EQ(state().spreads().page(0, 0).panels->size(), 4u);
+    click(tool("comic-redo"));
+    EXPECT_EQ(state().spreads().page(0, 0).panels->size(), 3u);
+
+    // One save a moment later, on the server.
+    ASSERT_TRUE(waitForServer([&] { return !state().isDirty(); }));
+    EXPECT_EQ(serverPanels(id), 4u);
+
+    // Another client saves: an edit conflicts, further edits keep the banner.
+    savedElsewhere(id);
+    click(tool("comic-add-page"));
+    ASSERT_TRUE(waitForServer([&] { return state().isPausedByConflict(); }));
+    EXPECT_EQ(view()->banner()->text(), ComicStudioState::kConflictMessage);
+    state().checkpoint();
+    state().changed();
+    EXPECT_TRUE(view()->banner()->isVisible());
+    EXPECT_EQ(view()->banner()->text(), ComicStudioState::kConflictMessage);
+    click(view()->saveButton());
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("Resolve editing conflict"), QStringLiteral("Keep my changes")));
+    ASSERT_TRUE(waitForServer([&] { return !state().isPausedByConflict() && !state().isDirty(); }));
+    EXPECT_EQ(serverSpreads(id).size(), 1u);  // ours: theirs had two spreads
+    EXPECT_EQ(serverSpreads(id)[0].pages->size(), 3u);
+
+    // Next time: "Reload latest" shows theirs and empties undo.
+    savedElsewhere(id);
+    click(tool("comic-add-page"));
+    ASSERT_TRUE(waitForServer([&] { return state().isPausedByConflict(); }));
+    click(view()->findChild<QPushButton*>(QStringLiteral("comicBannerAction")));
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("Resolve editing conflict"), QStringLiteral("Reload latest")));
+    ASSERT_TRUE(waitForServer([&] { return !state().isPausedByConflict(); }));
+    EXPECT_EQ(state().spreads().spreadCount(), 2u);
+    EXPECT_FALSE(tool("comic-undo")->isEnabled());
+    EXPECT_FALSE(state().isDirty());
+
+    // An edit, and the tab closed at once: saved.
+    click(tool("comic-add-spread"));
+    closeTab(id);
+    ASSERT_TRUE(waitForServer([&] { return serverSpreads(id).size() == 3u; }));
+
+    // The server gone: an edit and a close keep the layout on disk; it is offered next time.
+    openTab(id);
+    ASSERT_TRUE(waitForServer([&] { return view() != nullptr; }));
+    machine.server.kill();
+    click(tool("comic-add-spread"));
+    QPointer<ComicBookStudio> closing(studioTab());
+    closeTab(id);
+    // The workspace keeps the tab's studio until its last save attempt has ended.
+    ASSERT_TRUE(waitForServer([&] { return closing.isNull(); }));
+    machine.server.restart();
+    openTab(id);
+    ASSERT_TRUE(waitForServer([&] { return view() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("Resolve editing conflict"), QStringLiteral("Keep my changes")));
+    ASSERT_TRUE(waitForServer([&] { return !state().autosave().isInFlight() && !state().autosave().isWaiting(); }));
+    ASSERT_TRUE(waitForServer([&] { return serverSpreads(id).size() == 4u; }))
+        << state().statusMessage().value_or(QStringLiteral("no message")).toStdString();
+    EXPECT_EQ(state().spreads().spreadCount(), 4u);
+}
+
+}  // namespace
