@@ -3,11 +3,11 @@
 #include "features/comics/comic_book_provider.h"
 #include "features/comics/comic_book_studio.h"
 #include "features/comics/new_comic_book_dialog.h"
+#include "features/workspace/tree/book_entries.h"
 
 #include "core/registry/comic_commands.h"
 #include "core/registry/kind_spec.h"
 #include "core/registry/registries.h"
-#include "core/registry/workspace_tree_hooks.h"
 #include "core/state/provider_container.h"
 
 #include <QLabel>
@@ -30,6 +30,21 @@ TabContent buildComicBookTab(ProviderContainer& container, const TabContentReque
     }
 }
 
+// The tree's "New Comic Book": the dialog, then the created book opens in a tab.
+QCoro::Task<std::optional<TreeCreated>> newComicBookFromTree(ProviderContainer& container, TreeRequest request) {
+    const UuidValue projectId = UuidValue::parse(request.projectId.toStdString());
+    QWidget* parent = request.host ? request.host->dialogParent() : nullptr;
+    auto dialog = NewComicBookDialog::show(parent, container, projectId);
+    const auto created = co_await std::move(dialog);
+    if (!created) co_return std::nullopt;
+    co_return TreeCreated{QString::fromStdString(created->id.toString()), QString::fromStdString(created->title)};
+}
+
+QCoro::Task<void> newComicBookFromPalette(QWidget* context, ProviderContainer& container, UuidValue projectId) {
+    auto dialog = NewComicBookDialog::show(context, container, std::move(projectId));
+    co_await std::move(dialog);
+}
+
 KindSpec comicBookKind() {
     KindSpec kind;
     kind.storedName = QStringLiteral("comicBook");
@@ -37,23 +52,8 @@ KindSpec comicBookKind() {
     kind.icon = QStringLiteral("view_quilt_outlined");
     kind.colour = QColor::fromRgba(0xFF7D67C7);
     kind.tab = buildComicBookTab;
+    kind.tree = comicBookTree(&newComicBookFromTree);
     return kind;
-}
-
-// The tree's "New Comic Book": the dialog, then the created book opens in a tab.
-QCoro::Task<std::optional<WorkspaceTreeResult>> newComicBookFromTree(ProviderContainer& container,
-                                                                     WorkspaceTreeRequest request) {
-    const UuidValue projectId = UuidValue::parse(request.projectId.toStdString());
-    auto dialog = NewComicBookDialog::show(request.context, container, projectId);
-    const auto created = co_await std::move(dialog);
-    if (!created) co_return std::nullopt;
-    co_return WorkspaceTreeResult{QString::fromStdString(created->id.toString()),
-                                  QString::fromStdString(created->title)};
-}
-
-QCoro::Task<void> newComicBookFromPalette(QWidget* context, ProviderContainer& container, UuidValue projectId) {
-    auto dialog = NewComicBookDialog::show(context, container, std::move(projectId));
-    co_await std::move(dialog);
 }
 
 }  // namespace
@@ -62,10 +62,6 @@ void registerComics(Registries& registries) {
     const QString owner = QStringLiteral("comics");
     registries.addKind(comicBookKind(), owner);
     registries.addLive(QStringLiteral("comicBookDocument"), owner, comicBookDocumentLive());
-    registries.addCommand(WorkspaceTreeHooks::newComicBook, owner,
-                          std::function<QCoro::Task<std::optional<WorkspaceTreeResult>>(ProviderContainer&,
-                                                                                        WorkspaceTreeRequest)>(
-                              newComicBookFromTree));
     registries.addCommand(commands::showNewComicBook, owner,
                           std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
                               newComicBookFromPalette));

@@ -4,6 +4,7 @@
 #include "features/picture_books/picture_book_dialogs.h"
 #include "features/picture_books/picture_book_studio.h"
 #include "features/picture_books/picture_book_tree_pages.h"
+#include "features/workspace/tree/book_entries.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 
@@ -11,7 +12,6 @@
 #include "core/registry/kind_spec.h"
 #include "core/registry/picture_book_commands.h"
 #include "core/registry/registries.h"
-#include "core/registry/workspace_tree_hooks.h"
 #include "core/state/provider_container.h"
 
 #include <QLabel>
@@ -21,8 +21,7 @@ namespace tessarine_studio {
 namespace {
 
 using tessarine_client::UuidValue;
-using TreeResult = std::optional<WorkspaceTreeResult>;
-using TreeHookFn = std::function<QCoro::Task<TreeResult>(ProviderContainer&, WorkspaceTreeRequest)>;
+using TreeResult = std::optional<TreeCreated>;
 
 QString treeIdText(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
 
@@ -62,6 +61,35 @@ KindLive pictureBookLive() {
     return live;
 }
 
+// The tree's "New Picture Book", "New Page" on a book and "Delete Page" on a page.
+QCoro::Task<TreeResult> newPictureBookFromTree(ProviderContainer& c, TreeRequest r) {
+    QWidget* parent = r.host ? r.host->dialogParent() : nullptr;
+    const UuidValue projectId = UuidValue::parse(r.projectId.toStdString());
+    auto dialog = showNewPictureBookDialog(parent, c, projectId);
+    const auto made = co_await std::move(dialog);
+    if (!made) co_return std::nullopt;
+    co_return TreeCreated{treeIdText(made->id), QString::fromStdString(made->title)};
+}
+
+QCoro::Task<TreeResult> addPictureBookPageFromTree(ProviderContainer& c, TreeRequest r) {
+    const UuidValue documentId = UuidValue::parse(r.row.id.toStdString());
+    co_await flushOpenStudio(c, documentId);
+    PictureBookLatest latest = co_await PictureBookActions::fetchLatest(c, documentId);
+    auto added = appendOnePageSpread(latest.spreads, latest.document, tessarine_client::DateTime::now().toUtc());
+    co_await PictureBookActions::saveLayout(c, latest.document, added.spreads);
+    co_return TreeCreated{treeIdText(added.pageId), QStringLiteral("Page %1").arg(added.pageNumber)};
+}
+
+QCoro::Task<TreeResult> deletePictureBookPageFromTree(ProviderContainer& c, TreeRequest r) {
+    const UuidValue documentId = UuidValue::parse(r.row.ownerId.toStdString());
+    co_await flushOpenStudio(c, documentId);
+    PictureBookLatest latest = co_await PictureBookActions::fetchLatest(c, documentId);
+    auto removed = removePictureBookPage(latest.spreads, UuidValue::parse(r.row.id.toStdString()));
+    co_await PictureBookActions::saveLayout(c, latest.document, removed.spreads);
+    if (!removed.selectPageId) co_return std::nullopt;
+    co_return TreeCreated{treeIdText(*removed.selectPageId), QString()};
+}
+
 KindSpec pictureBookKind() {
     KindSpec kind;
     kind.storedName = QStringLiteral("pictureBook");
@@ -70,42 +98,13 @@ KindSpec pictureBookKind() {
     kind.colour = QColor::fromRgba(0xFFD47A63);
     kind.tab = buildPictureBookTab;
     kind.live = pictureBookLive();
+    kind.tree = pictureBookTree(&newPictureBookFromTree, &addPictureBookPageFromTree, &deletePictureBookPageFromTree);
     return kind;
-}
-
-void registerTreeHooks(Registries& registries) {
-    using H = WorkspaceTreeHooks;
-    auto add = [&](WorkspaceTreeHook hook, TreeHookFn run) {
-        registries.addCommand(hook, QStringLiteral("picture_books"), std::move(run));
-    };
-    add(H::newPictureBook, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const auto made = co_await showNewPictureBookDialog(r.context, c, UuidValue::parse(r.projectId.toStdString()));
-        if (!made) co_return std::nullopt;
-        co_return WorkspaceTreeResult{treeIdText(made->id), QString::fromStdString(made->title)};
-    });
-    add(H::addPictureBookPage, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const UuidValue documentId = UuidValue::parse(r.id.toStdString());
-        co_await flushOpenStudio(c, documentId);
-        PictureBookLatest latest = co_await PictureBookActions::fetchLatest(c, documentId);
-        auto added = appendOnePageSpread(latest.spreads, latest.document, tessarine_client::DateTime::now().toUtc());
-        co_await PictureBookActions::saveLayout(c, latest.document, added.spreads);
-        co_return WorkspaceTreeResult{treeIdText(added.pageId), QStringLiteral("Page %1").arg(added.pageNumber)};
-    });
-    add(H::deletePictureBookPage, [](ProviderContainer& c, WorkspaceTreeRequest r) -> QCoro::Task<TreeResult> {
-        const UuidValue documentId = UuidValue::parse(r.parentId.toStdString());
-        co_await flushOpenStudio(c, documentId);
-        PictureBookLatest latest = co_await PictureBookActions::fetchLatest(c, documentId);
-        auto removed = removePictureBookPage(latest.spreads, UuidValue::parse(r.id.toStdString()));
-        co_await PictureBookActions::saveLayout(c, latest.document, removed.spreads);
-        if (!removed.selectPageId) co_return std::nullopt;
-        co_return WorkspaceTreeResult{treeIdText(*removed.selectPageId), QString()};
-    });
 }
 
 }  // namespace
 
 void registerPictureBooks(Registries& registries) {
-    registerTreeHooks(registries);
     registries.addCommand(commands::showNewPictureBook, QStringLiteral("picture_books"),
                           std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
                               [](QWidget* context, ProviderContainer& c, UuidValue projectId) -> QCoro::Task<void> {
