@@ -400,10 +400,9 @@ NotificationPanel::NotificationPanel(ProviderContainer& container, QPixmap backd
     connect(deleteAll_, &QToolButton::clicked, this, [self, scope] {
         launch(kPanelOwner, [](QPointer<NotificationPanel> self, ProviderContainer* scope) -> QCoro::Task<void> {
             if (!self) co_return;
-            co_await ConfirmDeleteDialog::run(
-                self, [scope]() -> QCoro::Task<void> { co_await NotificationActions(*scope).deleteAll(); },
-                QStringLiteral("Delete all notifications?"), QStringLiteral("This cannot be undone."),
-                QStringLiteral("Delete all"));
+            auto remove = [scope]() -> QCoro::Task<void> { co_await NotificationActions(*scope).deleteAll(); };
+            co_await ConfirmDeleteDialog::run(self, std::move(remove), QStringLiteral("Delete all notifications?"),
+                                              QStringLiteral("This cannot be undone."), QStringLiteral("Delete all"));
         }(self, scope));
     });
     connect(list_, &NotificationListView::rowClicked, this, [this, scope](int row) {
@@ -417,10 +416,11 @@ NotificationPanel::NotificationPanel(ProviderContainer& container, QPixmap backd
         const UuidValue id = n->id;
         launch(kPanelOwner, [](QPointer<NotificationPanel> self, ProviderContainer* scope, UuidValue id) -> QCoro::Task<void> {
             if (!self) co_return;
-            co_await ConfirmDeleteDialog::run(
-                self, [scope, id]() -> QCoro::Task<void> { co_await NotificationActions(*scope).deleteNotification(id); },
-                QStringLiteral("Delete notification?"),
-                QStringLiteral("This notification will be permanently removed."));
+            auto remove = [scope, id]() -> QCoro::Task<void> {
+                co_await NotificationActions(*scope).deleteNotification(id);
+            };
+            co_await ConfirmDeleteDialog::run(self, std::move(remove), QStringLiteral("Delete notification?"),
+                                              QStringLiteral("This notification will be permanently removed."));
         }(self, scope, id));
     });
 

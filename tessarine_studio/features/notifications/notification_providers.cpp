@@ -155,28 +155,27 @@ QCoro::Task<void> swallowAndReload(ProviderContainer& container, Call call) {
 }  // namespace
 
 QCoro::Task<void> NotificationActions::markAsRead(UuidValue id) {
-    co_await swallowAndReload(container_, [id](tessarine_client::Client& c) { return c.notifications.markAsRead(id); });
+    auto call = [id](tessarine_client::Client& c) { return c.notifications.markAsRead(id); };
+    co_await swallowAndReload(container_, std::move(call));
 }
 
 QCoro::Task<void> NotificationActions::markAllAsRead() {
     const auto author = currentAuthorCopy();
     if (!author) co_return;
-    co_await swallowAndReload(container_, [id = author->id](tessarine_client::Client& c) {
-        return c.notifications.markAllAsRead(id);
-    });
+    auto call = [id = author->id](tessarine_client::Client& c) { return c.notifications.markAllAsRead(id); };
+    co_await swallowAndReload(container_, std::move(call));
 }
 
 QCoro::Task<void> NotificationActions::deleteNotification(UuidValue id) {
-    co_await swallowAndReload(container_,
-                              [id](tessarine_client::Client& c) { return c.notifications.deleteNotification(id); });
+    auto call = [id](tessarine_client::Client& c) { return c.notifications.deleteNotification(id); };
+    co_await swallowAndReload(container_, std::move(call));
 }
 
 QCoro::Task<void> NotificationActions::deleteAll() {
     const auto author = currentAuthorCopy();
     if (!author) co_return;
-    co_await swallowAndReload(container_, [id = author->id](tessarine_client::Client& c) {
-        return c.notifications.deleteAllNotifications(id);
-    });
+    auto call = [id = author->id](tessarine_client::Client& c) { return c.notifications.deleteAllNotifications(id); };
+    co_await swallowAndReload(container_, std::move(call));
 }
 
 QCoro::Task<void> NotificationActions::createFromEvent(AppEventPtr event) {
