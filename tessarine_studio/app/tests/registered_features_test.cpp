@@ -58,9 +58,9 @@ TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
     for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "mindMap", "corkboard", "plotGrid",
                              "worldNode", "note", "plot", "screenplayProject", "screenplayDocument", "book",
                              "comicBook"}) {
-        const KindSpec* spec = registries.kind(QString::fromLatin1(kind));
-        ASSERT_NE(spec, nullptr) << kind;
-        EXPECT_TRUE(spec->tab) << kind;
+        const KindSpec* registered = registries.kind(QString::fromLatin1(kind));
+        ASSERT_NE(registered, nullptr) << kind;
+        EXPECT_TRUE(registered->tab) << kind;
     }
 }
 
@@ -73,10 +73,10 @@ TEST(RegisteredFeatures, EveryKindAStoredLayoutMayNameIsRegisteredOnce) {
         "chapter",  "worldNode",   "mindMap",       "timeline",          "researchBoard",      "plot",
         "note",     "corkboard",   "plotGrid",      "blogPost"};
     for (const char* name : stored) {
-        const KindSpec* spec = registries.kind(QString::fromLatin1(name));
-        ASSERT_NE(spec, nullptr) << name;
-        EXPECT_FALSE(spec->label.isEmpty()) << name;
-        EXPECT_FALSE(spec->icon.isEmpty()) << name;
+        const KindSpec* registered = registries.kind(QString::fromLatin1(name));
+        ASSERT_NE(registered, nullptr) << name;
+        EXPECT_FALSE(registered->label.isEmpty()) << name;
+        EXPECT_FALSE(registered->icon.isEmpty()) << name;
     }
     EXPECT_EQ(registries.kinds().size(), stored.size());
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:pictureBook")), QStringLiteral("picture_books"));

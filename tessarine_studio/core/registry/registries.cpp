@@ -118,8 +118,8 @@ std::vector<KindLive> Registries::live(QStringView storedName) const {
 QString Registries::liveLabel(QStringView storedName) const {
     for (const auto& f : live_)
         if (f.storedName == storedName && !f.live.label.isEmpty()) return f.live.label;
-    const KindSpec* spec = kind(storedName);
-    return spec ? spec->label : QString();
+    const KindSpec* registered = kind(storedName);
+    return registered ? registered->label : QString();
 }
 
 QString Registries::ownerOf(const QString& need) const {

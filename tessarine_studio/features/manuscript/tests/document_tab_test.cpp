@@ -81,9 +81,9 @@ protected:
         return out;
     }
     TabContent build(const char* kind, const tc::UuidValue& target) {
-        const KindSpec* spec = registries.kind(QString::fromLatin1(kind));
-        EXPECT_TRUE(spec && spec->tab);
-        return spec->tab(container,
+        const KindSpec* registered = registries.kind(QString::fromLatin1(kind));
+        EXPECT_TRUE(registered && registered->tab);
+        return registered->tab(container,
                           TabContentRequest{QStringLiteral("tab-1"), QString::fromLatin1(kind),
                                             QString::fromStdString(target.toString()), QStringLiteral("Title")});
     }
