@@ -298,6 +298,32 @@ TEST(StreamConnection, RefusedOpeningsEndTheStreamWithTheCallFailureOfTheirKind)
     }
 }
 
+TEST(StreamConnection, TheUserHearsOnceWhenTheServerAcceptedTheStreamAndNotWhenItRefused) {
+    for (const char* outcome : {"success", "authorizationDeclined"}) {
+        StreamPeer peer;
+        peer.outcomes = {outcome};
+        Client client(peer.address());
+        int opened = 0;
+        auto o = std::make_unique<Opened>();
+        o->stream = client.projectUpdates.connect(o->incoming, kProject);
+        o->stream.onOpened([&] { ++opened; });
+        o->recorder.attach(o->stream);
+        ASSERT_TRUE(peer.waitForFrame("omsc", 1)) << outcome;
+        const bool accepted = std::string(outcome) == "success";
+        if (accepted) {
+            ASSERT_TRUE(tessarine_testing::waitUntil([&] { return opened == 1; }));
+            // A late listener of an open stream hears it at once.
+            int late = 0;
+            o->stream.onOpened([&] { ++late; });
+            EXPECT_EQ(late, 1);
+        } else {
+            ASSERT_TRUE(o->recorder.waitForEnd());
+        }
+        tessarine_testing::drainEvents();
+        EXPECT_EQ(opened, accepted ? 1 : 0) << outcome;
+    }
+}
+
 TEST(StreamConnection, AuthenticationFailureRefreshesTheKeyOnceAndOpensAgain) {
     for (bool secondSucceeds : {true, false}) {
         StreamPeer peer;

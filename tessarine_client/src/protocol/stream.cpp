@@ -39,10 +39,29 @@ void StreamController::cancel() {
     onData_ = nullptr;
     onError_ = nullptr;
     onDone_ = nullptr;
+    onOpened_ = nullptr;
     if (wasOpen && onCancel) {
         auto hook = std::move(onCancel);
         onCancel = nullptr;
         hook();
+    }
+}
+
+void StreamController::onOpened(std::function<void()> handler) {
+    if (cancelled_ || !handler) return;
+    if (opened_) {
+        handler();
+        return;
+    }
+    onOpened_ = std::move(handler);
+}
+
+void StreamController::markOpened() {
+    if (opened_ || closed_) return;
+    opened_ = true;
+    if (auto handler = std::move(onOpened_)) {
+        onOpened_ = nullptr;
+        handler();
     }
 }
 

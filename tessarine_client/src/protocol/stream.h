@@ -52,8 +52,12 @@ public:
     void listen(QObject* context, DataHandler onData, ErrorHandler onError, DoneHandler onDone);
     // By the user: no more events; the connection tells the server.
     void cancel();
+    // Runs once the server has accepted the stream (at once if it already has), so that the user
+    // can catch up on what changed before the server began pushing to it.
+    void onOpened(std::function<void()> handler);
 
     // By the connection. Events after close() are dropped.
+    void markOpened();
     void add(std::any value);
     void addError(std::exception_ptr error);
     void close();
@@ -72,6 +76,8 @@ private:
     bool listening_ = false;
     bool closed_ = false;
     bool cancelled_ = false;
+    bool opened_ = false;
+    std::function<void()> onOpened_;
     std::deque<Event> buffered_;
     DataHandler onData_;
     ErrorHandler onError_;
@@ -149,6 +155,9 @@ public:
 
     void cancel() {
         if (controller_) controller_->cancel();
+    }
+    void onOpened(std::function<void()> handler) {
+        if (controller_) controller_->onOpened(std::move(handler));
     }
     bool isClosed() const { return !controller_ || controller_->isClosed(); }
     const std::shared_ptr<StreamController>& controller() const { return controller_; }

@@ -220,6 +220,7 @@ QCoro::Task<void> StreamConnection::openStream(std::string endpoint, Json::objec
                     closeIfNoStreams();
                 };
                 subscribeOutgoing(key, outgoing);
+                controller->markOpened();
                 co_return;
             }
 

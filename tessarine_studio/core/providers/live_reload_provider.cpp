@@ -74,14 +74,21 @@ QString liveReloadLabelFor(const Registries& registries, const std::string& enti
     return label.isEmpty() ? QStringLiteral("Item") : label;
 }
 
+namespace {
+// The project with its books, drafts, chapters and scenes, as a change to the project itself drops it.
+void invalidateProjectTree(ProviderContainer& c) {
+    c.invalidate(initialLoadProvider);
+    c.invalidate(projectListProvider);
+    c.invalidate(projectFullListProvider);
+    c.invalidate(projectBooksProvider);
+}
+}  // namespace
+
 void invalidateProvidersForProjectUpdate(ProviderContainer& c, const ProjectEntityUpdate& update) {
     const std::string& type = update.entityType;
     const OptionalId id = update.entityId;
     if (type == "project") {
-        c.invalidate(initialLoadProvider);
-        c.invalidate(projectListProvider);
-        c.invalidate(projectFullListProvider);
-        c.invalidate(projectBooksProvider);
+        invalidateProjectTree(c);
     } else if (type == "book") {
         c.invalidate(initialLoadProvider);
         c.invalidate(projectBooksProvider);
@@ -161,13 +168,20 @@ void LiveReloadNotifier::connectFor(const UuidValue& projectId) {
     const ProjectUpdatesConnect connect = ref().read(projectUpdatesConnectProvider);
     const std::weak_ptr<int> alive = alive_;
     keeper_->resetAttempts();
-    keeper_->open([this, alive, connect, projectId](OutgoingStream<std::string> sink, LiveStreamKeeper::Events events) {
-        return LiveStreamKeeper::listen<ProjectEntityUpdate>(connect(std::move(sink), projectId), std::move(events),
-                                                             [this, alive](ProjectEntityUpdate update) {
-                                                                 if (!alive.expired())
-                                                                     launch(kOwner, onUpdate(std::move(update)));
-                                                             });
-    });
+    // The project was read before the server began pushing its changes (and a reconnection
+    // follows a gap): what changed meanwhile comes with one more read once the stream is open.
+    auto caughtUp = [this, alive] {
+        if (!alive.expired()) invalidateProjectTree(ref().container());
+    };
+    keeper_->open(
+        [this, alive, connect, projectId](OutgoingStream<std::string> sink, LiveStreamKeeper::Events events) {
+            return LiveStreamKeeper::listen<ProjectEntityUpdate>(connect(std::move(sink), projectId), std::move(events),
+                                                                 [this, alive](ProjectEntityUpdate update) {
+                                                                     if (!alive.expired())
+                                                                         launch(kOwner, onUpdate(std::move(update)));
+                                                                 });
+        },
+        std::move(caughtUp));
 }
 
 void LiveReloadNotifier::markSelfSaved(const UuidValue& entityId) {

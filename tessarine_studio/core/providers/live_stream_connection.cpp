@@ -91,8 +91,9 @@ LiveStreamKeeper::LiveStreamKeeper(QString owner, std::shared_ptr<LiveUpdateCloc
 
 LiveStreamKeeper::~LiveStreamKeeper() { stop(); }
 
-void LiveStreamKeeper::open(Connect connect) {
+void LiveStreamKeeper::open(Connect connect, std::function<void()> onOpened) {
     connect_ = std::move(connect);
+    onOpened_ = std::move(onOpened);
     openNow();
 }
 
@@ -140,6 +141,9 @@ void LiveStreamKeeper::openNow() {
         reportError(owner, error);
         scheduleReconnect();
     };
+    events.opened = [this, current] {
+        if (current() && onOpened_) runGuarded(owner_, [this] { onOpened_(); });
+    };
     events.done = [this, current] {
         if (!current()) return;
         ++generation_;
@@ -172,6 +176,7 @@ void LiveStreamKeeper::stop() {
     reconnect_.reset();
     dropConnection();
     connect_ = nullptr;
+    onOpened_ = nullptr;
 }
 
 }  // namespace tessarine_studio

@@ -84,6 +84,8 @@ public:
         std::function<bool()> record;
         std::function<void(std::exception_ptr)> error;
         std::function<void()> done;
+        // The server accepted this connection: what changed while none was open can be read now.
+        std::function<void()> opened;
     };
     // Opens the stream with the given outgoing sink, wires its events, and answers how to
     // cancel the subscription.
@@ -96,8 +98,9 @@ public:
     LiveStreamKeeper& operator=(const LiveStreamKeeper&) = delete;
 
     // Drops the present stream, sink and timers, then connects; `connect` is kept for the
-    // reconnections. resetAttempts first makes the next failure wait 1 second again.
-    void open(Connect connect);
+    // reconnections. resetAttempts first makes the next failure wait 1 second again. `onOpened`
+    // runs each time the server accepts a connection, the first and every reconnection.
+    void open(Connect connect, std::function<void()> onOpened = {});
     void resetAttempts() { attempts_ = 0; }
     void stop();
 
@@ -108,6 +111,7 @@ public:
     static std::function<void()> listen(tessarine_client::MethodStream<T> stream, Events events,
                                         std::function<void(T)> onRecord) {
         auto record = events.record;
+        if (events.opened) stream.onOpened(std::move(events.opened));
         stream.listen(
             [record, onRecord = std::move(onRecord)](T value) {
                 if (record && !record()) return;
@@ -125,6 +129,7 @@ private:
     QString owner_;
     std::shared_ptr<LiveUpdateClock> clock_;
     Connect connect_;
+    std::function<void()> onOpened_;
     std::optional<tessarine_client::OutgoingStream<std::string>> sink_;
     std::function<void()> cancelSubscription_;
     std::unique_ptr<LiveTimer> keepAlive_;

@@ -45,6 +45,33 @@ TEST_F(LiveReloadStreamTest, OpensTheStreamForTheCurrentProjectOnly) {
     EXPECT_EQ(streams->last()->projectId, kProjectB);
 }
 
+// A change made between the project's read and the server's first push would otherwise never
+// reach the tree: each accepted connection, the first and every reconnection, reads it again.
+TEST_F(LiveReloadStreamTest, ReadsTheProjectAgainEachTimeTheServerAcceptsTheStream) {
+    data->current = projectWithScene(kProjectA);
+    start();
+    startNotifier();
+    settle();
+    const int before = data->builds["initialLoad"];
+    EXPECT_EQ(data->builds["initialLoad"], before) << "nothing more until the server accepts";
+
+    streams->last()->controller->markOpened();
+    settle();
+    EXPECT_EQ(data->builds["initialLoad"], before + 1);
+    ASSERT_EQ(streams->streams.size(), 1u) << "the same project keeps its stream";
+
+    const auto dropped = streams->last();
+    dropped->fail("connection lost");
+    ASSERT_TRUE(clock->fireReconnect());
+    ASSERT_EQ(streams->streams.size(), 2u);
+    dropped->controller->markOpened();  // the dropped connection has nothing more to say
+    settle();
+    EXPECT_EQ(data->builds["initialLoad"], before + 1);
+    streams->last()->controller->markOpened();
+    settle();
+    EXPECT_EQ(data->builds["initialLoad"], before + 2);
+}
+
 TEST_F(LiveReloadStreamTest, NoProjectNoStream) {
     start();
     startNotifier();
