@@ -5,3 +5,6 @@ target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/comic_book_epub_generator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_colors.cpp)
+target_sources(tessarine_export PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/print_drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_pdf_generator.cpp)
