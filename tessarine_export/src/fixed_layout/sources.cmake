@@ -7,4 +7,5 @@ target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/layout_colors.cpp)
 target_sources(tessarine_export PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/print_drawing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/comic_book_pdf_generator.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_pdf_generator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_json.cpp)
