@@ -5,6 +5,7 @@
 #include "fixed_layout/image_source.h"
 #include "fixed_layout/layout_colors.h"
 #include "fixed_layout/print_drawing.h"
+#include "pdf/pdf_jpeg_pass.h"
 #include "pdf/pdf_page_boxes.h"
 
 #include <QBuffer>
@@ -31,10 +32,17 @@ double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallb
 // Sizes beyond any page keep text layout and Qt's fixed-point metrics sane.
 double letteringSize(double size) { return std::isfinite(size) && size > 0 ? std::clamp(size, 1.0, 1000.0) : 18; }
 
-// Decoded artwork, kept while pages still to come use it: each asset is decoded once and, drawn
-// from the same image, embedded once.
+// Artwork as drawn: each asset decoded once and, drawn from the same image, embedded once. JPEGs
+// that can go into the file as they are become placeholders that the JPEG pass fills with their
+// own bytes; decoded pictures are kept only while pages still to come use them.
 class ArtworkCache {
 public:
+    struct Art {
+        const QImage* image = nullptr;
+        QSize pixels;  // the picture's own size (a placeholder is tiny)
+        bool lossless = true;
+    };
+
     ArtworkCache(const ComicBookExportDocument& d, const std::map<std::string, const ComicBookExportAsset*>& assets)
         : assets_(assets) {
         for (std::size_t n = 0; n < d.pages.size(); ++n)
@@ -42,19 +50,32 @@ public:
                 if (e.type == Type::artwork && e.assetId) lastPage_[*e.assetId] = n;
     }
 
-    const QImage* image(const std::string& id) {
-        if (const auto it = images_.find(id); it != images_.end()) return &it->second;
+    std::optional<Art> art(const std::string& id) {
+        if (const auto it = placeholders_.find(id); it != placeholders_.end())
+            return Art{&it->second.first, it->second.second, true};
+        if (const auto it = images_.find(id); it != images_.end()) return Art{&it->second, it->second.size(), !jpeg_[id]};
         const auto a = assets_.find(id);
-        if (a == assets_.end() || !a->second->bytes || a->second->bytes->isEmpty()) return nullptr;
-        const ImageSource source(*a->second->bytes);
-        // Never finer than print needs, never more than the decoder's memory limit.
+        if (a == assets_.end() || !a->second->bytes || a->second->bytes->isEmpty()) return std::nullopt;
+        const QByteArray& bytes = *a->second->bytes;
+        const ImageSource source(bytes);
+        if (source.format() == ImageFormat::jpeg) {
+            const pdf::JpegInfo info = pdf::readJpegInfo(bytes);
+            if (info.passable) {
+                const int index = int(jpegs_.size());
+                jpegs_.append(bytes);
+                auto& entry = placeholders_[id] = {pdf::jpegPlaceholder(index), QSize(info.width, info.height)};
+                return Art{&entry.first, entry.second, true};
+            }
+        }
+        // Never more than the decoder's memory limit.
         QImage image = source.decode({}, QSize(12000, 12000));
-        if (image.isNull()) return nullptr;
+        if (image.isNull()) return std::nullopt;
         jpeg_[id] = source.format() == ImageFormat::jpeg;
-        return &images_.emplace(id, std::move(image)).first->second;
+        const QImage& kept = images_.emplace(id, std::move(image)).first->second;
+        return Art{&kept, kept.size(), !jpeg_[id]};
     }
 
-    bool isJpeg(const std::string& id) const { return jpeg_.contains(id) && jpeg_.at(id); }
+    const QList<QByteArray>& jpegs() const { return jpegs_; }
 
     void pageDone(std::size_t n) {
         for (auto it = images_.begin(); it != images_.end();)
@@ -66,6 +87,8 @@ private:
     std::unordered_map<std::string, std::size_t> lastPage_;
     std::unordered_map<std::string, QImage> images_;
     std::unordered_map<std::string, bool> jpeg_;
+    std::unordered_map<std::string, std::pair<QImage, QSize>> placeholders_;
+    QList<QByteArray> jpegs_;
 };
 
 struct PageWriter {
@@ -112,11 +135,12 @@ struct PageWriter {
         const QColor ink = printColor(e.color, kInkBlack);
         switch (e.type) {
             case Type::artwork: {
-                const QImage* image = e.assetId ? artwork.image(*e.assetId) : nullptr;
-                if (!image) break;
-                // Pixels of photographs stay JPEG in the file; drawings and flat colour stay lossless.
-                p.setRenderHint(QPainter::LosslessImageRendering, !artwork.isJpeg(*e.assetId));
-                drawCoveringImage(p, *image, cropPixels(image->size(), e.cropX, e.cropY, e.cropWidth, e.cropHeight), box);
+                const auto art = e.assetId ? artwork.art(*e.assetId) : std::nullopt;
+                if (!art) break;
+                // Drawings and flat colour stay lossless; a JPEG that had to be decoded goes back as JPEG.
+                p.setRenderHint(QPainter::LosslessImageRendering, art->lossless);
+                drawCoveringImage(p, *art->image, art->pixels,
+                                  cropPixels(art->pixels, e.cropX, e.cropY, e.cropWidth, e.cropHeight), box);
                 break;
             }
             case Type::balloon: {
@@ -255,7 +279,7 @@ QByteArray ComicBookPdfGenerator::generate(const ComicBookExportDocument& d, con
     QList<pdf::PageBox> boxes;
     for (std::size_t n = 0; n < std::max<std::size_t>(1, d.pages.size()); ++n) boxes.append(pdf::PageBox{size, b});
     const QString author = d.creator ? QString::fromStdString(*d.creator) : QString();
-    return pdf::setPageBoxes(bytes, boxes, author, created).bytes;
+    return pdf::passJpegsThrough(pdf::setPageBoxes(bytes, boxes, author, created).bytes, artwork.jpegs());
 }
 
 }  // namespace tessarine_export::fixed_layout

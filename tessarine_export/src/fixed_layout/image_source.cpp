@@ -74,10 +74,12 @@ QImage ImageSource::decode(QRect crop, QSize maxSize) const {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, formatName_);
     reader.setAllocationLimit(kAllocationLimitMb);
+    // A whole picture comes the way its camera meant it; crops stay in the stored pixels.
+    reader.setAutoTransform(crop == whole);
     if (crop != whole) reader.setClipRect(crop);
     if (target != crop.size()) reader.setScaledSize(target);
     QImage image = reader.read();
-    if (!image.isNull() && image.size() != target)
+    if (!image.isNull() && image.size() != target && image.size() != target.transposed())
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }

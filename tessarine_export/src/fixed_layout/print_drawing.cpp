@@ -121,14 +121,14 @@ QRect cropPixels(QSize image, double x, double y, double width, double height) {
     return QRect(left, top, w, h);
 }
 
-void drawCoveringImage(QPainter& p, const QImage& image, QRect crop, const QRectF& box) {
+void drawCoveringImage(QPainter& p, const QImage& image, QSize pixels, QRect crop, const QRectF& box) {
     if (image.isNull() || crop.isEmpty() || !(box.width() > 0) || !(box.height() > 0)) return;
     const double scale = std::max(box.width() / crop.width(), box.height() / crop.height());
     const QPointF origin(box.center().x() - crop.width() * scale / 2 - crop.left() * scale,
                          box.center().y() - crop.height() * scale / 2 - crop.top() * scale);
     p.save();
     p.setClipRect(QRectF(box.topLeft() * K, box.size() * K), Qt::IntersectClip);
-    p.drawImage(QRectF(origin * K, QSizeF(image.width(), image.height()) * scale * K), image);
+    p.drawImage(QRectF(origin * K, QSizeF(pixels.width(), pixels.height()) * scale * K), image);
     p.restore();
 }
 

@@ -67,9 +67,10 @@ void paintBalloon(QPainter& painter, QSizeF boxPt, const BalloonStyle& style);
 // pixel and inside the image. Crop fractions that are no numbers take the whole image's.
 QRect cropPixels(QSize imageSize, double x, double y, double width, double height);
 
-// Draws `crop` of the whole `image` scaled to cover `boxPt` (proportions kept, centred, the rest
-// clipped away). The whole image is drawn, so the writer embeds it once however many crops use it.
-void drawCoveringImage(QPainter& painter, const QImage& image, QRect crop, const QRectF& boxPt);
+// Draws `crop` (in the picture's own `pixels`) of the whole `image` scaled to cover `boxPt`
+// (proportions kept, centred, the rest clipped away). The whole image is drawn, so the writer
+// embeds it once however many crops use it; `image` may be a stand-in of another size.
+void drawCoveringImage(QPainter& painter, const QImage& image, QSize pixels, QRect crop, const QRectF& boxPt);
 
 // Eight hairlines (0.5 pt black) in the bleed on the extensions of the trim edges, stopping 2 pt
 // short of the trim; nothing when the bleed is 2 pt or less.

@@ -2,6 +2,7 @@
 #include "fixed_layout/comic_book_pdf_generator.h"
 #include "fixed_layout/layout_colors.h"
 #include "fixed_layout/print_drawing.h"
+#include "pdf/pdf_jpeg_pass.h"
 
 #include "fixed_layout_checks.h"
 #include "fixed_layout_fixtures.h"
@@ -9,11 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 using namespace fixed_layout_test;
 using T = ComicBookExportElementType;
+namespace pdf = tessarine_export::pdf;
 
 namespace {
 
@@ -206,4 +209,99 @@ TEST(ComicBookPdfTest, HostileContentPrints) {
     ASSERT_FALSE(page.isNull());
     // The page stays white where nothing is drawn: the bad background colour is the default.
     EXPECT_EQ(qGray(page.pixel(page.width() / 2, page.height() - 3)), 255);
+}
+
+namespace {
+
+QByteArray dataFile(const char* name) {
+    QFile f(QStringLiteral(TESSARINE_TEST_DATA "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The images pdfimages -j takes out of the file, in order; JPEGs come out as their stored bytes.
+QList<QByteArray> extractedImages(const QByteArray& pdf, const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("x.pdf"));
+    writeBytes(path, pdf);
+    runTool(findTool("pdfimages"), {QStringLiteral("-j"), path, dir.filePath(QStringLiteral("img"))});
+    QList<QByteArray> out;
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("img-*")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly)) out << f.readAll();
+    }
+    return out;
+}
+
+}  // namespace
+
+// A photograph goes into the file as the photographer's own bytes, once however often it is
+// cropped; a CMYK one keeps its ink and prints in its colours.
+TEST(ComicBookPdfTest, JpegsAreEmbeddedAsTheyAre) {
+    if (!hasTools({"pdfimages", "pdftoppm"})) GTEST_SKIP() << "poppler-utils is missing";
+    const QByteArray cmyk = dataFile("cover_cmyk_60x90.jpg");
+    ASSERT_FALSE(cmyk.isEmpty());
+    const pdf::JpegInfo info = pdf::readJpegInfo(cmyk);
+    EXPECT_EQ(info.components, 4);
+    EXPECT_TRUE(info.passable);
+    ComicBookExportDocument d = sampleComic(false);
+    d.assets.push_back(asset("cmyk", cmyk, 60, 90));
+    auto& page = d.pages[0];
+    // The same JPEG twice on the page, cropped apart.
+    ComicBookExportElement second = artwork("e-art-again", int(page.elements.size()), std::nullopt, "art-1", 0.02, 0.955, 0.2, 0.04);
+    second.cropY = 0.5;
+    page.elements.push_back(second);
+    page.elements.push_back(artwork("e-cmyk", int(page.elements.size()), std::nullopt, "cmyk", 0.8, 0.955, 0.15, 0.04));
+    const QByteArray pdf = pdfOf(d, true);
+    QTemporaryDir dir;
+    const QList<QByteArray> images = extractedImages(pdf, dir);
+    EXPECT_TRUE(images.contains(d.assets[0].bytes.value()));
+    EXPECT_TRUE(images.contains(cmyk));
+    // pdfimages takes an image out once per use; its list names the objects: two JPEG objects for
+    // three uses, and the PNG stays a lossless image of its own.
+    const ToolRun list = runTool(findTool("pdfimages"), {QStringLiteral("-list"), dir.filePath(QStringLiteral("x.pdf"))});
+    QSet<QString> jpegObjects, otherObjects;
+    int uses = 0;
+    for (const QString& line : list.output.split(QLatin1Char('\n')).mid(2)) {
+        const QStringList cols = line.simplified().split(QLatin1Char(' '));
+        if (cols.size() < 12) continue;
+        ++uses;
+        (cols[8] == u"jpeg" ? jpegObjects : otherObjects).insert(cols[10]);
+        if (cols[8] == u"jpeg" && cols[5] == u"cmyk") EXPECT_EQ(cols[3], QStringLiteral("60"));
+    }
+    EXPECT_EQ(uses, 4) << list.output.toStdString();
+    EXPECT_EQ(jpegObjects.size(), 2) << list.output.toStdString();
+    EXPECT_EQ(otherObjects.size(), 1) << list.output.toStdString();
+    QTemporaryDir check;
+    const QString path = check.filePath(QStringLiteral("j.pdf"));
+    writeBytes(path, pdf);
+    EXPECT_EQ(runTool(findTool("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
+    // The CMYK picture (cyan ink) prints as cyan, not as its inverse.
+    const QImage page1 = render(pdf, 1, 144, QStringLiteral("jpeg_pass_through.png"));
+    const QRgb printed = page1.pixel(int((9 + 477 * 0.875) * 2), int((9 + 738 * 0.975) * 2));
+    EXPECT_LT(qRed(printed), 140) << QColor(printed).name().toStdString();
+    EXPECT_GT(qGreen(printed), 150) << QColor(printed).name().toStdString();
+    EXPECT_GT(qBlue(printed), 180) << QColor(printed).name().toStdString();
+}
+
+TEST(ComicBookPdfUnitsTest, JpegMarkers) {
+    const QByteArray rgb = imageBytes(30, 20, "JPEG");
+    const pdf::JpegInfo info = pdf::readJpegInfo(rgb);
+    EXPECT_EQ(info.width, 30);
+    EXPECT_EQ(info.height, 20);
+    EXPECT_EQ(info.components, 3);
+    EXPECT_TRUE(info.passable);
+    EXPECT_FALSE(pdf::readJpegInfo(rgb.left(10)).passable);
+    // Cut short, it lacks its end marker.
+    EXPECT_FALSE(pdf::readJpegInfo(rgb.left(rgb.size() - 100)).passable);
+    EXPECT_FALSE(pdf::readJpegInfo("not a jpeg").passable);
+    // An EXIF orientation that turns the picture: decoded, not passed.
+    QByteArray turned = rgb;
+    const QByteArray exif = QByteArray::fromHex("FFE10022457869660000") +
+                            QByteArray::fromHex("4D4D002A00000008000101120003000000010006000000000000");
+    QByteArray app1 = exif;
+    app1[2] = char(0);
+    app1[3] = char(exif.size() - 2);
+    turned.insert(2, app1);
+    const pdf::JpegInfo t = pdf::readJpegInfo(turned);
+    EXPECT_EQ(t.exifOrientation, 6);
+    EXPECT_FALSE(t.passable);
 }
