@@ -2,10 +2,12 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <stdexcept>
 
 namespace tessarine_export::pdf {
@@ -15,6 +17,19 @@ namespace {
 // Colours no drawing would pick for a 4 x 1 image: the first two pixels mark a placeholder, the
 // last two carry the index.
 constexpr unsigned char kMagic[6] = {0x7A, 0x15, 0xC3, 0x3C, 0xA5, 0x51};
+
+// Written straight into the result: a print PDF of photographs is hundreds of megabytes.
+class ByteArrayPipeline final : public Pipeline {
+public:
+    explicit ByteArrayPipeline(QByteArray& out) : Pipeline("QByteArray", nullptr), out_(out) {}
+    void write(unsigned char const* data, size_t len) override {
+        out_.append(reinterpret_cast<const char*>(data), qsizetype(len));
+    }
+    void finish() override {}
+
+private:
+    QByteArray& out_;
+};
 
 int u16(const QByteArray& b, qsizetype at) { return (quint8(b[at]) << 8) | quint8(b[at + 1]); }
 
@@ -134,7 +149,10 @@ QByteArray passJpegsThrough(const QByteArray& bytes, const QList<QByteArray>& jp
             const QByteArray& jpeg = jpegs[index];
             const JpegInfo info = readJpegInfo(jpeg);
             if (!info.passable) throw std::runtime_error("A JPEG cannot be embedded as it is.");
-            o.replaceStreamData(jpeg.toStdString(), QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+            // The JPEG's own memory, not a copy: the list outlives the writing.
+            auto jpegData = std::make_shared<Buffer>(
+                reinterpret_cast<unsigned char*>(const_cast<char*>(jpeg.constData())), size_t(jpeg.size()));
+            o.replaceStreamData(jpegData, QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
             dict = o.getDict();
             dict.replaceKey("/Width", QPDFObjectHandle::newInteger(info.width));
             dict.replaceKey("/Height", QPDFObjectHandle::newInteger(info.height));
@@ -182,13 +200,16 @@ QByteArray passJpegsThrough(const QByteArray& bytes, const QList<QByteArray>& jp
                 }
             }
         }
+        QByteArray out;
+        out.reserve(bytes.size() + std::accumulate(jpegs.begin(), jpegs.end(), qsizetype(0),
+                                                   [](qsizetype n, const QByteArray& j) { return n + j.size(); }));
+        ByteArrayPipeline sink(out);
         QPDFWriter writer(pdf);
-        writer.setOutputMemory();
+        writer.setOutputPipeline(&sink);
         writer.setStreamDataMode(qpdf_s_preserve);
         writer.setDeterministicID(true);
         writer.write();
-        const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
+        return out;
     } catch (const std::runtime_error&) {
         throw;
     } catch (const std::exception& e) {
