@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times the 100-page comic (6 panels a page, 4 pieces of lettering each, a 2400 x 3600 JPEG a page
+"""Times the 100-page comic (6 panels a page, 4 lettering elements each, a 2400 x 3600 JPEG a page
 cropped twice) through tessarine-fixed-layout-export beside two anchors run on the same content:
 Info-ZIP's `zip -X -r` of the EPUB's own tree, and `rsvg-convert -f pdf` of the same pages drawn as
 SVG (text as <text>). Goals: the EPUB at most 1.5 times the zip's size; the PDF under 2 s, faster

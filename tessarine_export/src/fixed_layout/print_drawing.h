@@ -24,7 +24,7 @@ class FontBytesLoader;
 
 namespace tessarine_export::fixed_layout {
 
-// The four Liberation Sans faces every piece of lettering is set in.
+// The four Liberation Sans faces all lettering is set in.
 struct LetteringFaces {
     pdf::PdfFacePtr regular, bold, italic, boldItalic;
 
