@@ -65,7 +65,7 @@ namespace {
 constexpr int kImageDpi = 300;
 // Device units per point. Font metrics come in whole device pixels: at 72 dpi every line would
 // be rounded to a whole point; at ten units per point the error stays under a tenth of a point.
-constexpr double K = 10;
+constexpr double K = kDeviceUnitsPerPt;
 
 // Control characters have no glyphs and would print as boxes; line and paragraph breaks are
 // the blocks' business, not the text's.
@@ -299,7 +299,81 @@ QImage readFitted(const QByteArray& bytes, const QSizeF& boxPt, QSizeF* drawnPt)
     return image;
 }
 
+// Colour glyphs have no outlines a PDF font could hold: each is painted as an image, one image
+// per glyph for the whole document (`cache`).
+QImage colourGlyph(const QRawFont& font, quint32 glyph, QHash<QString, QImage>& cache) {
+    const QString key = font.familyName() + QLatin1Char('#') + QString::number(glyph);
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    // About as large as the font's own bitmaps; print needs no more.
+    QRawFont big = font;
+    big.setPixelSize(128);
+    const QPointF advance = big.advancesForGlyphIndexes({glyph}).value(0);
+    QImage image(std::max(1, int(std::ceil(advance.x()))), std::max(1, int(std::ceil(big.ascent() + big.descent()))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    QGlyphRun run;
+    run.setRawFont(big);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, big.ascent())});
+    p.drawGlyphRun(QPointF(), run);
+    p.end();
+    cache.insert(key, image);
+    return image;
+}
+
+void drawColourGlyphs(QPainter& painter, const LaidParagraph& p, const QTextLine& line, QPointF origin,
+                      QHash<QString, QImage>& cache) {
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const bool colour = std::any_of(p.colourFaces.begin(), p.colourFaces.end(),
+                                        [&](const PdfFace* f) { return f->family == font.familyName(); });
+        if (!colour) continue;
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QImage image = colourGlyph(font, glyphs[i], cache);
+            if (image.isNull()) continue;
+            const QPointF at = origin + positions[i];
+            painter.drawImage(
+                QRectF(at.x(), at.y() - font.ascent(), advances.value(i).x(), font.ascent() + font.descent()), image);
+        }
+    }
+}
+
 }  // namespace
+
+struct TextBox::Impl {
+    std::vector<LaidParagraph> paragraphs;
+    double height = 0;  // device units
+    mutable QHash<QString, QImage> colourGlyphs;
+};
+
+TextBox::TextBox(const QList<Block>& blocks, double widthPt, QPaintDevice* device) : d(std::make_unique<Impl>()) {
+    for (const Block& b : blocks) {
+        if (b.kind != Block::Kind::paragraph) continue;
+        d->paragraphs.push_back(layOut(b, widthPt * K, device));
+        d->height += paragraphHeight(d->paragraphs.back());
+    }
+}
+
+TextBox::~TextBox() = default;
+
+double TextBox::heightPt() const { return d->height / K; }
+
+void TextBox::draw(QPainter& painter, QPointF topLeftPt) const {
+    double y = topLeftPt.y() * K;
+    for (const LaidParagraph& p : d->paragraphs) {
+        const int n = p.layout->lineCount();
+        for (int i = 0; i < n; ++i) {
+            const QTextLine line = p.layout->lineAt(i);
+            line.draw(&painter, QPointF(topLeftPt.x() * K, y));
+            if (!p.colourFaces.isEmpty()) drawColourGlyphs(painter, p, line, QPointF(topLeftPt.x() * K, y), d->colourGlyphs);
+            y += line.height() + (i + 1 < n ? p.lineSpacing : 0);
+        }
+    }
+}
 
 struct PdfDocument::Impl {
     QBuffer buffer;
@@ -344,7 +418,7 @@ struct PdfDocument::Impl {
 
     void drawLine(const LaidParagraph& p, const QTextLine& line, double x, double yTop) {
         line.draw(&painter, QPointF(x, yTop));
-        if (!p.colourFaces.isEmpty()) drawColourGlyphs(p, line, QPointF(x, yTop));
+        if (!p.colourFaces.isEmpty()) drawColourGlyphs(painter, p, line, QPointF(x, yTop), colourGlyphs);
         if (line.lineNumber() == 0 && p.marker && p.marker->lineCount() > 0) {
             const QTextLine m = p.marker->lineAt(0);
             const double w = m.naturalTextWidth();
@@ -363,49 +437,6 @@ struct PdfDocument::Impl {
 
     void record(const QRectF& rectPt, const QString& text) {
         if (recording) placed.append({pageIndex(), rectPt, text});
-    }
-
-    // Colour glyphs have no outlines a PDF font could hold: each is painted as an image, one
-    // image per glyph for the whole document.
-    void drawColourGlyphs(const LaidParagraph& p, const QTextLine& line, QPointF origin) {
-        for (const QGlyphRun& run : line.glyphRuns()) {
-            const QRawFont font = run.rawFont();
-            const bool colour = std::any_of(p.colourFaces.begin(), p.colourFaces.end(),
-                                            [&](const PdfFace* f) { return f->family == font.familyName(); });
-            if (!colour) continue;
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
-            for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                const QImage image = colourGlyph(font, glyphs[i]);
-                if (image.isNull()) continue;
-                const QPointF at = origin + positions[i];
-                painter.drawImage(
-                    QRectF(at.x(), at.y() - font.ascent(), advances.value(i).x(), font.ascent() + font.descent()),
-                    image);
-            }
-        }
-    }
-
-    QImage colourGlyph(const QRawFont& font, quint32 glyph) {
-        const QString key = font.familyName() + QLatin1Char('#') + QString::number(glyph);
-        if (const auto it = colourGlyphs.constFind(key); it != colourGlyphs.constEnd()) return *it;
-        // About as large as the font's own bitmaps; print needs no more.
-        QRawFont big = font;
-        big.setPixelSize(128);
-        const QPointF advance = big.advancesForGlyphIndexes({glyph}).value(0);
-        QImage image(std::max(1, int(std::ceil(advance.x()))),
-                     std::max(1, int(std::ceil(big.ascent() + big.descent()))), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        QGlyphRun run;
-        run.setRawFont(big);
-        run.setGlyphIndexes({glyph});
-        run.setPositions({QPointF(0, big.ascent())});
-        p.drawGlyphRun(QPointF(), run);
-        p.end();
-        colourGlyphs.insert(key, image);
-        return image;
     }
 
     void drawCap(const LaidParagraph& p, double x, double yTop, double raise) {

@@ -19,6 +19,9 @@
 #include <QString>
 
 #include <functional>
+
+class QPainter;
+class QPaintDevice;
 #include <memory>
 #include <optional>
 
@@ -105,6 +108,28 @@ struct PlacedText {
     int pageIndex = 0;
     QRectF rectPt;
     QString text;
+};
+
+// Device units per point of the PDF writers' painters (720 dpi).
+inline constexpr double kDeviceUnitsPerPt = 10;
+
+// Paragraphs set on their own at a width, for writers that place text themselves (lettering in a
+// balloon): the same faces, fallbacks and line breaking as the flows. Lay out on the device that
+// will be painted (a QPdfWriter at kDeviceUnitsPerPt a point); may run on any thread.
+class TextBox {
+public:
+    TextBox(const QList<Block>& paragraphs, double widthPt, QPaintDevice* device);
+    ~TextBox();
+    TextBox(const TextBox&) = delete;
+    TextBox& operator=(const TextBox&) = delete;
+
+    double heightPt() const;
+    // Draws the lines from `topLeftPt` (in points, through the painter's own transformation).
+    void draw(QPainter& painter, QPointF topLeftPt) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 class PdfDocument {

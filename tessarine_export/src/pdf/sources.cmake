@@ -13,3 +13,6 @@ target_link_libraries(tessarine_export PUBLIC Qt6::Gui PRIVATE PkgConfig::TESSAR
 # qpdf's pointer type is its std::shared_ptr form.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/pdf_page_boxes.cpp PROPERTIES
   COMPILE_DEFINITIONS POINTERHOLDER_TRANSITION=4 SKIP_UNITY_BUILD_INCLUSION ON)
+target_sources(tessarine_export PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pdf_jpeg_pass.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/pdf_jpeg_pass.cpp PROPERTIES
+  COMPILE_DEFINITIONS POINTERHOLDER_TRANSITION=4 SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,0 +1,117 @@
+#include "fixed_layout/image_source.h"
+
+#include "cover/cover_image.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace tessarine_export::fixed_layout {
+
+namespace {
+
+constexpr qint64 kMaxPixels = qint64(ImageSource::kAllocationLimitMb) * 1024 * 1024 / 4;
+
+bool startsWith(const QByteArray& b, std::initializer_list<unsigned char> prefix) {
+    if (b.size() < qsizetype(prefix.size())) return false;
+    qsizetype i = 0;
+    for (const unsigned char c : prefix)
+        if (static_cast<unsigned char>(b[i++]) != c) return false;
+    return true;
+}
+
+QSize fitted(QSize size, QSize maxSize) {
+    if (!maxSize.isValid() || (size.width() <= maxSize.width() && size.height() <= maxSize.height())) return size;
+    const QSize scaled = size.scaled(maxSize, Qt::KeepAspectRatio);
+    return QSize(std::max(1, scaled.width()), std::max(1, scaled.height()));
+}
+
+// Never more pixels than the limit allows.
+QSize limited(QSize size) {
+    const double pixels = double(size.width()) * size.height();
+    if (pixels <= double(kMaxPixels)) return size;
+    const double f = std::sqrt(double(kMaxPixels) / pixels);
+    return QSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f)));
+}
+
+}  // namespace
+
+ImageSource::ImageSource(const QByteArray& bytes) : bytes_(bytes) {
+    if (startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})) format_ = ImageFormat::png;
+    else if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) format_ = ImageFormat::jpeg;
+    if (bytes.isEmpty()) return;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    formatName_ = QImageReader::imageFormat(&buffer);
+    if (format_ == ImageFormat::unknown && !formatName_.isEmpty()) format_ = ImageFormat::other;
+    if (formatName_.isEmpty()) return;
+    buffer.seek(0);
+    QImageReader reader(&buffer, formatName_);
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty()) size_ = size;
+}
+
+QImage ImageSource::decode(QRect crop, QSize maxSize) const {
+    if (!size_.isValid() || format_ == ImageFormat::unknown) return {};
+    const QRect whole(QPoint(0, 0), size_);
+    crop = crop.isEmpty() ? whole : crop.intersected(whole);
+    if (crop.isEmpty()) return {};
+    const QSize target = limited(fitted(crop.size(), maxSize));
+    if (format_ == ImageFormat::png) {
+        // Row by row: only one source row is ever held, whatever the image's size.
+        const cover::PrintCoverCrop fraction{double(crop.x()) / size_.width(), double(crop.y()) / size_.height(),
+                                             double(crop.width()) / size_.width(),
+                                             double(crop.height()) / size_.height()};
+        return cover::decodeCoverImage(bytes_, fraction, target);
+    }
+    QBuffer buffer;
+    buffer.setData(bytes_);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, formatName_);
+    reader.setAllocationLimit(kAllocationLimitMb);
+    // A whole picture comes the way its camera meant it; crops stay in the stored pixels.
+    reader.setAutoTransform(crop == whole);
+    if (crop != whole) reader.setClipRect(crop);
+    if (target != crop.size()) reader.setScaledSize(target);
+    QImage image = reader.read();
+    if (!image.isNull() && image.size() != target && image.size() != target.transposed())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+bool ImageSource::readable() const {
+    if (!size_.isValid()) return false;
+    // Every block of a JPEG is read at its decoder's smallest scale; a PNG's rows are all inflated
+    // while they are averaged down.
+    const QSize eighth(std::max(1, (size_.width() + 7) / 8), std::max(1, (size_.height() + 7) / 8));
+    if (format_ == ImageFormat::jpeg || format_ == ImageFormat::png) return !decode({}, eighth).isNull();
+    return !decode().isNull();
+}
+
+std::unordered_map<std::string, bool> readableImages(
+    const std::vector<std::pair<std::string, const QByteArray*>>& images) {
+    std::vector<std::pair<std::string, const QByteArray*>> unique;
+    std::unordered_map<std::string, bool> out;
+    for (const auto& [key, bytes] : images)
+        if (out.emplace(key, false).second) unique.emplace_back(key, bytes);
+    std::vector<char> results(unique.size(), 0);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < unique.size(); i = next++)
+            results[i] = unique[i].second && ImageSource(*unique[i].second).readable();
+    };
+    const size_t threads = std::min<size_t>(unique.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (size_t i = 0; i < unique.size(); ++i) out[unique[i].first] = results[i] != 0;
+    return out;
+}
+
+}  // namespace tessarine_export::fixed_layout

@@ -1,0 +1,307 @@
+#include "fixed_layout/comic_book_epub_generator.h"
+#include "fixed_layout/comic_book_pdf_generator.h"
+#include "fixed_layout/layout_colors.h"
+#include "fixed_layout/print_drawing.h"
+#include "pdf/pdf_jpeg_pass.h"
+
+#include "fixed_layout_checks.h"
+#include "fixed_layout_fixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace fixed_layout_test;
+using T = ComicBookExportElementType;
+namespace pdf = tessarine_export::pdf;
+
+namespace {
+
+QByteArray pdfOf(const ComicBookExportDocument& d, bool bleed) {
+    return ComicBookPdfGenerator::generate(d, testFonts(), bleed, QDateTime(QDate(2025, 1, 2), QTime(3, 4), Qt::UTC));
+}
+
+bool hasTools(std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (findTool(n).isEmpty()) return false;
+    return true;
+}
+
+// The page rendered by pdftoppm at `dpi`; kept under the program's screenshot folder when named.
+QImage render(const QByteArray& pdf, int page, int dpi, const QString& keepAs = {}) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.pdf"));
+    writeBytes(in, pdf);
+    const QString out = dir.filePath(QStringLiteral("page"));
+    runTool(findTool("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                   QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                   QStringLiteral("-singlefile"), in, out});
+    QImage image(out + QStringLiteral(".png"));
+    if (!keepAs.isEmpty()) {
+        QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+        image.save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/") + keepAs);
+    }
+    return image;
+}
+
+QJsonArray box(const QJsonObject& page, const char* name) { return page.value(QLatin1String(name)).toArray(); }
+
+std::vector<double> numbers(const QJsonArray& a) {
+    std::vector<double> out;
+    for (const auto& v : a) out.push_back(v.toDouble());
+    return out;
+}
+
+bool dark(QRgb c) { return qGray(c) < 100; }
+
+}  // namespace
+
+TEST(ComicBookPdfUnitsTest, PrintColours) {
+    const std::tuple<const char*, const char*, QColor> cases[] = {
+        {"#FF8000", "#000000", QColor(255, 128, 0)}, {"#ff112233", "#000000", QColor(0x11, 0x22, 0x33)},
+        {"#abc", "#000000", Qt::black},              {"tomato", "#FFFFFF", Qt::white},
+        {"", "#FFFFFF", Qt::white},                  {"#12345G", "#000000", Qt::black}};
+    for (const auto& [in, fallback, out] : cases) EXPECT_EQ(printColor(in, fallback), out) << in;
+}
+
+TEST(ComicBookPdfUnitsTest, CropPixels) {
+    const QSize s(1000, 500);
+    const std::tuple<double, double, double, double, QRect> cases[] = {
+        {0, 0, 1, 1, QRect(0, 0, 1000, 500)},         {0.25, 0.5, 0.5, 0.5, QRect(250, 250, 500, 250)},
+        {0, 0, 0, 0, QRect(0, 0, 10, 5)},            {1.2, -1, 2, 2, QRect(999, 0, 1, 500)},
+        {NAN, NAN, NAN, NAN, QRect(0, 0, 1000, 500)}, {0.9999, 0, 0.5, 1, QRect(999, 0, 1, 500)}};
+    for (const auto& [x, y, w, h, rect] : cases) EXPECT_EQ(cropPixels(s, x, y, w, h), rect) << x << " " << w;
+}
+
+TEST(ComicBookPdfTest, BleedBoxesAndCropMarks) {
+    if (!hasTools({"qpdf", "pdftoppm"})) GTEST_SKIP() << "qpdf or poppler-utils is missing";
+    const ComicBookExportDocument d = sampleComic();
+    struct Case {
+        bool bleed;
+        double bleedPt;
+        std::vector<double> media, trim;
+        bool marks;
+    };
+    const Case cases[] = {{true, 9, {0, 0, 495, 756}, {9, 9, 486, 747}, true},
+                          {false, 9, {0, 0, 477, 738}, {0, 0, 477, 738}, false},
+                          {true, 2, {0, 0, 481, 742}, {2, 2, 479, 740}, false}};
+    for (const auto& c : cases) {
+        ComicBookExportDocument doc = d;
+        doc.bleedPt = c.bleedPt;
+        const QByteArray pdf = pdfOf(doc, c.bleed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("c.pdf"));
+        writeBytes(path, pdf);
+        EXPECT_EQ(runTool(findTool("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
+        // The page is the media box; the trim box is inset by the bleed.
+        const QImage page = render(pdf, 1, 72);
+        EXPECT_EQ(page.width(), int(c.media[2])) << c.bleedPt;
+        EXPECT_EQ(page.height(), int(c.media[3])) << c.bleedPt;
+        // A crop mark runs down the trim line's extension from the top edge, in the bleed only.
+        const QImage big = render(pdf, 1, 288, c.bleed && c.marks ? QStringLiteral("crop_marks_page.png") : QString());
+        const int x = int(std::lround(c.trim[0] * 4)), yIn = int(c.trim[1] * 4) / 2;
+        bool markFound = false;
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int y = 0; y <= yIn; ++y) markFound = markFound || (big.valid(x + dx, y) && dark(big.pixel(x + dx, y)));
+        EXPECT_EQ(markFound, c.marks) << c.bleedPt;
+        // Nothing but the page's white in the corner outside the trim.
+        for (int y = 0; y < int(c.trim[1] * 4) - 2; ++y)
+            for (int xx = 0; xx < int(c.trim[0] * 4) - 2; ++xx) ASSERT_EQ(qGray(big.pixel(xx, y)), 255) << xx << "," << y;
+    }
+}
+
+TEST(ComicBookPdfTest, BoxesAsQpdfReadsThem) {
+    if (!hasTools({"qpdf"})) GTEST_SKIP() << "qpdf is missing";
+    const QByteArray pdf = pdfOf(sampleComic(), true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.pdf"));
+    writeBytes(path, pdf);
+    const ToolRun r = runTool(findTool("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), path});
+    const QJsonArray objects = QJsonDocument::fromJson(r.output.toUtf8()).object().value(QLatin1String("qpdf")).toArray();
+    ASSERT_GE(objects.size(), 2) << r.output.left(300).toStdString();
+    const QJsonObject all = objects[1].toObject();
+    int pages = 0;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QJsonObject value = it.value().toObject().value(QLatin1String("value")).toObject();
+        if (value.value(QLatin1String("/Type")).toString() != QLatin1String("/Page")) continue;
+        ++pages;
+        EXPECT_EQ(numbers(box(value, "/MediaBox")), (std::vector<double>{0, 0, 495, 756}));
+        EXPECT_EQ(numbers(box(value, "/TrimBox")), (std::vector<double>{9, 9, 486, 747}));
+        EXPECT_EQ(numbers(box(value, "/BleedBox")), (std::vector<double>{0, 0, 495, 756}));
+    }
+    EXPECT_EQ(pages, 1);
+}
+
+TEST(ComicBookPdfTest, FontsAreEmbedded) {
+    if (!hasTools({"pdffonts"})) GTEST_SKIP() << "poppler-utils is missing";
+    ComicBookExportDocument d = sampleComic();
+    d.pages[0].elements[1].text = "\xE4\xBD\xA0\xE5\xA5\xBD \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x92\xA5";
+    d.pages[0].elements[2].bold = true;
+    d.pages[0].elements[2].italic = true;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.pdf"));
+    writeBytes(path, pdfOf(d, true));
+    const ToolRun r = runTool(findTool("pdffonts"), {path});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const QStringList lines = r.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    EXPECT_GE(lines.size(), 3) << r.output.toStdString();
+    for (const QString& line : lines) EXPECT_TRUE(line.contains(QLatin1String(" yes "))) << line.toStdString();
+    EXPECT_TRUE(r.output.contains(QLatin1String("LiberationSans-BoldItalic"))) << r.output.toStdString();
+}
+
+// A panel turned 30 degrees leans as the studio's canvas and the EPUB show it: clockwise.
+TEST(ComicBookPdfTest, TurnedPanelsTurnClockwise) {
+    if (!hasTools({"pdftoppm"})) GTEST_SKIP() << "poppler-utils is missing";
+    ComicBookExportDocument d = sampleComic(false);
+    d.pages[0].elements.clear();
+    // A thin bar across the middle of the page, 0.3..0.7 wide.
+    d.pages[0].panels = {panel("bar", 0, 0.3, 0.45, 0.4, 0.1)};
+    d.pages[0].panels[0].rotationDegrees = 30;
+    d.pages[0].panels[0].backgroundColor = "#000000";
+    const QImage page = render(pdfOf(d, false), 1, 72, QStringLiteral("turned_panel_30.png"));
+    ASSERT_FALSE(page.isNull());
+    // Turned clockwise, the bar's right end dips below the centre line and its left end rises.
+    const QPoint c(int(477 * 0.5), int(738 * 0.5));
+    EXPECT_TRUE(dark(page.pixel(c + QPoint(75, 43))));
+    EXPECT_FALSE(dark(page.pixel(c + QPoint(75, -43))));
+    EXPECT_TRUE(dark(page.pixel(c + QPoint(-75, -43))));
+    EXPECT_FALSE(dark(page.pixel(c + QPoint(-75, 43))));
+}
+
+TEST(ComicBookPdfTest, BlockingFindingsWriteNothing) {
+    ComicBookExportDocument d = sampleComic();
+    d.pages[0].panels[0].x = 0.5;  // outside the page
+    try {
+        pdfOf(d, true);
+        ADD_FAILURE() << "no error";
+    } catch (const FixedLayoutStateError& e) {
+        EXPECT_STREQ(e.what(), "Comic export has blocking preflight issues.");
+    }
+}
+
+// Everything an author could type or a broken download could bring still prints, and the file
+// passes qpdf's checks; kept as a screenshot to look at.
+TEST(ComicBookPdfTest, HostileContentPrints) {
+    if (!hasTools({"qpdf", "pdftoppm"})) GTEST_SKIP() << "qpdf or poppler-utils is missing";
+    ComicBookExportDocument d = sampleComic();
+    auto& els = d.pages[0].elements;
+    els[1].text = "& < > \" ' \u202E evil \x01\x1F " + std::string(2000, 'W');
+    els[2].text = "\xE4\xBD\xA0\xE5\xA5\xBD\n\xF0\x9F\x92\xA5 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    els[3].fill = "nonsense";     // white, not black
+    els[3].color = "#12";         // black, not invisible
+    els[4].outlineWidth = 0;
+    els[5].fontSize = 1e9;
+    els[6].outlineWidth = 40;     // held at 8
+    els[6].text = "";
+    d.pages[0].panels[1].cornerRadius = 1e6;
+    d.pages[0].panels[0].borderWidth = 0.1;
+    d.pages[0].backgroundColor = "#zzzzzz";
+    const QByteArray pdf = pdfOf(d, true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.pdf"));
+    writeBytes(path, pdf);
+    const ToolRun check = runTool(findTool("qpdf"), {QStringLiteral("--check"), path});
+    EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    const QImage page = render(pdf, 1, 150, QStringLiteral("hostile_page.png"));
+    ASSERT_FALSE(page.isNull());
+    // The page stays white where nothing is drawn: the bad background colour is the default.
+    EXPECT_EQ(qGray(page.pixel(page.width() / 2, page.height() - 3)), 255);
+}
+
+namespace {
+
+QByteArray dataFile(const char* name) {
+    QFile f(QStringLiteral(TESSARINE_TEST_DATA "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The images pdfimages -j takes out of the file, in order; JPEGs come out as their stored bytes.
+QList<QByteArray> extractedImages(const QByteArray& pdf, const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("x.pdf"));
+    writeBytes(path, pdf);
+    runTool(findTool("pdfimages"), {QStringLiteral("-j"), path, dir.filePath(QStringLiteral("img"))});
+    QList<QByteArray> out;
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("img-*")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly)) out << f.readAll();
+    }
+    return out;
+}
+
+}  // namespace
+
+// A photograph goes into the file as the photographer's own bytes, once however often it is
+// cropped; a CMYK one keeps its ink and prints in its colours.
+TEST(ComicBookPdfTest, JpegsAreEmbeddedAsTheyAre) {
+    if (!hasTools({"pdfimages", "pdftoppm"})) GTEST_SKIP() << "poppler-utils is missing";
+    const QByteArray cmyk = dataFile("cover_cmyk_60x90.jpg");
+    ASSERT_FALSE(cmyk.isEmpty());
+    const pdf::JpegInfo info = pdf::readJpegInfo(cmyk);
+    EXPECT_EQ(info.components, 4);
+    EXPECT_TRUE(info.passable);
+    ComicBookExportDocument d = sampleComic(false);
+    d.assets.push_back(asset("cmyk", cmyk, 60, 90));
+    auto& page = d.pages[0];
+    // The same JPEG twice on the page, cropped apart.
+    ComicBookExportElement second = artwork("e-art-again", int(page.elements.size()), std::nullopt, "art-1", 0.02, 0.955, 0.2, 0.04);
+    second.cropY = 0.5;
+    page.elements.push_back(second);
+    page.elements.push_back(artwork("e-cmyk", int(page.elements.size()), std::nullopt, "cmyk", 0.8, 0.955, 0.15, 0.04));
+    const QByteArray pdf = pdfOf(d, true);
+    QTemporaryDir dir;
+    const QList<QByteArray> images = extractedImages(pdf, dir);
+    EXPECT_TRUE(images.contains(d.assets[0].bytes.value()));
+    EXPECT_TRUE(images.contains(cmyk));
+    // pdfimages takes an image out once per use; its list names the objects: two JPEG objects for
+    // three uses, and the PNG stays a lossless image of its own.
+    const ToolRun list = runTool(findTool("pdfimages"), {QStringLiteral("-list"), dir.filePath(QStringLiteral("x.pdf"))});
+    QSet<QString> jpegObjects, otherObjects;
+    int uses = 0;
+    for (const QString& line : list.output.split(QLatin1Char('\n')).mid(2)) {
+        const QStringList cols = line.simplified().split(QLatin1Char(' '));
+        if (cols.size() < 12) continue;
+        ++uses;
+        (cols[8] == u"jpeg" ? jpegObjects : otherObjects).insert(cols[10]);
+        if (cols[8] == u"jpeg" && cols[5] == u"cmyk") EXPECT_EQ(cols[3], QStringLiteral("60"));
+    }
+    EXPECT_EQ(uses, 4) << list.output.toStdString();
+    EXPECT_EQ(jpegObjects.size(), 2) << list.output.toStdString();
+    EXPECT_EQ(otherObjects.size(), 1) << list.output.toStdString();
+    QTemporaryDir check;
+    const QString path = check.filePath(QStringLiteral("j.pdf"));
+    writeBytes(path, pdf);
+    EXPECT_EQ(runTool(findTool("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
+    // The CMYK picture (cyan ink) prints as cyan, not as its inverse.
+    const QImage page1 = render(pdf, 1, 144, QStringLiteral("jpeg_pass_through.png"));
+    const QRgb printed = page1.pixel(int((9 + 477 * 0.875) * 2), int((9 + 738 * 0.975) * 2));
+    EXPECT_LT(qRed(printed), 140) << QColor(printed).name().toStdString();
+    EXPECT_GT(qGreen(printed), 150) << QColor(printed).name().toStdString();
+    EXPECT_GT(qBlue(printed), 180) << QColor(printed).name().toStdString();
+}
+
+TEST(ComicBookPdfUnitsTest, JpegMarkers) {
+    const QByteArray rgb = imageBytes(30, 20, "JPEG");
+    const pdf::JpegInfo info = pdf::readJpegInfo(rgb);
+    EXPECT_EQ(info.width, 30);
+    EXPECT_EQ(info.height, 20);
+    EXPECT_EQ(info.components, 3);
+    EXPECT_TRUE(info.passable);
+    EXPECT_FALSE(pdf::readJpegInfo(rgb.left(10)).passable);
+    // Cut short, it lacks its end marker.
+    EXPECT_FALSE(pdf::readJpegInfo(rgb.left(rgb.size() - 100)).passable);
+    EXPECT_FALSE(pdf::readJpegInfo("not a jpeg").passable);
+    // An EXIF orientation that turns the picture: decoded, not passed.
+    QByteArray turned = rgb;
+    const QByteArray exif = QByteArray::fromHex("FFE10022457869660000") +
+                            QByteArray::fromHex("4D4D002A00000008000101120003000000010006000000000000");
+    QByteArray app1 = exif;
+    app1[2] = char(0);
+    app1[3] = char(exif.size() - 2);
+    turned.insert(2, app1);
+    const pdf::JpegInfo t = pdf::readJpegInfo(turned);
+    EXPECT_EQ(t.exifOrientation, 6);
+    EXPECT_FALSE(t.passable);
+}
