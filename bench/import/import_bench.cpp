@@ -1,6 +1,7 @@
 // The Word reader on a generated 150,000-word manuscript written the way Word writes (revision
 // ids, fonts and sizes on every run, proofing marks, bookmarks), and the Markdown and RTF readers
 // on large inputs. compare.py runs the Word case beside pandoc on the same file.
+#include "features/import/readers/delta_text.h"
 #include "features/import/readers/docx_parser.h"
 #include "features/import/readers/markdown_parser.h"
 #include "features/import/readers/rtf_to_rich.h"
@@ -145,6 +146,32 @@ void BM_RtfLongDocument(benchmark::State& state) {
     state.counters["MiB"] = double(rtf.size()) / (1 << 20);
 }
 BENCHMARK(BM_RtfLongDocument)->Unit(benchmark::kMillisecond);
+
+// The counts of one long paragraph, against the anchor of decoding the same text once: the
+// counting should cost a small multiple of that, whatever the paragraph's length.
+const QString& longParagraphDelta() {
+    static const QString delta = [] {
+        QString words = QStringLiteral("harbour lights at dusk, and a keeper climbing ").repeated((8 << 20) / 46);
+        delta_text::DeltaWriter writer;
+        writer.insert(words);
+        writer.insert(QStringLiteral("\n"));
+        return writer.finish();
+    }();
+    return delta;
+}
+
+void BM_DeltaCountLongParagraph(benchmark::State& state) {
+    const QString& delta = longParagraphDelta();
+    for (auto _ : state) benchmark::DoNotOptimize(delta_text::count(delta).words);
+    state.counters["MiB"] = double(delta.size()) / (1 << 20);
+}
+BENCHMARK(BM_DeltaCountLongParagraph)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLongParagraphAnchor(benchmark::State& state) {
+    const QByteArray utf8 = longParagraphDelta().toUtf8();
+    for (auto _ : state) benchmark::DoNotOptimize(QString::fromUtf8(utf8).size());
+}
+BENCHMARK(BM_DecodeLongParagraphAnchor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

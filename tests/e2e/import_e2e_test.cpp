@@ -9,6 +9,8 @@
 #include "signed_up_author.h"
 
 #include "app/registered_features.h"
+#include "core/events/app_event.h"
+#include "core/events/app_events.h"
 #include "core/local/cache_store.h"
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
@@ -25,7 +27,12 @@
 #include "features/import/markdown_import_dialog.h"
 #include "features/import/readers/docx_parser.h"
 #include "features/import/scrivener_import_dialog.h"
+#include "features/manuscript/document_editor.h"
 #include "features/structure/project_actions.h"
+#include "features/workspace/tree/tree_model.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+#include "features/workspace/tree/workspace_tree.h"
 #include "shell/app/app_bootstrap.h"
 #include "shell/app/app_root.h"
 #include "shell/main_screen/main_screen.h"
@@ -55,6 +62,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +360,86 @@ TEST_F(ImportE2E, AClosedRunSaysWhatExistsAndAnOfflineStudioCreatesNothing) {
     machine.network->report(QStringLiteral("wifi"));
     ASSERT_TRUE(waitForServer([&] { return isOnline(container()); }));
     EXPECT_EQ(bookCount(), books);
+}
+
+// A scene read while the import had made it but not yet filled it (the caching of a project's
+// scenes, a tab opened at once) opens afterwards with its imported text, not the empty copy.
+TEST_F(ImportE2E, AnImportedSceneReadBeforeItsTextCameOpensWithItsText) {
+    std::optional<UuidValue> early;
+    auto created = appEventBus.listen([&](const AppEventPtr& e) {
+        const auto* scene = e->as<SceneCreatedEvent>();
+        if (early || !scene) return;
+        const auto id = scene->scene().text("id");
+        if (!id) return;
+        early = UuidValue::parse(id->toStdString());
+        // Read now, before the import has sent the scene's text: the studio holds it empty.
+        const auto held = await(container().read(sceneContentProvider(OptionalId(early)).future()));
+        EXPECT_TRUE(!held || held->size() < 40) << "the scene had its text already: no race was made";
+    });
+    auto* word = open<DocxImportDialog>(QStringLiteral("Word (DOCX)"));
+    ASSERT_TRUE(word);
+    files.answer(fixture("word_novel.docx"));
+    click(buttonLabelled(word, QStringLiteral("Choose .docx File")));
+    ASSERT_TRUE(waitUntil([&] { return word->phase() == ManuscriptImportDialog::Phase::configure; }));
+    importAndWait(word->frame(), word->importButton());
+    created.cancel();
+    ASSERT_TRUE(early);
+    const std::optional<std::string> stored = await(client().projects.getSceneContent(*early));
+    ASSERT_TRUE(stored && stored->size() > 20) << "the server has no text for the scene";
+
+    // Opened by a double click on its row in the project tree.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    WorkspaceTree* tree = nullptr;
+    const TreeNode* row = nullptr;
+    SectionTreeView* view = nullptr;
+    QRect rect;
+    ASSERT_TRUE(waitForServer([&] {
+        tree = tessarine_testing::projectTreeOf(*studio);
+        if (!tree || !tree->isReady()) return false;
+        row = tree->findNode(tessarine_testing::idTextOf(*early));
+        view = tree->sectionView(WSSection::books);
+        if (!row || view->isAnimating()) return false;
+        bool opened = false;
+        for (const TreeNode* n = row->parent; n && n->data; n = n->parent)
+            if (!tree->isExpanded(*n)) {
+                tree->toggle(*n);
+                opened = true;
+            }
+        // Rows being unfolded are not yet where they will stay.
+        if (opened) return false;
+        auto* model = qobject_cast<WorkspaceTreeModel*>(view->model());
+        if (!model) return false;
+        view->scrollTo(model->indexOf(row));
+        rect = view->visualRect(model->indexOf(row));
+        return !rect.isEmpty() && view->viewport()->rect().contains(rect);
+    }));
+    if (tessarine_testing::canDragForReal()) {
+        const QPoint at = view->viewport()->mapToGlobal(QPoint(rect.left() + 40, rect.center().y()));
+        QProcess xdo;
+        xdo.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                   QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+        ASSERT_TRUE(waitUntil([&] { return xdo.state() == QProcess::NotRunning; }));
+    } else {
+        tree->onRowDoubleTap(*row);
+    }
+    DocumentEditor* editor = nullptr;
+    const QString tabId = QStringLiteral("scene:") + tessarine_testing::idTextOf(*early);
+    const bool opened = waitForServer([&] {
+        const auto workspace = container().read(workspaceControllerProvider);
+        return workspace && workspace->tab(tabId);
+    });
+    if (!opened) shot("imported_scene_not_opened");
+    ASSERT_TRUE(opened) << "no tab opened for the scene";
+    ASSERT_TRUE(waitForServer([&] {
+        for (DocumentEditor* d : studio->findChildren<DocumentEditor*>())
+            if (d->isVisible() && d->state().config().sceneId == early && d->state().isLoaded(*early)) editor = d;
+        return editor != nullptr;
+    }));
+    ASSERT_TRUE(waitForServer([&] { return !editor->state().getPlainText(*early).value_or(QString()).trimmed().isEmpty(); }))
+        << "the imported scene opened empty";
+    shot("imported_scene_opened");
 }
 
 }  // namespace

@@ -5,16 +5,21 @@
 #include "signed_up_author.h"
 #include "studio_project.h"
 
+#include "core/providers/connectivity_provider.h"
+#include "core/providers/live_reload_provider.h"
 #include "core/providers/write_queue_provider.h"
 #include "features/manuscript/document_editor.h"
 #include "features/projects_home/projects_home_screen.h"
 #include "features/writing_rail/writing_rail.h"
 #include "features/workspace/context/corkboard_view.h"
+#include "features/workspace/docking/dock_area.h"
 #include "features/workspace/tree/tree_model.h"
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "shell/main_screen/main_screen.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/shell_message.h"
 
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
@@ -22,9 +27,17 @@
 #include "protocol/definitions/plot_records.h"
 #include "protocol/definitions/timeline_records.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QProcess>
+#include <QScrollBar>
 #include <QDrag>
+#include <QLineEdit>
+#include <QMenu>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -103,16 +116,23 @@ protected:
             for (const auto& child : chapter->children) out.push_back(child->data->label.toStdString());
         return out;
     }
-    // Every level down to the chapter opened, its scene rows laid out and in sight.
+    // Every level down to the chapter opened, all the scenes the test made in it, their rows laid
+    // out and in sight.
     bool chapterOpen() {
         if (!tree() || !tree()->isReady() || books()->isAnimating()) return false;
         const TreeNode* chapter = tree()->findNode(idTextOf(chapterId));
-        if (!chapter) return false;
+        if (!chapter || chapter->children.size() != scenes.size()) return false;
+        bool opened = false;
         for (const TreeNode* n = chapter; n && n->data; n = n->parent)
-            if (!tree()->isExpanded(*n)) tree()->toggle(*n);
+            if (!tree()->isExpanded(*n)) {
+                tree()->toggle(*n);
+                opened = true;
+            }
+        // Rows being unfolded are not yet where they will stay.
+        if (opened) return false;
         for (const auto& child : chapter->children)
             if (rowRect(child.get()).isEmpty()) return false;
-        return !chapter->children.empty();
+        return true;
     }
     // A point on the row's label, at the given height within it (0 top, 1 bottom), on screen.
     QPoint onRow(const char* scene, double height) {
@@ -120,17 +140,34 @@ protected:
         return books()->viewport()->mapToGlobal(QPoint(r.left() + 50, r.top() + int(r.height() * height)));
     }
 
-    // Takes one picture while the drag shows where the row would land.
-    void shootWhileDragging(const QString& name, const std::function<bool()>& showsTarget) {
-        auto* poll = new QTimer(studio.get());
-        auto taken = std::make_shared<bool>(false);
-        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, name, showsTarget, taken] {
-            if (*taken || !showsTarget()) return;
-            *taken = true;
-            poll->stop();
+    // A double click with the X server's pointer where it can be made, else the row's own action.
+    void doubleClickRow(const char* scene) {
+        const QPoint at = onRow(scene, 0.5);
+        if (tessarine_testing::canDragForReal()) {
+            QProcess xdo;
+            xdo.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                       QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+            ASSERT_TRUE(waitUntil([&] { return xdo.state() == QProcess::NotRunning; }));
+            ASSERT_EQ(xdo.exitCode(), 0);
+        } else {
+            tree()->onRowDoubleTap(*row(scene));
+        }
+    }
+
+    // Takes one picture while the drag shows where the row would land; the watch ends with the
+    // returned timer.
+    std::unique_ptr<QTimer> shootWhileDragging(const QString& name, const std::function<bool()>& showsTarget) {
+        auto poll = std::make_unique<QTimer>();
+        QTimer* timer = poll.get();
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, name, showsTarget] {
+            if (!showsTarget()) return;
+            timer->stop();
             saveShot(*studio, name);
         });
-        poll->start(40);
+        timer->start(40);
+        return poll;
     }
 
     // ---- the corkboard ---------------------------------------------------------------------
@@ -233,6 +270,192 @@ TEST_F(WorkspaceAuthorE2E, PlanningTabsFollowRenamesFromAnotherStudio) {
         return titles;
     }();
     saveShot(*studio, QStringLiteral("planning_tabs_renamed_1280"));
+}
+
+// Scenes move by a real pointer drag (press, move past the drag distance, release): a line
+// shows where the row would land, and the server keeps the new order.
+TEST_F(WorkspaceAuthorE2E, ScenesMoveByARealPointerDragInTheTree) {
+    if (!tessarine_testing::canDragForReal()) GTEST_SKIP() << "needs a real X server (xvfb-run) and xdotool";
+    ASSERT_NO_FATAL_FAILURE(makeBook());
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady(); }));
+    // The books take the whole column, so no row lies near its edge, where a drag scrolls it.
+    for (WSSection section : {WSSection::world, WSSection::planning})
+        if (!tree()->collapsedSections().contains(section)) tree()->toggleSection(section);
+    ASSERT_TRUE(waitForServer([&] { return chapterOpen(); }));
+    ASSERT_EQ(treeOrder(), (std::vector<std::string>{"Harbour", "Market", "Lighthouse"}));
+
+    // Online: the last scene dropped above the first.
+    bool lineShown = false;
+    QString seen;
+    auto watch = shootWhileDragging(QStringLiteral("tree_scene_drag_line_1280"), [&] {
+        const QRect line = books()->dropLine();
+        if (!line.isEmpty())
+            seen = QStringLiteral("line at y %1, pointer at %2,%3")
+                       .arg(books()->viewport()->mapToGlobal(line.topLeft()).y())
+                       .arg(QCursor::pos().x())
+                       .arg(QCursor::pos().y());
+        lineShown = lineShown || !line.isEmpty();
+        return lineShown;
+    });
+    const QPoint target = onRow("Harbour", 0.2);
+    std::vector<int> steps;
+    QObject::connect(booksModel(), &WorkspaceTreeModel::reorderRequested, booksModel(),
+                     [&](const WSNode&, int n) { steps.push_back(n); });
+    const int scrolledBefore = books()->verticalScrollBar()->value();
+    ASSERT_TRUE(tessarine_testing::realDrag(onRow("Lighthouse", 0.5), target));
+    EXPECT_EQ(books()->verticalScrollBar()->value(), scrolledBefore) << "the tree scrolled under the drag";
+    EXPECT_EQ(steps, std::vector<int>{-2}) << seen.toStdString();
+    watch.reset();
+    EXPECT_TRUE(lineShown) << "no line showed where the scene would land";
+    const std::vector<std::string> online{"Lighthouse", "Harbour", "Market"};
+    ASSERT_TRUE(waitForServer([&] { return serverOrder() == online; })) << testing::PrintToString(serverOrder());
+    ASSERT_TRUE(waitForServer([&] { return chapterOpen() && treeOrder() == online; }))
+        << testing::PrintToString(treeOrder());
+    EXPECT_TRUE(books()->dropLine().isEmpty()) << "the line stays after the drop";
+    saveShot(*studio, QStringLiteral("tree_scene_dropped_1280"));
+}
+
+// Offline a scene dragged with the real pointer moves in the tree at once; the replay brings the
+// order to the server when it is back.
+TEST_F(WorkspaceAuthorE2E, ScenesMoveByARealPointerDragInTheTreeOffline) {
+    if (!tessarine_testing::canDragForReal()) GTEST_SKIP() << "needs a real X server (xvfb-run) and xdotool";
+    ASSERT_NO_FATAL_FAILURE(makeBook());
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady(); }));
+    for (WSSection section : {WSSection::world, WSSection::planning})
+        if (!tree()->collapsedSections().contains(section)) tree()->toggleSection(section);
+    ASSERT_TRUE(waitForServer([&] { return chapterOpen(); }));
+    goOffline();
+    ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
+    container().invalidate(initialLoadProvider);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto value = container().read(initialLoadProvider);
+        return value.valueOrNull() != nullptr && chapterOpen();
+    }));
+    tessarine_testing::drainEvents();
+    saveShot(*studio, QStringLiteral("tree_offline_before_drag_1280"));
+    ASSERT_TRUE(tessarine_testing::realDrag(onRow("Harbour", 0.5), onRow("Lighthouse", 0.8)));
+    const std::vector<std::string> moved{"Market", "Lighthouse", "Harbour"};
+    const bool shown = waitForServer([&] { return chapterOpen() && treeOrder() == moved; });
+    saveShot(*studio, QStringLiteral("tree_scene_dropped_offline_1280"));
+    ASSERT_TRUE(shown) << testing::PrintToString(treeOrder()) << ", " << queued() << " queued; "
+                       << currentShellMessage(studio.get()).toStdString();
+    EXPECT_GT(queued(), 0u);
+
+    comeBack();
+    ASSERT_TRUE(waitForServer([&] { return queued() == 0; }));
+    ASSERT_TRUE(waitForServer([&] { return serverOrder() == moved; })) << testing::PrintToString(serverOrder());
+}
+
+// The author renames the open scene from the tree (F2, a new name, Return): the tab takes the new
+// title, and the server's notice of that rename is not taken for a change made elsewhere.
+TEST_F(WorkspaceAuthorE2E, RenamingTheOpenSceneRetitlesItsTabWithoutAnUpdatedElsewhereNotice) {
+    ASSERT_NO_FATAL_FAILURE(makeBook());
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    ASSERT_TRUE(waitForServer([&] { return chapterOpen(); }));
+    const QString tabId = QStringLiteral("scene:") + idTextOf(scenes["Harbour"]);
+    ASSERT_NO_FATAL_FAILURE(doubleClickRow("Harbour"));
+    ASSERT_TRUE(waitForServer([&] { return controller().tab(tabId) != nullptr; }));
+    EXPECT_EQ(controller().tab(tabId)->title(), QStringLiteral("Harbour"));
+
+    std::vector<QString> reloads;
+    auto watched = container().listen(liveReloadProvider, [&](const auto*, const LiveReloadState& state) {
+        if (state.event) reloads.push_back(state.event->tabId);
+    });
+    QStringList notices;
+    QTimer noticeWatch;
+    QObject::connect(&noticeWatch, &QTimer::timeout, [&] {
+        const QString text = currentShellMessage(studio.get());
+        if (!text.isEmpty() && !notices.contains(text)) notices << text;
+    });
+    noticeWatch.start(20);
+
+    QTest::mouseClick(books()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      books()->viewport()->mapFromGlobal(onRow("Harbour", 0.5)));
+    QTest::keyClick(books(), Qt::Key_F2);
+    TessarineDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Rename Scene"))) != nullptr;
+    }));
+    auto* field = dialog->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("Harbour at dawn"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitForServer([&] { return controller().tab(tabId)->title() == QStringLiteral("Harbour at dawn"); }))
+        << controller().tab(tabId)->title().toStdString();
+    EXPECT_EQ(serverOrder().front(), "Harbour at dawn");
+    saveShot(*studio, QStringLiteral("open_scene_renamed_1280"));
+
+    // A rename made elsewhere afterwards comes on the same stream: once the tree shows it, the
+    // notice of the author's own rename has been read too.
+    await(client().projects.renameScene(scenes["Market"], "Market day"));
+    ASSERT_TRUE(waitForServer([&] {
+        const TreeNode* market = row("Market");
+        return market && market->data->label == QStringLiteral("Market day");
+    }));
+    tessarine_testing::drainEvents();
+    EXPECT_TRUE(std::find(reloads.begin(), reloads.end(), tabId) == reloads.end())
+        << "the author's own rename was taken for a change made elsewhere";
+    for (const QString& notice : notices)
+        EXPECT_FALSE(notice.contains(QStringLiteral("updated elsewhere"))) << notice.toStdString();
+    EXPECT_EQ(controller().tab(tabId)->title(), QStringLiteral("Harbour at dawn"));
+}
+
+// Nine tabs at the default size and at full HD: every short title is shown whole, a long one is
+// cut with an ellipsis, and the bar scrolls rather than cutting them all.
+TEST_F(WorkspaceAuthorE2E, ManyTabsKeepTheirTitlesAtBothSizes) {
+    ASSERT_NO_FATAL_FAILURE(makeBook());
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    ASSERT_TRUE(waitForServer([&] { return chapterOpen(); }));
+    const QString longTitle = QStringLiteral("The Lighthouse Keeper's Daughter and the Winter of the Long Storm");
+    NewSceneRequest extra;
+    extra.chapterId = chapterId;
+    extra.name = longTitle.toStdString();
+    scenes["Long"] = (*await(client().projects.createScene(extra))).id;
+    for (const char* name : {"Dunes", "Ferry", "Nets", "Tides"}) {
+        extra.name = name;
+        scenes[name] = (*await(client().projects.createScene(extra))).id;
+    }
+    container().invalidate(initialLoadProvider);
+    ASSERT_TRUE(waitForServer([&] { return tree()->isReady() && treeOrder().size() == 8; }));
+    std::vector<QString> tabIds;
+    for (const auto& [name, id] : scenes) {
+        const TreeNode* node = tree()->findNode(idTextOf(id));
+        ASSERT_TRUE(node);
+        tree()->onRowDoubleTap(*node);
+        tabIds.push_back(QStringLiteral("scene:") + idTextOf(id));
+    }
+    tree()->onRowDoubleTap(*tree()->findNode(idTextOf(chapterId)));
+    ASSERT_TRUE(waitForServer([&] {
+        for (const QString& id : tabIds)
+            if (!controller().tab(id)) return false;
+        return true;
+    }));
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        studio->resize(size);
+        QTabBar* bar = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            auto* dock = studio->findChild<DockArea*>();
+            bar = dock ? dock->tabBarFor(tabIds.front()) : nullptr;
+            return bar && bar->count() >= 9 && studio->size() == size && bar->isVisible();
+        }));
+        tessarine_testing::drainEvents();
+        for (int i = 0; i < bar->count(); ++i) {
+            const QString shown = bar->tabText(i);
+            if (shown.startsWith(QStringLiteral("The Lighthouse Keeper")))
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            else
+                EXPECT_FALSE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            // The whole label fits its tab: nothing is cut further by the bar.
+            QFont font = bar->font();
+            font.setPointSizeF(13);
+            font.setWeight(QFont::Medium);
+            EXPECT_GE(bar->tabRect(i).width(), QFontMetrics(font).horizontalAdvance(shown)) << shown.toStdString();
+        }
+        saveShot(*studio, QStringLiteral("nine_tabs_%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 }  // namespace

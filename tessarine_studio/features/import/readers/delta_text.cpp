@@ -1,5 +1,11 @@
 #include "features/import/readers/delta_text.h"
 
+#include <QByteArray>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
 namespace tessarine_studio::delta_text {
 
 void appendInsert(Ops& ops, const QString& text, bool bold, bool italic, bool underline, bool strike) {
@@ -95,8 +101,12 @@ QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(
 int wordsIn(QStringView text) {
     int words = 0;
     bool inWord = false;
-    for (QChar c : text) {
-        if (c.isSpace()) {
+    const char16_t* const end = text.utf16() + text.size();
+    for (const char16_t* p = text.utf16(); p < end; ++p) {
+        const char16_t c = *p;
+        // Most text is ASCII: its white space is decided here, the rest by the character tables.
+        const bool space = c < 0x80 ? (c == u' ' || (c >= 0x09 && c <= 0x0D)) : QChar::isSpace(char32_t(c));
+        if (space) {
             inWord = false;
         } else if (!inWord) {
             inWord = true;
@@ -108,62 +118,250 @@ int wordsIn(QStringView text) {
 
 namespace {
 
-// Collects the text inserts while the JSON is read, without building its tree: a Delta of a
-// million ops costs its text, not a million objects.
-class InsertCollector : public nlohmann::json_sax<nlohmann::json> {
+// Reads a Delta JSON list in one pass over its bytes, keeping only the text of the inserts (the
+// "insert" strings of the list's objects). It checks the whole text as JSON, as a full parser
+// would, so a broken text counts nothing; it builds no tree and copies each string's bytes once,
+// so a 50 MB paragraph costs its text and a million ops no objects.
+class InsertScanner {
 public:
-    explicit InsertCollector(Counts& out) : out_(out) {}
+    InsertScanner(const char* begin, const char* end) : p_(begin), end_(end) {}
 
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t) override { return value(); }
-    bool number_unsigned(number_unsigned_t) override { return value(); }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool string(string_t& text) override {
-        if (depth_ == 2 && inOp_ && key_ == "insert") {
-            const QString t = toQString(text);
-            out_.chars += int(t.size() - t.count(u'\n'));
-            out_.joined += t;
-        }
-        return value();
+    // The inserts' text, joined, as UTF-8; none when the text is not JSON or not a list.
+    std::optional<QByteArray> run() {
+        skipSpace();
+        if (p_ >= end_ || *p_ != '[') return std::nullopt;
+        if (!value()) return std::nullopt;
+        skipSpace();
+        // A NUL ends the text, as it ends a C string.
+        if (p_ != end_ && *p_ != '\0') return std::nullopt;
+        return std::move(joined_);
     }
-    bool start_object(std::size_t) override {
-        ++depth_;
-        inOp_ = depth_ == 2 && inList_;
-        key_.clear();
-        return true;
-    }
-    bool end_object() override {
-        --depth_;
-        key_.clear();
-        return true;
-    }
-    bool start_array(std::size_t) override {
-        if (++depth_ == 1) inList_ = true;
-        return true;
-    }
-    bool end_array() override {
-        --depth_;
-        return true;
-    }
-    bool key(string_t& name) override {
-        if (depth_ == 2) key_ = name;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
+    void skipSpace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+    }
+
+    // The whole value at p_ (the list is depth 1, its ops 2). Containers nest through an explicit
+    // stack, so deep input cannot exhaust the call stack.
     bool value() {
-        if (depth_ == 2) key_.clear();
+        std::vector<char> open;  // '[' or '{' of each container entered from here
+        bool insertKey = false;
+        for (;;) {
+            skipSpace();
+            if (p_ >= end_) return false;
+            const bool isInsert = open.size() == 2 && open.back() == '{' && insertKey;
+            switch (*p_) {
+                case '[':
+                case '{': {
+                    const char c = *p_++;
+                    open.push_back(c);
+                    skipSpace();
+                    const char close = c == '[' ? ']' : '}';
+                    if (p_ < end_ && *p_ == close) {
+                        ++p_;
+                        open.pop_back();
+                        break;
+                    }
+                    if (c == '{' && !key(int(open.size()), insertKey)) return false;
+                    continue;
+                }
+                case '"':
+                    if (!string(isInsert ? &joined_ : nullptr)) return false;
+                    break;
+                case 't':
+                    if (!literal("true")) return false;
+                    break;
+                case 'f':
+                    if (!literal("false")) return false;
+                    break;
+                case 'n':
+                    if (!literal("null")) return false;
+                    break;
+                default:
+                    if (!number()) return false;
+            }
+            // After a value: the container's next item, or its end (perhaps several ends).
+            for (;;) {
+                if (open.empty()) return true;
+                skipSpace();
+                if (p_ >= end_) return false;
+                const char close = open.back() == '[' ? ']' : '}';
+                if (*p_ == close) {
+                    ++p_;
+                    open.pop_back();
+                    continue;
+                }
+                if (*p_ != ',') return false;
+                ++p_;
+                if (open.back() == '{' && !key(int(open.size()), insertKey)) return false;
+                break;
+            }
+        }
+    }
+
+    // A member's name and its colon; `insertKey` tells whether it is "insert".
+    bool key(int objectDepth, bool& insertKey) {
+        skipSpace();
+        if (p_ >= end_ || *p_ != '"') return false;
+        QByteArray name;
+        if (!string(objectDepth == 2 ? &name : nullptr)) return false;
+        insertKey = objectDepth == 2 && name == "insert";
+        skipSpace();
+        if (p_ >= end_ || *p_ != ':') return false;
+        ++p_;
         return true;
     }
 
-    Counts& out_;
-    int depth_ = 0;
-    bool inList_ = false;
-    bool inOp_ = false;
-    std::string key_;
+    bool literal(const char* word) {
+        const std::size_t n = std::strlen(word);
+        if (std::size_t(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+        p_ += n;
+        return true;
+    }
+
+    bool number() {
+        auto digits = [this] {
+            const char* from = p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            return p_ > from;
+        };
+        if (p_ < end_ && *p_ == '-') ++p_;
+        if (p_ < end_ && *p_ == '0') {
+            ++p_;
+        } else if (!digits()) {
+            return false;
+        }
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
+            if (!digits()) return false;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (!digits()) return false;
+        }
+        return true;
+    }
+
+    static int hexValue(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    std::optional<char32_t> hex4() {
+        if (end_ - p_ < 4) return std::nullopt;
+        char32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int h = hexValue(p_[i]);
+            if (h < 0) return std::nullopt;
+            v = v * 16 + char32_t(h);
+        }
+        p_ += 4;
+        return v;
+    }
+
+    static void appendUtf8(QByteArray& out, char32_t c) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+
+    // The length of a well-formed UTF-8 sequence at p_ (lead byte of 0x80 and above), or 0.
+    std::size_t utf8Sequence() const {
+        const auto* u = reinterpret_cast<const unsigned char*>(p_);
+        const std::size_t left = std::size_t(end_ - p_);
+        auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+            return i < left && u[i] >= lo && u[i] <= hi;
+        };
+        const unsigned char b = u[0];
+        if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+        if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+        if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+        if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+        if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+        if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+        if (b == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+        return 0;
+    }
+
+    // A string at p_ (on its opening quote); its text goes to `out` when given.
+    bool string(QByteArray* out) {
+        ++p_;
+        for (;;) {
+            // The stretch that needs no decoding is copied in one go.
+            const char* from = p_;
+            while (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x20 && static_cast<unsigned char>(*p_) < 0x80 &&
+                   *p_ != '"' && *p_ != '\\')
+                ++p_;
+            if (out && p_ > from) out->append(from, p_ - from);
+            if (p_ >= end_) return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                const std::size_t n = utf8Sequence();
+                if (n == 0) return false;
+                if (out) out->append(p_, qsizetype(n));
+                p_ += n;
+                continue;
+            }
+            // A backslash.
+            ++p_;
+            if (p_ >= end_) return false;
+            const char e = *p_++;
+            char32_t decoded = 0;
+            switch (e) {
+                case '"': decoded = '"'; break;
+                case '\\': decoded = '\\'; break;
+                case '/': decoded = '/'; break;
+                case 'b': decoded = '\b'; break;
+                case 'f': decoded = '\f'; break;
+                case 'n': decoded = '\n'; break;
+                case 'r': decoded = '\r'; break;
+                case 't': decoded = '\t'; break;
+                case 'u': {
+                    const auto unit = hex4();
+                    if (!unit) return false;
+                    decoded = *unit;
+                    if (decoded >= 0xDC00 && decoded <= 0xDFFF) return false;
+                    if (decoded >= 0xD800 && decoded <= 0xDBFF) {
+                        // A high surrogate stands only before a low one.
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                        p_ += 2;
+                        const auto low = hex4();
+                        if (!low || *low < 0xDC00 || *low > 0xDFFF) return false;
+                        decoded = 0x10000 + ((decoded - 0xD800) << 10) + (*low - 0xDC00);
+                    }
+                    break;
+                }
+                default:
+                    return false;
+            }
+            if (out) appendUtf8(*out, decoded);
+        }
+    }
+
+    const char* p_;
+    const char* const end_;
+    QByteArray joined_;
 };
 
 }  // namespace
@@ -172,14 +370,12 @@ Counts count(const QString& deltaJson) {
     Counts out;
     const QByteArray utf8 = deltaJson.toUtf8();
     // Only a JSON list counts; anything else (or a broken text) counts nothing.
-    qsizetype first = 0;
-    while (first < utf8.size() && QChar::isSpace(uchar(utf8[first]))) ++first;
-    if (first >= utf8.size() || utf8[first] != '[') return out;
-    Counts collected;
-    InsertCollector collector(collected);
-    if (!nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &collector)) return out;
-    collected.words = wordsIn(collected.joined);
-    return collected;
+    auto joined = InsertScanner(utf8.constBegin(), utf8.constEnd()).run();
+    if (!joined) return out;
+    out.joined = QString::fromUtf8(*joined);
+    out.chars = int(out.joined.size() - out.joined.count(u'\n'));
+    out.words = wordsIn(out.joined);
+    return out;
 }
 
 }  // namespace tessarine_studio::delta_text

@@ -163,9 +163,11 @@ void SectionTreeView::dropEvent(QDropEvent* event) {
     viewport()->update();
 }
 
+bool SectionTreeView::showsDropLine() const { return !dropLine_.isEmpty() && state() == DraggingState; }
+
 void SectionTreeView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
-    if (dropLine_.isEmpty() || state() != DraggingState) return;
+    if (!showsDropLine()) return;
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -48,6 +48,8 @@ public:
     bool isAnimating() const { return state() == AnimatingState; }
     // Where a drag now shows it would land (between rows, on a row, or nowhere).
     DropIndicatorPosition dropPosition() const { return dropIndicatorPosition(); }
+    // The line drawn where a dragged row would land, in the viewport; empty when none shows.
+    QRect dropLine() const { return showsDropLine() ? dropLine_ : QRect(); }
     using QTreeView::state;
 
 protected:
@@ -63,6 +65,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool showsDropLine() const;
     // Where a row dragged between rows would land, in the viewport; empty otherwise.
     QRect dropLine_;
     WorkspaceTree* tree_;

@@ -4,6 +4,7 @@
 
 #include "common/read_error.h"
 #include "docx_fixture.h"
+#include "features/import/readers/delta_text.h"
 #include "features/import/readers/docx_parser.h"
 #include "features/import/readers/markdown_parser.h"
 #include "features/import/readers/rtf_to_rich.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+
+#include <nlohmann/json.hpp>
 
 using namespace tessarine_studio;
 using tessarine_export::ReadError;
@@ -84,6 +87,66 @@ const QByteArray kRtf =
     "\\b Title\\b0\\par Some {\\i italic} text \\u8220 quoted\\u8221 \\'93x\\'94\\par"
     "{\\field{\\*\\fldinst HYPERLINK}{\\fldrslt link}}\\tab end\\line\\ul u\\ulnone}";
 
+// What a full JSON parser reads from a Delta: the "insert" strings of the list's objects, joined;
+// nothing when the text is not JSON or not a list.
+class ReferenceInserts : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool string(string_t& text) override {
+        if (depth_ == 2 && inOp_ && key_ == "insert") joined += text;
+        return value();
+    }
+    bool start_object(std::size_t) override {
+        if (++depth_ == 2) inOp_ = inList_;
+        key_.clear();
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        key_.clear();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (++depth_ == 1) inList_ = true;
+        return true;
+    }
+    bool end_array() override {
+        --depth_;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (depth_ == 2) key_ = name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    std::string joined;
+
+private:
+    bool value() {
+        if (depth_ == 2) key_.clear();
+        return true;
+    }
+    int depth_ = 0;
+    bool inList_ = false;
+    bool inOp_ = false;
+    std::string key_;
+};
+
+std::optional<QString> referenceJoined(const QByteArray& json) {
+    qsizetype first = 0;
+    while (first < json.size() && QChar::isSpace(uchar(json[first]))) ++first;
+    if (first >= json.size() || json[first] != '[') return std::nullopt;
+    ReferenceInserts reference;
+    if (!nlohmann::json::sax_parse(json.constBegin(), json.constEnd(), &reference)) return std::nullopt;
+    return QString::fromStdString(reference.joined);
+}
+
 }  // namespace
 
 TEST(ReaderMutation, DocxDocumentPart) {
@@ -155,4 +218,59 @@ TEST(ReaderMutation, ScrivenerArchive) {
          {"N.scriv/Files/Data/" + uuid + "/content.rtf", kRtf},
          {"N.scriv/Files/Data/" + uuid + "/synopsis.txt", "A synopsis."}});
     fuzz({zip}, 40106, [](const QByteArray& bytes) { ScrivenerParser::parse(bytes); });
+}
+
+// The counts read a Delta as a full JSON parser does: the same inserts, and nothing from a text
+// that is not JSON, across escapes, surrogate pairs, nesting, broken UTF-8 and random damage.
+TEST(ReaderMutation, DeltaCountsReadWhatAFullParserReads) {
+    const std::vector<QByteArray> seeds = {
+        R"([{"insert":"Harbour lights "},{"insert":"at dusk","attributes":{"bold":true}},{"insert":"\n"}])",
+        R"( [ {"attributes":{"italic":true,"insert":"no"},"insert":"tab\there \"quoted\" back\\slash\/"} ,
+            {"insert":{"image":"x.png"}},{"insert":"\u00e9t\u00E9 \ud83d\ude00 end\n"}] )",
+        "[{\"insert\":\"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x90\x9a\\n\"},{\"retain\":3},{\"insert\":\"\\n\"}]",
+        R"([{"insert":"a"},[{"insert":"nested list, not an op"}],"loose",1,-2.5e+3,true,false,null,{}])",
+        R"({"insert":"an object, not a list"})",
+        R"([{"insert":"\ud800 lone high"}])",
+        R"([{"insert":"\udc00 lone low"}])",
+        "[{\"insert\":\"overlong \xc0\xaf\"}]",
+        "[{\"insert\":\"surrogate in UTF-8 \xed\xa0\x80\"}]",
+        R"([{"insert":"x"}] trailing)",
+        R"([{"insert":"x",}])",
+        R"([01])",
+        "",
+    };
+    for (const QByteArray& seed : seeds) {
+        // The studio hands over UTF-16 text: broken UTF-8 has become U+FFFD on the way.
+        const QString text = QString::fromUtf8(seed);
+        const auto expected = referenceJoined(text.toUtf8());
+        const auto counts = delta_text::count(text);
+        if (!expected) {
+            EXPECT_EQ(counts.words + counts.chars, 0) << seed.toStdString();
+            continue;
+        }
+        EXPECT_EQ(counts.joined, *expected) << seed.toStdString();
+        EXPECT_EQ(counts.words, delta_text::wordsIn(*expected)) << seed.toStdString();
+    }
+    // The first two seeds read: the others are the ways a text fails.
+    EXPECT_EQ(delta_text::count(QString::fromUtf8(seeds[0])).words, 4);
+    EXPECT_EQ(delta_text::count(QString::fromUtf8(seeds[1])).joined,
+              QStringLiteral("tab\there \"quoted\" back\\slash/\u00e9t\u00e9 \U0001F600 end\n"));
+
+    // Damaged copies, through UTF-16 as above.
+    QRandomGenerator rng(86060);
+    int read = 0;
+    for (int i = 0; i < kInputsPerReader * 2; ++i) {
+        const QByteArray input = mutate(seeds[rng.bounded(quint32(seeds.size()))], seeds, rng);
+        const QByteArray utf8 = QString::fromUtf8(input).toUtf8();
+        const auto expected = referenceJoined(utf8);
+        const auto counts = delta_text::count(QString::fromUtf8(utf8));
+        if (!expected) {
+            EXPECT_EQ(counts.words + counts.chars, 0) << "input " << i << ": " << utf8.toStdString();
+            continue;
+        }
+        ++read;
+        EXPECT_EQ(counts.joined, *expected) << "input " << i << ": " << utf8.toStdString();
+        EXPECT_EQ(counts.chars, int(expected->size() - expected->count(u'\n'))) << "input " << i;
+    }
+    EXPECT_GT(read, 100);
 }
