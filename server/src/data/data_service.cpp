@@ -120,6 +120,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerNotifications();
     registerComicBook();
     registerPictureBooks();
+    registerIllustrations();
 }
 
 DataServiceImpl::~DataServiceImpl() {
@@ -703,6 +704,12 @@ Json DataServiceImpl::present(const StoredRecord& record) const {
         {"Team", {"members"}},
     };
     Json body = record.body;
+    // A generated picture answers with how it was made.
+    if (record.className == "IllustrationAsset") {
+        if (const auto made = store_.listBy("IllustrationProvenance", "assetId", record.id); !made.empty())
+            body["provenance"] = made.front().body;
+        return body;
+    }
     auto it = kChildren.find(record.className);
     if (it == kChildren.end()) return body;
     const RecordDef* def = schema_.record(record.className);
