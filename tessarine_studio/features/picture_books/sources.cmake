@@ -4,6 +4,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_studio_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_book_assets_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_tree_pages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_canvas_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_actions.cpp
