@@ -77,7 +77,7 @@ std::string pageAspectRatio(double trimWidthPt, double trimHeightPt) {
 }
 
 std::vector<BatchIllustrationPage> batchIllustrationPages(
-    const std::vector<tessarine_client::PictureBookSpread>& spreads, const std::string& aspectRatio) {
+    const tessarine_client::RecordList<tessarine_client::PictureBookSpread>& spreads, const std::string& aspectRatio) {
     std::vector<BatchIllustrationPage> pages;
     for (const auto& spread : spreads) {
         if (!spread.pages) continue;

@@ -54,7 +54,7 @@ struct BatchIllustrationPage {
 };
 // Every page in the spreads' list order and each spread's stored page order, numbered from 1.
 std::vector<BatchIllustrationPage> batchIllustrationPages(
-    const std::vector<tessarine_client::PictureBookSpread>& spreads, const std::string& aspectRatio);
+    const tessarine_client::RecordList<tessarine_client::PictureBookSpread>& spreads, const std::string& aspectRatio);
 
 // Ids in the order they were chosen; choosing a chosen one takes it out, choosing it again puts it
 // last.

@@ -104,12 +104,12 @@ TEST(BatchPages, EveryPageInBookOrderNumberedFromOneWithTheBooksShape) {
     PictureBookSpread first, empty, second;
     first.pages = tessarine_client::RecordList<PictureBookPage>{page(a), page(b)};
     second.pages = tessarine_client::RecordList<PictureBookPage>{page(c)};
-    const auto pages = batchIllustrationPages({first, empty, second}, "landscape");
+    const auto pages = batchIllustrationPages(tessarine_client::RecordList<PictureBookSpread>{first, empty, second}, "landscape");
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[0], (BatchIllustrationPage{a, 1, "landscape"}));
     EXPECT_EQ(pages[1], (BatchIllustrationPage{b, 2, "landscape"}));
     EXPECT_EQ(pages[2], (BatchIllustrationPage{c, 3, "landscape"}));
-    EXPECT_TRUE(batchIllustrationPages({empty}, "square").empty());
+    EXPECT_TRUE(batchIllustrationPages(tessarine_client::RecordList<PictureBookSpread>{empty}, "square").empty());
 }
 
 TEST(OrderedIdSelection, ChoosingAgainUnselectsAndAThirdChoiceGoesLast) {
