@@ -748,6 +748,10 @@ void DataServiceImpl::emitUpdate(const StoredRecord& record) {
             id = chapter->body.value("plotId", id);
     } else if (record.className == "PlotThreadCell") {
         owning("plotThread", "threadId");
+    } else if (record.className == "VisualTrait") {
+        owning("characterSheet", "characterSheetId");
+    } else if (record.className == "IllustrationProvenance") {
+        owning("illustrationAsset", "assetId");
     }
     Json update = Json::object();
     update["__className__"] = "ProjectEntityUpdate";

@@ -91,8 +91,8 @@ QCoro::Task<void> ComicIllustrations::upload() {
 
 QCoro::Task<void> ComicIllustrations::editAltText(IllustrationAsset asset) {
     QPointer<ComicIllustrations> self(this);
-    const std::optional<QString> text =
-        co_await showIllustrationAltTextDialog(context_, QString::fromStdString(asset.altText.value_or(std::string())));
+    QString current = QString::fromStdString(asset.altText.value_or(std::string()));
+    const std::optional<QString> text = co_await showIllustrationAltTextDialog(context_, std::move(current));
     if (!text || !self || !state_) co_return;
     try {
         co_await ComicBookActions::updateAssetAltText(container_, asset, text->toStdString());
@@ -112,14 +112,13 @@ QCoro::Task<void> ComicIllustrations::deleteIllustration(IllustrationAsset asset
     }
     std::optional<UuidValue> replacement;
     if (count == 0) {
-        const bool yes = co_await ConfirmDeleteDialog::show(
-            context_, QStringLiteral("Delete illustration?"),
-            QString::fromStdString(asset.originalFileName) + QStringLiteral(" will be removed from this project."));
+        QString message = QString::fromStdString(asset.originalFileName) + QStringLiteral(" will be removed from this project.");
+        const bool yes = co_await ConfirmDeleteDialog::show(context_, QStringLiteral("Delete illustration?"), message);
         if (!yes || !self || !state_) co_return;
     } else {
-        const auto resolution = co_await showAssetInUseDialog(
-            context_, {comicInUseText(count), QStringLiteral("Remove from comic and delete"),
-                       QStringLiteral("Replace with another illustration"), true, assets.size() >= 2});
+        AssetInUseChoice choice{comicInUseText(count), QStringLiteral("Remove from comic and delete"),
+                                QStringLiteral("Replace with another illustration"), true, assets.size() >= 2};
+        const auto resolution = co_await showAssetInUseDialog(context_, std::move(choice));
         if (!resolution || !self || !state_) co_return;
         if (*resolution == AssetDeleteResolution::replace) {
             std::vector<IllustrationAsset> candidates;

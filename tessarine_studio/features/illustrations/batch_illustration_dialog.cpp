@@ -7,6 +7,7 @@
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
+#include "ui/components/picture_source.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QLabel>
@@ -160,7 +161,11 @@ BatchIllustrationView::BatchIllustrationView(ProviderContainer& container, UuidV
     render();
 }
 
-BatchIllustrationView::~BatchIllustrationView() { *alive_ = false; }
+BatchIllustrationView::~BatchIllustrationView() {
+    *alive_ = false;
+    // The fields outlive this part of the view and tell of their text going as they are torn down.
+    for (const auto& row : rows_) QObject::disconnect(row->description, nullptr, this, nullptr);
+}
 
 QPlainTextEdit* BatchIllustrationView::description(int pageIndex) const {
     return pageIndex >= 0 && pageIndex < static_cast<int>(rows_.size()) ? rows_[std::size_t(pageIndex)]->description
@@ -261,6 +266,7 @@ void BatchIllustrationView::renderRow(Row& row) {
 }
 
 void BatchIllustrationView::render() {
+    if (!*alive_) return;
     const QString cost = estimatedCostText(costUsd_);
     cost_->setText(cost);
     cost_->setVisible(!cost.isEmpty());
@@ -373,7 +379,8 @@ QCoro::Task<std::optional<BatchApprovals>> showBatchIllustrationDialog(QWidget* 
                                                                       UuidValue projectId,
                                                                       std::vector<BatchIllustrationPage> pages,
                                                                       std::vector<IllustrationAsset> referenceAssets,
-                                                                      IllustrationImageLookup lookup) {
+                                                                      IllustrationImageLookup lookup,
+                                                                      PictureLoader* pictures) {
     auto* view = new BatchIllustrationView(container, projectId, std::move(pages), std::move(referenceAssets),
                                            std::move(lookup));
     auto* dialog = new TessarineDialog(QStringLiteral("Generate all page illustrations"), view,
@@ -381,6 +388,8 @@ QCoro::Task<std::optional<BatchApprovals>> showBatchIllustrationDialog(QWidget* 
                                                        view->generateAllButton()},
                                        760);
     dialog->setObjectName(QStringLiteral("batchIllustrationDialog"));
+    // Thumbnails show once their pictures have loaded.
+    if (pictures) QObject::connect(pictures, &PictureLoader::changed, view, [view] { view->imagesChanged(); });
     auto result = std::make_shared<std::optional<BatchApprovals>>();
     QObject::connect(view->doneButton(), &QPushButton::clicked, dialog, [dialog, view, result] {
         *result = view->approvals();

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace tessarine_studio {
 
 class DialogActionButton;
+class PictureLoader;
 class ProviderConsumer;
 class ProviderContainer;
 
@@ -89,6 +90,6 @@ private:
 QCoro::Task<std::optional<BatchApprovals>> showBatchIllustrationDialog(
     QWidget* context, ProviderContainer& container, tessarine_client::UuidValue projectId,
     std::vector<BatchIllustrationPage> pages, std::vector<tessarine_client::IllustrationAsset> referenceAssets,
-    IllustrationImageLookup lookup);
+    IllustrationImageLookup lookup, PictureLoader* pictures = nullptr);
 
 }  // namespace tessarine_studio

@@ -49,7 +49,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(tile, 10, 10);
-        painter->fillPath(shape, TessarineColors::surface2);
+        painter->fillPath(shape, TessarineColors::surface3);
         const QRect pictureArea(tile.left(), tile.top(), tile.width(), tile.height() - kTileCaption);
         bool failed = false;
         const QImage image = *lookup_ ? (*lookup_)(asset, &failed) : QImage();
@@ -73,7 +73,8 @@ public:
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);
-        painter->setPen(TessarineColors::ink);
+        const QColor text = option.palette.color(QPalette::WindowText);
+        painter->setPen(text);
         const QString name = QFontMetrics(bold).elidedText(QString::fromStdString(asset.originalFileName),
                                                            Qt::ElideRight, caption.width());
         painter->drawText(caption.adjusted(0, 0, 0, -caption.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -81,9 +82,9 @@ public:
         painter->setPen(TessarineColors::softInk);
         painter->drawText(caption.adjusted(0, caption.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           QStringLiteral("%1 \u00D7 %2").arg(asset.pixelWidth).arg(asset.pixelHeight));
-        materialIcon(QStringLiteral("accessibility_new"), 18, TessarineColors::ink)
+        materialIcon(QStringLiteral("accessibility_new"), 18, text)
             .paint(painter, IllustrationAssetBrowser::tileButtonRect(tile, IllustrationAssetBrowser::TileButton::altText));
-        materialIcon(QStringLiteral("delete_outline"), 18, TessarineColors::ink)
+        materialIcon(QStringLiteral("delete_outline"), 18, text)
             .paint(painter, IllustrationAssetBrowser::tileButtonRect(tile, IllustrationAssetBrowser::TileButton::remove));
         painter->restore();
     }
@@ -95,7 +96,7 @@ private:
 
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(materialIcon(icon, 20, TessarineColors::ink));
+    button->setIcon(materialIcon(icon, 20, parent->palette().color(QPalette::WindowText)));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
@@ -156,6 +157,9 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFrameShape(QFrame::NoFrame);
+    // The tiles sit on the panel's own background.
+    list_->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    list_->viewport()->setAutoFillBackground(false);
     list_->setMouseTracking(true);
     model_ = new QStandardItemModel(list_);
     list_->setModel(model_);
@@ -216,7 +220,7 @@ void IllustrationAssetBrowser::setUploading(bool uploading) {
     upload_->setEnabled(!uploading);
     // A running upload shows as an hourglass in place of the upload icon.
     upload_->setIcon(materialIcon(uploading ? QStringLiteral("hourglass_top") : QStringLiteral("upload"), 18,
-                                  TessarineColors::ink));
+                                  palette().color(QPalette::WindowText)));
 }
 
 void IllustrationAssetBrowser::setErrorText(const std::optional<QString>& text) {

@@ -7,6 +7,7 @@
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
+#include "ui/components/picture_source.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QComboBox>
@@ -339,7 +340,7 @@ QCoro::Task<void> IllustrationGenerationView::reject(IllustrationAsset candidate
 
 QCoro::Task<std::optional<IllustrationAsset>> showIllustrationGenerationDialog(
     QWidget* context, ProviderContainer& container, UuidValue projectId, std::vector<IllustrationAsset> referenceAssets,
-    std::string initialAspectRatio, IllustrationImageLookup lookup) {
+    std::string initialAspectRatio, IllustrationImageLookup lookup, PictureLoader* pictures) {
     auto* view = new IllustrationGenerationView(container, projectId, std::move(referenceAssets), initialAspectRatio,
                                                 std::move(lookup));
     auto* dialog = new TessarineDialog(QStringLiteral("Generate illustration"), view,
@@ -347,6 +348,8 @@ QCoro::Task<std::optional<IllustrationAsset>> showIllustrationGenerationDialog(
                                                        view->generateButton()},
                                        680);
     dialog->setObjectName(QStringLiteral("illustrationGenerationDialog"));
+    // Candidates show once their pictures have loaded.
+    if (pictures) QObject::connect(pictures, &PictureLoader::changed, view, [view] { view->imagesChanged(); });
     auto result = std::make_shared<std::optional<IllustrationAsset>>();
     QObject::connect(view->closeButton(), &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     QObject::connect(view, &IllustrationGenerationView::approved, dialog, [dialog, result](const IllustrationAsset& a) {

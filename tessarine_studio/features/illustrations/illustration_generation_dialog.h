@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace tessarine_studio {
 
 class DialogActionButton;
+class PictureLoader;
 class ProviderConsumer;
 class ProviderContainer;
 class TessarineDialog;
@@ -97,6 +98,6 @@ private:
 QCoro::Task<std::optional<tessarine_client::IllustrationAsset>> showIllustrationGenerationDialog(
     QWidget* context, ProviderContainer& container, tessarine_client::UuidValue projectId,
     std::vector<tessarine_client::IllustrationAsset> referenceAssets, std::string initialAspectRatio,
-    IllustrationImageLookup lookup);
+    IllustrationImageLookup lookup, PictureLoader* pictures = nullptr);
 
 }  // namespace tessarine_studio

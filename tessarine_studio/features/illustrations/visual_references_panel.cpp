@@ -101,8 +101,6 @@ VisualReferencesPanel::VisualReferencesPanel(ProviderContainer& container, UuidV
     column->addWidget(heading);
     tabs_ = new SegmentedControl({{QStringLiteral("Character sheets"), QStringLiteral("Character sheets")},
                                   {QStringLiteral("Style bibles"), QStringLiteral("Style bibles")}});
-    tabs_->segment(0)->setIcon(materialIcon(QStringLiteral("person"), 16, TessarineColors::ink));
-    tabs_->segment(1)->setIcon(materialIcon(QStringLiteral("palette"), 16, TessarineColors::ink));
     tabs_->onChosen = [this](int index) { setTab(index); };
     column->addWidget(tabs_);
     error_ = new QLabel;
@@ -213,9 +211,8 @@ QCoro::Task<void> VisualReferencesPanel::editStyleBible(std::optional<StyleBible
 // A failed delete is said in the panel: the reference stays listed and the author knows why.
 QCoro::Task<void> VisualReferencesPanel::deleteCharacterSheet(CharacterSheet sheet) {
     QPointer<VisualReferencesPanel> self(this);
-    const bool yes = co_await ConfirmDeleteDialog::show(
-        this, QStringLiteral("Delete character sheet"),
-        QStringLiteral("Delete \"%1\" and its visual traits?").arg(QString::fromStdString(sheet.name)));
+    QString message = QStringLiteral("Delete \"%1\" and its visual traits?").arg(QString::fromStdString(sheet.name));
+    const bool yes = co_await ConfirmDeleteDialog::show(this, QStringLiteral("Delete character sheet"), message);
     if (!yes || !self) co_return;
     error_->hide();
     try {
@@ -229,8 +226,8 @@ QCoro::Task<void> VisualReferencesPanel::deleteCharacterSheet(CharacterSheet she
 
 QCoro::Task<void> VisualReferencesPanel::deleteStyleBible(StyleBible bible) {
     QPointer<VisualReferencesPanel> self(this);
-    const bool yes = co_await ConfirmDeleteDialog::show(
-        this, QStringLiteral("Delete style bible"), QStringLiteral("Delete \"%1\"?").arg(QString::fromStdString(bible.name)));
+    QString message = QStringLiteral("Delete \"%1\"?").arg(QString::fromStdString(bible.name));
+    const bool yes = co_await ConfirmDeleteDialog::show(this, QStringLiteral("Delete style bible"), message);
     if (!yes || !self) co_return;
     error_->hide();
     try {

@@ -95,8 +95,8 @@ void PictureBookIllustrations::insert(const IllustrationAsset& asset) {
 
 QCoro::Task<void> PictureBookIllustrations::editAltText(IllustrationAsset asset) {
     const std::shared_ptr<bool> alive = alive_;
-    const std::optional<QString> text =
-        co_await showIllustrationAltTextDialog(host_.widget, QString::fromStdString(asset.altText.value_or(std::string())));
+    QString current = QString::fromStdString(asset.altText.value_or(std::string()));
+    const std::optional<QString> text = co_await showIllustrationAltTextDialog(host_.widget, std::move(current));
     if (!text || !*alive) co_return;
     try {
         co_await PictureBookActions::updateAssetAltText(host_.container, asset, text->toStdString());
@@ -115,16 +115,16 @@ QCoro::Task<void> PictureBookIllustrations::deleteAsset(IllustrationAsset asset)
     std::optional<UuidValue> replacement;
     bool changed = false;
     if (placements == 0) {
-        const bool yes = co_await ConfirmDeleteDialog::show(host_.widget, QStringLiteral("Delete illustration?"),
-                                                            fileName + QStringLiteral(" will be removed from this project."));
+        QString message = fileName + QStringLiteral(" will be removed from this project.");
+        const bool yes = co_await ConfirmDeleteDialog::show(host_.widget, QStringLiteral("Delete illustration?"), message);
         if (!yes || !*alive) co_return;
     } else {
         std::vector<IllustrationAsset> candidates;
         for (const auto& other : host_.assets())
             if (other.id != asset.id) candidates.push_back(other);
-        const auto resolution = co_await showAssetInUseDialog(
-            host_.widget, {pictureBookInUseText(placements, fileName), QStringLiteral("Remove placements"),
-                           QStringLiteral("Replace placements"), !candidates.empty(), true});
+        AssetInUseChoice choice{pictureBookInUseText(placements, fileName), QStringLiteral("Remove placements"),
+                                QStringLiteral("Replace placements"), !candidates.empty(), true};
+        const auto resolution = co_await showAssetInUseDialog(host_.widget, std::move(choice));
         if (!resolution || !*alive) co_return;
         if (*resolution == AssetDeleteResolution::replace) {
             const auto chosen = co_await showChooseReplacementDialog(host_.widget, candidates, true);
@@ -162,8 +162,9 @@ QCoro::Task<void> PictureBookIllustrations::generate(bool forThisPage) {
     const auto& document = model->document();
     const std::string aspect = forThisPage ? pageAspectRatio(document.trimWidthPt, document.trimHeightPt) : "square";
     const UuidValue projectId = document.projectId;
+    std::vector<IllustrationAsset> references = approvedAssets();
     const std::optional<IllustrationAsset> approved = co_await showIllustrationGenerationDialog(
-        host_.widget, host_.container, projectId, approvedAssets(), aspect, host_.lookup);
+        host_.widget, host_.container, projectId, std::move(references), aspect, host_.lookup, host_.pictures);
     if (!approved || !*alive) co_return;
     host_.container.invalidate(pictureBookAssetsProvider(OptionalUuid(projectId)));
     insert(*approved);
@@ -180,8 +181,9 @@ QCoro::Task<void> PictureBookIllustrations::generateAllPages() {
         co_return;
     }
     const UuidValue projectId = document.projectId;
+    std::vector<IllustrationAsset> references = approvedAssets();
     const std::optional<BatchApprovals> approvals = co_await showBatchIllustrationDialog(
-        host_.widget, host_.container, projectId, std::move(pages), approvedAssets(), host_.lookup);
+        host_.widget, host_.container, projectId, std::move(pages), std::move(references), host_.lookup, host_.pictures);
     if (!approvals || approvals->empty() || !*alive) co_return;
     model = host_.model();
     if (!model) co_return;

@@ -18,6 +18,7 @@ class QWidget;
 namespace tessarine_studio {
 
 class PictureBookStudioModel;
+class PictureLoader;
 class ProviderContainer;
 
 class PictureBookIllustrations {
@@ -32,6 +33,7 @@ public:
         std::function<void(const QString&)> showMessage;  // a short confirmation
         std::function<void()> stateChanged;               // busy flag or status changed
         IllustrationImageLookup lookup;
+        PictureLoader* pictures = nullptr;  // tells when a looked-up picture has loaded
     };
     explicit PictureBookIllustrations(Host host);
 

@@ -356,7 +356,8 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         .saveNow = [this] { return save(); },
         .showMessage = [this](const QString& text) { showShellMessage(this, text); },
         .stateChanged = [this] { showLibrary(); },
-        .lookup = lookup});
+        .lookup = lookup,
+        .pictures = pictures_});
     library_ = new IllustrationAssetBrowser(illustrations_->browserActions(), lookup);
     {
         std::vector<tessarine_client::IllustrationAsset> list;
@@ -399,6 +400,8 @@ void PictureBookStudio::showLibrary() {
 }
 
 QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed) {
+    // Panels painted while the studio is torn down find no container to ask.
+    if (!*alive_) return {};
     // Stored paths are the server's own ("files/<id>"): read against its address.
     const auto client = container_.read(clientProvider);
     QUrl url(QString::fromStdString(asset.storagePath));
