@@ -95,7 +95,7 @@ BatchIllustrationView::BatchIllustrationView(ProviderContainer& container, UuidV
         title->setStyleSheet(QStringLiteral("font-weight:700;"));
         header->addWidget(title);
         auto* badge = new QLabel(QString::fromStdString(page.aspectRatio));
-        badge->setStyleSheet(QStringLiteral("background:#262A3C;border-radius:6px;padding:1px 6px;"));
+        badge->setStyleSheet(QStringLiteral("background:#262A3C;color:#E6E8F0;border-radius:6px;padding:1px 6px;"));
         header->addWidget(badge);
         header->addStretch();
         row->check = new QLabel;

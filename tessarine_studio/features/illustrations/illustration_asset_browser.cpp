@@ -73,13 +73,14 @@ public:
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);
-        const QColor text = option.palette.color(QPalette::WindowText);
+        // Light text on the dark tile, whatever the panel's own colours.
+        const QColor text(0xE6, 0xE8, 0xF0);
         painter->setPen(text);
         const QString name = QFontMetrics(bold).elidedText(QString::fromStdString(asset.originalFileName),
                                                            Qt::ElideRight, caption.width());
         painter->drawText(caption.adjusted(0, 0, 0, -caption.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, name);
         painter->setFont(option.font);
-        painter->setPen(TessarineColors::softInk);
+        painter->setPen(QColor(0xA6, 0xAD, 0xC8));
         painter->drawText(caption.adjusted(0, caption.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           QStringLiteral("%1 \u00D7 %2").arg(asset.pixelWidth).arg(asset.pixelHeight));
         materialIcon(QStringLiteral("accessibility_new"), 18, text)

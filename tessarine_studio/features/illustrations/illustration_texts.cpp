@@ -25,11 +25,11 @@ QString joinJsonList(const std::optional<std::string>& stored, const QString& se
 
 std::optional<std::string> toJsonList(const QString& text, ListSplit split) {
     static const QRegularExpression kCommasAndLines(QStringLiteral("[,\\n]"));
-    const QStringList pieces =
+    const QStringList items =
         split == ListSplit::lines ? text.split(QLatin1Char('\n')) : text.split(kCommasAndLines);
     Json list = Json::array();
-    for (const QString& piece : pieces)
-        if (const QString trimmed = piece.trimmed(); !trimmed.isEmpty()) list.push_back(trimmed.toStdString());
+    for (const QString& item : items)
+        if (const QString trimmed = item.trimmed(); !trimmed.isEmpty()) list.push_back(trimmed.toStdString());
     if (list.empty()) return std::nullopt;
     return tessarine_client::dumpJson(list);
 }

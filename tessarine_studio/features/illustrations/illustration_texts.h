@@ -21,7 +21,7 @@ inline constexpr qint64 kIllustrationUploadMaxBytes = 8LL * 1024 * 1024;
 // A stored JSON list of texts as a field shows it: its items joined with `separator`; an absent
 // or empty text gives ""; anything that is no JSON list is shown as stored.
 QString joinJsonList(const std::optional<std::string>& stored, const QString& separator);
-// A field as a stored JSON list: pieces trimmed, empty ones dropped; none when nothing is left.
+// A field as a stored JSON list: items trimmed, empty ones dropped; none when nothing is left.
 // Palettes split at commas and line breaks; prompt fragments at line breaks only, since a
 // fragment may hold commas ("blue boots, muddy").
 enum class ListSplit { commasAndLines, lines };

@@ -28,7 +28,7 @@ TEST(IllustrationLists, AStoredListIsShownJoinedAndAnythingElseAsStored) {
     for (const auto& c : cases) EXPECT_EQ(joinJsonList(c.stored, c.separator), c.shown) << c.shown.toStdString();
 }
 
-TEST(IllustrationLists, AFieldIsStoredAsTrimmedPiecesFragmentsSplitOnlyAtLines) {
+TEST(IllustrationLists, AFieldIsStoredAsTrimmedItemsFragmentsSplitOnlyAtLines) {
     const struct {
         QString text;
         ListSplit split;
