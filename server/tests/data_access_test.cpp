@@ -334,12 +334,12 @@ using SmallerTest = DataServiceTest;
 TEST_F(SmallerTest, ARefusedUploadWritesNoFile) {
     const auto bobsProject = createProject(bob, "Bob's");
     EXPECT_EQ(status(alice, "fileUpload", "uploadPictureBookIllustration",
-                     {{"fileBytes", Json::array({1, 2, 3})}, {"fileName", "a.png"}, {"projectId", bobsProject}}),
+                     {{"fileBytes", pngByteList()}, {"fileName", "a.png"}, {"projectId", bobsProject}}),
               403);
     EXPECT_TRUE(QDir(QDir(dir.path()).filePath(QStringLiteral("files"))).isEmpty());
     const auto mine = createProject(alice, "Mine");
     EXPECT_EQ(status(alice, "fileUpload", "uploadPictureBookIllustration",
-                     {{"fileBytes", Json::array({1, 2, 3})}, {"fileName", "a.png"}, {"projectId", mine}}),
+                     {{"fileBytes", pngByteList()}, {"fileName", "a.png"}, {"projectId", mine}}),
               200);
     EXPECT_EQ(QDir(QDir(dir.path()).filePath(QStringLiteral("files"))).entryList(QDir::Files).size(), 1);
 }

@@ -6,6 +6,8 @@
 #include "protocol/protocol.h"
 #include "server_api.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -20,6 +22,19 @@
 namespace tessarine_server::testing {
 
 using tessarine_client::Json;
+
+// A small PNG of one colour, as the byte list an upload carries.
+inline Json pngByteList(int width = 4, int height = 3, QRgb colour = 0xff336699) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Json list = Json::array();
+    for (char b : png) list.push_back(static_cast<unsigned char>(b));
+    return list;
+}
 
 class DataServiceTest : public ::testing::Test {
 protected:

@@ -52,7 +52,7 @@ TEST_F(UploadTest, AByteListStillReadsFromJson) {
 TEST_F(UploadTest, DeletingAnAssetDeletesItsFile) {
     const std::string project = createProject(alice, "Picture book");
     const Json asset = call(alice, "fileUpload", "uploadPictureBookIllustration",
-                            {{"fileBytes", Json::array({1, 2, 3})}, {"fileName", "a.png"}, {"projectId", project}});
+                            {{"fileBytes", pngByteList()}, {"fileName", "a.png"}, {"projectId", project}});
     const std::string stored = asset.at("storagePath").get<std::string>();
     ASSERT_TRUE(service->storedFile(stored.substr(6)));
     EXPECT_EQ(call(alice, "pictureBook", "deleteAsset", {{"assetId", asset.at("id")}}), true);
@@ -61,11 +61,11 @@ TEST_F(UploadTest, DeletingAnAssetDeletesItsFile) {
 }
 
 TEST_F(UploadTest, AnAuthorsStorageIsBoundedByTheQuotaAndFreedByDeletes) {
-    service->storageQuotaBytes = 5;
+    service->storageQuotaBytes = static_cast<qint64>(pngByteList().size()) + 5;
     const std::string project = createProject(alice, "Picture book");
     auto uploadAsset = [&](const Session& who, const std::string& projectId) {
         return call(who, "fileUpload", "uploadPictureBookIllustration",
-                    {{"fileBytes", Json::array({1, 2, 3})}, {"fileName", "a.png"}, {"projectId", projectId}});
+                    {{"fileBytes", pngByteList()}, {"fileName", "a.png"}, {"projectId", projectId}});
     };
     const Json first = uploadAsset(alice, project);
     try {

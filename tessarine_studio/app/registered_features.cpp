@@ -5,6 +5,7 @@
 #include "features/collaboration/register_collaboration.h"
 #include "features/comics/register_comics.h"
 #include "features/export/register_export.h"
+#include "features/illustrations/register_illustrations.h"
 #include "features/import/register_import.h"
 #include "features/plot/register_plot.h"
 #include "features/manuscript/register_manuscript.h"
@@ -55,6 +56,7 @@ void registerFeatures(Registries& registries) {
     registerCollaboration(registries);
     registerSettings(registries);
     registerNotifications(registries);
+    registerIllustrations(registries);
     registerPictureBooks(registries);
     registerComics(registries);
 

@@ -120,6 +120,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerNotifications();
     registerComicBook();
     registerPictureBooks();
+    registerIllustrations();
 }
 
 DataServiceImpl::~DataServiceImpl() {
@@ -703,6 +704,12 @@ Json DataServiceImpl::present(const StoredRecord& record) const {
         {"Team", {"members"}},
     };
     Json body = record.body;
+    // A generated picture answers with how it was made.
+    if (record.className == "IllustrationAsset") {
+        if (const auto made = store_.listBy("IllustrationProvenance", "assetId", record.id); !made.empty())
+            body["provenance"] = made.front().body;
+        return body;
+    }
     auto it = kChildren.find(record.className);
     if (it == kChildren.end()) return body;
     const RecordDef* def = schema_.record(record.className);
@@ -741,6 +748,10 @@ void DataServiceImpl::emitUpdate(const StoredRecord& record) {
             id = chapter->body.value("plotId", id);
     } else if (record.className == "PlotThreadCell") {
         owning("plotThread", "threadId");
+    } else if (record.className == "VisualTrait") {
+        owning("characterSheet", "characterSheetId");
+    } else if (record.className == "IllustrationProvenance") {
+        owning("illustrationAsset", "assetId");
     }
     Json update = Json::object();
     update["__className__"] = "ProjectEntityUpdate";

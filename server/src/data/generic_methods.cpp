@@ -6,6 +6,8 @@
 
 #include "protocol/uuid_value.h"
 
+#include "book/book_images.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -363,6 +365,14 @@ Json DataServiceImpl::upload(Call& call) {
         for (const auto& b : list) bytes.append(static_cast<char>(b.get<std::int64_t>() & 0xff));
     }
     if (bytes.size() > kMaxUploadFileBytes) throw ApiError(413, kUploadTooLarge);
+    // An illustration's type and size come from its bytes; what is no image is refused, and an
+    // image in another format is kept as PNG so that the stored type holds.
+    std::optional<tessarine_export::BookImage> image;
+    if (m.result == "IllustrationAsset") {
+        image = tessarine_export::readBookImage(bytes);
+        if (!image) throw ApiError(400, "This file is not an image the studio can read.");
+        bytes = image->bytes;
+    }
     if (store_.fileBytesOf(call.author()) + bytes.size() > storageQuotaBytes) throw ApiError(413, kStorageFull);
     QDir dir(dataDir_);
     dir.mkpath(QStringLiteral("files"));
@@ -392,10 +402,11 @@ Json DataServiceImpl::upload(Call& call) {
         Json body = {{"projectId", call.arg("projectId")},
                      {"storagePath", path},
                      {"originalFileName", call.text("fileName")},
-                     {"mimeType", "application/octet-stream"},
+                     {"mimeType", image->mediaType},
                      {"byteSize", static_cast<std::int64_t>(bytes.size())},
-                     {"pixelWidth", 0},
-                     {"pixelHeight", 0}};
+                     {"pixelWidth", image->width},
+                     {"pixelHeight", image->height},
+                     {"status", "approved"}};
         Json answer = present(create("IllustrationAsset", std::move(body), call.session));
         file.kept = true;
         row.kept = true;

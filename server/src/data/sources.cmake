@@ -28,6 +28,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/illustration_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manuscript_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notification_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_methods.cpp
@@ -63,4 +64,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_color_scheme_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_notifications_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_picture_book_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_illustration_test.cpp
 )

@@ -1,6 +1,7 @@
 #include "features/comics/comic_book_studio.h"
 
 #include "features/comics/comic_canvas.h"
+#include "features/comics/comic_illustrations.h"
 #include "features/comics/comic_reading_order_panel.h"
 #include "features/comics/comic_studio_panels.h"
 #include "features/writing_rail/editor_right_toolbar.h"
@@ -167,7 +168,9 @@ ComicStudioView::ComicStudioView(ProviderContainer& container, ComicStudioState*
     orderColumn->addWidget(order_);
     orderColumn->addWidget(centred(noOrderPage_));
     inspector_ = new ComicElementInspector(*state_);
+    illustrations_ = new ComicIllustrations(container_, *state_, this);
     rail_ = new EditorRightToolbar({
+        {QStringLiteral("art"), QStringLiteral("Art"), icon(QStringLiteral("collections")), illustrations_->browser()},
         {QStringLiteral("goals"), QStringLiteral("Goals & Insights"), icon(QStringLiteral("insights")), goals_},
         {QStringLiteral("panels"), QStringLiteral("Panels"), icon(QStringLiteral("view_quilt")), scrolled(panelsBox)},
         {QStringLiteral("lettering"), QStringLiteral("Lettering"), icon(QStringLiteral("chat_bubble_outline")),
@@ -190,6 +193,8 @@ ComicStudioView::ComicStudioView(ProviderContainer& container, ComicStudioState*
                     if (const auto url = coverImageUrl(QString::fromStdString(asset.storagePath)))
                         addresses.insert(QString::fromStdString(asset.id.toString()), *url);
             canvas_->setAssetAddresses(std::move(addresses));
+            if (const auto* assets = value.valueOrNull())
+                illustrations_->setAssets({assets->begin(), assets->end()});
         },
         true);
     connect(state_, &ComicStudioState::stateChanged, this, &ComicStudioView::render);
@@ -268,6 +273,7 @@ QWidget* ComicStudioView::buildTitleBar() {
 }
 
 void ComicStudioView::render() {
+    illustrations_->render();
     const bool hasSpread = state_->spreadIndex().has_value();
     const bool hasPage = state_->page() != nullptr;
     tool(QStringLiteral("comic-draw-panel"))->setEnabled(hasPage);

@@ -26,6 +26,7 @@ namespace tessarine_studio {
 
 class ComicCanvas;
 class ComicElementInspector;
+class ComicIllustrations;
 class ComicLetteringTools;
 class ComicPageRail;
 class ComicPanelsView;
@@ -42,6 +43,7 @@ public:
     ComicStudioState& state() { return *state_; }
     ComicCanvas* canvas() const { return canvas_; }
     EditorRightToolbar* toolRail() const { return rail_; }
+    ComicIllustrations* illustrations() const { return illustrations_; }
     QPushButton* saveButton() const { return save_; }
     QLabel* banner() const { return bannerText_; }
     QToolButton* tool(const QString& name) const;
@@ -58,6 +60,7 @@ private:
     QStackedLayout* middle_ = nullptr;
     ComicPageRail* pageRail_ = nullptr;
     EditorRightToolbar* rail_ = nullptr;
+    ComicIllustrations* illustrations_ = nullptr;
     ComicPanelsView* panels_ = nullptr;
     ComicElementInspector* inspector_ = nullptr;
     ComicReadingOrderPanel* order_ = nullptr;

@@ -133,6 +133,16 @@ public:
     void applyTemplate(ComicPanelTemplate which);
 
     // ---- panels and elements --------------------------------------------------------------------
+    // ---- illustrations ---------------------------------------------------------------------------
+    // Every artwork of the illustration shows the replacement, or is removed without one; one
+    // undo step. Fails with "payload must be a JSON object." before any change.
+    void replaceAssetReferences(const tessarine_client::UuidValue& assetId,
+                                const std::optional<tessarine_client::UuidValue>& replacement);
+    // The illustration is gone for good: every undo and redo step gets the same change.
+    void forgetAsset(const tessarine_client::UuidValue& assetId,
+                     const std::optional<tessarine_client::UuidValue>& replacement);
+    void showStatus(std::optional<QString> message) { setStatus(std::move(message)); }
+
     void insertElement(ComicElementType kind, const std::optional<tessarine_client::UuidValue>& assetId = std::nullopt,
                        const std::optional<QString>& scriptText = std::nullopt);
     void updateElement(const ComicElementData& data);

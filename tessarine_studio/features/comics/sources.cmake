@@ -10,10 +10,12 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/comic_reading_order_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_book_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_studio_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_studio_assets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_element_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_canvas_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_studio_panels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_illustrations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_book_studio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/new_comic_book_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_comics.cpp

@@ -45,6 +45,12 @@ public:
         return copy_(snapshot);
     }
 
+    // Applies one change to every stored snapshot, undo and redo alike; no step is added or lost.
+    void transformAll(const std::function<T(const T&)>& change) {
+        for (auto& snapshot : undo_) snapshot = change(snapshot);
+        for (auto& snapshot : redo_) snapshot = change(snapshot);
+    }
+
     void clear() {
         undo_.clear();
         redo_.clear();

@@ -5,6 +5,9 @@
 #include "features/picture_books/picture_book_canvas.h"
 #include "features/picture_books/picture_book_dialogs.h"
 #include "features/picture_books/picture_book_forms.h"
+#include "features/illustrations/illustration_asset_browser.h"
+#include "features/illustrations/visual_references_panel.h"
+#include "features/picture_books/picture_book_illustrations.h"
 #include "features/picture_books/picture_book_inspector.h"
 #include "features/picture_books/spread_thumbnail_rail.h"
 #include "features/workspace/workspace_controller.h"
@@ -21,6 +24,7 @@
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
 #include "ui/components/picture_source.h"
+#include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include "protocol/client.h"
@@ -80,6 +84,7 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
     connect(pictures_, &PictureLoader::changed, this, [this] {
         if (canvas_) canvas_->update();
         if (rail_) rail_->list()->viewport()->update();
+        if (library_) library_->imagesChanged();
     });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +127,7 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
         if (!model_ && (document.isLoading() || spreads.isLoading())) return;
         assets_.clear();
         for (const auto& asset : *assets.valueOrNull()) assets_.insert(studioIdText(asset.id), asset);
+        if (library_) library_->setAssets({assets.valueOrNull()->begin(), assets.valueOrNull()->end()});
         if (!model_) {
             buildLoaded(book, *spreads.valueOrNull());
         } else if (model_->adoptLoaded(book, *spreads.valueOrNull())) {
@@ -335,6 +341,34 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
                       materialIcon(QStringLiteral("insights"), 20, TessarineColors::ink), goals_});
     panels.push_back({QStringLiteral("selection"), QStringLiteral("Selection"),
                       materialIcon(QStringLiteral("tune"), 20, TessarineColors::ink), inspector_});
+    // The project's pictures and visual references.
+    illustrations_ = std::make_unique<PictureBookIllustrations>(PictureBookIllustrations::Host{
+        .container = container_,
+        .widget = this,
+        .model = [this] { return model_.get(); },
+        .assets =
+            [this] {
+                std::vector<tessarine_client::IllustrationAsset> list;
+                if (library_) list = library_->shownAssets();
+                return list;
+            },
+        .afterChange = [this](bool changed) { afterChange(changed); },
+        .saveNow = [this] { return save(); },
+        .showMessage = [this](const QString& text) { showShellMessage(this, text); },
+        .stateChanged = [this] { showLibrary(); },
+        .lookup = lookup,
+        .pictures = pictures_});
+    library_ = new IllustrationAssetBrowser(illustrations_->browserActions(), lookup);
+    {
+        std::vector<tessarine_client::IllustrationAsset> list;
+        for (const auto& asset : assets_) list.push_back(asset);
+        library_->setAssets(std::move(list));
+    }
+    references_ = new VisualReferencesPanel(container_, document.projectId);
+    panels.push_back({QStringLiteral("illustrations"), QStringLiteral("Illustrations"),
+                      materialIcon(QStringLiteral("collections"), 20, TessarineColors::ink), library_});
+    panels.push_back({QStringLiteral("references"), QStringLiteral("References"),
+                      materialIcon(QStringLiteral("palette"), 20, TessarineColors::ink), references_});
     rightRail_ = new EditorRightToolbar(std::move(panels));
     row->addWidget(rightRail_);
 
@@ -359,7 +393,15 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
     launch(QStringLiteral("PictureBookStudio"), offerRecovered());
 }
 
+void PictureBookStudio::showLibrary() {
+    if (!library_ || !illustrations_) return;
+    library_->setUploading(illustrations_->busy());
+    library_->setErrorText(illustrations_->status());
+}
+
 QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed) {
+    // Panels painted while the studio is torn down find no container to ask.
+    if (!*alive_) return {};
     // Stored paths are the server's own ("files/<id>"): read against its address.
     const auto client = container_.read(clientProvider);
     QUrl url(QString::fromStdString(asset.storagePath));

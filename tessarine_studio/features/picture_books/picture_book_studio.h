@@ -23,6 +23,9 @@ class QStackedWidget;
 namespace tessarine_studio {
 
 class CreativeProgressCard;
+class IllustrationAssetBrowser;
+class PictureBookIllustrations;
+class VisualReferencesPanel;
 class EditorRightToolbar;
 class LayoutRecoveryStore;
 class PictureLoader;
@@ -49,6 +52,8 @@ public:
     QString statusText() const;
     QString loadMessage() const;
     QToolButton* action(const QString& tooltip) const;
+    IllustrationAssetBrowser* library() const { return library_; }
+    VisualReferencesPanel* references() const { return references_; }
 
     // Saves at once what is unsaved; completes when that save (and one already running) ended.
     QCoro::Task<void> flush();
@@ -109,6 +114,10 @@ private:
     bool dialogOpen_ = false;
     std::shared_ptr<const LayoutRecoveryStore> recovery_;
     PictureLoader* pictures_ = nullptr;
+    std::unique_ptr<PictureBookIllustrations> illustrations_;
+    IllustrationAssetBrowser* library_ = nullptr;
+    VisualReferencesPanel* references_ = nullptr;
+    void showLibrary();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

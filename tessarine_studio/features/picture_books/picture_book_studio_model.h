@@ -73,6 +73,20 @@ public:
     // A layout kept on disk when the book last closed unsaved, taken over as one undo step.
     void restoreKept(Document document, PictureBookSpreads spreads);
 
+    // ---- illustrations ----
+    // A new whole-page image of the asset on the selected page, selected; false without a page.
+    bool insertIllustration(const UuidValue& assetId, const tessarine_client::DateTime& now);
+    // Every placement of the asset shows the replacement, or is removed without one; one undo step.
+    void replaceAssetReferences(const UuidValue& assetId, const std::optional<UuidValue>& replacement);
+    // The asset is gone for good: the undo and redo steps get the same change, so none brings back
+    // a page showing it.
+    void forgetAsset(const UuidValue& assetId, const std::optional<UuidValue>& replacement);
+    // Places each (page id, asset id) on its page as one undo step, skipping pages that no longer
+    // exist; the number placed. The selected page's last element becomes the selection.
+    int placeIllustrations(const std::vector<std::pair<UuidValue, UuidValue>>& placements,
+                           const tessarine_client::DateTime& now);
+    const Page* findPage(const UuidValue& pageId) const;
+
     // ---- saving ----
     bool dirty() const { return dirty_; }
     bool saving() const { return saving_; }

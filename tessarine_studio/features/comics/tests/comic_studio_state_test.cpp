@@ -1,5 +1,7 @@
 #include "features/comics/comic_studio_state.h"
 
+#include "features/comics/comic_book_editing.h"
+
 #include "features/fixed_layout/tests/manual_autosave_timer.h"
 
 #include "test_task.h"
@@ -607,6 +609,38 @@ TEST_F(ComicStudioStateTest, PanelDataFromTheInspectorIsKeptWithinThePage) {
         EXPECT_LE(geometry.at("x").get<double>() + geometry.at("width").get<double>(), 1.0 + 1e-9);
         EXPECT_DOUBLE_EQ(geometry.at("rotationDegrees").get<double>(), c.storedRotation);
     }
+}
+
+// ---- illustrations ---------------------------------------------------------------------------------
+
+// The artwork of an illustration shown three times, replaced and the illustration then deleted:
+// undo steps back past the replacement without ever showing the deleted one again.
+TEST_F(ComicStudioStateTest, UndoAfterADeletedIllustrationShowsItsReplacement) {
+    const auto state = open();
+    const UuidValue gone = UuidValue::random();
+    const UuidValue kept = UuidValue::random();
+    for (int i = 0; i < 3; ++i) state->insertElement(ComicElementType::artwork, gone);
+    state->insertElement(ComicElementType::caption);
+    auto count = [&](const UuidValue& asset) {
+        return ComicBookEditing::countAssetReferences(state->spreads().toRecords(), asset);
+    };
+    ASSERT_EQ(count(gone), 3);
+    state->replaceAssetReferences(gone, kept);
+    EXPECT_EQ(count(gone), 0);
+    EXPECT_EQ(count(kept), 3);
+    EXPECT_FALSE(state->selectedElementId());
+    state->forgetAsset(gone, kept);
+    state->undo();  // the replacement's own step: nothing left to undo in it
+    EXPECT_EQ(count(gone), 0);
+    EXPECT_EQ(count(kept), 3);
+    state->undo();  // the caption goes; the artwork keeps the replacement
+    EXPECT_EQ(count(gone), 0);
+    EXPECT_EQ(count(kept), 3);
+    for (int i = 0; i < 3; ++i) state->undo();
+    EXPECT_EQ(count(gone), 0);
+    EXPECT_EQ(count(kept), 0);
+    state->redo();
+    EXPECT_EQ(count(kept), 1);
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "features/illustrations/illustration_library_dialogs.h"
+
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/material_icon.h"
+#include "ui/theme/tessarine_colors.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tessarine_studio {
+
+using tessarine_client::IllustrationAsset;
+
+QCoro::Task<std::optional<QString>> showIllustrationAltTextDialog(QWidget* context, QString current) {
+    auto* field = new QPlainTextEdit(current);
+    field->setObjectName(QStringLiteral("altText"));
+    field->setAccessibleName(QStringLiteral("Alt text"));
+    field->setPlaceholderText(QStringLiteral("Describe what the illustration shows."));
+    const int line = QFontMetrics(field->font()).lineSpacing();
+    field->setMinimumHeight(line * 3 + 16);
+    field->setMaximumHeight(line * 7 + 16);
+    field->setFixedWidth(440);
+    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
+    auto* save = TessarineDialog::actionButton(QStringLiteral("Save alt text"), {});
+    auto* dialog = new TessarineDialog(QStringLiteral("Illustration alt text"), field,
+                                       QList<QWidget*>{cancel, TessarineDialog::actionGap(), save}, 480);
+    auto result = std::make_shared<std::optional<QString>>();
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
+    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, field, result] {
+        *result = field->toPlainText();
+        dialog->closeWith(1);
+    });
+    field->setFocus();
+    co_await showTessarineDialog(context, dialog, true);
+    co_return *result;
+}
+
+QCoro::Task<std::optional<AssetDeleteResolution>> showAssetInUseDialog(QWidget* context, AssetInUseChoice choice) {
+    auto* text = new QLabel(choice.text);
+    text->setWordWrap(true);
+    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
+    auto* remove = TessarineDialog::actionButton(choice.removeLabel, {}, !choice.replaceShown);
+    QList<QWidget*> actions{cancel, TessarineDialog::actionGap(), remove};
+    QPushButton* replace = nullptr;
+    if (choice.replaceShown) {
+        replace = TessarineDialog::actionButton(choice.replaceLabel, {});
+        replace->setEnabled(choice.replaceEnabled);
+        actions << TessarineDialog::actionGap() << replace;
+    }
+    auto* dialog = new TessarineDialog(QStringLiteral("Illustration is in use"), text, actions, 480);
+    auto result = std::make_shared<std::optional<AssetDeleteResolution>>();
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
+    QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, result] {
+        *result = AssetDeleteResolution::remove;
+        dialog->closeWith(1);
+    });
+    if (replace)
+        QObject::connect(replace, &QPushButton::clicked, dialog, [dialog, result] {
+            *result = AssetDeleteResolution::replace;
+            dialog->closeWith(2);
+        });
+    co_await showTessarineDialog(context, dialog, true);
+    co_return *result;
+}
+
+QCoro::Task<std::optional<IllustrationAsset>> showChooseReplacementDialog(QWidget* context,
+                                                                         std::vector<IllustrationAsset> candidates,
+                                                                         bool withSizes) {
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* dialog = new TessarineDialog(QStringLiteral("Choose replacement"), list, std::nullopt, 420);
+    auto result = std::make_shared<std::optional<IllustrationAsset>>();
+    for (const auto& candidate : candidates) {
+        QString label = QString::fromStdString(candidate.originalFileName);
+        if (withSizes) label += QStringLiteral("\n%1 \u00D7 %2").arg(candidate.pixelWidth).arg(candidate.pixelHeight);
+        auto* option = new QPushButton(materialIcon(QStringLiteral("image"), 20, TessarineColors::ink), label);
+        option->setAccessibleName(QString::fromStdString(candidate.originalFileName));
+        option->setFlat(true);
+        option->setStyleSheet(QStringLiteral("text-align:left;padding:8px;"));
+        QObject::connect(option, &QPushButton::clicked, dialog, [dialog, result, candidate] {
+            *result = candidate;
+            dialog->closeWith(1);
+        });
+        column->addWidget(option);
+    }
+    co_await showTessarineDialog(context, dialog, true);
+    co_return *result;
+}
+
+}  // namespace tessarine_studio

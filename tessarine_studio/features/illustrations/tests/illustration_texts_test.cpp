@@ -1,0 +1,128 @@
+#include "features/illustrations/illustration_texts.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace tessarine_studio {
+namespace {
+
+using tessarine_client::PictureBookPage;
+using tessarine_client::PictureBookSpread;
+using tessarine_client::UuidValue;
+
+TEST(IllustrationLists, AStoredListIsShownJoinedAndAnythingElseAsStored) {
+    const struct {
+        std::optional<std::string> stored;
+        QString separator;
+        QString shown;
+    } cases[] = {
+        {std::nullopt, QStringLiteral(", "), QString()},
+        {std::string(), QStringLiteral(", "), QString()},
+        {R"(["#7FB6C4","#F4E9CD"])", QStringLiteral(", "), QStringLiteral("#7FB6C4, #F4E9CD")},
+        {R"(["red scarf","blue boots, muddy"])", QStringLiteral("\n"), QStringLiteral("red scarf\nblue boots, muddy")},
+        {"#7FB6C4 and teal", QStringLiteral(", "), QStringLiteral("#7FB6C4 and teal")},
+        {R"({"a":1})", QStringLiteral(", "), QStringLiteral(R"({"a":1})")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(joinJsonList(c.stored, c.separator), c.shown) << c.shown.toStdString();
+}
+
+TEST(IllustrationLists, AFieldIsStoredAsTrimmedItemsFragmentsSplitOnlyAtLines) {
+    const struct {
+        QString text;
+        ListSplit split;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {QStringLiteral("#7FB6C4,\n #F4E9CD ,"), ListSplit::commasAndLines, R"(["#7FB6C4","#F4E9CD"])"},
+        {QStringLiteral(""), ListSplit::commasAndLines, std::nullopt},
+        {QStringLiteral(" ,\n , "), ListSplit::commasAndLines, std::nullopt},
+        // A fragment keeps its comma: two lines are two fragments.
+        {QStringLiteral("red scarf\nblue boots, muddy"), ListSplit::lines, R"(["red scarf","blue boots, muddy"])"},
+        {QStringLiteral("thick brushwork, muted greens"), ListSplit::lines, R"(["thick brushwork, muted greens"])"},
+        {QStringLiteral("\n  \n"), ListSplit::lines, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toJsonList(c.text, c.split), c.stored) << c.text.toStdString();
+    // What a field shows is stored back unchanged.
+    const std::string fragments = R"(["red scarf","blue boots, muddy"])";
+    EXPECT_EQ(toJsonList(joinJsonList(fragments, QStringLiteral("\n")), ListSplit::lines), fragments);
+}
+
+TEST(IllustrationTexts, CostsShowFourDecimalsAndNothingWithoutACost) {
+    EXPECT_EQ(estimatedCostText(0.01234), QStringLiteral("Estimated cost: $0.0123"));
+    EXPECT_EQ(estimatedCostText(0.08), QStringLiteral("Estimated cost: $0.0800"));
+    EXPECT_EQ(estimatedCostText(0.04), QStringLiteral("Estimated cost: $0.0400"));
+    EXPECT_TRUE(estimatedCostText(0.0).isEmpty());
+    EXPECT_TRUE(estimatedCostText(std::nullopt).isEmpty());
+    EXPECT_TRUE(estimatedCostText(-1.0).isEmpty());
+}
+
+TEST(IllustrationTexts, InUseTextsCountPlacementsInBothStudios) {
+    EXPECT_EQ(placementsText(1), QStringLiteral("1 placement"));
+    EXPECT_EQ(placementsText(3), QStringLiteral("3 placements"));
+    EXPECT_EQ(pictureBookInUseText(3, QStringLiteral("moon.png")),
+              QStringLiteral("3 placements in this book reference moon.png. Replace or remove those placements before "
+                             "deleting it."));
+    EXPECT_EQ(comicInUseText(1), QStringLiteral("This illustration appears 1 time in this comic."));
+    EXPECT_EQ(comicInUseText(3), QStringLiteral("This illustration appears 3 times in this comic."));
+    EXPECT_TRUE(isStillUsedError(QStringLiteral("The picture is still used by another book (2 placements).")));
+    EXPECT_FALSE(isStillUsedError(QStringLiteral("Connection refused")));
+}
+
+QByteArray png(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(IllustrationUploads, OnlyReadableImagesUpToEightMegabytesGo) {
+    EXPECT_EQ(illustrationUploadProblem(png(3, 2)), std::nullopt);
+    EXPECT_EQ(illustrationUploadProblem(QByteArray("%PDF-1.7 not a picture")),
+              QStringLiteral("This file is not an image the studio can read."));
+    EXPECT_EQ(illustrationUploadProblem(QByteArray()), QStringLiteral("This file is not an image the studio can read."));
+    // Size is checked first: a big file is refused before anything reads it.
+    QByteArray big = png(3, 2);
+    big.append(QByteArray(kIllustrationUploadMaxBytes, '\0'));
+    EXPECT_EQ(illustrationUploadProblem(big), QStringLiteral("The image is too large to upload (at most 8 MB)."));
+}
+
+PictureBookPage page(const UuidValue& id) {
+    PictureBookPage p;
+    p.id = id;
+    return p;
+}
+
+TEST(BatchPages, EveryPageInBookOrderNumberedFromOneWithTheBooksShape) {
+    EXPECT_EQ(pageAspectRatio(792, 576), "landscape");
+    EXPECT_EQ(pageAspectRatio(576, 720), "portrait");
+    EXPECT_EQ(pageAspectRatio(576, 576), "square");
+    const UuidValue a = UuidValue::random(), b = UuidValue::random(), c = UuidValue::random();
+    PictureBookSpread first, empty, second;
+    first.pages = tessarine_client::RecordList<PictureBookPage>{page(a), page(b)};
+    second.pages = tessarine_client::RecordList<PictureBookPage>{page(c)};
+    const auto pages = batchIllustrationPages(tessarine_client::RecordList<PictureBookSpread>{first, empty, second}, "landscape");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0], (BatchIllustrationPage{a, 1, "landscape"}));
+    EXPECT_EQ(pages[1], (BatchIllustrationPage{b, 2, "landscape"}));
+    EXPECT_EQ(pages[2], (BatchIllustrationPage{c, 3, "landscape"}));
+    EXPECT_TRUE(batchIllustrationPages(tessarine_client::RecordList<PictureBookSpread>{empty}, "square").empty());
+}
+
+TEST(OrderedIdSelection, ChoosingAgainUnselectsAndAThirdChoiceGoesLast) {
+    const UuidValue a = UuidValue::random(), b = UuidValue::random(), c = UuidValue::random();
+    OrderedIdSelection selection;
+    for (const auto& id : {a, b, c}) selection.toggle(id);
+    EXPECT_EQ(selection.ids(), (std::vector{a, b, c}));
+    selection.toggle(a);
+    EXPECT_FALSE(selection.contains(a));
+    EXPECT_EQ(selection.ids(), (std::vector{b, c}));
+    selection.toggle(a);
+    EXPECT_EQ(selection.ids(), (std::vector{b, c, a}));
+}
+
+}  // namespace
+}  // namespace tessarine_studio

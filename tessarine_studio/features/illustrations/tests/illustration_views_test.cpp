@@ -1,0 +1,127 @@
+#include "features/illustrations/illustration_asset_browser.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tessarine_studio {
+namespace {
+
+using tessarine_client::DateTime;
+using tessarine_client::IllustrationAsset;
+
+IllustrationAsset asset(const char* name, std::int64_t secondsAfterEpoch) {
+    IllustrationAsset a;
+    a.originalFileName = name;
+    a.pixelWidth = 64;
+    a.pixelHeight = 48;
+    a.storagePath = std::string("files/") + name;
+    a.createdAt = DateTime::fromMicrosecondsSinceEpoch(secondsAfterEpoch * 1'000'000);
+    return a;
+}
+
+struct BrowserProbe {
+    std::vector<std::string> calls;
+    IllustrationAssetBrowser::Actions actions(bool withAi) {
+        IllustrationAssetBrowser::Actions a;
+        a.upload = [this] { calls.push_back("upload"); };
+        a.insert = [this](const IllustrationAsset& x) { calls.push_back("insert " + x.originalFileName); };
+        a.remove = [this](const IllustrationAsset& x) { calls.push_back("delete " + x.originalFileName); };
+        a.editAltText = [this](const IllustrationAsset& x) { calls.push_back("alt " + x.originalFileName); };
+        if (withAi) {
+            a.generate = [this] { calls.push_back("generate"); };
+            a.illustrateThisPage = [this] { calls.push_back("page"); };
+            a.generateAllPages = [this] { calls.push_back("all"); };
+        }
+        return a;
+    }
+};
+
+QStringList headerTooltips(const IllustrationAssetBrowser& browser) {
+    QStringList out;
+    for (const char* tip : {"Generate with AI", "Illustrate this page", "Generate all pages", "Upload illustration"})
+        if (browser.headerButton(QString::fromLatin1(tip))) out << QString::fromLatin1(tip);
+    return out;
+}
+
+TEST(IllustrationAssetBrowser, TheComicsLibraryHasNoAiButtonsThePictureBooksHasAll) {
+    BrowserProbe probe;
+    IllustrationAssetBrowser comic(probe.actions(false), {});
+    EXPECT_EQ(headerTooltips(comic), QStringList{QStringLiteral("Upload illustration")});
+    IllustrationAssetBrowser book(probe.actions(true), {});
+    EXPECT_EQ(headerTooltips(book).size(), 4);
+    for (const char* tip : {"Generate with AI", "Illustrate this page", "Generate all pages", "Upload illustration"})
+        book.headerButton(QString::fromLatin1(tip))->click();
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"generate", "page", "all", "upload"}));
+}
+
+TEST(IllustrationAssetBrowser, NewestFirstWhateverTheOrderGiven) {
+    BrowserProbe probe;
+    IllustrationAssetBrowser browser(probe.actions(false), {});
+    browser.setAssets({asset("old.png", 10), asset("newest.png", 30), asset("middle.png", 20)});
+    ASSERT_EQ(browser.shownAssets().size(), 3u);
+    EXPECT_EQ(browser.shownAssets()[0].originalFileName, "newest.png");
+    EXPECT_EQ(browser.shownAssets()[1].originalFileName, "middle.png");
+    EXPECT_EQ(browser.shownAssets()[2].originalFileName, "old.png");
+    EXPECT_EQ(browser.tiles()->model()->rowCount(), 3);
+}
+
+TEST(IllustrationAssetBrowser, UploadingDisablesTheHeaderButtonButNotTheEmptyStatesButton) {
+    BrowserProbe probe;
+    IllustrationAssetBrowser browser(probe.actions(false), {});
+    browser.setUploading(true);
+    EXPECT_FALSE(browser.headerButton(QStringLiteral("Upload illustration"))->isEnabled());
+    EXPECT_TRUE(browser.emptyUploadButton()->isEnabled());
+    browser.emptyUploadButton()->click();
+    EXPECT_EQ(probe.calls, std::vector<std::string>{"upload"});
+    browser.setUploading(false);
+    EXPECT_TRUE(browser.headerButton(QStringLiteral("Upload illustration"))->isEnabled());
+    browser.setErrorText(QStringLiteral("Upload failed: too big"));
+    EXPECT_FALSE(browser.errorLabel()->isHidden());
+    EXPECT_EQ(browser.errorLabel()->text(), QStringLiteral("Upload failed: too big"));
+    browser.setErrorText(std::nullopt);
+    EXPECT_TRUE(browser.errorLabel()->isHidden());
+}
+
+TEST(IllustrationAssetBrowser, ATilesButtonsAndItsPictureCallTheirActionsWithItsAsset) {
+    BrowserProbe probe;
+    IllustrationAssetBrowser browser(probe.actions(false), {});
+    browser.resize(360, 600);
+    browser.setAssets({asset("a.png", 10), asset("b.png", 20)});
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    QListView* list = browser.tiles();
+    const QModelIndex second = list->model()->index(1, 0);
+    const QRect tile = list->visualRect(second).adjusted(0, 0, -10, -10);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, tile.topLeft() + QPoint(30, 30));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(tile, IllustrationAssetBrowser::TileButton::altText).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(tile, IllustrationAssetBrowser::TileButton::remove).center());
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"insert a.png", "alt a.png", "delete a.png"}));
+}
+
+TEST(IllustrationAssetBrowser, APictureThatCannotBeHadShowsTheTileAllTheSame) {
+    BrowserProbe probe;
+    int asked = 0;
+    IllustrationAssetBrowser browser(probe.actions(false), [&asked](const IllustrationAsset&, bool* failed) {
+        ++asked;
+        if (failed) *failed = true;
+        return QImage();
+    });
+    browser.resize(360, 400);
+    browser.setAssets({asset("broken.png", 10)});
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    browser.grab();
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(browser.tiles()->model()->rowCount(), 1);
+}
+
+}  // namespace
+}  // namespace tessarine_studio

@@ -1,0 +1,304 @@
+// Illustrations in the whole studio against a local server, as an author works on a landscape
+// picture book of three pages: a PNG uploaded from the file dialog is placed on the page and
+// given alt text; a character sheet with two traits and a style bible saved from "References";
+// "Illustrate this page" opens landscape, drafts two candidates from the chosen sheet, bible and
+// picture, one rejected, the other varied and approved onto the page; "Generate all pages" drafts
+// the two described pages of three in page order. Screenshots land in the build folder.
+
+#include "fake_file_dialogs.h"
+#include "signed_up_author.h"
+
+#include "features/illustrations/batch_illustration_dialog.h"
+#include "features/illustrations/illustration_asset_browser.h"
+#include "features/illustrations/illustration_generation_dialog.h"
+#include "features/illustrations/visual_references_panel.h"
+#include "features/picture_books/picture_book_actions.h"
+#include "features/picture_books/picture_book_layout.h"
+#include "features/picture_books/picture_book_studio.h"
+#include "features/picture_books/picture_book_tree_pages.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+#include "features/workspace/workspace_tab.h"
+#include "features/writing_rail/editor_right_toolbar.h"
+
+#include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
+#include "ui/components/controls/segmented_control.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/shell_message.h"
+
+#include "protocol/client.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tessarine_studio;
+using tessarine_client::DateTime;
+using tessarine_client::IllustrationAsset;
+using tessarine_client::Json;
+using tessarine_client::PictureBookDocument;
+using tessarine_client::UuidValue;
+using tessarine_testing::await;
+using tessarine_testing::click;
+using tessarine_testing::saveShot;
+using tessarine_testing::typeInto;
+using tessarine_testing::waitForServer;
+using tessarine_testing::waitUntil;
+
+class IllustrationE2E : public tessarine_testing::SignedUpAuthorWithProject {
+protected:
+    IllustrationE2E()
+        : SignedUpAuthorWithProject({.email = "illustrations@example.com", .projectName = "River", .size = QSize(1500, 950)}) {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
+        RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
+        ASSERT_TRUE(entry);
+        click(entry);
+        ASSERT_TRUE(waitForServer([&] { return main()->currentSection() == TessarineSection::workspace; }));
+    }
+
+    TessarineDialog* dialogTitled(const QString& title) {
+        TessarineDialog* found = nullptr;
+        waitUntil([&] {
+            for (auto* d : studio->findChildren<TessarineDialog*>())
+                if (d->isVisible() && !d->isClosed() && d->title() == title) found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool dialogOpen(const QString& title) {
+        for (auto* d : studio->findChildren<TessarineDialog*>())
+            if (d->isVisible() && !d->isClosed() && d->title() == title) return true;
+        return false;
+    }
+    // The nth visible widget of the type whose accessible name, tooltip or (buttons) text is `name`.
+    template <typename W>
+    W* named(QWidget* root, const QString& name, int nth = 0) {
+        int seen = 0;
+        for (auto* w : root->findChildren<W*>()) {
+            bool match = w->accessibleName() == name || w->toolTip() == name;
+            if constexpr (std::is_base_of_v<QAbstractButton, W>) match = match || w->text() == name;
+            if (match && w->isVisible() && seen++ == nth) return w;
+        }
+        return nullptr;
+    }
+    std::vector<IllustrationAsset> serverAssets() {
+        std::vector<IllustrationAsset> out;
+        for (const auto& a : await(client().pictureBook.getAssetsForProject(project.id))) out.push_back(a);
+        return out;
+    }
+    int placements(PictureBookStudio* s, const UuidValue& assetId) {
+        return PictureBookEditing::countAssetReferences(s->model()->spreads(), assetId);
+    }
+};
+
+TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
+    // A landscape book of three one-page spreads, opened in its tab.
+    PictureBookDocument book;
+    book.projectId = project.id;
+    book.title = "River Song";
+    book.trimWidthPt = 792;
+    book.trimHeightPt = 576;
+    book.bleedPt = 9;
+    book.safeMarginPt = 36;
+    book.createdAt = DateTime::now().toUtc();
+    book = await(PictureBookActions::createDocument(container(), book));
+    for (int i = 0; i < 3; ++i) {
+        auto latest = await(PictureBookActions::fetchLatest(container(), book.id));
+        auto added = appendOnePageSpread(latest.spreads, latest.document, DateTime::now().toUtc());
+        await(PictureBookActions::saveLayout(container(), latest.document, added.spreads));
+    }
+    container().read(workspaceControllerProvider)
+        ->openTab(WorkspaceTab(QStringLiteral("pictureBook"), QString::fromStdString(book.id.toString()).toLower(),
+                               QStringLiteral("River Song")));
+    PictureBookStudio* s = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        for (auto* candidate : studio->findChildren<PictureBookStudio*>())
+            if (candidate->isVisible() && candidate->model() && candidate->model()->spreads().size() == 3) s = candidate;
+        return s != nullptr;
+    }));
+
+    // A PNG from the file dialog: uploaded, placed on the selected page, saved.
+    QTemporaryDir files;
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(0x2B, 0x4C, 0x7E));
+    {
+        QPainter painter(&picture);
+        painter.setBrush(QColor(0xF6, 0xE2, 0x7F));
+        painter.drawEllipse(QPointF(280, 90), 50, 50);
+    }
+    const QString pngPath = files.filePath(QStringLiteral("moon.png"));
+    ASSERT_TRUE(picture.save(pngPath, "PNG"));
+    auto dialogs = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    ScopedFileDialogs scoped(dialogs);
+    dialogs->answer(pngPath);
+    s->rightRail()->tap(QStringLiteral("illustrations"));
+    click(s->library()->headerButton(QStringLiteral("Upload illustration")));
+    ASSERT_TRUE(waitForServer([&] { return serverAssets().size() == 1 && s->library()->shownAssets().size() == 1; }));
+    const IllustrationAsset moon = serverAssets().front();
+    EXPECT_EQ(moon.mimeType, "image/png");
+    EXPECT_EQ(moon.pixelWidth, 400);
+    EXPECT_EQ(moon.pixelHeight, 300);
+    EXPECT_EQ(placements(s, moon.id), 1);
+    ASSERT_TRUE(waitForServer([&] { return s->statusText() == QStringLiteral("Saved"); }));
+
+    // Alt text from the tile's button.
+    QListView* tiles = s->library()->tiles();
+    const QRect tile = tiles->visualRect(tiles->model()->index(0, 0)).adjusted(0, 0, -10, -10);
+    QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(tile, IllustrationAssetBrowser::TileButton::altText).center());
+    TessarineDialog* alt = dialogTitled(QStringLiteral("Illustration alt text"));
+    ASSERT_TRUE(alt);
+    auto* altField = alt->findChild<QPlainTextEdit*>();
+    altField->setFocus();
+    QTest::keyClicks(altField, QStringLiteral("A yellow moon over a dark blue river"));
+    click(named<QPushButton>(alt, QStringLiteral("Save alt text")));
+    ASSERT_TRUE(waitForServer([&] { return serverAssets().front().altText == "A yellow moon over a dark blue river"; }));
+    saveShot(*studio, QStringLiteral("illustration_library"));
+
+    // "References": a character sheet with two traits and a palette.
+    s->rightRail()->tap(QStringLiteral("references"));
+    QPushButton* addSheet = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (addSheet = named<QPushButton>(s->references(), QStringLiteral("Add character sheet"))) != nullptr; }));
+    click(addSheet);
+    TessarineDialog* sheetEditor = dialogTitled(QStringLiteral("New character sheet"));
+    ASSERT_TRUE(sheetEditor);
+    typeInto(named<QLineEdit>(sheetEditor, QStringLiteral("Name")), QStringLiteral("Mira"));
+    typeInto(named<QLineEdit>(sheetEditor, QStringLiteral("Kind")), QStringLiteral("Hair"));
+    typeInto(named<QLineEdit>(sheetEditor, QStringLiteral("Description")), QStringLiteral("auburn braid"));
+    click(named<QPushButton>(sheetEditor, QStringLiteral("Add trait")));
+    ASSERT_TRUE(waitUntil([&] { return named<QLineEdit>(sheetEditor, QStringLiteral("Kind"), 1) != nullptr; }));
+    typeInto(named<QLineEdit>(sheetEditor, QStringLiteral("Kind"), 1), QStringLiteral("Coat"));
+    typeInto(named<QLineEdit>(sheetEditor, QStringLiteral("Description"), 1), QStringLiteral("blue boots, muddy"));
+    typeInto(named<QLineEdit>(sheetEditor, QStringLiteral("Palette colors (comma separated hex)")),
+             QStringLiteral("#7FB6C4, #F4E9CD ,"));
+    auto* fragments = named<QPlainTextEdit>(sheetEditor, QStringLiteral("Prompt fragments (one per line)"));
+    fragments->setFocus();
+    QTest::keyClicks(fragments, QStringLiteral("red scarf"));
+    QTest::keyClick(fragments, Qt::Key_Return);
+    QTest::keyClicks(fragments, QStringLiteral("blue boots, muddy"));
+    saveShot(*studio, QStringLiteral("illustration_sheet_editor"));
+    click(named<QPushButton>(sheetEditor, QStringLiteral("Save")));
+    ASSERT_TRUE(waitForServer([&] { return await(client().illustration.listCharacterSheets(project.id)).size() == 1; }));
+    const auto sheet = await(client().illustration.listCharacterSheets(project.id)).front();
+    ASSERT_TRUE(sheet.traits);
+    ASSERT_EQ(sheet.traits->size(), 2u);
+    for (const auto& trait : *sheet.traits) EXPECT_EQ(trait.characterSheetId, sheet.id);
+    EXPECT_EQ(Json::parse(sheet.paletteColors.value_or("")), Json::array({"#7FB6C4", "#F4E9CD"}));
+    EXPECT_EQ(Json::parse(sheet.promptFragments.value_or("")), Json::array({"red scarf", "blue boots, muddy"}));
+
+    // A style bible from the other tab.
+    click(s->references()->tabs()->segment(1));
+    QPushButton* addBible = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (addBible = named<QPushButton>(s->references(), QStringLiteral("Add style bible"))) != nullptr; }));
+    click(addBible);
+    TessarineDialog* bibleEditor = dialogTitled(QStringLiteral("New style bible"));
+    ASSERT_TRUE(bibleEditor);
+    typeInto(named<QLineEdit>(bibleEditor, QStringLiteral("Name")), QStringLiteral("Watercolour"));
+    typeInto(named<QLineEdit>(bibleEditor, QStringLiteral("Art style")), QStringLiteral("soft watercolor storybook"));
+    click(named<QPushButton>(bibleEditor, QStringLiteral("Save")));
+    ASSERT_TRUE(waitForServer([&] { return await(client().illustration.listStyleBibles(project.id)).size() == 1; }));
+    const auto bible = await(client().illustration.listStyleBibles(project.id)).front();
+    ASSERT_TRUE(waitUntil([&] { return named<QWidget>(s->references(), QStringLiteral("Watercolour")) != nullptr; }));
+    saveShot(*studio, QStringLiteral("illustration_references"));
+
+    // "Illustrate this page": landscape; sheet, bible and picture chosen in that order; two drafts.
+    s->rightRail()->tap(QStringLiteral("illustrations"));
+    click(s->library()->headerButton(QStringLiteral("Illustrate this page")));
+    TessarineDialog* generation = dialogTitled(QStringLiteral("Generate illustration"));
+    ASSERT_TRUE(generation);
+    auto* view = generation->findChild<IllustrationGenerationView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->aspect()->currentText(), QStringLiteral("Landscape"));
+    view->prompt()->setFocus();
+    QTest::keyClicks(view->prompt(), QStringLiteral("Mira watches the moon rise over the river"));
+    for (const QString& chip : {QStringLiteral("Mira"), QStringLiteral("Watercolour"), QStringLiteral("moon.png")}) {
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(waitForServer([&] { return (button = named<QPushButton>(view, chip)) != nullptr; })) << chip.toStdString();
+        click(button);
+        ASSERT_TRUE(waitUntil([&] { auto* b = named<QPushButton>(view, chip); return b && b->isChecked(); }));
+    }
+    view->count()->setFocus();
+    QTest::keyClick(view->count(), Qt::Key_Down);
+    EXPECT_EQ(view->count()->currentText(), QStringLiteral("2"));
+    click(view->generateButton());
+    ASSERT_TRUE(waitForServer([&] { return view->candidates().size() == 2 && !view->busy(); }));
+    EXPECT_EQ(view->costLabel()->text(), QStringLiteral("Estimated cost: $0.0800"));
+    for (const auto& candidate : view->candidates()) {
+        EXPECT_EQ(candidate.pixelWidth, 64);
+        EXPECT_EQ(candidate.pixelHeight, 48);
+        ASSERT_TRUE(candidate.provenance);
+        EXPECT_EQ(candidate.provenance->prompt, "Mira watches the moon rise over the river");
+        EXPECT_EQ(Json::parse(candidate.provenance->referenceAssetIds.value_or("")),
+                  Json::array({sheet.id.toString(), bible.id.toString(), moon.id.toString()}));
+    }
+    ASSERT_TRUE(waitUntil([&] { return view->candidateTile(1) && view->candidateTile(1)->isVisible(); }));
+    saveShot(*studio, QStringLiteral("illustration_candidates"));
+    const UuidValue rejected = view->candidates()[0].id;
+    click(named<QToolButton>(view->candidateTile(0), QStringLiteral("Reject")));
+    ASSERT_TRUE(waitForServer([&] { return view->candidates().size() == 1 && view->candidates()[0].id != rejected; }));
+    const UuidValue parent = view->candidates()[0].id;
+    ASSERT_TRUE(waitUntil([&] { return view->candidateTile(0) && named<QToolButton>(view->candidateTile(0), QStringLiteral("Regenerate variant")); }));
+    click(named<QToolButton>(view->candidateTile(0), QStringLiteral("Regenerate variant")));
+    ASSERT_TRUE(waitForServer([&] { return !view->busy() && view->candidates().size() == 1 && view->candidates()[0].id != parent; }));
+    const UuidValue variant = view->candidates()[0].id;
+    ASSERT_TRUE(waitUntil([&] { return view->candidateTile(0) && named<QToolButton>(view->candidateTile(0), QStringLiteral("Approve & place")); }));
+    click(named<QToolButton>(view->candidateTile(0), QStringLiteral("Approve & place")));
+    ASSERT_TRUE(waitForServer([&] { return !dialogOpen(QStringLiteral("Generate illustration")) && placements(s, variant) == 1; }));
+    ASSERT_TRUE(waitForServer([&] { return s->statusText() == QStringLiteral("Saved"); }));
+    for (const auto& asset : serverAssets()) {
+        if (asset.id == variant) EXPECT_EQ(asset.status, "approved");
+        if (asset.id == rejected) EXPECT_EQ(asset.status, "rejected");
+    }
+
+    // "Generate all pages" with pages 1 and 3 described: both approved and placed, one undo step.
+    click(s->library()->headerButton(QStringLiteral("Generate all pages")));
+    TessarineDialog* batch = dialogTitled(QStringLiteral("Generate all page illustrations"));
+    ASSERT_TRUE(batch);
+    auto* batchView = batch->findChild<BatchIllustrationView*>();
+    ASSERT_TRUE(batchView);
+    EXPECT_FALSE(batchView->generateAllButton()->isEnabled());
+    for (int page : {0, 2}) {
+        batchView->description(page)->setFocus();
+        QTest::keyClicks(batchView->description(page), page == 0 ? QStringLiteral("The boat leaves at dawn")
+                                                                 : QStringLiteral("Home again under the stars"));
+    }
+    ASSERT_TRUE(batchView->generateAllButton()->isEnabled());
+    click(batchView->generateAllButton());
+    auto rowButton = [&](int page, const QString& name) { return named<QToolButton>(batchView->row(page), name); };
+    ASSERT_TRUE(waitForServer([&] {
+        return !batchView->generatingAll() && rowButton(0, QStringLiteral("Approve and place")) &&
+               rowButton(2, QStringLiteral("Approve and place"));
+    }));
+    EXPECT_FALSE(rowButton(1, QStringLiteral("Approve and place")));
+    // The drafts were asked for in page order.
+    std::vector<std::string> prompts;
+    for (const auto& asset : serverAssets())
+        if (asset.provenance && asset.provenance->prompt != "Mira watches the moon rise over the river")
+            prompts.push_back(asset.provenance->prompt);
+    EXPECT_EQ(prompts, (std::vector<std::string>{"The boat leaves at dawn", "Home again under the stars"}));
+    saveShot(*studio, QStringLiteral("illustration_batch"));
+    // "Done" without approvals places nothing and says nothing.
+    const std::size_t depthBefore = s->model()->undoDepth();
+    click(batchView->doneButton());
+    ASSERT_TRUE(waitUntil([&] { return !dialogOpen(QStringLiteral("Generate all page illustrations")); }));
+    EXPECT_EQ(s->model()->undoDepth(), depthBefore);
+    EXPECT_EQ(placements(s, variant), 1);
+}
+
+}  // namespace
