@@ -74,15 +74,85 @@ Json pictureBookPayload(const ProposalElement& element) {
     return payload;
 }
 
-template <typename Spread, typename Document>
-Spread newSpread(const Document& document, std::size_t index, const DateTime& createdAt) {
-    Spread spread;
-    spread.id = UuidValue::random();
-    spread.documentId = document.id;
-    spread.sortOrder = static_cast<std::int64_t>(index);
-    spread.layout = "single";
-    spread.createdAt = createdAt;
-    return spread;
+// Spread i of the pages: layout "single", one page of the book's background that `fill` fills
+// from the proposal page. One creation time for the whole call.
+template <typename Spread, typename Page, typename Document, typename Fill>
+RecordList<Spread> spreadsOf(const Document& document, const std::vector<ProposalPage>& pages, Fill fill) {
+    const DateTime createdAt = DateTime::now().toUtc();
+    RecordList<Spread> spreads;
+    spreads.reserve(pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        Spread spread;
+        spread.id = UuidValue::random();
+        spread.documentId = document.id;
+        spread.sortOrder = static_cast<std::int64_t>(i);
+        spread.layout = "single";
+        spread.createdAt = createdAt;
+        Page page;
+        page.id = UuidValue::random();
+        page.spreadId = spread.id;
+        page.sortOrder = 0;
+        page.backgroundColor = document.defaultBackground;
+        page.createdAt = createdAt;
+        fill(page, pages[i], createdAt);
+        spread.pages.emplace();
+        spread.pages->push_back(std::move(page));
+        spreads.push_back(std::move(spread));
+    }
+    return spreads;
+}
+
+void fillComicPage(ComicBookPage& page, const ProposalPage& proposal, const DateTime& createdAt) {
+    RecordList<ComicPanel> panels;
+    RecordList<ComicElement> elements;
+    std::int64_t k = 0;
+    for (std::size_t j = 0; j < proposal.panels.size(); ++j) {
+        const ProposalPanel& proposed = proposal.panels[j];
+        const NormalizedRect panelFrame = proposed.frame.clamp();
+        ComicPanel panel;
+        panel.id = UuidValue::random();
+        panel.pageId = page.id;
+        panel.sortOrder = static_cast<std::int64_t>(j);
+        panel.readingOrder = static_cast<std::int64_t>(j);
+        panel.geometryJson = geometryJson(panelFrame);
+        panel.styleJson = panelStyleJson();
+        panel.createdAt = createdAt;
+        for (const ProposalElement& proposedElement : proposed.elements) {
+            ComicElement element;
+            element.id = UuidValue::random();
+            element.pageId = page.id;
+            element.panelId = panel.id;
+            element.type = proposedElement.kind.toStdString();
+            element.sortOrder = k;
+            element.readingOrder = k;
+            // Elements of a panel keep their frames inside it.
+            element.geometryJson = geometryJson(proposedElement.frame.clamp().fromParent(panelFrame));
+            element.payloadJson = tessarine_client::dumpJson(comicPayload(proposedElement));
+            element.createdAt = createdAt;
+            elements.push_back(std::move(element));
+            ++k;
+        }
+        panels.push_back(std::move(panel));
+    }
+    page.panels = std::move(panels);
+    page.elements = std::move(elements);
+}
+
+void fillPictureBookPage(PictureBookPage& page, const ProposalPage& proposal, const DateTime& createdAt) {
+    RecordList<PictureBookPageElement> elements;
+    for (std::size_t j = 0; j < proposal.elements.size(); ++j) {
+        const ProposalElement& proposed = proposal.elements[j];
+        PictureBookPageElement element;
+        element.id = UuidValue::random();
+        element.pageId = page.id;
+        element.type = proposed.kind == u"image" ? "image" : "text";
+        element.sortOrder = static_cast<std::int64_t>(j);
+        element.geometryJson = geometryJson(proposed.frame.clamp());
+        element.payloadJson = tessarine_client::dumpJson(pictureBookPayload(proposed));
+        element.createdAt = createdAt;
+        elements.push_back(std::move(element));
+    }
+    page.elements = std::move(elements);
 }
 
 }  // namespace
@@ -98,89 +168,12 @@ Json StoryAssistAccept::sourceRefJson(const ProposalSourceRef& ref) {
 
 RecordList<ComicBookSpread> StoryAssistAccept::comicSpreads(const tessarine_client::ComicBookDocument& document,
                                                             const std::vector<ProposalPage>& pages) {
-    const DateTime createdAt = DateTime::now().toUtc();
-    RecordList<ComicBookSpread> spreads;
-    spreads.reserve(pages.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        auto spread = newSpread<ComicBookSpread>(document, i, createdAt);
-        ComicBookPage page;
-        page.id = UuidValue::random();
-        page.spreadId = spread.id;
-        page.sortOrder = 0;
-        page.backgroundColor = document.defaultBackground;
-        page.createdAt = createdAt;
-        RecordList<ComicPanel> panels;
-        RecordList<ComicElement> elements;
-        std::int64_t k = 0;
-        for (std::size_t j = 0; j < pages[i].panels.size(); ++j) {
-            const ProposalPanel& proposed = pages[i].panels[j];
-            const NormalizedRect panelFrame = proposed.frame.clamp();
-            ComicPanel panel;
-            panel.id = UuidValue::random();
-            panel.pageId = page.id;
-            panel.sortOrder = static_cast<std::int64_t>(j);
-            panel.readingOrder = static_cast<std::int64_t>(j);
-            panel.geometryJson = geometryJson(panelFrame);
-            panel.styleJson = panelStyleJson();
-            panel.createdAt = createdAt;
-            for (const ProposalElement& proposedElement : proposed.elements) {
-                ComicElement element;
-                element.id = UuidValue::random();
-                element.pageId = page.id;
-                element.panelId = panel.id;
-                element.type = proposedElement.kind.toStdString();
-                element.sortOrder = k;
-                element.readingOrder = k;
-                // Elements of a panel keep their frames inside it.
-                element.geometryJson = geometryJson(proposedElement.frame.clamp().fromParent(panelFrame));
-                element.payloadJson = tessarine_client::dumpJson(comicPayload(proposedElement));
-                element.createdAt = createdAt;
-                elements.push_back(std::move(element));
-                ++k;
-            }
-            panels.push_back(std::move(panel));
-        }
-        page.panels = std::move(panels);
-        page.elements = std::move(elements);
-        spread.pages.emplace();
-        spread.pages->push_back(std::move(page));
-        spreads.push_back(std::move(spread));
-    }
-    return spreads;
+    return spreadsOf<ComicBookSpread, ComicBookPage>(document, pages, fillComicPage);
 }
 
 RecordList<PictureBookSpread> StoryAssistAccept::pictureBookSpreads(
     const tessarine_client::PictureBookDocument& document, const std::vector<ProposalPage>& pages) {
-    const DateTime createdAt = DateTime::now().toUtc();
-    RecordList<PictureBookSpread> spreads;
-    spreads.reserve(pages.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        auto spread = newSpread<PictureBookSpread>(document, i, createdAt);
-        PictureBookPage page;
-        page.id = UuidValue::random();
-        page.spreadId = spread.id;
-        page.sortOrder = 0;
-        page.backgroundColor = document.defaultBackground;
-        page.createdAt = createdAt;
-        RecordList<PictureBookPageElement> elements;
-        for (std::size_t j = 0; j < pages[i].elements.size(); ++j) {
-            const ProposalElement& proposed = pages[i].elements[j];
-            PictureBookPageElement element;
-            element.id = UuidValue::random();
-            element.pageId = page.id;
-            element.type = proposed.kind == u"image" ? "image" : "text";
-            element.sortOrder = static_cast<std::int64_t>(j);
-            element.geometryJson = geometryJson(proposed.frame.clamp());
-            element.payloadJson = tessarine_client::dumpJson(pictureBookPayload(proposed));
-            element.createdAt = createdAt;
-            elements.push_back(std::move(element));
-        }
-        page.elements = std::move(elements);
-        spread.pages.emplace();
-        spread.pages->push_back(std::move(page));
-        spreads.push_back(std::move(spread));
-    }
-    return spreads;
+    return spreadsOf<PictureBookSpread, PictureBookPage>(document, pages, fillPictureBookPage);
 }
 
 }  // namespace tessarine_studio

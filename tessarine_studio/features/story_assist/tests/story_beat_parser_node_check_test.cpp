@@ -66,8 +66,8 @@ QString corpus() {
         u"Hero: a\rb\n"
         u"//a\u2028b\n"
         u"[PAGE \u0663]\n");
-    // Random lines from the pieces the rules care about, with a fixed seed.
-    const std::vector<QString> pieces{
+    // Random lines from the fragments the rules care about, with a fixed seed.
+    const std::vector<QString> fragments{
         QStringLiteral("["),       QStringLiteral("]"),  QStringLiteral("PAGE"), QStringLiteral("page"),
         QStringLiteral("PANEL"),   QStringLiteral(" "),  QStringLiteral("\t"),   QString(QChar(0x00A0)),
         QString(QChar(0x2003)),    QString(QChar(0x3000)), QString(QChar(0xFEFF)), QString(QChar(0x0085)),
@@ -78,11 +78,11 @@ QString corpus() {
         QStringLiteral("+"),       QStringLiteral(","),  QString(QChar(0x00E9)), QStringLiteral("Hero"),
         QString(QChar(0x212A)),    QString(QChar(0x017F))};
     std::mt19937 random(20261218);
-    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<std::size_t> fragment(0, fragments.size() - 1);
     std::uniform_int_distribution<int> length(1, 9);
     for (int line = 0; line < 4000; ++line) {
         const int n = length(random);
-        for (int i = 0; i < n; ++i) text += pieces[piece(random)];
+        for (int i = 0; i < n; ++i) text += fragments[fragment(random)];
         text += u'\n';
     }
     return text;
