@@ -3,6 +3,7 @@
 #include "features/comics/comic_canvas.h"
 #include "features/comics/comic_illustrations.h"
 #include "features/comics/comic_reading_order_panel.h"
+#include "features/comics/comic_story_assist.h"
 #include "features/comics/comic_studio_panels.h"
 #include "features/writing_rail/editor_right_toolbar.h"
 
@@ -254,6 +255,11 @@ QWidget* ComicStudioView::buildTitleBar() {
     for (QWidget* w : std::initializer_list<QWidget*>{addSpread, addPage, pageActions, deleteSpread}) row->addWidget(w);
     row->addSpacing(10);
     row->addWidget(guides);
+    auto* storyAssist = toolButton(QStringLiteral("comic-story-assist"), QStringLiteral("auto_awesome"),
+                                   QStringLiteral("Story assist"));
+    connect(storyAssist, &QToolButton::clicked, this,
+            [this] { launch(QStringLiteral("ComicStudioView"), openComicStoryAssist(this, &container_)); });
+    row->addWidget(storyAssist);
     row->addStretch(1);
     auto* undo = toolButton(QStringLiteral("comic-undo"), QStringLiteral("undo"), QStringLiteral("Undo"));
     connect(undo, &QToolButton::clicked, this, [this] { state_->undo(); });

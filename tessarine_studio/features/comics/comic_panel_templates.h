@@ -3,6 +3,7 @@
 // Whole pages of panels in one step: the studio's template menu and story assist's pages.
 
 #include "features/comics/comic_layout.h"
+#include "features/fixed_layout/panel_template_frames.h"
 #include "features/fixed_layout/reading_order.h"
 
 #include <array>
@@ -10,17 +11,6 @@
 #include <vector>
 
 namespace tessarine_studio {
-
-enum class ComicPanelTemplate {
-    single,
-    horizontalHalves,
-    verticalHalves,
-    horizontalThirds,
-    verticalThirds,
-    fourGrid,
-    sixGrid,
-    splashInsets
-};
 
 struct ComicPanelTemplates {
     // Every template, in menu order.

@@ -448,6 +448,24 @@ void ComicStudioState::addSpread() {
     scheduleAutosave();
 }
 
+void ComicStudioState::appendSpreads(tessarine_client::RecordList<ComicBookSpread> spreads) {
+    if (spreads.empty()) return;
+    checkpoint();
+    const std::size_t existing = spreads_.spreadCount();
+    for (std::size_t i = 0; i < spreads.size(); ++i) {
+        ComicBookSpread spread = spreads[i];
+        spread.sortOrder = static_cast<std::int64_t>(existing + i);
+        spreads_.insertSpread(spreads_.spreadCount(), std::move(spread));
+    }
+    const std::size_t last = spreads_.spreadCount() - 1;
+    selectedSpreadId_ = spreads_.spread(last).id;
+    selectedPageId_ = firstPageId(spreads_, last);
+    selectedPanelId_.reset();
+    selectedElementId_.reset();
+    dirty_ = true;
+    scheduleAutosave();
+}
+
 void ComicStudioState::addPage() {
     const auto spread = spreadIndex();
     if (!spread) return;

@@ -131,6 +131,11 @@ public:
     QCoro::Task<void> deleteSelectedPage();
     void moveSpread(std::size_t from, std::size_t to);
     void applyTemplate(ComicPanelTemplate which);
+    // New spreads after the book's own, renumbered to follow them, in one undo step; the last one
+    // and its first page selected. Nothing for an empty list.
+    void appendSpreads(tessarine_client::RecordList<tessarine_client::ComicBookSpread> spreads);
+    // A failure of a tool run on the book, in the status banner.
+    void reportFailure(const QString& message) { setStatus(message); }
 
     // ---- panels and elements --------------------------------------------------------------------
     // ---- illustrations ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 # Comics: the comic layout model and its editing operations, the panel templates, the export
 # adapter, the studio (working copy, canvas, rails, inspectors, lettering), the new comic book
 # dialog and the kind's registration.
-tessarine_studio_feature(comics DEPENDS fixed_layout workspace writing_rail illustrations)
+tessarine_studio_feature(comics DEPENDS fixed_layout story_assist workspace writing_rail illustrations)
 target_link_libraries(tessarine_feature_comics PUBLIC tessarine_export)
 if(TESSARINE_BUILD_TESTS)
   # The feature's own programs: its tests build without reshuffling the studio's shared ones.
@@ -15,6 +15,7 @@ if(TESSARINE_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_fixture_round_trip_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_readers_mutation_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_studio_state_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_story_assist_test.cpp
     LIBS tessarine_feature_comics)
   target_compile_definitions(tessarine_comics_tests PRIVATE
     COMICS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")

@@ -4,6 +4,7 @@
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/normalized_rect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reading_order.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/panel_template_frames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_autosave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_recovery_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_editor_close.cpp
