@@ -120,6 +120,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerNotifications();
     registerComicBook();
     registerPictureBooks();
+    registerCoverComposition();
 }
 
 DataServiceImpl::~DataServiceImpl() {

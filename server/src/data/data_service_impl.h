@@ -187,6 +187,7 @@ private:
     void registerNotifications();
     void registerComicBook();
     void registerPictureBooks();
+    void registerCoverComposition();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.
