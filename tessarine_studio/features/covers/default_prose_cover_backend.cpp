@@ -48,12 +48,17 @@ QCoro::Task<tessarine_export::SceneContents> DefaultProseCoverBackend::loadScene
     for (const Chapter& c : chapters)
         if (c.scenes)
             for (const auto& s : *c.scenes) ids.push_back(s.id);
-    // All requests leave before the first answer is awaited.
-    std::vector<QCoro::Task<std::optional<std::string>>> pending;
-    pending.reserve(ids.size());
-    for (const auto& id : ids) pending.push_back(client->projects.getSceneContent(id));
+    // Eight requests in flight at a time: a 300-scene book neither waits on one answer after
+    // another nor floods the server.
+    constexpr std::size_t kInFlight = 8;
     tessarine_export::SceneContents contents;
-    for (std::size_t i = 0; i < ids.size(); ++i) contents[ids[i]] = co_await std::move(pending[i]);
+    for (std::size_t first = 0; first < ids.size(); first += kInFlight) {
+        const std::size_t end = std::min(ids.size(), first + kInFlight);
+        std::vector<QCoro::Task<std::optional<std::string>>> pending;
+        pending.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) pending.push_back(client->projects.getSceneContent(ids[i]));
+        for (std::size_t i = first; i < end; ++i) contents[ids[i]] = co_await std::move(pending[i - first]);
+    }
     co_return contents;
 }
 

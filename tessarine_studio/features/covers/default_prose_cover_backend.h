@@ -17,7 +17,7 @@ public:
     QCoro::Task<std::vector<tessarine_client::Chapter>> loadChapters(tessarine_client::Draft draft) override;
     QCoro::Task<std::vector<tessarine_client::FrontMatterPage>> loadFrontMatter(tessarine_client::Book book) override;
     QCoro::Task<std::vector<tessarine_client::IllustrationAsset>> loadAssets(tessarine_client::Book book) override;
-    // Every scene's request is sent before any answer is read.
+    // Scene texts are asked eight at a time.
     QCoro::Task<tessarine_export::SceneContents> loadSceneContent(std::vector<tessarine_client::Chapter> chapters) override;
     QCoro::Task<tessarine_client::Book> reloadBook(tessarine_client::Book book) override;
     tessarine_export::BookFormatSettings resolveFormat(const tessarine_client::Book& book) override;

@@ -252,12 +252,15 @@ BookDetailsActions coverActions(ProviderContainer& container) {
     if (registries(container).has(commands::designProseCover))
         actions.designCover = [c](QWidget* context, const tc::Book& book) {
             const auto* run = registries(*c).command(commands::designProseCover);
-            if (run) launch(QStringLiteral("BookDetailsView"), (*run)(context, *c, book));
+            // The window, not this view: the view is rebuilt whenever the project reloads.
+            QWidget* window = context ? context->window() : nullptr;
+            if (run) launch(QStringLiteral("BookDetailsView"), (*run)(window, *c, book));
         };
     if (registries(container).has(commands::previewProseCover))
         actions.previewCover = [c](QWidget* context, const tc::Book& book) {
             const auto* run = registries(*c).command(commands::previewProseCover);
-            if (run) launch(QStringLiteral("BookDetailsView"), (*run)(context, *c, book));
+            QWidget* window = context ? context->window() : nullptr;
+            if (run) launch(QStringLiteral("BookDetailsView"), (*run)(window, *c, book));
         };
     return actions;
 }
