@@ -4,6 +4,7 @@
 #include "features/boards/register_boards.h"
 #include "features/collaboration/register_collaboration.h"
 #include "features/comics/register_comics.h"
+#include "features/covers/register_covers.h"
 #include "features/export/register_export.h"
 #include "features/illustrations/register_illustrations.h"
 #include "features/import/register_import.h"
@@ -59,6 +60,7 @@ void registerFeatures(Registries& registries) {
     registerIllustrations(registries);
     registerPictureBooks(registries);
     registerComics(registries);
+    registerCovers(registries);
 
     for (KindSpec kind : {placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
         registries.addKind(std::move(kind), QStringLiteral("placeholder"));

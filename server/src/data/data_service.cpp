@@ -121,6 +121,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerComicBook();
     registerPictureBooks();
     registerIllustrations();
+    registerCoverComposition();
 }
 
 DataServiceImpl::~DataServiceImpl() {

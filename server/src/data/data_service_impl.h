@@ -188,6 +188,7 @@ private:
     void registerComicBook();
     void registerPictureBooks();
     void registerIllustrations();
+    void registerCoverComposition();
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.

@@ -24,6 +24,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/access_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/account_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_book_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cover_composition_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
@@ -65,4 +66,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_notifications_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_picture_book_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_illustration_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_cover_composition_test.cpp
 )

@@ -2,6 +2,7 @@
 
 #include "format/export_stamp.h"
 #include "pdf/font_bytes_loader.h"
+#include "protocol/json.h"
 #include "prose_pdf/prose_print_package_generator.h"
 
 namespace tessarine_export::cover {
@@ -30,6 +31,10 @@ std::optional<CoverComposition> ProseCoverService::decodeComposition(const std::
     }
     if (!value.is_object()) throw std::invalid_argument("The stored print cover is not a JSON object.");
     return CoverComposition::fromJson(value);
+}
+
+std::string ProseCoverService::encodeComposition(const CoverComposition& composition) {
+    return tessarine_client::dumpJson(composition.validated().toJson());
 }
 
 ProsePrintExportService::ProsePrintExportService(InteriorGenerator interior, CoverGenerator cover,

@@ -4,6 +4,8 @@
 #include "features/manuscript/review/review_models.h"
 
 #include "core/providers/project_providers.h"
+#include "core/registry/cover_commands.h"
+#include "core/state/guarded.h"
 #include "core/registry/tab_content.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
@@ -241,6 +243,30 @@ BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, Bo
     outer->addWidget(scroll);
 }
 
+namespace {
+
+// The cover buttons run the covers feature's flows, when it is there.
+BookDetailsActions coverActions(ProviderContainer& container) {
+    BookDetailsActions actions;
+    ProviderContainer* c = &container;
+    if (registries(container).has(commands::designProseCover))
+        actions.designCover = [c](QWidget* context, const tc::Book& book) {
+            const auto* run = registries(*c).command(commands::designProseCover);
+            // The window, not this view: the view is rebuilt whenever the project reloads.
+            QWidget* window = context ? context->window() : nullptr;
+            if (run) launch(QStringLiteral("BookDetailsView"), (*run)(window, *c, book));
+        };
+    if (registries(container).has(commands::previewProseCover))
+        actions.previewCover = [c](QWidget* context, const tc::Book& book) {
+            const auto* run = registries(*c).command(commands::previewProseCover);
+            QWidget* window = context ? context->window() : nullptr;
+            if (run) launch(QStringLiteral("BookDetailsView"), (*run)(window, *c, book));
+        };
+    return actions;
+}
+
+}  // namespace
+
 TabContent buildBookDetailsTab(ProviderContainer& container, const TabContentRequest& request) {
     auto* host = new QWidget;
     host->setObjectName(QStringLiteral("bookTab"));
@@ -265,7 +291,7 @@ TabContent buildBookDetailsTab(ProviderContainer& container, const TabContentReq
             layout->addWidget(label);
             return;
         }
-        layout->addWidget(new BookDetailsView(c, *book, {}, host));
+        layout->addWidget(new BookDetailsView(c, *book, coverActions(*c), host));
     });
     return TabContent{host, nullptr};
 }

@@ -2,6 +2,7 @@
 
 #include "ui/components/file_dialogs.h"
 
+#include "core/registry/cover_commands.h"
 #include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
 #include "features/structure/dialogs/structure_choices.h"
@@ -129,9 +130,26 @@ EditBookDialog EditBookDialog::create(ProviderContainer& scope, Book book, bool 
         p->addWidget(
             introText(QStringLiteral("Front, back, spine, and derived preview images are saved together."), panel));
         auto* open = new QPushButton(QStringLiteral("Open Cover Designer"), panel);
+        open->setObjectName(QStringLiteral("openCoverDesigner"));
         // The cover designer is another screen's; until it registers, the button says so.
-        open->setEnabled(false);
-        open->setToolTip(QString::fromLatin1(kNotAvailableYet));
+        if (registries(scope).has(commands::designProseCover)) {
+            ProviderContainer* c = &scope;
+            QObject::connect(open, &QPushButton::clicked, open, [c, open, book] {
+                // The designer takes the place of this dialog, over the same window.
+                QWidget* window = open->window();
+                for (QWidget* w = open; w; w = w->parentWidget())
+                    if (auto* frame = qobject_cast<TessarineDialog*>(w)) {
+                        window = frame->parentWidget() ? frame->parentWidget() : window;
+                        frame->closeWith(std::nullopt);
+                        break;
+                    }
+                if (const auto* run = registries(*c).command(commands::designProseCover))
+                    launch(QStringLiteral("EditBookDialog"), (*run)(window, *c, book));
+            });
+        } else {
+            open->setEnabled(false);
+            open->setToolTip(QString::fromLatin1(kNotAvailableYet));
+        }
         p->addWidget(open, 0, Qt::AlignLeft);
         column->addWidget(panel);
     } else {

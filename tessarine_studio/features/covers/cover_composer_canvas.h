@@ -1,0 +1,95 @@
+#pragma once
+
+// The scaled drawing of one print-cover wrap in the Cover Designer: back, spine and front inside
+// the bleed, the fold, safe-area and barcode guides, and the cover's elements, each text in the
+// face it prints in. A click selects, a drag moves (snapping to guides unless Alt is held), eight
+// handles resize, a knob turns, arrow keys nudge. Every change goes to the controller; a gesture
+// is one undo step.
+
+#include "cover/cover_composition.h"
+#include "features/covers/cover_canvas_geometry.h"
+#include "protocol/definitions/illustration_assets_and_generation_history.h"
+#include "ui/components/pan_zoom_canvas.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessarine_studio {
+
+class CoverComposerController;
+class PictureLoader;
+
+enum class CoverResizeDirection { northWest, north, northEast, east, southEast, south, southWest, west };
+
+class CoverComposerCanvas : public PanZoomCanvas {
+    Q_OBJECT
+public:
+    // `address` gives a picture's address from its stored path; `pictures` loads and keeps them.
+    CoverComposerCanvas(CoverComposerController& controller, double trimWidthPt, double trimHeightPt, int pageCount,
+                        tessarine_export::cover::PrintCoverReadingDirection direction,
+                        std::vector<tessarine_client::IllustrationAsset> assets, PictureLoader* pictures,
+                        std::function<QString(const std::string& storagePath)> address, QWidget* parent = nullptr);
+
+    // The wrap as shown, in points.
+    tessarine_export::cover::PrintCoverGeometry geometry() const;
+    // The element's frame in scene points (before its turn), and where its handles and knob are.
+    QRectF elementBox(const tessarine_export::cover::CoverElement& element) const;
+    QPointF handleCentre(const tessarine_export::cover::CoverElement& element, CoverResizeDirection direction) const;
+    QPointF knobCentre(const tessarine_export::cover::CoverElement& element) const;
+    // Scene points to the widget's pixels and back.
+    QPointF toView(const QPointF& scene) const { return mapFromScene(scene); }
+
+    QSize sizeHint() const override { return {760, 520}; }
+
+protected:
+    void prepareScene(const QRectF& exposed) override;
+    void paintScene(QPainter& painter, const QRectF& exposed) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    enum class Drag { none, move, resize, rotate };
+    void fit();
+    void endGesture();
+    const tessarine_client::IllustrationAsset* asset(const std::string& id) const;
+    // The element's turn about its box centre: none for a quarter turn, whose content turns inside.
+    QTransform boxTransform(const tessarine_export::cover::CoverElement& element) const;
+    std::optional<std::string> elementAt(const QPointF& scene) const;
+    QPointF unturned(const tessarine_export::cover::CoverElement& element, const QPointF& delta) const;
+    void paintElement(QPainter& p, const tessarine_export::cover::CoverElement& element) const;
+    void paintPicture(QPainter& p, const std::string& assetId, const tessarine_export::cover::PrintCoverCrop& crop,
+                      const QRectF& box, bool cover) const;
+
+    CoverComposerController& controller_;
+    double trimWidthPt_;
+    double trimHeightPt_;
+    int pageCount_;
+    tessarine_export::cover::PrintCoverReadingDirection direction_;
+    std::vector<tessarine_client::IllustrationAsset> assets_;
+    PictureLoader* pictures_;
+    std::function<QString(const std::string&)> address_;
+    // Pictures as the worker may read them, taken from the loader on the UI thread.
+    QHash<QString, QImage> ready_;
+    QColor accent_;
+    QColor surfaceColour_;
+    QColor onAccent_;
+
+    Drag drag_ = Drag::none;
+    std::string dragId_;
+    CoverResizeDirection handle_ = CoverResizeDirection::east;
+    QPointF last_;
+};
+
+// "#RRGGBB" with or without its "#"; anything else is the fallback.
+QColor coverColour(const std::string& text, const QColor& fallback);
+
+}  // namespace tessarine_studio

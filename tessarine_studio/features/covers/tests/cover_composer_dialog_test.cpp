@@ -1,0 +1,214 @@
+// The Cover Designer as the author drives it with keys and pointer: the Classic starter with the
+// title and pen name and nothing to undo, a drag that snaps to the centre line as one undo step,
+// Backspace kept by a focused text field, the template gallery's Full-Bleed Artwork, a crop typed
+// in the inspector, and the apply that validates before it answers.
+
+#include "features/covers/cover_composer_canvas.h"
+#include "features/covers/cover_composer_controller.h"
+#include "features/covers/cover_composer_dialog.h"
+#include "features/covers/cover_element_inspector.h"
+
+#include "ui/components/dialogs/tessarine_dialog.h"
+
+#include "test_wait.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tessarine_studio {
+namespace {
+
+namespace cover = tessarine_export::cover;
+using tessarine_testing::drainEvents;
+using tessarine_testing::waitUntil;
+
+tessarine_client::IllustrationAsset asset(const char* name) {
+    tessarine_client::IllustrationAsset a;
+    a.originalFileName = name;
+    a.storagePath = std::string("files/") + name;
+    a.altText = "A harbour at dusk";
+    return a;
+}
+
+void saveShot(QWidget& widget, const QString& name) {
+    const QDir out(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+    out.mkpath(QStringLiteral("."));
+    widget.grab().save(out.filePath(name + QStringLiteral(".png")));
+}
+
+class CoverComposerDialogTest : public ::testing::Test {
+protected:
+    void open(std::optional<cover::CoverComposition> composition = std::nullopt) {
+        CoverComposerInput input;
+        input.composition = std::move(composition);
+        input.trimWidthPt = 432;
+        input.trimHeightPt = 648;
+        input.pageCount = 176;
+        input.assets = {asset("harbour.png"), asset("gulls.png")};
+        input.title = "Harbour Lights";
+        input.creator = "Mira Solen";
+        input.paginationStatus = CoverPaginationStatus{CoverPaginationStatusKind::cached, 176, std::nullopt};
+        frame = CoverComposerDialog::create(std::move(input), result, &content);
+        frame->resize(1400, 900);
+        frame->show();
+        frame->layoutFor(QSize(1400, 900));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        drainEvents();
+    }
+    void TearDown() override { delete frame; }
+
+    const cover::CoverElement* titleElement() const {
+        for (const auto& e : content->controller().composition().elements)
+            if (e.surface == cover::CoverSurface::front && QString::fromStdString(e.text).contains(QStringLiteral("Harbour"), Qt::CaseInsensitive))
+                return &e;
+        return nullptr;
+    }
+    template <typename W>
+    W* find(const QString& name) const {
+        return frame->findChild<W*>(name);
+    }
+
+    std::shared_ptr<std::optional<CoverComposerEditResult>> result = std::make_shared<std::optional<CoverComposerEditResult>>();
+    TessarineDialog* frame = nullptr;
+    CoverComposerDialog* content = nullptr;
+};
+
+TEST_F(CoverComposerDialogTest, ABlankCoverOpensOnClassicWithTitleAndPenName) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto& c = content->controller().composition();
+    ASSERT_NE(titleElement(), nullptr);
+    bool creator = false;
+    for (const auto& e : c.elements) creator = creator || QString::fromStdString(e.text).contains(QStringLiteral("Mira Solen"), Qt::CaseInsensitive);
+    EXPECT_TRUE(creator);
+    EXPECT_TRUE(content->controller().starterTemplate());
+    auto* undo = find<QToolButton>(QStringLiteral("cover-undo-button"));
+    ASSERT_TRUE(undo);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(content->removeButton(), nullptr);  // nothing stored to remove
+    auto* banner = find<QWidget>(QStringLiteral("cover-pagination-banner"));
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->property("text").toString().endsWith(QStringLiteral("176 pages · cached")));
+    saveShot(*frame, QStringLiteral("designer_classic"));
+}
+
+TEST_F(CoverComposerDialogTest, DraggingTheTitleToTheCentreSnapsAndIsOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    CoverComposerCanvas* canvas = content->canvas();
+    const cover::CoverElement before = *titleElement();
+    const QPointF start = canvas->toView(canvas->elementBox(before).center());
+    // Aim a little off the surface's centre line: the drag snaps the title's centre onto it.
+    const auto g = canvas->geometry();
+    const double centreX = g.frontRect.x + g.frontRect.width / 2;
+    const QPointF target = canvas->toView(QPointF(centreX + 2 / canvas->scale(), canvas->elementBox(before).center().y() + 40));
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    for (int step = 1; step <= 6; ++step) {
+        const QPointF at = start + (target - start) * (step / 6.0);
+        QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, target.toPoint());
+    drainEvents();
+    const cover::CoverElement* moved = titleElement();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->x + moved->width / 2, 0.5, 1e-9);
+    EXPECT_NE(moved->y, before.y);
+    EXPECT_EQ(content->controller().undoDepth(), 1u);
+    saveShot(*frame, QStringLiteral("designer_dragged_title"));
+    content->controller().undo();
+    EXPECT_EQ(*titleElement(), before);
+}
+
+TEST_F(CoverComposerDialogTest, BackspaceInAFocusedFieldKeepsTheLayer) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    content->controller().selectElement(titleElement()->id);
+    drainEvents();
+    ASSERT_TRUE(content->inspector());
+    QPlainTextEdit* text = content->inspector()->textContent();
+    ASSERT_TRUE(text);
+    const std::size_t count = content->controller().composition().elements.size();
+    text->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == text; }));
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    drainEvents();
+    EXPECT_EQ(content->controller().composition().elements.size(), count);
+    saveShot(*frame, QStringLiteral("designer_text_inspector"));
+    // On the canvas the same key deletes the layer.
+    content->canvas()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == content->canvas(); }));
+    QTest::keyClick(content->canvas(), Qt::Key_Backspace);
+    drainEvents();
+    EXPECT_EQ(content->controller().composition().elements.size(), count - 1);
+}
+
+TEST_F(CoverComposerDialogTest, FullBleedArtworkFromTheGalleryThenACropTypedInTheInspector) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("cover-open-templates-button")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return content->galleryShown() && find<QPushButton>(QStringLiteral("cover-template-card-fullBleedArtwork")); }));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("cover-template-card-fullBleedArtwork")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find<QComboBox>(QStringLiteral("cover-template-artwork-selector")) != nullptr; }));
+    saveShot(*frame, QStringLiteral("designer_gallery"));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("cover-apply-template-button")), Qt::LeftButton);
+    // The untouched starter is replaced without a question.
+    ASSERT_TRUE(waitUntil([&] { return !content->galleryShown(); }));
+    const auto& c = content->controller().composition();
+    const std::string harbour = asset("harbour.png").id.toString();
+    const cover::CoverElement* art = nullptr;
+    for (const auto& e : c.elements)
+        if (e.type == cover::CoverElementType::image) art = &e;
+    const bool onSurface = c.front.assetId.has_value();
+    ASSERT_TRUE(art || onSurface);
+    EXPECT_EQ(content->controller().undoDepth(), 1u);
+
+    // Back art: an artwork layer on the back, cropped to half its width and locked.
+    content->controller().addImage(cover::CoverSurface::back, asset("gulls.png"));
+    drainEvents();
+    auto* width = find<QLineEdit>(QStringLiteral("cover-crop-width-field"));
+    ASSERT_TRUE(width);
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("0.5"));
+    QTest::keyClick(width, Qt::Key_Return);
+    drainEvents();
+    EXPECT_DOUBLE_EQ(content->controller().selectedElement()->crop.width, 0.5);
+    saveShot(*frame, QStringLiteral("designer_artwork_inspector"));
+    content->controller().toggleLock(content->controller().selectedElement()->id);
+    drainEvents();
+    EXPECT_TRUE(content->controller().selectedElement()->locked);
+
+    QTest::mouseClick(content->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+    const auto* applied = std::get_if<ApplyCoverComposerEditResult>(&**result);
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(applied->composition, applied->composition.validated());
+}
+
+TEST_F(CoverComposerDialogTest, AnEmptyTextKeepsTheDesignerOpenWithItsMessage) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    content->controller().selectElement(titleElement()->id);
+    drainEvents();
+    QPlainTextEdit* text = content->inspector()->textContent();
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClick(text, Qt::Key_Delete);
+    drainEvents();
+    QTest::mouseClick(content->applyButton(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_FALSE(result->has_value());
+    auto* message = find<QWidget>(QStringLiteral("cover-text-content-message"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->property("text").toString(), QStringLiteral("Enter text for this layer."));
+    EXPECT_EQ(QApplication::focusWidget(), text);
+}
+
+}  // namespace
+}  // namespace tessarine_studio
