@@ -22,7 +22,7 @@ class QStackedWidget;
 
 namespace tessarine_studio {
 
-class CreativeProgressCard;
+class CreativeGoalsPanel;
 class EditorRightToolbar;
 class LayoutRecoveryStore;
 class PictureLoader;
@@ -46,6 +46,8 @@ public:
     PictureBookInspector* inspector() const { return inspector_; }
     SpreadThumbnailRail* rail() const { return rail_; }
     EditorRightToolbar* rightRail() const { return rightRail_; }
+    // Null while the book's progress loads.
+    CreativeGoalsPanel* goalsPanel() const { return goalsPanel_; }
     QString statusText() const;
     QString loadMessage() const;
     QToolButton* action(const QString& tooltip) const;
@@ -102,7 +104,7 @@ private:
     EditorRightToolbar* rightRail_ = nullptr;
     QWidget* goals_ = nullptr;
     QLabel* goalsLoading_ = nullptr;
-    CreativeProgressCard* goalsCard_ = nullptr;
+    CreativeGoalsPanel* goalsPanel_ = nullptr;
     QTimer* autosave_ = nullptr;
     QPointer<PictureBookPageSelection> pageSelection_;
     bool showGuides_ = true;
