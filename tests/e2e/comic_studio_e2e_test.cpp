@@ -202,8 +202,13 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
     EXPECT_GT(canvas->viewRectOfPage(firstPage).left(),
               canvas->viewRectOfPage(state().spreads().page(0, 1).id).left());
     // Both pages of the facing spread are in sight, though the second came after the canvas was sized.
-    for (std::size_t i = 0; i < 2; ++i)
-        EXPECT_TRUE(QRectF(canvas->rect()).contains(canvas->viewRectOfPage(state().spreads().page(0, i).id))) << i;
+    const auto bothInSight = [&] {
+        for (std::size_t i = 0; i < 2; ++i)
+            if (!QRectF(canvas->rect()).contains(canvas->viewRectOfPage(state().spreads().page(0, i).id))) return false;
+        return true;
+    };
+    // (Once the canvas has its place in the studio.)
+    EXPECT_TRUE(waitUntil(bothInSight)) << canvas->width() << "x" << canvas->height() << " at zoom " << canvas->zoom();
     saveShot(*studio, QStringLiteral("comic_rtl_spread"));
 
     // "Goals & Insights": today's words and the book's card.
@@ -329,9 +334,18 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
         const UuidValue was1 = state().spreads().spread(1).id;
         auto* rail = view()->findChild<ComicPageRail*>();
         ASSERT_TRUE(rail);
-        QPushButton* card0 = rail->findChild<QPushButton*>(QStringLiteral("comic-spread-0"));
-        QPushButton* card1 = rail->findChild<QPushButton*>(QStringLiteral("comic-spread-1"));
-        ASSERT_TRUE(card0 && card1);
+        // The cards made by the last render, laid out, before the pointer aims at them (the ones
+        // they replaced are gone).
+        QPointer<QPushButton> card0;
+        QPointer<QPushButton> card1;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto first = rail->findChildren<QPushButton*>(QStringLiteral("comic-spread-0"));
+            const auto second = rail->findChildren<QPushButton*>(QStringLiteral("comic-spread-1"));
+            if (first.size() != 1 || second.size() != 1) return false;
+            card0 = first[0];
+            card1 = second[0];
+            return card0->isVisible() && card1->isVisible() && card1->y() >= card0->y() + card0->height();
+        }));
         bool shot = false;
         QMetaObject::Connection during = QObject::connect(rail, &ComicPageRail::dropGapShown, rail, [&](int gap) {
             if (shot || gap != 2) return;
@@ -346,7 +360,9 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
         } else {
             drag(card0, card0->rect().center(), card0->mapFromGlobal(to));
         }
-        ASSERT_TRUE(waitUntil([&] { return state().spreads().spread(0).id == was1; }));
+        ASSERT_TRUE(waitUntil([&] { return state().spreads().spread(0).id == was1; }))
+            << "line shown: " << shot << ", real pointer: " << tessarine_testing::canDragForReal() << ", from "
+            << from.x() << "," << from.y() << " to " << to.x() << "," << to.y();
         QObject::disconnect(during);
         EXPECT_TRUE(shot);
         EXPECT_EQ(state().spreads().spread(1).id, was0);

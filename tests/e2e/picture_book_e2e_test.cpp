@@ -251,15 +251,20 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     const auto moved = PictureBookElementData::fromRecord(*elementOf(s, textId));
     EXPECT_LT(moved.frame.y, before.frame.y - 0.2);
     // Resize from the bottom-right corner handle, rotate by the top handle.
-    const double zoom = s->canvas()->scale();
-    const QPoint corner = centre(textId) + QPoint(int(moved.frame.width * 402 * zoom / 2) - 6,
-                                                  int(moved.frame.height * 520 * zoom / 2) - 6);
+    // The canvas's scale as it is now: the view keeps a page whole while the panels beside it
+    // open and close, so it is read after the layout has settled.
+    const auto zoom = [&] {
+        tessarine_testing::drainEvents();
+        return s->canvas()->scale();
+    };
+    const QPoint corner = centre(textId) + QPoint(int(moved.frame.width * 402 * zoom() / 2) - 6,
+                                                  int(moved.frame.height * 520 * zoom() / 2) - 6);
     dragOnCanvas(s->canvas(), corner, corner + QPoint(-60, 40));
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 2);
     const auto resized = PictureBookElementData::fromRecord(*elementOf(s, textId));
     EXPECT_LT(resized.frame.width, moved.frame.width);
     EXPECT_GT(resized.frame.height, moved.frame.height);
-    const QPoint top = centre(textId) - QPoint(0, int(resized.frame.height * 520 * zoom / 2) - 8);
+    const QPoint top = centre(textId) - QPoint(0, int(resized.frame.height * 520 * zoom() / 2) - 8);
     dragOnCanvas(s->canvas(), top, top + QPoint(40, 0));
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 3);
     const auto turned = PictureBookElementData::fromRecord(*elementOf(s, textId));
@@ -268,12 +273,12 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
 
     // The picture: selected and moved, then turned by its handle.
     // Grabbed low on the picture, below the text block that now lies over its middle.
-    const QPoint lowOnPicture = centre(imageId) + QPoint(0, int(150 * zoom));
+    const QPoint lowOnPicture = centre(imageId) + QPoint(0, int(150 * zoom()));
     dragOnCanvas(s->canvas(), lowOnPicture, lowOnPicture + QPoint(25, 25));
     EXPECT_EQ(s->model()->selectedElementId(), imageId);
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 4);
     const auto picturePlaced = PictureBookElementData::fromRecord(*elementOf(s, imageId));
-    const QPoint imageTop = centre(imageId) - QPoint(0, int(picturePlaced.frame.height * 520 * zoom / 2) - 8);
+    const QPoint imageTop = centre(imageId) - QPoint(0, int(picturePlaced.frame.height * 520 * zoom() / 2) - 8);
     dragOnCanvas(s->canvas(), imageTop, imageTop + QPoint(-24, 0));
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 5);
     EXPECT_LT(PictureBookElementData::fromRecord(*elementOf(s, imageId)).rotationDegrees, -10);
@@ -380,8 +385,10 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     }));
     // The tree's highlight follows: from the deleted page to the one now shown.
     EXPECT_EQ(tree()->selectedId(), idOf(third));
-    ASSERT_TRUE(waitForServer([&] { return tree()->findNode(idOf(third)) != nullptr; }));
-    EXPECT_EQ(tree()->findNode(idOf((*saved[2].pages)[1].id)), nullptr);
+    ASSERT_TRUE(waitForServer([&] {
+        return tree()->findNode(idOf(third)) != nullptr && tree()->findNode(idOf((*saved[2].pages)[1].id)) == nullptr;
+    }));
+    EXPECT_EQ(tree()->selectedId(), idOf(third));
 
     // Book settings: saved against the loaded time (no false conflict).
     ASSERT_TRUE(waitForServer([&] {

@@ -150,12 +150,23 @@ ComicPageRail::ComicPageRail(ComicStudioState& state, QWidget* parent) : QWidget
 }
 
 void ComicPageRail::refresh() {
-    // A rebuild in the middle of a drag (an autosave's echo) ends the drag.
+    // The cards under a drag stay until it ends; then the rail shows what changed meanwhile.
+    if (dragging_) {
+        refreshPending_ = true;
+        return;
+    }
+    const auto& spreads = state_.spreads();
+    const auto selected = state_.spreadIndex();
+    // Cards are made anew only when what they show changed: a press on one survives the
+    // renders that other edits cause.
+    std::vector<std::pair<std::string, std::size_t>> shown;
+    for (std::size_t i = 0; i < spreads.spreadCount(); ++i) shown.emplace_back(spreads.spread(i).id.toString(), spreads.pageCount(i));
+    shown.emplace_back(std::string(), selected ? *selected : std::size_t(-1));
+    if (shown == shown_ && !cardList_.empty()) return;
+    shown_ = std::move(shown);
     endDrag();
     clearLayout(cards_);
     cardList_.clear();
-    const auto& spreads = state_.spreads();
-    const auto selected = state_.spreadIndex();
     const QColor primary = currentTheme().colorScheme.primary;
     for (std::size_t i = 0; i < spreads.spreadCount(); ++i) {
         auto* card = new QPushButton(QString::number(spreads.pageCount(i)) + QStringLiteral("\nSpread ") +
@@ -240,6 +251,10 @@ bool ComicPageRail::eventFilter(QObject* watched, QEvent* event) {
             const int gap = dropGap_;
             endDrag();
             card->setDown(false);
+            if (refreshPending_) {
+                refreshPending_ = false;
+                QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+            }
             // The gap counts the cards before the move; the position after it leaves the card out.
             const int to = gap > from ? gap - 1 : gap;
             if (to != from && to >= 0) {

@@ -65,6 +65,8 @@ private:
     bool dragging_ = false;
     int dropGap_ = -1;
     QPoint pressAt_;
+    bool refreshPending_ = false;
+    std::vector<std::pair<std::string, std::size_t>> shown_;  // spread ids and page counts, then the selection
 };
 
 // The current page's panels, and the selected panel's inspector below them.
