@@ -13,6 +13,7 @@
 #include "features/comics/comic_book_provider.h"
 #include "features/comics/comic_book_studio.h"
 #include "features/comics/comic_canvas.h"
+#include "features/comics/comic_studio_panels.h"
 #include "features/comics/comic_studio_state.h"
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
@@ -22,6 +23,7 @@
 #include "shell/main_screen/main_content_frame.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
+#include "ui/components/creative_goals_panel.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/real_slider.h"
 
@@ -199,7 +201,21 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
     ComicCanvas* canvas = view()->canvas();
     EXPECT_GT(canvas->viewRectOfPage(firstPage).left(),
               canvas->viewRectOfPage(state().spreads().page(0, 1).id).left());
+    // Both pages of the facing spread are in sight, though the second came after the canvas was sized.
+    const auto bothInSight = [&] {
+        for (std::size_t i = 0; i < 2; ++i)
+            if (!QRectF(canvas->rect()).contains(canvas->viewRectOfPage(state().spreads().page(0, i).id))) return false;
+        return true;
+    };
+    // (Once the canvas has its place in the studio.)
+    EXPECT_TRUE(waitUntil(bothInSight)) << canvas->width() << "x" << canvas->height() << " at zoom " << canvas->zoom();
     saveShot(*studio, QStringLiteral("comic_rtl_spread"));
+
+    // "Goals & Insights": today's words and the book's card.
+    openRailPanel("goals");
+    ASSERT_TRUE(waitForServer([&] { return view()->goalsPanel() && view()->goalsPanel()->documentCard(); }));
+    EXPECT_EQ(view()->goalsPanel()->documentCard()->figures().title, QStringLiteral("Comic Book"));
+    saveShot(*studio, QStringLiteral("comic_goals"));
 
     // A script line, placed as a balloon in the selected panel, linked.
     state().selectPanel(UuidValue::parse(first->id));
@@ -310,6 +326,60 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
     EXPECT_EQ(state().spreads().spreadCount(), 2u);
     EXPECT_FALSE(tool("comic-undo")->isEnabled());
     EXPECT_FALSE(state().isDirty());
+
+    // The first spread dragged below the second in the page rail with the pointer: a line shows
+    // where it lands; the move is one undo step and reaches the server.
+    {
+        const UuidValue was0 = state().spreads().spread(0).id;
+        const UuidValue was1 = state().spreads().spread(1).id;
+        auto* rail = view()->findChild<ComicPageRail*>();
+        ASSERT_TRUE(rail);
+        // The cards made by the last render, laid out, before the pointer aims at them (the ones
+        // they replaced are gone).
+        QPointer<QPushButton> card0;
+        QPointer<QPushButton> card1;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto first = rail->findChildren<QPushButton*>(QStringLiteral("comic-spread-0"));
+            const auto second = rail->findChildren<QPushButton*>(QStringLiteral("comic-spread-1"));
+            if (first.size() != 1 || second.size() != 1) return false;
+            card0 = first[0];
+            card1 = second[0];
+            return card0->isVisible() && card1->isVisible() && card1->y() >= card0->y() + card0->height();
+        }));
+        bool shot = false;
+        QMetaObject::Connection during = QObject::connect(rail, &ComicPageRail::dropGapShown, rail, [&](int gap) {
+            if (shot || gap != 2) return;
+            shot = true;
+            EXPECT_TRUE(rail->dropIndicator()->isVisible());
+            EXPECT_TRUE(studio->window()->grab().save(tessarine_testing::screenshotPath(QStringLiteral("comic_rail_drag"))));
+        });
+        const QPoint from = card0->mapToGlobal(card0->rect().center());
+        const QPoint to = card1->mapToGlobal(card1->rect().center() + QPoint(0, 20));
+        if (tessarine_testing::canDragForReal()) {
+            ASSERT_TRUE(tessarine_testing::realDrag(from, to));
+        } else {
+            drag(card0, card0->rect().center(), card0->mapFromGlobal(to));
+        }
+        ASSERT_TRUE(waitUntil([&] { return state().spreads().spread(0).id == was1; }))
+            << "line shown: " << shot << ", real pointer: " << tessarine_testing::canDragForReal() << ", from "
+            << from.x() << "," << from.y() << " to " << to.x() << "," << to.y();
+        QObject::disconnect(during);
+        EXPECT_TRUE(shot);
+        EXPECT_EQ(state().spreads().spread(1).id, was0);
+        EXPECT_FALSE(rail->dropIndicator()->isVisible());
+        ASSERT_TRUE(waitForServer([&] {
+            const auto saved = serverSpreads(id);
+            return saved.size() == 2u && saved[0].id == was1 && saved[1].id == was0 && !state().isDirty();
+        }));
+        EXPECT_EQ(serverSpreads(id)[0].sortOrder, 0);
+        saveShot(*studio, QStringLiteral("comic_rail_dropped"));
+        click(tool("comic-undo"));
+        EXPECT_EQ(state().spreads().spread(0).id, was0);
+        EXPECT_FALSE(tool("comic-undo")->isEnabled());
+        click(tool("comic-redo"));
+        EXPECT_EQ(state().spreads().spread(0).id, was1);
+        ASSERT_TRUE(waitForServer([&] { return !state().isDirty(); }));
+    }
 
     // An edit, and the tab closed at once: saved.
     click(tool("comic-add-spread"));

@@ -25,7 +25,9 @@
 #include "shell/main_screen/main_content_frame.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
+#include "ui/components/creative_goals_panel.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/real_slider.h"
 
 #include "protocol/client.h"
 #include "protocol/definitions/picture_book_records.h"
@@ -40,6 +42,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -171,6 +176,11 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     EXPECT_DOUBLE_EQ(s->model()->document().trimHeightPt, 792);
     EXPECT_FALSE(s->action(QStringLiteral("Add text"))->isEnabled());
     saveShot(*studio, QStringLiteral("picture_book_empty"));
+    // "Goals & Insights": today's words and the book's card.
+    s->rightRail()->tap(QStringLiteral("goals"));
+    ASSERT_TRUE(waitForServer([&] { return s->goalsPanel() && s->goalsPanel()->documentCard(); }));
+    EXPECT_EQ(s->goalsPanel()->documentCard()->figures().title, QStringLiteral("Storybook"));
+    saveShot(*studio, QStringLiteral("picture_book_goals"));
 
     // "Add the first spread", then "Facing pages" and "Three-page spread" from the menu.
     click(tessarine_testing::buttonLabelled(s, QStringLiteral("Add the first spread")));
@@ -241,15 +251,20 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     const auto moved = PictureBookElementData::fromRecord(*elementOf(s, textId));
     EXPECT_LT(moved.frame.y, before.frame.y - 0.2);
     // Resize from the bottom-right corner handle, rotate by the top handle.
-    const double zoom = s->canvas()->scale();
-    const QPoint corner = centre(textId) + QPoint(int(moved.frame.width * 402 * zoom / 2) - 6,
-                                                  int(moved.frame.height * 520 * zoom / 2) - 6);
+    // The canvas's scale as it is now: the view keeps a page whole while the panels beside it
+    // open and close, so it is read after the layout has settled.
+    const auto zoom = [&] {
+        tessarine_testing::drainEvents();
+        return s->canvas()->scale();
+    };
+    const QPoint corner = centre(textId) + QPoint(int(moved.frame.width * 402 * zoom() / 2) - 6,
+                                                  int(moved.frame.height * 520 * zoom() / 2) - 6);
     dragOnCanvas(s->canvas(), corner, corner + QPoint(-60, 40));
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 2);
     const auto resized = PictureBookElementData::fromRecord(*elementOf(s, textId));
     EXPECT_LT(resized.frame.width, moved.frame.width);
     EXPECT_GT(resized.frame.height, moved.frame.height);
-    const QPoint top = centre(textId) - QPoint(0, int(resized.frame.height * 520 * zoom / 2) - 8);
+    const QPoint top = centre(textId) - QPoint(0, int(resized.frame.height * 520 * zoom() / 2) - 8);
     dragOnCanvas(s->canvas(), top, top + QPoint(40, 0));
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 3);
     const auto turned = PictureBookElementData::fromRecord(*elementOf(s, textId));
@@ -258,12 +273,12 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
 
     // The picture: selected and moved, then turned by its handle.
     // Grabbed low on the picture, below the text block that now lies over its middle.
-    const QPoint lowOnPicture = centre(imageId) + QPoint(0, int(150 * zoom));
+    const QPoint lowOnPicture = centre(imageId) + QPoint(0, int(150 * zoom()));
     dragOnCanvas(s->canvas(), lowOnPicture, lowOnPicture + QPoint(25, 25));
     EXPECT_EQ(s->model()->selectedElementId(), imageId);
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 4);
     const auto picturePlaced = PictureBookElementData::fromRecord(*elementOf(s, imageId));
-    const QPoint imageTop = centre(imageId) - QPoint(0, int(picturePlaced.frame.height * 520 * zoom / 2) - 8);
+    const QPoint imageTop = centre(imageId) - QPoint(0, int(picturePlaced.frame.height * 520 * zoom() / 2) - 8);
     dragOnCanvas(s->canvas(), imageTop, imageTop + QPoint(-24, 0));
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 5);
     EXPECT_LT(PictureBookElementData::fromRecord(*elementOf(s, imageId)).rotationDegrees, -10);
@@ -292,12 +307,56 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     QTest::mouseClick(s->canvas(), Qt::LeftButton, Qt::NoModifier, centre(textId));
     saveShot(*studio, QStringLiteral("picture_book_inspector_text"));
 
+    // The inspector's "Width" slider dragged with the pointer: one undo step for the drag.
+    {
+        RealSlider* width = s->inspector()->slider(QStringLiteral("Width"));
+        ASSERT_TRUE(width);
+        s->inspector()->findChild<QScrollArea*>()->ensureWidgetVisible(width);
+        ASSERT_TRUE(waitUntil([&] { return width->isVisible(); }));
+        const std::size_t depth = s->model()->undoDepth();
+        const double was = PictureBookElementData::fromRecord(*elementOf(s, textId)).frame.width;
+        QStyleOptionSlider option;
+        option.initFrom(width);
+        option.minimum = width->minimum();
+        option.maximum = width->maximum();
+        option.sliderPosition = width->sliderPosition();
+        option.sliderValue = width->value();
+        const QPoint handle =
+            width->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, width).center();
+        if (tessarine_testing::canDragForReal()) {
+            ASSERT_TRUE(tessarine_testing::realDrag(width->mapToGlobal(handle), width->mapToGlobal(handle - QPoint(60, 0))));
+        } else {
+            QTest::mousePress(width, Qt::LeftButton, {}, handle);
+            for (int i = 1; i <= 6; ++i) QTest::mouseMove(width, handle - QPoint(10 * i, 0));
+            QTest::mouseRelease(width, Qt::LeftButton, {}, handle - QPoint(60, 0));
+        }
+        ASSERT_TRUE(waitUntil([&] { return !width || !width->isSliderDown(); }));
+        const double narrowed = PictureBookElementData::fromRecord(*elementOf(s, textId)).frame.width;
+        EXPECT_LT(narrowed, was - 0.02);
+        EXPECT_EQ(s->model()->undoDepth(), depth + 1);
+        click(s->action(QStringLiteral("Undo")));
+        EXPECT_DOUBLE_EQ(PictureBookElementData::fromRecord(*elementOf(s, textId)).frame.width, was);
+        click(s->action(QStringLiteral("Redo")));
+        EXPECT_DOUBLE_EQ(PictureBookElementData::fromRecord(*elementOf(s, textId)).frame.width, narrowed);
+        ASSERT_TRUE(waitForServer([&] { return s->statusText() == QStringLiteral("Saved"); }));
+    }
+
     // The tree lists the pages; picking one there selects it in the studio.
     ASSERT_TRUE(waitForServer([&] { return tree()->findNode(idOf((*saved[2].pages)[1].id)) != nullptr; }));
     const TreeNode* middle = tree()->findNode(idOf((*saved[2].pages)[1].id));
     tree()->onRowTap(*middle);
     ASSERT_TRUE(waitUntil([&] { return s->model()->selectedPageId() == (*saved[2].pages)[1].id; }));
     EXPECT_EQ(s->model()->selectedSpreadId(), saved[2].id);
+    // The three pages are in sight as a whole: wider than the canvas at their natural size, they
+    // are shown zoomed out.
+    ASSERT_TRUE(waitUntil([&] { return s->canvas()->pageCentreInView(2).has_value(); }));
+    {
+        const double halfWidth = 520.0 * 612 / 792 / 2 * s->canvas()->scale();
+        const double left = s->canvas()->pageCentreInView(0)->x() - halfWidth;
+        const double right = s->canvas()->pageCentreInView(2)->x() + halfWidth;
+        EXPECT_GE(left, -1.0);
+        EXPECT_LE(right, s->canvas()->width() + 1.0);
+    }
     saveShot(*studio, QStringLiteral("picture_book_three_page_spread"));
 
     // "New Page" in the tree adds a one-page spread at the end.
@@ -324,6 +383,12 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
         s = studioOf(*bookId);
         return s && s->model()->selectedPageId() == third;
     }));
+    // The tree's highlight follows: from the deleted page to the one now shown.
+    EXPECT_EQ(tree()->selectedId(), idOf(third));
+    ASSERT_TRUE(waitForServer([&] {
+        return tree()->findNode(idOf(third)) != nullptr && tree()->findNode(idOf((*saved[2].pages)[1].id)) == nullptr;
+    }));
+    EXPECT_EQ(tree()->selectedId(), idOf(third));
 
     // Book settings: saved against the loaded time (no false conflict).
     ASSERT_TRUE(waitForServer([&] {

@@ -9,7 +9,7 @@
 
 #include "core/providers/creative_progress.h"
 #include "core/state/guarded.h"
-#include "ui/components/creative_progress_card.h"
+#include "ui/components/creative_goals_panel.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
@@ -93,13 +93,6 @@ QCoro::Task<bool> askRemoval(QPointer<QWidget> context, QString title, QString m
     co_return co_await std::move(shown);
 }
 
-QCoro::Task<void> saveTargets(ProviderContainer* scope, CreativeProgressTarget target,
-                              std::optional<std::int64_t> wordTarget, std::optional<std::int64_t> unitTarget,
-                              tessarine_client::CreativeUnitKind unitKind) {
-    auto update = CreativeProgressActions::updateTargets(*scope, target, unitKind, unitTarget, wordTarget);
-    co_await std::move(update);
-}
-
 }  // namespace
 
 // ---- the loaded studio ----------------------------------------------------------------------------------
@@ -155,6 +148,7 @@ ComicStudioView::ComicStudioView(ProviderContainer& container, ComicStudioState*
 
     goals_ = new QWidget;
     auto* goalsColumn = new QVBoxLayout(goals_);
+    goalsColumn->setContentsMargins(0, 0, 0, 0);
     goalsColumn->addWidget(centred(new QLabel(QStringLiteral("Loading goals\u2026"))));
     auto* panelsBox = new QWidget;
     auto* panelsColumn = new QVBoxLayout(panelsBox);
@@ -316,25 +310,18 @@ void ComicStudioView::render() {
 }
 
 void ComicStudioView::updateGoals() {
+    // "Loading goals…" until the document's progress has a value; then the panel, which follows it.
+    if (goalsPanel_) return;
     const CreativeProgressTarget target{tessarine_client::CreativeDocumentType::comicBook, state_->document().id};
-    const auto progress = container_.read(creativeProgressProvider(target));
-    const auto* snapshot = progress.valueOrNull();
-    if (!snapshot) return;
-    if (goalsCard_) return goalsCard_->setSnapshot(*snapshot);
+    if (!container_.read(creativeProgressProvider(target)).valueOrNull()) return;
     auto* column = static_cast<QVBoxLayout*>(goals_->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    ProviderContainer* scope = &container_;
-    goalsCard_ = new CreativeProgressCard(
-        *snapshot, [scope, target](std::optional<std::int64_t> words, std::optional<std::int64_t> units,
-                                   tessarine_client::CreativeUnitKind kind) {
-            return saveTargets(scope, target, words, units, kind);
-        });
-    goalsCard_->setObjectName(QStringLiteral("comic-book-creative-progress"));
-    column->addWidget(goalsCard_);
-    column->addStretch(1);
+    goalsPanel_ = new CreativeGoalsPanel(container_, target, QStringLiteral("Comic Book"));
+    goalsPanel_->setObjectName(QStringLiteral("comic-book-creative-progress"));
+    column->addWidget(goalsPanel_);
 }
 
 // ---- the tab -------------------------------------------------------------------------------------------

@@ -31,7 +31,7 @@ class ComicLetteringTools;
 class ComicPageRail;
 class ComicPanelsView;
 class ComicReadingOrderPanel;
-class CreativeProgressCard;
+class CreativeGoalsPanel;
 class EditorRightToolbar;
 
 // The loaded studio: one book's working copy and the views on it.
@@ -47,6 +47,8 @@ public:
     QPushButton* saveButton() const { return save_; }
     QLabel* banner() const { return bannerText_; }
     QToolButton* tool(const QString& name) const;
+    // Null while the book's progress loads.
+    CreativeGoalsPanel* goalsPanel() const { return goalsPanel_; }
 
 private:
     void render();
@@ -66,7 +68,7 @@ private:
     ComicReadingOrderPanel* order_ = nullptr;
     QLabel* noOrderPage_ = nullptr;
     QWidget* goals_ = nullptr;
-    CreativeProgressCard* goalsCard_ = nullptr;
+    CreativeGoalsPanel* goalsPanel_ = nullptr;
     QWidget* bannerBox_ = nullptr;
     QLabel* bannerText_ = nullptr;
     QPushButton* bannerAction_ = nullptr;

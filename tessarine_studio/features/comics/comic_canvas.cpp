@@ -50,6 +50,10 @@ ComicCanvas::ComicCanvas(ComicStudioState& state, QWidget* parent)
     setMouseTracking(false);
     connect(&state_, &ComicStudioState::stateChanged, this, &ComicCanvas::rebuild);
     connect(pictures_, &PictureLoader::changed, this, [this] { update(); });
+    // The author's own zoom or pan stays until another spread is chosen.
+    connect(this, &PanZoomCanvas::transformChanged, this, [this] {
+        if (!placing_) followsSpread_ = false;
+    });
     rebuild();
 }
 
@@ -60,13 +64,25 @@ void ComicCanvas::setAssetAddresses(QHash<QString, QString> addresses) {
 
 void ComicCanvas::rebuild() {
     std::vector<const ComicBookPage*> pages;
-    if (const auto spread = state_.spreadIndex())
+    const auto spread = state_.spreadIndex();
+    if (spread)
         for (std::size_t i = 0; i < state_.spreads().pageCount(*spread); ++i)
             pages.push_back(&state_.spreads().page(*spread, i));
     layout_ = ComicCanvasLayout::build(state_.document(), pages, kPageGapPx / baseScale_);
     setSceneSize(layout_.sceneSize);
     const double margin = kPanMarginPx / baseScale_;
     setBoundaryMargins(QMarginsF(margin, margin, margin, margin));
+    // Another spread, or pages added or taken away, is placed anew in the view: a row placed for
+    // the spread shown before would run off the right edge.
+    std::optional<tessarine_client::UuidValue> shown;
+    if (spread) shown = state_.spreads().spread(*spread).id;
+    const bool otherSpread = shown != shownSpread_;
+    if (fitted_ && (otherSpread || pages.size() != shownPages_)) {
+        if (otherSpread) followsSpread_ = true;
+        shownSpread_ = shown;
+        shownPages_ = pages.size();
+        placeSpread(zoom());
+    }
     update();
 }
 
@@ -75,17 +91,34 @@ void ComicCanvas::fitScale() {
     const double previousZoom = fitted_ ? zoom() : 1.0;
     baseScale_ = comicPageHeight(height()) / trimHeight;
     setScaleLimits(baseScale_ * kMinZoom, baseScale_ * kMaxZoom);
+    const bool first = !fitted_;
     fitted_ = true;
+    if (first) {
+        // The first layout is made at the right scale before it is placed.
+        shownPages_ = std::size_t(-1);
+        shownSpread_.reset();
+    }
     rebuild();
-    // The spread in the middle when it fits; else its first page in reading order in sight.
-    const double scaleNow = baseScale_ * previousZoom;
-    const double viewWidth = width() / scaleNow;
-    const double sceneWidth = layout_.sceneSize.width();
+    placeSpread(previousZoom);
+}
+
+void ComicCanvas::placeSpread(double zoom) {
     const double gap = kPageGapPx / baseScale_;
+    const double sceneWidth = layout_.sceneSize.width();
+    // Until the author zooms or pans, the whole row is in sight: zoomed out as far as it takes
+    // (never in), down to the smallest zoom.
+    if (followsSpread_ && sceneWidth > 0)
+        zoom = std::clamp(width() / ((sceneWidth + gap) * baseScale_), kMinZoom, 1.0);
+    // The spread in the middle when it fits; else its first page in reading order in sight.
+    const double scaleNow = baseScale_ * zoom;
+    const double viewWidth = width() / scaleNow;
     double x = gap;
     if (sceneWidth + gap <= viewWidth) x = (viewWidth - sceneWidth + gap) / 2;
     else if (state_.document().readingDirection == "rightToLeft") x = viewWidth - sceneWidth;
-    setSceneTransform(scaleNow, QPointF(x, gap));
+    placing_ = true;
+    // The translation is in view pixels, the row's place in page points.
+    setSceneTransform(scaleNow, QPointF(x, gap) * scaleNow);
+    placing_ = false;
 }
 
 void ComicCanvas::resizeEvent(QResizeEvent* event) {

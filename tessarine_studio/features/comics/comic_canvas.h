@@ -38,6 +38,8 @@ public:
     // Pixels per point at zoom 1: the page fits the canvas's height.
     double baseScale() const { return baseScale_; }
     double zoom() const { return scale() / baseScale_; }
+    // Whether the view still shows the whole spread by itself (no zoom or pan of the author's).
+    bool followsSpread() const { return followsSpread_; }
     // Zooms about the canvas's centre, within 0.25 to 4.
     void setZoom(double zoom);
 
@@ -59,6 +61,8 @@ private:
 
     void rebuild();
     void fitScale();
+    // Places the row of pages in the view at `zoom` (or at the zoom that shows it whole).
+    void placeSpread(double zoom);
     const ComicCanvasElement* selectedElement() const;
     const ComicCanvasPanel* selectedPanel() const;
     // View pixels as scene points at the current scale.
@@ -70,6 +74,10 @@ private:
     ComicCanvasLayout layout_;
     double baseScale_ = 1.0;
     bool fitted_ = false;
+    bool followsSpread_ = true;  // the view shows the whole spread until the author zooms or pans
+    bool placing_ = false;
+    std::optional<tessarine_client::UuidValue> shownSpread_;
+    std::size_t shownPages_ = 0;
     PictureLoader* pictures_;
     QHash<QString, QString> addresses_;
     QHash<QString, ComicArtwork> artwork_;  // by asset id, taken on the UI thread before painting

@@ -9,12 +9,14 @@
 
 #include "protocol/json.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -124,15 +126,22 @@ ComicPageRail::ComicPageRail(ComicStudioState& state, QWidget* parent) : QWidget
     font.setPointSizeF(font.pointSizeF() * 0.85);
     title->setFont(font);
     column->addWidget(title);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget;
-    cards_ = new QVBoxLayout(list);
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    list_ = new QWidget;
+    cards_ = new QVBoxLayout(list_);
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(8);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    scroll_->setWidget(list_);
+    column->addWidget(scroll_, 1);
+    // Where a dragged card would land: a line between two cards, above the cards.
+    indicator_ = new QFrame(list_);
+    indicator_->setObjectName(QStringLiteral("comic-spread-drop-indicator"));
+    indicator_->setFixedHeight(3);
+    indicator_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 1px;").arg(currentTheme().colorScheme.primary.name()));
+    indicator_->hide();
     auto* add = new QPushButton(QStringLiteral("Add spread"));
     add->setObjectName(QStringLiteral("comic-rail-add-spread"));
     connect(add, &QPushButton::clicked, this, [this] { state_.addSpread(); });
@@ -141,9 +150,23 @@ ComicPageRail::ComicPageRail(ComicStudioState& state, QWidget* parent) : QWidget
 }
 
 void ComicPageRail::refresh() {
-    clearLayout(cards_);
+    // The cards under a drag stay until it ends; then the rail shows what changed meanwhile.
+    if (dragging_) {
+        refreshPending_ = true;
+        return;
+    }
     const auto& spreads = state_.spreads();
     const auto selected = state_.spreadIndex();
+    // Cards are made anew only when what they show changed: a press on one survives the
+    // renders that other edits cause.
+    std::vector<std::pair<std::string, std::size_t>> shown;
+    for (std::size_t i = 0; i < spreads.spreadCount(); ++i) shown.emplace_back(spreads.spread(i).id.toString(), spreads.pageCount(i));
+    shown.emplace_back(std::string(), selected ? *selected : std::size_t(-1));
+    if (shown == shown_ && !cardList_.empty()) return;
+    shown_ = std::move(shown);
+    endDrag();
+    clearLayout(cards_);
+    cardList_.clear();
     const QColor primary = currentTheme().colorScheme.primary;
     for (std::size_t i = 0; i < spreads.spreadCount(); ++i) {
         auto* card = new QPushButton(QString::number(spreads.pageCount(i)) + QStringLiteral("\nSpread ") +
@@ -159,9 +182,93 @@ void ComicPageRail::refresh() {
                                               : QString());
         const UuidValue id = spreads.spread(i).id;
         connect(card, &QPushButton::clicked, this, [this, id] { state_.selectSpread(id); });
+        card->installEventFilter(this);
         cards_->addWidget(card);
+        cardList_.push_back(card);
     }
     cards_->addStretch(1);
+}
+
+QWidget* ComicPageRail::dropIndicator() const { return indicator_; }
+
+int ComicPageRail::gapAt(int y) const {
+    for (std::size_t i = 0; i < cardList_.size(); ++i)
+        if (cardList_[i] && y < cardList_[i]->geometry().center().y()) return static_cast<int>(i);
+    return static_cast<int>(cardList_.size());
+}
+
+void ComicPageRail::showDropGap(int gap) {
+    dropGap_ = gap;
+    if (cardList_.empty()) return;
+    const int half = cards_->spacing() / 2;
+    const int n = static_cast<int>(cardList_.size());
+    const int y = gap < n ? cardList_[gap]->geometry().top() - half : cardList_[n - 1]->geometry().bottom() + half;
+    indicator_->setGeometry(0, std::max(0, y - 1), list_->width(), 3);
+    indicator_->show();
+    indicator_->raise();
+}
+
+void ComicPageRail::endDrag() {
+    dragFrom_ = -1;
+    dragging_ = false;
+    dropGap_ = -1;
+    if (indicator_) indicator_->hide();
+}
+
+bool ComicPageRail::eventFilter(QObject* watched, QEvent* event) {
+    auto* card = qobject_cast<QPushButton*>(watched);
+    const auto found = std::find(cardList_.begin(), cardList_.end(), card);
+    if (!card || found == cardList_.end()) return QWidget::eventFilter(watched, event);
+    const int index = static_cast<int>(found - cardList_.begin());
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton) {
+                endDrag();
+                dragFrom_ = index;
+                pressAt_ = card->mapTo(list_, e->position().toPoint());
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (dragFrom_ < 0 || !(e->buttons() & Qt::LeftButton)) break;
+            const QPoint at = card->mapTo(list_, e->position().toPoint());
+            if (!dragging_ && (at - pressAt_).manhattanLength() < QApplication::startDragDistance()) break;
+            if (!dragging_) card->setDown(false);  // a drag, not a tap
+            dragging_ = true;
+            scroll_->ensureVisible(at.x(), at.y(), 0, 36);
+            showDropGap(gapAt(at.y()));
+            Q_EMIT dropGapShown(dropGap_);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (!dragging_) {
+                dragFrom_ = -1;
+                break;
+            }
+            const int from = dragFrom_;
+            const int gap = dropGap_;
+            endDrag();
+            card->setDown(false);
+            if (refreshPending_) {
+                refreshPending_ = false;
+                QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+            }
+            // The gap counts the cards before the move; the position after it leaves the card out.
+            const int to = gap > from ? gap - 1 : gap;
+            if (to != from && to >= 0) {
+                // The cards are rebuilt by the move: not while one of them is handling this event.
+                QMetaObject::invokeMethod(
+                    this, [this, from, to] { state_.moveSpread(std::size_t(from), std::size_t(to)); },
+                    Qt::QueuedConnection);
+            }
+            return true;  // no tap at the end of a drag
+        }
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- panels ------------------------------------------------------------------------------------------------

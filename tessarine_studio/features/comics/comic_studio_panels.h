@@ -7,16 +7,20 @@
 
 #include "features/comics/comic_layout.h"
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
+class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessarine_studio {
@@ -28,16 +32,41 @@ class RealSlider;
 bool comicIsHexColor(const QString& text);
 
 // The spreads as cards ("Spread n" with its page count), the selected one highlighted, and
-// "Add spread" below.
+// "Add spread" below. A card dragged to another place moves its spread there (one undo step); a
+// line shows where it will land.
 class ComicPageRail : public QWidget {
     Q_OBJECT
 public:
     explicit ComicPageRail(ComicStudioState& state, QWidget* parent = nullptr);
     void refresh();
 
+    QWidget* dropIndicator() const;
+    bool isDragging() const { return dragging_; }
+
+Q_SIGNALS:
+    // During a drag, each time the landing place is shown: the number of cards above it.
+    void dropGapShown(int gap);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    int gapAt(int y) const;
+    void showDropGap(int gap);
+    void endDrag();
+
     ComicStudioState& state_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* list_ = nullptr;
     QVBoxLayout* cards_;
+    QFrame* indicator_ = nullptr;
+    std::vector<QPushButton*> cardList_;
+    int dragFrom_ = -1;
+    bool dragging_ = false;
+    int dropGap_ = -1;
+    QPoint pressAt_;
+    bool refreshPending_ = false;
+    std::vector<std::pair<std::string, std::size_t>> shown_;  // spread ids and page counts, then the selection
 };
 
 // The current page's panels, and the selected panel's inspector below them.

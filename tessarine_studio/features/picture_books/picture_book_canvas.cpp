@@ -50,6 +50,28 @@ PictureBookCanvas::PictureBookCanvas(Callbacks callbacks, QWidget* parent)
     setBoundaryMargins(QMarginsF(160, 160, 160, 160));
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
+    // The author's own zoom or pan stays until another spread is chosen.
+    connect(this, &PanZoomCanvas::transformChanged, this, [this] {
+        if (!placing_) followsSpread_ = false;
+    });
+}
+
+void PictureBookCanvas::keepView() { followsSpread_ = false; }
+
+void PictureBookCanvas::fitSpread() {
+    if (!followsSpread_ || width() <= 0 || height() <= 0) return;
+    // At its natural size when the whole spread fits; else zoomed out until it does (down to
+    // the smallest zoom), so that no page of a wide spread starts out cut off at the right.
+    const QSizeF scene = sceneSize();
+    const double fits = std::min(width() / scene.width(), height() / scene.height());
+    placing_ = true;
+    setSceneTransform(std::clamp(fits, minimumScale(), 1.0), QPointF());
+    placing_ = false;
+}
+
+void PictureBookCanvas::resizeEvent(QResizeEvent* event) {
+    PanZoomCanvas::resizeEvent(event);
+    fitSpread();
 }
 
 void PictureBookCanvas::setBook(const tessarine_client::PictureBookDocument& document,
@@ -62,11 +84,18 @@ void PictureBookCanvas::setBook(const tessarine_client::PictureBookDocument& doc
     selectedElement_ = selectedElementId;
     guides_ = showGuides;
     pages_.clear();
+    std::optional<UuidValue> shown;
+    if (spread) shown = spread->id;
+    const bool otherSpread = shown != shownSpread_;
+    shownSpread_ = shown;
+    if (otherSpread) followsSpread_ = true;
     if (spread && spread->pages) {
         for (const auto& page : *spread->pages) pages_.push_back(page);
         std::stable_sort(pages_.begin(), pages_.end(), [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
     }
+    const QSizeF before = sceneSize();
     rebuild();
+    if (otherSpread || sceneSize() != before) fitSpread();
 }
 
 void PictureBookCanvas::rebuild() {

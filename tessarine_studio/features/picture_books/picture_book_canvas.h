@@ -48,11 +48,17 @@ public:
     std::optional<QPointF> elementCentreInView(const tessarine_client::UuidValue& elementId) const;
     std::optional<QPointF> pageCentreInView(int index) const;
     bool showsEmptySpread() const { return pages_.empty(); }
+    // Whether the view still places the spread by itself: until the author zooms or pans, and
+    // again for every other spread shown.
+    bool followsSpread() const { return followsSpread_; }
+    // The view stays as it is now when the spread or the canvas's size changes.
+    void keepView();
 
 protected:
     void prepareScene(const QRectF& exposed) override;
     void paintScene(QPainter& painter, const QRectF& exposed) override;
     void paintViewBackground(QPainter& painter, const QRect& exposed) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -75,6 +81,7 @@ private:
     };
 
     void rebuild();
+    void fitSpread();
     QRectF boxOf(const ShownElement& element) const;
     int elementAt(const QPointF& scene) const;
     int pageAt(const QPointF& scene) const;
@@ -91,6 +98,9 @@ private:
     bool guides_ = true;
     QSizeF pageSize_;
     Drag drag_;
+    bool followsSpread_ = true;
+    bool placing_ = false;
+    std::optional<tessarine_client::UuidValue> shownSpread_;
     // The pictures of the shown elements, looked up on the UI thread before each paint (the
     // paint runs on a worker).
     QHash<QString, QImage> pictures_;  // by asset id and shown size

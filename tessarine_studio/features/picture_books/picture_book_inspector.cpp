@@ -3,6 +3,8 @@
 #include "features/picture_books/picture_book_forms.h"
 #include "features/picture_books/picture_book_layout.h"
 
+#include "ui/components/real_slider.h"
+
 #include "protocol/errors.h"
 
 #include <QCheckBox>
@@ -15,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,20 +26,13 @@ namespace tessarine_studio {
 
 using tessarine_client::PictureBookPageElement;
 
-namespace {
-constexpr int kSteps = 1000;  // slider resolution: the value is real, the slider's ticks are not
-}
-
 struct PictureBookInspector::Row {
     QString label;
     QString unit;
     QLabel* readout = nullptr;
-    QSlider* slider = nullptr;
-    double minimum = 0;
-    double maximum = 1;
+    RealSlider* slider = nullptr;
+    QVBoxLayout* box = nullptr;
     std::function<void(double)> onChange;
-
-    double valueAt(int tick) const { return minimum + (maximum - minimum) * tick / kSteps; }
 };
 
 PictureBookInspector::PictureBookInspector(Callbacks callbacks, QWidget* parent)
@@ -64,7 +58,7 @@ QString PictureBookInspector::formatReadout(double value, const QString& unit) {
     return QString::number(value, 'f', 1) + unit;
 }
 
-QSlider* PictureBookInspector::slider(const QString& label) const {
+RealSlider* PictureBookInspector::slider(const QString& label) const {
     for (const auto& row : rows_)
         if (row->label == label) return row->slider;
     return nullptr;
@@ -116,36 +110,50 @@ PictureBookInspector::Row* PictureBookInspector::addSlider(const QString& label,
     head->addStretch();
     head->addWidget(row->readout);
     layout_->addLayout(head);
-    row->slider = new QSlider(Qt::Horizontal);
-    row->slider->setAccessibleName(label);
-    row->slider->setRange(0, kSteps);
-    layout_->addWidget(row->slider);
+    row->box = new QVBoxLayout;
+    row->box->setContentsMargins(0, 0, 0, 0);
+    layout_->addLayout(row->box);
     Row* raw = row.get();
-    connect(row->slider, &QSlider::sliderPressed, this, [this] {
-        if (callbacks_.gestureStarted) callbacks_.gestureStarted();
+    placeSlider(*raw, 0, 1);
+    rows_.push_back(std::move(row));
+    return raw;
+}
+
+void PictureBookInspector::placeSlider(Row& row, double minimum, double maximum) {
+    // A slider's range is fixed: a range that moved (the position of an element whose width
+    // changed) takes a new slider in the old one's place.
+    if (row.slider) {
+        row.box->removeWidget(row.slider);
+        row.slider->deleteLater();
+    }
+    auto* slider = new RealSlider(minimum, maximum);
+    slider->setAccessibleName(row.label);
+    row.box->addWidget(slider);
+    row.slider = slider;
+    Row* raw = &row;
+    // Pressing to releasing is one gesture, and so is a keyboard or wheel step.
+    connect(slider, &RealSlider::gestureStarted, this, [this] {
+        if (!refreshing_ && callbacks_.gestureStarted) callbacks_.gestureStarted();
     });
-    connect(row->slider, &QSlider::sliderReleased, this, [this] {
-        if (callbacks_.gestureEnded) callbacks_.gestureEnded();
+    connect(slider, &RealSlider::gestureEnded, this, [this] {
+        if (!refreshing_ && callbacks_.gestureEnded) callbacks_.gestureEnded();
     });
-    connect(row->slider, &QSlider::valueChanged, this, [this, raw](int tick) {
+    connect(slider, &RealSlider::realValueChanged, this, [this, raw](double value) {
         if (refreshing_) return;
-        const double value = raw->valueAt(tick);
         raw->readout->setText(formatReadout(value, raw->unit));
         raw->onChange(value);
     });
-    rows_.push_back(std::move(row));
-    return raw;
 }
 
 void PictureBookInspector::setSlider(Row& row, double value, double minimum, double maximum) {
     // A range that collapsed (a full-width element) stays usable and sits at its minimum.
     if (!(maximum > minimum)) maximum = minimum + 0.001;
-    row.minimum = minimum;
-    row.maximum = maximum;
     value = std::clamp(value, minimum, maximum);
     row.readout->setText(formatReadout(value, row.unit));
+    // The slider under the pointer is left alone until it is released.
     if (row.slider->isSliderDown()) return;
-    row.slider->setValue(static_cast<int>(std::lround((value - minimum) / (maximum - minimum) * kSteps)));
+    if (row.slider->lower() != minimum || row.slider->upper() != maximum) placeSlider(row, minimum, maximum);
+    row.slider->placeHandle(value);
 }
 
 void PictureBookInspector::build() {
@@ -356,8 +364,9 @@ void PictureBookInspector::refresh() {
             else if (row->label == QLatin1String("Width")) setSlider(*row, f.width, 0.01, 1);
             else if (row->label == QLatin1String("Height")) setSlider(*row, f.height, 0.01, 1);
             else if (row->label == QLatin1String("Rotation")) setSlider(*row, std::clamp(data->rotationDegrees, -180.0, 180.0), -180, 180);
-            else if (data->crop) {
-                const NormalizedCrop c = data->crop->clamp();
+            else {
+                // No stored window is the whole picture.
+                const NormalizedCrop c = data->crop.value_or(NormalizedCrop{}).clamp();
                 if (row->label == QLatin1String("Crop zoom")) setSlider(*row, cropZoomOf(c), 1, 4);
                 else if (row->label == QLatin1String("Crop horizontal")) setSlider(*row, c.x, 0, 1 - c.width);
                 else if (row->label == QLatin1String("Crop vertical")) setSlider(*row, c.y, 0, 1 - c.height);

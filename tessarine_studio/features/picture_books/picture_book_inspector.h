@@ -17,10 +17,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSlider;
 class QVBoxLayout;
 
 namespace tessarine_studio {
+
+class RealSlider;
 
 class PictureBookInspector : public QWidget {
     Q_OBJECT
@@ -43,7 +44,7 @@ public:
     void setElement(const std::optional<tessarine_client::PictureBookPageElement>& element);
 
     QPlainTextEdit* storyText() const { return story_; }
-    QSlider* slider(const QString& label) const;
+    RealSlider* slider(const QString& label) const;
     QString readout(const QString& label) const;
     QWidget* content() const { return content_; }
 
@@ -60,6 +61,7 @@ private:
     void endTyping();
     Row* addSlider(const QString& label, const QString& unit, std::function<void(double)> onChange);
     void setSlider(Row& row, double value, double minimum, double maximum);
+    void placeSlider(Row& row, double minimum, double maximum);
 
     Callbacks callbacks_;
     std::optional<tessarine_client::PictureBookPageElement> element_;

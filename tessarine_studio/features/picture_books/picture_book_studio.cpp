@@ -19,7 +19,7 @@
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
-#include "ui/components/creative_progress_card.h"
+#include "ui/components/creative_goals_panel.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
@@ -137,24 +137,14 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
         }
         const auto progress = ref.watch(
             creativeProgressProvider(CreativeProgressTarget{tessarine_client::CreativeDocumentType::pictureBook, documentId_}));
-        if (goals_) {
-            if (const auto* snapshot = progress.valueOrNull()) {
-                goalsLoading_->hide();
-                if (!goalsCard_) {
-                    const CreativeProgressTarget target{tessarine_client::CreativeDocumentType::pictureBook, documentId_};
-                    goalsCard_ = new CreativeProgressCard(
-                        *snapshot, [this, target](std::optional<std::int64_t> wordTarget,
-                                                  std::optional<std::int64_t> unitTarget,
-                                                  tessarine_client::CreativeUnitKind unitKind) -> QCoro::Task<void> {
-                            co_await CreativeProgressActions::updateTargets(container_, target, unitKind, unitTarget,
-                                                                            wordTarget);
-                        });
-                    goals_->layout()->addWidget(goalsCard_);
-                    static_cast<QVBoxLayout*>(goals_->layout())->addStretch();
-                } else {
-                    goalsCard_->setSnapshot(*snapshot);
-                }
-            }
+        // "Loading goals…" until the book's progress has a value; then the panel, which follows it.
+        if (goals_ && !goalsPanel_ && progress.valueOrNull()) {
+            goalsLoading_->hide();
+            goalsPanel_ = new CreativeGoalsPanel(
+                container_, CreativeProgressTarget{tessarine_client::CreativeDocumentType::pictureBook, documentId_},
+                QStringLiteral("Storybook"));
+            goalsPanel_->setObjectName(QStringLiteral("picture-book-creative-progress"));
+            goals_->layout()->addWidget(goalsPanel_);
         }
     });
     consumer_->render();
@@ -321,10 +311,7 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
     // Right rail.
     goals_ = new QWidget;
     auto* goalsColumn = new QVBoxLayout(goals_);
-    goalsColumn->setContentsMargins(16, 16, 16, 16);
-    auto* storybook = new QLabel(QStringLiteral("Storybook"));
-    storybook->setStyleSheet(QStringLiteral("font-weight:600;"));
-    goalsColumn->addWidget(storybook);
+    goalsColumn->setContentsMargins(0, 0, 0, 0);
     goalsLoading_ = new QLabel(QStringLiteral("Loading goals\u2026"));
     goalsLoading_->setAlignment(Qt::AlignCenter);
     goalsColumn->addWidget(goalsLoading_);
@@ -646,7 +633,9 @@ void PictureBookStudio::zoomCanvas(double factor) {
 }
 
 void PictureBookStudio::resetCanvasZoom() {
-    if (canvas_) canvas_->resetSceneTransform();
+    if (!canvas_) return;
+    canvas_->resetSceneTransform();
+    canvas_->keepView();
 }
 
 TabContent makePictureBookTabContent(ProviderContainer& container, const UuidValue& documentId) {

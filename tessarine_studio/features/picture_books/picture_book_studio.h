@@ -22,10 +22,10 @@ class QStackedWidget;
 
 namespace tessarine_studio {
 
-class CreativeProgressCard;
 class IllustrationAssetBrowser;
 class PictureBookIllustrations;
 class VisualReferencesPanel;
+class CreativeGoalsPanel;
 class EditorRightToolbar;
 class LayoutRecoveryStore;
 class PictureLoader;
@@ -49,6 +49,8 @@ public:
     PictureBookInspector* inspector() const { return inspector_; }
     SpreadThumbnailRail* rail() const { return rail_; }
     EditorRightToolbar* rightRail() const { return rightRail_; }
+    // Null while the book's progress loads.
+    CreativeGoalsPanel* goalsPanel() const { return goalsPanel_; }
     QString statusText() const;
     QString loadMessage() const;
     QToolButton* action(const QString& tooltip) const;
@@ -107,7 +109,7 @@ private:
     EditorRightToolbar* rightRail_ = nullptr;
     QWidget* goals_ = nullptr;
     QLabel* goalsLoading_ = nullptr;
-    CreativeProgressCard* goalsCard_ = nullptr;
+    CreativeGoalsPanel* goalsPanel_ = nullptr;
     QTimer* autosave_ = nullptr;
     QPointer<PictureBookPageSelection> pageSelection_;
     bool showGuides_ = true;

@@ -303,6 +303,137 @@ TEST_F(ComicStudioScreenTest, ASliderDragInThePanelInspectorIsOneUndoStep) {
     EXPECT_TRUE(state_->page()->panels->empty());
 }
 
+// The pages of the shown spread, as the view shows them.
+std::vector<QRectF> shownPages(const ComicCanvas& canvas, const ComicStudioState& state) {
+    std::vector<QRectF> out;
+    const auto spread = state.spreadIndex();
+    for (std::size_t i = 0; spread && i < state.spreads().pageCount(*spread); ++i)
+        out.push_back(canvas.viewRectOfPage(state.spreads().page(*spread, i).id));
+    return out;
+}
+
+bool allInside(const std::vector<QRectF>& pages, const QWidget& view) {
+    const QRectF area(QPointF(0, 0), QSizeF(view.size()));
+    for (const QRectF& page : pages)
+        if (page.isEmpty() || !area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(page)) return false;
+    return !pages.empty();
+}
+
+TEST_F(ComicStudioScreenTest, ASpreadIsShownWholeWhenItChangesAndWhenTheViewIsResized) {
+    ComicCanvas canvas(*state_);
+    canvas.resize(520, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(allInside(shownPages(canvas, *state_), canvas));
+    // Pages added after the view was sized stay in sight, the row in the middle.
+    state_->addPage();
+    state_->addPage();
+    auto pages = shownPages(canvas, *state_);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(allInside(pages, canvas));
+    EXPECT_NEAR(pages.front().left(), canvas.width() - pages.back().right(), 1.0);
+    EXPECT_LT(canvas.zoom(), 1.0);
+    // A narrower view, then a wider one: whole again, never zoomed in past 1.
+    canvas.resize(380, 700);
+    EXPECT_TRUE(allInside(shownPages(canvas, *state_), canvas));
+    canvas.resize(2400, 700);
+    EXPECT_TRUE(allInside(shownPages(canvas, *state_), canvas));
+    EXPECT_DOUBLE_EQ(canvas.zoom(), 1.0);
+    canvas.resize(520, 700);
+    // The author's zoom stays while pages change; another spread is shown whole again.
+    canvas.setZoom(2);
+    EXPECT_FALSE(canvas.followsSpread());
+    state_->addPage();
+    EXPECT_NEAR(canvas.zoom(), 2, 1e-9);
+    const auto first = state_->spreads().spread(0).id;
+    state_->addSpread();
+    state_->addPage();
+    EXPECT_TRUE(canvas.followsSpread());
+    EXPECT_TRUE(allInside(shownPages(canvas, *state_), canvas));
+    state_->selectSpread(first);
+    EXPECT_TRUE(allInside(shownPages(canvas, *state_), canvas));
+}
+
+TEST_F(ComicStudioScreenTest, ARightToLeftSpreadStartsAtTheRightWhenItCannotBeShownWhole) {
+    ComicBookDocument manga = document_;
+    manga.readingDirection = "rightToLeft";
+    ComicStudioServices services;
+    services.saveLayout = [](ComicBookDocument d, RecordList<ComicBookSpread>) { return answer(d); };
+    services.makeTimer = [] { return std::make_unique<tessarine_testing::ManualAutosaveTimer>(); };
+    ComicStudioState state(manga, {}, services);
+    state.addSpread();
+    for (int i = 0; i < 7; ++i) state.addPage();
+    ComicCanvas canvas(state);
+    canvas.resize(400, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    // Eight pages do not fit at the smallest zoom: the first page, at the right, is in sight.
+    EXPECT_DOUBLE_EQ(canvas.zoom(), ComicCanvas::kMinZoom);
+    const QRectF firstPage = canvas.viewRectOfPage(state.spreads().page(0, 0).id);
+    EXPECT_TRUE(QRectF(0, 0, 400, 700).contains(firstPage));
+}
+
+TEST_F(ComicStudioScreenTest, DraggingARailCardMovesItsSpreadInOneUndoStep) {
+    state_->addSpread();
+    state_->addPage();
+    state_->addSpread();
+    const UuidValue a = state_->spreads().spread(0).id;
+    const UuidValue b = state_->spreads().spread(1).id;
+    const UuidValue c = state_->spreads().spread(2).id;
+    ComicPageRail rail(*state_);
+    rail.resize(168, 600);
+    rail.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rail));
+    auto card = [&](int i) { return rail.findChild<QPushButton*>(QStringLiteral("comic-spread-") + QString::number(i)); };
+    ASSERT_TRUE(card(0) && card(1) && card(2));
+    const bool wasDirty = state_->isDirty();
+    (void)wasDirty;
+    // Press on the first card and move below the second one's middle: the line shows between
+    // the second and the third.
+    QPushButton* first = card(0);
+    const QPoint from = first->rect().center();
+    const QPoint below = first->mapFromGlobal(card(1)->mapToGlobal(card(1)->rect().center() + QPoint(0, 10)));
+    std::vector<int> gaps;
+    QObject::connect(&rail, &ComicPageRail::dropGapShown, &rail, [&](int gap) {
+        gaps.push_back(gap);
+        EXPECT_TRUE(rail.dropIndicator()->isVisible());
+    });
+    QTest::mousePress(first, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 6; ++i) {
+        const QPointF at = QPointF(from) + QPointF(below - from) * (i / 6.0);
+        QMouseEvent move(QEvent::MouseMove, at, first->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(first, &move);
+    }
+    ASSERT_FALSE(gaps.empty());
+    EXPECT_EQ(gaps.back(), 2);
+    EXPECT_TRUE(rail.isDragging());
+    QTest::mouseRelease(first, Qt::LeftButton, {}, below);
+    EXPECT_FALSE(rail.dropIndicator()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return state_->spreads().spread(0).id == b; }));
+    EXPECT_EQ(state_->spreads().spread(1).id, a);
+    EXPECT_EQ(state_->spreads().spread(2).id, c);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(state_->spreads().spread(i).sortOrder, std::int64_t(i));
+    EXPECT_TRUE(state_->isDirty());
+    // The drag is no tap: the selection stays where it was.
+    EXPECT_EQ(state_->selectedSpreadId(), c);
+    state_->undo();
+    EXPECT_EQ(state_->spreads().spread(0).id, a);
+    EXPECT_EQ(state_->spreads().spread(1).id, b);
+    // Dropping a card where it was changes nothing.
+    state_->redo();
+    const bool couldUndo = state_->canUndo();
+    QPushButton* second = card(1);
+    QTest::mousePress(second, Qt::LeftButton, {}, second->rect().center());
+    QMouseEvent nudge(QEvent::MouseMove, QPointF(second->rect().center() + QPoint(0, 12)),
+                      second->mapToGlobal(QPointF(second->rect().center() + QPoint(0, 12))), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(second, &nudge);
+    QTest::mouseRelease(second, Qt::LeftButton, {}, second->rect().center() + QPoint(0, 12));
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(state_->spreads().spread(1).id, a);
+    EXPECT_EQ(state_->canUndo(), couldUndo);
+}
+
 TEST_F(ComicStudioScreenTest, APlacedScriptLineIsLinkedAndClearsTheField) {
     ComicLetteringTools tools(*state_);
     auto* line = tools.findChild<QPlainTextEdit*>(QStringLiteral("comic-script-line"));

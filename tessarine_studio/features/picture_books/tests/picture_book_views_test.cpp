@@ -1,6 +1,9 @@
 #include "features/picture_books/picture_book_inspector.h"
 #include "features/picture_books/spread_thumbnail_rail.h"
+#include "features/picture_books/picture_book_canvas.h"
 #include "features/picture_books/tests/picture_book_test_records.h"
+
+#include "ui/components/real_slider.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -8,7 +11,10 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,18 +80,90 @@ TEST(PictureBookInspector, AnIllustrationShowsItsCropAndNoText) {
     EXPECT_FALSE(probe.inspector.slider(QStringLiteral("Font size")));
 }
 
+// The handle's centre of a slider, in its own coordinates.
+QPoint handleOf(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
+double widthOf(const PictureBookPageElement& e) { return PictureBookElementData::fromRecord(e).frame.width; }
+
 TEST(PictureBookInspector, ASliderDragIsOneGesture) {
     InspectorProbe probe;
-    probe.inspector.setElement(imageElement(2, 0, 77));
-    QSlider* width = probe.inspector.slider(QStringLiteral("Width"));
+    probe.inspector.resize(320, 900);
+    probe.inspector.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe.inspector));
+    probe.inspector.setElement(textElement(1, 0));  // width 0.5
+    RealSlider* width = probe.inspector.slider(QStringLiteral("Width"));
     ASSERT_TRUE(width);
-    width->setSliderDown(true);  // pressed: the gesture starts
-    for (int v : {100, 200, 300}) width->setValue(v);
-    width->setSliderDown(false);  // released: it ends
+    const QPoint from = handleOf(width);
+    QTest::mousePress(width, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 8; ++i) {
+        const QPointF at = QPointF(from) + QPointF(-10.0 * i, 0);
+        QMouseEvent move(QEvent::MouseMove, at, width->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(width, &move);
+        // The studio hands each change back while the handle is held: the slider stays put.
+        if (!probe.changes.empty()) probe.inspector.setElement(probe.changes.back());
+    }
+    QTest::mouseRelease(width, Qt::LeftButton, {}, from + QPoint(-80, 0));
     EXPECT_EQ(probe.gestures, 1);
     EXPECT_EQ(probe.gestureEnds, 1);
-    ASSERT_EQ(probe.changes.size(), 3u);
-    EXPECT_NEAR(PictureBookElementData::fromRecord(probe.changes.back()).frame.width, 0.01 + 0.99 * 0.3, 1e-9);
+    ASSERT_GE(probe.changes.size(), 2u);
+    EXPECT_LT(widthOf(probe.changes.back()), 0.5);
+    EXPECT_NEAR(widthOf(probe.changes.back()), probe.inspector.slider(QStringLiteral("Width"))->realValue(), 1e-9);
+    EXPECT_EQ(probe.inspector.readout(QStringLiteral("Width")),
+              PictureBookInspector::formatReadout(widthOf(probe.changes.back()), QStringLiteral("%")));
+}
+
+TEST(PictureBookInspector, AKeyStepOnASliderIsAGestureOfItsOwn) {
+    InspectorProbe probe;
+    probe.inspector.resize(320, 900);
+    probe.inspector.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe.inspector));
+    probe.inspector.setElement(textElement(1, 0));
+    RealSlider* rotation = probe.inspector.slider(QStringLiteral("Rotation"));
+    ASSERT_TRUE(rotation);
+    rotation->setFocus();
+    QTest::keyClick(rotation, Qt::Key_Right);
+    EXPECT_EQ(probe.gestures, 1);
+    EXPECT_EQ(probe.gestureEnds, 1);
+    ASSERT_EQ(probe.changes.size(), 1u);
+    EXPECT_GT(PictureBookElementData::fromRecord(probe.changes.back()).rotationDegrees, 0);
+}
+
+TEST(PictureBookInspector, ThePositionRangesFollowTheSize) {
+    InspectorProbe probe;
+    auto element = textElement(1, 0);  // x 0.1, width 0.5
+    probe.inspector.setElement(element);
+    EXPECT_DOUBLE_EQ(probe.inspector.slider(QStringLiteral("Horizontal position"))->upper(), 0.5);
+    EXPECT_NEAR(probe.inspector.slider(QStringLiteral("Horizontal position"))->realValue(), 0.1, 1e-4);
+    element.geometryJson = R"({"x":0.1,"y":0.1,"width":0.8,"height":0.2,"rotationDegrees":0.0})";
+    probe.inspector.setElement(element);
+    RealSlider* x = probe.inspector.slider(QStringLiteral("Horizontal position"));
+    EXPECT_NEAR(x->upper(), 0.2, 1e-12);
+    EXPECT_NEAR(x->realValue(), 0.1, 1e-4);
+    // A full-width element keeps a usable slider at its minimum.
+    element.geometryJson = R"({"x":0,"y":0,"width":1,"height":0.2,"rotationDegrees":0.0})";
+    probe.inspector.setElement(element);
+    EXPECT_NEAR(probe.inspector.slider(QStringLiteral("Horizontal position"))->upper(), 0.001, 1e-12);
+    EXPECT_TRUE(probe.changes.empty());
+    EXPECT_EQ(probe.gestures, 0);
+}
+
+TEST(PictureBookInspector, AnIllustrationWithoutAStoredCropShowsTheWholePicture) {
+    InspectorProbe probe;
+    auto image = imageElement(2, 0, 77);
+    image.payloadJson = R"({"assetId":")" + uuid(77).toString() + R"("})";
+    probe.inspector.setElement(image);
+    EXPECT_EQ(probe.inspector.readout(QStringLiteral("Crop zoom")), QStringLiteral("1.0\u00D7"));
+    EXPECT_EQ(probe.inspector.readout(QStringLiteral("Crop horizontal")), QStringLiteral("0%"));
+    EXPECT_EQ(probe.inspector.readout(QStringLiteral("Crop vertical")), QStringLiteral("0%"));
 }
 
 TEST(PictureBookInspector, TypingIsOneBurstUntilFocusLeaves) {
@@ -152,6 +230,56 @@ TEST(SpreadThumbnailRail, TappingACardSelectsItsSpread) {
     EXPECT_EQ(chosen, uuid(20));
     QTest::mouseClick(rail.addButton(), Qt::LeftButton);
     EXPECT_EQ(added, 1);
+}
+
+// ---- the canvas's view of the spread ----------------------------------------------------------------
+
+// Whether every page of the shown spread lies inside the canvas.
+bool pagesInside(const PictureBookCanvas& canvas, int pages) {
+    const double half = 0.5 * canvas.scale();
+    for (int i = 0; i < pages; ++i) {
+        const auto centre = canvas.pageCentreInView(i);
+        if (!centre) return false;
+        // A page is 520 high and as wide as the trim gives (8.5 x 11 in: about 402).
+        const QRectF page(centre->x() - 402 * half, centre->y() - 520 * half, 402 * 2 * half, 520 * 2 * half);
+        if (!QRectF(QPointF(0, 0), QSizeF(canvas.size())).adjusted(-1, -1, 1, 1).contains(page)) return false;
+    }
+    return true;
+}
+
+TEST(PictureBookCanvasView, AWideSpreadIsShownWholeAndANarrowOneAtItsNaturalSize) {
+    tessarine_client::PictureBookDocument book;
+    book.trimWidthPt = 612;
+    book.trimHeightPt = 792;
+    PictureBookCanvas canvas({});
+    canvas.resize(900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    const auto one = spread(10, 0, {page(11, 0)});
+    canvas.setBook(book, &one, nullptr, std::nullopt, std::nullopt, true);
+    EXPECT_DOUBLE_EQ(canvas.scale(), 1.0);
+    EXPECT_EQ(canvas.translation(), QPointF());
+    // Three pages do not fit at their natural size: zoomed out until they do.
+    const auto three = spread(20, 1, {page(21, 0), page(22, 1), page(23, 2)});
+    canvas.setBook(book, &three, nullptr, std::nullopt, std::nullopt, true);
+    EXPECT_LT(canvas.scale(), 1.0);
+    EXPECT_TRUE(pagesInside(canvas, 3));
+    // And again when the view narrows, or when a page is added to the shown spread.
+    canvas.resize(700, 700);
+    EXPECT_TRUE(pagesInside(canvas, 3));
+    const auto four = spread(20, 1, {page(21, 0), page(22, 1), page(23, 2), page(24, 3)});
+    canvas.setBook(book, &four, nullptr, std::nullopt, std::nullopt, true);
+    EXPECT_TRUE(pagesInside(canvas, 4));
+    // The author's zoom stays while the spread is the same; another spread is placed anew.
+    canvas.zoomBy(2);
+    const double zoomed = canvas.scale();
+    EXPECT_FALSE(canvas.followsSpread());
+    canvas.setBook(book, &three, nullptr, std::nullopt, std::nullopt, true);
+    canvas.resize(720, 700);
+    EXPECT_DOUBLE_EQ(canvas.scale(), zoomed);
+    canvas.setBook(book, &one, nullptr, std::nullopt, std::nullopt, true);
+    EXPECT_TRUE(canvas.followsSpread());
+    EXPECT_DOUBLE_EQ(canvas.scale(), 1.0);
 }
 
 }  // namespace

@@ -59,7 +59,13 @@ public:
         if (isTabOpen(kind, id)) tree_->controller_.bumpReload(tabId(kind, id));
     }
     void selectInTab(const QString& kind, const QString& id, const QString& itemId) override {
-        if (tree_ && kind == QLatin1String("pictureBook")) tree_->controller_.selectPictureBookPage(id, itemId);
+        if (!tree_ || kind != QLatin1String("pictureBook")) return;
+        tree_->controller_.selectPictureBookPage(id, itemId);
+        // The tree's own highlight goes with it (the row shows once the tree has reloaded), so
+        // it does not stay on a page that is gone.
+        tree_->selectedId_ = itemId;
+        tree_->selectedKey_.clear();
+        for (const Pane& pane : tree_->panes_) pane.view->viewport()->update();
     }
     QCoro::Task<bool> confirmDelete(QString title, QString message,
                                     std::function<QCoro::Task<void>()> action) override {
