@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace tessarine_studio;
 using tessarine_client::AppNotification;
@@ -36,9 +37,9 @@ const UuidValue kAuthor = UuidValue::parse("aaaaaaaa-1111-4111-8111-111111111111
 class SeededNotifications final : public NotificationsNotifier {
 public:
     AsyncValue<NotificationList> build() override {
-        NotificationList list;
+        std::vector<AppNotification> list;
         for (int i = 0; i < 20; ++i) list.push_back(make(i + kPushes));
-        return AsyncValue<NotificationList>::data(std::move(list));
+        return AsyncValue<NotificationList>::data(NotificationList(list.begin(), list.end()));
     }
     static AppNotification make(int i) {
         AppNotification n;

@@ -21,10 +21,12 @@
 #include "features/notifications/notification_bell.h"
 #include "features/notifications/notification_providers.h"
 #include "features/notifications/notification_settings_tab.h"
-#include "features/tasks/task_providers.h"
+#include "features/tasks/task_dialogs.h"
+#include "features/tasks/task_manager_screen.h"
 #include "features/writing_rail/goals_panel.h"
 #include "shell/app/app_bootstrap.h"
 #include "shell/main_screen/main_screen.h"
+#include "shell/navigation/navigation_rail.h"
 #include "shell/top_bar/top_window_bar.h"
 #include "ui/components/creative_goals_panel.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -40,6 +42,7 @@
 #include "protocol/definitions/task_record.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QLabel>
@@ -67,7 +70,7 @@ const std::string kPassword = "a long enough password";
 
 class NotificationsE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
-    NotificationsE2E() : SignedUpAuthorWithProject(Start{.email = "ana@example.org", .withProject = false}) {}
+    NotificationsE2E() : SignedUpAuthorWithProject(Start{.email = "ana@example.org"}) {}
 
     void SetUp() override {
         SignedUpAuthorWithProject::SetUp();
@@ -99,9 +102,21 @@ protected:
         n.createdAt = tessarine_client::DateTime::now().toUtc();
         return await(other.client.notifications.createNotification(n));
     }
+    // Ctrl+Shift+F, as the author presses it in the workspace.
     void toggleDistractionFree() {
-        container().read(distractionFreeModeProvider.notifier()).toggle();
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : window();
+        QTest::keyClick(to, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         tessarine_testing::drainEvents();
+    }
+    TaskManagerScreen* board() {
+        for (QWidget* w : main()->findChildren<QWidget*>(QStringLiteral("taskManagerScreen")))
+            if (auto* s = dynamic_cast<TaskManagerScreen*>(w); s && s->isVisible()) return s;
+        return nullptr;
+    }
+    TessarineDialog* newTaskDialog() {
+        for (QWidget* w : window()->findChildren<QWidget*>(QStringLiteral("newTaskDialog")))
+            if (auto* d = dynamic_cast<TessarineDialog*>(w); d && d->isVisible() && !d->isClosed()) return d;
+        return nullptr;
     }
     QWidget* window() { return main()->window(); }
 
@@ -129,6 +144,11 @@ TEST_F(NotificationsE2E, BellPanelStreamPollAndAnotherAuthor) {
               QStringLiteral("Bo invited you to \"Harbour Lights\""));
     saveShot(*window(), QStringLiteral("badge"));
     saveShot(*window(), QStringLiteral("panel_unread"));
+    // A click beside the panel closes it; the author goes to the manuscript.
+    QTest::mouseClick(window()->findChild<QWidget*>(QStringLiteral("notificationOverlay")), Qt::LeftButton, {},
+                      QPoint(window()->width() / 3, window()->height() - 40));
+    ASSERT_EQ(b->panel(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
 
     // A task due today, reported once, however often the bar comes back.
     tessarine_client::Task due;
@@ -150,14 +170,19 @@ TEST_F(NotificationsE2E, BellPanelStreamPollAndAnotherAuthor) {
     tessarine_testing::runFor(3s);  // a poll or two later: still once
     EXPECT_EQ(storedTitled("Task due today: \"Send the outline\""), 1);
 
-    // A task made in the studio becomes a notification through the hook.
-    tessarine_client::Task made;
-    made.title = "Revise act two";
-    made.description = "[{\"insert\":\"\\n\"}]";
-    made.status = "todo";
-    made.priority = "medium";
-    made.authorProfileId = profile.id;
-    (void)await(TaskActions(container()).createTask(made));
+    // A task made on the board becomes a notification through the hook.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::tasks));
+    ASSERT_TRUE(waitForServer([&] { return board() && board()->bodyState() == QStringLiteral("board"); }));
+    tessarine_testing::click(board()->newTaskButton());
+    TessarineDialog* taskDialog = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (taskDialog = newTaskDialog()) != nullptr; }));
+    NewTaskForm* form = nullptr;
+    for (QWidget* w : taskDialog->findChildren<QWidget*>())
+        if (auto* f = dynamic_cast<NewTaskForm*>(w)) form = f;
+    ASSERT_TRUE(form);
+    tessarine_testing::typeInto(form->titleField(), QStringLiteral("Revise act two"));
+    tessarine_testing::click(tessarine_testing::buttonLabelled(taskDialog, QStringLiteral("Create Task")));
+    ASSERT_TRUE(waitForServer([&] { return newTaskDialog() == nullptr; }));
     ASSERT_TRUE(waitForServer([&] { return storedTitled("Created task \"Revise act two\"") == 1; }));
 
     // A click marks read on the server; then "Mark all read", a delete, "Delete all".
@@ -287,7 +312,6 @@ TEST_F(NotificationsE2E, PreferencesDailyGoalAndTargets) {
     // The daily goal: 500, then 750 through the dialog; "-5" refused.
     await(client().author.updateDailyWordGoal(profile.id, 500));
     container().invalidate(authorDailyWordGoalProvider);
-    ASSERT_NO_FATAL_FAILURE(tessarine_testing::makeCurrentProject(*studio, "Saga", project, {}));
     tessarine_client::ScreenplayDocument script =
         await(client().screenplay.createDocument(project.id, "Pilot", tessarine_client::DateTime::now().toUtc()));
 

@@ -1,15 +1,27 @@
 // The settings page in the whole studio against the local server: both widths, a built-in palette
 // applied and stored, the display scale kept on this computer, a provider key pasted with a
-// newline that reaches no file or output, and a local model server found, saved and tested.
-// Screenshots land in the build folder.
+// newline that reaches no file or output, and a local model server found, saved and tested; an
+// open scene that keeps its caret and undo across a palette change, and AI assist's platform
+// drop-down with the connection's badge. Screenshots land in the build folder.
 
+#include "signed_up_author.h"
 #include "studio_harness.h"
+#include "studio_project.h"
 
 #include "features/settings/api_keys_card.h"
 #include "features/settings/appearance_pickers.h"
 #include "features/settings/settings_section.h"
 #include "features/settings/settings_theme.h"
+#include "features/manuscript/document_editor.h"
+#include "features/manuscript/document_editor_state.h"
+#include "features/tools/ai_platform_badge.h"
+#include "features/tools/ai_platforms.h"
 #include "features/tools/tests/fake_model_server.h"
+#include "features/tools/tool_platform_dropdown.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+#include "features/writing_rail/rail_host.h"
+#include "features/writing_rail/writing_rail.h"
 
 #include "core/preferences/display_preferences.h"
 #include "core/providers/core_providers.h"
@@ -22,15 +34,23 @@
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 
+#include "controller/rich_controller.h"
+#include "document/document.h"
+#include "editor/rich_editor.h"
+
 #include "protocol/client.h"
 #include "protocol/definitions/author_profile.h"
+#include "protocol/definitions/books_and_book_matter.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QColorDialog>
 #include <QMenu>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -314,6 +334,159 @@ TEST(SettingsE2E, ASchemeIsCreatedSharedCopiedByAnotherAuthorAndDeleted) {
     click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
     ASSERT_TRUE(waitForServer([&] { return container->read(customColorSchemesProvider).empty(); }));
     ASSERT_TRUE(waitForServer([&] { return theme->card(nightId) == nullptr; }));
+}
+
+QString plainOf(rich_text_editor::RichEditor* editor) {
+    const auto& document = editor->controller().document();
+    return document.getPlainText(0, document.length());
+}
+
+// An author with AI on and a scene open in the workspace.
+class SettingsWithASceneE2E : public tessarine_testing::SignedUpAuthorWithProject {
+protected:
+    SettingsWithASceneE2E() : SignedUpAuthorWithProject({.email = "scene@example.org", .withProject = false}) {}
+
+    void TearDown() override {
+        // The tabs close (and write what they hold) while the studio still runs.
+        if (studio && main())
+            for (const WorkspaceTab& tab : tabs().tabs()) tabs().closeTab(tab.id());
+        tessarine_testing::runFor(std::chrono::milliseconds(300));
+        studio.reset();
+    }
+
+    WorkspaceController& tabs() { return *container().read(workspaceControllerProvider); }
+    ManuscriptTabWithRail* sceneTab() {
+        for (auto* host : studio->findChildren<ManuscriptTabWithRail*>())
+            if (host->isVisible() && host->editor() && host->editor()->state().isLoaded(scene.id)) return host;
+        return nullptr;
+    }
+    rich_text_editor::RichEditor* editor() {
+        ManuscriptTabWithRail* host = sceneTab();
+        return host ? host->editor()->sceneEditor(scene.id) : nullptr;
+    }
+
+    tessarine_client::Scene scene;
+};
+
+TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConnectionsBadge) {
+    using namespace tessarine_client;
+    using tessarine_testing::await;
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::makeCurrentProject(*studio, "Gull Rock", project));
+    const AuthorProfile me = profile();
+    const Book book = await(client().projects.createBook(NewBookRequest{.project = project, .title = "Tides"}));
+    const Draft draft = await(client().projects.createDraft(NewDraftRequest{.name = "First", .bookId = book.id}));
+    const Chapter chapter = await(client().projects.createChapter(
+        NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
+    scene = *await(client().projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Arrival"}));
+    const std::string text = "The lamp was cold.";
+    await(client().projects.saveSceneContent(scene.id, R"([{"insert":")" + text + R"(\n"}])", 4, 4,
+                                             std::int64_t(text.size())));
+    await(client().author.setAiEnabled(me.id, true));
+    container().invalidate(authorProfileProvider);
+    ASSERT_TRUE(waitForServer([&] { return container().read(aiEnabledProvider); }));
+
+    // The scene open, a sentence typed at its end with the keyboard, the caret after it.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    tabs().openTab(WorkspaceTab(QStringLiteral("scene"), tessarine_testing::idTextOf(scene.id), QStringLiteral("Arrival")));
+    ASSERT_TRUE(waitForServer([&] { return editor() != nullptr; }));
+    studio->activateWindow();
+    studio->raise();
+    rich_text_editor::RichEditor* typing = editor();
+    auto* area = qobject_cast<QAbstractScrollArea*>(typing);
+    QTest::mouseClick(area ? area->viewport() : typing, Qt::LeftButton, {}, QPoint(40, 20));
+    ASSERT_TRUE(waitForServer([&] { return QApplication::focusWidget() == typing; }));
+    QTest::keyClick(typing, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(typing, QStringLiteral(" It burned"));
+    ASSERT_TRUE(waitForServer(
+        [&] { return plainOf(typing).contains(QStringLiteral("cold. It burned")); }));
+    QTest::keyClick(typing, Qt::Key_Left);
+    QTest::keyClick(typing, Qt::Key_Left);
+    const auto caret = typing->controller().selection();
+    const int wordsBefore = plainOf(typing).size();
+
+    // Sepia Study chosen in the settings with the pointer.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::settings));
+    auto* theme = visible<ThemePicker>(studio.get());
+    ASSERT_TRUE(theme);
+    click(theme->card(QStringLiteral("sepiaStudy")));
+    ASSERT_TRUE(waitForServer([&] { return container().read(themePaletteProvider).id() == QStringLiteral("sepiaStudy"); }));
+    tessarine_testing::drainEvents();
+
+    // Back in the scene: the same editor, the caret where it was, and undo takes the typing back.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    ASSERT_TRUE(waitForServer([&] { return editor() != nullptr && editor()->isVisible(); }));
+    ASSERT_EQ(editor(), typing) << "the editor was built anew";
+    EXPECT_EQ(typing->controller().selection().baseOffset, caret.baseOffset);
+    EXPECT_EQ(typing->controller().selection().extentOffset, caret.extentOffset);
+    EXPECT_EQ(plainOf(typing).size(), wordsBefore);
+    typing->setFocus();
+    ASSERT_TRUE(waitForServer([&] { return QApplication::focusWidget() == typing; }));
+    QTest::keyClick(typing, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitForServer(
+        [&] { return !plainOf(typing).contains(QStringLiteral("burned")); }));
+    EXPECT_TRUE(plainOf(typing).startsWith(QStringLiteral("The lamp was cold.")));
+    saveShot(*studio, QStringLiteral("settings_scene_after_sepia"));
+
+    // An Ollama connection stored (the keys card drives its own test above); AI assist's
+    // drop-down in the scene's rail shows it with the connection's badge.
+    tessarine_testing::FakeModelServer models;
+    (void)await(client().userApiKeys.saveLocalConnection(AiPlatform::ollama, models.address().toStdString(), "llama3",
+                                                         std::nullopt, false, true, std::nullopt));
+    container().invalidate(apiKeysProvider);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto keys = container().read(apiKeysProvider);
+        return keys.hasValue() && !keys.isLoading() && !keys.valueOrNull()->empty();
+    }));
+    WritingRightToolbar* rail = sceneTab()->rail();
+    ASSERT_TRUE(rail);
+    QToolButton* assist = rail->toolButton(WritingTool::aiAssist);
+    ASSERT_TRUE(assist && assist->isVisible());
+    click(assist);
+    ToolPlatformDropdown* dropdown = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        dropdown = visible<ToolPlatformDropdown>(studio.get());
+        return dropdown && dropdown->comboBox()->count() >= 1;
+    }));
+    const int ollama = dropdown->comboBox()->findText(QStringLiteral("Ollama"));
+    ASSERT_GE(ollama, 0);
+    EXPECT_EQ(dropdown->comboBox()->iconSize(), QSize(22, 22));
+    const QImage shown = dropdown->comboBox()->itemIcon(ollama).pixmap(22, 22).toImage();
+    const QImage badge = aiPlatformBadgePixmap(AiPlatform::ollama, 22).toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), badge.convertToFormat(QImage::Format_ARGB32));
+    tessarine_testing::runFor(std::chrono::milliseconds(250));
+    saveShot(*studio, QStringLiteral("settings_assist_badge"));
+
+    // Offline, what is typed waits in the queue; "Clear offline cache" leaves the queue alone.
+    const QString cacheDir = machine.dir.filePath(QStringLiteral("cache"));
+    const QByteArray sceneId = tessarine_testing::idTextOf(scene.id).toUtf8();
+    auto queued = [&] {
+        QDir dir(cacheDir);
+        for (const QString& name : dir.entryList({QStringLiteral("op_queue*")}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly) && f.readAll().toLower().contains(sceneId)) return true;
+        }
+        return false;
+    };
+    machine.network->report(QStringLiteral("none"));
+    QTest::mouseClick(area ? area->viewport() : typing, Qt::LeftButton, {}, QPoint(40, 20));
+    ASSERT_TRUE(waitForServer([&] { return QApplication::focusWidget() == typing; }));
+    QTest::keyClick(typing, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(typing, QStringLiteral(" Gulls"));
+    ASSERT_TRUE(waitForServer(queued)) << "the offline save never reached the queue";
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::settings));
+    auto* section = visible<SettingsSection>(studio.get());
+    ASSERT_TRUE(section && section->cacheSizeBytes().has_value());
+    auto* clear = section->findChild<QPushButton*>(QStringLiteral("clearCache"));
+    section->findChild<QScrollArea*>()->ensureWidgetVisible(clear);
+    click(clear);
+    ASSERT_TRUE(waitForServer([&] { return clear->isEnabled() && clear->text() == QStringLiteral("Clear offline cache"); }));
+    EXPECT_TRUE(queued());
+    saveShot(*section, QStringLiteral("settings_cache_cleared"));
+    machine.network->report(QStringLiteral("wifi"));
+    ASSERT_TRUE(waitForServer([&] {
+        return tessarine_testing::await(client().projects.getSceneContent(scene.id)).value_or("").find("Gulls") !=
+               std::string::npos;
+    })) << "the queued save was lost";
 }
 
 }  // namespace settings_e2e

@@ -387,6 +387,10 @@ NotificationPanel::NotificationPanel(ProviderContainer& container, QPixmap backd
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setUniformItemSizes(false);
+    // Rows are laid out a batch per turn of the event loop, the top ones first: a burst of pushes
+    // never makes one frame measure the whole list.
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(40);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list_->viewport()->setAutoFillBackground(false);

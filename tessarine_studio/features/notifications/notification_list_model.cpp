@@ -10,13 +10,10 @@ NotificationListModel::NotificationListModel(std::function<std::int64_t()> now, 
     : QAbstractListModel(parent), now_(std::move(now)) {}
 
 void NotificationListModel::setList(const NotificationList& list) {
-    const std::size_t added = list.size() >= list_.size() ? list.size() - list_.size() : 0;
-    // Only new rows on top (what pushes do): the rest is the list shown, untouched.
-    bool onTop = !list_.empty() && added > 0;
-    for (std::size_t i = 0; onTop && i < list_.size(); ++i)
-        onTop = list[added + i].id == list_[i].id && list[added + i].isRead == list_[i].isRead;
-    if (onTop) {
-        beginInsertRows({}, 0, static_cast<int>(added) - 1);
+    const auto added = list.addedOnTopOf(list_);
+    if (added && *added == 0) return;  // the very rows shown
+    if (added && !list_.empty()) {
+        beginInsertRows({}, 0, static_cast<int>(*added) - 1);
         list_ = list;
         endInsertRows();
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The panel's rows as a list model: one row per notification in the list's order. A list that
-// only gained rows at its top (pushed notifications) inserts them there; any other change resets.
+// only gained rows at its top (pushed notifications) inserts them there, at a cost that does not
+// grow with the list; any other change resets.
 
 #include "features/notifications/notification_providers.h"
 

@@ -43,17 +43,8 @@ std::optional<NotificationList> withPushed(const NotificationList& list, const A
                                            const std::optional<UuidValue>& listAuthor) {
     // Only the author the list belongs to: a push for someone else never shows.
     if (!listAuthor || pushed.authorId != *listAuthor) return std::nullopt;
-    if (std::any_of(list.begin(), list.end(), [&](const AppNotification& n) { return n.id == pushed.id; }))
-        return std::nullopt;
-    NotificationList out;
-    out.reserve(list.size() + 1);
-    out.push_back(pushed);
-    out.insert(out.end(), list.begin(), list.end());
-    return out;
-}
-
-int unreadCount(const NotificationList& list) {
-    return static_cast<int>(std::count_if(list.begin(), list.end(), [](const AppNotification& n) { return !n.isRead; }));
+    if (list.contains(pushed.id)) return std::nullopt;
+    return list.withFront(pushed);
 }
 
 AsyncValue<NotificationList> NotificationsNotifier::build() {

@@ -4,6 +4,8 @@
 // the actions that mark, delete and create them, the hook that turns task and collaboration
 // events into stored notifications, and the live stream that pushes new ones. No widgets here.
 
+#include "features/notifications/notification_list.h"
+
 #include "core/events/app_event.h"
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
@@ -24,8 +26,6 @@ namespace tessarine_studio {
 
 class LiveStreamKeeper;
 class LiveUpdateClock;
-
-using NotificationList = std::vector<tessarine_client::AppNotification>;
 
 inline constexpr std::int64_t kNotificationListLimit = 20;
 
@@ -48,10 +48,11 @@ private:
 extern const NotifierProvider<NotificationsNotifier> notificationsProvider;
 
 // The list with a pushed notification in front, or none when it must be dropped (see addPushed).
+// Costs the same whatever the list's length.
 std::optional<NotificationList> withPushed(const NotificationList& list, const tessarine_client::AppNotification& pushed,
                                            const std::optional<tessarine_client::UuidValue>& listAuthor);
 // How many are unread.
-int unreadCount(const NotificationList& list);
+inline int unreadCount(const NotificationList& list) { return list.unread(); }
 
 // The notification a task or collaboration event becomes for the author; none for any other
 // component.

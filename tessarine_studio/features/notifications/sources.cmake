@@ -2,6 +2,7 @@
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/discussion_poll_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notification_bell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notification_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notification_list_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notification_preferences.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notification_providers.cpp

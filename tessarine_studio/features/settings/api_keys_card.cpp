@@ -6,6 +6,7 @@
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
+#include "ui/components/controls/progress_circle.h"
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/material_icon.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -122,10 +122,9 @@ ApiKeysSettingsCard::ApiKeysSettingsCard(ProviderContainer& container, QWidget* 
     column->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
     column->addWidget(pages_);
-    auto* loading = new QProgressBar(pages_);
-    loading->setRange(0, 0);
-    loading->setTextVisible(false);
-    loading->setFixedHeight(6);
+    auto* loading = new QWidget(pages_);
+    auto* centred = new QHBoxLayout(loading);
+    centred->addWidget(new ProgressCircle(18, loading), 0, Qt::AlignCenter);
     pages_->addWidget(loading);
     error_ = new QLabel(pages_);
     error_->setObjectName(QStringLiteral("apiKeysError"));
@@ -234,6 +233,47 @@ void PlatformRow::showStatusLine(const StatusLine& line) {
     if (!line.icon.isEmpty()) statusIcon_->setPixmap(materialIcon(line.icon, 14, line.colour).pixmap(14, 14));
 }
 
+void PlatformRow::runCall(const QString& failurePrefix, bool clearMessage, RowCall call) {
+    busy_ = true;
+    if (clearMessage) setMessage({});
+    refresh();
+    launch(QString::fromLatin1(metaObject()->className()),
+           callTask(QPointer<PlatformRow>(this), failurePrefix, std::move(call)));
+}
+
+QCoro::Task<void> PlatformRow::callTask(QPointer<PlatformRow> self, QString failurePrefix, RowCall call) {
+    try {
+        co_await call();
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        if (self) self->setMessage(failurePrefix + error, true);
+    }
+    if (!self) co_return;
+    self->busy_ = false;
+    self->refresh();
+}
+
+void PlatformRow::runSetEnabled(bool enabled, bool clearMessage) {
+    runCall(QStringLiteral("Could not update: "), clearMessage,
+            [c = &container_, platform = platform_, enabled]() -> QCoro::Task<void> {
+                co_await ApiKeysNotifier::setEnabled(*c, platform, enabled);
+            });
+}
+
+void PlatformRow::confirmThenRemove(const QString& title, const QString& text, bool clearMessage) {
+    launch(QString::fromLatin1(metaObject()->className()),
+           [](QPointer<PlatformRow> self, ProviderContainer* c, AiPlatform platform, QString title, QString text,
+              bool clearMessage) -> QCoro::Task<void> {
+               const bool confirmed = co_await ConfirmDeleteDialog::show(self, title, text, QStringLiteral("Remove"));
+               if (!confirmed || !self) co_return;
+               self->runCall(QStringLiteral("Could not remove: "), clearMessage,
+                             [self, c, platform]() -> QCoro::Task<void> {
+                                 co_await ApiKeysNotifier::remove(*c, platform);
+                                 if (self) self->removed();
+                             });
+           }(this, &container_, platform_, title, text, clearMessage));
+}
+
 // ---- provider key row ----
 
 ApiKeyRow::ApiKeyRow(ProviderContainer& container, AiPlatform platform, QWidget* parent)
@@ -304,7 +344,7 @@ void ApiKeyRow::refresh() {
     cancel_->setVisible(editing_ && status_.isConfigured);
     key_->setEnabled(!busy_);
     saveButton_->setEnabled(!busy_);
-    saveButton_->setText(busy_ ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+    showProgressInsteadOfLabel(saveButton_, busy_);
     cancel_->setEnabled(!busy_);
     for (auto* b : buttons_->findChildren<QPushButton*>()) b->setEnabled(!busy_);
 }
@@ -312,97 +352,40 @@ void ApiKeyRow::refresh() {
 void ApiKeyRow::save() {
     const QString key = key_->text().trimmed();
     if (key.isEmpty()) return setMessage(QStringLiteral("Enter an API key first."), true);
-    busy_ = true;
-    setMessage({});
-    refresh();
-    launch(QStringLiteral("ApiKeyRow"),
-           [](QPointer<ApiKeyRow> self, ProviderContainer* c, AiPlatform platform, QString text) -> QCoro::Task<void> {
-               try {
-                   const auto status = co_await ApiKeysNotifier::save(*c, platform, text);
-                   if (!self) co_return;
-                   self->key_->clear();
-                   if (status.isValid == true) {
-                       self->editing_ = false;
-                       self->setMessage(QStringLiteral("Saved and verified."));
-                   } else {
-                       const QString error = lastErrorOf(status);
-                       self->setMessage(error.isEmpty() ? QStringLiteral("Saved, but the key could not be verified.")
-                                                        : error,
-                                        true);
-                   }
-               } catch (...) {
-                   const QString error = errorText(std::current_exception());
-                   if (self) self->setMessage(QStringLiteral("Could not save: ") + error, true);
-               }
-               if (!self) co_return;
-               self->busy_ = false;
-               self->refresh();
-           }(this, &container_, platform_, key));
+    runCall(QStringLiteral("Could not save: "), true,
+            [self = QPointer<ApiKeyRow>(this), c = &container_, platform = platform_, key]() -> QCoro::Task<void> {
+                const auto status = co_await ApiKeysNotifier::save(*c, platform, key);
+                if (!self) co_return;
+                self->key_->clear();
+                if (status.isValid == true) {
+                    self->editing_ = false;
+                    self->setMessage(QStringLiteral("Saved and verified."));
+                    co_return;
+                }
+                const QString error = lastErrorOf(status);
+                self->setMessage(error.isEmpty() ? QStringLiteral("Saved, but the key could not be verified.") : error,
+                                 true);
+            });
 }
 
 void ApiKeyRow::verify() {
-    busy_ = true;
-    setMessage({});
-    refresh();
-    launch(QStringLiteral("ApiKeyRow"),
-           [](QPointer<ApiKeyRow> self, ProviderContainer* c, AiPlatform platform) -> QCoro::Task<void> {
-               try {
-                   const auto status = co_await ApiKeysNotifier::verify(*c, platform);
-                   if (!self) co_return;
-                   const QString error = lastErrorOf(status);
-                   if (status.isValid == true) self->setMessage(QStringLiteral("Key verified."));
-                   else self->setMessage(error.isEmpty() ? QStringLiteral("Key is not valid.") : error, true);
-               } catch (...) {
-                   const QString error = errorText(std::current_exception());
-                   if (self) self->setMessage(QStringLiteral("Could not verify: ") + error, true);
-               }
-               if (!self) co_return;
-               self->busy_ = false;
-               self->refresh();
-           }(this, &container_, platform_));
+    runCall(QStringLiteral("Could not verify: "), true,
+            [self = QPointer<ApiKeyRow>(this), c = &container_, platform = platform_]() -> QCoro::Task<void> {
+                const auto status = co_await ApiKeysNotifier::verify(*c, platform);
+                if (!self) co_return;
+                const QString error = lastErrorOf(status);
+                if (status.isValid == true) self->setMessage(QStringLiteral("Key verified."));
+                else self->setMessage(error.isEmpty() ? QStringLiteral("Key is not valid.") : error, true);
+            });
 }
 
-void ApiKeyRow::setEnabled(bool enabled) {
-    busy_ = true;
-    setMessage({});
-    refresh();
-    launch(QStringLiteral("ApiKeyRow"),
-           [](QPointer<ApiKeyRow> self, ProviderContainer* c, AiPlatform platform, bool on) -> QCoro::Task<void> {
-               try {
-                   co_await ApiKeysNotifier::setEnabled(*c, platform, on);
-               } catch (...) {
-                   const QString error = errorText(std::current_exception());
-                   if (self) self->setMessage(QStringLiteral("Could not update: ") + error, true);
-               }
-               if (!self) co_return;
-               self->busy_ = false;
-               self->refresh();
-           }(this, &container_, platform_, enabled));
-}
+void ApiKeyRow::setEnabled(bool enabled) { runSetEnabled(enabled, true); }
 
 void ApiKeyRow::remove() {
-    launch(QStringLiteral("ApiKeyRow"),
-           [](QPointer<ApiKeyRow> self, ProviderContainer* c, AiPlatform platform) -> QCoro::Task<void> {
-               const bool confirmed = co_await ConfirmDeleteDialog::show(
-                   self, QStringLiteral("Remove %1 key?").arg(aiPlatformName(platform)),
-                   QStringLiteral("Your stored key will be deleted. Tools will fall back to the built-in keys until "
-                                  "you add a new one."),
-                   QStringLiteral("Remove"));
-               if (!confirmed || !self) co_return;
-               self->busy_ = true;
-               self->setMessage({});
-               self->refresh();
-               try {
-                   co_await ApiKeysNotifier::remove(*c, platform);
-                   if (self) self->editing_ = false;
-               } catch (...) {
-                   const QString error = errorText(std::current_exception());
-                   if (self) self->setMessage(QStringLiteral("Could not remove: ") + error, true);
-               }
-               if (!self) co_return;
-               self->busy_ = false;
-               self->refresh();
-           }(this, &container_, platform_));
+    confirmThenRemove(QStringLiteral("Remove %1 key?").arg(aiPlatformName(platform_)),
+                      QStringLiteral("Your stored key will be deleted. Tools will fall back to the built-in keys until "
+                                     "you add a new one."),
+                      true);
 }
 
 // ---- local connection row ----
@@ -559,11 +542,11 @@ void LocalConnectionRow::refresh() {
     manualModel_->setEnabled(!busy_);
     baseUrl_->setEnabled(!busy_ && !connecting_);
     connect_->setEnabled(!busy_ && !connecting_);
-    connect_->setText(connecting_ ? QStringLiteral("Connecting…") : QStringLiteral("Connect"));
+    showProgressInsteadOfLabel(connect_, connecting_);
     serverCanReach_->setEnabled(!busy_);
     apiKey_->setEnabled(!busy_);
     saveButton_->setEnabled(!busy_);
-    saveButton_->setText(busy_ ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+    showProgressInsteadOfLabel(saveButton_, busy_);
     cancel_->setVisible(status_.isConfigured);
     cancel_->setEnabled(!busy_);
     for (auto* b : buttons_->findChildren<QPushButton*>()) b->setEnabled(!busy_);
@@ -603,9 +586,6 @@ void LocalConnectionRow::save() {
     const QString model = effectiveModel();
     if (base.isEmpty()) return setMessage(QStringLiteral("Enter a base URL."), true);
     if (model.isEmpty()) return setMessage(QStringLiteral("Select or enter a model name."), true);
-    busy_ = true;
-    setMessage({});
-    refresh();
     ApiKeysNotifier::LocalConnection connection;
     connection.baseUrl = base;
     connection.model = model;
@@ -613,109 +593,57 @@ void LocalConnectionRow::save() {
     if (!connected_) connection.clientError = connectionError_;
     connection.clientVerified = connected_;
     connection.serverReachable = serverCanReach_->isChecked();
-    launch(QStringLiteral("LocalConnectionRow"),
-           [](QPointer<LocalConnectionRow> self, ProviderContainer* c, AiPlatform platform,
-              ApiKeysNotifier::LocalConnection sent) -> QCoro::Task<void> {
-               try {
-                   auto status = co_await ApiKeysNotifier::saveLocalConnection(*c, platform, sent);
-                   if (sent.serverReachable) {
-                       try {
-                           status = co_await ApiKeysNotifier::verify(*c, platform);
-                       } catch (...) {
-                           // The saved status stands.
-                       }
-                   }
-                   if (!self) co_return;
-                   self->editing_ = false;
-                   const QString error = lastErrorOf(status);
-                   if (status.isValid == true) self->setMessage(QStringLiteral("Saved and connected."));
-                   else self->setMessage(error.isEmpty() ? QStringLiteral("Saved, but not reachable yet.") : error, true);
-               } catch (...) {
-                   const QString error = errorText(std::current_exception());
-                   if (self) self->setMessage(QStringLiteral("Could not save: ") + error, true);
-               }
-               if (!self) co_return;
-               self->busy_ = false;
-               self->refresh();
-           }(this, &container_, platform_, connection));
+    runCall(QStringLiteral("Could not save: "), true,
+            [self = QPointer<LocalConnectionRow>(this), c = &container_, platform = platform_,
+             sent = connection]() -> QCoro::Task<void> {
+                auto status = co_await ApiKeysNotifier::saveLocalConnection(*c, platform, sent);
+                if (sent.serverReachable) {
+                    try {
+                        status = co_await ApiKeysNotifier::verify(*c, platform);
+                    } catch (...) {
+                        // The saved status stands.
+                    }
+                }
+                if (!self) co_return;
+                self->editing_ = false;
+                const QString error = lastErrorOf(status);
+                if (status.isValid == true) self->setMessage(QStringLiteral("Saved and connected."));
+                else self->setMessage(error.isEmpty() ? QStringLiteral("Saved, but not reachable yet.") : error, true);
+            });
 }
 
 void LocalConnectionRow::verify() {
-    busy_ = true;
-    setMessage({});
-    refresh();
-    launch(QStringLiteral("LocalConnectionRow"),
-           [](QPointer<LocalConnectionRow> self, ProviderContainer* c, AiPlatform platform, bool serverProbes,
-              QString url, std::optional<QString> key) -> QCoro::Task<void> {
-               try {
-                   if (serverProbes) {
-                       const auto status = co_await ApiKeysNotifier::verify(*c, platform);
-                       const QString error = lastErrorOf(status);
-                       if (self) {
-                           if (status.isValid == true) self->setMessage(QStringLiteral("Connected."));
-                           else self->setMessage(error.isEmpty() ? QStringLiteral("Not reachable.") : error, true);
-                       }
-                   } else {
-                       const auto result = co_await LocalLlmService::connect(platform, url, key);
-                       co_await ApiKeysNotifier::setLocalVerified(*c, platform, result.ok, result.error);
-                       if (self) {
-                           if (result.ok) {
-                               self->modelList_ = result.models;
-                               self->setMessage(QStringLiteral("Connected."));
-                           } else {
-                               self->setMessage(QStringLiteral("Couldn't reach: ") + result.error.value_or(QString()), true);
-                           }
-                       }
-                   }
-               } catch (...) {
-                   const QString error = errorText(std::current_exception());
-                   if (self) self->setMessage(QStringLiteral("Could not verify: ") + error, true);
-               }
-               if (!self) co_return;
-               self->busy_ = false;
-               self->refresh();
-           }(this, &container_, platform_, status_.serverReachable, baseUrl_->text().trimmed(), keyOrNull()));
+    runCall(QStringLiteral("Could not verify: "), true,
+            [self = QPointer<LocalConnectionRow>(this), c = &container_, platform = platform_,
+             serverProbes = status_.serverReachable, url = baseUrl_->text().trimmed(),
+             key = keyOrNull()]() -> QCoro::Task<void> {
+                if (serverProbes) {
+                    const auto status = co_await ApiKeysNotifier::verify(*c, platform);
+                    if (!self) co_return;
+                    const QString error = lastErrorOf(status);
+                    if (status.isValid == true) self->setMessage(QStringLiteral("Connected."));
+                    else self->setMessage(error.isEmpty() ? QStringLiteral("Not reachable.") : error, true);
+                    co_return;
+                }
+                const auto result = co_await LocalLlmService::connect(platform, url, key);
+                co_await ApiKeysNotifier::setLocalVerified(*c, platform, result.ok, result.error);
+                if (!self) co_return;
+                if (result.ok) {
+                    self->modelList_ = result.models;
+                    self->setMessage(QStringLiteral("Connected."));
+                } else {
+                    self->setMessage(QStringLiteral("Couldn't reach: ") + result.error.value_or(QString()), true);
+                }
+            });
 }
 
-void LocalConnectionRow::setEnabled(bool enabled) {
-    busy_ = true;
-    refresh();
-    launch(QStringLiteral("LocalConnectionRow"),
-           [](QPointer<LocalConnectionRow> self, ProviderContainer* c, AiPlatform platform, bool on) -> QCoro::Task<void> {
-               try {
-                   co_await ApiKeysNotifier::setEnabled(*c, platform, on);
-               } catch (...) {
-                   const QString error = errorText(std::current_exception());
-                   if (self) self->setMessage(QStringLiteral("Could not update: ") + error, true);
-               }
-               if (!self) co_return;
-               self->busy_ = false;
-               self->refresh();
-           }(this, &container_, platform_, enabled));
-}
+void LocalConnectionRow::setEnabled(bool enabled) { runSetEnabled(enabled, false); }
 
 void LocalConnectionRow::remove() {
-    launch(QStringLiteral("LocalConnectionRow"),
-           [](QPointer<LocalConnectionRow> self, ProviderContainer* c, AiPlatform platform) -> QCoro::Task<void> {
-               const bool confirmed = co_await ConfirmDeleteDialog::show(
-                   self, QStringLiteral("Remove %1 connection?").arg(aiPlatformName(platform)),
-                   QStringLiteral("The stored connection will be deleted. Tools fall back to the built-in keys until "
-                                  "you reconnect."),
-                   QStringLiteral("Remove"));
-               if (!confirmed || !self) co_return;
-               self->busy_ = true;
-               self->refresh();
-               try {
-                   co_await ApiKeysNotifier::remove(*c, platform);
-                   if (self) self->editing_ = false;
-               } catch (...) {
-                   const QString error = errorText(std::current_exception());
-                   if (self) self->setMessage(QStringLiteral("Could not remove: ") + error, true);
-               }
-               if (!self) co_return;
-               self->busy_ = false;
-               self->refresh();
-           }(this, &container_, platform_));
+    confirmThenRemove(QStringLiteral("Remove %1 connection?").arg(aiPlatformName(platform_)),
+                      QStringLiteral("The stored connection will be deleted. Tools fall back to the built-in keys "
+                                     "until you reconnect."),
+                      false);
 }
 
 }  // namespace tessarine_studio

@@ -6,11 +6,15 @@
 
 #include "features/tools/ai_platforms.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -74,9 +78,20 @@ public:
     QString statusText() const;
 
 protected:
+    using RowCall = std::function<QCoro::Task<void>()>;
+
     void setMessage(const QString& text, bool error = false);
     void showStatusLine(const StatusLine& line);
     virtual void refresh() = 0;
+    // A successful removal: the form closes its editing.
+    virtual void removed() = 0;
+    // One server call of the row: busy on (the message cleared when asked), the call, a failure
+    // said as `failurePrefix` and the error, busy off; after the wait only while the row is on
+    // screen.
+    void runCall(const QString& failurePrefix, bool clearMessage, RowCall call);
+    void runSetEnabled(bool enabled, bool clearMessage);
+    // Asks first; "Remove" goes on with the call.
+    void confirmThenRemove(const QString& title, const QString& text, bool clearMessage);
 
     ProviderContainer& container_;
     AiPlatform platform_;
@@ -88,6 +103,9 @@ protected:
     QLabel* message_;
     QWidget* body_;
     bool messageIsError_ = false;
+
+private:
+    static QCoro::Task<void> callTask(QPointer<PlatformRow> self, QString failurePrefix, RowCall call);
 };
 
 class ApiKeyRow : public PlatformRow {
@@ -98,6 +116,7 @@ public:
 
 private:
     void refresh() override;
+    void removed() override { editing_ = false; }
     void save();
     void verify();
     void setEnabled(bool enabled);
@@ -120,6 +139,7 @@ public:
 
 private:
     void refresh() override;
+    void removed() override { editing_ = false; }
     void connectNow();
     void save();
     void verify();

@@ -8,6 +8,7 @@
 #include "core/providers/client_provider.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
+#include "ui/components/controls/progress_circle.h"
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -275,12 +275,11 @@ void ColorSchemeEditor::show(QWidget* context, ProviderContainer& container, std
         }
         state->saving = true;
         cancel->setEnabled(false);
-        save->setEnabled(false);
-        save->setText(QStringLiteral("Saving…"));
+        save->setLoading(true);
         launch(QStringLiteral("ColorSchemeEditor"),
                [](QPointer<TessarineDialog> d, QPointer<DialogActionButton> ok, QPointer<DialogActionButton> no,
                   EditorState* s, ProviderContainer* container, std::optional<tessarine_client::UuidValue> schemeId,
-                  QString schemeName, QString okText) -> QCoro::Task<void> {
+                  QString schemeName) -> QCoro::Task<void> {
                    const TessarinePalette palette = s->working;
                    const bool isPublic = s->isPublic;
                    try {
@@ -291,14 +290,11 @@ void ColorSchemeEditor::show(QWidget* context, ProviderContainer& container, std
                        const QString error = errorText(std::current_exception());
                        if (!d || d->isClosed()) co_return;
                        s->saving = false;
-                       if (ok) {
-                           ok->setEnabled(true);
-                           ok->setText(okText);
-                       }
+                       if (ok) ok->setLoading(false);
                        if (no) no->setEnabled(true);
                        showShellMessage(d, QStringLiteral("Failed to save scheme: ") + error);
                    }
-               }(dialog, save, cancel, state, c, id, trimmed, id ? QStringLiteral("Save Changes") : QStringLiteral("Create")));
+               }(dialog, save, cancel, state, c, id, trimmed));
     });
     if (!existing) name->setFocus();
     launch(QStringLiteral("ColorSchemeEditor"), [](QWidget* ctx, TessarineDialog* d) -> QCoro::Task<void> {
@@ -344,6 +340,47 @@ QToolButton* makeCustomSchemeMenu(ProviderContainer& container, const CustomColo
 
 // ---- shared gallery ----
 
+int SchemeCardGrid::columnsFor(int width) {
+    // As many columns as it takes for no card to be wider than its most.
+    return std::max(1, (std::max(width, 0) + kGap + kMaxCardWidth + kGap - 1) / (kMaxCardWidth + kGap));
+}
+
+SchemeCardGrid::SchemeCardGrid(QWidget* parent) : QWidget(parent), grid_(new QGridLayout(this)) {
+    setObjectName(QStringLiteral("schemeCardGrid"));
+    grid_->setSpacing(kGap);
+    grid_->setContentsMargins(0, 0, 0, 0);
+}
+
+void SchemeCardGrid::setCards(std::vector<QWidget*> cards) {
+    cards_ = std::move(cards);
+    for (QWidget* card : cards_) card->setParent(this);
+    columns_ = 0;
+    place(columnsFor(width()));
+}
+
+QSize SchemeCardGrid::minimumSizeHint() const {
+    // The columns follow the width it is given, not the other way round.
+    return {0, QWidget::minimumSizeHint().height()};
+}
+
+void SchemeCardGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place(columnsFor(width()));
+}
+
+void SchemeCardGrid::place(int columns) {
+    if (columns == columns_) return;
+    columns_ = columns;
+    for (QWidget* card : cards_) grid_->removeWidget(card);
+    for (int r = 0; r < grid_->rowCount(); ++r) grid_->setRowStretch(r, 0);
+    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnStretch(c, 0);
+    for (std::size_t i = 0; i < cards_.size(); ++i)
+        grid_->addWidget(cards_[i], int(i) / columns, int(i) % columns, Qt::AlignTop);
+    for (int c = 0; c < columns; ++c) grid_->setColumnStretch(c, 1);
+    grid_->setRowStretch((int(cards_.size()) + columns - 1) / columns, 1);
+}
+
+
 namespace {
 
 struct GalleryState : QObject {
@@ -384,8 +421,7 @@ QWidget* galleryCard(const CustomColorScheme& scheme, ProviderContainer* contain
     QObject::connect(copy, &QPushButton::clicked, card, [copy, container, state, id, schemeId, name] {
         if (state->copying.count(id)) return;
         state->copying.insert(id);
-        copy->setEnabled(false);
-        copy->setText(QStringLiteral("Saving…"));
+        copy->setLoading(true);
         launch(QStringLiteral("SharedSchemesGallery"),
                [](QPointer<DialogActionButton> button, QPointer<GalleryState> gallery, ProviderContainer* c,
                   std::string key, tessarine_client::UuidValue sourceId, QString schemeName) -> QCoro::Task<void> {
@@ -399,8 +435,7 @@ QWidget* galleryCard(const CustomColorScheme& scheme, ProviderContainer* contain
                    if (!gallery) co_return;
                    gallery->copying.erase(key);
                    if (button) {
-                       button->setEnabled(true);
-                       button->setText(QStringLiteral("Save a copy"));
+                       button->setLoading(false);
                        showShellMessage(button->window(), message);
                    }
                }(copy, state, container, id, schemeId, name));
@@ -448,10 +483,9 @@ void SharedSchemesGallery::show(QWidget* context, ProviderContainer& container) 
     };
     auto request = [state, c, area, showResult, message](QString text) {
         const int number = ++state->request;
-        auto* busy = new QProgressBar;
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
+        auto* busy = new QWidget;
         busy->setObjectName(QStringLiteral("galleryLoading"));
+        (new QHBoxLayout(busy))->addWidget(new ProgressCircle(24, busy), 0, Qt::AlignCenter);
         showResult(busy);
         const QString trimmed = text.trimmed();
         std::optional<std::string> query;
@@ -473,15 +507,10 @@ void SharedSchemesGallery::show(QWidget* context, ProviderContainer& container) 
                    if (!gallery || !results || gallery->request != ticket) co_return;
                    if (!failure.isEmpty()) co_return place(note(QStringLiteral("Failed to load: ") + failure));
                    if (schemes.empty()) co_return place(note(QStringLiteral("No shared schemes found.")));
-                   auto* grid = new QWidget;
-                   auto* layout = new QGridLayout(grid);
-                   layout->setSpacing(12);
-                   const int available = std::max(results->viewport()->width(), 300);
-                   const int columns = std::max(1, (available + 12 + 311) / 312);
-                   for (std::size_t i = 0; i < schemes.size(); ++i)
-                       layout->addWidget(galleryCard(schemes[i], container, gallery, grid), int(i) / columns,
-                                         int(i) % columns, Qt::AlignTop);
-                   layout->setRowStretch(int(schemes.size()) / columns + 1, 1);
+                   auto* grid = new SchemeCardGrid;
+                   std::vector<QWidget*> cards;
+                   for (const auto& scheme : schemes) cards.push_back(galleryCard(scheme, container, gallery, grid));
+                   grid->setCards(std::move(cards));
                    place(grid);
                }(state, area, c, query, number, showResult, message));
     };

@@ -11,7 +11,9 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
+class QGridLayout;
 class QToolButton;
 
 namespace tessarine_studio {
@@ -46,6 +48,31 @@ public:
 // The options button of a custom scheme's card: "Edit" and "Delete".
 QToolButton* makeCustomSchemeMenu(ProviderContainer& container, const tessarine_client::CustomColorScheme& scheme,
                                   QWidget* parent);
+
+// The gallery's cards in as many columns as it takes for none to be wider than 300 points, 12
+// apart; the columns follow the width as the dialog changes size.
+class SchemeCardGrid : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxCardWidth = 300;
+    static constexpr int kGap = 12;
+    static int columnsFor(int width);
+
+    explicit SchemeCardGrid(QWidget* parent = nullptr);
+    void setCards(std::vector<QWidget*> cards);
+    int columns() const { return columns_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place(int columns);
+
+    QGridLayout* grid_;
+    std::vector<QWidget*> cards_;
+    int columns_ = 0;
+};
 
 class SharedSchemesGallery {
 public:

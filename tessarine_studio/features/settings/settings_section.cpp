@@ -15,6 +15,7 @@
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
+#include "ui/components/controls/progress_circle.h"
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -39,13 +39,10 @@ namespace {
 
 // A small busy circle in place of a control while its value is being sent.
 QWidget* busyCircle(QWidget* parent) {
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(24, 6);
-    bar->setObjectName(QStringLiteral("busyIndicator"));
-    bar->hide();
-    return bar;
+    auto* circle = new ProgressCircle(18, parent);
+    circle->setObjectName(QStringLiteral("busyIndicator"));
+    circle->hide();
+    return circle;
 }
 
 // A status text with a switch at the end of the row (and, optionally, a busy circle).
@@ -244,8 +241,27 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
         keysCard_->setVisible(ai);
         render();
     });
-    page_->layout()->setContentsMargins(isMobileScreen(*this) ? 16 : 40, 40, isMobileScreen(*this) ? 16 : 40, 40);
+    updateSideMargins();
     QTimer::singleShot(0, this, [this] { loadCacheSize(); });
+}
+
+int SettingsSection::sideMargin() const { return page_->layout()->contentsMargins().left(); }
+
+void SettingsSection::updateSideMargins() {
+    // Narrow windows keep more of their width for the cards.
+    const int side = isMobileScreen(*this) ? 16 : 40;
+    if (sideMargin() != side || page_->layout()->contentsMargins().right() != side)
+        page_->layout()->setContentsMargins(side, 40, side, 40);
+}
+
+void SettingsSection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateSideMargins();
+}
+
+void SettingsSection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateSideMargins();
 }
 
 // The busy flags and the cache line.
@@ -259,7 +275,7 @@ void SettingsSection::render() {
     cacheText_->setVisible(cacheSizeBytes_.has_value());
     if (cacheSizeBytes_) cacheText_->setText(formatSize(*cacheSizeBytes_) + QStringLiteral(" used"));
     clearCache_->setEnabled(!clearingCache_);
-    clearCache_->setText(clearingCache_ ? QStringLiteral("Clearing…") : QStringLiteral("Clear offline cache"));
+    showProgressInsteadOfLabel(clearCache_, clearingCache_);
 }
 
 // A measurement that fails counts as 0 bytes.

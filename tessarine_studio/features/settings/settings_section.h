@@ -32,8 +32,15 @@ public:
     std::optional<std::int64_t> cacheSizeBytes() const { return cacheSizeBytes_; }
     SettingsResponsiveLayout* cardLayout() const { return layout_; }
     QWidget* page() const { return page_; }
+    // The page's inset at the sides: 16 in a narrow window, 40 otherwise; follows the window.
+    int sideMargin() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void updateSideMargins();
     void render();
     void loadCacheSize();
     void setQuestsEnabled(bool enabled);

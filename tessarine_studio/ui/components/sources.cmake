@@ -17,6 +17,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/controls/toggle_switch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls/segmented_control.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls/choice_chip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/controls/progress_circle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_goals_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/daily_goal_settings_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/dialog_action_button.cpp

@@ -27,6 +27,12 @@ private:
     QString sub_;
 };
 
+std::vector<std::string> titlesOf(const NotificationList& list) {
+    std::vector<std::string> out;
+    for (const auto& n : list) out.push_back(n.title);
+    return out;
+}
+
 TEST(NotificationTimeText, AgesAndDates) {
     const DateTime created = DateTime::utc(2025, 11, 3, 10, 0, 0);
     const std::int64_t at = created.microsecondsSinceEpoch();
@@ -67,6 +73,35 @@ TEST(NotificationPush, OnTopOnlyForTheListsAuthorAndOnce) {
             EXPECT_EQ(next->front().id, c.pushed.id) << c.name;
         }
     }
+}
+
+TEST(NotificationListValue, APushSharesTheRowsAndLeavesOlderCopiesAsTheyWere) {
+    const NotificationList loaded{notificationOf(idOf(2), kAuthorA, "two"), notificationOf(idOf(1), kAuthorA, "one", true)};
+    const NotificationList pushed = loaded.withFront(notificationOf(idOf(3), kAuthorA, "three"));
+    EXPECT_EQ(titlesOf(pushed), (std::vector<std::string>{"three", "two", "one"}));
+    // The rows below the new one are the very rows of the list pushed onto, not copies.
+    EXPECT_EQ(&pushed[1], &loaded[0]);
+    EXPECT_EQ(&pushed[2], &loaded[1]);
+    EXPECT_EQ(pushed.addedOnTopOf(loaded), std::optional<std::size_t>(1));
+    EXPECT_EQ(loaded.addedOnTopOf(pushed), std::nullopt);
+    EXPECT_EQ(loaded.size(), 2u);
+    EXPECT_TRUE(pushed.contains(UuidValue::parse(idOf(3))));
+    EXPECT_FALSE(loaded.contains(UuidValue::parse(idOf(3))));
+    EXPECT_EQ(loaded.unread(), 1);
+    EXPECT_EQ(pushed.unread(), 2);
+
+    // A push onto the older copy makes rows of its own: the newer list keeps what it showed.
+    const NotificationList branch = loaded.withFront(notificationOf(idOf(4), kAuthorA, "four", true));
+    EXPECT_EQ(titlesOf(branch), (std::vector<std::string>{"four", "two", "one"}));
+    EXPECT_EQ(titlesOf(pushed), (std::vector<std::string>{"three", "two", "one"}));
+    EXPECT_FALSE(branch.contains(UuidValue::parse(idOf(3))));
+    EXPECT_EQ(branch.unread(), 1);
+    EXPECT_EQ(branch.addedOnTopOf(loaded), std::nullopt);
+    // A list loaded anew shares nothing with the one before.
+    const NotificationList reloaded{notificationOf(idOf(2), kAuthorA, "two"), notificationOf(idOf(1), kAuthorA, "one", true)};
+    EXPECT_EQ(reloaded.addedOnTopOf(loaded), std::nullopt);
+    EXPECT_TRUE(NotificationList().empty());
+    EXPECT_EQ(NotificationList().unread(), 0);
 }
 
 TEST(NotificationHookFilter, OnlyTaskAndCollaborationEvents) {

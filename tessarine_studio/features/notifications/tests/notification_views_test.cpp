@@ -40,6 +40,35 @@ TEST(NotificationBadge, Texts) {
         EXPECT_EQ(notificationBadgeText(c.unread), QString::fromLatin1(c.text)) << c.unread;
 }
 
+TEST(NotificationRows, PushesInsertAtTheTopAndAReloadResets) {
+    NotificationListModel model([] { return std::int64_t{0}; });
+    int inserted = 0;
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        EXPECT_EQ(first, 0);
+        inserted += last - first + 1;
+    });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const NotificationList loaded{notificationOf(idOf(1), kAuthorA, "one")};
+    model.setList(loaded);
+    EXPECT_EQ(resets, 1);
+    NotificationList list = loaded;
+    for (int i = 2; i <= 4; ++i) {
+        list = list.withFront(notificationOf(idOf(i), kAuthorA, "n" + std::to_string(i)));
+        model.setList(list);
+    }
+    model.setList(list);  // the same rows again: nothing to tell
+    EXPECT_EQ(inserted, 3);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.index(0, 0).data(NotificationListModel::TitleRole).toString(), QStringLiteral("n4"));
+    EXPECT_EQ(model.index(3, 0).data(NotificationListModel::TitleRole).toString(), QStringLiteral("one"));
+    // Loaded again (after a mark, say): one reset, whatever it holds.
+    model.setList(NotificationList{notificationOf(idOf(1), kAuthorA, "one", true)});
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
 class BellFixture : public NotificationFixture {
 protected:
     NotificationBell* showBell() {

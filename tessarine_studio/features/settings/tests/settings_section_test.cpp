@@ -3,6 +3,7 @@
 
 #include "features/settings/api_keys_card.h"
 #include "features/settings/appearance_pickers.h"
+#include "features/settings/color_scheme_dialogs.h"
 #include "features/settings/settings_section.h"
 #include "features/settings/settings_theme.h"
 
@@ -14,6 +15,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
 #include "core/providers/tests/studio_test_support.h"
+#include "ui/components/controls/progress_circle.h"
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/shell_message.h"
 
@@ -70,6 +72,89 @@ TEST_F(SettingsPageTest, CardsStandInTwoColumnsWideAndOneNarrow) {
     // The keys card shows while AI is on, below the primary cards.
     ASSERT_TRUE(waitUntil([&] { return section.findChild<ApiKeysSettingsCard*>()->isVisible(); }));
     EXPECT_EQ(labelNamed(&section, "aiText")->text(), QStringLiteral("AI is enabled"));
+}
+
+TEST_F(SettingsPageTest, TheSideInsetFollowsTheWindowsWidth) {
+    startSignedIn();
+    SettingsSection section(container());
+    section.resize(1280, 900);
+    section.show();
+    ASSERT_TRUE(waitUntil([&] { return section.sideMargin() == 40; }));
+    // Made narrow after it was built: the inset follows, and back again.
+    section.resize(560, 900);
+    ASSERT_TRUE(waitUntil([&] { return section.sideMargin() == 16; }));
+    section.resize(1000, 900);
+    ASSERT_TRUE(waitUntil([&] { return section.sideMargin() == 40; }));
+}
+
+TEST(SettingsGallery, TheCardColumnsFollowTheWidth) {
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case& c : std::vector<Case>{{0, 1}, {288, 1}, {300, 1}, {301, 2}, {612, 2}, {613, 3}, {924, 3}})
+        EXPECT_EQ(SchemeCardGrid::columnsFor(c.width), c.columns) << c.width;
+
+    SchemeCardGrid grid;
+    std::vector<QWidget*> cards;
+    for (int i = 0; i < 5; ++i) {
+        auto* card = new QWidget;
+        card->setFixedHeight(190);
+        card->setMaximumWidth(300);
+        cards.push_back(card);
+    }
+    grid.setCards(cards);
+    grid.resize(700, 420);
+    grid.show();
+    ASSERT_TRUE(waitUntil([&] { return grid.columns() == 3; }));
+    // The dialog made narrower after the results came: fewer columns, no card wider than 300.
+    grid.resize(450, 420);
+    ASSERT_TRUE(waitUntil([&] { return grid.columns() == 2; }));
+    QCoreApplication::sendPostedEvents();
+    for (QWidget* card : cards) EXPECT_LE(card->width(), 300);
+    EXPECT_EQ(cards[2]->y(), cards[0]->y() + 190 + SchemeCardGrid::kGap);  // the third starts the second row
+    grid.resize(1000, 420);
+    ASSERT_TRUE(waitUntil([&] { return grid.columns() == 4; }));
+}
+
+TEST_F(SettingsPageTest, BusyMarksAreTurningCircles) {
+    startSignedIn();
+    // The quests switch while the server has not answered.
+    server.hold("quest.setQuestsEnabled");
+    SettingsSection section(container());
+    section.resize(1280, 900);
+    section.show();
+    auto* quests = section.findChild<ToggleSwitch*>(QStringLiteral("questsSwitch"));
+    ASSERT_TRUE(quests);
+    quests->click();
+    ProgressCircle* busy = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* circle : section.findChildren<ProgressCircle*>(QStringLiteral("busyIndicator")))
+            if (circle->isVisible()) busy = circle;
+        return busy != nullptr;
+    }));
+    EXPECT_FALSE(quests->isVisible());
+    EXPECT_TRUE(busy->isTurning());
+
+    // A key row's "Save" shows a circle for its label while the key is being sent.
+    ApiKeyRow row(container(), AiPlatform::anthropic);
+    row.show();
+    server.hold("userApiKeys.saveKey");
+    row.findChild<QLineEdit*>(QStringLiteral("apiKeyInput"))->setText(QStringLiteral("sk-ant-abcd"));
+    auto* save = row.findChild<QPushButton*>(QStringLiteral("saveKey"));
+    const int width = save->sizeHint().width();
+    save->click();
+    ASSERT_TRUE(waitUntil([&] { return buttonProgressCircle(save) != nullptr; }));
+    EXPECT_TRUE(save->text().isEmpty());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_GE(save->minimumWidth(), width);
+
+    // Answered (a failure here): the labels come back.
+    server.release("userApiKeys.saveKey");
+    ASSERT_TRUE(waitUntil([&] { return buttonProgressCircle(save) == nullptr; }));
+    EXPECT_EQ(save->text(), QStringLiteral("Save"));
+    server.release("quest.setQuestsEnabled");
+    ASSERT_TRUE(waitUntil([&] { return quests->isVisible(); }));
 }
 
 TEST_F(SettingsPageTest, TheCacheCardMeasuresOnceAndClearingKeepsTheQueue) {
