@@ -177,8 +177,9 @@ protected:
             click(buttonLabelled(chooser, QStringLiteral("&OK")) ? buttonLabelled(chooser, QStringLiteral("&OK"))
                                                                  : buttonLabelled(chooser, QStringLiteral("OK")));
             ASSERT_TRUE(waitForServer([&] { return form->dateField(2)->date().has_value(); }));
-            const int chapter = form->linkBox()->findText(QStringLiteral("Chapter: Act Two"));
-            ASSERT_GE(chapter, 0);
+            int chapter = -1;
+            ASSERT_TRUE(waitForServer(
+                [&] { return (chapter = form->linkBox()->findText(QStringLiteral("Chapter: Act Two"))) >= 0; }));
             form->linkBox()->setCurrentIndex(chapter);
             auto* editor = form->findChild<rich_text_editor::RichEditor*>();
             ASSERT_TRUE(editor);
