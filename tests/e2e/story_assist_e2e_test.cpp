@@ -10,6 +10,9 @@
 #include "features/comics/comic_book_provider.h"
 #include "features/comics/comic_book_studio.h"
 #include "features/comics/comic_studio_state.h"
+#include "features/picture_books/picture_book_actions.h"
+#include "features/picture_books/picture_book_studio.h"
+#include "features/picture_books/picture_book_studio_model.h"
 #include "features/story_assist/story_assist_dialog.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_section.h"
@@ -22,6 +25,7 @@
 
 #include "protocol/client.h"
 #include "protocol/definitions/comic_book_records.h"
+#include "protocol/definitions/picture_book_records.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,11 +132,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return review() != nullptr; }));
     }
 
-    void pasteIntoSourceDialog(const QString& script, const char* shot = nullptr) {
+    void pasteIntoSourceDialog(const QString& script, const char* shot = nullptr,
+                               const QString& title = QStringLiteral("Paste a comic script")) {
         TessarineDialog* source = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            return (source = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Paste a comic script")));
-        }));
+        ASSERT_TRUE(waitUntil([&] { return (source = tessarine_testing::openDialogTitled(studio.get(), title)); }));
         auto* field = source->findChild<QPlainTextEdit*>(QStringLiteral("story-assist-source"));
         ASSERT_TRUE(field);
         QApplication::clipboard()->setText(script);
@@ -246,6 +249,56 @@ TEST_F(StoryAssistE2E, EightUnmarkedLinesShowTheOverflowWarning) {
     click(button(review(), QStringLiteral("story-assist-close")));
     ASSERT_TRUE(waitUntil([&] { return review() == nullptr; }));
     EXPECT_EQ(state().spreads().spreadCount(), 3u);
+}
+
+// The picture book's "Story assist": a pasted manuscript, accepted whole, arrives as new spreads
+// after the book's own, saved, and one undo takes them back.
+TEST_F(StoryAssistE2E, APictureBookTakesAPastedManuscriptAsNewSpreads) {
+    tessarine_client::PictureBookDocument book;
+    book.projectId = project.id;
+    book.title = "Lantern Fox";
+    book.trimWidthPt = 576;
+    book.trimHeightPt = 576;
+    book.createdAt = tessarine_client::DateTime::now().toUtc();
+    book = await(PictureBookActions::createDocument(container(), book));
+    auto latest = await(PictureBookActions::fetchLatest(container(), book.id));
+    tessarine_client::PictureBookSpread spread;
+    spread.documentId = book.id;
+    spread.createdAt = book.createdAt;
+    tessarine_client::PictureBookPage page;
+    page.spreadId = spread.id;
+    page.createdAt = book.createdAt;
+    spread.pages.emplace();
+    spread.pages->push_back(page);
+    await(PictureBookActions::saveLayout(container(), latest.document, PictureBookSpreads{spread}));
+    workspace()->controller().openTab(WorkspaceTab(QStringLiteral("pictureBook"), tessarine_testing::idTextOf(book.id),
+                                                   QStringLiteral("Lantern Fox")));
+    PictureBookStudio* s = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        for (auto* found : studio->findChildren<PictureBookStudio*>())
+            if (found->isVisible() && found->model() && found->model()->selectedPage()) s = found;
+        return s != nullptr;
+    }));
+
+    click(s->action(QStringLiteral("Story assist")));
+    ASSERT_NO_FATAL_FAILURE(pasteIntoSourceDialog(
+        QStringLiteral("Once there was a fox.\n// fox with a lantern\nFox: Hello, moon.\n\nThe moon said nothing.\n"),
+        "story_assist_picture_book_source", QStringLiteral("Paste a manuscript")));
+    ASSERT_TRUE(waitUntil([&] { return review() != nullptr; }));
+    click(button(review(), QStringLiteral("accept-all")));
+    ASSERT_TRUE(waitUntil([&] { return review() == nullptr; }));
+    const std::size_t added = s->model()->spreads().size() - 1;
+    ASSERT_GE(added, 1u);
+    EXPECT_EQ(s->model()->selectedSpreadId(), s->model()->spreads().back().id);
+    EXPECT_EQ(s->model()->spreads().back().sortOrder, static_cast<std::int64_t>(added));
+    EXPECT_EQ(currentShellMessage(s), added == 1 ? QStringLiteral("Inserted 1 page.")
+                                                 : QStringLiteral("Inserted %1 pages.").arg(added));
+    saveShot(*studio, QStringLiteral("story_assist_picture_book_inserted"));
+
+    // The autosave stores them; one undo takes them back.
+    ASSERT_TRUE(waitForServer([&] { return await(client().pictureBook.getSpreads(book.id)).size() == added + 1; }));
+    click(s->action(QStringLiteral("Undo")));
+    EXPECT_EQ(s->model()->spreads().size(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "features/illustrations/illustration_texts.h"
 #include "features/picture_books/picture_book_actions.h"
 #include "features/picture_books/picture_book_studio_model.h"
+#include "features/story_assist/story_assist_accept.h"
+#include "features/story_assist/story_assist_flow.h"
 
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
@@ -194,6 +196,34 @@ QCoro::Task<void> PictureBookIllustrations::generateAllPages() {
     host_.afterChange(true);
     if (placed > 0)
         host_.showMessage(QStringLiteral("%1 illustration%2 placed.").arg(placed).arg(placed == 1 ? QString() : QStringLiteral("s")));
+}
+
+QCoro::Task<void> PictureBookIllustrations::storyAssist() {
+    PictureBookStudioModel* model = host_.model();
+    if (!model) co_return;
+    const std::shared_ptr<bool> alive = alive_;
+    const auto& document = model->document();
+    StoryAssistRequest request{QStringLiteral("picture-book"),
+                               storyAssistPageSize(document.trimWidthPt, document.trimHeightPt, document.safeMarginPt),
+                               QString::fromStdString(document.title)};
+    // The review hands over its accepted pages while it is still open.
+    StoryAssistAcceptAction accept = [this, alive](std::vector<ProposalPage> pages) -> QCoro::Task<void> {
+        if (!*alive || pages.empty()) co_return;
+        PictureBookStudioModel* current = host_.model();
+        if (!current) co_return;
+        current->appendSpreads(StoryAssistAccept::pictureBookSpreads(current->document(), pages));
+        host_.afterChange(true);
+        const auto n = static_cast<qsizetype>(pages.size());
+        host_.showMessage(n == 1 ? QStringLiteral("Inserted 1 page.") : QStringLiteral("Inserted %1 pages.").arg(n));
+    };
+    QPointer<QWidget> context(host_.widget);
+    try {
+        auto running = runStoryAssist(context, &host_.container, std::move(request), std::move(accept));
+        co_await std::move(running);
+    } catch (...) {
+        if (!*alive) co_return;
+        host_.showMessage(QStringLiteral("Story assist failed: ") + errorText(std::current_exception()));
+    }
 }
 
 }  // namespace tessarine_studio

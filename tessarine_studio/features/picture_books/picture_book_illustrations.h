@@ -48,6 +48,8 @@ public:
     QCoro::Task<void> deleteAsset(tessarine_client::IllustrationAsset asset);
     QCoro::Task<void> generate(bool forThisPage);
     QCoro::Task<void> generateAllPages();
+    // The title bar's "Story assist": a pasted manuscript reviewed, its accepted pages appended.
+    QCoro::Task<void> storyAssist();
 
 private:
     std::vector<tessarine_client::IllustrationAsset> approvedAssets() const;

@@ -229,6 +229,9 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
     barRow->addWidget(divider(Qt::Vertical));
     add(QStringLiteral("settings"), QStringLiteral("Book settings"),
         [this] { launch(QStringLiteral("PictureBookStudio"), editSettings()); });
+    add(QStringLiteral("auto_awesome"), QStringLiteral("Story assist"), [this] {
+        if (illustrations_) launch(QStringLiteral("PictureBookStudio"), illustrations_->storyAssist());
+    });
     barRow->addWidget(divider(Qt::Vertical));
     add(QStringLiteral("note_add"), QStringLiteral("Add page to this spread"),
         [this, now] { afterChange(model_->addPage(now())); });

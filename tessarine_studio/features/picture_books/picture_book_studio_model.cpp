@@ -166,6 +166,22 @@ void PictureBookStudioModel::addSpread(int pages, const DateTime& now) {
     markDirty();
 }
 
+void PictureBookStudioModel::appendSpreads(PictureBookSpreads added) {
+    if (added.empty()) return;
+    checkpoint();
+    const auto existing = static_cast<std::int64_t>(spreads_.size());
+    std::int64_t index = 0;
+    for (auto& spread : added) {
+        spread.sortOrder = existing + index++;
+        spreads_.push_back(std::move(spread));
+    }
+    const Spread& last = spreads_.back();
+    spreadId_ = last.id;
+    pageId_ = last.pages && !last.pages->empty() ? std::optional(last.pages->front().id) : std::nullopt;
+    elementId_.reset();
+    markDirty();
+}
+
 bool PictureBookStudioModel::addPage(const DateTime& now) {
     Spread* spread = mutableSelectedSpread();
     if (!spread) return false;

@@ -48,6 +48,9 @@ public:
 
     // ---- layout changes (each one undo step unless inside a gesture) ----
     void addSpread(int pages, const tessarine_client::DateTime& now);
+    // Spreads made elsewhere (story assist) after the book's own, in one undo step; the last one is
+    // selected on its first page. Nothing happens for an empty list.
+    void appendSpreads(PictureBookSpreads added);
     bool addPage(const tessarine_client::DateTime& now);
     bool deleteSelectedPage();
     bool addText(const tessarine_client::DateTime& now);

@@ -61,6 +61,27 @@ TEST(PictureBookStudioModel, AddSpreadLabelsAndSelectsItsFirstPage) {
     EXPECT_EQ(model.undoDepth(), 3u);
 }
 
+TEST(PictureBookStudioModel, AppendedSpreadsFollowTheBooksOwnInOneUndoStep) {
+    PictureBookStudioModel model(book(), threePages());
+    model.appendSpreads({});
+    EXPECT_FALSE(model.dirty()) << "nothing to append changes nothing";
+    EXPECT_FALSE(model.canUndo());
+
+    // Numbered among themselves, as story assist makes them.
+    model.appendSpreads({spread(30, 0, {page(31, 0), page(32, 1)}), spread(40, 1, {page(41, 0)})});
+    ASSERT_EQ(model.spreads().size(), 4u);
+    EXPECT_EQ(model.spreads()[2].id, uuid(30));
+    EXPECT_EQ(model.spreads()[2].sortOrder, 2);
+    EXPECT_EQ(model.spreads()[3].sortOrder, 3);
+    EXPECT_EQ(model.selectedSpreadId(), uuid(40));
+    EXPECT_EQ(model.selectedPageId(), uuid(41));
+    EXPECT_EQ(model.selectedElement(), nullptr);
+    EXPECT_TRUE(model.dirty());
+    EXPECT_EQ(model.undoDepth(), 1u);
+    ASSERT_TRUE(model.undo());
+    EXPECT_EQ(model.spreads().size(), 2u);
+}
+
 TEST(PictureBookStudioModel, AddPageRelabelsTheSpread) {
     PictureBookStudioModel model(book(), {spread(10, 0, {page(11, 0)}), spread(20, 1, {})});
     ASSERT_TRUE(model.addPage(now()));
