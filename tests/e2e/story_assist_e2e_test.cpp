@@ -280,6 +280,8 @@ TEST_F(StoryAssistE2E, APictureBookTakesAPastedManuscriptAsNewSpreads) {
         return s != nullptr;
     }));
 
+    // The title bar's actions wait for the first render of the loaded book.
+    ASSERT_TRUE(waitUntil([&] { return s->action(QStringLiteral("Story assist"))->isEnabled(); }));
     click(s->action(QStringLiteral("Story assist")));
     ASSERT_NO_FATAL_FAILURE(pasteIntoSourceDialog(
         QStringLiteral("Once there was a fox.\n// fox with a lantern\nFox: Hello, moon.\n\nThe moon said nothing.\n"),
@@ -295,10 +297,12 @@ TEST_F(StoryAssistE2E, APictureBookTakesAPastedManuscriptAsNewSpreads) {
                                                  : QStringLiteral("Inserted %1 pages.").arg(added));
     saveShot(*studio, QStringLiteral("story_assist_picture_book_inserted"));
 
-    // The autosave stores them; one undo takes them back.
-    ASSERT_TRUE(waitForServer([&] { return await(client().pictureBook.getSpreads(book.id)).size() == added + 1; }));
+    // One undo takes them back, redo brings them again, and the autosave stores them.
     click(s->action(QStringLiteral("Undo")));
     EXPECT_EQ(s->model()->spreads().size(), 1u);
+    click(s->action(QStringLiteral("Redo")));
+    EXPECT_EQ(s->model()->spreads().size(), added + 1);
+    ASSERT_TRUE(waitForServer([&] { return await(client().pictureBook.getSpreads(book.id)).size() == added + 1; }));
 }
 
 }  // namespace
