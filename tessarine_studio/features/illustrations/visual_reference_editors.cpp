@@ -67,6 +67,61 @@ struct TraitRow {
 
 const char* kMissingName = "Bad state: Please enter a name.";
 
+
+// Cancel and Save under an editor's body. Save runs `store` with the controls held busy: success
+// closes the editor with true, a failure (or a refusal through `fail`) shows "Save failed: " and
+// gives the controls back.
+struct EditorFrame {
+    TessarineDialog* dialog = nullptr;
+    DialogActionButton* cancel = nullptr;
+    DialogActionButton* save = nullptr;
+    std::shared_ptr<std::optional<bool>> result = std::make_shared<std::optional<bool>>();
+
+    EditorFrame(const QString& title, const QString& objectName, QWidget* body) {
+        cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
+        save = TessarineDialog::actionButton(QStringLiteral("Save"), {});
+        dialog = new TessarineDialog(title, body, QList<QWidget*>{cancel, TessarineDialog::actionGap(), save}, kEditorWidth);
+        dialog->setObjectName(objectName);
+        QObject::connect(cancel, &QPushButton::clicked, dialog, [d = dialog, r = result] {
+            *r = false;
+            d->closeWith(0);
+        });
+    }
+    // What a refusal or a failure of the save does.
+    std::function<void(const QString&)> failure() const {
+        QPointer<TessarineDialog> guard(dialog);
+        return [guard, c = cancel, s = save](const QString& error) {
+            if (!guard) return;
+            c->setEnabled(true);
+            s->setEnabled(true);
+            s->setLoading(false);
+            showShellMessage(guard, QStringLiteral("Save failed: ") + error);
+        };
+    }
+    void holdBusy() const {
+        cancel->setEnabled(false);
+        save->setEnabled(false);
+        save->setLoading(true);
+    }
+    void store(const QString& owner, std::function<QCoro::Task<void>()> write) const {
+        launch(owner, storeThenClose(std::move(write), QPointer<TessarineDialog>(dialog), result, failure()));
+    }
+
+private:
+    static QCoro::Task<void> storeThenClose(std::function<QCoro::Task<void>()> write, QPointer<TessarineDialog> guard,
+                                            std::shared_ptr<std::optional<bool>> result,
+                                            std::function<void(const QString&)> fail) {
+        try {
+            co_await write();
+            if (!guard) co_return;
+            *result = true;
+            guard->closeWith(1);
+        } catch (...) {
+            fail(errorText(std::current_exception()));
+        }
+    }
+};
+
 }  // namespace
 
 QCoro::Task<std::optional<bool>> showCharacterSheetEditor(QWidget* context, ProviderContainer& container,
@@ -137,28 +192,11 @@ QCoro::Task<std::optional<bool>> showCharacterSheetEditor(QWidget* context, Prov
                                    QStringLiteral("wears a mustard scarf"),
                                    joinJsonList(sheet ? sheet->promptFragments : std::nullopt, kSeparatorLine));
 
-    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
-    auto* save = TessarineDialog::actionButton(QStringLiteral("Save"), {});
-    auto* dialog = new TessarineDialog(sheet ? QStringLiteral("Edit sheet") : QStringLiteral("New character sheet"), body,
-                                       QList<QWidget*>{cancel, TessarineDialog::actionGap(), save}, kEditorWidth);
-    dialog->setObjectName(QStringLiteral("characterSheetEditor"));
-    auto result = std::make_shared<std::optional<bool>>();
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog, result] {
-        *result = false;
-        dialog->closeWith(0);
-    });
-    QPointer<TessarineDialog> guard(dialog);
-    QObject::connect(save, &QPushButton::clicked, dialog, [=, &container] {
-        cancel->setEnabled(false);
-        save->setEnabled(false);
-        save->setLoading(true);
-        auto fail = [=](const QString& error) {
-            if (!guard) return;
-            cancel->setEnabled(true);
-            save->setEnabled(true);
-            save->setLoading(false);
-            showShellMessage(guard, QStringLiteral("Save failed: ") + error);
-        };
+    const EditorFrame frame(sheet ? QStringLiteral("Edit sheet") : QStringLiteral("New character sheet"),
+                            QStringLiteral("characterSheetEditor"), body);
+    QObject::connect(frame.save, &QPushButton::clicked, frame.dialog, [=, &container] {
+        frame.holdBusy();
+        const auto fail = frame.failure();
         const QString trimmedName = name->text().trimmed();
         if (trimmedName.isEmpty()) {
             fail(QString::fromLatin1(kMissingName));
@@ -185,23 +223,14 @@ QCoro::Task<std::optional<bool>> showCharacterSheetEditor(QWidget* context, Prov
             trait.createdAt = now;
             traits.push_back(std::move(trait));
         }
-        launch(QStringLiteral("CharacterSheetEditor"),
-               [](ProviderContainer& container, UuidValue projectId, CharacterSheet sheet,
-                  tessarine_client::RecordList<VisualTrait> traits, QPointer<TessarineDialog> guard,
-                  std::shared_ptr<std::optional<bool>> result, std::function<void(const QString&)> fail) -> QCoro::Task<void> {
-                   try {
-                       co_await IllustrationReferenceActions::saveCharacterSheet(container, projectId, sheet, traits);
-                       if (!guard) co_return;
-                       *result = true;
-                       guard->closeWith(1);
-                   } catch (...) {
-                       fail(errorText(std::current_exception()));
-                   }
-               }(container, projectId, std::move(saved), std::move(traits), guard, result, fail));
+        frame.store(QStringLiteral("CharacterSheetEditor"),
+                    [&container, projectId, saved = std::move(saved), traits = std::move(traits)]() -> QCoro::Task<void> {
+                        co_await IllustrationReferenceActions::saveCharacterSheet(container, projectId, saved, traits);
+                    });
     });
     name->setFocus();
-    co_await showTessarineDialog(context, dialog, true);
-    co_return *result;
+    co_await showTessarineDialog(context, frame.dialog, true);
+    co_return *frame.result;
 }
 
 QCoro::Task<std::optional<bool>> showStyleBibleEditor(QWidget* context, ProviderContainer& container,
@@ -225,28 +254,11 @@ QCoro::Task<std::optional<bool>> showStyleBibleEditor(QWidget* context, Provider
                                    joinJsonList(bible ? bible->promptFragments : std::nullopt, kSeparatorLine));
     auto* notes = twoLineField(column, QStringLiteral("Notes"), QStringLiteral("Any extra style notes"),
                                bible ? text(bible->notes) : QString());
-    auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
-    auto* save = TessarineDialog::actionButton(QStringLiteral("Save"), {});
-    auto* dialog = new TessarineDialog(bible ? QStringLiteral("Edit style bible") : QStringLiteral("New style bible"), body,
-                                       QList<QWidget*>{cancel, TessarineDialog::actionGap(), save}, kEditorWidth);
-    dialog->setObjectName(QStringLiteral("styleBibleEditor"));
-    auto result = std::make_shared<std::optional<bool>>();
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog, result] {
-        *result = false;
-        dialog->closeWith(0);
-    });
-    QPointer<TessarineDialog> guard(dialog);
-    QObject::connect(save, &QPushButton::clicked, dialog, [=, &container] {
-        cancel->setEnabled(false);
-        save->setEnabled(false);
-        save->setLoading(true);
-        auto fail = [=](const QString& error) {
-            if (!guard) return;
-            cancel->setEnabled(true);
-            save->setEnabled(true);
-            save->setLoading(false);
-            showShellMessage(guard, QStringLiteral("Save failed: ") + error);
-        };
+    const EditorFrame frame(bible ? QStringLiteral("Edit style bible") : QStringLiteral("New style bible"),
+                            QStringLiteral("styleBibleEditor"), body);
+    QObject::connect(frame.save, &QPushButton::clicked, frame.dialog, [=, &container] {
+        frame.holdBusy();
+        const auto fail = frame.failure();
         const QString trimmedName = name->text().trimmed();
         if (trimmedName.isEmpty()) {
             fail(QString::fromLatin1(kMissingName));
@@ -262,22 +274,13 @@ QCoro::Task<std::optional<bool>> showStyleBibleEditor(QWidget* context, Provider
         saved.paletteColors = toJsonList(palette->text(), ListSplit::commasAndLines);
         saved.promptFragments = toJsonList(fragments->toPlainText(), ListSplit::lines);
         saved.createdAt = bible ? bible->createdAt : DateTime::now().toUtc();
-        launch(QStringLiteral("StyleBibleEditor"),
-               [](ProviderContainer& container, UuidValue projectId, StyleBible bible, QPointer<TessarineDialog> guard,
-                  std::shared_ptr<std::optional<bool>> result, std::function<void(const QString&)> fail) -> QCoro::Task<void> {
-                   try {
-                       co_await IllustrationReferenceActions::saveStyleBible(container, bible, projectId);
-                       if (!guard) co_return;
-                       *result = true;
-                       guard->closeWith(1);
-                   } catch (...) {
-                       fail(errorText(std::current_exception()));
-                   }
-               }(container, projectId, std::move(saved), guard, result, fail));
+        frame.store(QStringLiteral("StyleBibleEditor"), [&container, projectId, saved = std::move(saved)]() -> QCoro::Task<void> {
+            co_await IllustrationReferenceActions::saveStyleBible(container, saved, projectId);
+        });
     });
     name->setFocus();
-    co_await showTessarineDialog(context, dialog, true);
-    co_return *result;
+    co_await showTessarineDialog(context, frame.dialog, true);
+    co_return *frame.result;
 }
 
 }  // namespace tessarine_studio
