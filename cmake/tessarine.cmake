@@ -45,6 +45,48 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang
   endif()
 endif()
 
+# The project's own libraries (the protocol client, the editor, the exporters, the readers, the
+# server's core) are shared objects in debug builds: the hundred test programs, benchmarks and
+# tools then load one copy each instead of each linking its own, which keeps links short and the
+# build folder small. Release, package and fuzz builds link them statically.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(TESSARINE_LIBRARY_TYPE SHARED)
+else()
+  set(TESSARINE_LIBRARY_TYPE STATIC)
+endif()
+
+# tessarine_library(<name> [sources…]): one of those libraries. Installed beside the studio's own
+# library when shared (see host/CMakeLists.txt), where the programs find it.
+function(tessarine_library name)
+  add_library(${name} ${TESSARINE_LIBRARY_TYPE} ${ARGN})
+  if(TESSARINE_LIBRARY_TYPE STREQUAL "SHARED")
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_property(GLOBAL APPEND PROPERTY TESSARINE_SHARED_LIBRARIES ${name})
+  endif()
+endfunction()
+
+# tessarine_program_libraries(<list variable>): in debug builds a program that names one of the
+# studio's layers (tessarine_core, tessarine_ui, tessarine_shell, tessarine_feature_…) links the
+# shared App, which holds them all, instead of its own copy of the layer and all it depends on.
+function(tessarine_program_libraries var)
+  if(TESSARINE_LIBRARY_TYPE STREQUAL "SHARED")
+    set(_libs ${${var}})
+    list(TRANSFORM _libs REPLACE "^tessarine_(core|ui|shell|feature_[A-Za-z0-9_]+)$" App)
+    list(REMOVE_DUPLICATES _libs)
+    set(${var} ${_libs} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Test programs, their support libraries and the benchmarks keep line tables only (-g1): their
+# backtraces and breakpoints by file and line still work, and gdb steps through the studio's own
+# libraries, which keep full debug information. Full information for test code costs about a
+# sixth of its compile time and most of its share of the build folder.
+function(tessarine_test_debug_info target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+
 # Debug archives name their objects instead of holding a second copy of them (thin archives):
 # they are only ever linked in this tree.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
@@ -133,6 +175,34 @@ function(tessarine_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII)
 endfunction()
 
+# tessarine_library_pchs(): the precompiled headers the project's libraries share (REUSE_FROM):
+# tessarine_pch_base (JSON, QtCore's value types, the standard containers) for the protocol-free
+# ones and tessarine_pch_async (the same with QObject, timers and QCoro) for the protocol client
+# and the studio's layers. Each is made and stored once instead of once per library. They define
+# only QtCore's macros (a header made with a macro its user lacks is refused), so every library
+# on QtCore can take them.
+function(tessarine_library_pchs)
+  set(_base <nlohmann/json.hpp> <QByteArray> <QDateTime> <QList> <QString> <QStringList> <QUuid>
+    <QVariant> <QVariantList> <QVariantMap>
+    <any> <functional> <memory> <optional> <string> <string_view> <unordered_map> <vector>)
+  add_library(tessarine_pch_base STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  tessarine_target_defaults(tessarine_pch_base)
+  target_link_libraries(tessarine_pch_base PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
+  target_precompile_headers(tessarine_pch_base PRIVATE ${_base})
+  add_library(tessarine_pch_async STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  tessarine_target_defaults(tessarine_pch_async)
+  target_link_libraries(tessarine_pch_async PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+  target_precompile_headers(tessarine_pch_async PRIVATE ${_base} <QObject> <QPointer> <QTimer>
+    <QCoro/QCoroTask>)
+endfunction()
+
+# tessarine_reuse_pch(<target> <pch target>): <target> compiles with the other's precompiled header.
+function(tessarine_reuse_pch target from)
+  target_precompile_headers(${target} REUSE_FROM ${from})
+  # One that does not fit (a macro defined otherwise) would silently be parsed again.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
 # tessarine_assets_beside(<target>): the bundled assets copied into the folder of <target>, as
 # <folder>/assets, where the studio looks for them. One copy per folder (programs built side by side
 # never write the same files at once), refreshed when an asset changes.
@@ -171,6 +241,7 @@ function(tessarine_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   tessarine_target_defaults(${T_NAME})
+  tessarine_test_debug_info(${T_NAME})
   if(T_UNITY)
     # Test files share most of their headers: compiled in batches, each is parsed once.
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -182,12 +253,19 @@ function(tessarine_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE tessarine_test_main)
   endif()
+  tessarine_program_libraries(T_LIBS)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
-  if(TARGET tessarine_e2e_pch AND (T_LABEL STREQUAL "e2e" OR (T_LABEL STREQUAL "ui" AND "App" IN_LIST T_LIBS)))
-    # The end-to-end programs and the studio's widget tests share one precompiled header; a
-    # mismatch would silently parse it all again.
-    target_precompile_headers(${T_NAME} REUSE_FROM tessarine_e2e_pch)
-    target_compile_options(${T_NAME} PRIVATE -Winvalid-pch)
+  # Every test program takes one of the two shared precompiled headers (tests/support): the one
+  # with Qt's widgets for the end-to-end programs and the widget tests, the other for the rest.
+  # Their headers must be found when the header does not fit, hence QCoro's folders.
+  if(TARGET tessarine_e2e_pch AND (T_LABEL STREQUAL "e2e" OR T_LABEL STREQUAL "ui" OR T_WIDGETS))
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Widgets)
+    tessarine_reuse_pch(${T_NAME} tessarine_e2e_pch)
+  elseif(TARGET tessarine_test_pch)
+    tessarine_reuse_pch(${T_NAME} tessarine_test_pch)
+  endif()
+  if(TARGET tessarine_test_pch)
+    target_include_directories(${T_NAME} SYSTEM PRIVATE $<TARGET_PROPERTY:QCoro6::Core,INTERFACE_INCLUDE_DIRECTORIES>)
   endif()
   # Fixtures sit in <module>/tests/data, whether the test is declared by the module or its tests/.
   if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests$")
@@ -230,7 +308,10 @@ function(tessarine_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
   tessarine_target_defaults(${B_NAME})
+  tessarine_test_debug_info(${B_NAME})
+  tessarine_program_libraries(B_LIBS)
   target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
+  tessarine_reuse_pch(${B_NAME} tessarine_pch_base)
   # All benchmark programs land in one folder, where scripts/bench finds them.
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()

@@ -1,2 +1,2 @@
-// Compiles the end-to-end programs' shared precompiled header (see CMakeLists.txt); it defines
+// Compiles the test programs' shared precompiled headers (see CMakeLists.txt); it defines
 // nothing of its own.

@@ -1,0 +1,2 @@
+// Compiles the libraries' shared precompiled headers (cmake/tessarine.cmake); it defines nothing of
+// its own.
