@@ -203,17 +203,28 @@ function(tessarine_reuse_pch target from)
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
-# tessarine_assets_beside(<target>): the bundled assets copied into the folder of <target>, as
-# <folder>/assets, where the studio looks for them. One copy per folder (programs built side by side
-# never write the same files at once), refreshed when an asset changes.
+# tessarine_assets_beside(<target>): the bundled assets in the folder of <target>, as
+# <folder>/assets, where the studio looks for them: a folder of its own (the build adds files to
+# it, such as the spelling word list) whose entries link to those of the source tree, so that nine
+# folders of programs do not each hold a copy of the fonts. One per folder, made again when an
+# asset is added.
 function(tessarine_assets_beside target)
   file(RELATIVE_PATH _rel "${CMAKE_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
   string(MAKE_C_IDENTIFIER "assets_${_rel}" _copy)
   if(NOT TARGET ${_copy})
     file(GLOB_RECURSE _files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-    set(_stamp "${CMAKE_CURRENT_BINARY_DIR}/assets/.copied")
+    file(GLOB _entries LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/assets/*")
+    set(_links)
+    foreach(_entry ${_entries})
+      get_filename_component(_name "${_entry}" NAME)
+      set(_link "${CMAKE_CURRENT_BINARY_DIR}/assets/${_name}")
+      list(APPEND _links COMMAND ${CMAKE_COMMAND} -E rm -rf "${_link}"
+                         COMMAND ${CMAKE_COMMAND} -E create_symlink "${_entry}" "${_link}")
+    endforeach()
+    set(_stamp "${CMAKE_CURRENT_BINARY_DIR}/assets/.linked")
     add_custom_command(OUTPUT "${_stamp}"
-      COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/assets" "${CMAKE_CURRENT_BINARY_DIR}/assets"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/assets"
+      ${_links}
       COMMAND ${CMAKE_COMMAND} -E touch "${_stamp}"
       DEPENDS ${_files}
       COMMENT "Assets beside the programs in ${_rel}")
