@@ -6,6 +6,8 @@
 // TESSARINE_BENCH_ENTRIES sets the number of queued entries (default 10000, a multiple of 10).
 
 #include "local_server.h"
+#include "features/structure/manuscript_operations.h"
+#include "features/world/world_operations.h"
 
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
@@ -149,25 +151,25 @@ std::vector<OperationEntry> offlineSession(int units, const UuidValue& chapterId
         int version = 0;
         const auto save = [&] {
             ++version;
-            add(OpType::saveSceneContent, "save_scene",
+            add(ManuscriptOp::saveSceneContent, "save_scene",
                 {{"sceneId", scene},
                  {"content", sceneContent(u, version)},
                  {"wordCount", 30 * version},
                  {"wordCountDiff", 30},
                  {"characterCount", 160 * version}});
         };
-        add(OpType::createScene, "create_scene",
+        add(ManuscriptOp::createScene, "create_scene",
             {{"tempId", scene}, {"chapterId", chapterId.toString()}, {"name", "Scene " + std::to_string(u)}});
         save();
         save();
-        add(OpType::renameScene, "rename_scene", {{"id", scene}, {"name", "Scene " + std::to_string(u) + ", revised"}});
+        add(ManuscriptOp::renameScene, "rename_scene", {{"id", scene}, {"name", "Scene " + std::to_string(u) + ", revised"}});
         save();
-        add(OpType::createNote, "create_note",
+        add(WorldOp::createNote, "create_note",
             {{"tempId", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 1)}});
-        add(OpType::updateNote, "update_note",
+        add(WorldOp::updateNote, "update_note",
             {{"id", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 2)}});
         save();
-        add(OpType::updateNote, "update_note",
+        add(WorldOp::updateNote, "update_note",
             {{"id", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 3)}});
         save();
     }

@@ -7,6 +7,7 @@
 // CPU time in it (far below the gap: the thread waited, on the disk or a busy machine).
 
 #include "core/local/cache_keys.h"
+#include "features/structure/manuscript_operations.h"
 #include "core/local/cache_store.h"
 #include "core/local/operation_queue.h"
 #include "core/registry/registries.h"
@@ -121,7 +122,7 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
             store->put(CK::sceneContent(sceneId), content);
             OperationEntry entry;
             entry.id = std::to_string(n) + "_" + sceneId.toString();
-            entry.type = OpType::saveSceneContent;
+            entry.type = ManuscriptOp::saveSceneContent;
             entry.payload = {{"sceneId", sceneId.toString()},
                              {"content", content},
                              {"wordCount", 20000},

@@ -1,6 +1,7 @@
 #include "app/registered_features.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
+#include "core/state/provider_container.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "features/manuscript/studio_manuscript_services.h"
+#include "features/structure/manuscript_operations.h"
 #include "features/manuscript/world_node_mention_wiring.h"
 
 #include "core/preferences/editor_display_options.h"
@@ -23,12 +24,8 @@ namespace tessarine_studio {
 namespace {
 
 bool hasQueuedSave(ProviderContainer& container, const SceneId& id) {
-    const std::string text = id.toString();
-    for (const auto& entry : container.read(writeQueueProvider).pending) {
-        if (entry->type != OpType::saveSceneContent) continue;
-        const auto it = entry->payload.find("sceneId");
-        if (it != entry->payload.end() && it->is_string() && it->get<std::string>() == text) return true;
-    }
+    for (const auto& entry : container.read(writeQueueProvider).pending)
+        if (SceneSave::sceneOf(*entry) == id) return true;
     return false;
 }
 

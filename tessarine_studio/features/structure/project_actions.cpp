@@ -1,4 +1,5 @@
 #include "features/structure/project_actions.h"
+#include "features/structure/manuscript_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
@@ -90,14 +91,9 @@ std::optional<std::string> sceneBaseline(ProviderContainer& scope, const UuidVal
 void queueSceneSave(ProviderContainer& scope, const UuidValue& sceneId, const std::string& content,
                     std::int64_t wordCount, std::int64_t wordCountDiff, std::int64_t characterCount) {
     scope.read(cacheStoreProvider)->put(CK::sceneContent(sceneId), content);
-    Json payload = {{"sceneId", sceneId.toString()},
-                    {"content", content},
-                    {"wordCount", wordCount},
-                    {"wordCountDiff", wordCountDiff},
-                    {"characterCount", characterCount}};
-    if (const auto baseline = sceneBaseline(scope, sceneId)) payload["baseline"] = *baseline;
+    const SceneSave save{sceneId, content, wordCount, wordCountDiff, characterCount, sceneBaseline(scope, sceneId)};
     scope.read(writeQueueProvider.notifier())
-        .enqueue(entryNamedAfter(scope, sceneId, OpType::saveSceneContent, std::move(payload)));
+        .enqueue(entryNamedAfter(scope, sceneId, ManuscriptOp::saveSceneContent, save.toPayload()));
 }
 
 }  // namespace
@@ -199,7 +195,7 @@ QCoro::Task<Book> ProjectActions::createBook(ProviderContainer& scope, NewBookRe
                             {"genre", genre},
                             {"drafts", Json::array()}});
     });
-    enqueue(scope, entryWithSuffix(scope, "_create_book", OpType::createBook,
+    enqueue(scope, entryWithSuffix(scope, "_create_book", ManuscriptOp::createBook,
                                    Json{{"tempId", tempId},
                                         {"projectId", projectId.toString()},
                                         {"title", request.title},
@@ -231,7 +227,7 @@ QCoro::Task<void> ProjectActions::renameBook(ProviderContainer& scope, UuidValue
     if (!isOnline(scope)) {
         patchFieldInCachedTree(scope, bookId.toString(), "title", title);
         enqueue(scope,
-                entryNamedAfter(scope, bookId, OpType::renameBook, Json{{"id", bookId.toString()}, {"name", title}}));
+                entryNamedAfter(scope, bookId, ManuscriptOp::renameBook, Json{{"id", bookId.toString()}, {"name", title}}));
         scope.invalidate(initialLoadProvider);
         co_return;
     }
@@ -254,7 +250,7 @@ QCoro::Task<void> ProjectActions::deleteBook(ProviderContainer& scope, UuidValue
     };
     if (!isOnline(scope)) {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, bookId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, bookId, OpType::deleteBook, Json{{"id", bookId.toString()}}));
+        enqueue(scope, entryNamedAfter(scope, bookId, ManuscriptOp::deleteBook, Json{{"id", bookId.toString()}}));
         AppEvent::fire(scope, deletedEvent());
         scope.invalidate(initialLoadProvider);
         invalidateProjectLists(scope);
@@ -325,7 +321,7 @@ QCoro::Task<Draft> ProjectActions::createDraft(ProviderContainer& scope, NewDraf
         Json payload{{"tempId", tempId}, {"bookId", request.bookId.toString()}, {"name", request.name}};
         // The copy of the source draft's text is made by the replay.
         if (request.sourceDraftId) payload["sourceDraftId"] = request.sourceDraftId->toString();
-        enqueue(scope, entryWithSuffix(scope, "_create_draft", OpType::createDraft, std::move(payload)));
+        enqueue(scope, entryWithSuffix(scope, "_create_draft", ManuscriptOp::createDraft, std::move(payload)));
         scope.invalidate(initialLoadProvider);
         Draft provisional;
         provisional.id = UuidValue::parse(tempId);
@@ -350,7 +346,7 @@ QCoro::Task<void> ProjectActions::renameDraft(ProviderContainer& scope, UuidValu
     if (!isOnline(scope)) {
         patchFieldInCachedTree(scope, draftId.toString(), "name", name);
         enqueue(scope,
-                entryNamedAfter(scope, draftId, OpType::renameDraft, Json{{"id", draftId.toString()}, {"name", name}}));
+                entryNamedAfter(scope, draftId, ManuscriptOp::renameDraft, Json{{"id", draftId.toString()}, {"name", name}}));
         scope.invalidate(initialLoadProvider);
         co_return;
     }
@@ -374,7 +370,7 @@ QCoro::Task<void> ProjectActions::deleteDraft(ProviderContainer& scope, UuidValu
     };
     if (!isOnline(scope)) {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, draftId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, draftId, OpType::deleteDraft, Json{{"id", draftId.toString()}}));
+        enqueue(scope, entryNamedAfter(scope, draftId, ManuscriptOp::deleteDraft, Json{{"id", draftId.toString()}}));
         AppEvent::fire(scope, std::make_shared<DraftDeletedEvent>(QString::fromStdString(name)));
         invalidate();
         co_return;
@@ -440,7 +436,7 @@ QCoro::Task<void> ProjectActions::createPart(ProviderContainer& scope, UuidValue
                                 {"sortOrder", 999999},
                                 {"createdAt", createdAt}});
         });
-        enqueue(scope, entryWithSuffix(scope, "_create_part", OpType::createPart,
+        enqueue(scope, entryWithSuffix(scope, "_create_part", ManuscriptOp::createPart,
                                        Json{{"tempId", tempId}, {"draftId", draftId.toString()}, {"title", title}}));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -453,7 +449,7 @@ QCoro::Task<void> ProjectActions::renamePart(ProviderContainer& scope, UuidValue
     if (!isOnline(scope)) {
         patchFieldInCachedTree(scope, partId.toString(), "title", title);
         enqueue(scope,
-                entryNamedAfter(scope, partId, OpType::renamePart,
+                entryNamedAfter(scope, partId, ManuscriptOp::renamePart,
                                 Json{{"id", partId.toString()}, {"title", title}, {"subtitle", textOrNull(subtitle)}}));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -464,7 +460,7 @@ QCoro::Task<void> ProjectActions::renamePart(ProviderContainer& scope, UuidValue
 QCoro::Task<void> ProjectActions::deletePart(ProviderContainer& scope, UuidValue partId) {
     if (!isOnline(scope)) {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, partId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, partId, OpType::deletePart, Json{{"id", partId.toString()}}));
+        enqueue(scope, entryNamedAfter(scope, partId, ManuscriptOp::deletePart, Json{{"id", partId.toString()}}));
         scope.invalidate(initialLoadProvider);
         co_return;
     }
@@ -480,7 +476,7 @@ QCoro::Task<void> ProjectActions::reorderParts(ProviderContainer& scope, std::ve
             list.push_back(ids.back());
         }
         patchCachedTree(scope, [&](Json& tree) { reorderPartsInTree(tree, ids); });
-        enqueue(scope, entryWithSuffix(scope, "_reorder_parts", OpType::reorderParts, Json{{"orderedIds", list}}));
+        enqueue(scope, entryWithSuffix(scope, "_reorder_parts", ManuscriptOp::reorderParts, Json{{"orderedIds", list}}));
         scope.invalidate(initialLoadProvider);
         co_return;
     }
@@ -492,7 +488,7 @@ QCoro::Task<void> ProjectActions::moveChapterToPart(ProviderContainer& scope, Uu
     if (!isOnline(scope)) {
         const Json part = partId ? Json(partId->toString()) : Json();
         patchFieldInCachedTree(scope, chapterId.toString(), "partId", part);
-        enqueue(scope, entryNamedAfter(scope, chapterId, OpType::assignChapterToPart,
+        enqueue(scope, entryNamedAfter(scope, chapterId, ManuscriptOp::assignChapterToPart,
                                        Json{{"chapterId", chapterId.toString()}, {"partId", part}}));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -515,7 +511,7 @@ void queueChapter(ProviderContainer& scope, const UuidValue& draftId, const std:
     patchCachedTree(scope, [&](Json& tree) { insertIntoTree(tree, draftId.toString(), "chapters", chapter); });
     Json payload{{"tempId", tempId}, {"draftId", draftId.toString()}, {"title", title}};
     if (partId) payload["partId"] = partId->toString();
-    enqueue(scope, entryWithSuffix(scope, "_create_chapter", OpType::createChapter, std::move(payload)));
+    enqueue(scope, entryWithSuffix(scope, "_create_chapter", ManuscriptOp::createChapter, std::move(payload)));
     scope.invalidate(initialLoadProvider);
 }
 
@@ -559,7 +555,7 @@ QCoro::Task<void> ProjectActions::createChapterInPart(ProviderContainer& scope, 
 QCoro::Task<void> ProjectActions::renameChapter(ProviderContainer& scope, UuidValue chapterId, std::string title) {
     if (!isOnline(scope)) {
         patchFieldInCachedTree(scope, chapterId.toString(), "title", title);
-        enqueue(scope, entryNamedAfter(scope, chapterId, OpType::renameChapter,
+        enqueue(scope, entryNamedAfter(scope, chapterId, ManuscriptOp::renameChapter,
                                        Json{{"id", chapterId.toString()}, {"name", title}}));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -584,7 +580,7 @@ QCoro::Task<void> ProjectActions::deleteChapter(ProviderContainer& scope, UuidVa
     };
     if (!isOnline(scope)) {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, chapterId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, chapterId, OpType::deleteChapter, Json{{"id", chapterId.toString()}}));
+        enqueue(scope, entryNamedAfter(scope, chapterId, ManuscriptOp::deleteChapter, Json{{"id", chapterId.toString()}}));
         AppEvent::fire(scope, std::make_shared<ChapterDeletedEvent>(QString::fromStdString(title)));
         invalidate();
         co_return;
@@ -611,7 +607,7 @@ QCoro::Task<std::optional<Scene>> ProjectActions::createScene(ProviderContainer&
         });
         enqueue(scope,
                 entryWithSuffix(
-                    scope, "_create_scene", OpType::createScene,
+                    scope, "_create_scene", ManuscriptOp::createScene,
                     Json{{"tempId", tempId}, {"chapterId", request.chapterId.toString()}, {"name", request.name}}));
         scope.invalidate(initialLoadProvider);
         Scene provisional;
@@ -636,7 +632,7 @@ QCoro::Task<std::optional<Scene>> ProjectActions::createScene(ProviderContainer&
 QCoro::Task<void> ProjectActions::renameScene(ProviderContainer& scope, UuidValue sceneId, std::string title) {
     if (!isOnline(scope)) {
         patchFieldInCachedTree(scope, sceneId.toString(), "title", title);
-        enqueue(scope, entryNamedAfter(scope, sceneId, OpType::renameScene,
+        enqueue(scope, entryNamedAfter(scope, sceneId, ManuscriptOp::renameScene,
                                        Json{{"id", sceneId.toString()}, {"name", title}}));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -658,7 +654,7 @@ QCoro::Task<void> ProjectActions::renameScene(ProviderContainer& scope, UuidValu
 QCoro::Task<void> ProjectActions::deleteScene(ProviderContainer& scope, UuidValue sceneId, std::string title) {
     if (!isOnline(scope)) {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, sceneId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, sceneId, OpType::deleteScene, Json{{"id", sceneId.toString()}}));
+        enqueue(scope, entryNamedAfter(scope, sceneId, ManuscriptOp::deleteScene, Json{{"id", sceneId.toString()}}));
         AppEvent::fire(scope, std::make_shared<SceneDeletedEvent>(QString::fromStdString(title)));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -690,7 +686,7 @@ QCoro::Task<void> ProjectActions::moveScene(ProviderContainer& scope, UuidValue 
         for (int k = 0; k < places; ++k) {
             OperationEntry entry;
             entry.id = std::to_string(micros + k) + "_" + sceneId.toString();
-            entry.type = OpType::reorderScene;
+            entry.type = ManuscriptOp::reorderScene;
             entry.payload = Json{{"sceneId", sceneId.toString()}, {"moveUp", up}};
             entry.createdAt = micros / 1000;
             enqueue(scope, std::move(entry));

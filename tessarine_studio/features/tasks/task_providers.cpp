@@ -1,4 +1,5 @@
 #include "features/tasks/task_providers.h"
+#include "features/tasks/task_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
@@ -186,7 +187,7 @@ OperationEntry createTaskEntry(const Task& localTask, std::int64_t microseconds)
     taskJson.erase("id");
     OperationEntry entry;
     entry.id = std::to_string(microseconds) + "_create_task";
-    entry.type = OpType::createTask;
+    entry.type = TaskOp::createTask;
     entry.payload = Json::object();
     entry.payload["tempId"] = localTask.id.toString();
     entry.payload["profileId"] = localTask.authorProfileId.toString();
@@ -198,7 +199,7 @@ OperationEntry createTaskEntry(const Task& localTask, std::int64_t microseconds)
 OperationEntry updateTaskEntry(const Task& task, std::int64_t microseconds) {
     OperationEntry entry;
     entry.id = std::to_string(microseconds) + "_update_task";
-    entry.type = OpType::updateTask;
+    entry.type = TaskOp::updateTask;
     entry.payload = Json::object();
     entry.payload["id"] = task.id.toString();
     entry.payload["profileId"] = task.authorProfileId.toString();

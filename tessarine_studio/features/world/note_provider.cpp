@@ -1,4 +1,5 @@
 #include "features/world/note_provider.h"
+#include "features/world/world_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
@@ -74,7 +75,7 @@ QCoro::Task<Note> NoteActions::createNote(ProviderContainer& c, Note note) {
     payload["tempId"] = tempId;
     payload["projectId"] = projectId.toString();
     payload["noteJson"] = tessarine_client::dumpJson(json);
-    world_queue::enqueue(c, world_queue::entry(OpType::createNote, "_create_note", std::move(payload)));
+    world_queue::enqueue(c, world_queue::entry(WorldOp::createNote, "_create_note", std::move(payload)));
     refreshNotes(c, projectId);
     co_return local;
 }
@@ -99,7 +100,7 @@ QCoro::Task<Note> NoteActions::updateNote(ProviderContainer& c, Note note) {
     payload["id"] = note.id.toString();
     payload["projectId"] = projectId.toString();
     payload["noteJson"] = tessarine_client::dumpJson(json);
-    world_queue::enqueue(c, world_queue::entry(OpType::updateNote, "_update_note", std::move(payload)));
+    world_queue::enqueue(c, world_queue::entry(WorldOp::updateNote, "_update_note", std::move(payload)));
     refreshNotes(c, projectId);
     co_return note;
 }
@@ -120,7 +121,7 @@ QCoro::Task<void> NoteActions::deleteNote(ProviderContainer& c, Note note) {
     patchNotes(c, projectId, world_cache::ListChange::remove({note.id.toString()}));
     Json payload = Json::object();
     payload["id"] = note.id.toString();
-    world_queue::enqueue(c, world_queue::entry(OpType::deleteNote, "_delete_note", std::move(payload)));
+    world_queue::enqueue(c, world_queue::entry(WorldOp::deleteNote, "_delete_note", std::move(payload)));
     refreshNotes(c, projectId);
 }
 

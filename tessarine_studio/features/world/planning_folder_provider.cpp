@@ -1,4 +1,5 @@
 #include "features/world/planning_folder_provider.h"
+#include "features/world/world_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
@@ -80,7 +81,7 @@ QCoro::Task<PlanningFolder> PlanningFolderActions::createFolder(ProviderContaine
     payload["projectId"] = projectId.toString();
     payload["folderJson"] = tessarine_client::dumpJson(json);
     world_queue::enqueue(
-        c, world_queue::entry(OpType::createPlanningFolder, "_create_planning_folder", std::move(payload)));
+        c, world_queue::entry(WorldOp::createPlanningFolder, "_create_planning_folder", std::move(payload)));
     refreshFolders(c, projectId);
     co_return local;
 }
@@ -105,7 +106,7 @@ QCoro::Task<PlanningFolder> PlanningFolderActions::updateFolder(ProviderContaine
     payload["projectId"] = projectId.toString();
     payload["folderJson"] = tessarine_client::dumpJson(json);
     world_queue::enqueue(
-        c, world_queue::entry(OpType::updatePlanningFolder, "_update_planning_folder", std::move(payload)));
+        c, world_queue::entry(WorldOp::updatePlanningFolder, "_update_planning_folder", std::move(payload)));
     refreshFolders(c, projectId);
     co_return folder;
 }
@@ -130,7 +131,7 @@ QCoro::Task<bool> PlanningFolderActions::deleteFolder(ProviderContainer& c, Plan
     Json payload = Json::object();
     payload["id"] = folder.id.toString();
     world_queue::enqueue(
-        c, world_queue::entry(OpType::deletePlanningFolder, "_delete_planning_folder", std::move(payload)));
+        c, world_queue::entry(WorldOp::deletePlanningFolder, "_delete_planning_folder", std::move(payload)));
     invalidateAll(c, projectId);
     co_return true;
 }

@@ -1,4 +1,5 @@
 #include "features/world/world_builder_provider.h"
+#include "features/world/world_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
@@ -202,7 +203,7 @@ QCoro::Task<WorldNode> WorldBuilderActions::createNode(ProviderContainer& c, Wor
     world_cache::patchRecordList<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel,
                                             world_cache::ListChange::add(local.toJson()));
     json.erase("id");
-    world_queue::enqueue(c, world_queue::entry(OpType::createWorldNode, "_create_world_node",
+    world_queue::enqueue(c, world_queue::entry(WorldOp::createWorldNode, "_create_world_node",
                                                nodePayload({{"tempId", tempId},
                                                             {"projectId", projectId.toString()},
                                                             {"nodeJson", tessarine_client::dumpJson(json)}})));
@@ -229,7 +230,7 @@ QCoro::Task<WorldNode> WorldBuilderActions::updateNode(ProviderContainer& c, Wor
     const Json json = node.toJson();
     world_cache::patchRecordList<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel,
                                             world_cache::ListChange::update(json));
-    world_queue::enqueue(c, world_queue::entry(OpType::updateWorldNode, "_update_world_node",
+    world_queue::enqueue(c, world_queue::entry(WorldOp::updateWorldNode, "_update_world_node",
                                                nodePayload({{"id", node.id.toString()},
                                                             {"projectId", projectId.toString()},
                                                             {"nodeJson", tessarine_client::dumpJson(json)}})));
@@ -256,7 +257,7 @@ QCoro::Task<bool> WorldBuilderActions::deleteNode(ProviderContainer& c, WorldNod
     // The server deletes the nodes below it too; the cache follows so they do not linger.
     world_cache::removeSubtree<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel, node.id.toString());
     world_queue::enqueue(
-        c, world_queue::entry(OpType::deleteWorldNode, "_delete_world_node",
+        c, world_queue::entry(WorldOp::deleteWorldNode, "_delete_world_node",
                               nodePayload({{"id", node.id.toString()}, {"projectId", projectId.toString()}})));
     invalidateWorldNodeCache(c, projectId);
     co_return true;

@@ -392,14 +392,8 @@ private:
 }  // namespace
 
 TabContent buildWorldNodeTab(ProviderContainer& container, const TabContentRequest& request) {
-    std::optional<UuidValue> id;
-    try {
-        id = UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        auto* label = new QLabel(QStringLiteral("This tab names no world node."));
-        label->setAlignment(Qt::AlignCenter);
-        return TabContent{label, nullptr};
-    }
+    const auto id = tabTargetId(request);
+    if (!id) return tabMessage(QStringLiteral("This tab names no world node."));
     auto* editor = new WorldNodeEditor(container, *id, request.tabId);
     return TabContent{editor, std::make_shared<WorldNodeTabHandle>(editor)};
 }

@@ -5,7 +5,7 @@
 #include "features/manuscript/studio_manuscript_services.h"
 #include "features/structure/project_actions.h"
 
-#include "core/local/tests/shipped_operation_types.h"
+#include "registered_operation_types.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
