@@ -117,7 +117,7 @@ ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
     // Offline, a save writes what the studio's offline save writes: the scene's cached content and
     // its queue entry, each on disk before the call returns.
     auto store = std::make_shared<CacheStore>(folder);
-    auto queue = std::make_shared<OperationQueue>(store, studioRegistries().operationTypes());
+    auto queue = std::make_shared<OperationQueue>(store, makeStudioRegistries()->operationTypes());
     s.saveSceneContent = [mode, store, queue](SceneId id, QString json, int words, int wordDiff,
                                               int characters) -> QCoro::Task<std::optional<QDateTime>> {
         if (mode == SaveMode::Offline) {

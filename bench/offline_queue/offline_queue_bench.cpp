@@ -246,7 +246,7 @@ void BM_QueueReplayRun(benchmark::State& state) {
         auto store = std::make_shared<CacheStore>(dir.path());
         // The same stored queue as the appends leave (the session has no scene baselines), written
         // in one step: not timed.
-        OperationQueue(store, studioRegistries().operationTypes()).update([&](std::vector<OperationEntry>& stored) {
+        OperationQueue(store, makeStudioRegistries()->operationTypes()).update([&](std::vector<OperationEntry>& stored) {
             stored = offlineSession(entries / kEntriesPerUnit, chapter, w.project.id);
         });
         ProviderContainer online(studioOverrides(store, w.client(), true));
@@ -260,7 +260,7 @@ void BM_QueueReplayRun(benchmark::State& state) {
             state.SkipWithError(after.lastError->toStdString().c_str());
             return;
         }
-        if (!OperationQueue(store, studioRegistries().operationTypes()).load().empty() ||
+        if (!OperationQueue(store, makeStudioRegistries()->operationTypes()).load().empty() ||
             w.scenesIn(chapter) != static_cast<std::size_t>(entries / kEntriesPerUnit)) {
             state.SkipWithError("the replay left entries behind or lost scenes");
             return;

@@ -115,7 +115,7 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
     std::size_t queued = 0;
     {
         auto store = std::make_shared<CacheStore>(dir.path());
-        OperationQueue queue(store, studioRegistries().operationTypes());
+        OperationQueue queue(store, makeStudioRegistries()->operationTypes());
         std::string content = sceneJson();
         measure(state, [&](int n) {
             content.insert(content.size() - 4, "x");  // a key typed since the last save
@@ -135,7 +135,7 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
         store->drain();
     }
     // What a restart finds: every save queued.
-    queued = OperationQueue(std::make_shared<CacheStore>(dir.path()), studioRegistries().operationTypes()).load().size();
+    queued = OperationQueue(std::make_shared<CacheStore>(dir.path()), makeStudioRegistries()->operationTypes()).load().size();
     state.counters["queued_after_restart"] = double(queued);
 }
 

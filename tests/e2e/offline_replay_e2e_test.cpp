@@ -107,7 +107,7 @@ TEST(OfflineReplay, AReplayKilledHalfWayIsFinishedByTheNextOneWithoutLoss) {
     // Written offline: each scene created, then saved, and cached under its temporary id.
     QTemporaryDir cacheDir;
     auto store = std::make_shared<CacheStore>(cacheDir.path());
-    OperationQueue queue(store, studioRegistries().operationTypes());
+    OperationQueue queue(store, makeStudioRegistries()->operationTypes());
     std::vector<OperationEntry> entries;
     for (int n = 0; n < kScenes; ++n) {
         OperationEntry create;

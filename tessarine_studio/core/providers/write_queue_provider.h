@@ -78,10 +78,6 @@ std::chrono::milliseconds writeQueueRetryDelay(int attempt);
 // By default: the author of the app context and the system clock.
 extern const Provider<WriteQueueServices> writeQueueServicesProvider;
 
-// Providers holding a screenplay document carry this tag: a replayed screenplay save makes them
-// reload.
-inline constexpr ProviderTag kScreenplayDocumentTag{"screenplayDocument"};
-
 class WriteQueueNotifier : public Notifier<WriteQueueState> {
 public:
     WriteQueueNotifier();

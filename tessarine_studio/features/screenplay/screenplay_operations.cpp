@@ -1,7 +1,6 @@
 #include "features/screenplay/screenplay_operations.h"
 
 #include "core/local/operation_payload.h"
-#include "core/providers/write_queue_provider.h"
 #include "core/state/provider_container.h"
 
 #include "protocol/client.h"

@@ -3,6 +3,8 @@
 // The screenplays' offline writes: the stored name, which queues on disk hold, the save's
 // payload, and the types the screenplay kinds carry.
 
+#include "core/state/provider.h"
+
 #include "protocol/date_time.h"
 #include "protocol/definitions/screenplay_records.h"
 #include "protocol/json.h"
@@ -16,6 +18,10 @@ namespace tessarine_studio {
 
 struct OperationEntry;
 struct OperationType;
+
+// Providers holding a screenplay document carry this tag: a replayed save, or the server's script
+// taken in a conflict, makes them reload.
+inline constexpr ProviderTag kScreenplayDocumentTag{"screenplayDocument"};
 
 namespace ScreenplayOp {
 inline constexpr char saveScreenplayBlocks[] = "saveScreenplayBlocks";

@@ -246,6 +246,65 @@ TEST_F(WriteQueueTest, AKindsOwnOperationReplaysAfterARestart) {
     EXPECT_TRUE(server.calls.empty());
 }
 
+// A kind that only this test knows brings its own conflict policy: the queue stops at its
+// conflict, the dialog names the record as the policy says, and each choice keeps what the policy
+// says; another record's write goes on either way.
+TEST_F(WriteQueueTest, AKindsOwnConflictPolicyDecidesWhatEachChoiceKeeps) {
+    const std::string otherSketch = "5c5c5c5c-0000-4000-8000-0000000000cc";
+    for (const bool keepMine : {true, false}) {
+        SCOPED_TRACE(keepMine ? "keep mine" : "take theirs");
+        auto sent = std::make_shared<std::vector<Json>>();
+        auto theirsTaken = std::make_shared<int>(0);
+        auto policy = std::make_shared<OperationConflictPolicy>();
+        policy->recordKey = "sketchId";
+        policy->baselineKeys = {"rev"};
+        policy->mineTakesLaterWrites = true;
+        policy->theirsDropsEveryWrite = true;
+        policy->afterTheirs = [theirsTaken](ProviderContainer&) { ++*theirsTaken; };
+        policy->name = [](ProviderContainer&, const UuidValue&) { return QStringLiteral("A sketch"); };
+        KindSpec sketch;
+        sketch.storedName = QStringLiteral("sketch");
+        sketch.label = QStringLiteral("Sketch");
+        // A save still checked against a revision meets another device's change.
+        sketch.operations.push_back(
+            {"saveSketch", {},
+             [sent](const DispatchContext&, const OperationEntry& e) -> QCoro::Task<DispatchResult> {
+                 if (e.payload.contains("rev"))
+                     throw OperationConflictError(UuidValue::parse(e.payload["sketchId"].get<std::string>()));
+                 sent->push_back(e.payload);
+                 co_return DispatchResult{};
+             },
+             policy});
+        registries = std::make_shared<Registries>();
+        registries->addKind(std::move(sketch), QStringLiteral("sketch test"));
+        OperationQueue(store, registries->operationTypes()).clear();
+        start(false);
+        notifier().enqueue(op("1_sketch", "saveSketch", {{"sketchId", kScene}, {"strokes", 1}, {"rev", "r1"}}));
+        notifier().enqueue(op("2_sketch", "saveSketch", {{"sketchId", kScene}, {"strokes", 2}}));
+        notifier().enqueue(op("3_sketch", "saveSketch", {{"sketchId", otherSketch}, {"strokes", 9}}));
+        EXPECT_EQ(conflictingRecordName(*container), QString());
+
+        flush();
+        ASSERT_TRUE(state().pendingConflict);
+        EXPECT_EQ(*state().pendingConflict, (ConflictEntry{"1_sketch", UuidValue::parse(kScene)}));
+        EXPECT_EQ(conflictingRecordName(*container), QStringLiteral("A sketch"));
+        EXPECT_TRUE(sent->empty());
+
+        notifier().resolveConflict(keepMine);
+        ASSERT_TRUE(waitUntil([&] { return state().count() == 0 && !state().syncing; }));
+        if (keepMine) {
+            // The newest strokes go, unchecked, after the other sketch's save.
+            EXPECT_EQ(*sent, (std::vector<Json>{Json{{"sketchId", otherSketch}, {"strokes", 9}},
+                                                Json{{"sketchId", kScene}, {"strokes", 2}}}));
+            EXPECT_EQ(*theirsTaken, 0);
+        } else {
+            // Every save of the sketch goes; the other sketch's stays.
+            EXPECT_EQ(*sent, (std::vector<Json>{Json{{"sketchId", otherSketch}, {"strokes", 9}}}));
+            EXPECT_EQ(*theirsTaken, 1);
+        }
+    }
+}
+
 TEST(WriteQueueAnnouncedRecords, AQueueHoldsWritesOfTheRecordsItNamesOrCreates) {
     const std::string timeline = "1d1d1d1d-0000-4000-8000-000000000001";
     WriteQueueState state;
