@@ -1,4 +1,5 @@
 #include "features/tasks/task_operations.h"
+#include "features/tasks/task_providers.h"
 
 #include "core/local/operation_payload.h"
 
@@ -9,6 +10,33 @@ namespace tessarine_studio {
 
 using namespace tessarine_client;
 using namespace payload;
+
+// The facade's offline entries, read back by the types below.
+OperationEntry createTaskEntry(const Task& localTask, std::int64_t microseconds) {
+    Json taskJson = localTask.toJson();
+    taskJson.erase("id");
+    OperationEntry entry;
+    entry.id = std::to_string(microseconds) + "_create_task";
+    entry.type = TaskOp::createTask;
+    entry.payload = Json::object();
+    entry.payload["tempId"] = localTask.id.toString();
+    entry.payload["profileId"] = localTask.authorProfileId.toString();
+    entry.payload["taskJson"] = tessarine_client::dumpJson(taskJson);
+    entry.createdAt = microseconds / 1000;
+    return entry;
+}
+
+OperationEntry updateTaskEntry(const Task& task, std::int64_t microseconds) {
+    OperationEntry entry;
+    entry.id = std::to_string(microseconds) + "_update_task";
+    entry.type = TaskOp::updateTask;
+    entry.payload = Json::object();
+    entry.payload["id"] = task.id.toString();
+    entry.payload["profileId"] = task.authorProfileId.toString();
+    entry.payload["taskJson"] = tessarine_client::dumpJson(task.toJson());
+    entry.createdAt = microseconds / 1000;
+    return entry;
+}
 
 std::vector<OperationType> taskOperationTypes() {
     using namespace TaskOp;

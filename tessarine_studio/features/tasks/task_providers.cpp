@@ -7,6 +7,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/record_writes.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
 #include "features/tasks/task_events.h"
@@ -182,67 +183,41 @@ const FutureProviderFamily<TaskList, UuidValue> teamTasksProvider{
     },
     {kUserDataTag}};
 
-OperationEntry createTaskEntry(const Task& localTask, std::int64_t microseconds) {
-    Json taskJson = localTask.toJson();
-    taskJson.erase("id");
-    OperationEntry entry;
-    entry.id = std::to_string(microseconds) + "_create_task";
-    entry.type = TaskOp::createTask;
-    entry.payload = Json::object();
-    entry.payload["tempId"] = localTask.id.toString();
-    entry.payload["profileId"] = localTask.authorProfileId.toString();
-    entry.payload["taskJson"] = tessarine_client::dumpJson(taskJson);
-    entry.createdAt = microseconds / 1000;
-    return entry;
-}
-
-OperationEntry updateTaskEntry(const Task& task, std::int64_t microseconds) {
-    OperationEntry entry;
-    entry.id = std::to_string(microseconds) + "_update_task";
-    entry.type = TaskOp::updateTask;
-    entry.payload = Json::object();
-    entry.payload["id"] = task.id.toString();
-    entry.payload["profileId"] = task.authorProfileId.toString();
-    entry.payload["taskJson"] = tessarine_client::dumpJson(task.toJson());
-    entry.createdAt = microseconds / 1000;
-    return entry;
-}
-
 QCoro::Task<Task> TaskActions::createTask(Task task) {
     ProviderContainer& container = container_;
-    if (isOnline(container)) {
-        try {
-            auto client = container.read(clientProvider);
-            Task created = co_await client->task.createTask(task, task.authorProfileId);
-            AppEvent::fire(container, std::make_shared<TaskCreatedEvent>(created));
+    const std::optional<UuidValue> teamId = task.teamId;
+    RecordWrites writes(
+        container,
+        [&container, teamId] {
             container.invalidate(tasksProvider);
-            if (created.teamId) container.invalidate(teamTasksProvider(*created.teamId));
-            co_return created;
-        } catch (const std::exception& e) {
-            qWarning().noquote() << QStringLiteral("Error creating task: ") + QString::fromUtf8(e.what());
-            throw;
+            if (teamId) container.invalidate(teamTasksProvider(*teamId));
+        },
+        {.printFailureAs = "creating task", .reloadAfterFailure = false});
+    auto call = [&]() -> QCoro::Task<Task> {
+        Task created = co_await container.read(clientProvider)->task.createTask(task, task.authorProfileId);
+        AppEvent::fire(container, std::make_shared<TaskCreatedEvent>(created));
+        co_return created;
+    };
+    auto offline = [&] {
+        Json map = task.toJson();
+        map["id"] = UuidValue::random().toString();
+        const Task local = Task::fromJson(map);
+        auto store = container.read(cacheStoreProvider);
+        const auto key = CK::tasks(local.authorProfileId);
+        Json list = Json::array();
+        if (const auto text = store->get(key)) {
+            try {
+                Json cached = tessarine_client::parseJson(*text);
+                if (cached.is_array()) list = std::move(cached);
+            } catch (...) {
+                // An unreadable list gives way to one holding the new task.
+            }
         }
-    }
-    Json map = task.toJson();
-    map["id"] = UuidValue::random().toString();
-    const Task local = Task::fromJson(map);
-    auto store = container.read(cacheStoreProvider);
-    const auto key = CK::tasks(local.authorProfileId);
-    Json list = Json::array();
-    if (const auto text = store->get(key)) {
-        try {
-            Json cached = tessarine_client::parseJson(*text);
-            if (cached.is_array()) list = std::move(cached);
-        } catch (...) {
-            // An unreadable list gives way to one holding the new task.
-        }
-    }
-    list.push_back(local.toJson());
-    store->put(key, tessarine_client::dumpJson(list));
-    container.read(writeQueueProvider.notifier()).enqueue(createTaskEntry(local, nowMicroseconds()));
-    container.invalidate(tasksProvider);
-    if (local.teamId) container.invalidate(teamTasksProvider(*local.teamId));
-    co_return local;
+        list.push_back(local.toJson());
+        store->put(key, tessarine_client::dumpJson(list));
+        return OfflineWrite<Task>{local, createTaskEntry(local, nowMicroseconds())};
+    };
+    co_return co_await writes.write<Task>(call, offline);
 }
 
 QCoro::Task<std::optional<Task>> TaskActions::updateTask(Task task) {
