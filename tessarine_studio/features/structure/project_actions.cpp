@@ -9,6 +9,7 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
+#include "core/providers/record_writes.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/state/provider.h"
 
@@ -72,6 +73,18 @@ void print(const char* message, const std::exception_ptr& error) {
 }
 
 std::shared_ptr<Client> clientOf(ProviderContainer& scope) { return scope.read(clientProvider); }
+
+// A write of the manuscript's tree: online the call, offline the cached tree patched and the
+// write queued; the tree is read again either way, after a failed call too (it may have changed
+// part of it). A failure is printed as "Error <action>: …" when there is an action. The record
+// named last is marked as this client's own before the call, so its notice is not news.
+RecordWrites treeWrites(ProviderContainer& scope, const char* action = "",
+                        std::optional<UuidValue> ownRecord = std::nullopt) {
+    RecordWritePolicy policy{.printFailureAs = action};
+    if (ownRecord)
+        policy.beforeCall = [&scope, id = *ownRecord] { scope.read(liveReloadProvider.notifier()).markSelfSaved(id); };
+    return RecordWrites(scope, [&scope] { scope.invalidate(initialLoadProvider); }, std::move(policy));
+}
 
 void invalidateProjectLists(ProviderContainer& scope) {
     scope.invalidate(projectListProvider);
@@ -224,23 +237,16 @@ QCoro::Task<void> ProjectActions::updateBook(ProviderContainer& scope, Book book
 }
 
 QCoro::Task<void> ProjectActions::renameBook(ProviderContainer& scope, UuidValue bookId, std::string title) {
-    if (!isOnline(scope)) {
-        patchFieldInCachedTree(scope, bookId.toString(), "title", title);
-        enqueue(scope,
-                entryNamedAfter(scope, bookId, ManuscriptOp::renameBook, Json{{"id", bookId.toString()}, {"name", title}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    std::exception_ptr error;
-    try {
+    auto call = [&]() -> QCoro::Task<void> {
         const auto renamed = co_await clientOf(scope)->projects.renameBook(bookId, title);
         if (renamed) AppEvent::fire(scope, std::make_shared<BookEditedEvent>(*renamed));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error renaming book: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
+    };
+    auto offline = [&] {
+        patchFieldInCachedTree(scope, bookId.toString(), "title", title);
+        return entryNamedAfter(scope, bookId, ManuscriptOp::renameBook, Json{{"id", bookId.toString()}, {"name", title}});
+    };
+    RecordWrites writes = treeWrites(scope, "renaming book");
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::deleteBook(ProviderContainer& scope, UuidValue bookId, std::string title,
@@ -343,23 +349,16 @@ QCoro::Task<Draft> ProjectActions::createDraft(ProviderContainer& scope, NewDraf
 }
 
 QCoro::Task<void> ProjectActions::renameDraft(ProviderContainer& scope, UuidValue draftId, std::string name) {
-    if (!isOnline(scope)) {
-        patchFieldInCachedTree(scope, draftId.toString(), "name", name);
-        enqueue(scope,
-                entryNamedAfter(scope, draftId, ManuscriptOp::renameDraft, Json{{"id", draftId.toString()}, {"name", name}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    std::exception_ptr error;
-    try {
+    auto call = [&]() -> QCoro::Task<void> {
         const auto renamed = co_await clientOf(scope)->projects.renameDraft(draftId, name);
         if (renamed) AppEvent::fire(scope, std::make_shared<DraftRenamedEvent>(*renamed));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error renaming draft: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
+    };
+    auto offline = [&] {
+        patchFieldInCachedTree(scope, draftId.toString(), "name", name);
+        return entryNamedAfter(scope, draftId, ManuscriptOp::renameDraft, Json{{"id", draftId.toString()}, {"name", name}});
+    };
+    RecordWrites writes = treeWrites(scope, "renaming draft");
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::deleteDraft(ProviderContainer& scope, UuidValue draftId, std::string name) {
@@ -424,7 +423,7 @@ Json textOrNull(const std::optional<std::string>& text) { return text ? Json(*te
 }  // namespace
 
 QCoro::Task<void> ProjectActions::createPart(ProviderContainer& scope, UuidValue draftId, std::string title) {
-    if (!isOnline(scope)) {
+    auto offline = [&] {
         const std::string tempId = newTemporaryId();
         const std::string createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
         patchCachedTree(scope, [&](Json& tree) {
@@ -436,35 +435,33 @@ QCoro::Task<void> ProjectActions::createPart(ProviderContainer& scope, UuidValue
                                 {"sortOrder", 999999},
                                 {"createdAt", createdAt}});
         });
-        enqueue(scope, entryWithSuffix(scope, "_create_part", ManuscriptOp::createPart,
-                                       Json{{"tempId", tempId}, {"draftId", draftId.toString()}, {"title", title}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    co_await reloadingAfter(scope, discard(clientOf(scope)->bookPart.createPart(draftId, title)));
+        return entryWithSuffix(scope, "_create_part", ManuscriptOp::createPart,
+                               Json{{"tempId", tempId}, {"draftId", draftId.toString()}, {"title", title}});
+    };
+    RecordWrites writes = treeWrites(scope);
+    co_await writes.write<void>(
+        [&] { return discard(clientOf(scope)->bookPart.createPart(draftId, title)); }, offline);
 }
 
 QCoro::Task<void> ProjectActions::renamePart(ProviderContainer& scope, UuidValue partId, std::string title,
                                              std::optional<std::string> subtitle) {
-    if (!isOnline(scope)) {
+    auto offline = [&] {
         patchFieldInCachedTree(scope, partId.toString(), "title", title);
-        enqueue(scope,
-                entryNamedAfter(scope, partId, ManuscriptOp::renamePart,
-                                Json{{"id", partId.toString()}, {"title", title}, {"subtitle", textOrNull(subtitle)}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    co_await reloadingAfter(scope, discard(clientOf(scope)->bookPart.renamePart(partId, title, subtitle)));
+        return entryNamedAfter(scope, partId, ManuscriptOp::renamePart,
+                               Json{{"id", partId.toString()}, {"title", title}, {"subtitle", textOrNull(subtitle)}});
+    };
+    RecordWrites writes = treeWrites(scope);
+    co_await writes.write<void>(
+        [&] { return discard(clientOf(scope)->bookPart.renamePart(partId, title, subtitle)); }, offline);
 }
 
 QCoro::Task<void> ProjectActions::deletePart(ProviderContainer& scope, UuidValue partId) {
-    if (!isOnline(scope)) {
+    auto offline = [&] {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, partId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, partId, ManuscriptOp::deletePart, Json{{"id", partId.toString()}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    co_await reloadingAfter(scope, clientOf(scope)->bookPart.deletePart(partId));
+        return entryNamedAfter(scope, partId, ManuscriptOp::deletePart, Json{{"id", partId.toString()}});
+    };
+    RecordWrites writes = treeWrites(scope);
+    co_await writes.write<void>([&] { return clientOf(scope)->bookPart.deletePart(partId); }, offline);
 }
 
 QCoro::Task<void> ProjectActions::reorderParts(ProviderContainer& scope, std::vector<UuidValue> orderedIds) {
@@ -553,24 +550,17 @@ QCoro::Task<void> ProjectActions::createChapterInPart(ProviderContainer& scope, 
 }
 
 QCoro::Task<void> ProjectActions::renameChapter(ProviderContainer& scope, UuidValue chapterId, std::string title) {
-    if (!isOnline(scope)) {
-        patchFieldInCachedTree(scope, chapterId.toString(), "title", title);
-        enqueue(scope, entryNamedAfter(scope, chapterId, ManuscriptOp::renameChapter,
-                                       Json{{"id", chapterId.toString()}, {"name", title}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    std::exception_ptr error;
-    scope.read(liveReloadProvider.notifier()).markSelfSaved(chapterId);
-    try {
+    auto call = [&]() -> QCoro::Task<void> {
         const auto renamed = co_await clientOf(scope)->projects.renameChapter(chapterId, title);
         if (renamed) AppEvent::fire(scope, std::make_shared<ChapterRenamedEvent>(*renamed));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error renaming chapter: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
+    };
+    auto offline = [&] {
+        patchFieldInCachedTree(scope, chapterId.toString(), "title", title);
+        return entryNamedAfter(scope, chapterId, ManuscriptOp::renameChapter,
+                               Json{{"id", chapterId.toString()}, {"name", title}});
+    };
+    RecordWrites writes = treeWrites(scope, "renaming chapter", chapterId);
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::deleteChapter(ProviderContainer& scope, UuidValue chapterId, std::string title) {
@@ -600,55 +590,40 @@ QCoro::Task<void> ProjectActions::deleteChapter(ProviderContainer& scope, UuidVa
 // ---- scenes ----
 
 QCoro::Task<std::optional<Scene>> ProjectActions::createScene(ProviderContainer& scope, NewSceneRequest request) {
-    if (!isOnline(scope)) {
+    auto call = [&]() -> QCoro::Task<std::optional<Scene>> {
+        auto scene = co_await clientOf(scope)->projects.createScene(request);
+        if (scene) AppEvent::fire(scope, std::make_shared<SceneCreatedEvent>(*scene));
+        co_return scene;
+    };
+    auto offline = [&] {
         const std::string tempId = newTemporaryId();
         patchCachedTree(scope, [&](Json& tree) {
             insertIntoTree(tree, request.chapterId.toString(), "scenes", Json{{"id", tempId}, {"title", request.name}});
         });
-        enqueue(scope,
-                entryWithSuffix(
-                    scope, "_create_scene", ManuscriptOp::createScene,
-                    Json{{"tempId", tempId}, {"chapterId", request.chapterId.toString()}, {"name", request.name}}));
-        scope.invalidate(initialLoadProvider);
         Scene provisional;
         provisional.id = UuidValue::parse(tempId);
         provisional.title = request.name;
-        co_return provisional;
-    }
-    std::exception_ptr error;
-    std::optional<Scene> scene;
-    try {
-        scene = co_await clientOf(scope)->projects.createScene(request);
-        if (scene) AppEvent::fire(scope, std::make_shared<SceneCreatedEvent>(*scene));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error creating scene: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
-    co_return scene;
+        return OfflineWrite<std::optional<Scene>>{
+            provisional,
+            entryWithSuffix(scope, "_create_scene", ManuscriptOp::createScene,
+                            Json{{"tempId", tempId}, {"chapterId", request.chapterId.toString()}, {"name", request.name}})};
+    };
+    RecordWrites writes = treeWrites(scope, "creating scene");
+    co_return co_await writes.write<std::optional<Scene>>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::renameScene(ProviderContainer& scope, UuidValue sceneId, std::string title) {
-    if (!isOnline(scope)) {
-        patchFieldInCachedTree(scope, sceneId.toString(), "title", title);
-        enqueue(scope, entryNamedAfter(scope, sceneId, ManuscriptOp::renameScene,
-                                       Json{{"id", sceneId.toString()}, {"name", title}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    std::exception_ptr error;
-    // The server's notice of this rename is the author's own change, not one made elsewhere.
-    scope.read(liveReloadProvider.notifier()).markSelfSaved(sceneId);
-    try {
+    auto call = [&]() -> QCoro::Task<void> {
         const auto renamed = co_await clientOf(scope)->projects.renameScene(sceneId, title);
         if (renamed) AppEvent::fire(scope, std::make_shared<SceneRenamedEvent>(*renamed));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error renaming scene: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
+    };
+    auto offline = [&] {
+        patchFieldInCachedTree(scope, sceneId.toString(), "title", title);
+        return entryNamedAfter(scope, sceneId, ManuscriptOp::renameScene, Json{{"id", sceneId.toString()}, {"name", title}});
+    };
+    // The server's notice of this rename is the author's own change, not one made elsewhere.
+    RecordWrites writes = treeWrites(scope, "renaming scene", sceneId);
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::deleteScene(ProviderContainer& scope, UuidValue sceneId, std::string title) {
