@@ -4,9 +4,11 @@
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
+#include "core/local/fetch_with_cache.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/record_writes.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
@@ -36,24 +38,6 @@ namespace providers_detail {
 
 std::int64_t nowMicroseconds() { return tessarine_client::DateTime::now().microsecondsSinceEpoch(); }
 
-Json taskListJson(const TaskList& tasks) {
-    Json list = Json::array();
-    for (const auto& t : tasks) list.push_back(t.toJson());
-    return list;
-}
-
-// The cached list; raises when the cached text cannot be decoded.
-std::optional<TaskList> cachedTasks(CacheStore& store, const UuidValue& authorId) {
-    const auto text = store.get(CK::tasks(authorId));
-    if (!text) return std::nullopt;
-    const Json list = tessarine_client::parseJson(*text);
-    if (!list.is_array()) throw std::runtime_error("cached tasks are not a list");
-    TaskList out;
-    out.reserve(list.size());
-    for (const auto& element : list) out.push_back(Task::fromJson(element));
-    return out;
-}
-
 QString describe(const std::exception_ptr& error) { return errorText(error); }
 
 }  // namespace providers_detail
@@ -77,23 +61,22 @@ QCoro::Task<void> TasksNotifier::load(Ref ref, UuidValue authorId) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!ref.mounted()) co_return;
     auto store = ref.read(cacheStoreProvider);
+    auto client = ref.read(clientProvider);
+    std::function<QCoro::Task<TaskList>()> fetch = [client, authorId]() -> QCoro::Task<TaskList> {
+        const auto tasks = co_await client->task.getTasks(std::nullopt, authorId);
+        co_return TaskList(tasks.begin(), tasks.end());
+    };
+    // One quiet try; without a copy the board is empty, and a damaged copy is the board's error.
     AsyncValue<TaskList> next;
     try {
-        auto client = ref.read(clientProvider);
-        auto tasks = co_await client->task.getTasks(std::nullopt, authorId);
-        TaskList list(tasks.begin(), tasks.end());
-        if (!ref.mounted()) co_return;  // a later build took over
-        store->put(CK::tasks(authorId), tessarine_client::dumpJson(taskListJson(list)));
-        next = AsyncValue<TaskList>::data(std::move(list));
+        next = AsyncValue<TaskList>::data(co_await fetchListWithCache<Task>(
+            *store, CK::tasks(authorId), std::move(fetch), "tasks", [](const Json& j) { return Task::fromJson(j); },
+            [](const Task& t) { return t.toJson(); }, ref.read(fetchRetryDelayProvider),
+            {.attempts = 1, .logServingCache = false}));
     } catch (...) {
-        if (!ref.mounted()) co_return;
-        try {
-            next = AsyncValue<TaskList>::data(cachedTasks(*store, authorId).value_or(TaskList{}));
-        } catch (...) {
-            next = AsyncValue<TaskList>::error(std::current_exception());
-        }
+        next = AsyncValue<TaskList>::error(std::current_exception());
     }
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted()) co_return;  // a later build took over
     setState(std::move(next));
 }
 
