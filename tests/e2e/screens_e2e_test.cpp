@@ -6,12 +6,16 @@
 
 #include "signed_up_author.h"
 
+#include "features/export/import_export_section.h"
 #include "features/manuscript/document_editor.h"
+#include "features/projects_home/project_card.h"
+#include "features/workspace/docking/dock_area.h"
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "features/workspace/workspace_tab.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/file_dialogs.h"
 
 #include "editor/rich_editor.h"
 
@@ -24,14 +28,21 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -288,6 +299,80 @@ TEST_F(ScreensE2E, MakingDialogsShowTheirWholeTextAtBothSizes) {
             ASSERT_TRUE(waitUntil([&] { return !open || open->isClosed(); })) << o.title.toStdString();
         }
     }
+}
+
+// What an author reads: a name with "&" shows it in its tab, the project's counts agree with their
+// numbers, and file dialogs, to save and to open, start in the documents folder rather than the
+// folder the studio was started from.
+TEST_F(ScreensE2E, AmpersandsCountsAndWhereFileDialogsStart) {
+    ASSERT_NO_FATAL_FAILURE(goToSection(*studio, TessarineSection::projects));
+    // The card paints its counts: they are read from what it paints.
+    QStringList counts;
+    ASSERT_TRUE(waitForServer([&] {
+        counts.clear();
+        for (ProjectCard* card : studio->findChildren<ProjectCard*>())
+            if (card->isVisible())
+                counts << card->data().booksText << card->data().chaptersText << card->data().scenesText;
+        return counts == QStringList{QStringLiteral("1 Book"), QStringLiteral("1 Chapter"), QStringLiteral("2 Scenes")};
+    })) << counts.join(QStringLiteral(" | ")).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(goToSection(*studio, TessarineSection::workspace));
+    ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady() && tree()->findNode(idTextOf(chapterId)); }));
+    const WorkspaceTab chapter(QStringLiteral("chapter"), idTextOf(chapterId), QStringLiteral("Landfall & After"));
+    ASSERT_NO_FATAL_FAILURE(show(chapter));
+    QTabBar* bar = studio->findChild<DockArea*>()->tabBarFor(chapter.id());
+    ASSERT_TRUE(bar);
+    // A tab bar reads "&&" as one "&" and a single one as the mark of a shortcut letter.
+    EXPECT_EQ(bar->tabText(bar->currentIndex()), QStringLiteral("Landfall && After"));
+
+    const QString start = QFileInfo(dialogStartPath()).absoluteFilePath();
+    ASSERT_NE(start, QDir::currentPath());
+    const Record& timeline = *std::find_if(planning.begin(), planning.end(),
+                                           [](const Record& r) { return r.kind == QStringLiteral("timeline"); });
+    ASSERT_NO_FATAL_FAILURE(show(WorkspaceTab(timeline.kind, idTextOf(timeline.id), timeline.title)));
+    QAbstractButton* exportImage = nullptr;
+    for (QAbstractButton* b : controller().contentFor(WorkspaceTab(timeline.kind, idTextOf(timeline.id), {}).id())
+                                  ->findChildren<QAbstractButton*>())
+        if (b->toolTip() == QStringLiteral("Export as image") && b->isVisible()) exportImage = b;
+    ASSERT_TRUE(exportImage);
+    QTest::mouseClick(exportImage, Qt::LeftButton);
+    QFileDialog* save = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QFileDialog* d : studio->window()->findChildren<QFileDialog*>())
+            if (d->isVisible()) save = d;
+        return save != nullptr;
+    }));
+    saveShot(*save, QStringLiteral("save_dialog_timeline_1280x800"));
+    EXPECT_EQ(save->directory().absolutePath(), start);
+    save->reject();
+
+    // The Word import's dialog runs its own loop: it is read and closed from a timer meanwhile.
+    ASSERT_NO_FATAL_FAILURE(goToSection(*studio, TessarineSection::importExport));
+    export_screens::ImportExportSection* section = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* s : studio->findChildren<export_screens::ImportExportSection*>())
+            if (s->isVisible()) section = s;
+        return section != nullptr;
+    }));
+    section->card(QStringLiteral("Word (DOCX)"))->click();
+    QAbstractButton* pick = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton* b : studio->findChildren<QAbstractButton*>(QStringLiteral("importPickButton")))
+            if (b->isVisible()) pick = b;
+        return pick != nullptr;
+    }));
+    QString opened;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            opened = open->directory().absolutePath();
+            open->reject();
+        }
+    });
+    reader.start(20);
+    QTest::mouseClick(pick, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, start);
 }
 
 }  // namespace

@@ -148,11 +148,15 @@ protected:
     void doubleClickRow(const char* scene) {
         const QPoint at = onRow(scene, 0.5);
         if (tessarine_testing::canDragForReal()) {
+            // "mousemove --sync" would wait for ever when the pointer is there already.
+            QStringList steps;
+            if (QCursor::pos() != at)
+                steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(at.x())
+                      << QString::number(at.y());
+            steps << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
+                  << QStringLiteral("--delay") << QStringLiteral("60") << QStringLiteral("1");
             QProcess xdo;
-            xdo.start(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                       QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+            xdo.start(QStringLiteral("xdotool"), steps);
             ASSERT_TRUE(waitUntil([&] { return xdo.state() == QProcess::NotRunning; }));
             ASSERT_EQ(xdo.exitCode(), 0);
         } else {

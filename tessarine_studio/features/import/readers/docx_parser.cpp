@@ -138,6 +138,22 @@ private:
 int DocxSection::wordCount() const { return delta_text::count(deltaJson).words; }
 int DocxSection::charCount() const { return delta_text::count(deltaJson).chars; }
 
+namespace {
+
+// A side part (styles, numbering) as XML; none when it is damaged, which costs only what it
+// describes. Hostile XML is still refused.
+std::optional<XmlDocument> readPart(const QByteArray& bytes) {
+    try {
+        return XmlDocument::parse(QString::fromUtf8(bytes));
+    } catch (const RefusedInput&) {
+        throw;
+    } catch (const ReadError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 QString DocxParser::titleFromText(const QString& text) {
     if (text.size() <= 60) return text;
     return text.left(57) + QChar(0x2026);
@@ -145,15 +161,9 @@ QString DocxParser::titleFromText(const QString& text) {
 
 DocxParser::StyleLevels DocxParser::parseHeadingStyles(const QByteArray& stylesXml) {
     StyleLevels levels;
-    std::optional<XmlDocument> doc;
-    try {
-        doc.emplace(XmlDocument::parse(QString::fromUtf8(stylesXml)));
-    } catch (const RefusedInput&) {
-        throw;
-    } catch (const ReadError&) {
-        // A damaged styles part only costs the style names; headings still come from ids and outline levels.
-        return levels;
-    }
+    // A damaged styles part only costs the style names; headings still come from ids and outline levels.
+    const std::optional<XmlDocument> doc = readPart(stylesXml);
+    if (!doc) return levels;
     for (const XmlNode* style : doc->findAll(u"w:style")) {
         const QString id = style->attributeOr(u"w:styleId");
         const XmlNode* nameNode = style->firstChild(u"name");
@@ -167,14 +177,8 @@ DocxParser::StyleLevels DocxParser::parseHeadingStyles(const QByteArray& stylesX
 
 QHash<QString, DocxParser::NumberingRef> DocxParser::parseStyleNumbering(const QByteArray& stylesXml) {
     QHash<QString, NumberingRef> numbering;
-    std::optional<XmlDocument> doc;
-    try {
-        doc.emplace(XmlDocument::parse(QString::fromUtf8(stylesXml)));
-    } catch (const RefusedInput&) {
-        throw;
-    } catch (const ReadError&) {
-        return numbering;
-    }
+    const std::optional<XmlDocument> doc = readPart(stylesXml);
+    if (!doc) return numbering;
     for (const XmlNode* style : doc->findAll(u"w:style")) {
         const XmlNode* properties = style->firstChild(u"pPr");
         const XmlNode* numPr = properties ? properties->firstChild(u"numPr") : nullptr;
@@ -193,15 +197,9 @@ QHash<QString, DocxParser::NumberingRef> DocxParser::parseStyleNumbering(const Q
 
 QHash<QString, QHash<int, QString>> DocxParser::parseNumbering(const QByteArray& numberingXml) {
     QHash<QString, QHash<int, QString>> formats;
-    std::optional<XmlDocument> doc;
-    try {
-        doc.emplace(XmlDocument::parse(QString::fromUtf8(numberingXml)));
-    } catch (const RefusedInput&) {
-        throw;
-    } catch (const ReadError&) {
-        // Lists of a damaged numbering part are read as bullets.
-        return formats;
-    }
+    // Lists of a damaged numbering part are read as bullets.
+    const std::optional<XmlDocument> doc = readPart(numberingXml);
+    if (!doc) return formats;
     auto levelFormats = [](const XmlNode& parent, QHash<int, QString>& into) {
         for (const XmlNode* child : parent.children) {
             if (child->isText || child->localName != u"lvl") continue;
