@@ -33,8 +33,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOption>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
@@ -98,6 +101,27 @@ QStringList cutTexts(QWidget* root) {
         }
     }
     return cut;
+}
+
+// The check itself: a label, a button and a choice drawn narrower than their text are named, the
+// same widgets with room are not.
+TEST(CutTexts, NameWhatIsDrawnNarrowerThanItsText) {
+    QWidget window;
+    auto* label = new QLabel(QStringLiteral("Three-Act Structure with its beats"), &window);
+    auto* button = new QPushButton(QStringLiteral("Create Research Board"), &window);
+    auto* box = new QComboBox(&window);
+    box->addItem(QStringLiteral("Hero's Journey (twelve stages)"));
+    window.resize(900, 200);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    for (QWidget* w : std::initializer_list<QWidget*>{label, button, box}) w->setGeometry(0, 0, 500, 40);
+    button->move(0, 50);
+    box->move(0, 100);
+    drainEvents();
+    EXPECT_EQ(cutTexts(&window), QStringList());
+    for (QWidget* w : std::initializer_list<QWidget*>{label, button, box}) w->resize(60, 40);
+    drainEvents();
+    EXPECT_EQ(cutTexts(&window).size(), 3) << cutTexts(&window).join(QStringLiteral(", ")).toStdString();
 }
 
 class ScreensE2E : public SignedUpAuthorWithProject {
@@ -248,6 +272,36 @@ TEST_F(ScreensE2E, EveryKindOfTabAtBothSizes) {
             const int least = size.width() >= 1920 ? 800 : 500;
             EXPECT_GE(editor->width(), least) << "the scene's text is " << editor->width() << " pixels wide at "
                                               << sizeText(size).toStdString();
+
+            // The rail's settings, clicked open: the unchecked box shows on the dark panel.
+            QAbstractButton* settingsTools = nullptr;
+            for (auto* b : studio->findChildren<QAbstractButton*>(QStringLiteral("railButton_settings")))
+                if (b->isVisible()) settingsTools = b;
+            ASSERT_TRUE(settingsTools);
+            auto shownBox = [&]() -> QCheckBox* {
+                for (auto* b : studio->findChildren<QCheckBox*>(QStringLiteral("showSceneNamesSwitch")))
+                    if (b->isVisible() && !b->visibleRegion().isEmpty()) return b;
+                return nullptr;
+            };
+            if (!shownBox()) QTest::mouseClick(settingsTools, Qt::LeftButton);
+            QCheckBox* box = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (box = shownBox()) != nullptr; }));
+            if (box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !box->isChecked(); }));
+            drainEvents();
+            saveShot(*studio, QStringLiteral("rail_settings_%1").arg(sizeText(size)));
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QImage drawn = box->grab().toImage();
+            int darkest = 255, lightest = 0;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+                for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                    const int light = qGray(drawn.pixel(x, y));
+                    darkest = std::min(darkest, light);
+                    lightest = std::max(lightest, light);
+                }
+            EXPECT_GT(lightest - darkest, 60) << "the unchecked box barely shows: grey " << darkest << " to " << lightest;
         }
     }
 }
