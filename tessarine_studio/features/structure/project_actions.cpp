@@ -16,6 +16,7 @@
 #include "core/events/app_events.h"
 #include "core/providers/author_actions.h"
 #include "core/state/guarded.h"
+#include "core/state/container_lifetime.h"
 #include "features/structure/cached_tree.h"
 
 #include "protocol/client.h"
@@ -701,10 +702,13 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
 
     if (isOnline(scope)) {
         std::exception_ptr error;
+        // The answer may come after the studio has closed (the editor stops waiting for it).
+        const auto alive = containerLifetime(scope);
         try {
             const auto client = scope.read(clientProvider);
             const auto saved =
                 co_await client->projects.saveSceneContent(sceneId, content, wordCount, wordCountDiff, characterCount);
+            if (alive.expired()) co_return saved;
             if (!gaveUp || !gaveUp()) scope.read(cacheStoreProvider)->put(CK::sceneContent(sceneId), content);
             if (saved) scope.read(sceneStampsProvider.notifier()).remember(sceneId, saved->toIso8601Utc());
             if (wordCountDiff != 0) scope.invalidate(authorWordGoalHistoryProvider);
@@ -714,7 +718,7 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
         }
         // Refused or timed out: the save may or may not have landed, so the text goes to disk
         // and the queue now; the replay treats an equal server copy as this save.
-        if (!gotNoAnswer(error)) std::rethrow_exception(error);
+        if (alive.expired() || !gotNoAnswer(error)) std::rethrow_exception(error);
         if (gaveUp && gaveUp()) std::rethrow_exception(error);
         queueSceneSave(scope, sceneId, content, wordCount, wordCountDiff, characterCount);
         co_return DateTime::now().toLocal();

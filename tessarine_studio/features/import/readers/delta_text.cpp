@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tessarine_studio::delta_text {
@@ -20,6 +21,13 @@ void appendInsert(Ops& ops, const QString& text, bool bold, bool italic, bool un
         op["attributes"] = std::move(attributes);
     }
     ops.push_back(std::move(op));
+}
+
+void appendListLineEnd(Ops& ops, bool ordered, int indent) {
+    Ops attributes = Ops::object();
+    attributes["list"] = ordered ? "ordered" : "bullet";
+    if (indent > 0) attributes["indent"] = indent;
+    ops.push_back(Ops{{"insert", "\n"}, {"attributes", std::move(attributes)}});
 }
 
 std::string dump(const Ops& ops) { return ops.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
@@ -86,6 +94,14 @@ void DeltaWriter::flush() {
     pending_.clear();
     pendingFlags_ = -1;
     pendingLineEnd_ = false;
+}
+
+void DeltaWriter::listLineEnd(bool ordered, int indent) {
+    flush();
+    if (out_.size() > 1) out_ += ',';
+    out_ += ordered ? R"({"insert":"\n","attributes":{"list":"ordered")" : R"({"insert":"\n","attributes":{"list":"bullet")";
+    if (indent > 0) out_ += ",\"indent\":" + std::to_string(indent);
+    out_ += "}}";
 }
 
 QString DeltaWriter::finish() {

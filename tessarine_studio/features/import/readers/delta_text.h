@@ -13,6 +13,8 @@ using Ops = nlohmann::ordered_json;
 // One insert op: "insert" first, "attributes" only when a flag is on, keys in this order.
 void appendInsert(Ops& ops, const QString& text, bool bold = false, bool italic = false, bool underline = false,
                   bool strike = false);
+// The line end of a list item: "list" is "ordered" or "bullet", "indent" its depth when nested.
+void appendListLineEnd(Ops& ops, bool ordered, int indent);
 // Compact JSON; a lone surrogate becomes U+FFFD instead of failing.
 std::string dump(const Ops& ops);
 
@@ -23,6 +25,8 @@ class DeltaWriter {
 public:
     void insert(QStringView text, bool bold = false, bool italic = false, bool underline = false,
                 bool strike = false);
+    // The line end of a list item, as appendListLineEnd writes it.
+    void listLineEnd(bool ordered, int indent);
     // The JSON list; the writer is empty afterwards.
     QString finish();
 

@@ -6,6 +6,7 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <vector>
 
 using tessarine_export::ArchiveReader;
@@ -18,9 +19,16 @@ namespace tessarine_studio {
 
 namespace {
 
+// The list a paragraph belongs to, on its line end.
+struct ListMark {
+    bool ordered = false;
+    int indent = 0;
+};
+
 struct Op {
     QString text;
     bool bold = false, italic = false, underline = false, strike = false;
+    std::optional<ListMark> list;  // line ends of list items only
 };
 using Ops = std::vector<Op>;
 
@@ -56,7 +64,10 @@ QString titleFromOps(const Ops& ops) {
 
 QString opsJson(const Ops& ops) {
     delta_text::DeltaWriter writer;
-    for (const Op& op : ops) writer.insert(op.text, op.bold, op.italic, op.underline, op.strike);
+    for (const Op& op : ops) {
+        if (op.list) writer.listLineEnd(op.list->ordered, op.list->indent);
+        else writer.insert(op.text, op.bold, op.italic, op.underline, op.strike);
+    }
     return writer.finish();
 }
 
@@ -64,7 +75,7 @@ QString opsJson(const Ops& ops) {
 // the next one.
 class SectionWalker {
 public:
-    void paragraph(Ops ops, std::optional<int> level, const QString& headingText) {
+    void paragraph(Ops ops, std::optional<int> level, const QString& headingText, std::optional<ListMark> list) {
         if (level && *level >= 1) {
             flush();
             title_ = headingText.trimmed();
@@ -80,7 +91,9 @@ public:
                 ops_.push_back(std::move(op));
             }
         }
-        ops_.push_back({QStringLiteral("\n")});
+        Op lineEnd{QStringLiteral("\n")};
+        lineEnd.list = list;
+        ops_.push_back(std::move(lineEnd));
     }
 
     QList<DocxSection> finish() {
@@ -125,6 +138,22 @@ private:
 int DocxSection::wordCount() const { return delta_text::count(deltaJson).words; }
 int DocxSection::charCount() const { return delta_text::count(deltaJson).chars; }
 
+namespace {
+
+// A side part (styles, numbering) as XML; none when it is damaged, which costs only what it
+// describes. Hostile XML is still refused.
+std::optional<XmlDocument> readPart(const QByteArray& bytes) {
+    try {
+        return XmlDocument::parse(QString::fromUtf8(bytes));
+    } catch (const RefusedInput&) {
+        throw;
+    } catch (const ReadError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 QString DocxParser::titleFromText(const QString& text) {
     if (text.size() <= 60) return text;
     return text.left(57) + QChar(0x2026);
@@ -132,15 +161,9 @@ QString DocxParser::titleFromText(const QString& text) {
 
 DocxParser::StyleLevels DocxParser::parseHeadingStyles(const QByteArray& stylesXml) {
     StyleLevels levels;
-    std::optional<XmlDocument> doc;
-    try {
-        doc.emplace(XmlDocument::parse(QString::fromUtf8(stylesXml)));
-    } catch (const RefusedInput&) {
-        throw;
-    } catch (const ReadError&) {
-        // A damaged styles part only costs the style names; headings still come from ids and outline levels.
-        return levels;
-    }
+    // A damaged styles part only costs the style names; headings still come from ids and outline levels.
+    const std::optional<XmlDocument> doc = readPart(stylesXml);
+    if (!doc) return levels;
     for (const XmlNode* style : doc->findAll(u"w:style")) {
         const QString id = style->attributeOr(u"w:styleId");
         const XmlNode* nameNode = style->firstChild(u"name");
@@ -150,6 +173,58 @@ DocxParser::StyleLevels DocxParser::parseHeadingStyles(const QByteArray& stylesX
         if (level) levels.insert(id, *level);
     }
     return levels;
+}
+
+QHash<QString, DocxParser::NumberingRef> DocxParser::parseStyleNumbering(const QByteArray& stylesXml) {
+    QHash<QString, NumberingRef> numbering;
+    const std::optional<XmlDocument> doc = readPart(stylesXml);
+    if (!doc) return numbering;
+    for (const XmlNode* style : doc->findAll(u"w:style")) {
+        const XmlNode* properties = style->firstChild(u"pPr");
+        const XmlNode* numPr = properties ? properties->firstChild(u"numPr") : nullptr;
+        const XmlNode* numId = numPr ? numPr->firstChild(u"numId") : nullptr;
+        if (!numId) continue;
+        NumberingRef ref{numId->attributeOr(u"w:val"), std::nullopt};
+        if (const XmlNode* level = numPr->firstChild(u"ilvl")) {
+            bool ok = false;
+            const int value = level->attributeOr(u"w:val").toInt(&ok);
+            if (ok) ref.level = value;
+        }
+        numbering.insert(style->attributeOr(u"w:styleId"), ref);
+    }
+    return numbering;
+}
+
+QHash<QString, QHash<int, QString>> DocxParser::parseNumbering(const QByteArray& numberingXml) {
+    QHash<QString, QHash<int, QString>> formats;
+    // Lists of a damaged numbering part are read as bullets.
+    const std::optional<XmlDocument> doc = readPart(numberingXml);
+    if (!doc) return formats;
+    auto levelFormats = [](const XmlNode& parent, QHash<int, QString>& into) {
+        for (const XmlNode* child : parent.children) {
+            if (child->isText || child->localName != u"lvl") continue;
+            bool ok = false;
+            const int level = child->attributeOr(u"w:ilvl").toInt(&ok);
+            const XmlNode* format = child->firstChild(u"numFmt");
+            if (ok && format) into.insert(level, format->attributeOr(u"w:val"));
+        }
+    };
+    QHash<QString, QHash<int, QString>> abstracts;
+    for (const XmlNode* abstract : doc->findAll(u"w:abstractNum"))
+        levelFormats(*abstract, abstracts[abstract->attributeOr(u"w:abstractNumId")]);
+    for (const XmlNode* num : doc->findAll(u"w:num")) {
+        const XmlNode* abstract = num->firstChild(u"abstractNumId");
+        QHash<int, QString> levels = abstract ? abstracts.value(abstract->attributeOr(u"w:val")) : QHash<int, QString>();
+        // A level override may bring a format of its own.
+        for (const XmlNode* child : num->children) {
+            if (child->isText || child->localName != u"lvlOverride") continue;
+            QHash<int, QString> own;
+            levelFormats(*child, own);
+            for (auto it = own.constBegin(); it != own.constEnd(); ++it) levels.insert(it.key(), it.value());
+        }
+        formats.insert(num->attributeOr(u"w:numId"), levels);
+    }
+    return formats;
 }
 
 std::optional<int> DocxParser::getLevel(const XmlNode& paragraph, const StyleLevels& styles) {
@@ -195,7 +270,8 @@ bool toggleOn(const QXmlStreamAttributes& attributes) {
 // insertion), their t, br and tab; table cells' paragraphs as content.
 class StreamWalker {
 public:
-    StreamWalker(const QByteArray& bytes, const DocxParser::StyleLevels& styles) : xml_(bytes), styles_(styles) {
+    StreamWalker(const QByteArray& bytes, const DocxParser::StyleLevels& styles, const DocxParser::Lists& lists)
+        : xml_(bytes), styles_(styles), lists_(lists) {
         xml_.setNamespaceProcessing(false);
     }
 
@@ -260,6 +336,8 @@ private:
             headingText_.clear();
             styleId_.clear();
             outline_.reset();
+            numId_.reset();
+            numLevel_.reset();
             inTable_ = tableDepth_ >= 0;
         } else if (bodyDepth_ >= 0 && tableDepth_ < 0 && paragraphDepth_ < 0 && name == u"tbl" &&
                    int(depth) == bodyDepth_ + 1) {
@@ -279,6 +357,15 @@ private:
                 bool ok = false;
                 const int value = attributeValue(xml_.attributes(), u"w:val").toInt(&ok);
                 if (ok && value < 9) outline_ = value;
+            }
+            return;
+        }
+        if (relative == 3 && parent == u"numPr" && parentName(2) == u"pPr") {
+            if (name == u"numId") numId_ = attributeValue(xml_.attributes(), u"w:val").toString();
+            if (name == u"ilvl") {
+                bool ok = false;
+                const int value = attributeValue(xml_.attributes(), u"w:val").toInt(&ok);
+                if (ok) numLevel_ = value;
             }
             return;
         }
@@ -344,7 +431,7 @@ private:
             paragraphDepth_ = -1;
             std::optional<int> level;
             if (!inTable_) level = levelOf();
-            walker_.paragraph(std::move(ops_), level, headingText_);
+            walker_.paragraph(std::move(ops_), level, headingText_, level && *level >= 1 ? std::nullopt : listOf());
             ops_.clear();
         }
         if (depth == tableDepth_) tableDepth_ = -1;
@@ -360,8 +447,27 @@ private:
         return std::nullopt;
     }
 
+    // The paragraph's own numbering, else its style's; numbering id 0 and the format "none"
+    // take the paragraph out of any list.
+    std::optional<ListMark> listOf() const {
+        std::optional<QString> numId = numId_;
+        std::optional<int> level = numLevel_;
+        if (!numId && !styleId_.isEmpty()) {
+            if (auto it = lists_.styles.constFind(styleId_); it != lists_.styles.constEnd()) {
+                numId = it->numId;
+                if (!level) level = it->level;
+            }
+        }
+        if (!numId || numId->isEmpty() || *numId == u"0") return std::nullopt;
+        const int indent = std::clamp(level.value_or(0), 0, 8);
+        const QString format = lists_.formats.value(*numId).value(level.value_or(0));
+        if (format == u"none") return std::nullopt;
+        return ListMark{!format.isEmpty() && format != u"bullet", indent};
+    }
+
     QXmlStreamReader xml_;
     const DocxParser::StyleLevels& styles_;
+    const DocxParser::Lists& lists_;
     std::vector<QString> stack_;
     int bodyDepth_ = -1;
     int tableDepth_ = -1;
@@ -374,6 +480,8 @@ private:
     QString headingText_;
     QString styleId_;
     std::optional<int> outline_;
+    std::optional<QString> numId_;
+    std::optional<int> numLevel_;
     Op run_;
     Ops ops_;
     SectionWalker walker_;
@@ -381,8 +489,9 @@ private:
 
 }  // namespace
 
-QList<DocxSection> DocxParser::parseDocument(const QByteArray& documentXml, const StyleLevels& styles) {
-    return StreamWalker(documentXml, styles).run();
+QList<DocxSection> DocxParser::parseDocument(const QByteArray& documentXml, const StyleLevels& styles,
+                                             const Lists& lists) {
+    return StreamWalker(documentXml, styles, lists).run();
 }
 
 QList<DocxSection> DocxParser::parse(const QByteArray& bytes) {
@@ -398,14 +507,24 @@ QList<DocxSection> DocxParser::parse(const QByteArray& bytes) {
     if (document < 0) throw ReadError(QStringLiteral("The file is not a Word document: it has no word/document.xml."));
     const int styles = archive->indexOf(QStringLiteral("word/styles.xml"));
     StyleLevels levels;
+    Lists lists;
     if (styles >= 0) {
         try {
-            levels = parseHeadingStyles(archive->read(styles));
+            const QByteArray bytes = archive->read(styles);
+            levels = parseHeadingStyles(bytes);
+            lists.styles = parseStyleNumbering(bytes);
         } catch (const RefusedInput& e) {
             throw RefusedInput(QStringLiteral("The Word document is refused: word/styles.xml: %1").arg(e.message()));
         }
     }
-    return parseDocument(archive->read(document), levels);
+    if (const int numbering = archive->indexOf(QStringLiteral("word/numbering.xml")); numbering >= 0) {
+        try {
+            lists.formats = parseNumbering(archive->read(numbering));
+        } catch (const RefusedInput& e) {
+            throw RefusedInput(QStringLiteral("The Word document is refused: word/numbering.xml: %1").arg(e.message()));
+        }
+    }
+    return parseDocument(archive->read(document), levels, lists);
 }
 
 }  // namespace tessarine_studio

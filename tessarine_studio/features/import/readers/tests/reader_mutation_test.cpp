@@ -164,6 +164,24 @@ TEST(ReaderMutation, DocxDocumentPart) {
     });
 }
 
+// A numbering part mutated beside a document whose paragraphs refer to it.
+TEST(ReaderMutation, DocxNumberingPart) {
+    const QByteArray body = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+                            "<w:r><w:t>item</w:t></w:r></w:p>";
+    const std::vector<QByteArray> seeds = {
+        "<?xml version=\"1.0\"?><w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl>"
+        "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\">"
+        "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"none\"/>"
+        "</w:lvl></w:lvlOverride></w:num></w:numbering>"};
+    fuzz(seeds, 40105, [&](const QByteArray& numbering) {
+        const auto sections = DocxParser::parse(zip_fixture::build(
+            {{"word/document.xml", docx_fixture::documentXml(body)}, {"word/numbering.xml", numbering}}));
+        ASSERT_EQ(sections.size(), 1);
+        EXPECT_EQ(sections[0].wordCount(), 1);
+    });
+}
+
 TEST(ReaderMutation, DocxArchive) {
     const std::vector<QByteArray> seeds = {
         docx_fixture::docx(docx_fixture::para("One", "Heading1") + docx_fixture::para("text"),
@@ -179,8 +197,11 @@ TEST(ReaderMutation, Markdown) {
     fuzz(seeds, 40103, [](const QByteArray& bytes) {
         const QString text = QString::fromUtf8(bytes);
         for (const auto& s : MarkdownParser::parseFile(text, QStringLiteral("f.md")))
-            for (const QString& scene : MarkdownParser::splitOnHr(s.content))
-                EXPECT_TRUE(MarkdownParser::toRichDelta(scene).endsWith(QStringLiteral(R"({"insert":"\n"}])")));
+            for (const QString& scene : MarkdownParser::splitOnHr(s.content)) {
+                // Always a list of ops whose last one ends a line (a list item's carries attributes).
+                const auto ops = nlohmann::json::parse(MarkdownParser::toRichDelta(scene).toStdString());
+                EXPECT_TRUE(ops.is_array() && !ops.empty() && ops.back().value("insert", std::string()) == "\n");
+            }
         MarkdownParser::parseFiles({{QString::fromUtf8(bytes.left(40)), text}});
     });
 }
