@@ -52,12 +52,9 @@ ComicBookOutputs::ComicBookOutputs(ProviderContainer& container, ComicStudioStat
 ComicBookOutputs::~ComicBookOutputs() { *alive_ = false; }
 
 FixedLayoutOutputMenu* ComicBookOutputs::makeMenu(bool exportMenu, QWidget* parent) {
-    auto* menu = new FixedLayoutOutputMenu(
-        exportMenu, exportMenu ? QStringLiteral("Export comic book") : QStringLiteral("Preview comic book"),
-        exportMenu ? QStringList{QStringLiteral("Print PDF"), QStringLiteral("Fixed-layout EPUB"), QStringLiteral("Print cover PDF")}
-                   : QStringList{QStringLiteral("Preview PDF"), QStringLiteral("Preview EPUB"),
-                                 QStringLiteral("Preview print cover PDF")},
-        [this, exportMenu](FixedLayoutOutput output) { launch(QStringLiteral("ComicBookOutputs"), run(output, exportMenu)); },
+    auto* menu = makeFixedLayoutOutputMenu(
+        exportMenu, QStringLiteral("comic book"),
+        [this](FixedLayoutOutput output, bool allowExport) { launch(QStringLiteral("ComicBookOutputs"), run(output, allowExport)); },
         parent);
     menus_[exportMenu ? 1 : 0] = menu;
     menu->setBusy(exporting_);
@@ -103,18 +100,24 @@ QCoro::Task<bool> ComicBookOutputs::begin() {
     co_return true;
 }
 
+QCoro::Task<std::shared_ptr<const ComicBookExportDocument>> ComicBookOutputs::prepare() {
+    auto alive = alive_;
+    // Arguments named: a temporary alive across a suspension is destroyed twice by this compiler.
+    std::vector<tessarine_client::IllustrationAsset> assets = assets_();
+    std::set<std::string> wanted = comicBookPlacedAssetIds(state_->document(), state_->spreads().toRecords());
+    std::string server = serverAddress();
+    const auto bytes = co_await fetchFixedLayoutPictures(std::move(assets), std::move(wanted), std::move(server));
+    if (!*alive || !state_) co_return std::shared_ptr<const ComicBookExportDocument>();
+    co_return std::make_shared<const ComicBookExportDocument>(
+        buildComicBookExportDocument(bytes, assetList(assets_()), state_->document(), state_->spreads().toRecords()));
+}
+
 QCoro::Task<void> ComicBookOutputs::exportPdf(bool allowExport) {
     auto alive = alive_;
     if (!co_await begin()) co_return;
     try {
-        // Arguments named: a temporary alive across a suspension is destroyed twice by this compiler.
-        std::vector<tessarine_client::IllustrationAsset> assets = assets_();
-        std::set<std::string> wanted = comicBookPlacedAssetIds(state_->document(), state_->spreads().toRecords());
-        std::string server = serverAddress();
-        const auto bytes = co_await fetchFixedLayoutPictures(std::move(assets), std::move(wanted), std::move(server));
-        if (!*alive || !state_) co_return;
-        auto book = std::make_shared<const ComicBookExportDocument>(
-            buildComicBookExportDocument(bytes, assetList(assets_()), state_->document(), state_->spreads().toRecords()));
+        const auto book = co_await prepare();
+        if (!book || !*alive) co_return;
         std::function<std::vector<ComicBookIssue>()> check = [book] { return ComicBookPreflight::run(*book); };
         auto issues = co_await inBackground<std::vector<ComicBookIssue>>(std::move(check));
         if (!*alive) co_return;
@@ -145,14 +148,8 @@ QCoro::Task<void> ComicBookOutputs::exportEpub(bool allowExport) {
     auto alive = alive_;
     if (!co_await begin()) co_return;
     try {
-        // Arguments named: a temporary alive across a suspension is destroyed twice by this compiler.
-        std::vector<tessarine_client::IllustrationAsset> assets = assets_();
-        std::set<std::string> wanted = comicBookPlacedAssetIds(state_->document(), state_->spreads().toRecords());
-        std::string server = serverAddress();
-        const auto bytes = co_await fetchFixedLayoutPictures(std::move(assets), std::move(wanted), std::move(server));
-        if (!*alive || !state_) co_return;
-        auto book = std::make_shared<const ComicBookExportDocument>(
-            buildComicBookExportDocument(bytes, assetList(assets_()), state_->document(), state_->spreads().toRecords()));
+        const auto book = co_await prepare();
+        if (!book || !*alive) co_return;
         std::function<std::vector<ComicBookIssue>()> check = [book] { return ComicBookEpubPreflight::run(*book); };
         auto issues = co_await inBackground<std::vector<ComicBookIssue>>(std::move(check));
         if (!*alive) co_return;

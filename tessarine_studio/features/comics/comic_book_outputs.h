@@ -20,6 +20,10 @@
 
 class QWidget;
 
+namespace tessarine_export::fixed_layout {
+struct ComicBookExportDocument;
+}
+
 namespace tessarine_studio {
 
 class ComicStudioState;
@@ -45,6 +49,9 @@ public:
 
 private:
     QCoro::Task<bool> saveFirst();
+    // The placed pictures fetched and the book built as the writers read it; none when the studio
+    // went meanwhile.
+    QCoro::Task<std::shared_ptr<const tessarine_export::fixed_layout::ComicBookExportDocument>> prepare();
     // Saved, busy, the banner cleared; false when the run cannot start.
     QCoro::Task<bool> begin();
     void setExporting(bool on);

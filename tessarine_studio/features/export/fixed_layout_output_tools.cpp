@@ -40,6 +40,17 @@ void FixedLayoutOutputMenu::setBusy(bool busy) {
     else setIcon(materialIcon(QStringLiteral("visibility"), 20, ink));
 }
 
+FixedLayoutOutputMenu* makeFixedLayoutOutputMenu(bool exportMenu, const QString& noun,
+                                                 std::function<void(FixedLayoutOutput, bool)> run, QWidget* parent) {
+    const QStringList labels =
+        exportMenu ? QStringList{QStringLiteral("Print PDF"), QStringLiteral("Fixed-layout EPUB"), QStringLiteral("Print cover PDF")}
+                   : QStringList{QStringLiteral("Preview PDF"), QStringLiteral("Preview EPUB"),
+                                 QStringLiteral("Preview print cover PDF")};
+    return new FixedLayoutOutputMenu(
+        exportMenu, (exportMenu ? QStringLiteral("Export ") : QStringLiteral("Preview ")) + noun, labels,
+        [run = std::move(run), exportMenu](FixedLayoutOutput output) { run(output, exportMenu); }, parent);
+}
+
 QString fixedLayoutFileName(const std::string& title, const QString& fallback, const QString& suffix) {
     const QString stem = export_screens::fileStem(QString::fromStdString(title));
     return (stem.isEmpty() ? fallback : stem) + suffix;

@@ -39,6 +39,13 @@ private:
     bool exportMenu_;
 };
 
+// The studio's preview ("Preview <noun>", its "Preview …" entries) or export menu ("Export
+// <noun>", "Print PDF", "Fixed-layout EPUB", "Print cover PDF"); `run` gets the output chosen and
+// whether export is allowed (from the export menu).
+FixedLayoutOutputMenu* makeFixedLayoutOutputMenu(bool exportMenu, const QString& noun,
+                                                 std::function<void(FixedLayoutOutput, bool allowExport)> run,
+                                                 QWidget* parent);
+
 // The title without < > : " / \ | ? * and control characters, trimmed; `fallback` when nothing is
 // left; then `suffix` (".pdf", "-print-cover.pdf").
 QString fixedLayoutFileName(const std::string& title, const QString& fallback, const QString& suffix);

@@ -355,7 +355,10 @@ QWidget* makeFixedLayoutEpubPages(std::shared_ptr<const ComicBookExportDocument>
     navScroll->setFrameShape(QFrame::NoFrame);
     navScroll->setFixedHeight(52);
     navScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    navScroll->setStyleSheet(QStringLiteral("QScrollArea{background:#202124;}"));
     auto* nav = new QWidget;
+    nav->setObjectName(QStringLiteral("epubPageNavigation"));
+    nav->setStyleSheet(QStringLiteral("#epubPageNavigation{background:#202124;}"));
     auto* navRow = new QHBoxLayout(nav);
     navRow->setContentsMargins(10, 10, 10, 10);
     navRow->setSpacing(8);

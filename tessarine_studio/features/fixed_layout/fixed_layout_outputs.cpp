@@ -18,38 +18,31 @@ void addPlaced(std::set<std::string>& out, const std::string& payloadJson) {
     if (it != payload.end() && it->is_string()) out.insert(it->get<std::string>());
 }
 
-template <typename Document>
-void addCover(std::set<std::string>& out, const Document& d) {
+// Every element of `type` over the book's pages, and the digital cover.
+template <typename Document, typename Spreads>
+std::set<std::string> placedAndCover(const Document& d, const Spreads& spreads, const char* type) {
+    std::set<std::string> out;
+    for (const auto& s : spreads)
+        if (s.pages)
+            for (const auto& p : *s.pages)
+                if (p.elements)
+                    for (const auto& e : *p.elements)
+                        if (e.type == type) addPlaced(out, e.payloadJson);
     if (d.coverAssetId) out.insert(d.coverAssetId->toString());
+    return out;
 }
 
 }  // namespace
 
 std::set<std::string> comicBookPlacedAssetIds(const tessarine_client::ComicBookDocument& document,
                                               const tessarine_client::RecordList<tessarine_client::ComicBookSpread>& spreads) {
-    std::set<std::string> out;
-    for (const auto& s : spreads)
-        if (s.pages)
-            for (const auto& p : *s.pages)
-                if (p.elements)
-                    for (const auto& e : *p.elements)
-                        if (e.type == "artwork") addPlaced(out, e.payloadJson);
-    addCover(out, document);
-    return out;
+    return placedAndCover(document, spreads, "artwork");
 }
 
 std::set<std::string> pictureBookPlacedAssetIds(
     const tessarine_client::PictureBookDocument& document,
     const tessarine_client::RecordList<tessarine_client::PictureBookSpread>& spreads) {
-    std::set<std::string> out;
-    for (const auto& s : spreads)
-        if (s.pages)
-            for (const auto& p : *s.pages)
-                if (p.elements)
-                    for (const auto& e : *p.elements)
-                        if (e.type == "image") addPlaced(out, e.payloadJson);
-    addCover(out, document);
-    return out;
+    return placedAndCover(document, spreads, "image");
 }
 
 std::optional<PictureBookIssuePlace> pictureBookIssuePlace(

@@ -46,12 +46,9 @@ PictureBookOutputs::PictureBookOutputs(Host host) : host_(std::move(host)) {}
 PictureBookOutputs::~PictureBookOutputs() { *alive_ = false; }
 
 FixedLayoutOutputMenu* PictureBookOutputs::makeMenu(bool exportMenu, QWidget* parent) {
-    auto* menu = new FixedLayoutOutputMenu(
-        exportMenu, exportMenu ? QStringLiteral("Export picture book") : QStringLiteral("Preview picture book"),
-        exportMenu ? QStringList{QStringLiteral("Print PDF"), QStringLiteral("Fixed-layout EPUB"), QStringLiteral("Print cover PDF")}
-                   : QStringList{QStringLiteral("Preview PDF"), QStringLiteral("Preview EPUB"),
-                                 QStringLiteral("Preview print cover PDF")},
-        [this, exportMenu](FixedLayoutOutput output) { launch(QStringLiteral("PictureBookOutputs"), run(output, exportMenu)); },
+    auto* menu = makeFixedLayoutOutputMenu(
+        exportMenu, QStringLiteral("picture book"),
+        [this](FixedLayoutOutput output, bool allowExport) { launch(QStringLiteral("PictureBookOutputs"), run(output, allowExport)); },
         parent);
     menus_[exportMenu ? 1 : 0] = menu;
     menu->setBusy(exporting_);

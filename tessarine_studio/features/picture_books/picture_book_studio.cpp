@@ -339,12 +339,7 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         .container = container_,
         .widget = this,
         .model = [this] { return model_.get(); },
-        .assets =
-            [this] {
-                std::vector<tessarine_client::IllustrationAsset> list;
-                if (library_) list = library_->shownAssets();
-                return list;
-            },
+        .assets = [this] { return libraryAssets(); },
         .afterChange = [this](bool changed) { afterChange(changed); },
         .saveNow = [this] { return save(); },
         .showMessage = [this](const QString& text) { showShellMessage(this, text); },
@@ -654,17 +649,18 @@ TabContent makePictureBookTabContent(ProviderContainer& container, const UuidVal
 
 namespace tessarine_studio {
 
+std::vector<tessarine_client::IllustrationAsset> PictureBookStudio::libraryAssets() const {
+    std::vector<tessarine_client::IllustrationAsset> list;
+    if (library_) list = library_->shownAssets();
+    return list;
+}
+
 void PictureBookStudio::buildOutputs(QHBoxLayout* row, QWidget* bar) {
     outputs_ = std::make_unique<PictureBookOutputs>(PictureBookOutputs::Host{
         .container = container_,
         .widget = this,
         .model = [this] { return model_.get(); },
-        .assets =
-            [this] {
-                std::vector<tessarine_client::IllustrationAsset> list;
-                if (library_) list = library_->shownAssets();
-                return list;
-            },
+        .assets = [this] { return libraryAssets(); },
         .saveNow = [this] { return save(); },
         .afterChange = [this](bool changed) { afterChange(changed); },
         .showMessage = [this](const QString& text) { showShellMessage(this, text); },

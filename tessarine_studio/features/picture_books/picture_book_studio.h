@@ -124,6 +124,7 @@ private:
     VisualReferencesPanel* references_ = nullptr;
     void showLibrary();
     void buildOutputs(QHBoxLayout* row, QWidget* bar);
+    std::vector<tessarine_client::IllustrationAsset> libraryAssets() const;
     std::unique_ptr<PictureBookOutputs> outputs_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
