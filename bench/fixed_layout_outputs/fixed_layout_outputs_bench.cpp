@@ -44,16 +44,16 @@ constexpr int kPictures = 150;
 
 // About a megabyte of JPEG: noise keeps the encoder from squeezing it.
 QByteArray picture(int n) {
-    QImage image(1100, 1700, QImage::Format_RGB32);
+    QImage image(1000, 1550, QImage::Format_RGB32);
     QRandomGenerator rng(quint32(n + 11));
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] = 0xFF000000u | (rng.generate() & 0x3F3F3F) | quint32(n * 40503);
+        for (int x = 0; x < image.width(); ++x) line[x] = 0xFF000000u | (rng.generate() & 0xFFFFFF);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 60);
+    image.save(&buffer, "JPEG", 68);
     return bytes;
 }
 
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     for (int n = 0; n < kPictures; ++n) {
         const QByteArray bytes = picture(n);
         pictureBytes += bytes.size();
-        assets.push_back(await(c.fileUpload.uploadPictureBookIllustration(bytes, "art-" + std::to_string(n) + ".jpg", project.id)));
+        IllustrationAsset a = await(c.fileUpload.uploadPictureBookIllustration(bytes, "art-" + std::to_string(n) + ".jpg", project.id));
+        assets.push_back(await(c.pictureBook.updateAssetAltText(a.id, "Page art")));
     }
     ComicBookDocument comic;
     comic.projectId = project.id;
@@ -141,10 +142,11 @@ int main(int argc, char** argv) {
                 issues.size());
     std::printf("studio (downloads, export document, checks): %.0f ms; curl in turn: %.0f ms; goal <= %.0f ms\n", studioMs,
                 curlMs, 1.2 * curlMs + 200);
+    std::fflush(stdout);
     std::printf("peak grew by %.1f MB (goal < %.1f MB, twice the pictures)\n", grownKb / 1024.0, 2 * pictureBytes / 1e6);
 
     // The PDF preview's first page, as the preview shows it, beside pdftoppm.
-    const tessarine_export::RootBundleFontLoader fonts;
+    const tessarine_export::RootBundleFontLoader fonts(QStringLiteral(TESSARINE_ASSETS_DIR));
     const QByteArray pdf = tessarine_export::fixed_layout::ComicBookPdfGenerator::generate(book, fonts, true);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("comic.pdf"));
