@@ -414,6 +414,10 @@ TEST_F(FixedLayoutE2E, APictureBookIsCheckedPrintedAndAudited) {
 
     // Without it, the print PDF has its bleed and crop marks.
     ASSERT_TRUE(pb->model()->deleteSelectedElement());
+    // Saved before the next run, so that run finds no save of its own still going.
+    pb->model()->markDirty();
+    await(pb->flush());
+    ASSERT_TRUE(waitForServer([&] { return !pb->model()->dirty() && !pb->model()->saving(); }));
     const QString pdf = out.filePath(QStringLiteral("meadow.pdf"));
     choose(qobject_cast<QToolButton*>(exportMenu), QStringLiteral("Print PDF"));
     press(QStringLiteral("Preflight warnings"), QStringLiteral("Export anyway"));
