@@ -9,6 +9,7 @@
 #include "features/illustrations/visual_references_panel.h"
 #include "features/picture_books/picture_book_illustrations.h"
 #include "features/picture_books/picture_book_inspector.h"
+#include "features/picture_books/picture_book_outputs.h"
 #include "features/picture_books/spread_thumbnail_rail.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
@@ -233,6 +234,8 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         if (illustrations_) launch(QStringLiteral("PictureBookStudio"), illustrations_->storyAssist());
     });
     barRow->addWidget(divider(Qt::Vertical));
+    buildOutputs(barRow, bar);
+    barRow->addWidget(divider(Qt::Vertical));
     add(QStringLiteral("note_add"), QStringLiteral("Add page to this spread"),
         [this, now] { afterChange(model_->addPage(now())); });
     add(QStringLiteral("delete_outline"), QStringLiteral("Delete selected page"),
@@ -336,12 +339,7 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         .container = container_,
         .widget = this,
         .model = [this] { return model_.get(); },
-        .assets =
-            [this] {
-                std::vector<tessarine_client::IllustrationAsset> list;
-                if (library_) list = library_->shownAssets();
-                return list;
-            },
+        .assets = [this] { return libraryAssets(); },
         .afterChange = [this](bool changed) { afterChange(changed); },
         .saveNow = [this] { return save(); },
         .showMessage = [this](const QString& text) { showShellMessage(this, text); },
@@ -475,8 +473,9 @@ void PictureBookStudio::refresh() {
     if (!model_) return;
     const auto& m = *model_;
     title_->setText(QString::fromStdString(m.document().title));
-    status_->setText(QString::fromStdString(m.statusLine()));
-    status_->setStyleSheet(m.statusMessage() ? QStringLiteral("color:#B3261E;") : QStringLiteral("color:#666B88;"));
+    const bool outputFailed = outputs_ && outputs_->status() && !m.statusMessage();
+    status_->setText(outputFailed ? *outputs_->status() : QString::fromStdString(m.statusLine()));
+    status_->setStyleSheet(m.statusMessage() || outputFailed ? QStringLiteral("color:#B3261E;") : QStringLiteral("color:#666B88;"));
     action(QStringLiteral("Undo"))->setEnabled(m.canUndo());
     action(QStringLiteral("Redo"))->setEnabled(m.canRedo());
     action(QStringLiteral("Add text"))->setEnabled(m.selectedPage() != nullptr);
@@ -644,6 +643,43 @@ void PictureBookStudio::resetCanvasZoom() {
 TabContent makePictureBookTabContent(ProviderContainer& container, const UuidValue& documentId) {
     auto* studio = new PictureBookStudio(container, documentId);
     return layoutEditorTabContent(container, studio, studio);
+}
+
+}  // namespace tessarine_studio
+
+namespace tessarine_studio {
+
+std::vector<tessarine_client::IllustrationAsset> PictureBookStudio::libraryAssets() const {
+    std::vector<tessarine_client::IllustrationAsset> list;
+    if (library_) list = library_->shownAssets();
+    return list;
+}
+
+void PictureBookStudio::buildOutputs(QHBoxLayout* row, QWidget* bar) {
+    outputs_ = std::make_unique<PictureBookOutputs>(PictureBookOutputs::Host{
+        .container = container_,
+        .widget = this,
+        .model = [this] { return model_.get(); },
+        .assets = [this] { return libraryAssets(); },
+        .saveNow = [this] { return save(); },
+        .afterChange = [this](bool changed) { afterChange(changed); },
+        .showMessage = [this](const QString& text) { showShellMessage(this, text); },
+        .stateChanged = [this] { refresh(); }});
+    for (bool exportMenu : {false, true}) {
+        auto* menu = outputs_->makeMenu(exportMenu, bar);
+        row->addWidget(menu);
+        actions_.push_back(menu);
+    }
+    const auto add = [&](const QString& icon, const QString& tooltip, std::function<QCoro::Task<void>()> run) {
+        auto* button = toolButton(icon, tooltip, bar);
+        connect(button, &QToolButton::clicked, this, [run = std::move(run)] { launch(QStringLiteral("PictureBookStudio"), run()); });
+        row->addWidget(button);
+        actions_.push_back(button);
+    };
+    add(QStringLiteral("book"), QStringLiteral("Print cover"), [this] { return outputs_->editPrintCover(std::nullopt); });
+    add(QStringLiteral("badge"), QStringLiteral("Publication settings"), [this] { return outputs_->editPublicationSettings(); });
+    add(QStringLiteral("accessibility_new"), QStringLiteral("Accessibility audit"),
+        [this] { return outputs_->showAccessibilityAudit(); });
 }
 
 }  // namespace tessarine_studio

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -24,6 +25,7 @@ namespace tessarine_studio {
 
 class IllustrationAssetBrowser;
 class PictureBookIllustrations;
+class PictureBookOutputs;
 class VisualReferencesPanel;
 class CreativeGoalsPanel;
 class EditorRightToolbar;
@@ -47,6 +49,7 @@ public:
     PictureBookStudioModel* model() const { return model_.get(); }
     PictureBookCanvas* canvas() const { return canvas_; }
     PictureBookInspector* inspector() const { return inspector_; }
+    PictureBookOutputs* outputs() const { return outputs_.get(); }
     SpreadThumbnailRail* rail() const { return rail_; }
     EditorRightToolbar* rightRail() const { return rightRail_; }
     // Null while the book's progress loads.
@@ -120,6 +123,9 @@ private:
     IllustrationAssetBrowser* library_ = nullptr;
     VisualReferencesPanel* references_ = nullptr;
     void showLibrary();
+    void buildOutputs(QHBoxLayout* row, QWidget* bar);
+    std::vector<tessarine_client::IllustrationAsset> libraryAssets() const;
+    std::unique_ptr<PictureBookOutputs> outputs_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
