@@ -1,0 +1,70 @@
+#pragma once
+
+// The small pieces every tool screen is built from: section labels, option chips, the button
+// kinds, a button that turns a ring while it works, and the centred message of an empty, busy or
+// failed pane.
+
+#include <QColor>
+#include <QIcon>
+#include <QPushButton>
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tessarine_studio::tools {
+
+// The label over a group of controls, in capitals, small and bold.
+QLabel* sectionLabel(const QString& text, QWidget* parent);
+// A checkable option chip; the checked one is filled with the accent (the theme's primary
+// colour when none is given).
+QPushButton* optionChip(const QString& text, QWidget* parent, QColor accent = {});
+// A button of one of the kinds "filled", "outlined" or "text", in the theme's colours.
+QPushButton* kindButton(const QString& text, const char* kind, QWidget* parent, const QString& icon = {});
+QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent, QColor colour = {});
+// The title of a tool screen's header.
+QLabel* screenTitle(const QString& text, QWidget* parent);
+
+// A button that shows a turning ring and another label while busy. Its enabled state is the
+// caller's.
+class BusyButton final : public QPushButton {
+    Q_OBJECT
+public:
+    BusyButton(const QString& idleText, const QString& busyText, const char* kind, QWidget* parent,
+               const QString& icon = {});
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+
+private:
+    void turn();
+
+    QString idleText_;
+    QString busyText_;
+    QIcon idleIcon_;
+    QColor ink_;
+    bool busy_ = false;
+    int angle_ = 0;
+    QTimer* timer_;
+};
+
+// A centred message: an icon, a title and an optional line under it, and room for a button.
+class MessageView final : public QWidget {
+    Q_OBJECT
+public:
+    MessageView(const QString& icon, QColor iconColour, int iconSize, const QString& title, QWidget* parent);
+    QLabel* titleLabel() const { return title_; }
+    QLabel* bodyLabel() const { return body_; }
+    // A widget under the text (a button, a progress ring).
+    void addBelow(QWidget* widget);
+    void addAbove(QWidget* widget);
+
+private:
+    QVBoxLayout* column_;
+    QLabel* icon_;
+    QLabel* title_;
+    QLabel* body_;
+};
+
+}  // namespace tessarine_studio::tools
