@@ -76,20 +76,20 @@ int wordCount(QStringView text) {
     return words;
 }
 
-bool applySuggestion(QString& text, Suggestion& suggestion) {
-    if (suggestion.applied) return false;
+std::optional<TextEdit> applySuggestion(QString& text, Suggestion& suggestion) {
+    if (suggestion.applied) return std::nullopt;
     const qsizetype at = text.indexOf(suggestion.original);
-    if (at < 0) return false;
+    if (at < 0) return std::nullopt;
     text.replace(at, suggestion.original.size(), suggestion.suggested);
     suggestion.applied = true;
-    return true;
+    return TextEdit{at, suggestion.original.size(), suggestion.suggested};
 }
 
-int applyAll(QString& text, std::vector<Suggestion>& suggestions) {
-    int applied = 0;
+std::vector<TextEdit> applyAll(QString& text, std::vector<Suggestion>& suggestions) {
+    std::vector<TextEdit> edits;
     for (Suggestion& s : suggestions)
-        if (applySuggestion(text, s)) ++applied;
-    return applied;
+        if (auto edit = applySuggestion(text, s)) edits.push_back(std::move(*edit));
+    return edits;
 }
 
 std::vector<std::size_t> visibleSuggestions(const std::vector<Suggestion>& suggestions,

@@ -66,12 +66,20 @@ void toggleFocusArea(QStringList& selected, const QString& area);
 // 0 for blank text, else the pieces between runs of white space.
 int wordCount(QStringView text);
 
+// One replacement in a text, at a position of the text as it stood just before it.
+struct TextEdit {
+    qsizetype at = 0;
+    qsizetype removed = 0;
+    QString inserted;
+    bool operator==(const TextEdit&) const = default;
+};
+
 // Replaces the first occurrence of the suggestion's original in `text` and marks it applied.
-// False, with nothing changed, when the passage is no longer there (or it was applied already).
-bool applySuggestion(QString& text, Suggestion& suggestion);
+// None, with nothing changed, when the passage is no longer there (or it was applied already).
+std::optional<TextEdit> applySuggestion(QString& text, Suggestion& suggestion);
 // Applies every unapplied suggestion in list order to the running text: a later one may quote
-// what an earlier one wrote. Answers how many were applied.
-int applyAll(QString& text, std::vector<Suggestion>& suggestions);
+// what an earlier one wrote. Answers the edits made, in order.
+std::vector<TextEdit> applyAll(QString& text, std::vector<Suggestion>& suggestions);
 
 // Indices of the suggestions shown under a type filter (all of them without one).
 std::vector<std::size_t> visibleSuggestions(const std::vector<Suggestion>& suggestions,

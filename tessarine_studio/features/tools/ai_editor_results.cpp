@@ -159,22 +159,20 @@ SuggestionCard::SuggestionCard(const Suggestion& suggestion, std::function<void(
     dot_->setToolTip(ae::severityTooltip(suggestion.severity));
     top->addWidget(dot_, 0, Qt::AlignVCenter);
     top->addStretch(1);
-    check_ = new QLabel(this);
-    check_->setObjectName(QStringLiteral("appliedMark"));
-    check_->setPixmap(materialIcon(QStringLiteral("check_circle"), 20, green).pixmap(20, 20));
-    check_->setToolTip(QStringLiteral("Applied"));
-    check_->hide();
-    top->addWidget(check_);
     apply_ = new QPushButton(QStringLiteral("Apply"), this);
     apply_->setObjectName(QStringLiteral("applySuggestion"));
     apply_->setCursor(Qt::PointingHandCursor);
     apply_->setFlat(true);
     apply_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 4px 8px; }"
-                                         "QPushButton:hover { background: %2; border-radius: 6px; }")
+                                         "QPushButton:hover { background: %2; border-radius: 6px; }"
+                                         "QPushButton:disabled { background: transparent; }")
                               .arg(green.name(), rgba(green, 0.10)));
     connect(apply_, &QPushButton::clicked, this, [apply] {
         if (apply) apply();
     });
+    // The check mark takes the button's place without a new layout (Apply All turns many at once).
+    apply_->setFixedSize(apply_->sizeHint());
+    apply_->setIconSize(QSize(20, 20));
     top->addWidget(apply_);
     chevron_ = iconButton(QStringLiteral("expand_more"), QStringLiteral("Explanation"), this);
     chevron_->setObjectName(QStringLiteral("explanationToggle"));
@@ -193,8 +191,6 @@ SuggestionCard::SuggestionCard(const Suggestion& suggestion, std::function<void(
     explanation_->hide();
     column->addWidget(explanation_);
 
-    setStyleSheet(QStringLiteral("#suggestionCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-                      .arg(rgba(currentTheme().colorScheme.onSurface, 0.10)));
     fade_ = new QGraphicsOpacityEffect(this);
     fade_->setOpacity(1.0);
     fade_->setEnabled(false);
@@ -214,19 +210,35 @@ void SuggestionCard::toggleExplanation() {
                                    currentTheme().colorScheme.onSurface));
 }
 
-void SuggestionCard::setApplied(bool applied) {
+void SuggestionCard::setApplied(bool applied, bool animate) {
     if (applied_ == applied) return;
     applied_ = applied;
-    apply_->setVisible(!applied);
-    check_->setVisible(applied);
-    setStyleSheet(QStringLiteral("#suggestionCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(applied ? QStringLiteral("#F7F7FC") : QStringLiteral("white"),
-                           rgba(currentTheme().colorScheme.onSurface, 0.10)));
+    apply_->setText(applied ? QString() : QStringLiteral("Apply"));
+    apply_->setIcon(applied ? materialIcon(QStringLiteral("check_circle"), 20, QColor::fromRgba(ae::kGreen)) : QIcon());
+    apply_->setToolTip(applied ? QStringLiteral("Applied") : QString());
+    apply_->setEnabled(!applied);
+    update();
     fade_->setEnabled(true);
     fadeAnimation_->stop();
+    const double to = applied ? 0.45 : 1.0;
+    // Only what can be seen fades; the rest of a long list takes its look at once.
+    if (!animate) {
+        fade_->setOpacity(to);
+        return;
+    }
     fadeAnimation_->setStartValue(fade_->opacity());
-    fadeAnimation_->setEndValue(applied ? 0.45 : 1.0);
+    fadeAnimation_->setEndValue(to);
     fadeAnimation_->start();
+}
+
+void SuggestionCard::paintEvent(QPaintEvent*) {
+    // Painted rather than styled: Apply All changes 200 cards at once, and a style sheet per card
+    // would be worked out again for each of them.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(withOpacity(currentTheme().colorScheme.onSurface, 0.10), 1));
+    p.setBrush(applied_ ? QColor::fromRgba(0xFFF7F7FC) : QColor(Qt::white));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 StyleReportCard::StyleReportCard(const TextStats& stats, QWidget* parent) : QFrame(parent) {
@@ -438,8 +450,11 @@ void AiEditorOutput::render(const EditorState& state, bool narrow) {
     }
     if (builtFor_ != state.results || builtFilter_ != state.typeFilter) rebuildList(state);
     const QList<SuggestionCard*> shownCards = cards();
+    const QRect onScreen(list_ ? list_->mapFrom(listScroll_->viewport(), QPoint(0, 0)) : QPoint(),
+                         listScroll_->viewport()->size());
     for (qsizetype i = 0; i < shownCards.size() && std::size_t(i) < shown_.size(); ++i)
-        shownCards[i]->setApplied(state.suggestions[shown_[std::size_t(i)]].applied);
+        shownCards[i]->setApplied(state.suggestions[shown_[std::size_t(i)]].applied,
+                                  isVisible() && shownCards[i]->geometry().intersects(onScreen));
 }
 
 void AiEditorOutput::rebuildChips(const EditorState& state) {

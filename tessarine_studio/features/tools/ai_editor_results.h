@@ -54,8 +54,8 @@ class SuggestionCard final : public QFrame {
     Q_OBJECT
 public:
     SuggestionCard(const Suggestion& suggestion, std::function<void()> apply, QWidget* parent);
-    // Fades the card once its edit is in the text.
-    void setApplied(bool applied);
+    // Fades the card once its edit is in the text (at once when it is out of sight).
+    void setApplied(bool applied, bool animate = true);
     bool isApplied() const { return applied_; }
     bool isExpanded() const;
     void toggleExplanation();
@@ -63,12 +63,14 @@ public:
     QLabel* tag() const { return tag_; }
     QWidget* severityDot() const { return dot_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     bool applied_ = false;
     QLabel* tag_;
     QWidget* dot_;
     QPushButton* apply_;
-    QLabel* check_;
     QToolButton* chevron_;
     QLabel* explanation_;
     QGraphicsOpacityEffect* fade_;

@@ -313,30 +313,27 @@ void AiEditorScreen::quickStyleCheck() {
 void AiEditorScreen::applySuggestion(std::size_t index) {
     if (index >= state_.suggestions.size()) return;
     QString text = textOf(*excerpt_);
-    if (!ae::applySuggestion(text, state_.suggestions[index])) return;
-    replaceExcerpt(text);
+    if (const auto edit = ae::applySuggestion(text, state_.suggestions[index])) replaceInExcerpt({*edit});
     render();
 }
 
 void AiEditorScreen::applyAll() {
     QString text = textOf(*excerpt_);
-    if (ae::applyAll(text, state_.suggestions) > 0) replaceExcerpt(text);
+    replaceInExcerpt(ae::applyAll(text, state_.suggestions));
     render();
 }
 
-void AiEditorScreen::replaceExcerpt(const QString& text) {
-    // Only the span that changed is replaced, so a long excerpt is not laid out again whole.
-    const QString old = textOf(*excerpt_);
-    qsizetype prefix = 0;
-    const qsizetype shortest = std::min(old.size(), text.size());
-    while (prefix < shortest && old[prefix] == text[prefix]) ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < shortest - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+void AiEditorScreen::replaceInExcerpt(const std::vector<ai_editor::TextEdit>& edits) {
+    if (edits.empty()) return;
+    // Each edit where it was found, in order: the blocks between them stay as they are, with
+    // their layout and their word counts.
     QTextCursor cursor(excerpt_->document());
     cursor.beginEditBlock();
-    cursor.setPosition(int(prefix));
-    cursor.setPosition(int(old.size() - suffix), QTextCursor::KeepAnchor);
-    cursor.insertText(text.mid(prefix, text.size() - suffix - prefix));
+    for (const ai_editor::TextEdit& edit : edits) {
+        cursor.setPosition(int(edit.at));
+        cursor.setPosition(int(edit.at + edit.removed), QTextCursor::KeepAnchor);
+        cursor.insertText(edit.inserted);
+    }
     cursor.endEditBlock();
 }
 

@@ -65,8 +65,8 @@ protected:
 
 private:
     QCoro::Task<void> runAnalysis(QString text, QStringList focusAreas, QString genre);
-    // Puts the new text in place of the whole excerpt as one undo step.
-    void replaceExcerpt(const QString& text);
+    // Makes the edits in the excerpt as one undo step.
+    void replaceInExcerpt(const std::vector<ai_editor::TextEdit>& edits);
     void render();
     // The header and buttons, which follow every keystroke.
     void renderInput();

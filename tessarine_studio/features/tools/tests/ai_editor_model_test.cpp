@@ -124,14 +124,28 @@ TEST(AiEditorApply, EachEditReplacesTheFirstOccurrenceOfWhatItQuotes) {
         QString text = QString::fromUtf8(c.text);
         std::vector<Suggestion> suggestions = c.suggestions;
         if (c.applyInOrder.empty()) {
-            const int expected = int(std::count(c.applied.begin(), c.applied.end(), true));
-            EXPECT_EQ(applyAll(text, suggestions), expected);
+            const auto expected = std::size_t(std::count(c.applied.begin(), c.applied.end(), true));
+            EXPECT_EQ(applyAll(text, suggestions).size(), expected);
         } else {
             for (int i : c.applyInOrder) applySuggestion(text, suggestions[std::size_t(i)]);
         }
         EXPECT_EQ(text, QString::fromUtf8(c.after));
         for (std::size_t i = 0; i < c.applied.size(); ++i) EXPECT_EQ(suggestions[i].applied, c.applied[i]) << i;
     }
+}
+
+TEST(AiEditorApply, EditsSayWhereEachReplacementWentInTheTextAsItStoodThen) {
+    QString text = QStringLiteral("It was very very cold.");
+    std::vector<Suggestion> list = {edit("gone", "x"), edit("very very", "so"), edit("so cold", "freezing")};
+    const std::vector<TextEdit> edits = applyAll(text, list);
+    EXPECT_EQ(edits, (std::vector<TextEdit>{{7, 9, QStringLiteral("so")}, {7, 7, QStringLiteral("freezing")}}));
+    // Replayed in order on the original, they give the same text.
+    QString replayed = QStringLiteral("It was very very cold.");
+    for (const TextEdit& e : edits) replayed.replace(e.at, e.removed, e.inserted);
+    EXPECT_EQ(replayed, text);
+    Suggestion again = edit("It", "That");
+    EXPECT_EQ(applySuggestion(text, again), (TextEdit{0, 2, QStringLiteral("That")}));
+    EXPECT_EQ(applySuggestion(text, again), std::nullopt);
 }
 
 TEST(AiEditorResults, FilterAndCountsKeepTheOrderOfFirstAppearance) {
