@@ -4,6 +4,9 @@
 
 #include "data/data_service_impl.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QRegularExpression>
 #include <QString>
 
@@ -49,6 +52,81 @@ Json editorAnalysis(const QString& text) {
     const std::size_t n = suggestions.size();
     const std::string summary = "Found " + std::to_string(n) + (n == 1 ? " edit." : " edits.");
     return Json{{"summary", summary}, {"suggestions", std::move(suggestions)}};
+}
+
+// One colour per palette, so that a test can tell the pictures apart.
+QColor paletteColour(const std::string& palette) {
+    static const std::map<std::string, QRgb> kColours = {
+        {"Dark & Moody", 0xFF2B2D42}, {"Warm & Golden", 0xFFC8963E}, {"Cool & Blue", 0xFF3A6EA5},
+        {"Vibrant", 0xFFE4572E},      {"Monochrome", 0xFF6B6B6B},    {"Earthy", 0xFF7A5C3E},
+        {"Pastel", 0xFFF4B6C2},
+    };
+    const auto it = kColours.find(palette);
+    return QColor::fromRgba(it == kColours.end() ? 0xFF888888 : it->second);
+}
+
+QSize coverSize(const std::string& imageSize) {
+    if (imageSize == "Square") return {320, 320};
+    if (imageSize == "Landscape") return {384, 256};
+    return {256, 384};
+}
+
+std::string coverPng(const std::string& imageSize, const std::string& palette, bool back) {
+    QImage image(coverSize(imageSize), QImage::Format_RGB32);
+    const QColor colour = paletteColour(palette);
+    image.fill(back ? colour.darker(160) : colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toBase64().toStdString();
+}
+
+constexpr std::int64_t kMaxNames = 50;
+constexpr qsizetype kMaxNameLength = 200;
+
+// "<Name> (<note>)", as a model is asked to answer; the same list every time, numbered past its end.
+Json namesFor(const std::string& nameType, const std::string& gender, std::int64_t count) {
+    using List = std::vector<std::pair<const char*, const char*>>;
+    static const List kFemale = {{"Brielle Thorne", "quiet lighthouse keeper"}, {"Fiora Vale", "sharp-tongued smuggler"},
+                                 {"Helena Marsh", "weary field surgeon"},       {"Juniper Quill", "restless cartographer"},
+                                 {"Dalia Frost", "exiled court poet"}};
+    static const List kMale = {{"Alden Crow", "soft-spoken blacksmith"}, {"Corin Ash", "reckless heir"},
+                               {"Evander Pike", "loyal old soldier"},    {"Gareth Stone", "grim ferryman"},
+                               {"Ivo Wren", "cheerful thief"}};
+    static const List kPlaces = {{"Saltmere", "fog-bound harbour town"}, {"Greywater Reach", "drowned river valley"},
+                                 {"Emberfall", "city of ash and glass"}, {"Thornwick", "walled market village"},
+                                 {"Hollowmere", "silent lake ruins"}};
+    static const List kGroups = {{"The Lantern Guild", "keepers of old roads"}, {"Order of the Tide", "sea-bound knights"},
+                                 {"Ashen Court", "exiled nobles"},              {"The Quiet Hand", "guild of spies"},
+                                 {"Ironbound Company", "mercenary traders"}};
+    static const List kTitles = {{"The Salt and the Stars", "a voyage of exile"}, {"Embers of the North", "a frozen war"},
+                                 {"A Crown of Tides", "drowned royalty"},         {"The Lantern Road", "a long pilgrimage"},
+                                 {"Glass and Ashes", "a city's fall"}};
+    List list;
+    if (nameType == "Place") list = kPlaces;
+    else if (nameType == "Organization") list = kGroups;
+    else if (nameType == "Title") list = kTitles;
+    else if (gender == "Female") list = kFemale;
+    else if (gender == "Male") list = kMale;
+    else for (std::size_t i = 0; i < kFemale.size(); ++i) list.insert(list.end(), {kFemale[i], kMale[i]});
+    Json names = Json::array();
+    for (std::int64_t i = 0; i < count; ++i) {
+        const auto& [name, note] = list[std::size_t(i) % list.size()];
+        const std::int64_t round = i / std::int64_t(list.size());
+        names.push_back(std::string(name) + (round ? " " + std::to_string(round + 1) : "") + " (" + note + ")");
+    }
+    return names;
+}
+
+// The caller's entries of a history, newest first.
+std::vector<StoredRecord> newestFirst(std::vector<StoredRecord> records) {
+    // Stored oldest first: reversed, entries of one instant stay newest first too.
+    std::reverse(records.begin(), records.end());
+    std::stable_sort(records.begin(), records.end(), [](const StoredRecord& a, const StoredRecord& b) {
+        return a.body.value("createdAt", std::string()) > b.body.value("createdAt", std::string());
+    });
+    return records;
 }
 
 }  // namespace
@@ -101,6 +179,61 @@ void DataServiceImpl::registerAiTools() {
         const std::string object = "{\"summary\":" + firstLine.substr(0, firstLine.size() - 1) + "\n" +
                                    secondLine.substr(1) + "," + members;
         return "Here is my read.\n" + object + "\nGood luck!";
+    });
+
+    // A picture in the palette's colour, kept in the author's history with what asked for it.
+    add("coverArtGenerator", "generateCoverArt", [this](Call& c) -> Json {
+        requireAiEnabled(c);
+        const bool back = c.flag("isBackCover");
+        std::string prompt = std::string(back ? "Back cover: " : "") + c.text("mood") + " " + c.text("artStyle") + " " +
+                             c.text("genre") + " cover, " + c.text("colorPalette");
+        if (!c.text("mainSubject").empty()) prompt += ", " + c.text("mainSubject");
+        const std::string image = coverPng(c.text("imageSize"), c.text("colorPalette"), back);
+        Json entry = {{"authorId", c.author()},
+                      {"genre", c.text("genre")},
+                      {"mood", c.text("mood")},
+                      {"artStyle", c.text("artStyle")},
+                      {"colorPalette", c.text("colorPalette")},
+                      {"imageSize", c.text("imageSize")},
+                      {"mainSubject", c.text("mainSubject")},
+                      {"isBackCover", back},
+                      {"prompt", prompt},
+                      {"imageBase64", image}};
+        for (const char* optional : {"bookTitle", "penName"})
+            if (!c.isNull(optional)) entry[optional] = c.text(optional);
+        create("CoverArtGeneratorHistory", std::move(entry), c.session);
+        return tessarine_client::dumpJson(Json{{"imageBase64", image}, {"prompt", prompt}});
+    });
+    add("coverArtGenerator", "getHistory", [this](Call& c) -> Json {
+        return presentAll(newestFirst(store_.listByOwner("CoverArtGeneratorHistory", c.author())));
+    });
+
+    add("nameGenerator", "generateNames", [this](Call& c) -> Json {
+        requireAiEnabled(c);
+        const std::int64_t count = c.integer("count");
+        if (count < 1 || count > kMaxNames) throw ApiError(400, "Ask for 1 to 50 names.");
+        Json names = namesFor(c.text("nameType"), c.text("gender"), count);
+        Json entry = {{"authorId", c.author()},         {"nameType", c.text("nameType")}, {"genre", c.text("genre")},
+                      {"gender", c.text("gender")},      {"setting", c.text("setting")},   {"numRequested", count},
+                      {"results", tessarine_client::dumpJson(names)}};
+        create("NameGeneratorHistory", std::move(entry), c.session);
+        return names;
+    });
+    // A run made on the author's own machine, as it came back from their model.
+    add("nameGenerator", "recordHistory", [this](Call& c) -> Json {
+        const Json& results = c.arg("results");
+        if (results.size() > std::size_t(kMaxNames)) throw ApiError(400, "A run holds at most 50 names.");
+        for (const Json& name : results)
+            if (QString::fromStdString(name.get<std::string>()).size() > kMaxNameLength)
+                throw ApiError(400, "A name holds at most 200 characters.");
+        Json entry = {{"authorId", c.author()},    {"nameType", c.text("nameType")}, {"genre", c.text("genre")},
+                      {"gender", c.text("gender")}, {"setting", c.text("setting")},   {"numRequested", c.integer("count")},
+                      {"results", tessarine_client::dumpJson(results)}};
+        create("NameGeneratorHistory", std::move(entry), c.session);
+        return nullptr;
+    });
+    add("nameGenerator", "getHistory", [this](Call& c) -> Json {
+        return presentAll(newestFirst(store_.listByOwner("NameGeneratorHistory", c.author())));
     });
 }
 

@@ -181,7 +181,7 @@ QPushButton* AiEditorScreen::analyzeButton() const { return analyze_; }
 
 QPushButton* AiEditorScreen::focusChip(const QString& area) const {
     for (QPushButton* chip : chips_)
-        if (chip->text() == area) return chip;
+        if (chipValue(chip) == area) return chip;
     return nullptr;
 }
 
@@ -209,7 +209,7 @@ void AiEditorScreen::renderInput() {
 void AiEditorScreen::render() {
     renderInput();
     const bool wide = !narrow();
-    for (QPushButton* chip : chips_) chip->setChecked(state_.focusAreas.contains(chip->text()));
+    for (QPushButton* chip : chips_) chip->setChecked(state_.focusAreas.contains(chipValue(chip)));
     input_->setVisible(wide || state_.showInput);
     input_->setMaximumWidth(wide ? kInputWidth : QWIDGETSIZE_MAX);
     divider_->setVisible(wide);

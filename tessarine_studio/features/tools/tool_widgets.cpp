@@ -11,6 +11,20 @@
 
 namespace tessarine_studio::tools {
 
+QColor mixColours(const QColor& a, const QColor& b, double t) {
+    QColor out;
+    out.setRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+    return out;
+}
+
+QLabel* mutedText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    return label;
+}
+
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text.toUpper(), parent);
     QFont f = label->font();
@@ -22,17 +36,18 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QPushButton* optionChip(const QString& text, QWidget* parent, QColor accent) {
+QPushButton* optionChip(const QString& option, QWidget* parent, QColor accent) {
     const ColorSchemeRoles& scheme = currentTheme().colorScheme;
     if (!accent.isValid()) accent = scheme.primary;
-    auto* chip = new QPushButton(text, parent);
+    // "&" would mark a shortcut key.
+    auto* chip = new QPushButton(QString(option).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    chip->setProperty("value", option);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setProperty("optionChip", true);
     chip->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 14px;"
-                                       " padding: 5px 12px; color: palette(text); }"
-                                       "QPushButton:checked { background: %2; border-color: %2; color: %3;"
-                                       " font-weight: 600; }")
+                                       " padding: 5px 12px; color: palette(text); font-weight: 600; }"
+                                       "QPushButton:checked { background: %2; border-color: %2; color: %3; }")
                             .arg(withOpacity(scheme.onSurface, 0.25).name(QColor::HexArgb), accent.name(),
                                  scheme.onPrimary.name()));
     return chip;
@@ -76,6 +91,8 @@ QColor inkOf(const char* kind) {
 }
 
 }  // namespace
+
+QString chipValue(const QAbstractButton* chip) { return chip->property("value").toString(); }
 
 QPushButton* kindButton(const QString& text, const char* kind, QWidget* parent, const QString& icon) {
     auto* button = new QPushButton(text, parent);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -16,11 +17,20 @@ class QVBoxLayout;
 
 namespace tessarine_studio::tools {
 
+// The width of a generator's controls beside its results on a wide window.
+inline constexpr int kControlsPanelWidth = 300;
+
+// The colour between a and b at t (0..1), alpha included.
+QColor mixColours(const QColor& a, const QColor& b, double t);
+// A line of secondary text that wraps.
+QLabel* mutedText(const QString& text, QWidget* parent);
+
 // The label over a group of controls, in capitals, small and bold.
 QLabel* sectionLabel(const QString& text, QWidget* parent);
 // A checkable option chip; the checked one is filled with the accent (the theme's primary
-// colour when none is given).
-QPushButton* optionChip(const QString& text, QWidget* parent, QColor accent = {});
+// colour when none is given). Its option is `chipValue`: the text shows an "&" as it is.
+QPushButton* optionChip(const QString& option, QWidget* parent, QColor accent = {});
+QString chipValue(const QAbstractButton* chip);
 // A button of one of the kinds "filled", "outlined" or "text", in the theme's colours.
 QPushButton* kindButton(const QString& text, const char* kind, QWidget* parent, const QString& icon = {});
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent, QColor colour = {});

@@ -1,11 +1,12 @@
 #include "features/tools/tools_section.h"
 
 #include "features/tools/ai_editor_screen.h"
+#include "features/tools/cover_art_screen.h"
 #include "features/tools/manuscript_analysis_screen.h"
+#include "features/tools/name_generator_screen.h"
 #include "features/tools/tool_screen.h"
 
 #include "core/providers/connectivity_provider.h"
-#include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/material_icon.h"
@@ -32,13 +33,6 @@ namespace {
 
 constexpr int kCardWidth = 280;
 const QColor kOfflineGrey = QColor::fromRgba(0xFF9698B4);
-
-QColor mix(const QColor& a, const QColor& b, double t) {
-    QColor out;
-    out.setRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-    return out;
-}
 
 QLabel* iconLabel(const QString& icon, int size, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -129,20 +123,13 @@ void ToolCard::setOffline(bool offline) {
     refresh();
 }
 
-void ToolCard::setUnavailable(bool unavailable) {
-    unavailable_ = unavailable;
-    refresh();
-}
-
 void ToolCard::refresh() {
     const bool live = takesTaps();
     setCursor(live ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setToolTip(unavailable_ && !offline_ ? QString::fromUtf8(kNotAvailableYet) : QString());
     offlineBadge_->setVisible(offline_);
     action_->setText(offline_ ? QStringLiteral("Requires internet connection") : QStringLiteral("Open tool"));
     action_->setStyleSheet(QStringLiteral("color: %1;").arg((live ? accent_ : kOfflineGrey).name()));
     arrow_->setVisible(live);
-    setEnabled(!unavailable_ || offline_);
     if (!live) {
         hovered_ = false;
         animateHover(0);
@@ -192,7 +179,7 @@ void ToolCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(6, 4, -6, -10);
     // The shadow grows and takes the accent's tint under the pointer.
-    const QColor shade = mix(QColor(0, 0, 0), accent_, hover_);
+    const QColor shade = mixColours(QColor(0, 0, 0), accent_, hover_);
     for (int i = 0; i < 6; ++i) {
         QColor layer = shade;
         layer.setAlphaF((0.03 + 0.05 * hover_) / (i + 1));
@@ -201,10 +188,10 @@ void ToolCard::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(card.adjusted(-i * 0.7, -i * 0.2 + 1, i * 0.7, i * (0.7 + 0.8 * hover_)), 14 + i, 14 + i);
     }
     const QColor rest = palette().color(QPalette::AlternateBase);
-    p.setBrush(mix(rest, QColor(Qt::white), hover_));
+    p.setBrush(mixColours(rest, QColor(Qt::white), hover_));
     QColor border = palette().color(QPalette::Mid);
     border.setAlphaF(0.3);
-    p.setPen(QPen(mix(border, withOpacity(accent_, 0.30), hover_), 1.2));
+    p.setPen(QPen(mixColours(border, withOpacity(accent_, 0.30), hover_), 1.2));
     p.drawRoundedRect(card, 14, 14);
 }
 
@@ -215,14 +202,20 @@ std::vector<ToolsSection::Tool> ToolsSection::tools() {
     auto analysis = [](ProviderContainer& c, std::function<void()> back, QWidget* parent) -> ToolScreen* {
         return new ManuscriptAnalysisScreen(c, std::move(back), parent);
     };
+    auto names = [](ProviderContainer& c, std::function<void()> back, QWidget* parent) -> ToolScreen* {
+        return new NameGeneratorScreen(c, std::move(back), parent);
+    };
+    auto covers = [](ProviderContainer& c, std::function<void()> back, QWidget* parent) -> ToolScreen* {
+        return new CoverArtGeneratorScreen(c, std::move(back), parent);
+    };
     return {
         {QStringLiteral("badge"), QStringLiteral("Name Generator"),
          QStringLiteral("Generate compelling character names, place names, and titles tailored to your genre and setting."),
-         TessarineColors::info, {}},
+         TessarineColors::info, names},
         {QStringLiteral("image"), QStringLiteral("Cover Art Generator"),
          QStringLiteral("Create stunning book cover concepts using AI \u2014 experiment with styles, moods, and "
                         "compositions."),
-         QColor::fromRgba(0xFF6366F1), {}},
+         QColor::fromRgba(0xFF6366F1), covers},
         {QStringLiteral("auto_fix_high"), QStringLiteral("AI Editor"),
          QStringLiteral("Get intelligent suggestions for clarity, pacing, dialogue, and style \u2014 your always-on "
                         "editorial assistant."),
@@ -269,7 +262,6 @@ ToolsSection::ToolsSection(ProviderContainer& container, QWidget* parent) : QWid
         const QString name = tool.title;
         auto* card = new ToolCard(tool.icon, tool.title, tool.description, tool.accent,
                                   [this, name] { openTool(name); }, holder);
-        card->setUnavailable(!tool.open);
         flow->addWidget(card);
     }
     column->addWidget(holder);
@@ -296,7 +288,7 @@ ToolCard* ToolsSection::card(const QString& title) const {
 void ToolsSection::openTool(const QString& name) {
     if (!online_ || screen_) return;
     for (const Tool& tool : tools()) {
-        if (tool.title != name || !tool.open) continue;
+        if (tool.title != name) continue;
         QPointer<ToolsSection> self(this);
         screen_ = tool.open(container_, [self] {
             if (self) self->closeTool();

@@ -33,9 +33,7 @@ public:
     // Offline: no taps, no hover, "Requires internet connection" and the Offline badge.
     void setOffline(bool offline);
     bool isOffline() const { return offline_; }
-    // A tool whose screen is not in this studio yet: shown, but it takes no taps.
-    void setUnavailable(bool unavailable);
-    bool takesTaps() const { return !offline_ && !unavailable_ && onTap_; }
+    bool takesTaps() const { return !offline_ && onTap_; }
     bool isHovered() const { return hovered_; }
     QString actionText() const;
     // What a tap does.
@@ -55,7 +53,6 @@ private:
     QColor accent_;
     std::function<void()> onTap_;
     bool offline_ = false;
-    bool unavailable_ = false;
     bool hovered_ = false;
     double hover_ = 0;  // 0 at rest, 1 under the pointer
     QVariantAnimation* animation_;
@@ -72,7 +69,7 @@ class ToolsSection final : public QWidget {
 public:
     explicit ToolsSection(ProviderContainer& container, QWidget* parent = nullptr);
 
-    // Opens the named tool, unless the machine is offline or the tool has no screen here.
+    // Opens the named tool, unless the machine is offline.
     void openTool(const QString& name);
     // Back to the landing: the open tool's screen, with its input and results, is gone.
     void closeTool();

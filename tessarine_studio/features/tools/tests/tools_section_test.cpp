@@ -65,13 +65,6 @@ TEST(ToolsSection, TheLandingShowsFourCardsAndOpensATool) {
     }
     EXPECT_TRUE(f.section->card(QStringLiteral("AI Editor"))->takesTaps());
     EXPECT_TRUE(f.section->card(QStringLiteral("Manuscript Analysis"))->takesTaps());
-    // The generators are not in this studio yet.
-    for (const char* later : {"Name Generator", "Cover Art Generator"}) {
-        ToolCard* card = f.section->card(QString::fromUtf8(later));
-        EXPECT_FALSE(card->takesTaps());
-        card->tap();
-        EXPECT_TRUE(f.section->openToolName().isEmpty());
-    }
 
     press(f.section->card(QStringLiteral("AI Editor")));
     EXPECT_EQ(f.section->openToolName(), QStringLiteral("AI Editor"));
@@ -92,8 +85,17 @@ TEST(ToolsSection, TheLandingShowsFourCardsAndOpensATool) {
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->excerpt()->toPlainText().isEmpty());
     editor->backButton()->click();
-    f.section->openTool(QStringLiteral("Manuscript Analysis"));
-    EXPECT_EQ(f.section->openToolName(), QStringLiteral("Manuscript Analysis"));
+    // Each card opens its own screen.
+    const std::pair<const char*, const char*> screens[] = {{"Manuscript Analysis", "manuscriptAnalysisScreen"},
+                                                           {"Name Generator", "nameGeneratorScreen"},
+                                                           {"Cover Art Generator", "coverArtScreen"}};
+    for (const auto& [title, screen] : screens) {
+        press(f.section->card(QString::fromUtf8(title)));
+        EXPECT_EQ(f.section->openToolName(), QString::fromUtf8(title));
+        ASSERT_NE(f.section->toolScreen(), nullptr);
+        EXPECT_EQ(f.section->toolScreen()->objectName(), QString::fromUtf8(screen));
+        f.section->closeTool();
+    }
 }
 
 TEST(ToolsSection, OfflineCardsTakeNoTapsAndAnOpenToolStays) {
