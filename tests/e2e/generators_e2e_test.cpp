@@ -91,12 +91,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
-        await(client().author.setAiEnabled(profile().id, true));
-        container().invalidate(authorProfileProvider);
-        ASSERT_TRUE(waitForServer([&] {
-            auto* entry = main()->rail()->entryFor(TessarineSection::tools);
-            return entry && entry->isVisible();
-        }));
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::turnAiOn(*studio));
         ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::tools));
     }
 
@@ -280,10 +275,7 @@ TEST_F(GeneratorsE2E, NamesCopiedAndAddedToTheWorld) {
 
     // An Ollama connection that only this machine reaches.
     FakeModelServer model;
-    const auto status = await(client().userApiKeys.saveLocalConnection(
-        AiPlatform::ollama, model.address().toStdString(), "llama3", std::nullopt, false, true, std::nullopt));
-    ASSERT_TRUE(status.isValid.value_or(false));
-    container().invalidate(apiKeysProvider);
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::connectLocalOllama(*studio, model.address()));
     ASSERT_TRUE(waitForServer([&] {
         auto* platform = screen->findChild<QWidget*>(QStringLiteral("toolPlatformDropdown"));
         return platform && platform->isVisible();

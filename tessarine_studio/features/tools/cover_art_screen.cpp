@@ -1,5 +1,7 @@
 #include "features/tools/cover_art_screen.h"
 
+#include "features/tools/generator_frame.h"
+
 #include "features/tools/ai_platforms.h"
 #include "features/tools/history_panel.h"
 #include "features/tools/tool_platform_dropdown.h"
@@ -162,64 +164,24 @@ CoverArtGeneratorScreen::CoverArtGeneratorScreen(ProviderContainer& container, s
                                                  QWidget* parent)
     : ToolScreen(parent), container_(container) {
     setObjectName(QStringLiteral("coverArtScreen"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    // The controls panel.
-    auto* controlsScroll = new QScrollArea(this);
-    controlsScroll->setFrameShape(QFrame::NoFrame);
-    controlsScroll->setWidgetResizable(true);
-    controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controlsPanel_ = controlsScroll;
-    auto* controls = new QWidget;
-    controlsScroll->setWidget(controls);
-    auto* column = new QVBoxLayout(controls);
-    column->setContentsMargins(18, 16, 18, 20);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    backButton_ = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), controls);
-    backButton_->setObjectName(QStringLiteral("toolBack"));
-    connect(backButton_, &QToolButton::clicked, this, [back] {
-        if (back) back();
-    });
-    header->addWidget(backButton_);
-    header->addWidget(screenTitle(QStringLiteral("Cover Art"), controls));
-    header->addStretch(1);
-    viewResult_ = kindButton(QStringLiteral("View Result"), "text", controls);
-    connect(viewResult_, &QPushButton::clicked, this, [this] { setControlsShown(false); });
-    header->addWidget(viewResult_);
-    column->addLayout(header);
-
-    const auto section = [&](const QString& title) {
-        column->addSpacing(6);
-        column->addWidget(sectionLabel(title, controls));
-    };
-    section(QStringLiteral("Genre"));
+    frame_ = std::make_unique<GeneratorFrame>(this, QStringLiteral("Cover Art"), QStringLiteral("View Result"),
+                                              std::move(back), [this] { setControlsShown(false); });
+    QWidget* controls = frame_->controls();
+    QVBoxLayout* column = frame_->column();
+    backButton_ = frame_->backButton();
+    viewResult_ = frame_->viewButton();
+    controlsPanel_ = frame_->controlsPanel();
+    frame_->addSection(QStringLiteral("Genre"));
     genre_ = new QComboBox(controls);
     genre_->setObjectName(QStringLiteral("genreChoice"));
     genre_->addItems(ca::genres());
     connect(genre_, &QComboBox::activated, this, [this](int index) { setGenre(genre_->itemText(index)); });
     column->addWidget(genre_);
-    const auto chipRow = [&](const QString& title, const QStringList& options, std::function<void(QString)> choose) {
-        section(title);
-        auto* holder = new QWidget(controls);
-        auto* flow = new rich_text_editor::FlowLayout(holder, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const QString& option : options) {
-            QPushButton* chip = optionChip(option, holder);
-            chip->setProperty("group", title);
-            connect(chip, &QPushButton::clicked, this, [choose, option] { choose(option); });
-            flow->addWidget(chip);
-            chips_.append(chip);
-        }
-        column->addWidget(holder);
-    };
-    chipRow(QStringLiteral("Mood"), ca::moods(), [this](QString v) { setMood(v); });
-    chipRow(QStringLiteral("Art Style"), ca::artStyles(), [this](QString v) { setArtStyle(v); });
-    chipRow(QStringLiteral("Color Palette"), ca::palettes(), [this](QString v) { setPalette(v); });
-    chipRow(QStringLiteral("Image Format"), ca::imageFormats(), [this](QString v) { setImageFormat(v); });
-    section(QStringLiteral("Subject / Theme (optional)"));
+    frame_->addChips(QStringLiteral("Mood"), ca::moods(), chips_, [this](QString v) { setMood(v); });
+    frame_->addChips(QStringLiteral("Art Style"), ca::artStyles(), chips_, [this](QString v) { setArtStyle(v); });
+    frame_->addChips(QStringLiteral("Color Palette"), ca::palettes(), chips_, [this](QString v) { setPalette(v); });
+    frame_->addChips(QStringLiteral("Image Format"), ca::imageFormats(), chips_, [this](QString v) { setImageFormat(v); });
+    frame_->addSection(QStringLiteral("Subject / Theme (optional)"));
     subject_ = new QPlainTextEdit(controls);
     subject_->setObjectName(QStringLiteral("subject"));
     subject_->setPlaceholderText(QStringLiteral("e.g. lone warrior, enchanted forest"));
@@ -262,17 +224,9 @@ CoverArtGeneratorScreen::CoverArtGeneratorScreen(ProviderContainer& container, s
     note->setFont(nf);
     column->addWidget(note);
     column->addStretch(1);
-    row->addWidget(controlsPanel_);
-
-    divider_ = new QFrame(this);
-    divider_->setFixedWidth(1);
-    divider_->setStyleSheet(QStringLiteral("background: %1;")
-                                .arg(withOpacity(currentTheme().colorScheme.onSurface, 0.12).name(QColor::HexArgb)));
-    row->addWidget(divider_);
 
     // The output area and the history in its place.
-    auto* right = new QWidget(this);
-    auto* rightStack = new QStackedLayout(right);
+    QWidget* right = frame_->right();
     output_ = new QWidget(right);
     output_->setObjectName(QStringLiteral("coverOutput"));
     outputStack_ = new QStackedLayout(output_);
@@ -316,15 +270,14 @@ CoverArtGeneratorScreen::CoverArtGeneratorScreen(ProviderContainer& container, s
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     imageScroll_ = scroll;
     outputStack_->addWidget(scroll);
-    rightStack->addWidget(output_);
+    frame_->addRightPage(output_);
 
     HistoryPanel::Actions history;
     history.close = [this] { closeHistory(); };
     history.configure = [this] { setControlsShown(true); };
     historyPanel_ = new HistoryPanel(accent(), std::move(history), right);
     thumbnails_ = new CoverThumbnails(this);
-    rightStack->addWidget(historyPanel_);
-    row->addWidget(right, 1);
+    frame_->addRightPage(historyPanel_);
 
     // The book choice and the set-as buttons follow the project's books.
     binding_ = new WidgetBinding(this, container_, [this](ConsumerRef& ref) {
@@ -334,6 +287,8 @@ CoverArtGeneratorScreen::CoverArtGeneratorScreen(ProviderContainer& container, s
         render();
     });
 }
+
+CoverArtGeneratorScreen::~CoverArtGeneratorScreen() = default;
 
 std::optional<tessarine_client::Project> CoverArtGeneratorScreen::project() const {
     const auto value = container_.read(initialLoadProvider);
@@ -407,14 +362,7 @@ void CoverArtGeneratorScreen::render() {
     generate_->setEnabled(!generating_);
     generate_->setBusy(generating_);
 
-    controlsPanel_->setVisible(wide || controlsShown_);
-    controlsPanel_->setMaximumWidth(wide ? kControlsPanelWidth : QWIDGETSIZE_MAX);
-    controlsPanel_->setMinimumWidth(wide ? kControlsPanelWidth : 0);
-    divider_->setVisible(wide);
-    QWidget* right = historyPanel_->parentWidget();
-    right->setVisible(wide || !controlsShown_);
-    static_cast<QStackedLayout*>(right->layout())->setCurrentWidget(historyShown_ ? static_cast<QWidget*>(historyPanel_)
-                                                                                  : output_);
+    frame_->arrange(wide, controlsShown_, historyShown_ ? static_cast<QWidget*>(historyPanel_) : output_);
     QStringList ids;
     for (const auto& e : *history_) ids << QString::fromStdString(e.id.toString());
     historyPanel_->setEntries(ids, [this](std::size_t i, QWidget* parent) -> HoverTile* {

@@ -34,6 +34,7 @@ namespace tools {
 
 class BusyButton;
 class CoverThumbnails;
+class GeneratorFrame;
 class HistoryPanel;
 class MessageView;
 
@@ -43,6 +44,7 @@ public:
     enum class Output { loading, error, empty, image };
 
     CoverArtGeneratorScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent = nullptr);
+    ~CoverArtGeneratorScreen() override;
 
     // The operations the views call.
     void setGenre(const QString& genre);
@@ -137,8 +139,8 @@ private:
     int builtImages_ = -1;
     bool filling_ = false;
 
+    std::unique_ptr<GeneratorFrame> frame_;
     QWidget* controlsPanel_;
-    QWidget* divider_;
     QToolButton* backButton_;
     QPushButton* viewResult_;
     QComboBox* genre_;

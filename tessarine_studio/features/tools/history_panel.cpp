@@ -345,15 +345,7 @@ void HistoryPanel::setEntries(const QStringList& ids, const TileMaker& makeTile,
     body_->setCurrentIndex(2);
     if (ids != shownIds_) {
         shownIds_ = ids;
-        while (list_->count() > 1) {
-            QLayoutItem* item = list_->takeAt(0);
-            // The tile may hold the button whose click changed the list.
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearList(list_);
         for (qsizetype i = 0; i < ids.size(); ++i) list_->insertWidget(int(i), makeTile(std::size_t(i), listHolder_));
         narrow_.reset();
     }

@@ -1,5 +1,7 @@
 #include "features/tools/name_generator_screen.h"
 
+#include "features/tools/generator_frame.h"
+
 #include "features/tools/ai_platforms.h"
 #include "features/tools/ai_prompts.h"
 #include "features/tools/history_panel.h"
@@ -174,55 +176,15 @@ private:
 NameGeneratorScreen::NameGeneratorScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent)
     : ToolScreen(parent), container_(container) {
     setObjectName(QStringLiteral("nameGeneratorScreen"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    auto* controlsScroll = new QScrollArea(this);
-    controlsScroll->setFrameShape(QFrame::NoFrame);
-    controlsScroll->setWidgetResizable(true);
-    controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controlsPanel_ = controlsScroll;
-    auto* controls = new QWidget;
-    controlsScroll->setWidget(controls);
-    auto* column = new QVBoxLayout(controls);
-    column->setContentsMargins(18, 16, 18, 20);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    backButton_ = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), controls);
-    backButton_->setObjectName(QStringLiteral("toolBack"));
-    connect(backButton_, &QToolButton::clicked, this, [back] {
-        if (back) back();
-    });
-    header->addWidget(backButton_);
-    header->addWidget(screenTitle(QStringLiteral("Name Generator"), controls));
-    header->addStretch(1);
-    viewResults_ = kindButton(QStringLiteral("View Results"), "text", controls);
-    connect(viewResults_, &QPushButton::clicked, this, [this] { setControlsShown(false); });
-    header->addWidget(viewResults_);
-    column->addLayout(header);
-
-    const auto chipRow = [&](const QString& group, const QStringList& options, QWidget* into,
-                             std::function<void(QString)> choose) {
-        auto* holder = new QWidget(into);
-        auto* flow = new rich_text_editor::FlowLayout(holder, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const QString& option : options) {
-            QPushButton* chip = optionChip(option, holder);
-            chip->setProperty("group", group);
-            connect(chip, &QPushButton::clicked, this, [choose, option] { choose(option); });
-            flow->addWidget(chip);
-            chips_.append(chip);
-        }
-        return holder;
-    };
-    const auto section = [&](const QString& title, QWidget* into, QVBoxLayout* layout) {
-        layout->addSpacing(6);
-        layout->addWidget(sectionLabel(title, into));
-    };
-    section(QStringLiteral("Name Type"), controls, column);
-    column->addWidget(chipRow(QStringLiteral("Name Type"), ng::nameTypes(), controls, [this](QString v) { setNameType(v); }));
-    section(QStringLiteral("Genre"), controls, column);
+    frame_ = std::make_unique<GeneratorFrame>(this, QStringLiteral("Name Generator"), QStringLiteral("View Results"),
+                                              std::move(back), [this] { setControlsShown(false); });
+    QWidget* controls = frame_->controls();
+    QVBoxLayout* column = frame_->column();
+    backButton_ = frame_->backButton();
+    viewResults_ = frame_->viewButton();
+    controlsPanel_ = frame_->controlsPanel();
+    frame_->addChips(QStringLiteral("Name Type"), ng::nameTypes(), chips_, [this](QString v) { setNameType(v); });
+    frame_->addSection(QStringLiteral("Genre"));
     genre_ = new QComboBox(controls);
     genre_->setObjectName(QStringLiteral("genreChoice"));
     genre_->addItems(ng::genres());
@@ -231,10 +193,9 @@ NameGeneratorScreen::NameGeneratorScreen(ProviderContainer& container, std::func
     genderSection_ = new QWidget(controls);
     auto* genderColumn = new QVBoxLayout(genderSection_);
     genderColumn->setContentsMargins(0, 0, 0, 0);
-    section(QStringLiteral("Gender"), genderSection_, genderColumn);
-    genderColumn->addWidget(chipRow(QStringLiteral("Gender"), ng::genders(), genderSection_, [this](QString v) { setGender(v); }));
+    frame_->addChips(QStringLiteral("Gender"), ng::genders(), chips_, [this](QString v) { setGender(v); }, genderColumn);
     column->addWidget(genderSection_);
-    section(QStringLiteral("Setting / Context"), controls, column);
+    frame_->addSection(QStringLiteral("Setting / Context"));
     setting_ = new QPlainTextEdit(controls);
     setting_->setObjectName(QStringLiteral("setting"));
     setting_->setTabChangesFocus(true);
@@ -245,10 +206,9 @@ NameGeneratorScreen::NameGeneratorScreen(ProviderContainer& container, std::func
         renderResults();
     });
     column->addWidget(setting_);
-    section(QStringLiteral("Count"), controls, column);
     QStringList counts;
     for (int n : ng::counts()) counts << QString::number(n);
-    column->addWidget(chipRow(QStringLiteral("Count"), counts, controls, [this](QString v) { setCount(v.toInt()); }));
+    frame_->addChips(QStringLiteral("Count"), counts, chips_, [this](QString v) { setCount(v.toInt()); });
     column->addWidget(new ToolPlatformDropdown(container_, QString::fromLatin1(kNameGeneratorTool), false, controls));
     column->addSpacing(6);
     generate_ = new BusyButton(QStringLiteral("Generate Names"), QStringLiteral("Generating..."), "filled", controls,
@@ -257,16 +217,8 @@ NameGeneratorScreen::NameGeneratorScreen(ProviderContainer& container, std::func
     connect(generate_, &QPushButton::clicked, this, &NameGeneratorScreen::generate);
     column->addWidget(generate_);
     column->addStretch(1);
-    row->addWidget(controlsPanel_);
 
-    divider_ = new QFrame(this);
-    divider_->setFixedWidth(1);
-    divider_->setStyleSheet(QStringLiteral("background: %1;")
-                                .arg(withOpacity(currentTheme().colorScheme.onSurface, 0.12).name(QColor::HexArgb)));
-    row->addWidget(divider_);
-
-    right_ = new QWidget(this);
-    auto* rightStack = new QStackedLayout(right_);
+    right_ = frame_->right();
     results_ = new QWidget(right_);
     results_->setObjectName(QStringLiteral("nameResults"));
     auto* resultsColumn = new QVBoxLayout(results_);
@@ -331,16 +283,17 @@ NameGeneratorScreen::NameGeneratorScreen(ProviderContainer& container, std::func
     scroll->setWidget(listHolder_);
     body_->addWidget(scroll);
     resultsColumn->addWidget(body, 1);
-    rightStack->addWidget(results_);
+    frame_->addRightPage(results_);
 
     HistoryPanel::Actions history;
     history.close = [this] { closeHistory(); };
     history.configure = [this] { setControlsShown(true); };
     historyPanel_ = new HistoryPanel(nameAccent(), std::move(history), right_);
-    rightStack->addWidget(historyPanel_);
-    row->addWidget(right_, 1);
+    frame_->addRightPage(historyPanel_);
     render();
 }
+
+NameGeneratorScreen::~NameGeneratorScreen() = default;
 
 bool NameGeneratorScreen::narrow() const { return isMobileScreen(*this); }
 
@@ -377,13 +330,7 @@ void NameGeneratorScreen::render() {
     generate_->setEnabled(!generating_);
     generate_->setBusy(generating_);
 
-    controlsPanel_->setVisible(wide || controlsShown_);
-    controlsPanel_->setMaximumWidth(wide ? kControlsPanelWidth : QWIDGETSIZE_MAX);
-    controlsPanel_->setMinimumWidth(wide ? kControlsPanelWidth : 0);
-    divider_->setVisible(wide);
-    right_->setVisible(wide || !controlsShown_);
-    static_cast<QStackedLayout*>(right_->layout())->setCurrentWidget(historyShown_ ? static_cast<QWidget*>(historyPanel_)
-                                                                                   : results_);
+    frame_->arrange(wide, controlsShown_, historyShown_ ? static_cast<QWidget*>(historyPanel_) : results_);
     QStringList ids;
     for (const auto& e : history_) ids << QString::fromStdString(e.id.toString());
     historyPanel_->setEntries(ids, [this](std::size_t i, QWidget* parent) -> HoverTile* {
@@ -427,15 +374,7 @@ void NameGeneratorScreen::renderResults() {
         return;
     }
     builtResults_ = results_shown_;
-    while (list_->count() > 1) {
-        QLayoutItem* item = list_->takeAt(0);
-        // A tile may hold the button whose click asked for this.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearList(list_);
     // What a result can become follows the kind of name it was made as.
     const bool addable = ng::worldNodeType(run_.resultsNameType).has_value();
     for (qsizetype i = 0; i < run_.results.size(); ++i) {

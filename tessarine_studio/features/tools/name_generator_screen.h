@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,7 @@ class ProviderContainer;
 namespace tools {
 
 class BusyButton;
+class GeneratorFrame;
 class HistoryPanel;
 class HoverTile;
 class MessageView;
@@ -42,6 +44,7 @@ public:
     enum class Body { generating, error, empty, results };
 
     NameGeneratorScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent = nullptr);
+    ~NameGeneratorScreen() override;
 
     void setNameType(const QString& type);
     void setGenre(const QString& genre);
@@ -110,8 +113,8 @@ private:
     int builtResults_ = -1;
     bool filling_ = false;
 
+    std::unique_ptr<GeneratorFrame> frame_;
     QWidget* controlsPanel_;
-    QWidget* divider_;
     QToolButton* backButton_;
     QPushButton* viewResults_;
     QList<QPushButton*> chips_;

@@ -19,6 +19,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/register_tools.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cover_art_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cover_art_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/generator_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/history_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/name_generator_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/name_generator_screen.cpp

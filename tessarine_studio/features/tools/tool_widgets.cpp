@@ -25,6 +25,17 @@ QLabel* mutedText(const QString& text, QWidget* parent) {
     return label;
 }
 
+void clearList(QVBoxLayout* list) {
+    while (list->count() > 1) {
+        QLayoutItem* item = list->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text.toUpper(), parent);
     QFont f = label->font();

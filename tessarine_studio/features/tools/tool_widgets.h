@@ -25,6 +25,10 @@ QColor mixColours(const QColor& a, const QColor& b, double t);
 // A line of secondary text that wraps.
 QLabel* mutedText(const QString& text, QWidget* parent);
 
+// Takes the widgets out of a list that ends in a stretch. They go once the event under way is
+// over: one of them may hold the button whose click asked for this.
+void clearList(QVBoxLayout* list);
+
 // The label over a group of controls, in capitals, small and bold.
 QLabel* sectionLabel(const QString& text, QWidget* parent);
 // A checkable option chip; the checked one is filled with the accent (the theme's primary

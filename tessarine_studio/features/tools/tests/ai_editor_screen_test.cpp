@@ -74,22 +74,7 @@ struct Fixture {
         window->show();
     }
 
-    void useLocalModel() {
-        tessarine_client::UserApiKeyStatus local;
-        local.platform = AiPlatform::ollama;
-        local.isConfigured = local.isEnabled = true;
-        local.isValid = true;
-        local.baseUrl = model.address().toStdString();
-        local.model = "llama3";
-        local.serverReachable = false;
-        *statuses = {local};
-        container->invalidate(apiKeysProvider);
-        container->read(apiKeysProvider);
-        container->read(toolPlatformPrefsProvider);
-        ASSERT_TRUE(waitUntil([&] {
-            return container->read(apiKeysProvider).hasValue() && container->read(toolPlatformPrefsProvider).hasValue();
-        }));
-    }
+    void useLocalModel() { tool_tests::useLocalOllama(*container, *statuses, model.address()); }
 
     AiEditorOutput& output() { return *screen->output(); }
     void type(const QString& text) {

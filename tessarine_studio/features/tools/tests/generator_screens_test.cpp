@@ -141,22 +141,7 @@ struct Fixture {
         container->read(authorProfileProvider);
         ASSERT_TRUE(waitUntil([&] { return container->read(authorProfileProvider).hasValue(); }));
     }
-    void useLocalModel() {
-        tessarine_client::UserApiKeyStatus local;
-        local.platform = AiPlatform::ollama;
-        local.isConfigured = local.isEnabled = true;
-        local.isValid = true;
-        local.baseUrl = model.address().toStdString();
-        local.model = "llama3";
-        local.serverReachable = false;
-        *statuses = {local};
-        container->invalidate(apiKeysProvider);
-        container->read(apiKeysProvider);
-        container->read(toolPlatformPrefsProvider);
-        ASSERT_TRUE(waitUntil([&] {
-            return container->read(apiKeysProvider).hasValue() && container->read(toolPlatformPrefsProvider).hasValue();
-        }));
-    }
+    void useLocalModel() { tool_tests::useLocalOllama(*container, *statuses, model.address()); }
 };
 
 Book book(const char* title) {

@@ -1,6 +1,13 @@
 #pragma once
 
-// Pointer and keys for the tool screens' widget tests, sent as the window system sends them.
+// What the tool screens' widget tests share: pointer and keys sent as the window system sends
+// them, and an Ollama connection that only this machine reaches.
+
+#include "features/tools/ai_platforms.h"
+
+#include "core/state/provider_container.h"
+
+#include "test_wait.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -34,6 +41,25 @@ inline void typeKeys(QWidget* widget, const QString& text) {
 inline void undoKey(QWidget* widget) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::sendEvent(widget, &key);
+}
+
+// Makes the statuses an Ollama server at the address, verified and out of the server's reach,
+// and waits until the container's platform providers hold them.
+inline void useLocalOllama(ProviderContainer& container, ApiKeyStatuses& statuses, const QString& address) {
+    tessarine_client::UserApiKeyStatus local;
+    local.platform = AiPlatform::ollama;
+    local.isConfigured = local.isEnabled = true;
+    local.isValid = true;
+    local.baseUrl = address.toStdString();
+    local.model = "llama3";
+    local.serverReachable = false;
+    statuses = {local};
+    container.invalidate(apiKeysProvider);
+    container.read(apiKeysProvider);
+    container.read(toolPlatformPrefsProvider);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        return container.read(apiKeysProvider).hasValue() && container.read(toolPlatformPrefsProvider).hasValue();
+    }));
 }
 
 }  // namespace tessarine_studio::tools::tool_tests
