@@ -152,26 +152,6 @@ TEST_F(GeneratorsE2E, CoversForABookAndTheirHistory) {
     EXPECT_EQ(*screen->backPrompt(), QStringLiteral("Back cover: Epic Watercolor Mystery cover, Dark & Moody, lighthouse"));
     saveShot(*studio, QStringLiteral("covers"));
 
-    // Another device renames the book meanwhile; setting the covers keeps its title.
-    tessarine_testing::SignedInClient other(machine.server.address());
-    other.signIn(kEmail, kPassword);
-    const Book ember = serverBook("Ember");
-    await(other.client.projects.renameBook(ember.id, "Ember Rising"));
-    click(screen->outputButton(QStringLiteral("Set as Front Cover")));
-    ASSERT_TRUE(waitForServer([&] { return !screen->isSettingCover(false); }));
-    click(screen->outputButton(QStringLiteral("Set as Back Cover")));
-    ASSERT_TRUE(waitForServer([&] { return !screen->isSettingCover(true); }));
-    const Book covered = serverBook("Ember");
-    EXPECT_EQ(covered.title, "Ember Rising");
-    EXPECT_EQ(storedPicture(covered.frontCoverPath).size(), QSize(256, 384));
-    EXPECT_EQ(storedPicture(covered.backCoverPath).size(), QSize(256, 384));
-    EXPECT_NE(storedPicture(covered.frontCoverPath).pixel(2, 2), storedPicture(covered.backCoverPath).pixel(2, 2));
-    ASSERT_TRUE(waitForServer([&] {
-        for (const auto& line : await(client().activityLog.getActivitiesForAuthor(profile().id)))
-            if (line.description == "Generated front & back covers for \"Ember\"") return true;
-        return false;
-    }));
-
     // The history: two entries, the newest the back cover.
     click(screen->outputButton(QStringLiteral("History")));
     ASSERT_TRUE(waitForServer([&] { return screen->historyPanel()->tiles().size() == 2 && !screen->isHistoryLoading(); }));
@@ -183,10 +163,15 @@ TEST_F(GeneratorsE2E, CoversForABookAndTheirHistory) {
     ASSERT_TRUE(waitUntil([&] { return screen->thumbnails().pending() == 0; }));
     saveShot(*studio, QStringLiteral("history"));
 
-    // Restoring the front entry after a change of every control brings them back.
+    // Restoring the front entry after a change of every control brings them back, its book too.
     click(screen->chip(QStringLiteral("Minimalist")));
-    screen->selectBook(std::nullopt);
-    screen->subjectField()->clear();
+    screen->bookChoice()->setFocus();
+    QTest::keyClick(screen->bookChoice(), Qt::Key_Up);
+    ASSERT_EQ(screen->bookChoice()->currentText(), QStringLiteral("None"));
+    screen->subjectField()->setFocus();
+    QTest::keyClick(screen->subjectField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(screen->subjectField(), Qt::Key_Backspace);
+    ASSERT_TRUE(screen->subjectField()->toPlainText().isEmpty());
     auto* front = qobject_cast<CoverHistoryTile*>(tiles[1]);
     ASSERT_TRUE(front);
     QTest::mouseMove(front);
@@ -195,7 +180,8 @@ TEST_F(GeneratorsE2E, CoversForABookAndTheirHistory) {
     EXPECT_EQ(screen->controls().artStyle, QStringLiteral("Watercolor"));
     EXPECT_TRUE(screen->chip(QStringLiteral("Watercolor"))->isChecked());
     EXPECT_EQ(screen->subjectField()->toPlainText(), QStringLiteral("lighthouse"));
-    EXPECT_EQ(screen->bookChoice()->currentText(), QStringLiteral("None"));  // the book is "Ember Rising" now
+    EXPECT_EQ(screen->bookChoice()->currentText(), QStringLiteral("Ember"));
+    EXPECT_FALSE(screen->backCoverBox()->isChecked());
     ASSERT_TRUE(waitUntil([&] { return screen->frontImage().has_value(); }));
 
     // Saved to a file.
@@ -222,6 +208,32 @@ TEST_F(GeneratorsE2E, CoversForABookAndTheirHistory) {
     click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
     ASSERT_TRUE(waitForServer([&] { return screen->historyPanel()->tiles().size() == 1; }));
     EXPECT_EQ(await(client().coverArtGenerator.getHistory()).size(), 1u);
+    click(tessarine_testing::buttonLabelled(screen->historyPanel(), QStringLiteral("Close")));
+
+    // Both covers again; another device renames the book meanwhile, and setting the covers
+    // keeps the new title.
+    click(screen->backCoverBox());
+    click(screen->generateButton());
+    ASSERT_TRUE(waitForServer([&] { return !screen->isGenerating(); }));
+    ASSERT_TRUE(screen->backImage().has_value()) << screen->errorText().toStdString();
+    tessarine_testing::SignedInClient other(machine.server.address());
+    other.signIn(kEmail, kPassword);
+    const Book ember = serverBook("Ember");
+    await(other.client.projects.renameBook(ember.id, "Ember Rising"));
+    click(screen->outputButton(QStringLiteral("Set as Front Cover")));
+    ASSERT_TRUE(waitForServer([&] { return !screen->isSettingCover(false); }));
+    click(screen->outputButton(QStringLiteral("Set as Back Cover")));
+    ASSERT_TRUE(waitForServer([&] { return !screen->isSettingCover(true); }));
+    const Book covered = serverBook("Ember");
+    EXPECT_EQ(covered.title, "Ember Rising");
+    EXPECT_EQ(storedPicture(covered.frontCoverPath).size(), QSize(256, 384));
+    EXPECT_EQ(storedPicture(covered.backCoverPath).size(), QSize(256, 384));
+    EXPECT_NE(storedPicture(covered.frontCoverPath).pixel(2, 2), storedPicture(covered.backCoverPath).pixel(2, 2));
+    ASSERT_TRUE(waitForServer([&] {
+        for (const auto& line : await(client().activityLog.getActivitiesForAuthor(profile().id)))
+            if (line.description == "Generated front & back covers for \"Ember\"") return true;
+        return false;
+    }));
 }
 
 TEST_F(GeneratorsE2E, NamesCopiedAndAddedToTheWorld) {
@@ -265,8 +277,21 @@ TEST_F(GeneratorsE2E, NamesCopiedAndAddedToTheWorld) {
     click(screen->chip(QStringLiteral("Name Type"), QStringLiteral("Place")));
     click(screen->generateButton());
     ASSERT_TRUE(waitForServer([&] { return !screen->isGenerating(); }));
-    screen->createWorldNode(screen->run().results.front().section(QStringLiteral(" ("), 0, 0));
+    const QString place = screen->run().results.front().section(QStringLiteral(" ("), 0, 0);
+    HoverTile* placeTile = screen->resultTiles().front();
+    QTest::mouseMove(placeTile);
+    auto* addPlace = placeTile->findChild<QToolButton*>(QStringLiteral("addToWorld"));
+    ASSERT_TRUE(addPlace);
+    ASSERT_TRUE(waitUntil([&] { return addPlace->isVisible(); }));
+    click(addPlace);
     ASSERT_TRUE(waitForServer([&] { return currentShellMessage(screen).endsWith(QStringLiteral(" added in World Builder")); }));
+    EXPECT_EQ(currentShellMessage(screen), QLatin1Char('"') + place + QStringLiteral("\" added in World Builder"));
+    std::optional<WorldNode> placed;
+    for (const WorldNode& n : worldNodes())
+        if (QString::fromStdString(n.name) == place) placed.emplace(n);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->type, WorldNodeType::location);
+    EXPECT_FALSE(placed->parentId.has_value());
     click(screen->chip(QStringLiteral("Name Type"), QStringLiteral("Title")));
     click(screen->generateButton());
     ASSERT_TRUE(waitForServer([&] { return !screen->isGenerating() && screen->run().resultsNameType == QStringLiteral("Title"); }));

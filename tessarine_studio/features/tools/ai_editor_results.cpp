@@ -164,8 +164,7 @@ SuggestionCard::SuggestionCard(const Suggestion& suggestion, std::function<void(
     apply_->setCursor(Qt::PointingHandCursor);
     apply_->setFlat(true);
     apply_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 4px 8px; }"
-                                         "QPushButton:hover { background: %2; border-radius: 6px; }"
-                                         "QPushButton:disabled { background: transparent; }")
+                                         "QPushButton:hover { background: %2; border-radius: 6px; }")
                               .arg(green.name(), rgba(green, 0.10)));
     connect(apply_, &QPushButton::clicked, this, [apply] {
         if (apply) apply();
@@ -214,9 +213,12 @@ void SuggestionCard::setApplied(bool applied, bool animate) {
     if (applied_ == applied) return;
     applied_ = applied;
     apply_->setText(applied ? QString() : QStringLiteral("Apply"));
-    apply_->setIcon(applied ? materialIcon(QStringLiteral("check_circle"), 20, QColor::fromRgba(ae::kGreen)) : QIcon());
+    apply_->setIcon(applied ? checkIcon() : QIcon());
     apply_->setToolTip(applied ? QStringLiteral("Applied") : QString());
-    apply_->setEnabled(!applied);
+    // Not disabled, which would work out the button's style again for each of many cards: the
+    // mark takes no clicks instead.
+    apply_->setAttribute(Qt::WA_TransparentForMouseEvents, applied);
+    apply_->setCursor(applied ? Qt::ArrowCursor : Qt::PointingHandCursor);
     update();
     fade_->setEnabled(true);
     fadeAnimation_->stop();
@@ -229,6 +231,12 @@ void SuggestionCard::setApplied(bool applied, bool animate) {
     fadeAnimation_->setStartValue(fade_->opacity());
     fadeAnimation_->setEndValue(to);
     fadeAnimation_->start();
+}
+
+QIcon SuggestionCard::checkIcon() {
+    // Drawn once: Apply All shows it on every card at the same moment.
+    static const QPixmap mark = materialIcon(QStringLiteral("check_circle"), 20, QColor::fromRgba(ae::kGreen)).pixmap(20, 20);
+    return QIcon(mark);
 }
 
 void SuggestionCard::paintEvent(QPaintEvent*) {

@@ -358,7 +358,7 @@ void CoverArtGeneratorScreen::render() {
             if (stillOpen(self) && !selectedBook()) controls_.book.reset();
         });
     }
-    viewResult_->setVisible(!wide && front_.has_value());
+    viewResult_->setVisible(!wide && (front_ || back_));
     generate_->setEnabled(!generating_);
     generate_->setBusy(generating_);
 
