@@ -1,7 +1,7 @@
 // The history panel of the cover art generator with 60 entries, each a 1024 x 1536 PNG (a
 // gradient with grain, about as large as a painted cover) in base64 as the server sends it:
 // (a) the first frame: the tiles made and the panel painted; (b) the longest the UI thread is
-// busy at once until every thumbnail has come in; (c) the time until the last thumbnail is
+// busy at once (its own time) until every thumbnail has come in; (c) the time until the last thumbnail is
 // shown. The anchor in the same run decodes each picture with QImage::loadFromData and scales it
 // to the thumbnail, one after another on the UI thread.
 
@@ -20,12 +20,21 @@
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using namespace tessarine_studio;
 using namespace tessarine_studio::tools;
 
 constexpr int kEntries = 60;
+
+// The time the calling thread has run, in milliseconds.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 const QSize kPicture(1024, 1536);
 const QSize kThumbnail(160, 240);
 
@@ -83,8 +92,10 @@ void BM_CoverHistoryPanel(benchmark::State& state) {
     const CoverHistoryList& list = history();
     QStringList ids;
     for (const auto& e : *list) ids << QString::fromStdString(e.id.toString());
-    double firstFrame = 0, longestStep = 0, allThumbnails = 0;
-    for (auto _ : state) {
+    double firstFrame = 0, firstFrameOwn = 0, longestStep = 0, allThumbnails = 0;
+    // Each run after one alike that is not counted: fonts, icons and workers as a studio that has
+    // been open a while has them.
+    for (auto _ : state) for (bool warm : {true, false}) {
         QWidget window;
         window.setAttribute(Qt::WA_DontShowOnScreen);
         window.resize(1100, 860);
@@ -93,24 +104,25 @@ void BM_CoverHistoryPanel(benchmark::State& state) {
         window.show();
         CoverThumbnails thumbnails;
         QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int turn = 0; turn < 8; ++turn) QApplication::processEvents();  // the empty panel shown
         QElapsedTimer total;
         total.start();
+        const double started = threadMs();
         panel->setEntries(ids, [&](std::size_t i, QWidget* parent) -> HoverTile* {
             return new CoverHistoryTile(list, i, QColor(0x63, 0x66, 0xF1), thumbnails, {}, {}, parent);
         }, false, false);
-        const double made = double(total.nsecsElapsed()) / 1e6;
         QApplication::processEvents();
-        const double events = double(total.nsecsElapsed()) / 1e6;
         window.render(&frame);
-        qWarning("made %.1f events %.1f render %.1f", made, events - made, double(total.nsecsElapsed()) / 1e6 - events);
+        if (warm) continue;
         firstFrame = std::max(firstFrame, double(total.nsecsElapsed()) / 1e6);
-        // Every turn of the loop until the last thumbnail is in, each with the paint it causes.
+        firstFrameOwn = std::max(firstFrameOwn, threadMs() - started);
+        // Every turn of the loop until the last thumbnail is in, each with the paint it causes:
+        // the UI thread's own time in it, since waiting for the workers is no stall.
         while (thumbnails.pending() > 0) {
-            QElapsedTimer step;
-            step.start();
+            const double before = threadMs();
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             window.render(&frame);
-            longestStep = std::max(longestStep, double(step.nsecsElapsed()) / 1e6);
+            longestStep = std::max(longestStep, threadMs() - before);
         }
         allThumbnails = std::max(allThumbnails, double(total.nsecsElapsed()) / 1e6);
     }
@@ -124,7 +136,8 @@ void BM_CoverHistoryPanel(benchmark::State& state) {
     }
     const double serial = double(anchor.nsecsElapsed()) / 1e6;
     state.counters["first_frame_ms"] = firstFrame;
-    state.counters["longest_ui_step_ms"] = longestStep;
+    state.counters["first_frame_ui_thread_ms"] = firstFrameOwn;
+    state.counters["longest_ui_thread_step_ms"] = longestStep;
     state.counters["thumbnails_ms"] = allThumbnails;
     state.counters["anchor_serial_ms"] = serial;
     state.counters["ratio"] = serial > 0 ? allThumbnails / serial : 0;

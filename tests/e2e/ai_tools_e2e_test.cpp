@@ -121,15 +121,17 @@ TEST_F(AiToolsE2E, TheAuthorsAiToolsOnTheServerAndOnALocalModel) {
     editor()->excerpt()->setFocus();
     QTest::keyClick(editor()->excerpt(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(excerpt(), text);
+    EXPECT_FALSE(card("GRAMMAR")->isApplied());
     click(output().applyAllButton());
-    EXPECT_EQ(excerpt(), QStringLiteral("The lamp was cold. It was the the end of the watch."));
+    EXPECT_EQ(excerpt(), QStringLiteral("The lamp was cold. It was the end of the watch."));
     for (auto* c : output().cards()) EXPECT_TRUE(c->isApplied());
     EXPECT_FALSE(output().applyAllButton()->isVisibleTo(editor()));
+    saveShot(*studio, QStringLiteral("results_applied"));
 
     // The quick check stays on this machine.
     click(editor()->quickCheckButton());
     EXPECT_EQ(output().title(), QStringLiteral("Style Report"));
-    EXPECT_TRUE(output().subtitle().contains(QStringLiteral(" readability \u00b7 12 words \u00b7 avg 6 words/sentence")))
+    EXPECT_TRUE(output().subtitle().contains(QStringLiteral(" readability \u00b7 11 words \u00b7 avg 6 words/sentence")))
         << output().subtitle().toStdString();
     EXPECT_TRUE(output().styleReport());
 

@@ -56,6 +56,34 @@ private:
     QColor colour_;
 };
 
+// "Apply", or once applied a check mark painted in its place: changing the button's text or
+// icon would lay out the whole list again for each of the cards Apply All turns at once.
+class ApplyButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    void setMarked(bool marked) {
+        marked_ = marked;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!marked_) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        static const QPixmap mark =
+            materialIcon(QStringLiteral("check_circle"), 20, QColor::fromRgba(ae::kGreen)).pixmap(20, 20);
+        QPainter p(this);
+        const QSize size = mark.deviceIndependentSize().toSize();
+        p.drawPixmap(QRect(QPoint(), size).translated(rect().center() - QRect(QPoint(), size).center()), mark);
+    }
+
+private:
+    bool marked_ = false;
+};
+
 // "Original" or "Suggested" over its passage, on a faint tint.
 QWidget* passageBlock(const QString& heading, const QString& passage, QColor tint, double opacity, QWidget* parent) {
     auto* block = new QFrame(parent);
@@ -159,7 +187,7 @@ SuggestionCard::SuggestionCard(const Suggestion& suggestion, std::function<void(
     dot_->setToolTip(ae::severityTooltip(suggestion.severity));
     top->addWidget(dot_, 0, Qt::AlignVCenter);
     top->addStretch(1);
-    apply_ = new QPushButton(QStringLiteral("Apply"), this);
+    apply_ = new ApplyButton(QStringLiteral("Apply"), this);
     apply_->setObjectName(QStringLiteral("applySuggestion"));
     apply_->setCursor(Qt::PointingHandCursor);
     apply_->setFlat(true);
@@ -171,7 +199,6 @@ SuggestionCard::SuggestionCard(const Suggestion& suggestion, std::function<void(
     });
     // The check mark takes the button's place without a new layout (Apply All turns many at once).
     apply_->setFixedSize(apply_->sizeHint());
-    apply_->setIconSize(QSize(20, 20));
     top->addWidget(apply_);
     chevron_ = iconButton(QStringLiteral("expand_more"), QStringLiteral("Explanation"), this);
     chevron_->setObjectName(QStringLiteral("explanationToggle"));
@@ -212,9 +239,9 @@ void SuggestionCard::toggleExplanation() {
 void SuggestionCard::setApplied(bool applied, bool animate) {
     if (applied_ == applied) return;
     applied_ = applied;
-    apply_->setText(applied ? QString() : QStringLiteral("Apply"));
-    apply_->setIcon(applied ? checkIcon() : QIcon());
+    static_cast<ApplyButton*>(apply_)->setMarked(applied);
     apply_->setToolTip(applied ? QStringLiteral("Applied") : QString());
+    apply_->setAccessibleName(applied ? QStringLiteral("Applied") : QString());
     // Not disabled, which would work out the button's style again for each of many cards: the
     // mark takes no clicks instead.
     apply_->setAttribute(Qt::WA_TransparentForMouseEvents, applied);
@@ -231,12 +258,6 @@ void SuggestionCard::setApplied(bool applied, bool animate) {
     fadeAnimation_->setStartValue(fade_->opacity());
     fadeAnimation_->setEndValue(to);
     fadeAnimation_->start();
-}
-
-QIcon SuggestionCard::checkIcon() {
-    // Drawn once: Apply All shows it on every card at the same moment.
-    static const QPixmap mark = materialIcon(QStringLiteral("check_circle"), 20, QColor::fromRgba(ae::kGreen)).pixmap(20, 20);
-    return QIcon(mark);
 }
 
 void SuggestionCard::paintEvent(QPaintEvent*) {
@@ -398,6 +419,10 @@ AiEditorOutput::AiEditorOutput(OutputActions actions, QWidget* parent) : QWidget
     connect(applyAll_, &QPushButton::clicked, this, [this] {
         if (actions_.applyAll) actions_.applyAll();
     });
+    // Its place stays when it goes: a header of another height would lay out every card again.
+    QSizePolicy keep = applyAll_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    applyAll_->setSizePolicy(keep);
     header->addWidget(applyAll_, 0, Qt::AlignTop);
     column->addLayout(header);
 

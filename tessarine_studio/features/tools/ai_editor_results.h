@@ -67,8 +67,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    static QIcon checkIcon();
-
     bool applied_ = false;
     QLabel* tag_;
     QWidget* dot_;

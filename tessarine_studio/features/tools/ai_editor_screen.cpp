@@ -129,6 +129,8 @@ AiEditorScreen::AiEditorScreen(ProviderContainer& container, std::function<void(
     connect(excerpt_->document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { forgetCounts(*excerpt_->document(), position, added); });
     connect(excerpt_, &QPlainTextEdit::textChanged, this, &AiEditorScreen::renderInput);
+    // An undone edit stands in the excerpt no more: its card can be applied again.
+    connect(excerpt_->document(), &QTextDocument::contentsChanged, this, [this] { forgetUndoneSteps(); });
     column->addWidget(excerpt_, 1);
 
     column->addWidget(sectionLabel(QStringLiteral("Focus Areas"), input_));
@@ -310,17 +312,58 @@ void AiEditorScreen::quickStyleCheck() {
     render();
 }
 
+namespace {
+
+std::vector<bool> appliedMarks(const std::vector<ai_editor::Suggestion>& suggestions) {
+    std::vector<bool> marks;
+    marks.reserve(suggestions.size());
+    for (const auto& s : suggestions) marks.push_back(s.applied);
+    return marks;
+}
+
+}  // namespace
+
 void AiEditorScreen::applySuggestion(std::size_t index) {
     if (index >= state_.suggestions.size()) return;
+    const std::vector<bool> before = appliedMarks(state_.suggestions);
     QString text = textOf(*excerpt_);
     if (const auto edit = ae::applySuggestion(text, state_.suggestions[index])) replaceInExcerpt({*edit});
+    rememberStep(before);
     render();
 }
 
 void AiEditorScreen::applyAll() {
+    const std::vector<bool> before = appliedMarks(state_.suggestions);
     QString text = textOf(*excerpt_);
     replaceInExcerpt(ae::applyAll(text, state_.suggestions));
+    rememberStep(before);
     render();
+}
+
+void AiEditorScreen::rememberStep(const std::vector<bool>& before) {
+    if (stepsFor_ != state_.results) {
+        appliedSteps_.clear();
+        stepsFor_ = state_.results;
+    }
+    const int depth = excerpt_->document()->availableUndoSteps();
+    for (std::size_t i = 0; i < state_.suggestions.size() && i < before.size(); ++i)
+        if (state_.suggestions[i].applied && !before[i]) appliedSteps_.emplace_back(i, depth);
+}
+
+void AiEditorScreen::forgetUndoneSteps() {
+    if (stepsFor_ != state_.results || appliedSteps_.empty()) return;
+    const int depth = excerpt_->document()->availableUndoSteps();
+    bool changed = false;
+    for (auto it = appliedSteps_.begin(); it != appliedSteps_.end();) {
+        if (depth >= it->second) {
+            ++it;
+            continue;
+        }
+        if (it->first < state_.suggestions.size()) state_.suggestions[it->first].applied = false;
+        it = appliedSteps_.erase(it);
+        changed = true;
+    }
+    if (changed) render();
 }
 
 void AiEditorScreen::replaceInExcerpt(const std::vector<ai_editor::TextEdit>& edits) {

@@ -67,6 +67,10 @@ private:
     QCoro::Task<void> runAnalysis(QString text, QStringList focusAreas, QString genre);
     // Makes the edits in the excerpt as one undo step.
     void replaceInExcerpt(const std::vector<ai_editor::TextEdit>& edits);
+    // The suggestions applied since `before` was taken belong to the undo step just made.
+    void rememberStep(const std::vector<bool>& before);
+    // A suggestion whose step has been undone is unapplied again.
+    void forgetUndoneSteps();
     void render();
     // The header and buttons, which follow every keystroke.
     void renderInput();
@@ -74,6 +78,9 @@ private:
 
     ProviderContainer& container_;
     ai_editor::EditorState state_;
+    // Each applied suggestion of these results with the undo depth of the excerpt just after it.
+    std::vector<std::pair<std::size_t, int>> appliedSteps_;
+    int stepsFor_ = -1;
     QWidget* input_;
     QWidget* divider_;
     ai_editor_views::AiEditorOutput* output_;

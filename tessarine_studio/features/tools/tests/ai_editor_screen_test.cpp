@@ -127,26 +127,32 @@ TEST(AiEditorScreen, AServerAnalysisShowsItsEditsAndAppliesThemAsUndoSteps) {
     ASSERT_NE(f.card("GRAMMAR"), nullptr);
     EXPECT_EQ(f.card("GRAMMAR")->severityDot()->toolTip(), QStringLiteral("Moderate severity"));
 
-    // One edit is one undo step of the excerpt; its card stays applied.
+    // One edit is one undo step of the excerpt; undone, its card can be applied again.
     press(f.card("GRAMMAR")->applyButton());
     EXPECT_EQ(f.screen->excerpt()->toPlainText(), QStringLiteral("  It was very cold and the wind bit.  "));
     EXPECT_TRUE(f.card("GRAMMAR")->isApplied());
     EXPECT_EQ(f.output().applyAllButton()->text(), QStringLiteral("Apply All (1)"));
     f.screen->excerpt()->setFocus();
+    typeKeys(f.screen->excerpt(), QStringLiteral("x"));
+    undoKey(f.screen->excerpt());  // the typing alone
+    EXPECT_TRUE(f.card("GRAMMAR")->isApplied());
     undoKey(f.screen->excerpt());
     EXPECT_EQ(f.screen->excerpt()->toPlainText(), QStringLiteral("  It was very cold and the the wind bit.  "));
+    EXPECT_FALSE(f.card("GRAMMAR")->isApplied());
+    EXPECT_EQ(f.output().applyAllButton()->text(), QStringLiteral("Apply All (2)"));
 
     // Apply All under a filter applies the other types too, in one undo step.
     f.screen->setTypeFilter(QStringLiteral("grammar"));
     EXPECT_EQ(f.output().cards().size(), 1);
     press(f.output().applyAllButton());
-    EXPECT_EQ(f.screen->excerpt()->toPlainText(), QStringLiteral("  It was cold and the the wind bit.  "));
+    EXPECT_EQ(f.screen->excerpt()->toPlainText(), QStringLiteral("  It was cold and the wind bit.  "));
     EXPECT_FALSE(f.output().applyAllButton()->isVisibleTo(f.screen));
     EXPECT_EQ(f.output().chips().size(), 3);
     f.screen->setTypeFilter(std::nullopt);
     for (auto* c : f.output().cards()) EXPECT_TRUE(c->isApplied());
     undoKey(f.screen->excerpt());
     EXPECT_EQ(f.screen->excerpt()->toPlainText(), QStringLiteral("  It was very cold and the the wind bit.  "));
+    for (auto* c : f.output().cards()) EXPECT_FALSE(c->isApplied());
 
     press(f.screen->backButton());
     EXPECT_EQ(f.backs, 1);
