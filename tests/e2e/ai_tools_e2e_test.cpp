@@ -131,8 +131,7 @@ TEST_F(AiToolsE2E, TheAuthorsAiToolsOnTheServerAndOnALocalModel) {
     // The quick check stays on this machine.
     click(editor()->quickCheckButton());
     EXPECT_EQ(output().title(), QStringLiteral("Style Report"));
-    EXPECT_TRUE(output().subtitle().contains(QStringLiteral(" readability \u00b7 11 words \u00b7 avg 6 words/sentence")))
-        << output().subtitle().toStdString();
+    EXPECT_EQ(output().subtitle(), QStringLiteral("Very easy readability \u00b7 11 words \u00b7 avg 6 words/sentence"));
     EXPECT_TRUE(output().styleReport());
 
     // A narrow window shows the results alone after an analysis. The studio itself does not go
