@@ -17,6 +17,7 @@
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
 #include "features/timeline/register_timeline.h"
+#include "features/tools/register_tools.h"
 #include "features/tasks/register_tasks.h"
 #include "features/screenplay/register_screenplay.h"
 #include "features/settings/register_settings.h"
@@ -61,14 +62,14 @@ void registerFeatures(Registries& registries) {
     registerPictureBooks(registries);
     registerComics(registries);
     registerCovers(registries);
+    registerTools(registries);
 
     for (KindSpec kind : {placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
         registries.addKind(std::move(kind), QStringLiteral("placeholder"));
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
-         {TessarineSection::dashboard, TessarineSection::social, TessarineSection::quests, TessarineSection::tools,
-          TessarineSection::activityLog})
+         {TessarineSection::dashboard, TessarineSection::social, TessarineSection::quests, TessarineSection::activityLog})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }
 

@@ -4,8 +4,10 @@
 #include "core/local/cache_store.h"
 #include "core/preferences/display_preferences.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/core_providers.h"
 #include "core/registry/registries.h"
 #include "core/session/app_session.h"
+#include "features/tools/ai_platforms.h"
 #include "features/workspace/workspace_section.h"
 #include "shell/app/app_root.h"
 #include "shell/main_screen/main_content_frame.h"
@@ -15,6 +17,10 @@
 #include "shell/sign_in/sign_in_screen.h"
 #include "shell/startup/startup_widgets.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+
+#include "protocol/auth_session.h"
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +118,33 @@ void goToSection(tessarine_studio::AppBootstrap& studio, tessarine_studio::Tessa
     ASSERT_TRUE(entry);
     click(entry);
     ASSERT_TRUE(waitForServer([&] { return main->currentSection() == section; }));
+}
+
+void turnAiOn(AppBootstrap& studio) {
+    ProviderContainer& container = containerOf(studio);
+    tessarine_client::Client& client = clientOf(studio);
+    const auto profile = await(client.author.getAuthorProfile(container.read(authSessionProvider)->currentSession()->authUserId));
+    ASSERT_TRUE(profile);
+    await(client.author.setAiEnabled(profile->id, true));
+    container.invalidate(authorProfileProvider);
+    MainScreen* main = mainScreenOf(studio);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(waitForServer([&] {
+        RailItem* entry = main->rail()->entryFor(TessarineSection::tools);
+        return entry && entry->isVisible();
+    }));
+}
+
+void connectLocalOllama(AppBootstrap& studio, const QString& address) {
+    ProviderContainer& container = containerOf(studio);
+    const auto status = await(clientOf(studio).userApiKeys.saveLocalConnection(
+        AiPlatform::ollama, address.toStdString(), "llama3", std::nullopt, false, true, std::nullopt));
+    ASSERT_TRUE(status.isValid.value_or(false));
+    container.invalidate(apiKeysProvider);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto keys = container.read(apiKeysProvider);
+        return keys.hasValue() && !keys.isLoading() && !keys.valueOrNull()->empty();
+    }));
 }
 
 tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& studio) {

@@ -102,6 +102,12 @@ inline QString idTextOf(const tessarine_client::UuidValue& id) {
 // Clicks the section's rail entry and waits until the section shows. Use with
 // ASSERT_NO_FATAL_FAILURE.
 void goToSection(tessarine_studio::AppBootstrap& studio, tessarine_studio::TessarineSection section);
+// Turns AI on for the signed-in author and waits until the rail offers the Tools section. Use
+// with ASSERT_NO_FATAL_FAILURE.
+void turnAiOn(tessarine_studio::AppBootstrap& studio);
+// Saves an Ollama connection to the address as this machine found it (verified) and the server
+// cannot reach it, and waits until the studio holds it. Use with ASSERT_NO_FATAL_FAILURE.
+void connectLocalOllama(tessarine_studio::AppBootstrap& studio, const QString& address);
 // The workspace section's project tree, or null while that section has not been built.
 tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& studio);
 

@@ -122,6 +122,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerPictureBooks();
     registerIllustrations();
     registerCoverComposition();
+    registerAiTools();
 }
 
 DataServiceImpl::~DataServiceImpl() {

@@ -189,6 +189,9 @@ private:
     void registerPictureBooks();
     void registerIllustrations();
     void registerCoverComposition();
+    void registerAiTools();
+    // 403 AiDisabledException when the caller turned AI off.
+    void requireAiEnabled(const Call& call) const;
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.

@@ -27,6 +27,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cover_composition_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_tool_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/illustration_methods.cpp
@@ -62,6 +63,7 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_world_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_export_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_keys_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_tools_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_color_scheme_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_notifications_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_picture_book_test.cpp

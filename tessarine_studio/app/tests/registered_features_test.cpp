@@ -21,7 +21,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("section:TessarineSection.collaboration"), QStringLiteral("collaboration")},
     {QStringLiteral("section:TessarineSection.social"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("placeholder")},
-    {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("tools")},
     {QStringLiteral("section:TessarineSection.importExport"), QStringLiteral("export")},
     {QStringLiteral("section:TessarineSection.settings"), QStringLiteral("settings")},
     {QStringLiteral("section:TessarineSection.activityLog"), QStringLiteral("placeholder")},

@@ -5,6 +5,8 @@
 
 #include "core/events/app_event.h"
 
+#include <optional>
+
 namespace tessarine_studio {
 
 // prefix + the quoted text field `key` of the held record.
@@ -180,6 +182,29 @@ private:
     QString kind_;
     int count_;
     QString context_;
+};
+
+// A cover painted by the cover art generator, with its back cover when one came too.
+class CoverArtGeneratedEvent final : public AppEvent {
+public:
+    CoverArtGeneratedEvent(QString genre, QString artStyle, std::optional<QString> bookTitle, bool bothCovers)
+        : AppEvent(EventComponent::book),
+          genre_(std::move(genre)),
+          artStyle_(std::move(artStyle)),
+          bookTitle_(std::move(bookTitle)),
+          bothCovers_(bothCovers) {}
+    const QString& genre() const { return genre_; }
+    const QString& artStyle() const { return artStyle_; }
+    const std::optional<QString>& bookTitle() const { return bookTitle_; }
+    bool bothCovers() const { return bothCovers_; }
+    QString toString() const override;
+    QString subDescription() const override;
+
+private:
+    QString genre_;
+    QString artStyle_;
+    std::optional<QString> bookTitle_;
+    bool bothCovers_;
 };
 
 // Drafts, chapters and scenes
