@@ -60,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -128,6 +129,26 @@ T* visible(QWidget* root) {
 
 QString statusOf(QWidget* row) { return static_cast<PlatformRow*>(row)->statusText(); }
 QString messageOf(QWidget* row) { return static_cast<PlatformRow*>(row)->message(); }
+
+// A card's menu entry chosen with the pointer: a click opens the menu, a click on the entry picks it.
+void chooseFromMenuButton(QToolButton* button, const QString& label) {
+    ASSERT_TRUE(button && button->menu());
+    bool chosen = false;
+    QTimer::singleShot(0, [label, &chosen] {
+        tessarine_testing::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions())
+            if (action->text() == label && action->isEnabled()) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                chosen = true;
+                return;
+            }
+        menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return chosen; })) << "no menu entry " << label.toStdString();
+}
 
 TEST(SettingsE2E, AppearanceKeysAndALocalModelServer) {
     const QByteArray secret = "sk-ant-e2e-pasted-7f3c9d2e1b0aabcd";
@@ -279,8 +300,7 @@ TEST(SettingsE2E, ASchemeIsCreatedSharedCopiedByAnotherAuthorAndDeleted) {
 
     // Its Info colour edited: the studio recolours when the save completes.
     auto* menu = theme->card(nightId)->findChild<QToolButton*>(QStringLiteral("customSchemeMenu"));
-    ASSERT_TRUE(menu && menu->menu());
-    tessarine_testing::menuEntryLabelled(menu->menu(), QStringLiteral("Edit"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenuButton(menu, QStringLiteral("Edit")));
     ASSERT_TRUE(waitForServer([&] { return (editor = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Edit Color Scheme"))); }));
     click(editor->findChild<QToolButton*>(QStringLiteral("swatch_info")));
     TessarineDialog* colour = nullptr;
@@ -328,7 +348,7 @@ TEST(SettingsE2E, ASchemeIsCreatedSharedCopiedByAnotherAuthorAndDeleted) {
     theme = visible<ThemePicker>(studio.get());
     ASSERT_TRUE(waitForServer([&] { return theme->card(nightId) != nullptr; }));
     menu = theme->card(nightId)->findChild<QToolButton*>(QStringLiteral("customSchemeMenu"));
-    tessarine_testing::menuEntryLabelled(menu->menu(), QStringLiteral("Delete"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenuButton(menu, QStringLiteral("Delete")));
     TessarineDialog* confirm = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (confirm = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Delete color scheme?"))); }));
     click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));

@@ -118,6 +118,7 @@ public:
     // ---- LiveReloadWorkspace ------------------------------------------------------------------
     bool isTabOpen(const QString& tabId) const override;
     bool hasUnsavedChanges(const QString& tabId) const override;
+    std::uint64_t contentBuild(const QString& tabId) const override;
     void bumpReload(const QString& tabId) override;
     // The refresh of everything: every open tab without unsaved work is rebuilt.
     void reloadCleanTabs();
@@ -148,6 +149,7 @@ private:
     struct Content {
         QPointer<QWidget> widget;
         std::shared_ptr<TabEditorHandle> editor;
+        std::uint64_t build = 0;
     };
 
     void registerTab(const WorkspaceTab& tab);
@@ -176,6 +178,7 @@ private:
     std::map<int, Content> retired_;
     std::unordered_map<QString, PictureBookPageSelection*> pageSelections_;  // children of this
     int nextRetired_ = 0;
+    std::uint64_t builds_ = 0;
     QString activeTabId_;
     std::optional<QString> projectId_;
     std::optional<QString> pendingProject_;

@@ -211,6 +211,7 @@ bool TessarineDialog::eventFilter(QObject* watched, QEvent* event) {
 
 TessarineDialog::~TessarineDialog() {
     // Whoever waits for the dialog hears of it even when its window goes away first.
+    destroying_ = true;
     if (!closed_) {
         closed_ = true;
         notifyClosed();

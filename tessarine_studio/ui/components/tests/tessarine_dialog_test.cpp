@@ -314,6 +314,32 @@ TEST_F(DialogTest, ShownDialogIsCentredOverTheWindow) {
     EXPECT_EQ(tessarine_testing::waitForTask(task), std::nullopt);
 }
 
+// A flow waiting on a dialog whose window is taken down goes on after the teardown, when the
+// window it holds reads as gone, never inside the window's destructor.
+TEST_F(DialogTest, AWaiterOfADialogDestroyedWithItsWindowGoesOnAfterTheTeardown) {
+    auto* dialog = new TessarineDialog(QStringLiteral("Gone"), new QLabel(QStringLiteral("Body")), std::nullopt, 450);
+    struct Seen {
+        bool resumed = false;
+        bool windowStillThere = true;
+        std::optional<int> result = 7;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto flow = [](QWidget* window, TessarineDialog* d, std::shared_ptr<Seen> out) -> QCoro::Task<void> {
+        const QPointer<QWidget> context(window);
+        out->result = co_await showTessarineDialog(window, d);
+        out->resumed = true;
+        out->windowStillThere = !context.isNull();
+    };
+    auto task = flow(window_.get(), dialog, seen);
+    ASSERT_EQ(openDialog(), dialog);
+    window_.reset();
+    EXPECT_FALSE(seen->resumed);
+    tessarine_testing::waitForTask(task);
+    EXPECT_TRUE(seen->resumed);
+    EXPECT_FALSE(seen->windowStillThere);
+    EXPECT_EQ(seen->result, std::nullopt);
+}
+
 TEST_F(DialogTest, ConfirmDeleteResultsForEveryWayOfClosing) {
     struct Case {
         const char* how;
