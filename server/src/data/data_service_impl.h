@@ -113,6 +113,8 @@ public:
     // Read access: the caller's own records, their own collaborator and team member records,
     // and the parts of a book shared with them.
     bool canAccess(const StoredRecord& record, const Session& session) const;
+    // Whether the project is shared with a team the caller has joined (its members read it).
+    bool teamReadsProject(const std::string& projectId, const Session& session) const;
     // The book a record lies in (the book, its drafts, parts, chapters, scenes, comments and
     // snapshots); empty for every other record.
     std::string bookOf(const StoredRecord& record) const;

@@ -1,12 +1,15 @@
 // Teams and their tasks: invitations by e-mail address or pen name that the invitee accepts or
-// declines, an author's teams and memberships with the team's owner and members, and a team's
-// tasks for everyone in the team, not only for whoever created them.
+// declines, an author's teams and memberships with the team's owner and members, the projects an
+// owner shares with a team, and a team's tasks for everyone in the team, not only for whoever
+// created them. The owner manages the team; admins may also invite; members read and leave.
 
 #include "data/data_service_impl.h"
 
 #include "protocol/uuid_value.h"
 
 #include <QString>
+
+#include <set>
 
 namespace tessarine_server::data {
 
@@ -25,15 +28,26 @@ void DataServiceImpl::registerTeamTasks() {
         if (!profile || profile->className != "AuthorProfile") return nullptr;
         return publicProfile(profile->body, viewer);
     };
+    // The account that signed up with an invited address, which the team then shows as pending
+    // rather than as waiting for sign-up; none while nobody has.
+    auto holderOf = [this](const Json& member) -> std::string {
+        const QString address = QString::fromStdString(member.value("inviteEmail", std::string())).trimmed();
+        if (address.isEmpty()) return {};
+        for (const auto& e : store_.listByClass("AuthorEmail"))
+            if (QString::fromStdString(e.body.value("email", std::string())).compare(address, Qt::CaseInsensitive) == 0)
+                return e.body.value("authorId", std::string());
+        return {};
+    };
     // The team with its owner and members, each member with its profile.
-    auto teamWithPeople = [this, profileFor](const StoredRecord& team, const Session& viewer) {
+    auto teamWithPeople = [this, profileFor, holderOf](const StoredRecord& team, const Session& viewer) {
         Json body = team.body;
         if (Json owner = profileFor(team.owner, viewer); !owner.is_null()) body["owner"] = std::move(owner);
         Json members = Json::array();
         for (const auto& m : store_.listBy("TeamMember", "teamId", team.id)) {
             Json member = m.body;
-            if (Json p = profileFor(m.body.value("profileId", std::string()), viewer); !p.is_null())
-                member["profile"] = std::move(p);
+            const std::string who =
+                waitsForAddress(m) ? holderOf(m.body) : m.body.value("profileId", std::string());
+            if (Json p = profileFor(who, viewer); !p.is_null()) member["profile"] = std::move(p);
             members.push_back(std::move(member));
         }
         body["members"] = std::move(members);
@@ -103,6 +117,121 @@ void DataServiceImpl::registerTeamTasks() {
         const StoredRecord member = invitation(c.text("memberId"), c.session);
         if (accepted(member)) throw ApiError(409, "The invitation was already accepted");
         store_.remove(member.id);
+        return nullptr;
+    });
+
+    // The owner's own team; 404 when missing, 403 for anyone else (admins included).
+    auto ownedTeam = [this](const std::string& teamId, const Session& session) {
+        auto team = store_.get(teamId);
+        if (!team || team->className != "Team") throw ApiError(404, "Not found");
+        if (team->owner != session.authorId) throw ApiError(403, "Forbidden");
+        return *team;
+    };
+    // A membership of a team the caller owns.
+    auto ownedMembership = [this, ownedTeam](const std::string& memberId, const Session& session) {
+        auto member = store_.get(memberId);
+        if (!member || member->className != "TeamMember") throw ApiError(404, "Not found");
+        ownedTeam(member->body.value("teamId", std::string()), session);
+        return *member;
+    };
+    add("team", "updateTeam", [this, ownedTeam, teamWithPeople](Call& c) {
+        StoredRecord team = ownedTeam(c.text("teamId"), c.session);
+        team.body["name"] = c.arg("name");
+        if (c.isNull("description")) {
+            team.body.erase("description");
+        } else {
+            team.body["description"] = c.arg("description");
+        }
+        team.body["updatedAt"] = now();
+        store_.put(team);
+        return teamWithPeople(team, c.session);
+    });
+    add("team", "deleteTeam", [this, ownedTeam](Call& c) {
+        const StoredRecord team = ownedTeam(c.text("teamId"), c.session);
+        // Memberships, shared-project links and the chat go with the team; its tasks stay
+        // their authors', without the team.
+        for (const char* className : {"TeamMember", "TeamProject", "ChatMessage"})
+            for (const auto& r : store_.listBy(className, "teamId", team.id)) store_.remove(r.id);
+        for (auto task : store_.listBy("Task", "teamId", team.id)) {
+            task.body.erase("teamId");
+            store_.put(task);
+        }
+        store_.remove(team.id);
+        if (onAccessChanged) onAccessChanged();
+        return nullptr;
+    });
+    add("team", "updateMemberRole", [this, ownedMembership](Call& c) {
+        StoredRecord member = ownedMembership(c.text("memberId"), c.session);
+        member.body["role"] = c.arg("role");
+        store_.put(member);
+        return present(member);
+    });
+    add("team", "removeMember", [this, ownedMembership](Call& c) {
+        const StoredRecord member = ownedMembership(c.text("memberId"), c.session);
+        store_.remove(member.id);
+        if (onAccessChanged) onAccessChanged();
+        return nullptr;
+    });
+    add("team", "leaveTeam", [this](Call& c) {
+        const std::string teamId = c.text("teamId");
+        auto team = store_.get(teamId);
+        if (!team || team->className != "Team") throw ApiError(404, "Not found");
+        if (team->owner == c.author())
+            throw ApiError(409, "The owner cannot leave their team. Delete the team instead.");
+        bool left = false;
+        for (const auto& m : store_.listBy("TeamMember", "teamId", teamId))
+            if (m.body.value("profileId", std::string()) == c.author() && accepted(m)) {
+                store_.remove(m.id);
+                left = true;
+            }
+        if (!left) throw ApiError(404, "You are not a member of this team");
+        if (onAccessChanged) onAccessChanged();
+        return nullptr;
+    });
+    add("team", "getTeamProjects", [this](Call& c) {
+        const std::string teamId = c.text("teamId");
+        auto team = store_.get(teamId);
+        if (!team || team->className != "Team") throw ApiError(404, "Not found");
+        if (!canJoinTeam(c.session, teamId)) throw ApiError(403, "Forbidden");
+        return presentAll(store_.listBy("TeamProject", "teamId", teamId));
+    });
+    add("team", "getMyOwnedProjects",
+        [this](Call& c) { return presentAll(store_.listByOwner("Project", c.author())); });
+    add("team", "getTeamSharedProjects", [this](Call& c) {
+        Json out = Json::array();
+        std::set<std::string> seen;
+        for (const auto& m : store_.listBy("TeamMember", "profileId", c.author())) {
+            if (!accepted(m)) continue;
+            for (const auto& link : store_.listBy("TeamProject", "teamId", m.body.value("teamId", std::string()))) {
+                auto project = store_.get(link.body.value("projectId", std::string()));
+                if (!project || project->className != "Project" || project->owner == c.author()) continue;
+                if (seen.insert(project->id).second) out.push_back(present(*project));
+            }
+        }
+        return out;
+    });
+    add("team", "addProjectToTeam", [this, ownedTeam](Call& c) {
+        const StoredRecord team = ownedTeam(c.text("teamId"), c.session);
+        auto project = store_.get(c.text("projectId"));
+        if (!project || project->className != "Project") throw ApiError(404, "Not found");
+        if (project->owner != c.author()) throw ApiError(403, "Only your own projects can be shared");
+        for (const auto& link : store_.listBy("TeamProject", "teamId", team.id))
+            if (link.body.value("projectId", std::string()) == project->id)
+                throw ApiError(409, "This project is already shared with the team");
+        const std::string id = tessarine_client::UuidValue::random().toString();
+        Json body = {{"id", id}, {"teamId", team.id}, {"projectId", project->id}, {"addedAt", now()}};
+        schema_.completeRecord("TeamProject", body);
+        const StoredRecord link{id, "TeamProject", team.owner, {}, std::move(body)};
+        store_.put(link);
+        if (onAccessChanged) onAccessChanged();
+        return present(link);
+    });
+    add("team", "removeProjectFromTeam", [this, ownedTeam](Call& c) {
+        auto link = store_.get(c.text("teamProjectId"));
+        if (!link || link->className != "TeamProject") throw ApiError(404, "Not found");
+        ownedTeam(link->body.value("teamId", std::string()), c.session);
+        store_.remove(link->id);
+        if (onAccessChanged) onAccessChanged();
         return nullptr;
     });
 

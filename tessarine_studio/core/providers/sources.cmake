@@ -39,6 +39,7 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/write_queue_provider_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/record_writes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/cache_warming_provider_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/team_providers_test.cpp
 )
 # Compiled on its own: its local helpers share names with the batch's.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tests/server_reachability_test.cpp
