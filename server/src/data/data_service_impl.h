@@ -78,6 +78,9 @@ public:
     bool canReadProject(const Session& session, const std::string& projectId) override;
     bool canJoinTeam(const Session& session, const std::string& teamId) override;
     bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) override;
+    Json addChatMessage(const Session& session, const std::string& teamId, const std::string& content) override;
+    Json chatHistory(const Session& session, const std::string& teamId, std::size_t limit) override;
+    std::set<std::string> teamPeers(const std::string& authorId) override;
 
     using Handler = std::function<Json(Call&)>;
     // A method's long part: made on the loop from the call (its checks, reads and copies of what

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <map>
 #include <set>
 
 namespace tessarine_server::data {
@@ -235,6 +236,46 @@ void DataServiceImpl::registerTeamTasks() {
         return nullptr;
     });
 
+    // ---- chat: who read what ----
+    // The time the caller last read the team's chat: the owner's on the team, a member's on the
+    // membership; empty when never.
+    auto lastRead = [this](const StoredRecord& team, const Session& session) -> std::string {
+        if (team.owner == session.authorId) return team.body.value("ownerLastChatReadAt", std::string());
+        for (const auto& m : store_.listBy("TeamMember", "teamId", team.id))
+            if (m.body.value("profileId", std::string()) == session.authorId && accepted(m))
+                return m.body.value("lastChatReadAt", std::string());
+        return {};
+    };
+    auto chatTeam = [this](const std::string& teamId, const Session& session) {
+        auto team = store_.get(teamId);
+        if (!team || team->className != "Team") throw ApiError(404, "Not found");
+        if (!canJoinTeam(session, teamId)) throw ApiError(403, "Forbidden");
+        return *team;
+    };
+    add("chat", "getUnreadCount", [this, chatTeam, lastRead](Call& c) {
+        const StoredRecord team = chatTeam(c.text("teamId"), c.session);
+        const std::string since = lastRead(team, c.session);
+        std::int64_t unread = 0;
+        for (const auto& m : store_.listBy("ChatMessage", "teamId", team.id))
+            if (m.body.value("authorId", std::string()) != c.author() && m.body.value("sentAt", std::string()) > since)
+                ++unread;
+        return Json(unread);
+    });
+    add("chat", "markRead", [this, chatTeam](Call& c) {
+        StoredRecord team = chatTeam(c.text("teamId"), c.session);
+        if (team.owner == c.author()) {
+            team.body["ownerLastChatReadAt"] = now();
+            store_.put(team);
+            return nullptr;
+        }
+        for (auto m : store_.listBy("TeamMember", "teamId", team.id))
+            if (m.body.value("profileId", std::string()) == c.author() && accepted(m)) {
+                m.body["lastChatReadAt"] = now();
+                store_.put(m);
+            }
+        return nullptr;
+    });
+
     add("task", "getTeamTasks", [this, profileFor](Call& c) {
         const std::string teamId = c.text("teamId");
         auto team = store_.get(teamId);
@@ -251,6 +292,57 @@ void DataServiceImpl::registerTeamTasks() {
         }
         return out;
     });
+}
+
+Json DataServiceImpl::addChatMessage(const Session& session, const std::string& teamId, const std::string& content) {
+    if (!canJoinTeam(session, teamId)) throw ApiError(403, "Forbidden");
+    const std::string id = tessarine_client::UuidValue::random().toString();
+    Json body = {{"id", id}, {"teamId", teamId}, {"authorId", session.authorId}, {"content", content}, {"sentAt", now()}};
+    schema_.completeRecord("ChatMessage", body);
+    const StoredRecord message{id, "ChatMessage", session.authorId, {}, body};
+    store_.put(message);
+    if (auto profile = store_.get(session.authorId); profile && profile->className == "AuthorProfile")
+        body["author"] = publicProfile(profile->body, session);
+    return body;
+}
+
+Json DataServiceImpl::chatHistory(const Session& session, const std::string& teamId, std::size_t limit) {
+    Json out = Json::array();
+    if (!canJoinTeam(session, teamId)) return out;
+    const auto all = store_.listBy("ChatMessage", "teamId", teamId);
+    const std::size_t first = all.size() > limit ? all.size() - limit : 0;
+    std::map<std::string, Json> authors;
+    for (std::size_t i = first; i < all.size(); ++i) {
+        Json body = all[i].body;
+        const std::string author = body.value("authorId", std::string());
+        auto known = authors.find(author);
+        if (known == authors.end()) {
+            Json profile;
+            if (auto p = store_.get(author); p && p->className == "AuthorProfile") profile = publicProfile(p->body, session);
+            known = authors.emplace(author, std::move(profile)).first;
+        }
+        if (!known->second.is_null()) body["author"] = known->second;
+        out.push_back(std::move(body));
+    }
+    return out;
+}
+
+std::set<std::string> DataServiceImpl::teamPeers(const std::string& authorId) {
+    std::set<std::string> teams;
+    for (const auto& t : store_.listByOwner("Team", authorId)) teams.insert(t.id);
+    for (const auto& m : store_.listBy("TeamMember", "profileId", authorId))
+        if (accepted(m)) teams.insert(m.body.value("teamId", std::string()));
+    std::set<std::string> peers;
+    for (const auto& teamId : teams) {
+        auto team = store_.get(teamId);
+        if (!team || team->className != "Team") continue;
+        peers.insert(team->owner);
+        for (const auto& m : store_.listBy("TeamMember", "teamId", teamId))
+            if (accepted(m)) peers.insert(m.body.value("profileId", std::string()));
+    }
+    peers.erase(authorId);
+    peers.erase(std::string());
+    return peers;
 }
 
 }  // namespace tessarine_server::data

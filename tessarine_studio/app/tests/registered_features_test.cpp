@@ -38,6 +38,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("shell.authorStreams"), QStringLiteral("notifications")},
     {QStringLiteral("shell.desktopBarShown"), QStringLiteral("notifications")},
     {QStringLiteral("settings.notificationSettingsTab"), QStringLiteral("notifications")},
+    {QStringLiteral("shell.teamChatButtons"), QStringLiteral("collaboration")},
 };
 
 TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {

@@ -1,5 +1,7 @@
 #include "shell/app/app_root.h"
 
+#include "shell/app/activity_detector.h"
+
 #include "core/state/widget_binding.h"
 #include "core/preferences/display_preferences.h"
 #include "ui/theme/tessarine_colors.h"
@@ -76,6 +78,8 @@ AppRoot::AppRoot(ProviderContainer& container, std::shared_ptr<tessarine_client:
                                content ? std::move(content) : ContentFactory(makePlaceholderMainScreen),
                                std::move(signInOptions));
     layout->addWidget(signIn_);
+    // Input anywhere, the sign-in screen's included, keeps the author present.
+    new ActivityDetector(container, this);
 }
 
 AppRoot::~AppRoot() = default;
