@@ -132,6 +132,9 @@ public:
         return {};
     }
 
+    // The quests authors pursue (Quest records); the product's own until replaced.
+    virtual void setQuestCatalog(Json catalog) { (void)catalog; }
+
     // A file stored by an upload, by its id; none for an unknown or malformed id.
     virtual std::optional<QByteArray> storedFile(const std::string& id) {
         (void)id;
@@ -155,6 +158,9 @@ public:
     // the author's open notification streams carry it.
     std::function<void(const std::string& authorId, const Json& notification)> onNotification;
 };
+
+// The quests of the product when no catalogue file replaces them.
+Json builtInQuestCatalog();
 
 // The data side, storing its records in SQLite under `dataDir`.
 std::unique_ptr<DataService> makeDataService(const QString& dataDir);

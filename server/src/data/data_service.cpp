@@ -113,6 +113,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerPlanning();
     registerAccount();
     registerTeamTasks();
+    registerQuests();
     registerScreenplay();
     registerCreativeReview();
     registerAiKeys();

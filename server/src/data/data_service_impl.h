@@ -81,6 +81,7 @@ public:
     Json addChatMessage(const Session& session, const std::string& teamId, const std::string& content) override;
     Json chatHistory(const Session& session, const std::string& teamId, std::size_t limit) override;
     std::set<std::string> teamPeers(const std::string& authorId) override;
+    void setQuestCatalog(Json catalog) override;
 
     using Handler = std::function<Json(Call&)>;
     // A method's long part: made on the loop from the call (its checks, reads and copies of what
@@ -170,6 +171,7 @@ private:
     void registerPlanning();
     void registerAccount();
     void registerTeamTasks();
+    void registerQuests();
     void registerScreenplay();
     void registerCreativeReview();
     void registerAiKeys();
@@ -233,6 +235,7 @@ private:
 
     QString dataDir_;
     RecordStore store_;
+    std::vector<Json> questCatalog_;  // the active quests
     const SchemaCatalog& schema_;
     std::unordered_map<std::string, Handler> handlers_;
     const MethodDef* current_ = nullptr;  // the method being answered

@@ -12,7 +12,7 @@ const std::vector<QString>& shippedNeeds() {
               commands::openCommandPalette.name, commands::showSetupWizard.name, commands::showSupport.name,
               commands::showFeedback.name, commands::notificationBell.name,
               commands::authorStreams.name, commands::desktopBarShown.name, commands::notificationSettingsTab.name,
-              commands::teamChatButtons.name})
+              commands::teamChatButtons.name, commands::celebrationOverlay.name})
             list.push_back(QString::fromUtf8(name));
         return list;
     }();

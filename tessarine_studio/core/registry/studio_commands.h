@@ -76,6 +76,8 @@ inline constexpr Command<QWidget*(ProviderContainer&, QWidget* parent)> notifica
 // the rail shows icons only).
 inline constexpr Command<QWidget*(ProviderContainer&, bool collapsed, QWidget* parent)> teamChatButtons{
     "shell.teamChatButtons"};
+// The quest celebration overlay, built once above the root's content for the whole run.
+inline constexpr Command<QWidget*(ProviderContainer&, QWidget* root)> celebrationOverlay{"shell.celebrationOverlay"};
 
 }  // namespace commands
 
