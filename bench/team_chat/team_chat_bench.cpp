@@ -4,6 +4,7 @@
 // step; and the list's ratios to the browser. Goal: the fill no slower than setHtml, every step
 // under 16 ms and no slower than the browser's. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "protocol/definitions/author_profile.h"
 #include "features/collaboration/chat_message_list.h"
 #include "features/collaboration/chat_provider.h"
 
