@@ -326,6 +326,7 @@ TEST_F(TeamsE2E, AnOwnerRunsATeamAndSharesABookAndAMemberJoinsWorksAndLeaves) {
     click(manage()->deleteButton());
     ASSERT_NO_FATAL_FAILURE(confirm(QStringLiteral("Delete Team"), QStringLiteral("Delete")));
     ASSERT_TRUE(waitForServer([&] { return !currentShellMessage(main()).isEmpty(); }));
+    EXPECT_EQ(currentShellMessage(main()), QStringLiteral("The server cannot be reached. Try again when it answers."));
     EXPECT_NE(manage(), nullptr) << "the sheet stays open";
     saveShot(*main(), QStringLiteral("delete_failed"));
     machine.server.restart();

@@ -4,6 +4,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/project_providers.h"
+#include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
@@ -14,6 +15,7 @@
 
 #include <exception>
 #include <set>
+#include <stdexcept>
 
 namespace tessarine_studio {
 
@@ -106,16 +108,20 @@ void invalidateAll(ProviderContainer& scope, std::optional<UuidValue> teamId = s
     if (teamId) scope.invalidate(teamProjectsProvider(*teamId));
 }
 
-// Awaits the call; on failure prints the operation's line and rethrows.
+// Awaits the call; on failure prints the operation's line and rethrows, a call the server never
+// answered as a sentence the author can read.
 template <typename Call>
 auto guardedCall(const char* operation, Call call) -> decltype(call()) {
+    std::exception_ptr failure;
     try {
         co_return co_await call();
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("TeamActions.%1 error: %2")
-                                    .arg(QString::fromLatin1(operation), errorText(std::current_exception()));
-        throw;
+        failure = std::current_exception();
     }
+    qWarning().noquote() << QStringLiteral("TeamActions.%1 error: %2")
+                                .arg(QString::fromLatin1(operation), errorText(failure));
+    if (gotNoAnswer(failure)) throw std::runtime_error("The server cannot be reached. Try again when it answers.");
+    std::rethrow_exception(failure);
 }
 
 std::shared_ptr<tessarine_client::Client> client(ProviderContainer& scope) { return scope.read(clientProvider); }
