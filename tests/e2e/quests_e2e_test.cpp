@@ -106,44 +106,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(goToSection(*studio, TessarineSection::workspace));
     }
 
-    void closeTabs() {
-        if (!studio || !main()) return;
-        WorkspaceController& tabs = *container().read(workspaceControllerProvider);
-        for (const WorkspaceTab& tab : tabs.tabs()) tabs.closeTab(tab.id());
-        ASSERT_TRUE(waitForServer([&] { return tabs.tabs().empty(); }));
-        // The closed tabs' widgets are gone too, so none of them renders once the container is.
-        ASSERT_TRUE(waitForServer([&] { return studio->findChildren<ManuscriptTabWithRail*>().empty(); }));
-    }
-    void TearDown() override {
-        closeTabs();
-        SignedUpAuthorWithProject::TearDown();
-    }
-
     tc::Chapter chapter;
     tc::Scene scene;
     DocumentEditor* document = nullptr;
 };
-
-// A card still on screen when the studio goes shows again after the next first frame; the ones
-// after it follow. No scene is open, so nothing of the first studio's is left working. It runs
-// first: a writing-rail panel of a studio that had a scene open may still render once that studio
-// is gone (seen as a crash in the next test's sign-up).
-TEST_F(QuestsE2E, ACardLeftOnScreenShowsAgainWhenTheStudioRestarts) {
-    ASSERT_NO_FATAL_FAILURE(startWithBook());
-    ASSERT_NO_FATAL_FAILURE(newScene(QStringLiteral("Quay")));
-    ASSERT_TRUE(waitForServer([&] { return showing("Scene of the Day"); }));
-    click(host()->awesomeButton());
-    ASSERT_TRUE(waitForServer([&] { return showing("Weekly Scene"); }));
-    closeTabs();
-    studio.reset();
-    studio = machine.startStudio(QSize(1280, 800));
-    ASSERT_TRUE(waitForServer([&] { return showing("Weekly Scene"); }));
-    click(host()->awesomeButton());
-    ASSERT_TRUE(waitForServer([&] { return showing("Monthly Scenes"); }));
-    click(host()->awesomeButton());
-    ASSERT_TRUE(waitForServer([&] { return host() && !host()->isVisible(); }));
-    ASSERT_TRUE(waitForServer([&] { return await(client().quest.getPendingCelebrations()).empty(); }));
-}
 
 TEST_F(QuestsE2E, ANewSceneIsCelebratedOverTheWorkspaceWhileTypingGoesOn) {
     ASSERT_NO_FATAL_FAILURE(startWithBook());
@@ -210,6 +176,26 @@ TEST_F(QuestsE2E, ANewSceneIsCelebratedOverTheWorkspaceWhileTypingGoesOn) {
         return history.size() == 4 && await(client().quest.getPendingCelebrations()).empty();
     }));
     EXPECT_FALSE(host()->cardShown());
+}
+
+// A card still on screen when the studio goes shows again after the next first frame; the ones
+// after it follow. The studio goes with a scene open whose tab the new scene rebuilt.
+TEST_F(QuestsE2E, ACardLeftOnScreenShowsAgainWhenTheStudioRestarts) {
+    ASSERT_NO_FATAL_FAILURE(startWithBook());
+    openScene();
+    ASSERT_TRUE(sceneEditor());
+    ASSERT_NO_FATAL_FAILURE(newScene(QStringLiteral("Quay")));
+    ASSERT_TRUE(waitForServer([&] { return showing("Scene of the Day"); }));
+    click(host()->awesomeButton());
+    ASSERT_TRUE(waitForServer([&] { return showing("Weekly Scene"); }));
+    studio.reset();
+    studio = machine.startStudio(QSize(1280, 800));
+    ASSERT_TRUE(waitForServer([&] { return showing("Weekly Scene"); }));
+    click(host()->awesomeButton());
+    ASSERT_TRUE(waitForServer([&] { return showing("Monthly Scenes"); }));
+    click(host()->awesomeButton());
+    ASSERT_TRUE(waitForServer([&] { return host() && !host()->isVisible(); }));
+    ASSERT_TRUE(waitForServer([&] { return await(client().quest.getPendingCelebrations()).empty(); }));
 }
 
 }  // namespace quests_e2e

@@ -190,7 +190,12 @@ QuestCelebrationHost::QuestCelebrationHost(ProviderContainer& container, QWidget
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) fetchPending();
     });
-    if (root) root->installEventFilter(this);
+    if (root) {
+        root->installEventFilter(this);
+        // Once over the whole window the host is no child of the root any more, yet it reads the
+        // container, which goes right after the root: the host goes with the root.
+        connect(root, &QObject::destroyed, this, [this] { delete this; });
+    }
 }
 
 QuestCelebrationHost::~QuestCelebrationHost() = default;
