@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -101,17 +102,28 @@ void ConfettiLayer::step() {
     sinceFrame_.restart();
     if (emitting_ && playing_.elapsed() >= kPlay.count()) emitting_ = false;
     if (emitting_ && !lagging && QRandomGenerator::global()->generateDouble() < kEmissionChance) emitBurst();
-    QRegion dirty;
+    std::vector<std::pair<int, int>> rows;  // the rows each particle was and is on
+    rows.reserve(particles_.size());
     for (auto& p : particles_) {
-        dirty += p.bounds();
+        const QRect before = p.bounds();
         p.velocity = QPointF(p.velocity.x() * (1 - kDrag), p.velocity.y() * (1 - kDrag) + kGravity);
         p.position += p.velocity;
         p.angle += p.spin;
-        dirty += p.bounds();
+        const QRect after = p.bounds();
+        rows.emplace_back(std::min(before.top(), after.top()), std::max(before.bottom(), after.bottom()));
     }
     std::erase_if(particles_, [this](const Particle& p) { return p.position.y() - 20 > height(); });
     if (particles_.empty() && !emitting_) frames_->stop();
-    // Only where particles were and are is painted again.
+    // Only the rows where particles were and are are painted again, each as one band across the
+    // layer: what lies beneath (an editor's text) then paints each of its lines there once, where
+    // a rectangle per particle would have it paint a line again for every particle on it.
+    std::sort(rows.begin(), rows.end());
+    QRegion dirty;
+    for (std::size_t i = 0; i < rows.size();) {
+        auto [top, bottom] = rows[i];
+        for (++i; i < rows.size() && rows[i].first <= bottom + 1; ++i) bottom = std::max(bottom, rows[i].second);
+        dirty += QRect(0, top, width(), bottom - top + 1);
+    }
     if (!dirty.isEmpty()) update(dirty);
 }
 
