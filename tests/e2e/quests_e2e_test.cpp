@@ -157,6 +157,9 @@ TEST_F(QuestsE2E, ANewSceneIsCelebratedOverTheWorkspaceWhileTypingGoesOn) {
         return section && section->texts().count(QStringLiteral("Done")) == 2;
     })) << (section ? section->texts().join(QLatin1Char('|')).toStdString() : std::string());
     EXPECT_TRUE(section->texts().contains(QStringLiteral("Completed 1/2 times this monthly")));
+    // Each heading once: those of the board's earlier builds are gone.
+    for (const char* heading : {"DAILY", "WEEKLY", "MONTHLY"})
+        EXPECT_EQ(section->texts().count(QString::fromLatin1(heading)), 1) << heading;
     saveShot(*main(), QStringLiteral("tab_quests"));
     click(section->tabButton(QuestsSection::Tab::leaderboard));
     ASSERT_TRUE(waitForServer([&] { return section->texts().contains(QStringLiteral("The leaderboard is empty")); }));

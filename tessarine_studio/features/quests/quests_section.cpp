@@ -125,9 +125,19 @@ QVBoxLayout* scrollingPage(QStackedWidget* pages, QWidget** host) {
     return column;
 }
 
-void clear(QVBoxLayout* layout) {
+// Rows built as nested layouts (the cadence headings) take their widgets with them; left
+// behind, those would stay on the page without a layout, drawn over its top.
+void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* nested = item->layout()) {
+            clear(nested);
+            delete nested;  // a nested layout is its own item
+            continue;
+        }
         delete item;
     }
 }
