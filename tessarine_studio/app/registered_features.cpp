@@ -14,6 +14,7 @@
 #include "features/notifications/register_notifications.h"
 #include "features/picture_books/register_picture_books.h"
 #include "features/projects_home/register_projects_home.h"
+#include "features/quests/register_quests.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
 #include "features/timeline/register_timeline.h"
@@ -63,13 +64,14 @@ void registerFeatures(Registries& registries) {
     registerComics(registries);
     registerCovers(registries);
     registerTools(registries);
+    registerQuests(registries);
 
     for (KindSpec kind : {placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
         registries.addKind(std::move(kind), QStringLiteral("placeholder"));
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
-         {TessarineSection::dashboard, TessarineSection::social, TessarineSection::quests, TessarineSection::activityLog})
+         {TessarineSection::dashboard, TessarineSection::social, TessarineSection::activityLog})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }
 

@@ -42,6 +42,9 @@ public:
         QString executable;
         // Link previews may fetch pages the test serves on 127.0.0.1.
         bool allowLoopbackLinkPreviews = false;
+        // A JSON file of the quests the server keeps. Empty: none, so that no quest completes and
+        // no celebration covers what a test clicks.
+        QString questCatalog;
     };
 
     // Starts the server and waits for its port; throws with the server's output when it fails.

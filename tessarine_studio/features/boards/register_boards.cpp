@@ -1,6 +1,8 @@
 #include "features/boards/register_boards.h"
 #include "features/boards/research_board_operations.h"
 
+#include "features/boards/board_events.h"
+
 #include "features/boards/research_board_kind.h"
 #include "features/boards/board_dialogs.h"
 #include "features/boards/research_board_data.h"
@@ -17,6 +19,10 @@
 #include <QLabel>
 
 #include <stdexcept>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -94,6 +100,8 @@ void registerBoardTreeList(Registries& registries) {
 }  // namespace
 
 void registerBoards(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(ResearchBoardCreatedEvent), tessarine_client::QuestGoalType::researchBoardsCreated);
     registerBoardTreeList(registries);
     KindSpec kind = researchBoardKind();
     kind.operations = researchBoardOperationTypes();

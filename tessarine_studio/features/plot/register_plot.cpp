@@ -1,6 +1,8 @@
 #include "features/plot/register_plot.h"
 #include "features/plot/plot_operations.h"
 
+#include "features/plot/plot_events.h"
+
 #include "features/plot/plot_kind.h"
 #include "core/registry/registries.h"
 #include "core/registry/tree_entries.h"
@@ -13,6 +15,10 @@
 #include "features/plot/plot_screen.h"
 
 #include "protocol/uuid_value.h"
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -90,6 +96,8 @@ KindTree plotTree() {
 }  // namespace
 
 void registerPlot(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(PlotCreatedEvent), tessarine_client::QuestGoalType::plotsCreated);
     KindSpec kind = plotKind();
     kind.operations = plotOperationTypes();
     kind.tree = plotTree();

@@ -1,6 +1,8 @@
 #include "features/timeline/register_timeline.h"
 #include "features/timeline/timeline_operations.h"
 
+#include "features/timeline/timeline_events.h"
+
 #include "features/timeline/timeline_kind.h"
 #include "features/timeline/timeline_editor.h"
 #include "features/timeline/timeline_actions.h"
@@ -19,6 +21,10 @@
 #include "protocol/definitions/project_record.h"
 
 #include <QLabel>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -98,6 +104,8 @@ KindTree timelineTree() {
 }  // namespace
 
 void registerTimeline(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(TimelineCreatedEvent), tessarine_client::QuestGoalType::timelinesCreated);
     KindSpec kind = timelineKind();
     kind.operations = timelineOperationTypes();
     kind.tree = timelineTree();

@@ -171,7 +171,12 @@ void WorkspaceSection::showSharedBook(const std::optional<tessarine_client::Book
     sharedView_ = view;
 }
 
-WorkspaceSection::~WorkspaceSection() { qApp->removeEventFilter(this); }
+WorkspaceSection::~WorkspaceSection() {
+    qApp->removeEventFilter(this);
+    // The tabs' contents, closed ones still saving included, are views of this section: they go
+    // with it, before the container, and nothing of the author stays behind a sign-out.
+    controller_->dropContents();
+}
 
 QWidget* WorkspaceSection::buildProjectTree(QWidget* parent) {
     auto* tree = new WorkspaceTree(container_, *controller_, parent);

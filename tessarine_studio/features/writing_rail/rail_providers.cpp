@@ -8,14 +8,6 @@
 
 namespace tessarine_studio {
 
-const FutureProvider<tessarine_client::QuestBoard> questBoardProvider{
-    "questBoardProvider",
-    [](Ref ref) -> QCoro::Task<tessarine_client::QuestBoard> {
-        const auto client = ref.read(clientProvider);
-        co_return co_await client->quest.getQuestBoard();
-    },
-    {kUserDataTag}};
-
 KindLive sceneTagLive() {
     return KindLive{{},
                     [](ProviderContainer& c, const tessarine_client::UuidValue&) {
@@ -28,11 +20,6 @@ KindLive sceneTagLive() {
 KindLive sceneCommentLive() {
     return KindLive{
         {}, [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(sceneCommentsProvider); }, {}};
-}
-
-KindLive questLive() {
-    return KindLive{
-        {}, [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(questBoardProvider); }, {}};
 }
 
 }  // namespace tessarine_studio
