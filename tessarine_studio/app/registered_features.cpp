@@ -20,6 +20,7 @@
 #include "features/tasks/register_tasks.h"
 #include "features/screenplay/register_screenplay.h"
 #include "features/settings/register_settings.h"
+#include "features/social/register_social.h"
 #include "features/writing_rail/register_writing_rail.h"
 #include "features/world/register_world.h"
 
@@ -61,14 +62,14 @@ void registerFeatures(Registries& registries) {
     registerPictureBooks(registries);
     registerComics(registries);
     registerCovers(registries);
+    registerSocial(registries);
 
     for (KindSpec kind : {placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
         registries.addKind(std::move(kind), QStringLiteral("placeholder"));
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
-         {TessarineSection::dashboard, TessarineSection::social, TessarineSection::quests, TessarineSection::tools,
-          TessarineSection::activityLog})
+         {TessarineSection::dashboard, TessarineSection::quests, TessarineSection::tools, TessarineSection::activityLog})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }
 

@@ -88,6 +88,16 @@ void signUpThroughForm(AppBootstrap& studio, const LocalServer& server, const st
     ASSERT_TRUE(waitForServer([&] { return mainScreenOf(studio) != nullptr; })) << "the main screen did not show";
 }
 
+void signInThroughForm(AppBootstrap& studio, const std::string& email, const std::string& password) {
+    ASSERT_TRUE(waitForServer([&] { return studio.state() == AppBootstrap::State::done; }));
+    EmailSignInView* form = studio.root()->signInScreen()->form();
+    ASSERT_EQ(form->controller().screen(), EmailFlowScreen::login);
+    typeInto(form->emailField(), QString::fromStdString(email));
+    typeInto(form->passwordField(), QString::fromStdString(password));
+    click(form->primaryButton());
+    ASSERT_TRUE(waitForServer([&] { return mainScreenOf(studio) != nullptr; })) << "the main screen did not show";
+}
+
 ProviderContainer& containerOf(AppBootstrap& studio) { return *studio.container(); }
 
 tessarine_client::Client& clientOf(AppBootstrap& studio) { return *containerOf(studio).read(clientProvider); }

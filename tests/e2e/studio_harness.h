@@ -91,6 +91,10 @@ tessarine_studio::MainScreen* mainScreenOf(tessarine_studio::AppBootstrap& studi
 void signUpThroughForm(tessarine_studio::AppBootstrap& studio, const LocalServer& server, const std::string& email,
                        const std::string& password);
 
+// Signs an existing account in through the sign-in form (e-mail and password) and waits for the
+// main screen. Use with ASSERT_NO_FATAL_FAILURE.
+void signInThroughForm(tessarine_studio::AppBootstrap& studio, const std::string& email, const std::string& password);
+
 tessarine_studio::ProviderContainer& containerOf(tessarine_studio::AppBootstrap& studio);
 tessarine_client::Client& clientOf(tessarine_studio::AppBootstrap& studio);
 

@@ -118,6 +118,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerAiKeys();
     registerSharedDesigns();
     registerNotifications();
+    registerDiscussion();
     registerComicBook();
     registerPictureBooks();
     registerIllustrations();

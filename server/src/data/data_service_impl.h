@@ -75,6 +75,9 @@ public:
     std::optional<Json> authorProfile(const std::string& authorId) override;
     std::optional<QByteArray> storedFile(const std::string& id) override;
     void setMustChangePassword(const std::string& authorId, bool value) override;
+    void setModerator(const std::string& authorId, bool value) override;
+    // Whether the author's profile carries the moderator flag (set only by setModerator).
+    bool isModerator(const std::string& authorId) const;
     bool canReadProject(const Session& session, const std::string& projectId) override;
     bool canJoinTeam(const Session& session, const std::string& teamId) override;
     bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) override;
@@ -97,6 +100,7 @@ public:
         Owner,    // the owner alone
         Invitee,  // the invitee answers its own invitation
         Leave,    // the owner, or the invitee leaving
+        Moderator,  // a moderator, on anyone's records
         Refused,
     };
     // The rule of a method; none for a method without one, which is refused.
@@ -185,6 +189,7 @@ private:
     // The server's secret, read when first needed (for values kept sealed at rest).
     const TokenSigner& serverSecret();
     void registerNotifications();
+    void registerDiscussion();
     void registerComicBook();
     void registerPictureBooks();
     void registerIllustrations();

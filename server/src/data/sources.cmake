@@ -28,6 +28,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/discussion_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/illustration_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manuscript_methods.cpp
@@ -67,4 +68,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_picture_book_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_illustration_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_cover_composition_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_discussion_test.cpp
 )

@@ -18,7 +18,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("section:TessarineSection.workspace"), QStringLiteral("workspace")},
     {QStringLiteral("section:TessarineSection.tasks"), QStringLiteral("tasks")},
     {QStringLiteral("section:TessarineSection.collaboration"), QStringLiteral("collaboration")},
-    {QStringLiteral("section:TessarineSection.social"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.social"), QStringLiteral("social")},
     {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.importExport"), QStringLiteral("export")},

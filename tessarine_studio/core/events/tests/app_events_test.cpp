@@ -138,6 +138,21 @@ TEST(AppEventsTest, EventTextsComponentsAndSubDescriptions) {
          EventComponent::collaboration, "Added project \"Dune\" to team \"Ink\"", ""},
         {"team project removed", [] { return std::make_shared<TeamProjectRemovedEvent>(u"Dune"_s, u"Ink"_s); },
          EventComponent::collaboration, "Removed project \"Dune\" from team \"Ink\"", ""},
+        {"discussion post", [] { return std::make_shared<DiscussionPostCreatedEvent>(u"Maps"_s); },
+         EventComponent::collaboration, "Submitted discussion post \"Maps\" for review", ""},
+        {"comment carries the post's title",
+         [] { return std::make_shared<DiscussionCommentCreatedEvent>(u"Maps"_s); }, EventComponent::collaboration,
+         "Commented on \"Maps\"", ""},
+        {"post approved", [] { return std::make_shared<DiscussionPostApprovedEvent>(u"Maps"_s); },
+         EventComponent::collaboration, "Approved discussion post \"Maps\"", ""},
+        {"post approved, not found in the queue", [] { return std::make_shared<DiscussionPostApprovedEvent>(u""_s); },
+         EventComponent::collaboration, "Approved discussion post \"\"", ""},
+        {"post rejected", [] { return std::make_shared<DiscussionPostRejectedEvent>(u"Spam"_s); },
+         EventComponent::collaboration, "Rejected discussion post \"Spam\"", ""},
+        {"comment approved", [] { return std::make_shared<DiscussionCommentApprovedEvent>(); },
+         EventComponent::collaboration, "Approved a discussion comment", ""},
+        {"comment rejected", [] { return std::make_shared<DiscussionCommentRejectedEvent>(); },
+         EventComponent::collaboration, "Rejected a discussion comment", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

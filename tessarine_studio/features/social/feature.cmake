@@ -1,0 +1,15 @@
+# Social: the community section — discussions with votes and comments, and the moderators' queue.
+tessarine_studio_feature(social)
+if(TESSARINE_BUILD_TESTS)
+  # The feature's own programs: its tests build without reshuffling the studio's shared ones.
+  tessarine_add_test(NAME tessarine_social_tests LABEL unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/discussion_text_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/discussion_providers_test.cpp
+    LIBS tessarine_feature_social)
+  tessarine_add_test(NAME tessarine_social_ui_tests LABEL ui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/discussions_tab_test.cpp
+    LIBS tessarine_feature_social Qt6::Test)
+  # The canned server of the provider tests lives with the protocol client's tests.
+  target_include_directories(tessarine_social_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(tessarine_social_ui_tests PRIVATE ${PROJECT_SOURCE_DIR})
+endif()
