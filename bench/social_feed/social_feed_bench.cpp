@@ -8,6 +8,8 @@
 
 #include "protocol/definitions/author_profile.h"
 
+#include "list_frames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +23,9 @@
 #include <vector>
 
 using namespace tessarine_studio;
+using social_bench::Frames;
+using social_bench::scrollThrough;
+using social_bench::waitExposed;
 using tessarine_client::DiscussionPost;
 
 namespace {
@@ -53,12 +58,6 @@ DiscussionPostList makePosts() {
     return posts;
 }
 
-void waitExposed(QWidget& widget) {
-    QElapsedTimer t;
-    t.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && t.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-}
 
 // Lays the whole list out first (the batched layout runs over several turns), then scrolls.
 void settleLayout(QAbstractScrollArea& view) {
@@ -73,31 +72,7 @@ void settleLayout(QAbstractScrollArea& view) {
     }
 }
 
-struct Frames {
-    double longest = 0;
-    double p95 = 0;
-    int count = 0;
-};
 
-Frames scrollThrough(QAbstractScrollArea& view) {
-    std::vector<double> frames;
-    QScrollBar* bar = view.verticalScrollBar();
-    for (int y = 0; y <= bar->maximum(); y += kStep) {
-        QElapsedTimer frame;
-        frame.start();
-        bar->setValue(y);
-        view.viewport()->repaint();
-        QApplication::processEvents();
-        frames.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
-    }
-    std::sort(frames.begin(), frames.end());
-    Frames out;
-    out.count = static_cast<int>(frames.size());
-    if (frames.empty()) return out;
-    out.longest = frames.back();
-    out.p95 = frames[static_cast<std::size_t>(frames.size() * 95 / 100)];
-    return out;
-}
 
 Frames lastFeed;
 Frames lastAnchor;
@@ -111,7 +86,7 @@ void BM_Feed_10000_Posts_Scrolled(benchmark::State& state) {
         view.show();
         waitExposed(view);
         settleLayout(view);
-        lastFeed = scrollThrough(view);
+        lastFeed = scrollThrough(view, kStep);
         state.SetIterationTime(lastFeed.p95 / 1000.0);
         state.counters["frames"] = lastFeed.count;
         state.counters["longest_ms"] = lastFeed.longest;
@@ -130,7 +105,7 @@ void BM_Anchor_QListView_10000_Titles_Scrolled(benchmark::State& state) {
         view.show();
         waitExposed(view);
         settleLayout(view);
-        lastAnchor = scrollThrough(view);
+        lastAnchor = scrollThrough(view, kStep);
         state.SetIterationTime(lastAnchor.p95 / 1000.0);
         state.counters["frames"] = lastAnchor.count;
         state.counters["longest_ms"] = lastAnchor.longest;

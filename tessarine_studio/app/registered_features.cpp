@@ -26,20 +26,6 @@
 
 namespace tessarine_studio {
 
-namespace {
-
-// A kind whose feature is still to come: its stored tabs keep being read, and show its name.
-KindSpec placeholderKind(const char* storedName, const char* label, const char* icon, QRgb colour) {
-    KindSpec kind;
-    kind.storedName = QString::fromLatin1(storedName);
-    kind.label = QString::fromLatin1(label);
-    kind.icon = QString::fromLatin1(icon);
-    if (colour) kind.colour = QColor::fromRgba(colour);
-    return kind;
-}
-
-}  // namespace
-
 void registerFeatures(Registries& registries) {
     registerProjectsHome(registries);
     registerWorkspace(registries);
@@ -63,9 +49,6 @@ void registerFeatures(Registries& registries) {
     registerComics(registries);
     registerCovers(registries);
     registerSocial(registries);
-
-    for (KindSpec kind : {placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
-        registries.addKind(std::move(kind), QStringLiteral("placeholder"));
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :

@@ -80,18 +80,9 @@ protected:
 
     template <typename T>
     T* shown() {
-        for (auto* w : studio->findChildren<T*>())
-            if (w->isVisible()) return w;
-        return nullptr;
+        return tessarine_testing::shownWidget<T>(studio.get());
     }
-    // Social in the rail, then one of its entries below it.
-    void openSocial(SocialSubSection entry) {
-        ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::social));
-        RailItem* sub = nullptr;
-        ASSERT_TRUE(waitForServer([&] { return (sub = main()->rail()->subEntryFor(entry)) != nullptr; }));
-        click(sub);
-        ASSERT_TRUE(waitForServer([&] { return container().read(socialSubSectionProvider) == entry; }));
-    }
+    void openSocial(SocialSubSection entry) { ASSERT_NO_FATAL_FAILURE(tessarine_testing::openSocialTab(*studio, entry)); }
     DiscussionsTab* discussions() { return shown<DiscussionsTab>(); }
     std::vector<std::string> feedTitles() {
         std::vector<std::string> out;

@@ -4,6 +4,7 @@
 #include "core/local/cache_store.h"
 #include "core/preferences/display_preferences.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/navigation_provider.h"
 #include "core/registry/registries.h"
 #include "core/session/app_session.h"
 #include "features/workspace/workspace_section.h"
@@ -121,6 +122,14 @@ void goToSection(tessarine_studio::AppBootstrap& studio, tessarine_studio::Tessa
     ASSERT_TRUE(entry);
     click(entry);
     ASSERT_TRUE(waitForServer([&] { return main->currentSection() == section; }));
+}
+
+void openSocialTab(tessarine_studio::AppBootstrap& studio, tessarine_studio::SocialSubSection entry) {
+    ASSERT_NO_FATAL_FAILURE(goToSection(studio, TessarineSection::social));
+    RailItem* sub = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (sub = mainScreenOf(studio)->rail()->subEntryFor(entry)) != nullptr; }));
+    click(sub);
+    ASSERT_TRUE(waitForServer([&] { return containerOf(studio).read(socialSubSectionProvider) == entry; }));
 }
 
 tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& studio) {

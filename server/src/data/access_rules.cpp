@@ -123,7 +123,7 @@ const std::unordered_map<std::string_view, Access>& rules() {
     {"blog.getMyBlog", Access::Read},
     {"blog.createBlog", Access::Write},
     {"blog.updateBlog", Access::Write},
-    {"blog.getMyPosts", Access::Read},
+    {"blog.getMyPosts", Access::Owner},
     {"blog.createPost", Access::Write},
     {"blog.updatePost", Access::Write},
     {"blog.publishPost", Access::Write},

@@ -119,6 +119,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerSharedDesigns();
     registerNotifications();
     registerDiscussion();
+    registerSocial();
     registerComicBook();
     registerPictureBooks();
     registerIllustrations();

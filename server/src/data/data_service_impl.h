@@ -34,6 +34,9 @@ inline std::int64_t intOf(const Json& body, const char* key, std::int64_t fallba
     return it != body.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
 }
 
+// Microseconds of a stored time; the oldest possible for one that is missing or does not read.
+std::int64_t microsOf(const Json& body, const char* key);
+
 // Whether a UUID field or argument of this name is meant for records of `className`: its stem
 // ("plotChapter" of "plotChapterId") is part of the class name, or it is a generic link.
 bool fieldNamesClass(std::string_view field, std::string_view className);
@@ -190,6 +193,10 @@ private:
     const TokenSigner& serverSecret();
     void registerNotifications();
     void registerDiscussion();
+    void registerSocial();
+    // A profile in the author directory: as others see it, with the published works and, while
+    // public, the blog.
+    Json directoryProfile(const StoredRecord& profile, const Session& viewer) const;
     void registerComicBook();
     void registerPictureBooks();
     void registerIllustrations();

@@ -33,15 +33,7 @@ qsizetype lengthOf(const QString& text) { return static_cast<qsizetype>(text.toU
 
 QString trimmedText(const std::string& text) { return QString::fromStdString(text).trimmed(); }
 
-std::int64_t createdMicros(const StoredRecord& r) {
-    const Json& at = r.body.value("createdAt", Json());
-    if (!at.is_string()) return std::numeric_limits<std::int64_t>::min();
-    try {
-        return tessarine_client::DateTime::parse(at.get_ref<const std::string&>()).microsecondsSinceEpoch();
-    } catch (const std::exception&) {
-        return std::numeric_limits<std::int64_t>::min();
-    }
-}
+std::int64_t createdMicros(const StoredRecord& r) { return microsOf(r.body, "createdAt"); }
 
 // Newest first; equal times keep the later-stored first.
 void newestFirst(std::vector<StoredRecord>& records) {
@@ -63,6 +55,16 @@ std::string checkedBody(const std::string& raw, const char* what) {
 }
 
 }  // namespace
+
+std::int64_t microsOf(const Json& body, const char* key) {
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_string()) return std::numeric_limits<std::int64_t>::min();
+    try {
+        return tessarine_client::DateTime::parse(it->get_ref<const std::string&>()).microsecondsSinceEpoch();
+    } catch (const std::exception&) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+}
 
 bool DataServiceImpl::isModerator(const std::string& authorId) const {
     const auto profile = store_.get(authorId);

@@ -57,7 +57,7 @@ TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
     registerFeatures(registries);
     for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "mindMap", "corkboard", "plotGrid",
                              "worldNode", "note", "plot", "screenplayProject", "screenplayDocument", "book",
-                             "comicBook"}) {
+                             "comicBook", "blogPost"}) {
         const KindSpec* registered = registries.kind(QString::fromLatin1(kind));
         ASSERT_NE(registered, nullptr) << kind;
         EXPECT_TRUE(registered->tab) << kind;

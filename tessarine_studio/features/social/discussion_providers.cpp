@@ -42,10 +42,6 @@ std::shared_ptr<tessarine_client::Client> clientOf(ProviderContainer& container)
     return container.read(clientProvider);
 }
 
-// Lives as long as the container: a write answered after it went touches nothing.
-const Provider<std::shared_ptr<const int>> discussionsAliveProvider{
-    "discussionsAliveProvider", [](Ref) { return std::shared_ptr<const int>(std::make_shared<int>(0)); }};
-
 // A moderation decision: the event goes straight on the bus (no notification), then the log is
 // read again.
 void announceDecision(ProviderContainer& container, AppEventPtr event) {
@@ -54,6 +50,12 @@ void announceDecision(ProviderContainer& container, AppEventPtr event) {
 }
 
 }  // namespace
+
+// Lives as long as the container: a write answered after it went touches nothing.
+const Provider<std::shared_ptr<const int>> socialAliveProvider{
+    "socialAliveProvider", [](Ref) { return std::shared_ptr<const int>(std::make_shared<int>(0)); }};
+
+std::weak_ptr<const int> socialLifetime(ProviderContainer& container) { return container.read(socialAliveProvider); }
 
 // ---- the feed -----------------------------------------------------------------------------------
 
@@ -215,7 +217,7 @@ QCoro::Task<void> submitDiscussionPost(ProviderContainer& container, UuidValue a
 QCoro::Task<void> submitDiscussionComment(ProviderContainer& container, UuidValue authorId, DiscussionPost post,
                                           QString body) {
     auto client = clientOf(container);
-    const std::weak_ptr<const int> alive = container.read(discussionsAliveProvider);
+    const std::weak_ptr<const int> alive = socialLifetime(container);
     (void)co_await client->discussion.createComment(authorId, post.id, body.toStdString(), std::nullopt);
     if (alive.expired()) co_return;
     container.invalidate(postCommentsProvider(post.id));

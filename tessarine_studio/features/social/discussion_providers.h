@@ -108,6 +108,10 @@ protected:
 };
 extern const NotifierProvider<PendingCommentsNotifier> pendingCommentsProvider;
 
+// Expires with the container: a write of the social screens answered after the container went
+// touches nothing.
+std::weak_ptr<const int> socialLifetime(ProviderContainer& container);
+
 // Sends a new post; it waits for a moderator. The dialog fires its event, and only while it is
 // still open. Failures reach the caller.
 QCoro::Task<void> submitDiscussionPost(ProviderContainer& container, tessarine_client::UuidValue authorId,

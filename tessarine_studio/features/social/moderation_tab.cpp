@@ -187,14 +187,7 @@ QList<PendingCard*> ModerationTab::cards() const {
 
 void ModerationTab::showCards(QList<QWidget*> cards) {
     auto* layout = static_cast<QVBoxLayout*>(cardsBox_->layout());
-    while (layout->count() > 1) {
-        QLayoutItem* item = layout->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(layout, 1);
     for (int i = 0; i < cards.size(); ++i) layout->insertWidget(i, cards.at(i));
 }
 

@@ -6,7 +6,7 @@ namespace tessarine_studio {
 
 class Registries;
 
-// The social section's screen.
+// The social section's screen and the kind of a blog post's tab.
 void registerSocial(Registries& registries);
 
 }  // namespace tessarine_studio

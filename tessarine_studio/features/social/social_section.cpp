@@ -1,11 +1,11 @@
 #include "features/social/social_section.h"
 
+#include "features/social/authors_tab.h"
+#include "features/social/blog_tab.h"
 #include "features/social/discussions_tab.h"
 #include "features/social/moderation_tab.h"
-#include "features/social/social_widgets.h"
 
 #include "core/providers/navigation_provider.h"
-#include "core/registry/studio_commands.h"
 #include "core/state/widget_binding.h"
 
 #include <QVBoxLayout>
@@ -32,9 +32,10 @@ void SocialSection::showTab(SocialSubSection subSection) {
             tab_ = new ModerationTab(container_, this);
             break;
         case SocialSubSection::authors:
+            tab_ = new AuthorsTab(container_, this);
+            break;
         case SocialSubSection::myBlog:
-            tab_ = centredMessage(QString(), QString::fromLatin1(kNotAvailableYet), false, this);
-            tab_->setObjectName(QStringLiteral("socialTabNotAvailable"));
+            tab_ = new BlogTab(container_, this);
             break;
     }
     layout()->addWidget(tab_);

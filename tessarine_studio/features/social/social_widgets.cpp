@@ -142,6 +142,33 @@ QWidget* sectionDivider(const QString& label, QLabel** labelOut, QWidget* parent
     return row;
 }
 
+QWidget* sectionCaption(const QString& label, QWidget* trailing, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 10, 0, 6);
+    auto* text = new QLabel(label.toUpper(), row);
+    text->setStyleSheet(QStringLiteral("font-size:10pt;font-weight:800;letter-spacing:1.2px;color:%1;")
+                            .arg(mutedInk().name(QColor::HexArgb)));
+    auto* line = new QFrame(row);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color:rgba(0,0,0,30);"));
+    layout->addWidget(text);
+    layout->addWidget(line, 1);
+    if (trailing) layout->addWidget(trailing);
+    return row;
+}
+
+void clearLayout(QLayout* layout, int keep) {
+    while (layout->count() > keep) {
+        QLayoutItem* item = layout->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QWidget* centredMessage(const QString& icon, const QString& text, bool failure, QWidget* parent, QLabel** textOut,
                         QLabel** iconOut) {
     auto* box = new QWidget(parent);

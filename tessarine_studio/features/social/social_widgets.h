@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class QLayout;
 class QStackedLayout;
 
 namespace tessarine_studio {
@@ -70,6 +71,14 @@ private:
 
 // The label in small, spaced capitals, and a thin line to the end of the row.
 QWidget* sectionDivider(const QString& label, QLabel** labelOut, QWidget* parent);
+
+// A section's caption in spaced capitals, a thin line filling the row, and an optional control at
+// its end (the blog's and the post editor's sections).
+QWidget* sectionCaption(const QString& label, QWidget* trailing, QWidget* parent);
+
+// Takes the layout's items from the first one on, leaving the last `keep` (a closing stretch):
+// their widgets are hidden at once and deleted later, as a click in one of them may be running.
+void clearLayout(QLayout* layout, int keep = 0);
 
 // An icon over a centred text; red text for a failure.
 QWidget* centredMessage(const QString& icon, const QString& text, bool failure, QWidget* parent,

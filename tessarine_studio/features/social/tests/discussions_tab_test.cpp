@@ -304,11 +304,13 @@ TEST_F(DiscussionsTabTest, TheSectionShowsTheTabOfTheSubSection) {
     SocialSection section(container());
     section.resize(900, 700);
     section.show();
-    EXPECT_EQ(section.currentTab()->objectName(), QStringLiteral("socialTabNotAvailable"));
+    EXPECT_EQ(section.currentTab()->objectName(), QStringLiteral("authorsTab"));
     container().read(socialSubSectionProvider.notifier()).set(SocialSubSection::discussions);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<DiscussionsTab*>(section.currentTab()) != nullptr; }));
     container().read(socialSubSectionProvider.notifier()).set(SocialSubSection::moderation);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ModerationTab*>(section.currentTab()) != nullptr; }));
+    container().read(socialSubSectionProvider.notifier()).set(SocialSubSection::myBlog);
+    ASSERT_TRUE(waitUntil([&] { return section.currentTab()->objectName() == QStringLiteral("blogTab"); }));
 }
 
 }  // namespace tessarine_studio::discussions_tab_test
