@@ -5,6 +5,7 @@
 #include "features/collaboration/register_collaboration.h"
 #include "features/comics/register_comics.h"
 #include "features/covers/register_covers.h"
+#include "features/dashboard/register_dashboard.h"
 #include "features/export/register_export.h"
 #include "features/illustrations/register_illustrations.h"
 #include "features/import/register_import.h"
@@ -49,10 +50,11 @@ void registerFeatures(Registries& registries) {
     registerComics(registries);
     registerCovers(registries);
     registerSocial(registries);
+    registerDashboard(registries);
 
     // Sections whose features are still to come show their name.
     for (TessarineSection section :
-         {TessarineSection::dashboard, TessarineSection::quests, TessarineSection::tools, TessarineSection::activityLog})
+         {TessarineSection::quests, TessarineSection::tools})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }
 

@@ -13,7 +13,7 @@ namespace {
 // Every need of the shipped screens and what provides it today; "unavailable" ones are shown
 // disabled with "Not available yet.". A feature that registers a need changes its line here.
 const std::map<QString, QString> kExpectedOwners = {
-    {QStringLiteral("section:TessarineSection.dashboard"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.dashboard"), QStringLiteral("dashboard")},
     {QStringLiteral("section:TessarineSection.projects"), QStringLiteral("projects_home")},
     {QStringLiteral("section:TessarineSection.workspace"), QStringLiteral("workspace")},
     {QStringLiteral("section:TessarineSection.tasks"), QStringLiteral("tasks")},
@@ -23,7 +23,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.importExport"), QStringLiteral("export")},
     {QStringLiteral("section:TessarineSection.settings"), QStringLiteral("settings")},
-    {QStringLiteral("section:TessarineSection.activityLog"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.activityLog"), QStringLiteral("dashboard")},
     {QStringLiteral("projects.showNewProject"), QStringLiteral("structure")},
     {QStringLiteral("projects.showProjectDetails"), QStringLiteral("structure")},
     {QStringLiteral("projects.showEditProject"), QStringLiteral("structure")},

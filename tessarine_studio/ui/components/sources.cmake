@@ -13,6 +13,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/real_slider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/avatar_circle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stat_pill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_progress_card.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls/toggle_switch.cpp
