@@ -6,6 +6,7 @@
 #include "tessarine_server.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <sys/stat.h>
@@ -52,8 +53,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption quotaOption(QStringLiteral("storage-quota-mib"),
                                          QStringLiteral("How many MiB of uploaded files each author may keep."),
                                          QStringLiteral("N"), QStringLiteral("5120"));
+    const QCommandLineOption questsOption(QStringLiteral("quest-catalog"),
+                                          QStringLiteral("A JSON list of Quest records in place of the built-in quests."),
+                                          QStringLiteral("FILE"));
     parser.addOptions(
-        {dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, loopbackPreviewsOption, quotaOption});
+        {dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, loopbackPreviewsOption, quotaOption, questsOption});
     parser.addPositionalArgument(
         QStringLiteral("add-account"),
         QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
@@ -93,6 +97,13 @@ int main(int argc, char** argv) {
         options.allowLoopbackLinkPreviews = parser.isSet(loopbackPreviewsOption);
         auto data = tessarine_server::makeDataService(options.dataDir);
         data->storageQuotaBytes = quotaMiB * 1024 * 1024;
+        if (parser.isSet(questsOption)) {
+            QFile file(parser.value(questsOption));
+            if (!file.open(QIODevice::ReadOnly)) return fail("--quest-catalog: the file cannot be read.", 2);
+            const auto catalog = tessarine_client::parseJson(file.readAll().toStdString());
+            if (!catalog.is_array()) return fail("--quest-catalog: the file must hold a JSON list of quests.", 2);
+            data->setQuestCatalog(catalog);
+        }
         tessarine_server::Server server(options, std::move(data));
 
         if (addAccount) {

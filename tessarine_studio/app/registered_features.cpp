@@ -15,6 +15,7 @@
 #include "features/notifications/register_notifications.h"
 #include "features/picture_books/register_picture_books.h"
 #include "features/projects_home/register_projects_home.h"
+#include "features/quests/register_quests.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
 #include "features/timeline/register_timeline.h"
@@ -51,10 +52,10 @@ void registerFeatures(Registries& registries) {
     registerCovers(registries);
     registerSocial(registries);
     registerDashboard(registries);
+    registerQuests(registries);
 
     // Sections whose features are still to come show their name.
-    for (TessarineSection section :
-         {TessarineSection::quests, TessarineSection::tools})
+    for (TessarineSection section : {TessarineSection::tools})
         registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
 }
 

@@ -20,6 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,12 +97,48 @@ void signUpThroughForm(AppBootstrap& studio, const LocalServer& server, const st
 
 void signInThroughForm(AppBootstrap& studio, const std::string& email, const std::string& password) {
     ASSERT_TRUE(waitForServer([&] { return studio.state() == AppBootstrap::State::done; }));
-    EmailSignInView* form = studio.root()->signInScreen()->form();
-    ASSERT_EQ(form->controller().screen(), EmailFlowScreen::login);
+    SignInScreen* screen = studio.root()->signInScreen();
+    ASSERT_TRUE(waitForServer([&] { return screen->state() == SignInScreen::State::signedOut; }));
+    EmailSignInView* form = screen->form();
+    form->controller().navigateTo(EmailFlowScreen::login);
+    form->emailField()->clear();
     typeInto(form->emailField(), QString::fromStdString(email));
+    form->passwordField()->clear();
     typeInto(form->passwordField(), QString::fromStdString(password));
     click(form->primaryButton());
-    ASSERT_TRUE(waitForServer([&] { return mainScreenOf(studio) != nullptr; })) << "the main screen did not show";
+    ASSERT_TRUE(waitForServer([&] { return screen->state() == SignInScreen::State::signedIn && mainScreenOf(studio); }))
+        << "the main screen did not show";
+}
+
+void chooseInCombo(QComboBox* combo, const QString& text) {
+    ASSERT_TRUE(combo);
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString() << " is not offered";
+    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); })) << "the drop-down did not open";
+    // A drop-down takes no release for a double-click's time after it opened (a press that opened
+    // it may be released over an entry): that time must really pass.
+    runFor(std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
+    const QRect item = list->visualRect(combo->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+}
+
+void chooseInMenuOf(QWidget* opener, const QString& label) {
+    ASSERT_TRUE(opener);
+    bool chosen = false;
+    QTimer::singleShot(0, [&chosen, label] {
+        waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            for (QAction* a : menu->actions())
+                if (a->text() == label) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                }
+    });
+    QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return chosen && !QApplication::activePopupWidget(); })) << label.toStdString();
 }
 
 ProviderContainer& containerOf(AppBootstrap& studio) { return *studio.container(); }

@@ -28,6 +28,7 @@
 #include <string>
 
 class QAbstractButton;
+class QComboBox;
 class QWidget;
 
 namespace tessarine_studio {
@@ -92,9 +93,15 @@ tessarine_studio::MainScreen* mainScreenOf(tessarine_studio::AppBootstrap& studi
 void signUpThroughForm(tessarine_studio::AppBootstrap& studio, const LocalServer& server, const std::string& email,
                        const std::string& password);
 
-// Signs an existing account in through the sign-in form (e-mail and password) and waits for the
+// Signs an existing account in through the sign-in form's e-mail and password and waits for the
 // main screen. Use with ASSERT_NO_FATAL_FAILURE.
 void signInThroughForm(tessarine_studio::AppBootstrap& studio, const std::string& email, const std::string& password);
+
+// Opens the drop-down with a click and clicks the entry with this text in its list. Use with
+// ASSERT_NO_FATAL_FAILURE.
+void chooseInCombo(QComboBox* combo, const QString& text);
+// Clicks `opener` (a button whose menu runs in a loop of its own) and then the menu's entry.
+void chooseInMenuOf(QWidget* opener, const QString& label);
 
 tessarine_studio::ProviderContainer& containerOf(tessarine_studio::AppBootstrap& studio);
 tessarine_client::Client& clientOf(tessarine_studio::AppBootstrap& studio);

@@ -30,6 +30,14 @@ LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>
     if (options.accessTokenSeconds > 0)
         extraArgs_ << QStringLiteral("--access-token-seconds") << QString::number(options.accessTokenSeconds);
     if (options.allowLoopbackLinkPreviews) extraArgs_ << QStringLiteral("--allow-loopback-link-previews");
+    QString catalog = options.questCatalog;
+    if (catalog.isEmpty()) {
+        catalog = QDir(dir_->path()).filePath(QStringLiteral("no_quests.json"));
+        QFile none(catalog);
+        if (!none.open(QIODevice::WriteOnly) || none.write("[]") != 2)
+            throw std::runtime_error("LocalServer: cannot write the empty quest catalogue");
+    }
+    extraArgs_ << QStringLiteral("--quest-catalog") << catalog;
     for (const auto& account : options.moderators) addModerator(account);
     launch(0);
 }

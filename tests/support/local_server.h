@@ -50,6 +50,9 @@ public:
             std::string password;
         };
         std::vector<Account> moderators;
+        // A JSON file of the quests the server keeps. Empty: none, so that no quest completes and
+        // no celebration covers what a test clicks.
+        QString questCatalog;
     };
 
     // Starts the server and waits for its port; throws with the server's output when it fails.

@@ -19,7 +19,8 @@ using Access = DataServiceImpl::Access;
 
 // Book-scoped roles: a viewer reads and comments, an editor also saves scene text, a co-author
 // makes every other write inside the book; deleting the book or project, inviting and changing
-// roles are the owner's. A team member reads its team; its admins invite and remove members.
+// roles are the owner's. A team member reads its team and the projects shared with it; its admins
+// also invite; everything else in a team is its owner's.
 const std::unordered_map<std::string_view, Access>& rules() {
     static const std::unordered_map<std::string_view, Access> table = {
     // author
@@ -153,15 +154,15 @@ const std::unordered_map<std::string_view, Access>& rules() {
     {"team.deleteTeam", Access::Owner},
     {"team.inviteMember", Access::Write},
     {"team.updateMemberRole", Access::Owner},
-    {"team.removeMember", Access::Write},
+    {"team.removeMember", Access::Owner},
     {"team.acceptInvite", Access::Invitee},
     {"team.declineInvite", Access::Invitee},
     {"team.leaveTeam", Access::Read},
     {"team.getTeamProjects", Access::Read},
     {"team.getTeamSharedProjects", Access::Read},
     {"team.getMyOwnedProjects", Access::Read},
-    {"team.addProjectToTeam", Access::Write},
-    {"team.removeProjectFromTeam", Access::Write},
+    {"team.addProjectToTeam", Access::Owner},
+    {"team.removeProjectFromTeam", Access::Owner},
     // chat
     {"chat.connect", Access::Read},
     {"chat.getUnreadCount", Access::Read},
@@ -191,7 +192,8 @@ const std::unordered_map<std::string_view, Access>& rules() {
     {"projects.getProjectsForAuthor", Access::Read},
     {"projects.getFullProjectsForAuthor", Access::Read},
     {"projects.getAuthorCurrentProject", Access::Read},
-    {"projects.setAuthorCurrentProject", Access::Owner},
+    // Any project the author reads may be their current one (a team member opens a shared one).
+    {"projects.setAuthorCurrentProject", Access::Read},
     {"projects.createProject", Access::Write},
     {"projects.updateProject", Access::Owner},
     {"projects.deleteProject", Access::Owner},
@@ -487,6 +489,8 @@ DataServiceImpl::Level DataServiceImpl::levelOn(const StoredRecord& record, cons
         }
     }
     if ((record.className == "TeamMember" || record.className == "BookCollaborator") && isInvitee(record, session))
+        level = std::max(level, Level::Read);
+    if (teamReadsProject(record.className == "Project" ? record.id : record.projectId, session))
         level = std::max(level, Level::Read);
     // Formats, colour schemes and blogs an author publishes are everyone's to read (and copy).
     if ((record.className == "BookFormat" || record.className == "CustomColorScheme" || record.className == "Blog") &&

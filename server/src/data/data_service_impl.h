@@ -84,6 +84,10 @@ public:
     bool canReadProject(const Session& session, const std::string& projectId) override;
     bool canJoinTeam(const Session& session, const std::string& teamId) override;
     bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) override;
+    Json addChatMessage(const Session& session, const std::string& teamId, const std::string& content) override;
+    Json chatHistory(const Session& session, const std::string& teamId, std::size_t limit) override;
+    std::set<std::string> teamPeers(const std::string& authorId) override;
+    void setQuestCatalog(Json catalog) override;
 
     using Handler = std::function<Json(Call&)>;
     // A method's long part: made on the loop from the call (its checks, reads and copies of what
@@ -120,6 +124,8 @@ public:
     // Read access: the caller's own records, their own collaborator and team member records,
     // and the parts of a book shared with them.
     bool canAccess(const StoredRecord& record, const Session& session) const;
+    // Whether the project is shared with a team the caller has joined (its members read it).
+    bool teamReadsProject(const std::string& projectId, const Session& session) const;
     // The book a record lies in (the book, its drafts, parts, chapters, scenes, comments and
     // snapshots); empty for every other record.
     std::string bookOf(const StoredRecord& record) const;
@@ -172,6 +178,7 @@ private:
     void registerPlanning();
     void registerAccount();
     void registerTeamTasks();
+    void registerQuests();
     void registerScreenplay();
     void registerCreativeReview();
     void registerAiKeys();
@@ -240,6 +247,7 @@ private:
 
     QString dataDir_;
     RecordStore store_;
+    std::vector<Json> questCatalog_;  // the active quests
     const SchemaCatalog& schema_;
     std::unordered_map<std::string, Handler> handlers_;
     const MethodDef* current_ = nullptr;  // the method being answered

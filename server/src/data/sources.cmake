@@ -42,6 +42,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/shared_design_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/social_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/team_task_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/quest_methods.cpp
   ${_schema_out}
 )
 set(SERVER_DATA_INCLUDE_DIRS)
@@ -55,6 +56,7 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_methods_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_timeline_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_team_tasks_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_quests_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_screenplay_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_comic_book_test.cpp

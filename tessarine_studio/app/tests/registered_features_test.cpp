@@ -1,6 +1,14 @@
 #include "app/registered_features.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
+#include "core/providers/quest_providers.h"
+#include "features/boards/board_events.h"
+#include "features/export/export_events.h"
+#include "features/mind_map/mind_map_events.h"
+#include "features/plot/plot_events.h"
+#include "features/tasks/task_events.h"
+#include "features/timeline/timeline_events.h"
+#include "features/world/world_events.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +27,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("section:TessarineSection.tasks"), QStringLiteral("tasks")},
     {QStringLiteral("section:TessarineSection.collaboration"), QStringLiteral("collaboration")},
     {QStringLiteral("section:TessarineSection.social"), QStringLiteral("social")},
-    {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("quests")},
     {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("placeholder")},
     {QStringLiteral("section:TessarineSection.importExport"), QStringLiteral("export")},
     {QStringLiteral("section:TessarineSection.settings"), QStringLiteral("settings")},
@@ -38,6 +46,8 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("shell.authorStreams"), QStringLiteral("notifications")},
     {QStringLiteral("shell.desktopBarShown"), QStringLiteral("notifications")},
     {QStringLiteral("settings.notificationSettingsTab"), QStringLiteral("notifications")},
+    {QStringLiteral("shell.teamChatButtons"), QStringLiteral("collaboration")},
+    {QStringLiteral("shell.celebrationOverlay"), QStringLiteral("quests")},
 };
 
 TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {
@@ -50,6 +60,32 @@ TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {
         owners[need] = owner.isEmpty() ? QStringLiteral("unavailable") : owner;
     }
     EXPECT_EQ(owners, kExpectedOwners);
+}
+
+// The events features define that count towards quests, as the studio registers them.
+TEST(RegisteredFeatures, TheFeaturesEventsCountTowardsTheirQuests) {
+    Registries registries;
+    registerFeatures(registries);
+    using tessarine_client::Json;
+    using G = tessarine_client::QuestGoalType;
+    struct Case {
+        const char* name;
+        AppEventPtr event;
+        std::optional<G> goal;
+    } cases[] = {
+        {"world node", std::make_shared<WorldNodeCreatedEvent>(Json{{"name", "Harbour"}}), G::worldNodesCreated},
+        {"timeline", std::make_shared<TimelineCreatedEvent>(Json{{"name", "Tides"}}), G::timelinesCreated},
+        {"board", std::make_shared<ResearchBoardCreatedEvent>(Json{{"name", "Maps"}}), G::researchBoardsCreated},
+        {"plot", std::make_shared<PlotCreatedEvent>(Json{{"name", "Arc"}}), G::plotsCreated},
+        {"mind map", std::make_shared<MindMapCreatedEvent>(Json{{"name", "Cast"}}), G::mindMapsCreated},
+        {"task completed", std::make_shared<TaskUpdatedEvent>(Json{{"title", "T"}, {"status", "completed"}}), G::tasksCompleted},
+        {"task to do", std::make_shared<TaskUpdatedEvent>(Json{{"title", "T"}, {"status", "todo"}}), std::nullopt},
+        {"DOCX", std::make_shared<DocxExportedEvent>(QStringLiteral("B"), QStringLiteral("D")), G::exportsCompleted},
+        {"PDF", std::make_shared<PdfExportedEvent>(QStringLiteral("B"), QStringLiteral("D")), G::exportsCompleted},
+        {"EPUB", std::make_shared<EpubExportedEvent>(QStringLiteral("B"), QStringLiteral("D")), G::exportsCompleted},
+        {"project folder", std::make_shared<ProjectFolderExportedEvent>(QStringLiteral("Saga")), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(questGoalFor(*c.event, &registries), c.goal) << c.name;
 }
 
 TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {

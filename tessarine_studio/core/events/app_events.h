@@ -303,6 +303,10 @@ TESSARINE_NAME_EVENT(TeamLeftEvent, collaboration, "Left team ")
 TESSARINE_TWO_NAME_EVENT(TeamProjectAddedEvent, collaboration, projectName, teamName, "Added project ", " to team ")
 TESSARINE_TWO_NAME_EVENT(TeamProjectRemovedEvent, collaboration, projectName, teamName, "Removed project ",
                          " from team ")
+TESSARINE_NAME_EVENT(TeamDeletedEvent, collaboration, "Deleted team ")
+TESSARINE_TWO_NAME_EVENT(TeamMemberRoleUpdatedEvent, collaboration, memberName, teamName, "Updated role for ",
+                         " in team ")
+TESSARINE_TWO_NAME_EVENT(TeamMemberRemovedEvent, collaboration, memberName, teamName, "Removed ", " from team ")
 
 // Community discussions. A new post waits for a moderator; the moderation events go straight on
 // the bus (no notification).

@@ -167,4 +167,14 @@ const Registries& registries(ProviderContainer& container) {
     return r ? *r : studioRegistries();
 }
 
+void Registries::addQuestGoal(std::type_index eventClass, tessarine_client::QuestGoalType goal) {
+    questGoals_[eventClass] = goal;
+}
+
+std::optional<tessarine_client::QuestGoalType> Registries::questGoal(std::type_index eventClass) const {
+    const auto found = questGoals_.find(eventClass);
+    if (found == questGoals_.end()) return std::nullopt;
+    return found->second;
+}
+
 }  // namespace tessarine_studio

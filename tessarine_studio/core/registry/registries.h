@@ -17,10 +17,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <typeindex>
 #include <vector>
 
 class QWidget;
+
+namespace tessarine_client {
+enum class QuestGoalType : int;
+}  // namespace tessarine_client
 
 namespace tessarine_studio {
 
@@ -99,6 +105,11 @@ public:
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;
 
+    // An application event class (by exact type) that counts towards quests of a goal type, for
+    // events that features define; the core's own are known to the quest tracker.
+    void addQuestGoal(std::type_index eventClass, tessarine_client::QuestGoalType goal);
+    std::optional<tessarine_client::QuestGoalType> questGoal(std::type_index eventClass) const;
+
 private:
     struct Entry {
         QString owner;
@@ -119,6 +130,7 @@ private:
     std::vector<TreeMenuContribution> treeMenus_;
     std::vector<TreeMove> treeMoves_;
     std::shared_ptr<OperationTypes> operationTypes_ = std::make_shared<OperationTypes>();
+    std::map<std::type_index, tessarine_client::QuestGoalType> questGoals_;
 };
 
 // The need of a section's screen, as ownerOf() and the needs list name it.

@@ -1,5 +1,7 @@
 #include "features/boards/register_boards.h"
 
+#include "features/boards/board_events.h"
+
 #include "features/boards/research_board_kind.h"
 #include "features/boards/board_dialogs.h"
 #include "features/boards/research_board_data.h"
@@ -16,6 +18,10 @@
 #include <QLabel>
 
 #include <stdexcept>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -93,6 +99,8 @@ void registerBoardTreeList(Registries& registries) {
 }  // namespace
 
 void registerBoards(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(ResearchBoardCreatedEvent), tessarine_client::QuestGoalType::researchBoardsCreated);
     registries.addOperationTypes(QStringLiteral("boards"), researchBoardOperationTypes());
     registerBoardTreeList(registries);
     KindSpec kind = researchBoardKind();

@@ -1,5 +1,7 @@
 #include "features/plot/register_plot.h"
 
+#include "features/plot/plot_events.h"
+
 #include "features/plot/plot_kind.h"
 #include "core/registry/registries.h"
 #include "core/registry/tree_entries.h"
@@ -12,6 +14,10 @@
 #include "features/plot/plot_screen.h"
 
 #include "protocol/uuid_value.h"
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -89,6 +95,8 @@ KindTree plotTree() {
 }  // namespace
 
 void registerPlot(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(PlotCreatedEvent), tessarine_client::QuestGoalType::plotsCreated);
     KindSpec kind = plotKind();
     kind.tree = plotTree();
     registries.addKind(std::move(kind), QStringLiteral("plot"));

@@ -1,5 +1,7 @@
 #include "features/timeline/register_timeline.h"
 
+#include "features/timeline/timeline_events.h"
+
 #include "features/timeline/timeline_kind.h"
 #include "features/timeline/timeline_editor.h"
 #include "features/timeline/timeline_actions.h"
@@ -18,6 +20,10 @@
 #include "protocol/definitions/project_record.h"
 
 #include <QLabel>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -97,6 +103,8 @@ KindTree timelineTree() {
 }  // namespace
 
 void registerTimeline(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(TimelineCreatedEvent), tessarine_client::QuestGoalType::timelinesCreated);
     KindSpec kind = timelineKind();
     kind.tree = timelineTree();
     registries.addKind(std::move(kind), QStringLiteral("timeline"));

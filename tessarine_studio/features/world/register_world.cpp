@@ -1,5 +1,7 @@
 #include "features/world/register_world.h"
 
+#include "features/world/world_events.h"
+
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
@@ -24,6 +26,10 @@
 #include "protocol/uuid_value.h"
 
 #include <stdexcept>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -58,6 +64,8 @@ void addList(Registries& registries, WorkspaceTreeList<T> list, F watch) {
 
 // The project tree's lists of world building, notes and planning folders.
 void registerWorldTreeLists(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(WorldNodeCreatedEvent), tessarine_client::QuestGoalType::worldNodesCreated);
     addList(registries, WorkspaceTreeLists::worldNodes,
             [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(worldNodesProvider(projectId)); });
     addList(registries, WorkspaceTreeLists::notes, [](const ConsumerRef& ref, UuidValue projectId) {

@@ -18,9 +18,4 @@ KindLive sceneCommentLive() {
         {}, [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(sceneCommentsProvider); }, {}};
 }
 
-KindLive questLive() {
-    return KindLive{
-        {}, [](ProviderContainer& c, const tessarine_client::UuidValue&) { c.invalidate(questBoardProvider); }, {}};
-}
-
 }  // namespace tessarine_studio

@@ -153,6 +153,12 @@ TEST(AppEventsTest, EventTextsComponentsAndSubDescriptions) {
          EventComponent::collaboration, "Approved a discussion comment", ""},
         {"comment rejected", [] { return std::make_shared<DiscussionCommentRejectedEvent>(); },
          EventComponent::collaboration, "Rejected a discussion comment", ""},
+        {"team deleted", [] { return std::make_shared<TeamDeletedEvent>(u"Ink"_s); }, EventComponent::collaboration,
+         "Deleted team \"Ink\"", ""},
+        {"member role updated", [] { return std::make_shared<TeamMemberRoleUpdatedEvent>(u"Bo"_s, u"Ink"_s); },
+         EventComponent::collaboration, "Updated role for \"Bo\" in team \"Ink\"", ""},
+        {"member removed", [] { return std::make_shared<TeamMemberRemovedEvent>(u"Bo"_s, u"Ink"_s); },
+         EventComponent::collaboration, "Removed \"Bo\" from team \"Ink\"", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -7,6 +7,7 @@
 
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "time_zone_test.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,7 @@ using tessarine_client::RecordList;
 using tessarine_client::Scene;
 using tessarine_client::Task;
 
-class InZone : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (saved_) qputenv("TZ", *saved_);
-        else qunsetenv("TZ");
-        tzset();
-    }
-    void inZone(const char* zone) {
-        if (!saved_ && qEnvironmentVariableIsSet("TZ")) saved_ = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
-    }
-    std::optional<QByteArray> saved_;
-};
+using InZone = tessarine_testing::TimeZoneTest;
 
 Draft draft(bool active, std::vector<std::vector<std::int64_t>> chapters) {
     Draft d;

@@ -2,6 +2,7 @@
 // week, days filed on the author's own calendar, and the hover texts.
 
 #include "features/dashboard/heat_map.h"
+#include "time_zone_test.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,7 @@ AuthorWordGoal record(std::optional<DateTime> at, std::optional<std::int64_t> wo
     return g;
 }
 
-class HeatMapZone : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (saved_) qputenv("TZ", *saved_);
-        else qunsetenv("TZ");
-        tzset();
-    }
-    void inZone(const char* zone) {
-        if (!saved_ && qEnvironmentVariableIsSet("TZ")) saved_ = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
-    }
-    std::optional<QByteArray> saved_;
-};
+using HeatMapZone = tessarine_testing::TimeZoneTest;
 
 TEST(HeatMap, LevelsAreQuartersOfTheBestDay) {
     struct Case {

@@ -10,6 +10,7 @@
 #include "core/providers/tests/studio_test_support.h"
 
 #include "document/document.h"
+#include "time_zone_test.h"
 
 #include <gtest/gtest.h>
 
@@ -118,20 +119,7 @@ TEST(BlogAndDirectory, ThePublicSiteIsHttpsAndBlogsLieUnderIt) {
               QStringLiteral("https://t.example/blog/desk-notes"));
 }
 
-class LocalDate : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (saved_) qputenv("TZ", *saved_);
-        else qunsetenv("TZ");
-        tzset();
-    }
-    void inZone(const char* zone) {
-        if (!saved_ && qEnvironmentVariableIsSet("TZ")) saved_ = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
-    }
-    std::optional<QByteArray> saved_;
-};
+using LocalDate = tessarine_testing::TimeZoneTest;
 
 TEST_F(LocalDate, APostsDateIsTheAuthorsCalendarDate) {
     const DateTime at = DateTime::utc(2024, 3, 5, 3, 30);
