@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <ctime>
 
 namespace tessarine_studio {
 
@@ -36,11 +37,26 @@ QFont smallFont(const QFont& base, bool bold = false) {
 
 }  // namespace
 
+namespace {
+
+// The author's calendar date of a moment by the C library's zone rules, which local QDateTime
+// uses as well: a QDateTime conversion per record made years of history slow to show.
+QDate localDateOf(const tessarine_client::DateTime& moment) {
+    const std::int64_t us = moment.microsecondsSinceEpoch();
+    const std::int64_t seconds = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
+    const auto at = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (!localtime_r(&at, &parts)) return moment.toQDateTime().toLocalTime().date();
+    return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+}  // namespace
+
 DayTotals dayTotals(const std::vector<tessarine_client::AuthorWordGoal>& history) {
     DayTotals totals;
     for (const auto& record : history) {
         if (!record.createdAt) continue;
-        const QDate day = record.createdAt->toQDateTime().toLocalTime().date();
+        const QDate day = localDateOf(*record.createdAt);
         totals[day] += std::max<std::int64_t>(0, record.currentWordCount.value_or(0));
     }
     return totals;
