@@ -99,6 +99,8 @@ public:
     // The stored AuthorProfile JSON, if any.
     virtual std::optional<Json> authorProfile(const std::string& authorId) = 0;
     virtual void setMustChangePassword(const std::string& authorId, bool value) = 0;
+    // Moderators review discussion posts and comments; only the command line makes one.
+    virtual void setModerator(const std::string& authorId, bool value) = 0;
 
     // May this caller follow the live updates of that project?
     virtual bool canReadProject(const Session& session, const std::string& projectId) = 0;

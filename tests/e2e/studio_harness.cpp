@@ -5,6 +5,7 @@
 #include "core/preferences/display_preferences.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/navigation_provider.h"
 #include "core/registry/registries.h"
 #include "core/session/app_session.h"
 #include "features/tools/ai_platforms.h"
@@ -197,6 +198,14 @@ void connectLocalOllama(AppBootstrap& studio, const QString& address) {
         const auto keys = container.read(apiKeysProvider);
         return keys.hasValue() && !keys.isLoading() && !keys.valueOrNull()->empty();
     }));
+}
+
+void openSocialTab(tessarine_studio::AppBootstrap& studio, tessarine_studio::SocialSubSection entry) {
+    ASSERT_NO_FATAL_FAILURE(goToSection(studio, TessarineSection::social));
+    RailItem* sub = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (sub = mainScreenOf(studio)->rail()->subEntryFor(entry)) != nullptr; }));
+    click(sub);
+    ASSERT_TRUE(waitForServer([&] { return containerOf(studio).read(socialSubSectionProvider) == entry; }));
 }
 
 tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& studio) {

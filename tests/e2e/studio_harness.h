@@ -32,6 +32,7 @@ class QComboBox;
 class QWidget;
 
 namespace tessarine_studio {
+enum class SocialSubSection;
 class MainScreen;
 class ProviderContainer;
 class TessarineDialog;
@@ -119,6 +120,20 @@ void turnAiOn(tessarine_studio::AppBootstrap& studio);
 // Saves an Ollama connection to the address as this machine found it (verified) and the server
 // cannot reach it, and waits until the studio holds it. Use with ASSERT_NO_FATAL_FAILURE.
 void connectLocalOllama(tessarine_studio::AppBootstrap& studio, const QString& address);
+
+// Clicks Social in the rail, then the entry of the sub-section below it, and waits until that tab
+// is chosen. Use with ASSERT_NO_FATAL_FAILURE.
+void openSocialTab(tessarine_studio::AppBootstrap& studio, tessarine_studio::SocialSubSection entry);
+
+// The first visible widget of the type below the root (by C++ type: not every widget declares
+// its own meta-object); null when none shows.
+template <typename T>
+T* shownWidget(QWidget* root) {
+    for (auto* w : root->findChildren<QWidget*>())
+        if (auto* t = dynamic_cast<T*>(w); t && t->isVisible()) return t;
+    return nullptr;
+}
+
 // The workspace section's project tree, or null while that section has not been built.
 tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& studio);
 

@@ -124,27 +124,28 @@ const std::unordered_map<std::string_view, Access>& rules() {
     {"blog.getMyBlog", Access::Read},
     {"blog.createBlog", Access::Write},
     {"blog.updateBlog", Access::Write},
-    {"blog.getMyPosts", Access::Read},
+    {"blog.getMyPosts", Access::Owner},
     {"blog.createPost", Access::Write},
     {"blog.updatePost", Access::Write},
     {"blog.publishPost", Access::Write},
     {"blog.unpublishPost", Access::Write},
     {"blog.deletePost", Access::Write},
     // discussion
-    {"discussion.getPosts", Access::Read},
-    {"discussion.getMyPosts", Access::Read},
-    {"discussion.getComments", Access::Read},
-    {"discussion.getMyVotes", Access::Read},
-    {"discussion.votePost", Access::Write},
-    {"discussion.voteComment", Access::Write},
-    {"discussion.createPost", Access::Write},
-    {"discussion.createComment", Access::Write},
-    {"discussion.getPendingPosts", Access::Read},
-    {"discussion.getPendingComments", Access::Read},
-    {"discussion.approvePost", Access::Write},
-    {"discussion.rejectPost", Access::Write},
-    {"discussion.approveComment", Access::Write},
-    {"discussion.rejectComment", Access::Write},
+    // Posts and comments are everyone's once approved; the methods check what the caller sees.
+    {"discussion.getPosts", Access::Open},
+    {"discussion.getMyPosts", Access::Open},
+    {"discussion.getComments", Access::Open},
+    {"discussion.getMyVotes", Access::Open},
+    {"discussion.votePost", Access::Open},
+    {"discussion.voteComment", Access::Open},
+    {"discussion.createPost", Access::Open},
+    {"discussion.createComment", Access::Open},
+    {"discussion.getPendingPosts", Access::Moderator},
+    {"discussion.getPendingComments", Access::Moderator},
+    {"discussion.approvePost", Access::Moderator},
+    {"discussion.rejectPost", Access::Moderator},
+    {"discussion.approveComment", Access::Moderator},
+    {"discussion.rejectComment", Access::Moderator},
     // team
     {"team.getTeamsIOwnWithMembers", Access::Read},
     {"team.getMyTeamMemberships", Access::Read},
@@ -542,6 +543,11 @@ void DataServiceImpl::enforceAccess(const Call& call) const {
     const std::optional<Access> rule = accessRule(call.method.endpoint, call.method.name);
     if (!rule || *rule == Access::Refused) throw ApiError(403, "Forbidden");
     if (*rule == Access::Open) return;
+    // Moderators act on everyone's posts and comments; nobody else does.
+    if (*rule == Access::Moderator) {
+        if (!isModerator(call.session.authorId)) throw ApiError(403, "Forbidden");
+        return;
+    }
     for (const auto& record : namedRecords(call)) {
         const bool invitation =
             (record.className == "TeamMember" || record.className == "BookCollaborator") && isInvitee(record, call.session);
@@ -570,6 +576,7 @@ void DataServiceImpl::enforceAccess(const Call& call) const {
                 allowed = invitation || level >= Level::Owner;
                 break;
             case Access::Open:
+            case Access::Moderator:
             case Access::Refused:
                 break;
         }

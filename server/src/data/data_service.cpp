@@ -119,6 +119,8 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerAiKeys();
     registerSharedDesigns();
     registerNotifications();
+    registerDiscussion();
+    registerSocial();
     registerComicBook();
     registerPictureBooks();
     registerIllustrations();

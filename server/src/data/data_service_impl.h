@@ -34,6 +34,9 @@ inline std::int64_t intOf(const Json& body, const char* key, std::int64_t fallba
     return it != body.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
 }
 
+// Microseconds of a stored time; the oldest possible for one that is missing or does not read.
+std::int64_t microsOf(const Json& body, const char* key);
+
 // Whether a UUID field or argument of this name is meant for records of `className`: its stem
 // ("plotChapter" of "plotChapterId") is part of the class name, or it is a generic link.
 bool fieldNamesClass(std::string_view field, std::string_view className);
@@ -75,6 +78,9 @@ public:
     std::optional<Json> authorProfile(const std::string& authorId) override;
     std::optional<QByteArray> storedFile(const std::string& id) override;
     void setMustChangePassword(const std::string& authorId, bool value) override;
+    void setModerator(const std::string& authorId, bool value) override;
+    // Whether the author's profile carries the moderator flag (set only by setModerator).
+    bool isModerator(const std::string& authorId) const;
     bool canReadProject(const Session& session, const std::string& projectId) override;
     bool canJoinTeam(const Session& session, const std::string& teamId) override;
     bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) override;
@@ -101,6 +107,7 @@ public:
         Owner,    // the owner alone
         Invitee,  // the invitee answers its own invitation
         Leave,    // the owner, or the invitee leaving
+        Moderator,  // a moderator, on anyone's records
         Refused,
     };
     // The rule of a method; none for a method without one, which is refused.
@@ -192,6 +199,11 @@ private:
     // The server's secret, read when first needed (for values kept sealed at rest).
     const TokenSigner& serverSecret();
     void registerNotifications();
+    void registerDiscussion();
+    void registerSocial();
+    // A profile in the author directory: as others see it, with the published works and, while
+    // public, the blog.
+    Json directoryProfile(const StoredRecord& profile, const Session& viewer) const;
     void registerComicBook();
     void registerPictureBooks();
     void registerIllustrations();

@@ -29,6 +29,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ai_tool_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/discussion_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/illustration_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manuscript_methods.cpp
@@ -40,6 +41,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_pdf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shared_design_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/social_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/team_task_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quest_methods.cpp
   ${_schema_out}
@@ -71,4 +73,6 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_picture_book_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_illustration_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_cover_composition_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_discussion_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_social_test.cpp
 )

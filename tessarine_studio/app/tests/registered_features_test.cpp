@@ -22,17 +22,17 @@ namespace {
 // Every need of the shipped screens and what provides it today; "unavailable" ones are shown
 // disabled with "Not available yet.". A feature that registers a need changes its line here.
 const std::map<QString, QString> kExpectedOwners = {
-    {QStringLiteral("section:TessarineSection.dashboard"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.dashboard"), QStringLiteral("dashboard")},
     {QStringLiteral("section:TessarineSection.projects"), QStringLiteral("projects_home")},
     {QStringLiteral("section:TessarineSection.workspace"), QStringLiteral("workspace")},
     {QStringLiteral("section:TessarineSection.tasks"), QStringLiteral("tasks")},
     {QStringLiteral("section:TessarineSection.collaboration"), QStringLiteral("collaboration")},
-    {QStringLiteral("section:TessarineSection.social"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.social"), QStringLiteral("social")},
     {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("quests")},
     {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("tools")},
     {QStringLiteral("section:TessarineSection.importExport"), QStringLiteral("export")},
     {QStringLiteral("section:TessarineSection.settings"), QStringLiteral("settings")},
-    {QStringLiteral("section:TessarineSection.activityLog"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.activityLog"), QStringLiteral("dashboard")},
     {QStringLiteral("projects.showNewProject"), QStringLiteral("structure")},
     {QStringLiteral("projects.showProjectDetails"), QStringLiteral("structure")},
     {QStringLiteral("projects.showEditProject"), QStringLiteral("structure")},
@@ -94,7 +94,7 @@ TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
     registerFeatures(registries);
     for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "mindMap", "corkboard", "plotGrid",
                              "worldNode", "note", "plot", "screenplayProject", "screenplayDocument", "book",
-                             "comicBook"}) {
+                             "comicBook", "blogPost"}) {
         const KindSpec* registered = registries.kind(QString::fromLatin1(kind));
         ASSERT_NE(registered, nullptr) << kind;
         EXPECT_TRUE(registered->tab) << kind;

@@ -333,6 +333,22 @@ TESSARINE_TWO_NAME_EVENT(TeamMemberRoleUpdatedEvent, collaboration, memberName, 
                          " in team ")
 TESSARINE_TWO_NAME_EVENT(TeamMemberRemovedEvent, collaboration, memberName, teamName, "Removed ", " from team ")
 
+// Community discussions. A new post waits for a moderator; the moderation events go straight on
+// the bus (no notification).
+class DiscussionPostCreatedEvent final : public NameTextEvent {
+public:
+    explicit DiscussionPostCreatedEvent(QString title)
+        : NameTextEvent(EventComponent::collaboration, std::move(title), "Submitted discussion post ") {}
+    const QString& title() const { return name(); }
+    QString toString() const override { return NameTextEvent::toString() + QStringLiteral(" for review"); }
+};
+// Carries the title of the post commented on.
+TESSARINE_NAME_EVENT(DiscussionCommentCreatedEvent, collaboration, "Commented on ")
+TESSARINE_NAME_EVENT(DiscussionPostApprovedEvent, collaboration, "Approved discussion post ")
+TESSARINE_NAME_EVENT(DiscussionPostRejectedEvent, collaboration, "Rejected discussion post ")
+TESSARINE_FIXED_EVENT(DiscussionCommentApprovedEvent, collaboration, "Approved a discussion comment")
+TESSARINE_FIXED_EVENT(DiscussionCommentRejectedEvent, collaboration, "Rejected a discussion comment")
+
 #undef TESSARINE_RECORD_EVENT
 #undef TESSARINE_NAME_EVENT
 #undef TESSARINE_FIXED_EVENT

@@ -69,6 +69,7 @@ std::optional<QuestGoalType> questGoalFor(const AppEvent& event, const Registrie
         {typeid(SceneSnapshotCreatedEvent), QuestGoalType::snapshotsCreated},
         {typeid(AiDraftAcceptedEvent), QuestGoalType::aiDraftsAccepted},
         {typeid(SprintCompletedEvent), QuestGoalType::sprintsCompleted},
+        {typeid(DiscussionPostCreatedEvent), QuestGoalType::discussionPosts},
     };
     std::optional<QuestGoalType> goal;
     for (const auto& [known, g] : core)

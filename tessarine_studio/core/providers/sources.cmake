@@ -13,6 +13,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/impersonation_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/navigation_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_providers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/public_site.cpp
   ${CMAKE_CURRENT_LIST_DIR}/live_stream_connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/live_reload_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_write_services.cpp

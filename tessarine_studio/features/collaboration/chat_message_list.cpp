@@ -2,6 +2,8 @@
 
 #include "features/collaboration/chat_provider.h"
 
+#include "ui/components/avatar_circle.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -86,12 +88,10 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setRenderHint(QPainter::Antialiasing);
     const QString who = chatAuthorName(m);
     const QRect avatar(r.left() + kPad, r.top() + kPad, kAvatar, kAvatar);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(kAvatarFill);
-    painter->drawEllipse(avatar);
-    painter->setPen(QColor(0x14, 0x16, 0x24));
+    auto text = [](const std::optional<std::string>& v) { return v ? std::optional(QString::fromStdString(*v)) : std::nullopt; };
+    paintAvatar(*painter, QRectF(avatar), m.author ? text(m.author->penName) : std::nullopt,
+                m.author ? text(m.author->avatarUrl) : std::nullopt, kAvatarFill, painter->device()->devicePixelRatioF());
     painter->setFont(nameFont_);
-    painter->drawText(avatar, Qt::AlignCenter, initialOf(who));
     const int left = avatar.right() + kGap;
     const QFontMetrics name(nameFont_);
     painter->setPen(kName);

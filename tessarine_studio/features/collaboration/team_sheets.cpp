@@ -9,6 +9,7 @@
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
+#include "ui/components/avatar_circle.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
@@ -138,12 +139,12 @@ MemberTile::MemberTile(tc::TeamMember member, QColor accent, std::function<void(
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
     const QString name = memberDisplayName(member_);
-    auto* avatar = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), this);
+    const auto& profile = member_.profile;
+    auto* avatar = new AvatarCircle(name.isEmpty() ? std::nullopt : std::optional(name),
+                                    profile && profile->avatarUrl ? std::optional(QString::fromStdString(*profile->avatarUrl))
+                                                                  : std::nullopt,
+                                    30, this);
     avatar->setObjectName(QStringLiteral("memberAvatar"));
-    avatar->setFixedSize(30, 30);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:15px;font-weight:700;}")
-                              .arg(tintOf(accent, 0.15), accent.name()));
     row->addWidget(avatar);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);

@@ -255,7 +255,7 @@ void QuestCelebrationHost::present(const tc::QuestCompletion& c) {
     }
     if (c.leveledUp) {
         levelUp_ = new StatPill(QStringLiteral("trending_up"), QStringLiteral("Level up! You reached level %1").arg(c.levelAfter),
-                                kCelebrationGold, levelHost_);
+                                levelHost_);
         levelHost_->layout()->addWidget(levelUp_);
     }
     cover();

@@ -6,7 +6,9 @@
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/material_icon.h"
+#include "ui/components/avatar_circle.h"
 #include "ui/components/stat_pill.h"
+#include "ui/utils/number_format.h"
 #include "ui/help/documentation_dialog.h"
 #include "ui/theme/tessarine_colors.h"
 
@@ -228,8 +230,10 @@ QuestsSection::QuestsSection(ProviderContainer& container, QWidget* parent) : QW
         auto* row = new QWidget(pillHost);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 0, 0, 0);
-        line->addWidget(new StatPill(QStringLiteral("military_tech"), QStringLiteral("Level %1").arg(board.valueOrNull()->questLevel), kQuestGold, row));
-        line->addWidget(new StatPill(QStringLiteral("star"), QStringLiteral("%1 pts").arg(board.valueOrNull()->questPoints), TessarineColors::interfaceBlue, row));
+        const auto& b = *board.valueOrNull();
+        line->addWidget(new StatPill(QStringLiteral("military_tech"), QStringLiteral("Level %1").arg(b.questLevel), row));
+        line->addWidget(new StatPill(QStringLiteral("stars"), fmt(b.questPoints) + QStringLiteral(" pts"), row));
+        line->addWidget(new StatPill(QStringLiteral("account_balance_wallet"), fmt(b.questPointsBalance) + QStringLiteral(" to spend"), row));
         pills_->addWidget(row);
     });
 
@@ -299,7 +303,8 @@ QuestsSection::QuestsSection(ProviderContainer& container, QWidget* parent) : QW
             line->setContentsMargins(12, 8, 12, 8);
             line->addWidget(text(QStringLiteral("#%1").arg(r.rank), row, 14, rankColour(r.rank), true));
             const QString pen = r.penName ? QString::fromStdString(*r.penName) : QString();
-            line->addWidget(new AvatarCircle(pen.isEmpty() ? QString() : pen.left(1).toUpper(), 32, row));
+            line->addWidget(sharedAvatarCircle(r.penName ? std::optional(pen) : std::nullopt,
+                                               r.avatarUrl ? std::optional(QString::fromStdString(*r.avatarUrl)) : std::nullopt, row));
             auto* names = new QVBoxLayout;
             names->addWidget(text(pen.isEmpty() ? QStringLiteral("Anonymous Author") : pen, row, 14, TessarineColors::ink, true));
             names->addWidget(text(QStringLiteral("Level %1").arg(r.questLevel) + (r.isCurrentUser ? QStringLiteral(" · You") : QString()),

@@ -1,10 +1,6 @@
 #include "features/writing_rail/rail_providers.h"
 
-#include "core/providers/client_provider.h"
-#include "core/session/auth_invalidation.h"
 #include "core/state/provider_container.h"
-
-#include "protocol/client.h"
 
 namespace tessarine_studio {
 

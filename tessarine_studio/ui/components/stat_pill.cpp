@@ -1,71 +1,50 @@
 #include "ui/components/stat_pill.h"
 
 #include "ui/components/material_icon.h"
-#include "ui/theme/tessarine_colors.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 
 namespace tessarine_studio {
 
 namespace {
-constexpr int kIcon = 14;
-constexpr int kPad = 10;
 
-QFont pillFont(const QFont& base) {
-    QFont f = base;
-    f.setPixelSize(12);
-    f.setBold(true);
-    return f;
-}
+const QColor kGold = QColor::fromRgb(0xE0, 0xB3, 0x41);
+const QColor kDarkGold = QColor::fromRgb(0x8A, 0x65, 0x0E);
+
 }  // namespace
 
-StatPill::StatPill(const QString& icon, const QString& text, QColor colour, QWidget* parent)
-    : QWidget(parent), icon_(icon), text_(text), colour_(colour) {
+StatPill::StatPill(const QString& icon, const QString& text, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("statPill"));
-    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 4, 12, 4);
+    row->setSpacing(6);
+    auto* glyph = new QLabel(this);
+    glyph->setPixmap(materialIcon(icon, 16, kDarkGold).pixmap(16, 16));
+    text_ = new QLabel(text, this);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setStyleSheet(QStringLiteral("color:%1;font-weight:700;font-size:12px;").arg(kDarkGold.name()));
+    row->addWidget(glyph);
+    row->addWidget(text_);
 }
 
-QSize StatPill::sizeHint() const {
-    return {kPad * 2 + kIcon + 6 + QFontMetrics(pillFont(font())).horizontalAdvance(text_), 26};
-}
+QString StatPill::text() const { return text_->text(); }
+
+void StatPill::setText(const QString& text) { text_->setText(text); }
 
 void StatPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = colour_;
-    fill.setAlphaF(0.12);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    materialIcon(icon_, kIcon, colour_).paint(&p, QRect(kPad, (height() - kIcon) / 2, kIcon, kIcon));
-    p.setFont(pillFont(font()));
-    p.setPen(colour_);
-    p.drawText(QRect(kPad + kIcon + 6, 0, width() - kPad * 2 - kIcon - 6, height()), Qt::AlignVCenter, text_);
-}
-
-AvatarCircle::AvatarCircle(const QString& initial, int size, QWidget* parent) : QWidget(parent), initial_(initial) {
-    setFixedSize(size, size);
-}
-
-void AvatarCircle::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    QColor fill = TessarineColors::softInk;
-    fill.setAlphaF(0.18);
-    p.setBrush(fill);
-    p.drawEllipse(rect());
-    if (initial_.isEmpty()) {
-        const int s = width() * 3 / 5;
-        materialIcon(QStringLiteral("person"), s, TessarineColors::softInk).paint(&p, QRect((width() - s) / 2, (height() - s) / 2, s, s));
-        return;
-    }
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(width() / 2);
-    p.setFont(f);
-    p.setPen(TessarineColors::ink);
-    p.drawText(rect(), Qt::AlignCenter, initial_);
+    QColor tint = kGold;
+    tint.setAlphaF(0.14);
+    QColor border = kGold;
+    border.setAlphaF(0.6);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(border, 1));
+    p.setBrush(tint);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 }
 
 }  // namespace tessarine_studio

@@ -1,40 +1,27 @@
 #pragma once
 
-// Small figures shown as pills and the round avatar of an author. The least the quests section
-// needs: the pill is an icon and a text on a tint; the avatar shows a person (or the author's
-// initial) in a circle.
+// A small rounded pill with an icon and a short bold text, in gold: how the quests header shows
+// the author's level, points and balance.
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
+
+class QLabel;
 
 namespace tessarine_studio {
 
 class StatPill : public QWidget {
+    Q_OBJECT
 public:
-    StatPill(const QString& icon, const QString& text, QColor colour, QWidget* parent = nullptr);
-    QString text() const { return text_; }
-    QSize sizeHint() const override;
+    StatPill(const QString& icon, const QString& text, QWidget* parent = nullptr);
+    QString text() const;
+    void setText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString icon_;
-    QString text_;
-    QColor colour_;
-};
-
-class AvatarCircle : public QWidget {
-public:
-    // An empty initial shows the person icon.
-    AvatarCircle(const QString& initial, int size, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString initial_;
+    QLabel* text_;
 };
 
 }  // namespace tessarine_studio

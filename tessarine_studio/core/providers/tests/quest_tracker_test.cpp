@@ -54,6 +54,8 @@ TEST(QuestGoals, ByExactClassWithCompletedTasksOnly) {
         {"snapshot", std::make_shared<SceneSnapshotCreatedEvent>(Json{{"title", "v1"}}), QuestGoalType::snapshotsCreated},
         {"AI draft", std::make_shared<AiDraftAcceptedEvent>(QStringLiteral("assist")), QuestGoalType::aiDraftsAccepted},
         {"sprint", std::make_shared<SprintCompletedEvent>(25, 600), QuestGoalType::sprintsCompleted},
+        {"discussion post", std::make_shared<DiscussionPostCreatedEvent>(QStringLiteral("Maps")), QuestGoalType::discussionPosts},
+        {"discussion comment", std::make_shared<DiscussionCommentCreatedEvent>(QStringLiteral("Maps")), std::nullopt},
         {"a feature's export", std::make_shared<BookExported>(), QuestGoalType::exportsCompleted},
         {"the archive", std::make_shared<ArchiveExported>(), std::nullopt},
         {"task completed", std::make_shared<TaskChanged>(Json{{"title", "T"}, {"status", "completed"}}), QuestGoalType::tasksCompleted},
