@@ -119,16 +119,6 @@ Json namesFor(const std::string& nameType, const std::string& gender, std::int64
     return names;
 }
 
-// The caller's entries of a history, newest first.
-std::vector<StoredRecord> newestFirst(std::vector<StoredRecord> records) {
-    // Stored oldest first: reversed, entries of one instant stay newest first too.
-    std::reverse(records.begin(), records.end());
-    std::stable_sort(records.begin(), records.end(), [](const StoredRecord& a, const StoredRecord& b) {
-        return a.body.value("createdAt", std::string()) > b.body.value("createdAt", std::string());
-    });
-    return records;
-}
-
 }  // namespace
 
 void DataServiceImpl::requireAiEnabled(const Call& call) const {

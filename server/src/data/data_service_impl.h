@@ -36,6 +36,9 @@ inline std::int64_t intOf(const Json& body, const char* key, std::int64_t fallba
 
 // Microseconds of a stored time; the oldest possible for one that is missing or does not read.
 std::int64_t microsOf(const Json& body, const char* key);
+// By their "createdAt", newest first; stored oldest first, so entries of one instant keep the
+// later-stored first.
+std::vector<StoredRecord> newestFirst(std::vector<StoredRecord> records);
 
 // Whether a UUID field or argument of this name is meant for records of `className`: its stem
 // ("plotChapter" of "plotChapterId") is part of the class name, or it is a generic link.

@@ -35,13 +35,6 @@ QString trimmedText(const std::string& text) { return QString::fromStdString(tex
 
 std::int64_t createdMicros(const StoredRecord& r) { return microsOf(r.body, "createdAt"); }
 
-// Newest first; equal times keep the later-stored first.
-void newestFirst(std::vector<StoredRecord>& records) {
-    std::reverse(records.begin(), records.end());
-    std::stable_sort(records.begin(), records.end(),
-                     [](const StoredRecord& a, const StoredRecord& b) { return createdMicros(a) > createdMicros(b); });
-}
-
 void oldestFirst(std::vector<StoredRecord>& records) {
     std::stable_sort(records.begin(), records.end(),
                      [](const StoredRecord& a, const StoredRecord& b) { return createdMicros(a) < createdMicros(b); });
@@ -55,6 +48,14 @@ std::string checkedBody(const std::string& raw, const char* what) {
 }
 
 }  // namespace
+
+std::vector<StoredRecord> newestFirst(std::vector<StoredRecord> records) {
+    std::reverse(records.begin(), records.end());
+    std::stable_sort(records.begin(), records.end(), [](const StoredRecord& a, const StoredRecord& b) {
+        return microsOf(a.body, "createdAt") > microsOf(b.body, "createdAt");
+    });
+    return records;
+}
 
 std::int64_t microsOf(const Json& body, const char* key) {
     const auto it = body.find(key);
@@ -132,7 +133,7 @@ void DataServiceImpl::registerDiscussion() {
                 continue;
             posts.push_back(std::move(p));
         }
-        newestFirst(posts);
+        posts = newestFirst(std::move(posts));
         const auto offset = std::max<std::int64_t>(0, c.integer("offset"));
         std::vector<StoredRecord> page;
         for (auto i = offset; i < static_cast<std::int64_t>(posts.size()) && i < offset + kPageSize; ++i)
@@ -151,7 +152,7 @@ void DataServiceImpl::registerDiscussion() {
     // The caller's own, in every state (the author argument is the caller's, checked before).
     add("discussion", "getMyPosts", [this, answerAll](Call& c) {
         auto posts = store_.listByOwner("DiscussionPost", c.author());
-        newestFirst(posts);
+        posts = newestFirst(std::move(posts));
         return answerAll(posts, c.session);
     });
     add("discussion", "getMyVotes", [this](Call& c) {
