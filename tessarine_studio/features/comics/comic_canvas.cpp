@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessarine_studio {
 
@@ -314,6 +315,7 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
         last_ = scene;
         viewLast_ = event->position();
         gesture_ = Gesture::none;
+        moved_ = false;
         if (state_.drawingMode()) {
             const auto hit = layout_.hitTest(scene);
             if (!hit.page) return;
@@ -333,7 +335,6 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
             const double handle = pixels(kElementHandlePx);
             if (e->data && QRectF(QPointF(e->size.width() - handle, e->size.height() - handle), QSizeF(handle, handle))
                                .contains(in)) {
-                state_.checkpoint();
                 gesture_ = Gesture::resizeElement;
                 frame_ = e->data->frame;
                 return;
@@ -343,7 +344,6 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
             const QPointF in = mapIntoBox(p->toScene, scene);
             const double handle = pixels(kPanelHandlePx);
             if (QRectF(QPointF(p->size.width() - handle, p->size.height() - handle), QSizeF(handle, handle)).contains(in)) {
-                state_.checkpoint();
                 gesture_ = Gesture::resizePanel;
                 frame_ = p->frame;
                 return;
@@ -355,7 +355,6 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
             const auto data = hit.element->data;
             state_.selectElement(id);
             if (!data) return;  // unreadable: select to delete, never move
-            state_.checkpoint();
             gesture_ = Gesture::moveElement;
             frame_ = data->frame;
             return;
@@ -367,7 +366,6 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
                 state_.selectPage(hit.page->record->id);
             state_.selectPanel(hit.panel->record->id);
             if (mayMove) {
-                state_.checkpoint();
                 gesture_ = Gesture::movePanel;
                 frame_ = frame;
             }
@@ -379,6 +377,12 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
         }
         if (!state_.selectedPanelId() && !state_.selectedElementId()) gesture_ = Gesture::pan;
     });
+}
+
+void ComicCanvas::startMoving() {
+    // A click selects without an undo step; the step is taken when the pointer first moves.
+    if (std::exchange(moved_, true)) return;
+    state_.checkpoint();
 }
 
 void ComicCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -401,6 +405,7 @@ void ComicCanvas::mouseMoveEvent(QMouseEvent* event) {
         case Gesture::resizeElement: {
             const ComicCanvasElement* e = selectedElement();
             if (!e || !e->data) return;
+            startMoving();
             frame_ = gesture_ == Gesture::moveElement ? movedFrame(frame_, e->parentToScene, e->parentSize, from, scene)
                                                        : resizedFrame(frame_, e->parentToScene, e->parentSize, from, scene);
             ComicElementData moved = *e->data;
@@ -416,6 +421,7 @@ void ComicCanvas::mouseMoveEvent(QMouseEvent* event) {
                 for (const auto& panel : candidate.panels)
                     if (&panel == p) page = &candidate;
             if (!p || !page) return;
+            startMoving();
             if (gesture_ == Gesture::movePanel) {
                 frame_ = movedFrame(frame_, QTransform::fromTranslate(page->rect.left(), page->rect.top()),
                                     page->rect.size(), from, scene);
@@ -447,7 +453,7 @@ void ComicCanvas::mouseReleaseEvent(QMouseEvent* event) {
         case Gesture::resizeElement:
         case Gesture::movePanel:
         case Gesture::resizePanel:
-            state_.changed();
+            if (std::exchange(moved_, false)) state_.changed();
             return;
         case Gesture::draw: {
             const ComicCanvasPage* page = gesturePage_ ? layout_.page(*gesturePage_) : nullptr;

@@ -63,6 +63,8 @@ private:
     void fitScale();
     // Places the row of pages in the view at `zoom` (or at the zoom that shows it whole).
     void placeSpread(double zoom);
+    // The gesture's undo step, taken once at its first move.
+    void startMoving();
     const ComicCanvasElement* selectedElement() const;
     const ComicCanvasPanel* selectedPanel() const;
     // View pixels as scene points at the current scale.
@@ -83,6 +85,7 @@ private:
     QHash<QString, ComicArtwork> artwork_;  // by asset id, taken on the UI thread before painting
 
     Gesture gesture_ = Gesture::none;
+    bool moved_ = false;  // the gesture has changed something (and taken its undo step)
     QPointF last_;          // the gesture's previous point, in the scene
     QPointF viewLast_;      // and in the view, for panning
     NormalizedRect frame_;  // the moving frame between moves
