@@ -362,9 +362,11 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
         if (hit.panel) {
             const bool mayMove = !state_.selectedElementId();
             const auto frame = hit.panel->frame;
-            if (!state_.selectedPageId() || *state_.selectedPageId() != hit.page->record->id)
-                state_.selectPage(hit.page->record->id);
-            state_.selectPanel(hit.panel->record->id);
+            // Selecting another page lays the canvas out anew: the hit's items are gone after it.
+            const UuidValue pageId = hit.page->record->id;
+            const UuidValue panelId = hit.panel->record->id;
+            if (!state_.selectedPageId() || *state_.selectedPageId() != pageId) state_.selectPage(pageId);
+            state_.selectPanel(panelId);
             if (mayMove) {
                 gesture_ = Gesture::movePanel;
                 frame_ = frame;

@@ -298,6 +298,31 @@ TEST_F(ComicStudioScreenTest, AClickSelectsWithoutAnUndoStepAndADragIsOne) {
     EXPECT_TRUE(state_->page()->elements->empty());
 }
 
+TEST_F(ComicStudioScreenTest, APanelOnAnotherPageIsSelectedWithItsPageAndMovedInOneDrag) {
+    state_->addPage();
+    const UuidValue left = state_->spreads().page(0, 0).id;
+    const UuidValue right = state_->spreads().page(0, 1).id;
+    state_->selectPage(right);
+    state_->applyTemplate(ComicPanelTemplate::single);
+    const UuidValue panelId = state_->page()->panels->at(0).id;
+    const std::string placed = state_->page()->panels->at(0).geometryJson;
+    state_->selectPage(left);
+    ComicCanvas canvas(*state_);
+    canvas.resize(900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    const QRectF page = canvas.viewRectOfPage(right);
+    ASSERT_FALSE(page.isEmpty());
+    // The press lays the canvas out for the other page; the drag goes on with the panel.
+    const QPointF grab = page.center();
+    drag(&canvas, grab, grab + QPointF(12, 18));
+    EXPECT_EQ(state_->selectedPageId(), right);
+    EXPECT_EQ(state_->selectedPanelId(), panelId);
+    EXPECT_NE(state_->spreads().page(0, 1).panels->at(0).geometryJson, placed);
+    state_->undo();
+    EXPECT_EQ(state_->spreads().page(0, 1).panels->at(0).geometryJson, placed);
+}
+
 // The stored border width of the page's one panel.
 double borderWidth(const ComicStudioState& state) {
     return ComicPanelStyle::fromJson(tessarine_client::parseJson(state.page()->panels->operator[](0).styleJson))
