@@ -166,11 +166,35 @@ const ComicCanvasPanel* ComicCanvas::selectedPanel() const {
 
 // ---- painting ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The smallest of the halvings at least `shown` large, halving the last one further while its
+// half still is; the first is the picture itself in a format the painter draws directly.
+QImage halvedFor(std::vector<QImage>& halvings, const QImage& image, const QSizeF& shown) {
+    if (halvings.empty())
+        halvings.push_back(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                         : QImage::Format_RGB32));
+    const auto covers = [&](const QImage& i, double times) {
+        return i.width() >= shown.width() * times && i.height() >= shown.height() * times;
+    };
+    while (covers(halvings.back(), 2) && halvings.back().width() >= 2 && halvings.back().height() >= 2) {
+        const QImage& last = halvings.back();
+        halvings.push_back(last.scaled(last.width() / 2, last.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    for (auto it = halvings.rbegin(); it != halvings.rend(); ++it)
+        if (covers(*it, 1)) return *it;
+    return halvings.front();
+}
+
+}  // namespace
+
 void ComicCanvas::prepareScene(const QRectF&) {
     // Artwork is loaded on the UI thread; painting reads what is ready.
     artwork_.clear();
+    QHash<qint64, std::vector<QImage>> kept;
+    const double pixels = scale() * devicePixelRatioF();
     for (const auto& page : layout_.pages) {
-        auto take = [this](const ComicCanvasElement& e) {
+        auto take = [&](const ComicCanvasElement& e) {
             if (!e.data || !e.data->assetId) return;
             const QString id = QString::fromStdString(*e.data->assetId);
             const auto address = addresses_.constFind(id);
@@ -178,13 +202,31 @@ void ComicCanvas::prepareScene(const QRectF&) {
                 artwork_.insert(id, ComicArtwork{QImage(), true});
                 return;
             }
-            QImage image = pictures_->image(*address);
-            artwork_.insert(id, ComicArtwork{image, pictures_->state(*address) == PictureLoader::State::broken});
+            const QImage image = pictures_->image(*address);
+            const bool broken = pictures_->state(*address) == PictureLoader::State::broken;
+            if (image.isNull()) {
+                artwork_.insert(id, ComicArtwork{image, broken});
+                return;
+            }
+            // Drawn whole to the box over the crop: that size in device pixels, the largest
+            // wherever the picture is used.
+            const NormalizedCrop crop = e.data->crop.value_or(NormalizedCrop{}).clamp();
+            QSizeF shown(e.size.width() / crop.width * pixels, e.size.height() / crop.height * pixels);
+            if (const auto before = artwork_.constFind(id); before != artwork_.constEnd() && !before->image.isNull())
+                shown = shown.expandedTo(before->shownPixels);
+            const qint64 key = image.cacheKey();
+            auto& halvings = kept[key];
+            if (halvings.empty()) halvings = halvings_.take(key);
+            ComicArtwork artwork{halvedFor(halvings, image, shown), broken};
+            artwork.shownPixels = shown;
+            artwork_.insert(id, artwork);
         };
         for (const auto& e : page.elements) take(e);
         for (const auto& panel : page.panels)
             for (const auto& e : panel.elements) take(e);
     }
+    // Only the pictures on the pages shown keep their halvings.
+    halvings_ = std::move(kept);
 }
 
 void ComicCanvas::paintViewBackground(QPainter& painter, const QRect& exposed) {

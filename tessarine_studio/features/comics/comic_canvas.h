@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <vector>
 
 namespace tessarine_studio {
 
@@ -83,6 +84,9 @@ private:
     PictureLoader* pictures_;
     QHash<QString, QString> addresses_;
     QHash<QString, ComicArtwork> artwork_;  // by asset id, taken on the UI thread before painting
+    // Each shown picture halved again and again (by its cache key): a frame draws the smallest
+    // copy still as large as the picture is shown, not the whole decoded picture.
+    QHash<qint64, std::vector<QImage>> halvings_;
 
     Gesture gesture_ = Gesture::none;
     bool moved_ = false;  // the gesture has changed something (and taken its undo step)
