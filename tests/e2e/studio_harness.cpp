@@ -9,6 +9,9 @@
 #include "core/registry/registries.h"
 #include "core/session/app_session.h"
 #include "features/tools/ai_platforms.h"
+#include "features/workspace/tree/tree_model.h"
+#include "features/writing_rail/editor_right_toolbar.h"
+#include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_section.h"
 #include "shell/app/app_root.h"
 #include "shell/main_screen/main_content_frame.h"
@@ -33,12 +36,18 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 
 namespace tessarine_testing {
 
@@ -217,6 +226,49 @@ tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& s
     return section ? section->projectTree() : nullptr;
 }
 
+QToolButton* booksSectionAdd(tessarine_studio::WorkspaceTree& tree) {
+    QToolButton* add = nullptr;
+    waitUntil([&] {
+        QWidget* pane = tree.sectionPane(tessarine_studio::WSSection::books);
+        if (!pane) return false;
+        for (auto* b : pane->findChildren<QToolButton*>(QStringLiteral("sectionAdd")))
+            if (b->isVisible()) add = b;
+        return add != nullptr;
+    });
+    return add;
+}
+
+TreeRowSpot treeRowSpot(tessarine_studio::WorkspaceTree& tree, const QString& id) {
+    using namespace tessarine_studio;
+    const TreeNode* row = tree.findNode(id);
+    if (!row) return {};
+    const TreeNode* top = row;
+    while (top->parent) top = top->parent;
+    SectionTreeView* view = nullptr;
+    for (WSSection section : kWSSections)
+        if (tree.sectionRoot(section) == top) view = tree.sectionView(section);
+    auto* model = view ? qobject_cast<WorkspaceTreeModel*>(view->model()) : nullptr;
+    if (!model || view->isAnimating()) return {};
+    // The outermost collapsed row above it first, by its chevron (left of the row's content).
+    const TreeNode* closed = nullptr;
+    for (const TreeNode* n = row->parent; n && n->parent; n = n->parent)
+        if (!view->isExpanded(model->indexOf(n))) closed = n;
+    if (closed) {
+        const QModelIndex index = model->indexOf(closed);
+        view->scrollTo(index);
+        const QRect r = view->visualRect(index);
+        if (!r.isEmpty()) QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() - 8, r.center().y()));
+        return {};
+    }
+    const QModelIndex index = model->indexOf(row);
+    QRect r = view->visualRect(index);
+    if (!view->viewport()->rect().contains(r)) {
+        view->scrollTo(index);
+        return {};
+    }
+    return {view->viewport(), r};
+}
+
 bool hasXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
 
 bool canDragForReal() { return QGuiApplication::platformName() == QStringLiteral("xcb") && hasXdotool(); }
@@ -240,6 +292,123 @@ bool realDrag(QPoint from, QPoint to) {
     xdo.start(QStringLiteral("xdotool"), steps);
     const bool done = waitUntil([&] { return xdo.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
     return done && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+}
+
+bool realClick(QPoint at, int button) {
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                                          QString::number(at.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                                          QStringLiteral("click"), QString::number(button)});
+    const bool done = waitUntil([&] { return xdo.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+    return done && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+}
+
+void showRailPanel(tessarine_studio::EditorRightToolbar* rail, const QString& id) {
+    ASSERT_TRUE(rail);
+    QAbstractButton* button = rail->button(id);
+    ASSERT_TRUE(button) << id.toStdString();
+    const auto shown = [&] { return button->property("highlighted").toBool(); };
+    if (!shown()) click(button);
+    ASSERT_TRUE(waitUntil(shown)) << id.toStdString();
+}
+
+void doubleClick(QWidget* widget, QPoint at) {
+    ASSERT_TRUE(widget);
+    if (!canDragForReal()) {
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+        return;
+    }
+    const QPoint screen = widget->mapToGlobal(at);
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screen.x()),
+                                          QString::number(screen.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                                          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                          QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return xdo.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+    ASSERT_EQ(xdo.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(xdo.exitCode(), 0);
+}
+
+bool activateForKeys(QWidget* window) {
+    window->activateWindow();
+    window->raise();
+    return waitUntil([&] { return QApplication::activeWindow() == window; });
+}
+
+void pointerDrag(QWidget* widget, QPoint from, QPoint to) {
+    ASSERT_TRUE(widget);
+    if (canDragForReal()) {
+        ASSERT_TRUE(realDrag(widget->mapToGlobal(from), widget->mapToGlobal(to)));
+        // xdotool is done once it has sent the release; the studio has it when no button is down.
+        ASSERT_TRUE(waitUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+        drainEvents();
+        return;
+    }
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF at = QPointF(from) + QPointF(to - from) * (double(i) / steps);
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+void rightClick(QWidget* widget, QPoint at) {
+    ASSERT_TRUE(widget);
+    if (canDragForReal()) {
+        ASSERT_TRUE(realClick(widget->mapToGlobal(at), 3));
+        return;
+    }
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+}
+
+namespace {
+
+// The entry itself, or the entry whose submenu holds it.
+QAction* entryTowards(QMenu* menu, const QString& label) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == label) return action;
+        if (action->menu() && menuEntryLabelled(action->menu(), label)) return action;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool chooseFromNextMenu(const std::function<void()>& open, const QString& label) {
+    bool chosen = false;
+    QPointer<QMenu> opened;  // the submenu last opened on the way
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (since.elapsed() > 20000) {
+            poll.stop();
+            if (menu) menu->close();
+            return;
+        }
+        if (!menu || !menu->isVisible() || menu == opened) return;
+        QAction* entry = entryTowards(menu, label);
+        if (!entry) return;
+        const QPoint at = menu->actionGeometry(entry).center();
+        if (entry->menu()) {
+            opened = entry->menu();
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            return;
+        }
+        poll.stop();
+        chosen = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    });
+    poll.start();
+    open();
+    return waitUntil([&] { return !poll.isActive(); }, std::chrono::seconds(30)) && chosen &&
+           waitUntil([] { return QApplication::activePopupWidget() == nullptr; });
 }
 
 QString screenshotFolderPath(const QString& folder, const QString& name) {

@@ -18,6 +18,7 @@
 #include "protocol/uuid_value.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -31,8 +32,11 @@ class QAbstractButton;
 class QComboBox;
 class QWidget;
 
+class QToolButton;
+
 namespace tessarine_studio {
 enum class SocialSubSection;
+class EditorRightToolbar;
 class MainScreen;
 class ProviderContainer;
 class TessarineDialog;
@@ -137,6 +141,21 @@ T* shownWidget(QWidget* root) {
 // The workspace section's project tree, or null while that section has not been built.
 tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& studio);
 
+// Where the project tree's row of the record stands: its section view's viewport and the row's
+// rectangle there, empty while the row is missing, out of sight or being unfolded. A collapsed
+// row above it is opened by a click on its chevron, and the row is scrolled into sight, so a
+// wait on a non-empty rectangle brings it where the pointer finds it.
+struct TreeRowSpot {
+    QWidget* viewport = nullptr;
+    QRect rect;
+    // A point on the row's label, in the viewport.
+    QPoint label() const { return QPoint(rect.left() + 40, rect.center().y()); }
+};
+TreeRowSpot treeRowSpot(tessarine_studio::WorkspaceTree& tree, const QString& id);
+
+// The "+" of the tree's Books section once it is shown, or null when it did not show in time.
+QToolButton* booksSectionAdd(tessarine_studio::WorkspaceTree& tree);
+
 // The open dialog of the title, or null.
 tessarine_studio::TessarineDialog* openDialogTitled(QWidget* window, const QString& title);
 // A visible button with exactly this text, or null.
@@ -149,6 +168,30 @@ bool hasXdotool();
 // coordinates). QDrag follows only pointer events the X server makes, so the moves come from
 // outside the process; false when xdotool failed.
 bool realDrag(QPoint from, QPoint to);
+
+// A click of the X server's pointer at a screen point (button 1 left, 3 right); false when
+// xdotool failed.
+bool realClick(QPoint at, int button);
+// A click on the studio's right-rail button of the panel unless that panel is shown already;
+// returns once it is shown. Use with ASSERT_NO_FATAL_FAILURE.
+void showRailPanel(tessarine_studio::EditorRightToolbar* rail, const QString& id);
+// A double click on the widget's point: the X server's pointer where it can be driven, else the
+// events of one sent to the widget.
+void doubleClick(QWidget* widget, QPoint at);
+// Makes the studio's window the active one, so that focus, shortcuts and keys reach it; false
+// when it did not become so in time.
+bool activateForKeys(QWidget* window);
+// A drag on the widget between two of its points: the X server's pointer where it can be
+// driven, else pointer events sent to the widget in steps. Returns once the release has arrived.
+// Use with ASSERT_NO_FATAL_FAILURE.
+void pointerDrag(QWidget* widget, QPoint from, QPoint to);
+// A right click on the widget's point: the X server's button 3 where it can be driven, else the
+// context menu event that click makes.
+void rightClick(QWidget* widget, QPoint at);
+// Runs `open`, which makes a menu pop up (one that runs its own event loop too, as a tool
+// button's does), and clicks the entry with this label where it stands, through the submenu
+// that holds it; false when no such entry showed within the deadline (the menu is closed then).
+bool chooseFromNextMenu(const std::function<void()>& open, const QString& label);
 
 // The picture's path in the folder, which is made when missing; ".png" is added when absent.
 QString screenshotFolderPath(const QString& folder, const QString& name);
