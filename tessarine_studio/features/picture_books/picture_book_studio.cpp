@@ -85,6 +85,10 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
     connect(pictures_, &PictureLoader::changed, this, [this] {
         if (canvas_) canvas_->update();
         if (rail_) rail_->list()->viewport()->update();
+    });
+    // The library keeps its tiles' pictures small: hundreds of them fit where a few pages' do.
+    thumbnails_ = new PictureLoader(this, illustrationTileBound(devicePixelRatioF()));
+    connect(thumbnails_, &PictureLoader::changed, this, [this] {
         if (library_) library_->imagesChanged();
     });
     auto* layout = new QVBoxLayout(this);
@@ -131,6 +135,10 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
         if (library_) library_->setAssets({assets.valueOrNull()->begin(), assets.valueOrNull()->end()});
         if (!model_) {
             buildLoaded(book, *spreads.valueOrNull());
+        } else if (document.isLoading() || spreads.isLoading()) {
+            // The copy being replaced (the book as it was before the last save) is not adopted:
+            // that would drop the undo steps, and the fresh copy follows.
+            refresh();
         } else if (model_->adoptLoaded(book, *spreads.valueOrNull())) {
             refresh();
         } else {
@@ -346,7 +354,9 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         .stateChanged = [this] { showLibrary(); },
         .lookup = lookup,
         .pictures = pictures_});
-    library_ = new IllustrationAssetBrowser(illustrations_->browserActions(), lookup);
+    library_ = new IllustrationAssetBrowser(
+        illustrations_->browserActions(),
+        [this](const tessarine_client::IllustrationAsset& asset, bool* failed) { return pictureOf(asset, failed, thumbnails_); });
     {
         std::vector<tessarine_client::IllustrationAsset> list;
         for (const auto& asset : assets_) list.push_back(asset);
@@ -387,7 +397,7 @@ void PictureBookStudio::showLibrary() {
     library_->setErrorText(illustrations_->status());
 }
 
-QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed) {
+QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed, PictureLoader* loader) {
     // Panels painted while the studio is torn down find no container to ask.
     if (!*alive_) return {};
     // Stored paths are the server's own ("files/<id>"): read against its address.
@@ -395,8 +405,9 @@ QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& a
     QUrl url(QString::fromStdString(asset.storagePath));
     if (url.isRelative() && client) url = QUrl(QString::fromStdString(client->serverAddress()) + QLatin1Char('/')).resolved(url);
     const QString address = url.toString();
-    QImage image = pictures_->image(address);
-    if (failed) *failed = pictures_->state(address) == PictureLoader::State::broken;
+    if (!loader) loader = pictures_;
+    QImage image = loader->image(address);
+    if (failed) *failed = loader->state(address) == PictureLoader::State::broken;
     return image;
 }
 
