@@ -129,6 +129,38 @@ protected:
         const QString path = dir.filePath(name);
         return picture.save(path, "PNG") ? path : QString();
     }
+    // A comic of one page, saved; with an asset, the page holds it as artwork.
+    ComicBookDocument comicOfOnePage(const char* title, std::optional<UuidValue> artworkAsset = std::nullopt) {
+        ComicBookDocument book;
+        book.projectId = project.id;
+        book.title = title;
+        book.trimWidthPt = 477;
+        book.trimHeightPt = 738;
+        book.createdAt = DateTime::now().toUtc();
+        book = await(ComicBookActions::createDocument(container(), book));
+        auto latest = await(ComicBookActions::fetchLatest(container(), book.id));
+        ComicBookSpread spread;
+        spread.documentId = book.id;
+        spread.createdAt = book.createdAt;
+        tessarine_client::ComicBookPage page;
+        page.spreadId = spread.id;
+        page.createdAt = book.createdAt;
+        page.elements.emplace();
+        if (artworkAsset) {
+            tessarine_client::ComicElement artwork;
+            artwork.pageId = page.id;
+            artwork.type = "artwork";
+            artwork.geometryJson = tessarine_client::dumpJson(comicGeometryJson({0.1, 0.1, 0.8, 0.8}, 0));
+            artwork.payloadJson =
+                tessarine_client::dumpJson(Json{{"assetId", artworkAsset->toString()}, {"crop", NormalizedCrop{}.toJson()}});
+            artwork.createdAt = book.createdAt;
+            page.elements->push_back(artwork);
+        }
+        spread.pages.emplace();
+        spread.pages->push_back(page);
+        await(ComicBookActions::saveLayout(container(), latest.document, tessarine_client::RecordList<ComicBookSpread>{spread}));
+        return book;
+    }
     QString storedFile(const IllustrationAsset& asset) const {
         return machine.server.dataDir() + QLatin1Char('/') + QString::fromStdString(asset.storagePath);
     }
@@ -369,29 +401,19 @@ TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
     EXPECT_EQ(placements(s, drafted[0]), 0);
     EXPECT_EQ(placements(s, drafted[1]), 0);
     EXPECT_EQ(placements(s, variant), 1);
+    // The autosave stores the book without them.
+    ASSERT_TRUE(waitForServer([&] {
+        if (s->statusText() != QStringLiteral("Saved")) return false;
+        const auto stored = await(client().pictureBook.getSpreads(s->model()->document().id));
+        return PictureBookEditing::countAssetReferences(stored, drafted[0]) == 0 &&
+               PictureBookEditing::countAssetReferences(stored, drafted[1]) == 0 &&
+               PictureBookEditing::countAssetReferences(stored, variant) == 1;
+    }));
 }
 
 TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
     // A comic of one page, opened in its tab.
-    ComicBookDocument book;
-    book.projectId = project.id;
-    book.title = "Harbour Lights";
-    book.trimWidthPt = 477;
-    book.trimHeightPt = 738;
-    book.createdAt = DateTime::now().toUtc();
-    book = await(ComicBookActions::createDocument(container(), book));
-    {
-        auto latest = await(ComicBookActions::fetchLatest(container(), book.id));
-        ComicBookSpread spread;
-        spread.documentId = book.id;
-        spread.createdAt = book.createdAt;
-        tessarine_client::ComicBookPage page;
-        page.spreadId = spread.id;
-        page.createdAt = book.createdAt;
-        spread.pages.emplace();
-        spread.pages->push_back(page);
-        await(ComicBookActions::saveLayout(container(), latest.document, tessarine_client::RecordList<ComicBookSpread>{spread}));
-    }
+    const ComicBookDocument book = comicOfOnePage("Harbour Lights");
     container().read(workspaceControllerProvider)
         ->openTab(WorkspaceTab(QStringLiteral("comicBook"), QString::fromStdString(book.id.toString()).toLower(),
                                QStringLiteral("Harbour Lights")));
@@ -493,33 +515,7 @@ TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
 
     // Another comic of the project places the replacement too: removed here, it is kept there and
     // the server's refusal is said as such.
-    {
-        ComicBookDocument other;
-        other.projectId = project.id;
-        other.title = "Harbour Mornings";
-        other.trimWidthPt = 477;
-        other.trimHeightPt = 738;
-        other.createdAt = DateTime::now().toUtc();
-        other = await(ComicBookActions::createDocument(container(), other));
-        auto latest = await(ComicBookActions::fetchLatest(container(), other.id));
-        ComicBookSpread spread;
-        spread.documentId = other.id;
-        spread.createdAt = other.createdAt;
-        tessarine_client::ComicBookPage page;
-        page.spreadId = spread.id;
-        page.createdAt = other.createdAt;
-        tessarine_client::ComicElement artwork;
-        artwork.pageId = page.id;
-        artwork.type = "artwork";
-        artwork.geometryJson = tessarine_client::dumpJson(comicGeometryJson({0.1, 0.1, 0.8, 0.8}, 0));
-        artwork.payloadJson = tessarine_client::dumpJson(Json{{"assetId", dawn.id.toString()}, {"crop", NormalizedCrop{}.toJson()}});
-        artwork.createdAt = other.createdAt;
-        page.elements.emplace();
-        page.elements->push_back(artwork);
-        spread.pages.emplace();
-        spread.pages->push_back(page);
-        await(ComicBookActions::saveLayout(container(), latest.document, tessarine_client::RecordList<ComicBookSpread>{spread}));
-    }
+    comicOfOnePage("Harbour Mornings", dawn.id);
     const QRect dawnTile = tiles->visualRect(tiles->model()->index(0, 0)).adjusted(0, 0, -10, -10);
     QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {},
                       IllustrationAssetBrowser::tileButtonRect(dawnTile, IllustrationAssetBrowser::TileButton::remove).center());
