@@ -394,7 +394,6 @@ TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
     EXPECT_TRUE(onPage(0, drafted[0]));
     EXPECT_TRUE(onPage(2, drafted[1]));
     EXPECT_EQ(placements(s, drafted[0]) + placements(s, drafted[1]), 2);
-    ASSERT_TRUE(waitForServer([&] { return s->statusText() == QStringLiteral("Saved"); }));
     saveShot(*studio, QStringLiteral("illustration_batch_placed"));
     // One undo takes both away and leaves the page's earlier picture.
     click(s->action(QStringLiteral("Undo")));

@@ -135,10 +135,6 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
         if (library_) library_->setAssets({assets.valueOrNull()->begin(), assets.valueOrNull()->end()});
         if (!model_) {
             buildLoaded(book, *spreads.valueOrNull());
-        } else if (document.isLoading() || spreads.isLoading()) {
-            // The copy being replaced (the book as it was before the last save) is not adopted:
-            // that would drop the undo steps, and the fresh copy follows.
-            refresh();
         } else if (model_->adoptLoaded(book, *spreads.valueOrNull())) {
             refresh();
         } else {
