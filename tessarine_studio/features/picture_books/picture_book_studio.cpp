@@ -85,6 +85,10 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
     connect(pictures_, &PictureLoader::changed, this, [this] {
         if (canvas_) canvas_->update();
         if (rail_) rail_->list()->viewport()->update();
+    });
+    // The library keeps its tiles' pictures small: hundreds of them fit where a few pages' do.
+    thumbnails_ = new PictureLoader(this, illustrationTileBound(devicePixelRatioF()));
+    connect(thumbnails_, &PictureLoader::changed, this, [this] {
         if (library_) library_->imagesChanged();
     });
     auto* layout = new QVBoxLayout(this);
@@ -346,7 +350,9 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         .stateChanged = [this] { showLibrary(); },
         .lookup = lookup,
         .pictures = pictures_});
-    library_ = new IllustrationAssetBrowser(illustrations_->browserActions(), lookup);
+    library_ = new IllustrationAssetBrowser(
+        illustrations_->browserActions(),
+        [this](const tessarine_client::IllustrationAsset& asset, bool* failed) { return pictureOf(asset, failed, thumbnails_); });
     {
         std::vector<tessarine_client::IllustrationAsset> list;
         for (const auto& asset : assets_) list.push_back(asset);
@@ -387,7 +393,7 @@ void PictureBookStudio::showLibrary() {
     library_->setErrorText(illustrations_->status());
 }
 
-QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed) {
+QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed, PictureLoader* loader) {
     // Panels painted while the studio is torn down find no container to ask.
     if (!*alive_) return {};
     // Stored paths are the server's own ("files/<id>"): read against its address.
@@ -395,8 +401,9 @@ QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& a
     QUrl url(QString::fromStdString(asset.storagePath));
     if (url.isRelative() && client) url = QUrl(QString::fromStdString(client->serverAddress()) + QLatin1Char('/')).resolved(url);
     const QString address = url.toString();
-    QImage image = pictures_->image(address);
-    if (failed) *failed = pictures_->state(address) == PictureLoader::State::broken;
+    if (!loader) loader = pictures_;
+    QImage image = loader->image(address);
+    if (failed) *failed = loader->state(address) == PictureLoader::State::broken;
     return image;
 }
 

@@ -89,7 +89,8 @@ private:
     QCoro::Task<void> editSettings();
     void publishPage(const std::optional<tessarine_client::UuidValue>& pageId);
     QCoro::Task<void> offerRecovered();
-    QImage pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed);
+    // The picture of an asset, through the library's loader when given, else the pages' one.
+    QImage pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed, PictureLoader* loader = nullptr);
 
     ProviderContainer& container_;
     tessarine_client::UuidValue documentId_;
@@ -119,6 +120,7 @@ private:
     bool dialogOpen_ = false;
     std::shared_ptr<const LayoutRecoveryStore> recovery_;
     PictureLoader* pictures_ = nullptr;
+    PictureLoader* thumbnails_ = nullptr;
     std::unique_ptr<PictureBookIllustrations> illustrations_;
     IllustrationAssetBrowser* library_ = nullptr;
     VisualReferencesPanel* references_ = nullptr;
