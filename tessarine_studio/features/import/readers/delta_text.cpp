@@ -24,26 +24,63 @@ void appendInsert(Ops& ops, const QString& text, bool bold, bool italic, bool un
 
 std::string dump(const Ops& ops) { return ops.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
-void DeltaWriter::insert(QStringView text, bool bold, bool italic, bool underline, bool strike) {
-    if (text.isEmpty()) return;
-    const int flags = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0) | (strike ? 8 : 0);
+namespace {
+int flagsOf(bool bold, bool italic, bool underline, bool strike) {
+    return (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0) | (strike ? 8 : 0);
+}
+}  // namespace
+
+void DeltaWriter::join(bool lineEnd, int flags) {
     // Line ends stay inserts of their own, as the readers have always written them.
-    const bool lineEnd = text == u"\n";
     if (flags != pendingFlags_ || lineEnd || pendingLineEnd_) flush();
     pendingLineEnd_ = lineEnd;
     pendingFlags_ = flags;
+}
+
+void DeltaWriter::takeCarry() {
+    if (!carry_) return;
+    // Alone it is what the conversion makes of a lone surrogate.
+    pending_ += QStringView(&carry_, 1).toUtf8().toStdString();
+    carry_ = 0;
+}
+
+void DeltaWriter::insert(QStringView text, bool bold, bool italic, bool underline, bool strike) {
+    if (text.isEmpty()) return;
+    join(text == u"\n", flagsOf(bold, italic, underline, strike));
+    if (carry_) {
+        if (QChar::isLowSurrogate(text.front().unicode())) {
+            const char16_t pair[2] = {carry_, text.front().unicode()};
+            pending_ += QStringView(pair, 2).toUtf8().toStdString();
+            carry_ = 0;
+            text = text.sliced(1);
+        } else {
+            takeCarry();
+        }
+    }
+    if (!text.isEmpty() && QChar::isHighSurrogate(text.back().unicode())) {
+        carry_ = text.back().unicode();
+        text.chop(1);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    pending_.append(utf8.constData(), std::size_t(utf8.size()));
+}
+
+void DeltaWriter::insertUtf8(std::string_view text, bool bold, bool italic, bool underline, bool strike) {
+    if (text.empty()) return;
+    join(text == "\n", flagsOf(bold, italic, underline, strike));
+    takeCarry();
     pending_ += text;
 }
 
 void DeltaWriter::flush() {
     if (pendingFlags_ < 0) return;
+    takeCarry();
     if (out_.size() > 1) out_ += ',';
     // The escapes nlohmann's dump writes, so both forms are the same bytes.
     out_ += "{\"insert\":\"";
-    const QByteArray utf8 = pending_.toUtf8();
-    out_.reserve(out_.size() + std::size_t(utf8.size()) + 64);
-    const char* p = utf8.constData();
-    const char* const e = p + utf8.size();
+    out_.reserve(out_.size() + pending_.size() + 64);
+    const char* p = pending_.data();
+    const char* const e = p + pending_.size();
     while (p < e) {
         // Copy the stretch that needs no escape in one go.
         const char* q = p;
@@ -204,9 +241,16 @@ private:
     bool key(int objectDepth, bool& insertKey) {
         skipSpace();
         if (p_ >= end_ || *p_ != '"') return false;
-        QByteArray name;
-        if (!string(objectDepth == 2 ? &name : nullptr)) return false;
-        insertKey = objectDepth == 2 && name == "insert";
+        // The plain spelling is told without decoding; an escaped one is decoded.
+        insertKey = objectDepth == 2 && std::size_t(end_ - p_) > 8 && std::memcmp(p_, "\"insert\"", 8) == 0;
+        if (insertKey) {
+            p_ += 8;
+        } else {
+            QByteArray name;
+            const bool escaped = objectDepth == 2 && std::memchr(p_ + 1, '\\', std::min<std::size_t>(std::size_t(end_ - p_ - 1), 64));
+            if (!string(escaped ? &name : nullptr)) return false;
+            insertKey = escaped && name == "insert";
+        }
         skipSpace();
         if (p_ >= end_ || *p_ != ':') return false;
         ++p_;

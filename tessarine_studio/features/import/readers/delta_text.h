@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 namespace tessarine_studio::delta_text {
@@ -23,13 +26,21 @@ class DeltaWriter {
 public:
     void insert(QStringView text, bool bold = false, bool italic = false, bool underline = false,
                 bool strike = false);
+    // The same for text already in UTF-8 (well-formed), without a trip through UTF-16.
+    void insertUtf8(std::string_view text, bool bold = false, bool italic = false, bool underline = false,
+                    bool strike = false);
     // The JSON list; the writer is empty afterwards.
     QString finish();
 
 private:
+    // Starts a new insert unless this text joins the pending one.
+    void join(bool lineEnd, int flags);
+    void takeCarry();
     void flush();
     std::string out_ = "[";
-    QString pending_;
+    std::string pending_;  // UTF-8
+    // A high surrogate at the end of an insert: its low half may open the next one.
+    char16_t carry_ = 0;
     int pendingFlags_ = -1;
     bool pendingLineEnd_ = false;
 };

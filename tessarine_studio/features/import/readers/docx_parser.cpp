@@ -4,7 +4,9 @@
 #include "common/xml_reader.h"
 #include "features/import/readers/delta_text.h"
 
-#include <QXmlStreamReader>
+#include "features/import/readers/xml_scanner.h"
+
+#include <QStringDecoder>
 
 #include <vector>
 
@@ -19,7 +21,7 @@ namespace tessarine_studio {
 namespace {
 
 struct Op {
-    QString text;
+    std::string text;  // UTF-8
     bool bold = false, italic = false, underline = false, strike = false;
 };
 using Ops = std::vector<Op>;
@@ -47,16 +49,36 @@ std::optional<int> headingDigitOfName(const QString& name) {
     }
 }
 
+// The title a section without a heading takes from its text: only as much of the text as the
+// title can show is decoded, so a section of millions of characters costs its first words.
 QString titleFromOps(const Ops& ops) {
     QString text;
-    for (const Op& op : ops) text += op.text;
+    qsizetype lead = -1;  // the first character that is not white space
+    bool longer = false;  // the title is cut whatever follows
+    for (const Op& op : ops) {
+        std::string_view rest(op.text);
+        while (!rest.empty() && !longer) {
+            // A piece of whole characters: no cut before a continuation byte.
+            std::size_t cut = std::min<std::size_t>(rest.size(), 256);
+            while (cut < rest.size() && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) ++cut;
+            const qsizetype from = text.size();
+            text += QString::fromUtf8(rest.data(), qsizetype(cut));
+            rest.remove_prefix(cut);
+            for (qsizetype i = from; i < text.size() && !longer; ++i) {
+                if (text[i].isSpace()) continue;
+                if (lead < 0) lead = i;
+                longer = i - lead >= 60;
+            }
+        }
+        if (longer) break;
+    }
     text.replace(u'\n', u' ');
     return DocxParser::titleFromText(text.trimmed());
 }
 
 QString opsJson(const Ops& ops) {
     delta_text::DeltaWriter writer;
-    for (const Op& op : ops) writer.insert(op.text, op.bold, op.italic, op.underline, op.strike);
+    for (const Op& op : ops) writer.insertUtf8(op.text, op.bold, op.italic, op.underline, op.strike);
     return writer.finish();
 }
 
@@ -64,23 +86,23 @@ QString opsJson(const Ops& ops) {
 // the next one.
 class SectionWalker {
 public:
-    void paragraph(Ops ops, std::optional<int> level, const QString& headingText) {
+    void paragraph(Ops ops, std::optional<int> level, const std::string& headingText) {
         if (level && *level >= 1) {
             flush();
-            title_ = headingText.trimmed();
+            title_ = QString::fromUtf8(headingText.data(), qsizetype(headingText.size())).trimmed();
             level_ = std::min(*level, 3);
             return;
         }
         if (ops.empty()) return;
         // Adjacent runs with the same attributes become one as they are read.
         for (Op& op : ops) {
-            if (!ops_.empty() && op.text != u"\n" && ops_.back().text != u"\n" && sameAttributes(ops_.back(), op)) {
+            if (!ops_.empty() && op.text != "\n" && ops_.back().text != "\n" && sameAttributes(ops_.back(), op)) {
                 ops_.back().text += op.text;
             } else {
                 ops_.push_back(std::move(op));
             }
         }
-        ops_.push_back({QStringLiteral("\n")});
+        ops_.push_back({"\n"});
     }
 
     QList<DocxSection> finish() {
@@ -101,7 +123,7 @@ private:
             level_ = 0;
             return;
         }
-        if (ops_.empty() || ops_.back().text != u"\n") ops_.push_back({QStringLiteral("\n")});
+        if (ops_.empty() || ops_.back().text != "\n") ops_.push_back({"\n"});
         DocxSection section;
         section.id = QString::number(counter_++);
         section.title = title.isEmpty() ? QStringLiteral("Untitled") : title;
@@ -124,6 +146,7 @@ private:
 
 int DocxSection::wordCount() const { return delta_text::count(deltaJson).words; }
 int DocxSection::charCount() const { return delta_text::count(deltaJson).chars; }
+delta_text::Counts DocxSection::counts() const { return delta_text::count(deltaJson); }
 
 QString DocxParser::titleFromText(const QString& text) {
     if (text.size() <= 60) return text;
@@ -172,21 +195,48 @@ std::optional<int> DocxParser::getLevel(const XmlNode& paragraph, const StyleLev
 
 namespace {
 
-QStringView localName(QStringView qualified) {
-    const qsizetype colon = qualified.indexOf(u':');
-    return colon < 0 ? qualified : qualified.sliced(colon + 1);
+std::string_view localName(std::string_view qualified) {
+    const std::size_t colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
-QStringView attributeValue(const QXmlStreamAttributes& attributes, QStringView qualified) {
-    for (const QXmlStreamAttribute& a : attributes) {
-        if (a.qualifiedName() == qualified) return a.value();
+bool toggleOn(const XmlScanner& xml) {
+    const std::string value = xml.attribute("w:val");
+    return value != "0" && value != "false" && value != "off";
+}
+
+// The part as UTF-8: Word writes UTF-8, but a part may declare (or mark) another encoding.
+QByteArray asUtf8(const QByteArray& bytes) {
+    std::optional<QStringConverter::Encoding> encoding;
+    if (bytes.startsWith("\xFE\xFF")) encoding = QStringConverter::Utf16BE;
+    else if (bytes.startsWith("\xFF\xFE")) encoding = QStringConverter::Utf16LE;
+    if (!encoding && bytes.startsWith("<?xml")) {
+        const QByteArray declaration = bytes.left(std::max<qsizetype>(bytes.indexOf("?>"), 0));
+        const qsizetype at = declaration.indexOf("encoding");
+        if (at >= 0) {
+            const qsizetype open = declaration.indexOf('=', at);
+            QByteArray name = declaration.mid(open + 1).trimmed();
+            if (!name.isEmpty() && (name[0] == '"' || name[0] == '\'')) name = name.mid(1, name.indexOf(name[0], 1) - 1);
+            const QByteArray lower = name.toLower();
+            if (lower != "utf-8" && lower != "utf8") {
+                encoding = QStringConverter::encodingForName(name.constData());
+                if (!encoding)
+                    throw ReadError(QStringLiteral("The Word document is damaged: word/document.xml is in the "
+                                                   "%1 encoding, which cannot be read.")
+                                        .arg(QString::fromLatin1(name.left(40))));
+            }
+        }
     }
-    return {};
-}
-
-bool toggleOn(const QXmlStreamAttributes& attributes) {
-    const QStringView value = attributeValue(attributes, u"w:val");
-    return value != u"0" && value != u"false" && value != u"off";
+    if (!encoding) return bytes;
+    QStringDecoder decode(*encoding);
+    QString text = decode(bytes);
+    if (decode.hasError())
+        throw ReadError(QStringLiteral("The Word document is damaged: word/document.xml is not in the encoding it "
+                                       "declares."));
+    // Said once more as UTF-8, the declaration no longer names the old encoding.
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    if (text.startsWith(u"<?xml")) text.remove(0, text.indexOf(u"?>") + 2);
+    return text.toUtf8();
 }
 
 // Reads the main part as a stream: memory follows the text kept, not the document's elements
@@ -195,39 +245,36 @@ bool toggleOn(const QXmlStreamAttributes& attributes) {
 // insertion), their t, br and tab; table cells' paragraphs as content.
 class StreamWalker {
 public:
-    StreamWalker(const QByteArray& bytes, const DocxParser::StyleLevels& styles) : xml_(bytes), styles_(styles) {
-        xml_.setNamespaceProcessing(false);
-    }
+    StreamWalker(const QByteArray& utf8, const DocxParser::StyleLevels& styles)
+        : xml_(std::string_view(utf8.constData(), std::size_t(utf8.size())), kMaxDepth), styles_(styles) {}
 
     QList<DocxSection> run() {
         bool sawBody = false;
-        while (!xml_.atEnd()) {
-            switch (xml_.readNext()) {
-                case QXmlStreamReader::DTD:
-                    throw refused(QStringLiteral("it has a document type declaration, which is not accepted."));
-                case QXmlStreamReader::EntityReference:
-                    throw refused(QStringLiteral("it refers to an entity, which is not accepted."));
-                case QXmlStreamReader::StartElement:
-                    if (stack_.size() >= kMaxDepth)
-                        throw refused(QStringLiteral("elements are nested deeper than %1.").arg(kMaxDepth));
-                    start(sawBody);
-                    break;
-                case QXmlStreamReader::EndElement:
-                    end();
-                    break;
-                case QXmlStreamReader::Characters:
-                    if (inText_) text_ += xml_.text();
-                    if (headingTextDepth_ >= 0) headingText_ += xml_.text();
-                    break;
-                default:
-                    break;
+        try {
+            for (;;) {
+                const XmlScanner::Token token = xml_.next();
+                if (token == XmlScanner::Token::end) break;
+                switch (token) {
+                    case XmlScanner::Token::startElement:
+                        start(sawBody);
+                        break;
+                    case XmlScanner::Token::endElement:
+                        end();
+                        break;
+                    case XmlScanner::Token::text:
+                        if (inText_) text_ += xml_.text();
+                        if (headingTextDepth_ >= 0) headingText_ += xml_.text();
+                        break;
+                    case XmlScanner::Token::end:
+                        break;
+                }
             }
-        }
-        if (xml_.hasError()) {
-            throw ReadError(QStringLiteral("The Word document is damaged: word/document.xml: The XML is refused at "
-                                           "line %1: %2")
-                                .arg(xml_.lineNumber())
-                                .arg(xml_.errorString()));
+        } catch (const XmlScanError& e) {
+            const QString message = QStringLiteral(": word/document.xml: The XML is refused at line %1: %2")
+                                        .arg(e.line)
+                                        .arg(e.reason);
+            if (e.refused) throw RefusedInput(QStringLiteral("The Word document is refused") + message);
+            throw ReadError(QStringLiteral("The Word document is damaged") + message);
         }
         if (!sawBody) throw ReadError(QStringLiteral("The file is not a Word document: word/document.xml has no body."));
         return walker_.finish();
@@ -236,89 +283,82 @@ public:
 private:
     static constexpr std::size_t kMaxDepth = 512;
 
-    RefusedInput refused(const QString& why) const {
-        return RefusedInput(QStringLiteral("The Word document is refused: word/document.xml: The XML is refused at "
-                                           "line %1: %2")
-                                .arg(xml_.lineNumber())
-                                .arg(why));
-    }
+    // The element's depth counted from 0 at the root; the scanner counts it in.
+    int depthOfStarted() const { return int(xml_.depth()) - 1; }
 
-    QStringView parentName(std::size_t up = 1) const {
-        return stack_.size() >= up ? QStringView(stack_[stack_.size() - up]) : QStringView();
-    }
+    std::string_view parentName() const { return parents_.size() >= 2 ? parents_[parents_.size() - 2] : std::string_view(); }
 
     void start(bool& sawBody) {
-        const QString name = localName(xml_.qualifiedName()).toString();
-        const std::size_t depth = stack_.size();  // the new element's depth
-        if (name == u"body" && bodyDepth_ < 0 && xml_.qualifiedName() == u"w:body") {
-            bodyDepth_ = int(depth);
+        const std::string_view qualified = xml_.name();
+        const std::string_view name = localName(qualified);
+        parents_.push_back(name);
+        const int depth = depthOfStarted();
+        if (name == "body" && bodyDepth_ < 0 && qualified == "w:body") {
+            bodyDepth_ = depth;
             sawBody = true;
-        } else if (bodyDepth_ >= 0 && paragraphDepth_ < 0 && name == u"p" &&
-                   (int(depth) == bodyDepth_ + 1 || tableDepth_ >= 0)) {
-            paragraphDepth_ = int(depth);
+        } else if (bodyDepth_ >= 0 && paragraphDepth_ < 0 && name == "p" &&
+                   (depth == bodyDepth_ + 1 || tableDepth_ >= 0)) {
+            paragraphDepth_ = depth;
             ops_.clear();
             headingText_.clear();
             styleId_.clear();
             outline_.reset();
             inTable_ = tableDepth_ >= 0;
-        } else if (bodyDepth_ >= 0 && tableDepth_ < 0 && paragraphDepth_ < 0 && name == u"tbl" &&
-                   int(depth) == bodyDepth_ + 1) {
-            tableDepth_ = int(depth);
+        } else if (bodyDepth_ >= 0 && tableDepth_ < 0 && paragraphDepth_ < 0 && name == "tbl" &&
+                   depth == bodyDepth_ + 1) {
+            tableDepth_ = depth;
         } else if (paragraphDepth_ >= 0) {
-            paragraphChild(name, depth);
+            paragraphChild(name, qualified, depth);
         }
-        stack_.push_back(name);
     }
 
-    void paragraphChild(const QString& name, std::size_t depth) {
-        const int relative = int(depth) - paragraphDepth_;
-        const QStringView parent = parentName();
-        if (relative == 2 && parent == u"pPr") {
-            if (name == u"pStyle") styleId_ = attributeValue(xml_.attributes(), u"w:val").toString();
-            if (name == u"outlineLvl") {
+    void paragraphChild(std::string_view name, std::string_view qualified, int depth) {
+        const int relative = depth - paragraphDepth_;
+        const std::string_view parent = parentName();
+        if (relative == 2 && parent == "pPr") {
+            if (name == "pStyle") styleId_ = QString::fromStdString(xml_.attribute("w:val"));
+            if (name == "outlineLvl") {
                 bool ok = false;
-                const int value = attributeValue(xml_.attributes(), u"w:val").toInt(&ok);
+                const int value = QByteArray::fromStdString(xml_.attribute("w:val")).toInt(&ok);
                 if (ok && value < 9) outline_ = value;
             }
             return;
         }
-        const bool runHere = name == u"r" &&
-                             (relative == 1 || (relative == 2 && (parent == u"hyperlink" || parent == u"ins")));
+        const bool runHere = name == "r" && (relative == 1 || (relative == 2 && (parent == "hyperlink" || parent == "ins")));
         if (runHere) {
-            runDepth_ = int(depth);
+            runDepth_ = depth;
             run_ = Op{};
             return;
         }
-        if (runDepth_ >= 0 && int(depth) == runDepth_ + 2 && parent == u"rPr") {
-            const QXmlStreamAttributes attributes = xml_.attributes();
-            if (name == u"b") run_.bold = toggleOn(attributes);
-            if (name == u"i") run_.italic = toggleOn(attributes);
-            if (name == u"strike") run_.strike = toggleOn(attributes);
-            if (name == u"u") {
-                const QStringView value = attributeValue(attributes, u"w:val");
-                run_.underline = value != u"none" && value != u"0";
+        if (runDepth_ >= 0 && depth == runDepth_ + 2 && parent == "rPr") {
+            if (name == "b") run_.bold = toggleOn(xml_);
+            if (name == "i") run_.italic = toggleOn(xml_);
+            if (name == "strike") run_.strike = toggleOn(xml_);
+            if (name == "u") {
+                const std::string value = xml_.attribute("w:val");
+                run_.underline = value != "none" && value != "0";
             }
             return;
         }
-        if (runDepth_ >= 0 && int(depth) == runDepth_ + 1) {
-            if (name == u"t") {
+        if (runDepth_ >= 0 && depth == runDepth_ + 1) {
+            if (name == "t") {
                 inText_ = true;
                 text_.clear();
-            } else if (name == u"br") {
-                push({QStringLiteral("\n")});
-            } else if (name == u"tab") {
+            } else if (name == "br") {
+                push({"\n"});
+            } else if (name == "tab") {
                 Op tab = run_;
-                tab.text = QStringLiteral("\t");
+                tab.text = "\t";
                 push(std::move(tab));
             }
         }
         // Heading titles take every w:t of the paragraph, nested ones too.
-        if (xml_.qualifiedName() == u"w:t") headingTextDepth_ = int(depth);
+        if (qualified == "w:t") headingTextDepth_ = depth;
     }
 
     void push(Op op) {
-        if (op.text.isEmpty()) return;
-        if (!ops_.empty() && op.text != u"\n" && ops_.back().text != u"\n" && ops_.back().bold == op.bold &&
+        if (op.text.empty()) return;
+        if (!ops_.empty() && op.text != "\n" && ops_.back().text != "\n" && ops_.back().bold == op.bold &&
             ops_.back().italic == op.italic && ops_.back().underline == op.underline &&
             ops_.back().strike == op.strike) {
             ops_.back().text += op.text;
@@ -328,9 +368,9 @@ private:
     }
 
     void end() {
-        if (stack_.empty()) return;
-        const int depth = int(stack_.size()) - 1;
-        stack_.pop_back();
+        // The scanner has closed the element: its depth is the one left open.
+        const int depth = int(xml_.depth());
+        if (!parents_.empty()) parents_.pop_back();
         if (inText_ && runDepth_ >= 0 && depth == runDepth_ + 1) {
             inText_ = false;
             Op op = run_;
@@ -360,9 +400,9 @@ private:
         return std::nullopt;
     }
 
-    QXmlStreamReader xml_;
+    XmlScanner xml_;
     const DocxParser::StyleLevels& styles_;
-    std::vector<QString> stack_;
+    std::vector<std::string_view> parents_;  // local names of the open elements
     int bodyDepth_ = -1;
     int tableDepth_ = -1;
     int paragraphDepth_ = -1;
@@ -370,8 +410,8 @@ private:
     int headingTextDepth_ = -1;
     bool inTable_ = false;
     bool inText_ = false;
-    QString text_;
-    QString headingText_;
+    std::string text_;
+    std::string headingText_;
     QString styleId_;
     std::optional<int> outline_;
     Op run_;
@@ -382,7 +422,8 @@ private:
 }  // namespace
 
 QList<DocxSection> DocxParser::parseDocument(const QByteArray& documentXml, const StyleLevels& styles) {
-    return StreamWalker(documentXml, styles).run();
+    const QByteArray utf8 = asUtf8(documentXml);
+    return StreamWalker(utf8, styles).run();
 }
 
 QList<DocxSection> DocxParser::parse(const QByteArray& bytes) {

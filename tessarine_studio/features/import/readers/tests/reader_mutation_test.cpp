@@ -156,7 +156,14 @@ TEST(ReaderMutation, DocxDocumentPart) {
                             "<w:tbl><w:tr><w:tc>" +
                             docx_fixture::para("cell") + "</w:tc></w:tr></w:tbl>" +
                             "<w:p><w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr><w:r><w:t>Scene</w:t></w:r></w:p>";
-    const std::vector<QByteArray> seeds = {docx_fixture::documentXml(body)};
+    // The crafted shapes in small: runs of alternating attributes, and one long paragraph.
+    QByteArray runs;
+    for (int i = 0; i < 200; ++i)
+        runs += (i % 2) ? "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">ab cd </w:t></w:r>"
+                        : "<w:r><w:t xml:space=\"preserve\">ef gh </w:t></w:r>";
+    const std::vector<QByteArray> seeds = {
+        docx_fixture::documentXml(body), docx_fixture::documentXml("<w:p>" + runs + "</w:p>"),
+        docx_fixture::documentXml(docx_fixture::para(QByteArray("long paragraph &amp; more ").repeated(400)))};
     // Mutated inside the archive, so the XML reader sees the damage rather than the archive reader.
     fuzz(seeds, 40101, [](const QByteArray& xml) {
         const auto sections = DocxParser::parse(zip_fixture::build({{"word/document.xml", xml}}));
@@ -203,7 +210,13 @@ TEST(ReaderMutation, ScrivenerProjectFile) {
         uuid +
         "\" Type=\"Text\"><Title>Two</Title></BinderItem></Children></BinderItem></Children></BinderItem>"
         "<BinderItem UUID=\"R\" Type=\"ResearchFolder\"><Children/></BinderItem></Binder></ScrivenerProject>";
-    fuzz({scrivx}, 40105, [&](const QByteArray& bytes) {
+    // One text shown by many binder items: counted once per item against the budget.
+    QByteArray shared;
+    for (int i = 0; i < 60; ++i)
+        shared += "<BinderItem UUID=\"" + uuid + "\" Type=\"Text\"><Title>S" + QByteArray::number(i) + "</Title></BinderItem>";
+    const QByteArray sharedScrivx = "<ScrivenerProject><Binder><BinderItem UUID=\"D\" Type=\"DraftFolder\"><Children>" +
+                                    shared + "</Children></BinderItem></Binder></ScrivenerProject>";
+    fuzz({scrivx, sharedScrivx}, 40105, [&](const QByteArray& bytes) {
         ScrivenerParser::parse(
             zip_fixture::build({{"P.scrivx", bytes}, {"Files/Data/" + uuid + "/content.rtf", kRtf}}));
     });

@@ -33,7 +33,8 @@ Json deltaOf(const QString& deltaJson) {
 }
 
 Json sceneJson(const ScrivenerScene& scene) {
-    Json j = {{"title", utf8(scene.title)}, {"wordCount", scene.wordCount()}, {"charCount", scene.charCount()}};
+    const delta_text::Counts counts = scene.counts();
+    Json j = {{"title", utf8(scene.title)}, {"wordCount", counts.words}, {"charCount", counts.chars}};
     j["synopsis"] = scene.synopsis ? Json(utf8(*scene.synopsis)) : Json(nullptr);
     j["delta"] = deltaOf(scene.deltaJson);
     return j;
@@ -91,13 +92,15 @@ Json dump(const QStringList& args) {
     const QByteArray bytes = readAll(path);
     if (suffix == u"docx" || suffix == u"rtf") {
         Json out = Json::array();
-        for (const auto& s : suffix == u"rtf" ? RtfToRich::sections(bytes) : DocxParser::parse(bytes))
+        for (const auto& s : suffix == u"rtf" ? RtfToRich::sections(bytes) : DocxParser::parse(bytes)) {
+            const delta_text::Counts counts = s.counts();
             out.push_back({{"id", utf8(s.id)},
                            {"title", utf8(s.title)},
                            {"kind", utf8(sectionKindName(s.kind))},
-                           {"wordCount", s.wordCount()},
-                           {"charCount", s.charCount()},
+                           {"wordCount", counts.words},
+                           {"charCount", counts.chars},
                            {"delta", deltaOf(s.deltaJson)}});
+        }
         return out;
     }
     if (suffix == u"md" || suffix == u"markdown" || suffix == u"txt")
