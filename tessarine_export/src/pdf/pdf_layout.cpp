@@ -168,28 +168,41 @@ QList<QTextLayout::FormatRange> formatRanges(const QList<Span>& spans, QString& 
     for (const Span& span : spans) {
         if (!span.style.face) continue;
         const QString t = printable(span.text);
-        const FacePicker picker(span.style, japanese);
-        qsizetype i = 0;
-        while (i < t.size()) {
-            const qsizetype start = i;
-            const char32_t first = codePointAt(t, i);
-            const PdfFace* face = picker.plain() ? span.style.face.get() : picker.pick(first);
-            i += QChar::requiresSurrogates(first) ? 2 : 1;
-            if (picker.plain()) i = t.size();
-            while (i < t.size()) {
-                const char32_t c = codePointAt(t, i);
-                // An emoji font's space is as wide as a picture.
-                const bool stays = staysWithRun(c) && !(c == U' ' && face->colour);
-                if (!stays && picker.next(face, c) != face) break;
-                i += QChar::requiresSurrogates(c) ? 2 : 1;
-            }
-            ranges.append({int(text.size() + start), int(i - start), charFormat(span.style, *face)});
-            if (face->colour && !colourFaces.contains(face)) colourFaces << face;
+        for (const FaceRun& run : faceRuns(t, span.style, japanese)) {
+            ranges.append({int(text.size() + run.start), int(run.length), charFormat(span.style, *run.face)});
+            if (run.face->colour && !colourFaces.contains(run.face)) colourFaces << run.face;
         }
         text += t;
     }
     return ranges;
 }
+
+}  // namespace
+
+std::vector<FaceRun> faceRuns(const QString& t, const TextStyle& style, bool japanese) {
+    std::vector<FaceRun> runs;
+    if (!style.face) return runs;
+    const FacePicker picker(style, japanese);
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const qsizetype start = i;
+        const char32_t first = codePointAt(t, i);
+        const PdfFace* face = picker.plain() ? style.face.get() : picker.pick(first);
+        i += QChar::requiresSurrogates(first) ? 2 : 1;
+        if (picker.plain()) i = t.size();
+        while (i < t.size()) {
+            const char32_t c = codePointAt(t, i);
+            // An emoji font's space is as wide as a picture.
+            const bool stays = staysWithRun(c) && !(c == U' ' && face->colour);
+            if (!stays && picker.next(face, c) != face) break;
+            i += QChar::requiresSurrogates(c) ? 2 : 1;
+        }
+        runs.push_back({start, i - start, face});
+    }
+    return runs;
+}
+
+namespace {
 
 LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
     LaidParagraph out;
@@ -361,6 +374,12 @@ TextBox::TextBox(const QList<Block>& blocks, double widthPt, QPaintDevice* devic
 TextBox::~TextBox() = default;
 
 double TextBox::heightPt() const { return d->height / K; }
+
+double TextBox::ascentPt() const {
+    for (const LaidParagraph& p : d->paragraphs)
+        if (p.layout->lineCount() > 0) return p.layout->lineAt(0).ascent() / K;
+    return 0;
+}
 
 void TextBox::draw(QPainter& painter, QPointF topLeftPt) const {
     double y = topLeftPt.y() * K;

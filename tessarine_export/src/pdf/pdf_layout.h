@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -110,6 +111,17 @@ struct PlacedText {
     QString text;
 };
 
+// A stretch of text and the face that draws it: the style's own where it has the characters,
+// else its fallbacks, else the face of the characters' script.
+struct FaceRun {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    const PdfFace* face = nullptr;
+};
+// The runs of `text` by face; `japanese` picks the Japanese forms of shared Chinese characters.
+// None when the style has no face.
+std::vector<FaceRun> faceRuns(const QString& text, const TextStyle& style, bool japanese = false);
+
 // Device units per point of the PDF writers' painters (720 dpi).
 inline constexpr double kDeviceUnitsPerPt = 10;
 
@@ -124,6 +136,8 @@ public:
     TextBox& operator=(const TextBox&) = delete;
 
     double heightPt() const;
+    // The first line's ascent: a writer that places baselines draws the box this far above one.
+    double ascentPt() const;
     // Draws the lines from `topLeftPt` (in points, through the painter's own transformation).
     void draw(QPainter& painter, QPointF topLeftPt) const;
 
