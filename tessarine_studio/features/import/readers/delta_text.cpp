@@ -1,5 +1,7 @@
 #include "features/import/readers/delta_text.h"
 
+#include "features/import/readers/utf8.h"
+
 #include <QByteArray>
 
 #include <cstring>
@@ -305,24 +307,6 @@ private:
         }
         p_ += 4;
         return v;
-    }
-
-    static void appendUtf8(QByteArray& out, char32_t c) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
     }
 
     // The length of a well-formed UTF-8 sequence at p_ (lead byte of 0x80 and above), or 0.
