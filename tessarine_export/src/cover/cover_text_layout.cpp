@@ -102,7 +102,9 @@ CoverTextBlock layoutCoverText(const CoverElement& e, const pdf::PdfFace& face, 
         const QString text = printable(paragraph);
         auto layout = std::make_unique<QTextLayout>(text, font, measuringDevice());
         QList<QTextLayout::FormatRange> formats;
+        QList<const pdf::PdfFace*> colour;
         for (const pdf::FaceRun& run : pdf::faceRuns(text, style)) {
+            if (run.face->colour && !colour.contains(run.face)) colour << run.face;
             if (run.face == &face) continue;
             QTextCharFormat format;
             QFont other = run.face->font(e.fontSizePt);
@@ -121,6 +123,7 @@ CoverTextBlock layoutCoverText(const CoverElement& e, const pdf::PdfFace& face, 
         }
         layout->endLayout();
         block.paragraphs.push_back(std::move(layout));
+        block.colourFaces.push_back(std::move(colour));
     }
     return block;
 }

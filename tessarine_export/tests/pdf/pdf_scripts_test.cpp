@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -280,6 +281,33 @@ TEST(ScriptPdfFallback, ALatinBookUsesNoFallbackFace) {
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSerif"))) << fonts.toStdString();
 }
 
+// Printing a colour emoji face must not change how it measures: every document of the process
+// sets the emoji at the face's own advance (a PDF once finished used to leave them a third as wide).
+TEST(ScriptPdfFallback, EmojiKeepTheirWidthFromOneDocumentToTheNext) {
+    const QString emojiFile = QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+    if (!QFileInfo::exists(emojiFile)) GTEST_SKIP() << "fonts-noto-color-emoji is needed (scripts/setup installs it)";
+    const QString emoji = QString::fromUtf8(kEmoji);
+    // The advances as a face of its own reads them, at the size the documents set them.
+    const QRawFont own(emojiFile, 12 * kDeviceUnitsPerPt);
+    double expected = 0;
+    for (const QPointF& a : own.advancesForGlyphIndexes(own.glyphIndexesForString(emoji))) expected += a.x();
+    expected /= kDeviceUnitsPerPt;
+    ASSERT_GT(expected, 12);
+
+    TextStyle s;
+    s.face = loadPdfFace(QStringLiteral("LiberationSerif-Regular.ttf"), RootBundleFontLoader());
+    s.scripts = FontFallback::standard(true, false, false);
+    for (int document = 1; document <= 3; ++document) {
+        PdfDocument doc(QStringLiteral("T"), QString());
+        doc.setRecording(true);
+        doc.addFlow(PageSetup{QSizeF(300, 300), QMarginsF(20, 20, 20, 20)}, {Block::text(emoji, s, TextAlign::left)},
+                    {}, {});
+        doc.finish();
+        ASSERT_FALSE(doc.placed().isEmpty());
+        EXPECT_NEAR(doc.placed().first().rectPt.width(), expected, 0.1) << "document " << document;
+    }
+}
+
 TEST(ReproduciblePdf, TheSameBookGivesTheSameBytesDatedByItsLastChange) {
     const ScriptBook b = scriptBook();
     const QByteArray first = generate(b).bytes;
@@ -317,6 +345,26 @@ Read readPdf(const QByteArray& bytes, const QString& path) {
     return r;
 }
 
+// Renders the PDF's page (at 100 dpi, into the screenshots as `name`.png) and counts its pixels
+// of strong, light colour: emoji, not text or dark grounds.
+int colouredPixels(const QString& pdf, const QString& name, int page = 1) {
+    const QString out = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
+    QDir().mkpath(out);
+    const QString stem = out + QLatin1Char('/') + name;
+    const QString n = QString::number(page);
+    const auto r = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                                        QStringLiteral("-singlefile"), QStringLiteral("-f"), n,
+                                                        QStringLiteral("-l"), n, pdf, stem});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    const QImage image(stem + QStringLiteral(".png"));
+    EXPECT_FALSE(image.isNull()) << name.toStdString();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.saturation() > 120 && c.value() > 80) ++coloured;
+    return coloured;
+}
+
 void expectEveryScriptAndEmbeddedSubsets(const Read& r, const char* what) {
     for (const char* script : {kArabic, kHebrew, kChinese, kJapanese})
         for (const QString& word : QString::fromUtf8(script).split(QLatin1Char(' ')))
@@ -339,14 +387,11 @@ TEST_F(ScriptPdf, ThePrintPackageCarriesEveryScript) {
     in.book.id = uid(900);
     in.draft.id = uid(901);
     in.author = "Ann Author";
-    // Without the emoji chapter: a colour emoji's width is not yet the same from one interior to
-    // the next within one process (the emoji prints in the prose PDF test above).
     in.chapters = b.chapters;
-    in.chapters.erase(in.chapters.begin() + 4);
     in.sceneContents = b.contents;
     in.format = b.format;
     in.format.trimSize = TrimSize::s6x9;
-    const std::string coverTitle = std::string(kArabic) + " " + kChinese;
+    const std::string coverTitle = std::string(kArabic) + " " + kChinese + " " + kEmoji;
     const auto composition = cover::CoverComposition::fromJson(cover_testing::composition(nlohmann::ordered_json::array(
         {cover_testing::textElement(cover_testing::kTitle, "front", 0, coverTitle.c_str(), 0.1, 0.1, 0.8, 0.3),
          cover_testing::textElement(cover_testing::kBlurb, "back", 0, kHebrew, 0.1, 0.3, 0.8, 0.2)})));
@@ -371,6 +416,8 @@ TEST_F(ScriptPdf, ThePrintPackageCarriesEveryScript) {
         EXPECT_TRUE(cover.text.contains(normalised(word))) << word.toStdString() << " in\n" << cover.text.toStdString();
     for (const QString& line : cover.fonts)
         EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+yes\\s+yes\\s+")))) << line.toStdString();
+    // The title's emoji print in colour on the dark front.
+    EXPECT_GT(colouredPixels(dir.filePath(QStringLiteral("cover.pdf")), QStringLiteral("scripts_print_cover")), 30);
 }
 
 // A screenplay's PDF: every script's text, embedded subsets only, a right-to-left line ending at
@@ -400,18 +447,5 @@ TEST_F(ScriptPdf, AScreenplayPrintsEveryScript) {
     EXPECT_NEAR(arabicRight, 108 + 432, 2) << html.toStdString();
     EXPECT_GT(arabicLeft, 108 + 216) << "set from the right, not from the left margin";
 
-    const QString out = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
-    QDir().mkpath(out);
-    const QString stem = out + QStringLiteral("/scripts_screenplay_pdf");
-    const auto r = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                                                        QStringLiteral("-singlefile"), QStringLiteral("-f"),
-                                                        QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"),
-                                                        file, stem});
-    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
-    const QImage image(stem + QStringLiteral(".png"));
-    int coloured = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (const QColor c = image.pixelColor(x, y); c.saturation() > 120 && c.value() > 80) ++coloured;
-    EXPECT_GT(coloured, 30) << "the emoji print in colour";
+    EXPECT_GT(colouredPixels(file, QStringLiteral("scripts_screenplay_pdf"), 2), 30) << "the emoji print in colour";
 }
