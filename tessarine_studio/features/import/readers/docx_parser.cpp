@@ -8,6 +8,7 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
 #include <vector>
 
 using tessarine_export::ArchiveReader;
@@ -20,11 +21,48 @@ namespace tessarine_studio {
 
 namespace {
 
-struct Op {
-    std::string text;  // UTF-8
-    bool bold = false, italic = false, underline = false, strike = false;
+enum RunFlag { bold = 1, italic = 2, underline = 4, strike = 8 };
+
+// A paragraph's text as read: the runs' UTF-8 in one string and where each stretch of equal
+// attributes ends, so a paragraph of a million short runs costs its text and a few bytes a
+// stretch. Line ends (a break) stay stretches of their own.
+struct RunText {
+    struct Stretch {
+        std::size_t end = 0;
+        int flags = 0;
+        bool lineEnd = false;
+    };
+    std::string utf8;
+    std::vector<Stretch> stretches;
+
+    bool empty() const { return stretches.empty(); }
+    // Appends a run's text.
+    void add(std::string_view text, int flags) {
+        const std::size_t from = utf8.size();
+        utf8 += text;
+        ended(from, flags);
+    }
+    // The text from `from` to the end was appended as one run: it joins the stretch before when
+    // their attributes are equal and neither is a line end.
+    void ended(std::size_t from, int flags) {
+        if (utf8.size() == from) return;
+        const bool lineEnd = utf8.size() - from == 1 && utf8.back() == '\n';
+        if (!stretches.empty() && !lineEnd && !stretches.back().lineEnd && stretches.back().flags == flags)
+            stretches.back().end = utf8.size();
+        else
+            stretches.push_back({utf8.size(), flags, lineEnd});
+    }
+    std::string_view text(std::size_t i) const {
+        const std::size_t from = i == 0 ? 0 : stretches[i - 1].end;
+        return std::string_view(utf8).substr(from, stretches[i].end - from);
+    }
+    void clear() {
+        // A huge paragraph's memory goes with it; an ordinary one's is used again.
+        if (utf8.capacity() > (1 << 20)) std::string().swap(utf8);
+        else utf8.clear();
+        stretches.clear();
+    }
 };
-using Ops = std::vector<Op>;
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -51,58 +89,58 @@ std::optional<int> headingDigitOfName(const QString& name) {
 
 // The title a section without a heading takes from its text: only as much of the text as the
 // title can show is decoded, so a section of millions of characters costs its first words.
-QString titleFromOps(const Ops& ops) {
-    QString text;
-    qsizetype lead = -1;  // the first character that is not white space
-    bool longer = false;  // the title is cut whatever follows
-    for (const Op& op : ops) {
-        std::string_view rest(op.text);
-        while (!rest.empty() && !longer) {
+class TitleFromText {
+public:
+    void add(std::string_view rest) {
+        while (!rest.empty() && !full_) {
             // A piece of whole characters: no cut before a continuation byte.
             std::size_t cut = std::min<std::size_t>(rest.size(), 256);
             while (cut < rest.size() && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) ++cut;
-            const qsizetype from = text.size();
-            text += QString::fromUtf8(rest.data(), qsizetype(cut));
+            const qsizetype from = text_.size();
+            text_ += QString::fromUtf8(rest.data(), qsizetype(cut));
             rest.remove_prefix(cut);
-            for (qsizetype i = from; i < text.size() && !longer; ++i) {
-                if (text[i].isSpace()) continue;
-                if (lead < 0) lead = i;
-                longer = i - lead >= 60;
+            for (qsizetype i = from; i < text_.size() && !full_; ++i) {
+                if (text_[i].isSpace()) continue;
+                if (lead_ < 0) lead_ = i;
+                full_ = i - lead_ >= 60;  // the title is cut whatever follows
             }
         }
-        if (longer) break;
     }
-    text.replace(u'\n', u' ');
-    return DocxParser::titleFromText(text.trimmed());
-}
+    QString title() const {
+        QString text = text_;
+        text.replace(u'\n', u' ');
+        return DocxParser::titleFromText(text.trimmed());
+    }
+    void clear() { *this = TitleFromText(); }
 
-QString opsJson(const Ops& ops) {
-    delta_text::DeltaWriter writer;
-    for (const Op& op : ops) writer.insertUtf8(op.text, op.bold, op.italic, op.underline, op.strike);
-    return writer.finish();
-}
+private:
+    QString text_;
+    qsizetype lead_ = -1;  // the first character that is not white space
+    bool full_ = false;
+};
 
 // Gathers paragraphs into sections: a heading paragraph closes the section before it and titles
-// the next one.
+// the next one. A section's text goes into its Delta as its paragraphs end.
 class SectionWalker {
 public:
-    void paragraph(Ops ops, std::optional<int> level, const std::string& headingText) {
+    void paragraph(const RunText& runs, std::optional<int> level, const QString& headingText) {
         if (level && *level >= 1) {
             flush();
-            title_ = QString::fromUtf8(headingText.data(), qsizetype(headingText.size())).trimmed();
+            title_ = headingText.trimmed();
             level_ = std::min(*level, 3);
             return;
         }
-        if (ops.empty()) return;
-        // Adjacent runs with the same attributes become one as they are read.
-        for (Op& op : ops) {
-            if (!ops_.empty() && op.text != "\n" && ops_.back().text != "\n" && sameAttributes(ops_.back(), op)) {
-                ops_.back().text += op.text;
-            } else {
-                ops_.push_back(std::move(op));
-            }
+        if (runs.empty()) return;
+        // Adjacent runs with the same attributes become one insert as they are written.
+        for (std::size_t i = 0; i < runs.stretches.size(); ++i) {
+            const std::string_view text = runs.text(i);
+            const int f = runs.stretches[i].flags;
+            writer_.insertUtf8(text, f & bold, f & italic, f & underline, f & strike);
+            if (!title_) titleText_.add(text);
         }
-        ops_.push_back({"\n"});
+        writer_.insertUtf8("\n");
+        if (!title_) titleText_.add("\n");
+        hasText_ = true;
     }
 
     QList<DocxSection> finish() {
@@ -111,33 +149,35 @@ public:
     }
 
 private:
-    static bool sameAttributes(const Op& a, const Op& b) {
-        return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.strike == b.strike;
-    }
-
     void flush() {
-        if (!title_ && ops_.empty()) return;
-        QString title = title_ ? *title_ : titleFromOps(ops_);
-        if (title.isEmpty() && ops_.empty()) {
-            title_.reset();
-            level_ = 0;
+        if (!title_ && !hasText_) return;
+        QString title = title_ ? *title_ : titleText_.title();
+        if (title.isEmpty() && !hasText_) {
+            reset();
             return;
         }
-        if (ops_.empty() || ops_.back().text != "\n") ops_.push_back({"\n"});
+        // Every paragraph ends its text with a line end; a section of a heading alone has one.
+        if (!hasText_) writer_.insertUtf8("\n");
         DocxSection section;
         section.id = QString::number(counter_++);
         section.title = title.isEmpty() ? QStringLiteral("Untitled") : title;
-        section.deltaJson = opsJson(ops_);
+        section.deltaJson = writer_.finish();
         section.kind = level_ == 1 ? SectionKind::chapter : SectionKind::scene;
         result_.push_back(std::move(section));
+        reset();
+    }
+    void reset() {
         title_.reset();
         level_ = 0;
-        ops_.clear();
+        hasText_ = false;
+        titleText_.clear();
     }
 
     std::optional<QString> title_;
     int level_ = 0;
-    Ops ops_;
+    delta_text::DeltaWriter writer_;
+    bool hasText_ = false;
+    TitleFromText titleText_;
     int counter_ = 0;
     QList<DocxSection> result_;
 };
@@ -200,6 +240,42 @@ std::string_view localName(std::string_view qualified) {
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
+// The local names the walker acts on, told once per element: a document of short runs is
+// millions of them.
+enum class El : unsigned char { other, body, p, tbl, r, t, br, tab, rPr, pPr, b, i, u, strike, hyperlink, ins, pStyle, outlineLvl };
+
+El elementOf(std::string_view name) {
+    const auto is = [&](const char* text, El element) {
+        return std::memcmp(name.data(), text, name.size()) == 0 ? element : El::other;
+    };
+    switch (name.size()) {
+        case 1:
+            switch (name[0]) {
+                case 'p': return El::p;
+                case 'r': return El::r;
+                case 't': return El::t;
+                case 'b': return El::b;
+                case 'i': return El::i;
+                case 'u': return El::u;
+                default: return El::other;
+            }
+        case 2: return is("br", El::br);
+        case 3:
+            switch (name[0]) {
+                case 'r': return is("rPr", El::rPr);
+                case 'p': return is("pPr", El::pPr);
+                case 't': return name[1] == 'a' ? is("tab", El::tab) : is("tbl", El::tbl);
+                case 'i': return is("ins", El::ins);
+                default: return El::other;
+            }
+        case 4: return is("body", El::body);
+        case 6: return name[0] == 's' ? is("strike", El::strike) : is("pStyle", El::pStyle);
+        case 9: return is("hyperlink", El::hyperlink);
+        case 10: return is("outlineLvl", El::outlineLvl);
+        default: return El::other;
+    }
+}
+
 bool toggleOn(const XmlScanner& xml) {
     const std::string value = xml.attribute("w:val");
     return value != "0" && value != "false" && value != "off";
@@ -239,6 +315,36 @@ QByteArray asUtf8(const QByteArray& bytes) {
     return text.toUtf8();
 }
 
+// A heading's title: the text of every w:t of its paragraph, nested ones too. Most of it is run
+// text, which the paragraph holds already: that is kept as stretches of it, not copied.
+class HeadingText {
+public:
+    void range(std::size_t from, std::size_t to) {
+        if (from == to) return;
+        if (!pieces_.empty() && !pieces_.back().own && pieces_.back().to == from) pieces_.back().to = to;
+        else pieces_.push_back({from, to, false, {}});
+    }
+    void own(std::string_view t) {
+        if (t.empty()) return;
+        if (pieces_.empty() || !pieces_.back().own) pieces_.push_back({0, 0, true, {}});
+        pieces_.back().text += t;
+    }
+    QString text(const std::string& runs) const {
+        std::string utf8;
+        for (const Piece& p : pieces_) utf8 += p.own ? std::string_view(p.text) : std::string_view(runs).substr(p.from, p.to - p.from);
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    void clear() { pieces_.clear(); }
+
+private:
+    struct Piece {
+        std::size_t from, to;  // in the paragraph's run text
+        bool own;
+        std::string text;  // when own
+    };
+    std::vector<Piece> pieces_;
+};
+
 // Reads the main part as a stream: memory follows the text kept, not the document's elements
 // (a paragraph of a million runs costs its text, not a tree of its runs). The same elements
 // count as in the tree walk: runs of a body paragraph (directly or in a hyperlink or an
@@ -262,8 +368,7 @@ public:
                         end();
                         break;
                     case XmlScanner::Token::text:
-                        if (inText_) text_ += xml_.text();
-                        if (headingTextDepth_ >= 0) headingText_ += xml_.text();
+                        text(xml_.text());
                         break;
                     case XmlScanner::Token::end:
                         break;
@@ -286,25 +391,25 @@ private:
     // The element's depth counted from 0 at the root; the scanner counts it in.
     int depthOfStarted() const { return int(xml_.depth()) - 1; }
 
-    std::string_view parentName() const { return parents_.size() >= 2 ? parents_[parents_.size() - 2] : std::string_view(); }
+    El parent() const { return parents_.size() >= 2 ? parents_[parents_.size() - 2] : El::other; }
 
     void start(bool& sawBody) {
         const std::string_view qualified = xml_.name();
-        const std::string_view name = localName(qualified);
+        const El name = elementOf(localName(qualified));
         parents_.push_back(name);
         const int depth = depthOfStarted();
-        if (name == "body" && bodyDepth_ < 0 && qualified == "w:body") {
+        if (name == El::body && bodyDepth_ < 0 && qualified == "w:body") {
             bodyDepth_ = depth;
             sawBody = true;
-        } else if (bodyDepth_ >= 0 && paragraphDepth_ < 0 && name == "p" &&
+        } else if (bodyDepth_ >= 0 && paragraphDepth_ < 0 && name == El::p &&
                    (depth == bodyDepth_ + 1 || tableDepth_ >= 0)) {
             paragraphDepth_ = depth;
-            ops_.clear();
-            headingText_.clear();
+            runs_.clear();
+            heading_.clear();
             styleId_.clear();
             outline_.reset();
             inTable_ = tableDepth_ >= 0;
-        } else if (bodyDepth_ >= 0 && tableDepth_ < 0 && paragraphDepth_ < 0 && name == "tbl" &&
+        } else if (bodyDepth_ >= 0 && tableDepth_ < 0 && paragraphDepth_ < 0 && name == El::tbl &&
                    depth == bodyDepth_ + 1) {
             tableDepth_ = depth;
         } else if (paragraphDepth_ >= 0) {
@@ -312,58 +417,57 @@ private:
         }
     }
 
-    void paragraphChild(std::string_view name, std::string_view qualified, int depth) {
+    void paragraphChild(El name, std::string_view qualified, int depth) {
         const int relative = depth - paragraphDepth_;
-        const std::string_view parent = parentName();
-        if (relative == 2 && parent == "pPr") {
-            if (name == "pStyle") styleId_ = QString::fromStdString(xml_.attribute("w:val"));
-            if (name == "outlineLvl") {
+        const El parent = this->parent();
+        if (relative == 2 && parent == El::pPr) {
+            if (name == El::pStyle) styleId_ = QString::fromStdString(xml_.attribute("w:val"));
+            if (name == El::outlineLvl) {
                 bool ok = false;
                 const int value = QByteArray::fromStdString(xml_.attribute("w:val")).toInt(&ok);
                 if (ok && value < 9) outline_ = value;
             }
             return;
         }
-        const bool runHere = name == "r" && (relative == 1 || (relative == 2 && (parent == "hyperlink" || parent == "ins")));
+        const bool runHere =
+            name == El::r && (relative == 1 || (relative == 2 && (parent == El::hyperlink || parent == El::ins)));
         if (runHere) {
             runDepth_ = depth;
-            run_ = Op{};
+            runFlags_ = 0;
             return;
         }
-        if (runDepth_ >= 0 && depth == runDepth_ + 2 && parent == "rPr") {
-            if (name == "b") run_.bold = toggleOn(xml_);
-            if (name == "i") run_.italic = toggleOn(xml_);
-            if (name == "strike") run_.strike = toggleOn(xml_);
-            if (name == "u") {
+        if (runDepth_ >= 0 && depth == runDepth_ + 2 && parent == El::rPr) {
+            const auto set = [&](int flag, bool on) { runFlags_ = on ? runFlags_ | flag : runFlags_ & ~flag; };
+            if (name == El::b) set(bold, toggleOn(xml_));
+            if (name == El::i) set(italic, toggleOn(xml_));
+            if (name == El::strike) set(strike, toggleOn(xml_));
+            if (name == El::u) {
                 const std::string value = xml_.attribute("w:val");
-                run_.underline = value != "none" && value != "0";
+                set(underline, value != "none" && value != "0");
             }
             return;
         }
         if (runDepth_ >= 0 && depth == runDepth_ + 1) {
-            if (name == "t") {
+            if (name == El::t) {
                 inText_ = true;
-                text_.clear();
-            } else if (name == "br") {
-                push({"\n"});
-            } else if (name == "tab") {
-                Op tab = run_;
-                tab.text = "\t";
-                push(std::move(tab));
+                textFrom_ = runs_.utf8.size();
+            } else if (name == El::br) {
+                runs_.add("\n", 0);
+            } else if (name == El::tab) {
+                runs_.add("\t", runFlags_);
             }
         }
         // Heading titles take every w:t of the paragraph, nested ones too.
         if (qualified == "w:t") headingTextDepth_ = depth;
     }
 
-    void push(Op op) {
-        if (op.text.empty()) return;
-        if (!ops_.empty() && op.text != "\n" && ops_.back().text != "\n" && ops_.back().bold == op.bold &&
-            ops_.back().italic == op.italic && ops_.back().underline == op.underline &&
-            ops_.back().strike == op.strike) {
-            ops_.back().text += op.text;
-        } else {
-            ops_.push_back(std::move(op));
+    // A run's text goes straight into the paragraph's; a heading's title refers to it there.
+    void text(std::string_view t) {
+        const std::size_t at = runs_.utf8.size();
+        if (inText_) runs_.utf8 += t;
+        if (headingTextDepth_ >= 0) {
+            if (inText_) heading_.range(at, runs_.utf8.size());
+            else heading_.own(t);
         }
     }
 
@@ -373,10 +477,7 @@ private:
         if (!parents_.empty()) parents_.pop_back();
         if (inText_ && runDepth_ >= 0 && depth == runDepth_ + 1) {
             inText_ = false;
-            Op op = run_;
-            op.text = std::move(text_);
-            text_.clear();
-            push(std::move(op));
+            runs_.ended(textFrom_, runFlags_);
         }
         if (depth == headingTextDepth_) headingTextDepth_ = -1;
         if (depth == runDepth_) runDepth_ = -1;
@@ -384,8 +485,9 @@ private:
             paragraphDepth_ = -1;
             std::optional<int> level;
             if (!inTable_) level = levelOf();
-            walker_.paragraph(std::move(ops_), level, headingText_);
-            ops_.clear();
+            walker_.paragraph(runs_, level, level ? heading_.text(runs_.utf8) : QString());
+            runs_.clear();
+            heading_.clear();
         }
         if (depth == tableDepth_) tableDepth_ = -1;
         if (depth == bodyDepth_) bodyDepth_ = -2;  // only the first body counts
@@ -402,7 +504,7 @@ private:
 
     XmlScanner xml_;
     const DocxParser::StyleLevels& styles_;
-    std::vector<std::string_view> parents_;  // local names of the open elements
+    std::vector<El> parents_;  // the open elements by local name
     int bodyDepth_ = -1;
     int tableDepth_ = -1;
     int paragraphDepth_ = -1;
@@ -410,12 +512,12 @@ private:
     int headingTextDepth_ = -1;
     bool inTable_ = false;
     bool inText_ = false;
-    std::string text_;
-    std::string headingText_;
+    std::size_t textFrom_ = 0;  // where the open w:t's text starts in runs_
+    HeadingText heading_;
     QString styleId_;
     std::optional<int> outline_;
-    Op run_;
-    Ops ops_;
+    int runFlags_ = 0;
+    RunText runs_;
     SectionWalker walker_;
 };
 

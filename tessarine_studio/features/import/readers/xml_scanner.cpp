@@ -12,10 +12,21 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Names are qualified names: a prefix and a colon at most before the local name.
-bool isNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80; }
-
-bool isNameChar(unsigned char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// Names are qualified names: a prefix and a colon at most before the local name. The bytes a name
+// may start with and hold, by table (a document of short runs is mostly names); bytes of 0x80 and
+// above are checked as UTF-8 once the name is read.
+enum : unsigned char { kNameStart = 1, kNameChar = 2 };
+struct NameBytes {
+    unsigned char of[256] = {};
+    constexpr NameBytes() {
+        for (int c = 0; c < 256; ++c) {
+            const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+            const bool inside = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+            of[c] = (start ? kNameStart : 0) | (inside ? kNameChar : 0);
+        }
+    }
+};
+constexpr NameBytes kNameBytes;
 
 QString view(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(std::min<std::size_t>(s.size(), 200))); }
 
@@ -89,14 +100,16 @@ void XmlScanner::checkChars(const char* from, const char* to) const {
 
 std::string_view XmlScanner::readName() {
     const char* from = p_;
-    if (p_ >= end_ || !isNameStart(static_cast<unsigned char>(*p_))) return {};
-    while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
-    if (p_ + 1 < end_ && *p_ == ':' && isNameChar(static_cast<unsigned char>(p_[1]))) {
-        ++p_;
-        while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
+    const unsigned char* const table = kNameBytes.of;
+    if (p_ >= end_ || !(table[static_cast<unsigned char>(*p_)] & kNameStart)) return {};
+    unsigned char all = 0;  // every byte or'ed: 0x80 tells a byte to check as UTF-8
+    for (int part = 0; part < 2; ++part) {
+        for (; p_ < end_ && (table[static_cast<unsigned char>(*p_)] & kNameChar); ++p_) all |= static_cast<unsigned char>(*p_);
+        if (part > 0 || !(p_ + 1 < end_ && *p_ == ':' && (table[static_cast<unsigned char>(p_[1])] & kNameChar))) break;
+        ++p_;  // the prefix's colon
     }
     if (p_ < end_ && *p_ == ':') fail(QStringLiteral("a name has a misplaced \":\"."));
-    checkChars(from, p_);
+    if (all & 0x80) checkChars(from, p_);
     return {from, std::size_t(p_ - from)};
 }
 

@@ -296,7 +296,7 @@ TEST(DocxParser, AgreesWithPandocOnAPandocDocument) {
     EXPECT_EQ(sections[0].kind, SectionKind::chapter);
     EXPECT_EQ(sections[1].kind, SectionKind::scene);
     QString ours;
-    for (const auto& s : sections) ours += delta_text::count(s.deltaJson).joined;
+    for (const auto& s : sections) ours += delta_text::joinedText(s.deltaJson).value_or(QString());
     QProcess plain;
     plain.start(pandoc, {out, QStringLiteral("-t"), QStringLiteral("plain"), QStringLiteral("--wrap=none")});
     ASSERT_TRUE(plain.waitForFinished(60'000));

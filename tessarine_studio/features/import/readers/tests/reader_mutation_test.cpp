@@ -259,15 +259,18 @@ TEST(ReaderMutation, DeltaCountsReadWhatAFullParserReads) {
         const auto counts = delta_text::count(text);
         if (!expected) {
             EXPECT_EQ(counts.words + counts.chars, 0) << seed.toStdString();
+            EXPECT_FALSE(delta_text::joinedText(text)) << seed.toStdString();
             continue;
         }
-        EXPECT_EQ(counts.joined, *expected) << seed.toStdString();
+        EXPECT_EQ(delta_text::joinedText(text), *expected) << seed.toStdString();
         EXPECT_EQ(counts.words, delta_text::wordsIn(*expected)) << seed.toStdString();
+        EXPECT_EQ(counts.chars, int(expected->size() - expected->count(u'\n'))) << seed.toStdString();
     }
     // The first two seeds read: the others are the ways a text fails.
     EXPECT_EQ(delta_text::count(QString::fromUtf8(seeds[0])).words, 4);
-    EXPECT_EQ(delta_text::count(QString::fromUtf8(seeds[1])).joined,
+    EXPECT_EQ(delta_text::joinedText(QString::fromUtf8(seeds[1])),
               QStringLiteral("tab\there \"quoted\" back\\slash/\u00e9t\u00e9 \U0001F600 end\n"));
+    EXPECT_EQ(delta_text::count(QString::fromUtf8(seeds[1])).chars, 39) << "the emoji counts two";
 
     // Damaged copies, through UTF-16 as above.
     QRandomGenerator rng(86060);
@@ -282,7 +285,8 @@ TEST(ReaderMutation, DeltaCountsReadWhatAFullParserReads) {
             continue;
         }
         ++read;
-        EXPECT_EQ(counts.joined, *expected) << "input " << i << ": " << utf8.toStdString();
+        EXPECT_EQ(delta_text::joinedText(QString::fromUtf8(utf8)), *expected) << "input " << i << ": " << utf8.toStdString();
+        EXPECT_EQ(counts.words, delta_text::wordsIn(*expected)) << "input " << i;
         EXPECT_EQ(counts.chars, int(expected->size() - expected->count(u'\n'))) << "input " << i;
     }
     EXPECT_GT(read, 100);

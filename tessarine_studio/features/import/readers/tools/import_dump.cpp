@@ -66,7 +66,7 @@ Json markdownJson(const QList<ParsedSection>& sections) {
                        {"title", utf8(s.title)},
                        {"kind", utf8(sectionKindName(s.kind))},
                        {"wordCount", s.wordCount()},
-                       {"content", utf8(s.content)}});
+                       {"content", summaryOnly ? Json(nullptr) : Json(utf8(s.content))}});
     return out;
 }
 
