@@ -291,3 +291,52 @@ TEST(ReaderMutation, DeltaCountsReadWhatAFullParserReads) {
     }
     EXPECT_GT(read, 100);
 }
+
+// The Delta writer writes what building the JSON tree and dumping it writes, byte for byte,
+// across escapes, control characters, line ends, attributes and surrogate pairs split between
+// pieces, whether the pieces come as UTF-16 or as UTF-8.
+TEST(ReaderMutation, DeltaWriterWritesWhatTheJsonTreeWrites) {
+    const QString pieces[] = {
+        QStringLiteral("plain"),  QStringLiteral(" "),         QStringLiteral("\""),   QStringLiteral("\\"),
+        QStringLiteral("/"),      QStringLiteral("\n"),        QStringLiteral("a\nb"), QStringLiteral("\t\r\b\f"),
+        QString(QChar(0x01)),     QString(QChar(0x1f)),        QString(QChar(0x7f)),   QStringLiteral("\u00e9t\u00e9"),
+        QStringLiteral("\u2014"), QStringLiteral("\U0001F600"), QString(QChar(0xD83D)), QString(QChar(0xDE00)),
+    };
+    QRandomGenerator rng(58160);
+    for (int round = 0; round < 400; ++round) {
+        delta_text::DeltaWriter writer;
+        delta_text::Ops ops = delta_text::Ops::array();
+        // The reference: pieces join while their attributes are equal and neither is a line end.
+        QString open;
+        int openFlags = -1;
+        bool openLineEnd = false;
+        const auto closeOpen = [&] {
+            if (openFlags >= 0) delta_text::appendInsert(ops, open, openFlags & 1, openFlags & 2, openFlags & 4, openFlags & 8);
+            open.clear();
+        };
+        const int count = 1 + int(rng.bounded(12));
+        for (int i = 0; i < count; ++i) {
+            const QString& piece = pieces[rng.bounded(quint32(std::size(pieces)))];
+            const int flags = rng.bounded(3) == 0 ? int(rng.bounded(16)) : 0;
+            const bool lineEnd = piece == u"\n";
+            if (flags != openFlags || lineEnd || openLineEnd) {
+                closeOpen();
+                openFlags = flags;
+                openLineEnd = lineEnd;
+            }
+            open += piece;
+            // Whole characters may come as UTF-8 too.
+            const bool whole = !piece.front().isSurrogate() || piece.size() == 2;
+            if (whole && rng.bounded(2)) {
+                const QByteArray utf8 = piece.toUtf8();
+                writer.insertUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())), flags & 1, flags & 2,
+                                  flags & 4, flags & 8);
+            } else {
+                writer.insert(piece, flags & 1, flags & 2, flags & 4, flags & 8);
+            }
+        }
+        closeOpen();
+        EXPECT_EQ(writer.finish().toStdString(), delta_text::dump(ops)) << "round " << round;
+        EXPECT_EQ(writer.finish(), QStringLiteral("[]")) << "the writer is empty after finishing";
+    }
+}
