@@ -34,7 +34,8 @@ Dumped dump(const QString& path, const QStringList& options = {}) {
         setrlimit(RLIMIT_AS, &memory);
     });
     // Counts only: the dump's own printing of the texts is no part of the readers.
-    p.start(QStringLiteral(TESSARINE_IMPORT_DUMP), QStringList{QStringLiteral("--summary")} + options + QStringList{path});
+    p.start(QStringLiteral(TESSARINE_IMPORT_DUMP),
+            QStringList{QStringLiteral("--summary")} + options + QStringList{path});
     Dumped d;
     // The CPU limit bounds the work; the wall clock only catches a child that hangs, so it is
     // generous for a machine busy with other builds.

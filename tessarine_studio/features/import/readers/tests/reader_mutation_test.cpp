@@ -182,7 +182,9 @@ TEST(ReaderMutation, Markdown) {
     const std::vector<QByteArray> seeds = {
         "---\ntitle: x\n---\n# One\nSome ***bold italic*** and __bold__ text\n\n## Two\n- list _it_ "
         "~~s~~\n***\nmore\r\n",
-        "plain text\n\n> quote **b**\n### Deep ###\n"};
+        "plain text\n\n> quote **b**\n### Deep ###\n",
+        // A long paragraph in small.
+        QByteArray("long paragraph **and** more ").repeated(400)};
     fuzz(seeds, 40103, [](const QByteArray& bytes) {
         const QString text = QString::fromUtf8(bytes);
         for (const auto& s : MarkdownParser::parseFile(text, QStringLiteral("f.md")))
@@ -193,9 +195,15 @@ TEST(ReaderMutation, Markdown) {
 }
 
 TEST(ReaderMutation, Rtf) {
-    fuzz({kRtf}, 40104, [](const QByteArray& bytes) {
-        EXPECT_TRUE(RtfToRich::convert(bytes).endsWith(QStringLiteral(R"({"insert":"\n"}])")));
-    });
+    // With a long paragraph in small.
+    fuzz({kRtf, "{\\rtf1\\ansi " + QByteArray("long paragraph {\\b and} more ").repeated(400) + "}"}, 40104,
+         [](const QByteArray& bytes) {
+             EXPECT_TRUE(RtfToRich::convert(bytes).endsWith(QStringLiteral(R"({"insert":"\n"}])")));
+             for (const auto& s : RtfToRich::sections(bytes)) {
+                 EXPECT_FALSE(s.title.isEmpty());
+                 EXPECT_LE(s.title.size(), 61);
+             }
+         });
 }
 
 TEST(ReaderMutation, ScrivenerProjectFile) {
@@ -297,9 +305,9 @@ TEST(ReaderMutation, DeltaCountsReadWhatAFullParserReads) {
 // pieces, whether the pieces come as UTF-16 or as UTF-8.
 TEST(ReaderMutation, DeltaWriterWritesWhatTheJsonTreeWrites) {
     const QString pieces[] = {
-        QStringLiteral("plain"),  QStringLiteral(" "),         QStringLiteral("\""),   QStringLiteral("\\"),
-        QStringLiteral("/"),      QStringLiteral("\n"),        QStringLiteral("a\nb"), QStringLiteral("\t\r\b\f"),
-        QString(QChar(0x01)),     QString(QChar(0x1f)),        QString(QChar(0x7f)),   QStringLiteral("\u00e9t\u00e9"),
+        QStringLiteral("plain"),  QStringLiteral(" "),          QStringLiteral("\""),   QStringLiteral("\\"),
+        QStringLiteral("/"),      QStringLiteral("\n"),         QStringLiteral("a\nb"), QStringLiteral("\t\r\b\f"),
+        QString(QChar(0x01)),     QString(QChar(0x1f)),         QString(QChar(0x7f)),   QStringLiteral("\u00e9t\u00e9"),
         QStringLiteral("\u2014"), QStringLiteral("\U0001F600"), QString(QChar(0xD83D)), QString(QChar(0xDE00)),
     };
     QRandomGenerator rng(58160);
@@ -311,7 +319,8 @@ TEST(ReaderMutation, DeltaWriterWritesWhatTheJsonTreeWrites) {
         int openFlags = -1;
         bool openLineEnd = false;
         const auto closeOpen = [&] {
-            if (openFlags >= 0) delta_text::appendInsert(ops, open, openFlags & 1, openFlags & 2, openFlags & 4, openFlags & 8);
+            if (openFlags >= 0)
+                delta_text::appendInsert(ops, open, openFlags & 1, openFlags & 2, openFlags & 4, openFlags & 8);
             open.clear();
         };
         const int count = 1 + int(rng.bounded(12));

@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     summaryOnly = args.removeAll(QStringLiteral("--summary")) > 0;
     const bool peakMemory = args.removeAll(QStringLiteral("--peak-memory")) > 0;
     if (args.isEmpty() || args.first() == u"--help" || (args.first() == u"--files" && args.size() < 2)) {
-        std::fprintf(stderr, "usage: tessarine-import-dump [--summary] [--peak-memory] FILE|FOLDER | --files A.md B.md ...\n");
+        std::fprintf(stderr,
+                     "usage: tessarine-import-dump [--summary] [--peak-memory] FILE|FOLDER | --files A.md B.md ...\n");
         return 1;
     }
     try {
