@@ -73,13 +73,16 @@ void registerFeatures(Registries& registries) {
 }
 
 namespace {
-// Installed when the library loads; it runs on the first read of the studio's registries.
+// Installed when the library loads, for the containers that are given no registries of their own.
 const bool kRegistrationInstalled = (setStudioRegistration(&registerFeatures), true);
 }  // namespace
 
-void ensureFeaturesRegistered() {
+std::shared_ptr<Registries> startRegistries() {
     (void)kRegistrationInstalled;
-    studioRegistries();
+    auto registries = std::make_shared<Registries>();
+    registerFeatures(*registries);
+    checkSections(*registries);
+    return registries;
 }
 
 }  // namespace tessarine_studio

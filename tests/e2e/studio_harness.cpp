@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,8 +129,11 @@ bool canDragForReal() { return QGuiApplication::platformName() == QStringLiteral
 
 bool realDrag(QPoint from, QPoint to) {
     auto arg = [](int v) { return QString::number(v); };
-    QStringList steps{QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(from.x()), arg(from.y()),
-                      QStringLiteral("mousedown"), QStringLiteral("1")};
+    // xdotool's "mousemove --sync" waits for a move that never comes when the pointer is there.
+    QStringList steps;
+    if (QCursor::pos() != from)
+        steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << arg(from.x()) << arg(from.y());
+    steps << QStringLiteral("mousedown") << QStringLiteral("1");
     // Small paced steps, then a dwell with two wiggles over the target: a busy machine may start the
     // drag late, and the drag only learns of its target from moves made after it started.
     const QPoint start = from + QPoint(12, 12);

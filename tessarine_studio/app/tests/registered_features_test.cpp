@@ -1,6 +1,7 @@
 #include "app/registered_features.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
+#include "core/state/provider_container.h"
 
 #include <gtest/gtest.h>
 
@@ -92,11 +93,29 @@ TEST(RegisteredFeatures, ImportCardsReachTheImportDialogs) {
     EXPECT_EQ(registries.ownerOf(QString::fromLatin1(commands::showImportDialog.name)), QStringLiteral("import"));
 }
 
-TEST(RegisteredFeatures, TheStudiosOwnRegistriesAreFilledOnce) {
-    ensureFeaturesRegistered();
-    ensureFeaturesRegistered();  // a second call registers nothing twice
-    EXPECT_NO_THROW(checkSections(studioRegistries()));
-    EXPECT_EQ(studioRegistries().ownerOf(sectionNeed(TessarineSection::projects)), QStringLiteral("projects_home"));
+// The studio's start-up fills and checks a set of its own; a container given none reads one made
+// for it alone, which ends with it.
+TEST(RegisteredFeatures, EachContainerReadsRegistriesOfItsOwnForItsLifetime) {
+    const auto started = startRegistries();
+    EXPECT_EQ(started->ownerOf(sectionNeed(TessarineSection::projects)), QStringLiteral("projects_home"));
+
+    std::weak_ptr<const Registries> ended;
+    {
+        ProviderContainer first;
+        ProviderContainer second;
+        const auto a = first.read(registriesProvider);
+        const auto b = second.read(registriesProvider);
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(a.get(), b.get());
+        EXPECT_NE(a->operationTypes().get(), b->operationTypes().get());
+        EXPECT_EQ(first.read(registriesProvider).get(), a.get());
+        EXPECT_NO_THROW(checkSections(*a));
+        EXPECT_EQ(a->kinds().size(), started->kinds().size());
+        EXPECT_EQ(a->operationTypes()->storedNames(), started->operationTypes()->storedNames());
+        ended = a;
+    }
+    EXPECT_TRUE(ended.expired());
+    EXPECT_TRUE(Registries().kinds().empty());
 }
 
 }  // namespace

@@ -128,14 +128,15 @@ QString sectionNeed(TessarineSection section);
 // the studio must not start with a section that shows nothing.
 void checkSections(const Registries& registries);
 
-// The registries of the running studio, filled by the studio's registration (see below) on first
-// use, before any screen or queue reads them.
-Registries& studioRegistries();
-// The studio's registration of its features, installed once by the application library: every
-// program that links it (the studio, its tests, its benchmarks) reads the same registries.
+// The studio's registration of its features, installed by the application library when it loads.
+// It holds nothing: each call of makeStudioRegistries() fills a fresh set with it.
 void setStudioRegistration(void (*fill)(Registries&));
+// A fresh set of registries filled by the installed registration; empty when none is installed.
+std::shared_ptr<Registries> makeStudioRegistries();
 
-// What screens read; tests override it with registries of their own.
+// What screens read. The studio's start-up gives its container the registries it filled and
+// checked; a container given none (a test's, a benchmark's) reads a set of its own, made once by
+// makeStudioRegistries(), which lives and ends with it and is shared with no other container.
 extern const Provider<std::shared_ptr<const Registries>> registriesProvider;
 const Registries& registries(ProviderContainer& container);
 

@@ -1,4 +1,5 @@
 #include "features/boards/register_boards.h"
+#include "features/boards/research_board_operations.h"
 
 #include "features/boards/research_board_kind.h"
 #include "features/boards/board_dialogs.h"
@@ -93,9 +94,9 @@ void registerBoardTreeList(Registries& registries) {
 }  // namespace
 
 void registerBoards(Registries& registries) {
-    registries.addOperationTypes(QStringLiteral("boards"), researchBoardOperationTypes());
     registerBoardTreeList(registries);
     KindSpec kind = researchBoardKind();
+    kind.operations = researchBoardOperationTypes();
     kind.tree = boardTree();
     registries.addKind(std::move(kind), QStringLiteral("boards"));
     registries.addLive(QStringLiteral("researchBoard"), QStringLiteral("boards"), researchBoardLive());

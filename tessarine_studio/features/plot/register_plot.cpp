@@ -1,4 +1,5 @@
 #include "features/plot/register_plot.h"
+#include "features/plot/plot_operations.h"
 
 #include "features/plot/plot_kind.h"
 #include "core/registry/registries.h"
@@ -90,6 +91,7 @@ KindTree plotTree() {
 
 void registerPlot(Registries& registries) {
     KindSpec kind = plotKind();
+    kind.operations = plotOperationTypes();
     kind.tree = plotTree();
     registries.addKind(std::move(kind), QStringLiteral("plot"));
     registries.addCommand(WorkspaceTreeLists::plots, QStringLiteral("plot"),
@@ -97,7 +99,6 @@ void registerPlot(Registries& registries) {
                               [](const ConsumerRef& ref, tc::UuidValue projectId) {
                                   return ref.watch(plotsProvider(projectId));
                               }));
-    registries.addOperationTypes(QStringLiteral("plot"), plotOperationTypes());
     registries.addLive(QStringLiteral("plot"), QStringLiteral("plot"), plotLive());
 }
 

@@ -1,4 +1,5 @@
 #include "features/tasks/register_tasks.h"
+#include "features/tasks/task_operations.h"
 
 #include "core/registry/registries.h"
 #include "features/tasks/task_manager_screen.h"

@@ -1,4 +1,5 @@
 #include "features/timeline/register_timeline.h"
+#include "features/timeline/timeline_operations.h"
 
 #include "features/timeline/timeline_kind.h"
 #include "features/timeline/timeline_editor.h"
@@ -98,6 +99,7 @@ KindTree timelineTree() {
 
 void registerTimeline(Registries& registries) {
     KindSpec kind = timelineKind();
+    kind.operations = timelineOperationTypes();
     kind.tree = timelineTree();
     registries.addKind(std::move(kind), QStringLiteral("timeline"));
     registries.addCommand(WorkspaceTreeLists::timelines, QStringLiteral("timeline"),
@@ -105,7 +107,6 @@ void registerTimeline(Registries& registries) {
                               [](const ConsumerRef& ref, tc::UuidValue projectId) {
                                   return ref.watch(timelinesProvider(projectId));
                               }));
-    registries.addOperationTypes(QStringLiteral("timeline"), timelineOperationTypes());
     registries.addLive(QStringLiteral("timeline"), QStringLiteral("timeline"), timelineLive());
 }
 

@@ -1,4 +1,5 @@
 #include "features/world/register_world.h"
+#include "features/world/world_operations.h"
 
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
@@ -305,11 +306,15 @@ KindTree worldTree() {
 }  // namespace
 
 void registerWorld(Registries& registries) {
-    registries.addOperationTypes(QStringLiteral("world"), worldOperationTypes());
+    registries.addOperationTypes(QStringLiteral("world"), planningFolderOperationTypes());
     registerWorldTreeLists(registries);
     registries.addTree(worldTree(), QStringLiteral("world"));
-    registries.addKind(worldNodeKind(), QStringLiteral("world"));
-    registries.addKind(noteKind(), QStringLiteral("world"));
+    KindSpec nodes = worldNodeKind();
+    nodes.operations = worldNodeOperationTypes();
+    registries.addKind(std::move(nodes), QStringLiteral("world"));
+    KindSpec notes = noteKind();
+    notes.operations = noteOperationTypes();
+    registries.addKind(std::move(notes), QStringLiteral("world"));
     registries.addCommand(commands::openWorldNode, QStringLiteral("world"),
                           std::function<void(ProviderContainer&, const QString&)>(
                               [](ProviderContainer& container, const QString& worldNodeId) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tessarine_studio::delta_text {
@@ -22,6 +23,13 @@ void appendInsert(Ops& ops, const QString& text, bool bold, bool italic, bool un
         op["attributes"] = std::move(attributes);
     }
     ops.push_back(std::move(op));
+}
+
+void appendListLineEnd(Ops& ops, bool ordered, int indent) {
+    Ops attributes = Ops::object();
+    attributes["list"] = ordered ? "ordered" : "bullet";
+    if (indent > 0) attributes["indent"] = indent;
+    ops.push_back(Ops{{"insert", "\n"}, {"attributes", std::move(attributes)}});
 }
 
 std::string dump(const Ops& ops) { return ops.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
@@ -127,6 +135,14 @@ void DeltaWriter::close() {
     out_ += '}';
     openFlags_ = -1;
     openLineEnd_ = false;
+}
+
+void DeltaWriter::listLineEnd(bool ordered, int indent) {
+    close();
+    if (out_.size() > 1) out_ += ',';
+    out_ += ordered ? R"({"insert":"\n","attributes":{"list":"ordered")" : R"({"insert":"\n","attributes":{"list":"bullet")";
+    if (indent > 0) out_ += ",\"indent\":" + std::to_string(indent);
+    out_ += "}}";
 }
 
 QString DeltaWriter::finish() {

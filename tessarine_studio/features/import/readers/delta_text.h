@@ -17,6 +17,8 @@ using Ops = nlohmann::ordered_json;
 // One insert op: "insert" first, "attributes" only when a flag is on, keys in this order.
 void appendInsert(Ops& ops, const QString& text, bool bold = false, bool italic = false, bool underline = false,
                   bool strike = false);
+// The line end of a list item: "list" is "ordered" or "bullet", "indent" its depth when nested.
+void appendListLineEnd(Ops& ops, bool ordered, int indent);
 // Compact JSON; a lone surrogate becomes U+FFFD instead of failing.
 std::string dump(const Ops& ops);
 
@@ -30,6 +32,8 @@ public:
     // The same for text already in UTF-8 (well-formed), without a trip through UTF-16.
     void insertUtf8(std::string_view text, bool bold = false, bool italic = false, bool underline = false,
                     bool strike = false);
+    // The line end of a list item, as appendListLineEnd writes it; it never joins another insert.
+    void listLineEnd(bool ordered, int indent);
     // The JSON list; the writer is empty afterwards.
     QString finish();
 

@@ -8,6 +8,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,12 @@ namespace tessarine_studio {
 namespace {
 
 enum RunFlag { bold = 1, italic = 2, underline = 4, strike = 8 };
+
+// The list a paragraph belongs to, on its line end.
+struct ListMark {
+    bool ordered = false;
+    int indent = 0;
+};
 
 // A paragraph's text as read: the runs' UTF-8 in one string and where each stretch of equal
 // attributes ends, so a paragraph of a million short runs costs its text and a few bytes a
@@ -123,7 +130,8 @@ private:
 // the next one. A section's text goes into its Delta as its paragraphs end.
 class SectionWalker {
 public:
-    void paragraph(const RunText& runs, std::optional<int> level, const QString& headingText) {
+    void paragraph(const RunText& runs, std::optional<int> level, const QString& headingText,
+                   std::optional<ListMark> list) {
         if (level && *level >= 1) {
             flush();
             title_ = headingText.trimmed();
@@ -138,7 +146,8 @@ public:
             writer_.insertUtf8(text, f & bold, f & italic, f & underline, f & strike);
             if (!title_) titleText_.add(text);
         }
-        writer_.insertUtf8("\n");
+        if (list) writer_.listLineEnd(list->ordered, list->indent);
+        else writer_.insertUtf8("\n");
         if (!title_) titleText_.add("\n");
         hasText_ = true;
     }
@@ -188,23 +197,23 @@ int DocxSection::wordCount() const { return delta_text::count(deltaJson).words; 
 int DocxSection::charCount() const { return delta_text::count(deltaJson).chars; }
 delta_text::Counts DocxSection::counts() const { return delta_text::count(deltaJson); }
 
-QString DocxParser::titleFromText(const QString& text) {
-    if (text.size() <= 60) return text;
-    return text.left(57) + QChar(0x2026);
-}
+namespace {
 
-DocxParser::StyleLevels DocxParser::parseHeadingStyles(const QByteArray& stylesXml) {
-    StyleLevels levels;
-    std::optional<XmlDocument> doc;
+// A side part (styles, numbering) as XML; none when it is damaged, which costs only what it
+// describes. Hostile XML is still refused.
+std::optional<XmlDocument> readPart(const QByteArray& bytes) {
     try {
-        doc.emplace(XmlDocument::parse(QString::fromUtf8(stylesXml)));
+        return XmlDocument::parse(QString::fromUtf8(bytes));
     } catch (const RefusedInput&) {
         throw;
     } catch (const ReadError&) {
-        // A damaged styles part only costs the style names; headings still come from ids and outline levels.
-        return levels;
+        return std::nullopt;
     }
-    for (const XmlNode* style : doc->findAll(u"w:style")) {
+}
+
+DocxParser::StyleLevels headingStylesOf(const XmlDocument& doc) {
+    DocxParser::StyleLevels levels;
+    for (const XmlNode* style : doc.findAll(u"w:style")) {
         const QString id = style->attributeOr(u"w:styleId");
         const XmlNode* nameNode = style->firstChild(u"name");
         const QString name = nameNode ? nameNode->attributeOr(u"w:val") : QString();
@@ -213,6 +222,74 @@ DocxParser::StyleLevels DocxParser::parseHeadingStyles(const QByteArray& stylesX
         if (level) levels.insert(id, *level);
     }
     return levels;
+}
+
+QHash<QString, DocxParser::NumberingRef> styleNumberingOf(const XmlDocument& doc) {
+    QHash<QString, DocxParser::NumberingRef> numbering;
+    for (const XmlNode* style : doc.findAll(u"w:style")) {
+        const XmlNode* properties = style->firstChild(u"pPr");
+        const XmlNode* numPr = properties ? properties->firstChild(u"numPr") : nullptr;
+        const XmlNode* numId = numPr ? numPr->firstChild(u"numId") : nullptr;
+        if (!numId) continue;
+        DocxParser::NumberingRef ref{numId->attributeOr(u"w:val"), std::nullopt};
+        if (const XmlNode* level = numPr->firstChild(u"ilvl")) {
+            bool ok = false;
+            const int value = level->attributeOr(u"w:val").toInt(&ok);
+            if (ok) ref.level = value;
+        }
+        numbering.insert(style->attributeOr(u"w:styleId"), ref);
+    }
+    return numbering;
+}
+
+}  // namespace
+
+QString DocxParser::titleFromText(const QString& text) {
+    if (text.size() <= 60) return text;
+    return text.left(57) + QChar(0x2026);
+}
+
+DocxParser::StyleLevels DocxParser::parseHeadingStyles(const QByteArray& stylesXml) {
+    // A damaged styles part only costs the style names; headings still come from ids and outline levels.
+    const std::optional<XmlDocument> doc = readPart(stylesXml);
+    return doc ? headingStylesOf(*doc) : StyleLevels();
+}
+
+QHash<QString, DocxParser::NumberingRef> DocxParser::parseStyleNumbering(const QByteArray& stylesXml) {
+    const std::optional<XmlDocument> doc = readPart(stylesXml);
+    return doc ? styleNumberingOf(*doc) : QHash<QString, NumberingRef>();
+}
+
+QHash<QString, QHash<int, QString>> DocxParser::parseNumbering(const QByteArray& numberingXml) {
+    QHash<QString, QHash<int, QString>> formats;
+    // Lists of a damaged numbering part are read as bullets.
+    const std::optional<XmlDocument> doc = readPart(numberingXml);
+    if (!doc) return formats;
+    auto levelFormats = [](const XmlNode& parent, QHash<int, QString>& into) {
+        for (const XmlNode* child : parent.children) {
+            if (child->isText || child->localName != u"lvl") continue;
+            bool ok = false;
+            const int level = child->attributeOr(u"w:ilvl").toInt(&ok);
+            const XmlNode* format = child->firstChild(u"numFmt");
+            if (ok && format) into.insert(level, format->attributeOr(u"w:val"));
+        }
+    };
+    QHash<QString, QHash<int, QString>> abstracts;
+    for (const XmlNode* abstract : doc->findAll(u"w:abstractNum"))
+        levelFormats(*abstract, abstracts[abstract->attributeOr(u"w:abstractNumId")]);
+    for (const XmlNode* num : doc->findAll(u"w:num")) {
+        const XmlNode* abstract = num->firstChild(u"abstractNumId");
+        QHash<int, QString> levels = abstract ? abstracts.value(abstract->attributeOr(u"w:val")) : QHash<int, QString>();
+        // A level override may bring a format of its own.
+        for (const XmlNode* child : num->children) {
+            if (child->isText || child->localName != u"lvlOverride") continue;
+            QHash<int, QString> own;
+            levelFormats(*child, own);
+            for (auto it = own.constBegin(); it != own.constEnd(); ++it) levels.insert(it.key(), it.value());
+        }
+        formats.insert(num->attributeOr(u"w:numId"), levels);
+    }
+    return formats;
 }
 
 std::optional<int> DocxParser::getLevel(const XmlNode& paragraph, const StyleLevels& styles) {
@@ -242,7 +319,9 @@ std::string_view localName(std::string_view qualified) {
 
 // The local names the walker acts on, told once per element: a document of short runs is
 // millions of them.
-enum class El : unsigned char { other, body, p, tbl, r, t, br, tab, rPr, pPr, b, i, u, strike, hyperlink, ins, pStyle, outlineLvl };
+enum class El : unsigned char {
+    other, body, p, tbl, r, t, br, tab, rPr, pPr, b, i, u, strike, hyperlink, ins, pStyle, outlineLvl, numPr, numId, ilvl
+};
 
 El elementOf(std::string_view name) {
     const auto is = [&](const char* text, El element) {
@@ -268,7 +347,8 @@ El elementOf(std::string_view name) {
                 case 'i': return is("ins", El::ins);
                 default: return El::other;
             }
-        case 4: return is("body", El::body);
+        case 4: return name[0] == 'b' ? is("body", El::body) : is("ilvl", El::ilvl);
+        case 5: return name[3] == 'P' ? is("numPr", El::numPr) : is("numId", El::numId);
         case 6: return name[0] == 's' ? is("strike", El::strike) : is("pStyle", El::pStyle);
         case 9: return is("hyperlink", El::hyperlink);
         case 10: return is("outlineLvl", El::outlineLvl);
@@ -351,8 +431,9 @@ private:
 // insertion), their t, br and tab; table cells' paragraphs as content.
 class StreamWalker {
 public:
-    StreamWalker(const QByteArray& utf8, const DocxParser::StyleLevels& styles)
-        : xml_(std::string_view(utf8.constData(), std::size_t(utf8.size())), kMaxDepth), styles_(styles) {}
+    StreamWalker(const QByteArray& utf8, const DocxParser::StyleLevels& styles, const DocxParser::Lists& lists)
+        : xml_(std::string_view(utf8.constData(), std::size_t(utf8.size())), kMaxDepth), styles_(styles),
+          lists_(lists) {}
 
     QList<DocxSection> run() {
         bool sawBody = false;
@@ -392,6 +473,7 @@ private:
     int depthOfStarted() const { return int(xml_.depth()) - 1; }
 
     El parent() const { return parents_.size() >= 2 ? parents_[parents_.size() - 2] : El::other; }
+    El grandparent() const { return parents_.size() >= 3 ? parents_[parents_.size() - 3] : El::other; }
 
     void start(bool& sawBody) {
         const std::string_view qualified = xml_.name();
@@ -408,6 +490,8 @@ private:
             heading_.clear();
             styleId_.clear();
             outline_.reset();
+            numId_.reset();
+            numLevel_.reset();
             inTable_ = tableDepth_ >= 0;
         } else if (bodyDepth_ >= 0 && tableDepth_ < 0 && paragraphDepth_ < 0 && name == El::tbl &&
                    depth == bodyDepth_ + 1) {
@@ -426,6 +510,15 @@ private:
                 bool ok = false;
                 const int value = QByteArray::fromStdString(xml_.attribute("w:val")).toInt(&ok);
                 if (ok && value < 9) outline_ = value;
+            }
+            return;
+        }
+        if (relative == 3 && parent == El::numPr && grandparent() == El::pPr) {
+            if (name == El::numId) numId_ = QString::fromStdString(xml_.attribute("w:val"));
+            if (name == El::ilvl) {
+                bool ok = false;
+                const int value = QByteArray::fromStdString(xml_.attribute("w:val")).toInt(&ok);
+                if (ok) numLevel_ = value;
             }
             return;
         }
@@ -485,7 +578,9 @@ private:
             paragraphDepth_ = -1;
             std::optional<int> level;
             if (!inTable_) level = levelOf();
-            walker_.paragraph(runs_, level, level ? heading_.text(runs_.utf8) : QString());
+            const bool heading = level && *level >= 1;
+            walker_.paragraph(runs_, level, level ? heading_.text(runs_.utf8) : QString(),
+                              heading ? std::nullopt : listOf());
             runs_.clear();
             heading_.clear();
         }
@@ -502,8 +597,27 @@ private:
         return std::nullopt;
     }
 
+    // The paragraph's own numbering, else its style's; numbering id 0 and the format "none"
+    // take the paragraph out of any list.
+    std::optional<ListMark> listOf() const {
+        std::optional<QString> numId = numId_;
+        std::optional<int> level = numLevel_;
+        if (!numId && !styleId_.isEmpty()) {
+            if (auto it = lists_.styles.constFind(styleId_); it != lists_.styles.constEnd()) {
+                numId = it->numId;
+                if (!level) level = it->level;
+            }
+        }
+        if (!numId || numId->isEmpty() || *numId == u"0") return std::nullopt;
+        const int indent = std::clamp(level.value_or(0), 0, 8);
+        const QString format = lists_.formats.value(*numId).value(level.value_or(0));
+        if (format == u"none") return std::nullopt;
+        return ListMark{!format.isEmpty() && format != u"bullet", indent};
+    }
+
     XmlScanner xml_;
     const DocxParser::StyleLevels& styles_;
+    const DocxParser::Lists& lists_;
     std::vector<El> parents_;  // the open elements by local name
     int bodyDepth_ = -1;
     int tableDepth_ = -1;
@@ -516,6 +630,8 @@ private:
     HeadingText heading_;
     QString styleId_;
     std::optional<int> outline_;
+    std::optional<QString> numId_;
+    std::optional<int> numLevel_;
     int runFlags_ = 0;
     RunText runs_;
     SectionWalker walker_;
@@ -523,9 +639,10 @@ private:
 
 }  // namespace
 
-QList<DocxSection> DocxParser::parseDocument(const QByteArray& documentXml, const StyleLevels& styles) {
+QList<DocxSection> DocxParser::parseDocument(const QByteArray& documentXml, const StyleLevels& styles,
+                                             const Lists& lists) {
     const QByteArray utf8 = asUtf8(documentXml);
-    return StreamWalker(utf8, styles).run();
+    return StreamWalker(utf8, styles, lists).run();
 }
 
 QList<DocxSection> DocxParser::parse(const QByteArray& bytes) {
@@ -541,14 +658,26 @@ QList<DocxSection> DocxParser::parse(const QByteArray& bytes) {
     if (document < 0) throw ReadError(QStringLiteral("The file is not a Word document: it has no word/document.xml."));
     const int styles = archive->indexOf(QStringLiteral("word/styles.xml"));
     StyleLevels levels;
+    Lists lists;
     if (styles >= 0) {
         try {
-            levels = parseHeadingStyles(archive->read(styles));
+            // One tree of the styles part for both the heading levels and the styles' numbering.
+            if (const std::optional<XmlDocument> doc = readPart(archive->read(styles))) {
+                levels = headingStylesOf(*doc);
+                lists.styles = styleNumberingOf(*doc);
+            }
         } catch (const RefusedInput& e) {
             throw RefusedInput(QStringLiteral("The Word document is refused: word/styles.xml: %1").arg(e.message()));
         }
     }
-    return parseDocument(archive->read(document), levels);
+    if (const int numbering = archive->indexOf(QStringLiteral("word/numbering.xml")); numbering >= 0) {
+        try {
+            lists.formats = parseNumbering(archive->read(numbering));
+        } catch (const RefusedInput& e) {
+            throw RefusedInput(QStringLiteral("The Word document is refused: word/numbering.xml: %1").arg(e.message()));
+        }
+    }
+    return parseDocument(archive->read(document), levels, lists);
 }
 
 }  // namespace tessarine_studio

@@ -42,8 +42,22 @@ public:
 
     // The steps, public for their tests.
     using StyleLevels = QHash<QString, int>;
+    // A paragraph's place in a numbered or bulleted list: the numbering's id and the level.
+    struct NumberingRef {
+        QString numId;
+        std::optional<int> level;
+    };
+    // What a document's lists look like: per numbering id and level the number format ("bullet",
+    // "decimal", "lowerRoman", "none", ...), and the numbering that paragraph styles carry.
+    struct Lists {
+        QHash<QString, QHash<int, QString>> formats;
+        QHash<QString, NumberingRef> styles;
+    };
     static StyleLevels parseHeadingStyles(const QByteArray& stylesXml);
-    static QList<DocxSection> parseDocument(const QByteArray& documentXml, const StyleLevels& styles);
+    static QHash<QString, NumberingRef> parseStyleNumbering(const QByteArray& stylesXml);
+    static QHash<QString, QHash<int, QString>> parseNumbering(const QByteArray& numberingXml);
+    static QList<DocxSection> parseDocument(const QByteArray& documentXml, const StyleLevels& styles,
+                                            const Lists& lists = {});
     static std::optional<int> getLevel(const tessarine_export::XmlNode& paragraph, const StyleLevels& styles);
     static QString titleFromText(const QString& text);
 };

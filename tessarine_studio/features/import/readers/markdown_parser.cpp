@@ -2,6 +2,7 @@
 
 #include "features/import/readers/delta_text.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <optional>
@@ -194,6 +195,35 @@ QString stripLineMarkers(QStringView piece) {
     return out;
 }
 
+// A list item's line: "- ", "* " or "+ " for a bullet, one to nine digits and "." or ")" for a
+// number, after any indentation (a tab counts four columns), with text after the marker.
+struct ListItemLine {
+    bool ordered = false;
+    int column = 0;  // where the marker stands: deeper columns nest
+    QStringView text;
+};
+
+std::optional<ListItemLine> listItemLine(QStringView line) {
+    qsizetype i = 0;
+    int column = 0;
+    while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) column += line[i++] == u'\t' ? 4 : 1;
+    ListItemLine item;
+    item.column = column;
+    if (i < line.size() && (line[i] == u'-' || line[i] == u'*' || line[i] == u'+')) {
+        ++i;
+    } else {
+        const qsizetype digits = i;
+        while (i < line.size() && i - digits < 10 && line[i] >= u'0' && line[i] <= u'9') ++i;
+        if (i == digits || i - digits > 9 || i >= line.size() || (line[i] != u'.' && line[i] != u')')) return std::nullopt;
+        ++i;
+        item.ordered = true;
+    }
+    if (i >= line.size() || (line[i] != u' ' && line[i] != u'\t')) return std::nullopt;
+    item.text = line.sliced(i).trimmed();
+    if (item.text.isEmpty()) return std::nullopt;
+    return item;
+}
+
 bool isWordStart(QStringView s, qsizetype i, QLatin1StringView word) {
     return s.sliced(i).startsWith(word, Qt::CaseInsensitive);
 }
@@ -369,12 +399,59 @@ QString MarkdownParser::toRichDelta(const QString& markdown) {
     }
     const QStringView view(text);
     qsizetype start = 0;
+    // The marker columns of the open list, outermost first: an item's depth is how many of them
+    // stand left of its own. A paragraph between items ends the list.
+    std::vector<int> columns;
+    auto paragraph = [&](QStringView lines) {
+        columns.clear();
+        const QString stripped = stripLineMarkers(lines.trimmed()).trimmed();
+        if (!stripped.isEmpty()) appendInline(stripped, ops);
+        delta_text::appendInsert(ops, QStringLiteral("\n"));
+    };
+    auto item = [&](const ListItemLine& line, const QString& itemText) {
+        while (!columns.empty() && columns.back() > line.column) columns.pop_back();
+        if (columns.empty() || columns.back() < line.column) columns.push_back(line.column);
+        appendInline(itemText, ops);
+        delta_text::appendListLineEnd(ops, line.ordered, std::min<int>(int(columns.size()) - 1, 8));
+    };
     auto piece = [&](QStringView raw) {
         const QStringView trimmed = raw.trimmed();
         if (trimmed.isEmpty()) return;
-        const QString stripped = stripLineMarkers(trimmed).trimmed();
-        if (!stripped.isEmpty()) appendInline(stripped, ops);
-        delta_text::appendInsert(ops, QStringLiteral("\n"));
+        // Lines that are not items gather into paragraphs as before; an indented line after an
+        // item goes on with that item's text.
+        qsizetype plainFrom = -1, plainTo = -1;
+        std::optional<ListItemLine> open;
+        QString openText;
+        auto endPlain = [&] {
+            if (plainFrom >= 0) paragraph(trimmed.sliced(plainFrom, plainTo - plainFrom));
+            plainFrom = -1;
+        };
+        auto endItem = [&] {
+            if (open) item(*open, openText);
+            open.reset();
+        };
+        qsizetype lineStart = 0;
+        while (lineStart <= trimmed.size()) {
+            qsizetype lineEnd = trimmed.indexOf(u'\n', lineStart);
+            if (lineEnd < 0) lineEnd = trimmed.size();
+            const QStringView line = trimmed.sliced(lineStart, lineEnd - lineStart);
+            if (const auto listed = listItemLine(line)) {
+                endPlain();
+                endItem();
+                open = listed;
+                openText = listed->text.toString();
+            } else if (open && !line.trimmed().isEmpty() && (line.startsWith(u' ') || line.startsWith(u'\t'))) {
+                openText += u' ';
+                openText += line.trimmed();
+            } else {
+                endItem();
+                if (plainFrom < 0) plainFrom = lineStart;
+                plainTo = lineEnd;
+            }
+            lineStart = lineEnd + 1;
+        }
+        endItem();
+        endPlain();
     };
     // Paragraphs are split at runs of two or more "\n".
     for (qsizetype i = 0; i < view.size();) {

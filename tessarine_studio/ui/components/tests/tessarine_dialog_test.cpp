@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -281,6 +283,21 @@ TEST_F(DialogTest, InputDecorationStylesAField) {
     TessarineDialog::inputDecoration(QStringLiteral("Name")).applyTo(&bare);
     EXPECT_EQ(bare.placeholderText(), QStringLiteral("Name"));
     EXPECT_EQ(bare.palette().color(QPalette::PlaceholderText), currentTheme().inputDecoration.labelColor);
+}
+
+// A dialog whose choice changes the field's icon applies the decoration again: one icon shows,
+// the newest, while the field's own actions stay.
+TEST_F(DialogTest, InputDecorationAppliedAgainReplacesItsIcon) {
+    QLineEdit field;
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    QAction* own = field.addAction(QIcon(red), QLineEdit::TrailingPosition);
+    for (const QPixmap& icon : {red, blue, blue})
+        TessarineDialog::inputDecoration(QStringLiteral("Name"), QString(), QIcon(icon)).applyTo(&field);
+    ASSERT_EQ(field.actions().size(), 2);
+    EXPECT_EQ(field.actions().first(), own);
+    EXPECT_EQ(field.actions().last()->icon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::blue));
 }
 
 TEST_F(DialogTest, ShownDialogIsCentredOverTheWindow) {

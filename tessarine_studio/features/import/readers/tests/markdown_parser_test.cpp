@@ -155,14 +155,16 @@ TEST(MarkdownParser, ToRichDeltaTable) {
         {"one **two**", R"([{"insert":"one "},{"insert":"two","attributes":{"bold":true}},{"insert":"\n"}])"},
         {"a\n\n\nb", R"([{"insert":"a"},{"insert":"\n"},{"insert":"b"},{"insert":"\n"}])"},
         {"a\r\n\r\nb", R"([{"insert":"a"},{"insert":"\n"},{"insert":"b"},{"insert":"\n"}])"},
-        {"- one\n- two", R"([{"insert":"one\ntwo"},{"insert":"\n"}])"},
+        {"- one\n- two",
+         R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"two"},{"insert":"\n","attributes":{"list":"bullet"}}])"},
         {"***x***", R"([{"insert":"x","attributes":{"bold":true,"italic":true}},{"insert":"\n"}])"},
         {"___x___ __y__ ~~z~~ _w_",
          R"([{"insert":"x","attributes":{"bold":true,"italic":true}},{"insert":" "},{"insert":"y","attributes":{"bold":true}},{"insert":" "},{"insert":"z","attributes":{"strike":true}},{"insert":" "},{"insert":"w","attributes":{"italic":true}},{"insert":"\n"}])"},
         {"**a *b* c**", R"([{"insert":"a *b* c","attributes":{"bold":true}},{"insert":"\n"}])"},
         {"*Bold* start\n* item\n*",
-         R"([{"insert":"Bold","attributes":{"italic":true}},{"insert":" start\nitem"},{"insert":"\n"}])"},
-        {"-x\n#y\n+ z", R"([{"insert":"x\ny\nz"},{"insert":"\n"}])"},
+         R"([{"insert":"Bold","attributes":{"italic":true}},{"insert":" start"},{"insert":"\n"},{"insert":"item"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"\n"}])"},
+        {"-x\n#y\n+ z",
+         R"([{"insert":"x\ny"},{"insert":"\n"},{"insert":"z"},{"insert":"\n","attributes":{"list":"bullet"}}])"},
         {"**a\nb**", R"([{"insert":"**a\nb**"},{"insert":"\n"}])"},
         {"snake_case_name",
          R"([{"insert":"snake"},{"insert":"case","attributes":{"italic":true}},{"insert":"name"},{"insert":"\n"}])"},
@@ -174,6 +176,30 @@ TEST(MarkdownParser, ToRichDeltaTable) {
         {"a\n  \nb", R"([{"insert":"a\n  \nb"},{"insert":"\n"}])"},
         {"\xf0\x9f\x98\x80 *\xc3\xa9*",
          R"([{"insert":"😀 "},{"insert":"é","attributes":{"italic":true}},{"insert":"\n"}])"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MarkdownParser::toRichDelta(QString::fromUtf8(c.input)).toStdString(), std::string(c.delta))
+            << c.input;
+}
+
+// Bullets and numbers become list lines, nested by the marker's column; an indented line goes on
+// with its item, a paragraph ends the list, and marks inside items still apply.
+TEST(MarkdownParser, ListItemsBecomeListLines) {
+    struct Case {
+        const char* input;
+        const char* delta;
+    };
+    const std::vector<Case> cases = {
+        {"1. Wake\n2) **Row** out\n10. Land",
+         R"([{"insert":"Wake"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"Row","attributes":{"bold":true}},{"insert":" out"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"Land"},{"insert":"\n","attributes":{"list":"ordered"}}])"},
+        {"- Nets\n  - mended\n    1. twice\n- Oars",
+         R"([{"insert":"Nets"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"mended"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},{"insert":"twice"},{"insert":"\n","attributes":{"list":"ordered","indent":2}},{"insert":"Oars"},{"insert":"\n","attributes":{"list":"bullet"}}])"},
+        {"Take:\n* rope\n  and tar\nThen sail.",
+         R"([{"insert":"Take:"},{"insert":"\n"},{"insert":"rope and tar"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"Then sail."},{"insert":"\n"}])"},
+        {"- one\n\n- two",
+         R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"two"},{"insert":"\n","attributes":{"list":"bullet"}}])"},
+        // Not items: no space after the marker, nothing after it, a number run past nine digits.
+        {"-\n1.5 knots\n1234567890. x", R"([{"insert":"1.5 knots\n1234567890. x"},{"insert":"\n"}])"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MarkdownParser::toRichDelta(QString::fromUtf8(c.input)).toStdString(), std::string(c.delta))

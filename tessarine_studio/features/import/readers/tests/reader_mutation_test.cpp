@@ -171,6 +171,24 @@ TEST(ReaderMutation, DocxDocumentPart) {
     });
 }
 
+// A numbering part mutated beside a document whose paragraphs refer to it.
+TEST(ReaderMutation, DocxNumberingPart) {
+    const QByteArray body = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+                            "<w:r><w:t>item</w:t></w:r></w:p>";
+    const std::vector<QByteArray> seeds = {
+        "<?xml version=\"1.0\"?><w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl>"
+        "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\">"
+        "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"none\"/>"
+        "</w:lvl></w:lvlOverride></w:num></w:numbering>"};
+    fuzz(seeds, 40105, [&](const QByteArray& numbering) {
+        const auto sections = DocxParser::parse(zip_fixture::build(
+            {{"word/document.xml", docx_fixture::documentXml(body)}, {"word/numbering.xml", numbering}}));
+        ASSERT_EQ(sections.size(), 1);
+        EXPECT_EQ(sections[0].wordCount(), 1);
+    });
+}
+
 TEST(ReaderMutation, DocxArchive) {
     const std::vector<QByteArray> seeds = {
         docx_fixture::docx(docx_fixture::para("One", "Heading1") + docx_fixture::para("text"),
@@ -188,8 +206,11 @@ TEST(ReaderMutation, Markdown) {
     fuzz(seeds, 40103, [](const QByteArray& bytes) {
         const QString text = QString::fromUtf8(bytes);
         for (const auto& s : MarkdownParser::parseFile(text, QStringLiteral("f.md")))
-            for (const QString& scene : MarkdownParser::splitOnHr(s.content))
-                EXPECT_TRUE(MarkdownParser::toRichDelta(scene).endsWith(QStringLiteral(R"({"insert":"\n"}])")));
+            for (const QString& scene : MarkdownParser::splitOnHr(s.content)) {
+                // Always a list of ops whose last one ends a line (a list item's carries attributes).
+                const auto ops = nlohmann::json::parse(MarkdownParser::toRichDelta(scene).toStdString());
+                EXPECT_TRUE(ops.is_array() && !ops.empty() && ops.back().value("insert", std::string()) == "\n");
+            }
         MarkdownParser::parseFiles({{QString::fromUtf8(bytes.left(40)), text}});
     });
 }
@@ -301,8 +322,8 @@ TEST(ReaderMutation, DeltaCountsReadWhatAFullParserReads) {
 }
 
 // The Delta writer writes what building the JSON tree and dumping it writes, byte for byte,
-// across escapes, control characters, line ends, attributes and surrogate pairs split between
-// pieces, whether the pieces come as UTF-16 or as UTF-8.
+// across escapes, control characters, line ends, list items' line ends, attributes and surrogate
+// pairs split between pieces, whether the pieces come as UTF-16 or as UTF-8.
 TEST(ReaderMutation, DeltaWriterWritesWhatTheJsonTreeWrites) {
     const QString pieces[] = {
         QStringLiteral("plain"),  QStringLiteral(" "),          QStringLiteral("\""),   QStringLiteral("\\"),
@@ -325,6 +346,16 @@ TEST(ReaderMutation, DeltaWriterWritesWhatTheJsonTreeWrites) {
         };
         const int count = 1 + int(rng.bounded(12));
         for (int i = 0; i < count; ++i) {
+            // Now and then a list item's line end, which stands alone.
+            if (rng.bounded(6) == 0) {
+                const bool ordered = rng.bounded(2);
+                const int indent = int(rng.bounded(3));
+                closeOpen();
+                openFlags = -1;
+                delta_text::appendListLineEnd(ops, ordered, indent);
+                writer.listLineEnd(ordered, indent);
+                continue;
+            }
             const QString& piece = pieces[rng.bounded(quint32(std::size(pieces)))];
             const int flags = rng.bounded(3) == 0 ? int(rng.bounded(16)) : 0;
             const bool lineEnd = piece == u"\n";

@@ -5,7 +5,17 @@
 #include "core/local/cache_store.h"
 #include "core/local/operation_dispatch.h"
 #include "core/local/operation_queue.h"
-#include "core/local/tests/shipped_operation_types.h"
+#include "core/providers/project_providers.h"
+#include "core/state/provider_container.h"
+#include "registered_operation_types.h"
+#include "features/boards/research_board_operations.h"
+#include "features/structure/manuscript_operations.h"
+#include "features/mind_map/mind_map_operations.h"
+#include "features/plot/plot_operations.h"
+#include "features/screenplay/screenplay_operations.h"
+#include "features/tasks/task_operations.h"
+#include "features/timeline/timeline_operations.h"
+#include "features/world/world_operations.h"
 
 #include "tessarine_client/tests/loopback_peer.h"
 
@@ -24,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include "test_task.h"
+#include "test_wait.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -184,206 +195,206 @@ struct Row {
 std::vector<Row> everyTypeRows() {
     const Json blocks = Json::array({withId(ScreenplayBlock{}, kOther)});
     return {
-        {OpType::saveSceneContent,
+        {ManuscriptOp::saveSceneContent,
          {{"sceneId", kUpper}, {"content", "[]"}, {"wordCount", 3}, {"wordCountDiff", 1}, {"characterCount", 9}},
          "projects.saveSceneContent",
          {{"sceneId", kOther}, {"content", "[]"}, {"wordCountDiff", 1}},
          false},
-        {OpType::renameScene,
+        {ManuscriptOp::renameScene,
          {{"id", kOther}, {"name", "N"}},
          "projects.renameScene",
          {{"sceneId", kOther}, {"newName", "N"}},
          false},
-        {OpType::renameChapter,
+        {ManuscriptOp::renameChapter,
          {{"id", kOther}, {"name", "N"}},
          "projects.renameChapter",
          {{"chapterId", kOther}, {"newTitle", "N"}},
          false},
-        {OpType::renameDraft,
+        {ManuscriptOp::renameDraft,
          {{"id", kOther}, {"name", "N"}},
          "projects.renameDraft",
          {{"draftId", kOther}, {"newTitle", "N"}},
          false},
-        {OpType::renameBook,
+        {ManuscriptOp::renameBook,
          {{"id", kOther}, {"name", "N"}},
          "projects.renameBook",
          {{"bookId", kOther}, {"newTitle", "N"}},
          false},
-        {OpType::deleteScene, {{"id", kUpper}}, "projects.deleteScene", {{"sceneId", kOther}}, false},
-        {OpType::deleteChapter, {{"id", kOther}}, "projects.deleteChapter", {{"chapterId", kOther}}, false},
-        {OpType::deleteDraft, {{"id", kOther}}, "projects.deleteDraft", {{"draftId", kOther}}, false},
-        {OpType::deleteBook, {{"id", kOther}}, "projects.deleteBook", {{"bookId", kOther}}, false},
-        {OpType::createScene,
+        {ManuscriptOp::deleteScene, {{"id", kUpper}}, "projects.deleteScene", {{"sceneId", kOther}}, false},
+        {ManuscriptOp::deleteChapter, {{"id", kOther}}, "projects.deleteChapter", {{"chapterId", kOther}}, false},
+        {ManuscriptOp::deleteDraft, {{"id", kOther}}, "projects.deleteDraft", {{"draftId", kOther}}, false},
+        {ManuscriptOp::deleteBook, {{"id", kOther}}, "projects.deleteBook", {{"bookId", kOther}}, false},
+        {ManuscriptOp::createScene,
          {{"tempId", kTempId}, {"chapterId", kOther}, {"name", "S"}},
          "projects.createScene",
          {},
          true},
-        {OpType::createChapter,
+        {ManuscriptOp::createChapter,
          {{"tempId", kTempId}, {"draftId", kOther}, {"title", "C"}},
          "projects.createChapter",
          {},
          true},
-        {OpType::createDraft,
+        {ManuscriptOp::createDraft,
          {{"tempId", kTempId}, {"bookId", kOther}, {"name", "D"}},
          "projects.createDraft",
          {},
          true},
-        {OpType::createBook, {{"tempId", kTempId}, {"title", "B"}, {"subtitle", ""}}, "projects.createBook", {}, true},
-        {OpType::reorderScene,
+        {ManuscriptOp::createBook, {{"tempId", kTempId}, {"title", "B"}, {"subtitle", ""}}, "projects.createBook", {}, true},
+        {ManuscriptOp::reorderScene,
          {{"sceneId", kOther}, {"moveUp", true}},
          "projects.reorderScene",
          {{"sceneId", kOther}, {"moveUp", true}},
          false},
-        {OpType::createPart,
+        {ManuscriptOp::createPart,
          {{"tempId", kTempId}, {"draftId", kOther}, {"title", "P"}},
          "bookPart.createPart",
          {{"draftId", kOther}, {"title", "P"}},
          true},
-        {OpType::renamePart,
+        {ManuscriptOp::renamePart,
          {{"id", kOther}, {"title", "P"}},
          "bookPart.renamePart",
          {{"partId", kOther}, {"title", "P"}},
          false},
-        {OpType::deletePart, {{"id", kOther}}, "bookPart.deletePart", {{"partId", kOther}}, false},
-        {OpType::assignChapterToPart,
+        {ManuscriptOp::deletePart, {{"id", kOther}}, "bookPart.deletePart", {{"partId", kOther}}, false},
+        {ManuscriptOp::assignChapterToPart,
          {{"chapterId", kOther}},
          "bookPart.assignChapterToPart",
          {{"chapterId", kOther}},
          false},
-        {OpType::reorderParts,
+        {ManuscriptOp::reorderParts,
          {{"orderedIds", Json::array({kUpper, kServerId})}},
          "bookPart.reorderParts",
          {{"orderedPartIds", Json::array({kOther, kServerId})}},
          false},
-        {OpType::createWorldNode,
+        {WorldOp::createWorldNode,
          {{"tempId", kTempId}, {"nodeJson", textOf(WorldNode{}, kTempId)}},
          "world.createNode",
          {},
          true},
-        {OpType::updateWorldNode, {{"nodeJson", textOf(WorldNode{}, kOther)}}, "world.updateNode", {}, false},
-        {OpType::deleteWorldNode, {{"id", kOther}}, "world.deleteNode", {{"nodeId", kOther}}, false},
-        {OpType::moveWorldNode,
+        {WorldOp::updateWorldNode, {{"nodeJson", textOf(WorldNode{}, kOther)}}, "world.updateNode", {}, false},
+        {WorldOp::deleteWorldNode, {{"id", kOther}}, "world.deleteNode", {{"nodeId", kOther}}, false},
+        {WorldOp::moveWorldNode,
          {{"id", kOther}, {"newSortOrder", 4}},
          "world.moveNode",
          {{"nodeId", kOther}, {"newSortOrder", 4}},
          false},
-        {OpType::createMindMap,
+        {MindMapOp::createMindMap,
          {{"tempId", kTempId}, {"mindMapJson", textOf(MindMap{}, kTempId)}},
          "mindMap.createMindMap",
          {},
          true},
-        {OpType::updateMindMap, {{"mindMapJson", textOf(MindMap{}, kOther)}}, "mindMap.updateMindMap", {}, false},
-        {OpType::deleteMindMap, {{"id", kOther}}, "mindMap.deleteMindMap", {{"mindMapId", kOther}}, false},
-        {OpType::createResearchBoard,
+        {MindMapOp::updateMindMap, {{"mindMapJson", textOf(MindMap{}, kOther)}}, "mindMap.updateMindMap", {}, false},
+        {MindMapOp::deleteMindMap, {{"id", kOther}}, "mindMap.deleteMindMap", {{"mindMapId", kOther}}, false},
+        {BoardOp::createResearchBoard,
          {{"tempId", kTempId}, {"boardJson", textOf(ResearchBoard{}, kTempId)}},
          "researchBoard.createResearchBoard",
          {},
          true},
-        {OpType::updateResearchBoard,
+        {BoardOp::updateResearchBoard,
          {{"boardJson", textOf(ResearchBoard{}, kOther)}},
          "researchBoard.updateResearchBoard",
          {},
          false},
-        {OpType::deleteResearchBoard,
+        {BoardOp::deleteResearchBoard,
          {{"id", kOther}},
          "researchBoard.deleteResearchBoard",
          {{"researchBoardId", kOther}},
          false},
-        {OpType::createPlot,
+        {PlotOp::createPlot,
          {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotRequest{}.toJson())}},
          "plot.createPlotFromRequest",
          {},
          true},
-        {OpType::updatePlot, {{"plotJson", textOf(Plot{}, kOther)}}, "plot.updatePlot", {}, false},
-        {OpType::archivePlot, {{"id", kOther}}, "plot.archivePlot", {{"plotId", kOther}}, false},
-        {OpType::deletePlot, {{"id", kOther}}, "plot.deletePlot", {{"plotId", kOther}}, false},
-        {OpType::createPlotBook,
+        {PlotOp::updatePlot, {{"plotJson", textOf(Plot{}, kOther)}}, "plot.updatePlot", {}, false},
+        {PlotOp::archivePlot, {{"id", kOther}}, "plot.archivePlot", {{"plotId", kOther}}, false},
+        {PlotOp::deletePlot, {{"id", kOther}}, "plot.deletePlot", {{"plotId", kOther}}, false},
+        {PlotOp::createPlotBook,
          {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotBookRequest{}.toJson())}},
          "plot.createPlotBookFromRequest",
          {},
          true},
-        {OpType::updatePlotBook, {{"bookJson", textOf(PlotBook{}, kOther)}}, "plot.updatePlotBook", {}, false},
-        {OpType::deletePlotBook, {{"id", kOther}}, "plot.deletePlotBook", {{"bookId", kOther}}, false},
-        {OpType::createPlotChapter,
+        {PlotOp::updatePlotBook, {{"bookJson", textOf(PlotBook{}, kOther)}}, "plot.updatePlotBook", {}, false},
+        {PlotOp::deletePlotBook, {{"id", kOther}}, "plot.deletePlotBook", {{"bookId", kOther}}, false},
+        {PlotOp::createPlotChapter,
          {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotChapterRequest{}.toJson())}},
          "plot.createPlotChapterFromRequest",
          {},
          true},
-        {OpType::updatePlotChapter,
+        {PlotOp::updatePlotChapter,
          {{"chapterJson", textOf(PlotChapter{}, kOther)}},
          "plot.updatePlotChapter",
          {},
          false},
-        {OpType::deletePlotChapter, {{"id", kOther}}, "plot.deletePlotChapter", {{"chapterId", kOther}}, false},
-        {OpType::createPlotScene,
+        {PlotOp::deletePlotChapter, {{"id", kOther}}, "plot.deletePlotChapter", {{"chapterId", kOther}}, false},
+        {PlotOp::createPlotScene,
          {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotSceneRequest{}.toJson())}},
          "plot.createPlotSceneFromRequest",
          {},
          true},
-        {OpType::updatePlotScene, {{"sceneJson", textOf(PlotScene{}, kOther)}}, "plot.updatePlotScene", {}, false},
-        {OpType::deletePlotScene, {{"id", kOther}}, "plot.deletePlotScene", {{"sceneId", kOther}}, false},
-        {OpType::createPlotPart,
+        {PlotOp::updatePlotScene, {{"sceneJson", textOf(PlotScene{}, kOther)}}, "plot.updatePlotScene", {}, false},
+        {PlotOp::deletePlotScene, {{"id", kOther}}, "plot.deletePlotScene", {{"sceneId", kOther}}, false},
+        {PlotOp::createPlotPart,
          {{"tempId", kTempId}, {"requestJson", dumpJson(NewPlotPartRequest{}.toJson())}},
          "plot.createPlotPartFromRequest",
          {},
          true},
-        {OpType::updatePlotPart, {{"partJson", textOf(PlotPart{}, kOther)}}, "plot.updatePlotPart", {}, false},
-        {OpType::deletePlotPart, {{"id", kOther}}, "plot.deletePlotPart", {{"partId", kOther}}, false},
-        {OpType::assignPlotChapterToPart,
+        {PlotOp::updatePlotPart, {{"partJson", textOf(PlotPart{}, kOther)}}, "plot.updatePlotPart", {}, false},
+        {PlotOp::deletePlotPart, {{"id", kOther}}, "plot.deletePlotPart", {{"partId", kOther}}, false},
+        {PlotOp::assignPlotChapterToPart,
          {{"chapterId", kOther}, {"partId", kServerId}},
          "plot.assignChapterToPart",
          {{"chapterId", kOther}, {"partId", kServerId}},
          false},
-        {OpType::createTimeline,
+        {TimelineOp::createTimeline,
          {{"tempId", kTempId}, {"timelineJson", textOf(Timeline{}, kTempId)}},
          "timeline.createTimeline",
          {},
          true},
-        {OpType::updateTimeline, {{"timelineJson", textOf(Timeline{}, kOther)}}, "timeline.updateTimeline", {}, false},
-        {OpType::deleteTimeline, {{"id", kOther}}, "timeline.deleteTimeline", {{"timelineId", kOther}}, false},
-        {OpType::createTimelineEvent,
+        {TimelineOp::updateTimeline, {{"timelineJson", textOf(Timeline{}, kOther)}}, "timeline.updateTimeline", {}, false},
+        {TimelineOp::deleteTimeline, {{"id", kOther}}, "timeline.deleteTimeline", {{"timelineId", kOther}}, false},
+        {TimelineOp::createTimelineEvent,
          {{"tempId", kTempId}, {"eventJson", textOf(TimelineEvent{}, kTempId)}, {"sceneIds", Json::array({kUpper})}},
          "timeline.createTimelineEvent",
          {{"sceneIds", Json::array({kOther})}, {"worldNodeIds", Json::array()}},
          true},
-        {OpType::updateTimelineEvent,
+        {TimelineOp::updateTimelineEvent,
          {{"eventJson", textOf(TimelineEvent{}, kOther)}},
          "timeline.updateTimelineEvent",
          {},
          false},
-        {OpType::deleteTimelineEvent, {{"id", kOther}}, "timeline.deleteTimelineEvent", {{"eventId", kOther}}, false},
-        {OpType::createTimelineLane,
+        {TimelineOp::deleteTimelineEvent, {{"id", kOther}}, "timeline.deleteTimelineEvent", {{"eventId", kOther}}, false},
+        {TimelineOp::createTimelineLane,
          {{"laneJson", textOf(TimelineLane{}, kTempId)}},
          "timeline.createTimelineLane",
          {},
          true},
-        {OpType::updateTimelineLane,
+        {TimelineOp::updateTimelineLane,
          {{"laneJson", textOf(TimelineLane{}, kOther)}},
          "timeline.updateTimelineLane",
          {},
          false},
-        {OpType::deleteTimelineLane, {{"id", kOther}}, "timeline.deleteTimelineLane", {{"laneId", kOther}}, false},
-        {OpType::createNote, {{"tempId", kTempId}, {"noteJson", textOf(Note{}, kTempId)}}, "note.createNote", {}, true},
-        {OpType::updateNote, {{"noteJson", textOf(Note{}, kOther)}}, "note.updateNote", {}, false},
-        {OpType::deleteNote, {{"id", kOther}}, "note.deleteNote", {{"noteId", kOther}}, false},
-        {OpType::createPlanningFolder,
+        {TimelineOp::deleteTimelineLane, {{"id", kOther}}, "timeline.deleteTimelineLane", {{"laneId", kOther}}, false},
+        {WorldOp::createNote, {{"tempId", kTempId}, {"noteJson", textOf(Note{}, kTempId)}}, "note.createNote", {}, true},
+        {WorldOp::updateNote, {{"noteJson", textOf(Note{}, kOther)}}, "note.updateNote", {}, false},
+        {WorldOp::deleteNote, {{"id", kOther}}, "note.deleteNote", {{"noteId", kOther}}, false},
+        {WorldOp::createPlanningFolder,
          {{"tempId", kTempId}, {"folderJson", textOf(PlanningFolder{}, kTempId)}},
          "planningFolder.createFolder",
          {},
          true},
-        {OpType::updatePlanningFolder,
+        {WorldOp::updatePlanningFolder,
          {{"folderJson", textOf(PlanningFolder{}, kOther)}},
          "planningFolder.updateFolder",
          {},
          false},
-        {OpType::deletePlanningFolder, {{"id", kOther}}, "planningFolder.deleteFolder", {{"folderId", kOther}}, false},
-        {OpType::createTask,
+        {WorldOp::deletePlanningFolder, {{"id", kOther}}, "planningFolder.deleteFolder", {{"folderId", kOther}}, false},
+        {TaskOp::createTask,
          {{"tempId", kTempId}, {"taskJson", textOf(Task{}, kTempId)}, {"profileId", kAuthor}},
          "task.createTask",
          {{"authorProfileId", kAuthor}},
          true},
-        {OpType::updateTask, {{"taskJson", textOf(Task{}, kOther)}}, "task.updateTask", {}, false},
-        {OpType::saveScreenplayBlocks,
+        {TaskOp::updateTask, {{"taskJson", textOf(Task{}, kOther)}}, "task.updateTask", {}, false},
+        {ScreenplayOp::saveScreenplayBlocks,
          {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"expectedRevisionToken", "r1"}},
          "screenplay.saveBlocks",
          {{"documentId", kOther}, {"now", "2026-03-04T05:06:07.000Z"}, {"expectedRevisionToken", "r1"}},
@@ -427,7 +438,7 @@ TEST_F(DispatchTest, AStoredQueueOfEveryTypeReplays) {
     Project project;
     project.id = UuidValue::parse(kProject);
     store->put(CK::currentProject(kAuthor), dumpJson(project.toJson()));
-    QFile fixture(QStringLiteral(TESSARINE_STUDIO_SOURCE_DIR "/core/local/tests/fixtures/queue_every_type.json"));
+    QFile fixture(QStringLiteral(TESSARINE_STUDIO_SOURCE_DIR "/app/tests/data/queue_every_type.json"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     store->put(CK::opQueue, fixture.readAll().toStdString());
 
@@ -452,7 +463,7 @@ TEST_F(DispatchTest, AStoredQueueOfEveryTypeReplays) {
 // features: one entry of every type, with the payloads the facades really composed. Every entry
 // loads and reaches its endpoint; a creation maps its temporary id to the server's.
 TEST_F(DispatchTest, AQueueWrittenByTheFacadesReplays) {
-    QFile fixture(QStringLiteral(TESSARINE_STUDIO_SOURCE_DIR "/core/local/tests/data/queue_written_by_facades.json"));
+    QFile fixture(QStringLiteral(TESSARINE_STUDIO_SOURCE_DIR "/app/tests/data/queue_written_by_facades.json"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     store->put(CK::opQueue, fixture.readAll().toStdString());
 
@@ -468,7 +479,7 @@ TEST_F(DispatchTest, AQueueWrittenByTheFacadesReplays) {
         seen.insert(e.type);
         const auto row = rows.find(e.type);
         ASSERT_NE(row, rows.end());
-        if (e.type == OpType::createBook) {
+        if (e.type == ManuscriptOp::createBook) {
             // A book goes into the project its entry names, which the cache must hold.
             Project project;
             project.id = UuidValue::parse(e.payload.at("projectId").get<std::string>());
@@ -490,11 +501,11 @@ TEST_F(DispatchTest, AQueueWrittenByTheFacadesReplays) {
 
 TEST_F(DispatchTest, MissingOrMistypedPayloadKeysFail) {
     const std::vector<std::pair<std::string, Json>> cases = {
-        {OpType::deleteScene, Json::object()},
-        {OpType::renameScene, {{"id", kOther}, {"name", 3}}},
-        {OpType::saveSceneContent, {{"sceneId", kOther}, {"content", "x"}}},
-        {OpType::createNote, {{"noteJson", "not json"}}},
-        {OpType::reorderParts, Json::object()},
+        {ManuscriptOp::deleteScene, Json::object()},
+        {ManuscriptOp::renameScene, {{"id", kOther}, {"name", 3}}},
+        {ManuscriptOp::saveSceneContent, {{"sceneId", kOther}, {"content", "x"}}},
+        {WorldOp::createNote, {{"noteJson", "not json"}}},
+        {ManuscriptOp::reorderParts, Json::object()},
     };
     for (const auto& [type, payload] : cases) {
         const Outcome out = run(entry(type, payload));
@@ -541,7 +552,7 @@ TEST_F(DispatchTest, SceneSaveChecksItsBaseline) {
         Json payload = {
             {"sceneId", kOther}, {"content", "[]"}, {"wordCount", 1}, {"wordCountDiff", 0}, {"characterCount", 1}};
         if (c.baseline) payload["baseline"] = *c.baseline;
-        const Outcome out = run(entry(OpType::saveSceneContent, payload));
+        const Outcome out = run(entry(ManuscriptOp::saveSceneContent, payload));
         std::vector<std::string> calls;
         for (const auto& call : server.calls) calls.push_back(call.first);
         EXPECT_EQ(calls, c.calls);
@@ -549,8 +560,8 @@ TEST_F(DispatchTest, SceneSaveChecksItsBaseline) {
             ASSERT_TRUE(out.error);
             try {
                 std::rethrow_exception(out.error);
-            } catch (const SceneConflictError& e) {
-                EXPECT_EQ(e.sceneId().toString(), kOther);
+            } catch (const OperationConflictError& e) {
+                EXPECT_EQ(e.recordId().toString(), kOther);
             }
         } else {
             EXPECT_FALSE(out.error) << errorOf(out);
@@ -570,7 +581,7 @@ TEST_F(DispatchTest, ADraftCopiesItsSourceDraftWhenTheEntryNamesOne) {
     };
     for (const Case& c : cases) {
         server.calls.clear();
-        const Outcome out = run(entry(OpType::createDraft, c.payload));
+        const Outcome out = run(entry(ManuscriptOp::createDraft, c.payload));
         ASSERT_FALSE(out.error) << errorOf(out);
         ASSERT_EQ(server.calls.size(), 1u);
         const Json& request = server.calls[0].second["req"];
@@ -590,22 +601,22 @@ TEST_F(DispatchTest, BookCreationGoesToItsOwnProject) {
 
     // Nobody signed in, then no cached project.
     author.reset();
-    EXPECT_EQ(errorOf(run(entry(OpType::createBook, payload))), "No profile for createBook");
+    EXPECT_EQ(errorOf(run(entry(ManuscriptOp::createBook, payload))), "No profile for createBook");
     author = UuidValue::parse(kAuthor);
-    EXPECT_EQ(errorOf(run(entry(OpType::createBook, payload))), "No cached project for createBook");
+    EXPECT_EQ(errorOf(run(entry(ManuscriptOp::createBook, payload))), "No cached project for createBook");
 
     // Without "projectId": the cached current project.
     store->put(CK::currentProject(kAuthor), dumpJson(current.toJson()));
-    ASSERT_FALSE(run(entry(OpType::createBook, payload)).error);
+    ASSERT_FALSE(run(entry(ManuscriptOp::createBook, payload)).error);
     EXPECT_EQ(server.calls.back().second["req"]["project"]["id"], kProject);
     EXPECT_EQ(server.calls.back().second["req"]["genre"], "fantasy");
 
     // A book queued for another project never lands in the current one.
     Json forOther = payload;
     forOther["projectId"] = kUpper;
-    EXPECT_EQ(errorOf(run(entry(OpType::createBook, forOther))), "No cached project for createBook");
+    EXPECT_EQ(errorOf(run(entry(ManuscriptOp::createBook, forOther))), "No cached project for createBook");
     store->put(CK::projectList(kAuthor), dumpJson(Json::array({current.toJson(), other.toJson()})));
-    ASSERT_FALSE(run(entry(OpType::createBook, forOther)).error);
+    ASSERT_FALSE(run(entry(ManuscriptOp::createBook, forOther)).error);
     EXPECT_EQ(server.calls.back().second["req"]["project"]["id"], kOther);
 }
 
@@ -635,7 +646,7 @@ TEST_F(DispatchTest, TimelineCreationCreatesItsEventsAndMapsTheirIds) {
     });
 
     const Outcome out =
-        run(entry(OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
+        run(entry(TimelineOp::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
     ASSERT_FALSE(out.error) << errorOf(out);
     ASSERT_EQ(server.calls.size(), 3u);
     EXPECT_EQ(server.calls[0].first, "timeline.createTimeline");
@@ -683,7 +694,7 @@ TEST_F(DispatchTest, TimelineCreationCreatesItsLanesFirstAndPointsEventsAtThem) 
     });
 
     const Outcome out =
-        run(entry(OpType::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
+        run(entry(TimelineOp::createTimeline, {{"tempId", kTempId}, {"timelineJson", dumpJson(timeline.toJson())}}));
     ASSERT_FALSE(out.error) << errorOf(out);
     ASSERT_EQ(server.calls.size(), 3u);
     EXPECT_EQ(server.calls[1].first, "timeline.createTimelineLane");
@@ -699,12 +710,13 @@ TEST_F(DispatchTest, TimelineCreationCreatesItsLanesFirstAndPointsEventsAtThem) 
 TEST_F(DispatchTest, ScreenplaySaveWithoutTimeUsesNowAndNamesTheDocument) {
     const Json blocks = Json::array({withId(ScreenplayBlock{}, kOther)});
     const Outcome stamped =
-        run(entry(OpType::saveScreenplayBlocks,
+        run(entry(ScreenplayOp::saveScreenplayBlocks,
                   {{"documentId", kOther}, {"blocksJson", dumpJson(blocks)}, {"now", "2025-01-02T03:04:05.000Z"}}));
     ASSERT_FALSE(stamped.error) << errorOf(stamped);
     EXPECT_EQ(server.calls.back().second["now"], "2025-01-02T03:04:05.000Z");
     EXPECT_EQ(server.calls.back().second.value("expectedRevisionToken", Json()), Json());
-    EXPECT_EQ(stamped.result->savedScreenplayDocument, UuidValue::parse(kOther));
+    EXPECT_EQ(server.calls.back().second["documentId"], kOther);
+    EXPECT_TRUE(stamped.result->settle);  // the cached document is read again
 }
 
 TEST(TimelineEventEntries, PackAndUnpack) {
@@ -724,8 +736,8 @@ TEST(TimelineEventEntries, PackAndUnpack) {
     EXPECT_EQ(sceneIds[0].toString(), kOther);
     EXPECT_EQ(sceneIds[1].toString(), kServerId);
 
-    const auto created = OperationEntry::timelineEvent("9_createTimelineEvent", OpType::createTimelineEvent, event,
-                                                       sceneIds, {UuidValue::parse(kAuthor)}, 42);
+    const auto created = timelineEventEntry("9_createTimelineEvent", TimelineOp::createTimelineEvent, event, sceneIds,
+                                            {UuidValue::parse(kAuthor)}, 42);
     const std::vector<std::string> keys = {"tempId", "eventJson", "sceneIds", "worldNodeIds"};
     std::vector<std::string> seen;
     for (const auto& [key, value] : created.payload.items()) seen.push_back(key);
@@ -734,9 +746,44 @@ TEST(TimelineEventEntries, PackAndUnpack) {
     EXPECT_EQ(created.payload["worldNodeIds"], Json::array({kAuthor}));
     EXPECT_EQ(created.createdAt, 42);
     EXPECT_FALSE(
-        OperationEntry::timelineEvent("u", OpType::updateTimelineEvent, event, {}, {}, 1).payload.contains("tempId"));
-    EXPECT_THROW(OperationEntry::timelineEvent("x", OpType::deleteTimelineEvent, event, {}, {}, 1),
+        timelineEventEntry("u", TimelineOp::updateTimelineEvent, event, {}, {}, 1).payload.contains("tempId"));
+    EXPECT_THROW(timelineEventEntry("x", TimelineOp::deleteTimelineEvent, event, {}, {}, 1),
                  std::invalid_argument);
+}
+
+// The conflict dialog names the record as the type that met the server's change says: a scene
+// save by the scene's title, a script save never as a scene.
+TEST(ConflictPolicies, TheDialogNamesTheRecordAsItsTypeSays) {
+    Scene titled;
+    titled.title = "The Storm";
+    Scene untitled;
+    Chapter chapter;
+    chapter.scenes = RecordList<Scene>{titled, untitled};
+    Draft draft;
+    draft.chapters = RecordList<Chapter>{chapter};
+    Book book;
+    book.drafts = RecordList<Draft>{draft};
+    Project project;
+    project.books = RecordList<Book>{book};
+    ProviderContainer container({initialLoadProvider.overrideWith(
+        [project](Ref) -> QCoro::Task<std::optional<Project>> { co_return project; })});
+    container.read(initialLoadProvider);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return container.read(initialLoadProvider).valueOrNull(); }));
+
+    const auto types = shippedOperationTypes();
+    const OperationConflictPolicy* scene = types->conflictPolicy(ManuscriptOp::saveSceneContent);
+    const OperationConflictPolicy* script = types->conflictPolicy(ScreenplayOp::saveScreenplayBlocks);
+    ASSERT_TRUE(scene && scene->name && script && script->name);
+    EXPECT_EQ(scene->name(container, titled.id), QStringLiteral("The Storm"));
+    EXPECT_EQ(scene->name(container, untitled.id), QStringLiteral("A scene"));
+    EXPECT_EQ(scene->name(container, UuidValue::random()), QStringLiteral("A scene"));
+    EXPECT_EQ(script->name(container, titled.id), QStringLiteral("A script"));
+
+    // Only the two saves that check the server's copy first can meet a conflict.
+    std::vector<std::string> conflicting;
+    for (const std::string& name : types->storedNames())
+        if (types->conflictPolicy(name)) conflicting.push_back(name);
+    EXPECT_EQ(conflicting, (std::vector<std::string>{ManuscriptOp::saveSceneContent, ScreenplayOp::saveScreenplayBlocks}));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
-// The offline write types the studio ships with, gathered for tests that read or replay queues
-// of them outside the studio's registries.
+// The offline write types the studio registers, for tests that read or replay queues of them
+// outside a running studio: a fresh set of registries filled by the features, read once.
 
+#include "app/registered_features.h"
 #include "core/local/operation_dispatch.h"
+#include "core/registry/registries.h"
 
 #include <memory>
 #include <vector>
@@ -18,9 +20,12 @@ inline std::shared_ptr<const OperationTypes> operationTypesOf(std::vector<std::v
 }
 
 inline std::shared_ptr<const OperationTypes> shippedOperationTypes() {
-    return operationTypesOf({manuscriptOperationTypes(), worldOperationTypes(), mindMapOperationTypes(),
-                             researchBoardOperationTypes(), plotOperationTypes(), timelineOperationTypes(),
-                             taskOperationTypes(), screenplayOperationTypes()});
+    static const std::shared_ptr<const OperationTypes> types = [] {
+        Registries registries;
+        registerFeatures(registries);
+        return registries.operationTypes();
+    }();
+    return types;
 }
 
 }  // namespace tessarine_studio
