@@ -2,6 +2,7 @@
 
 // Word manuscripts read into chapters and scenes.
 
+#include "features/import/readers/delta_text.h"
 #include "features/import/readers/section_kind.h"
 
 #include <QByteArray>
@@ -26,6 +27,8 @@ struct DocxSection {
 
     int wordCount() const;
     int charCount() const;
+    // Both in one reading of the text.
+    delta_text::Counts counts() const;
 };
 
 // Reads a Word document (DOCX) into sections split at its headings. A document whose text is

@@ -2,8 +2,8 @@
 
 #include "features/import/readers/delta_text.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <optional>
 #include <vector>
@@ -32,18 +32,10 @@ bool isMarkChar(QChar c) {
     }
 }
 
-QString trimEnd(QStringView s) {
+QStringView trimEnd(QStringView s) {
     qsizetype end = s.size();
     while (end > 0 && s[end - 1].isSpace()) --end;
-    return s.first(end).toString();
-}
-
-QString withoutMarkChars(QStringView s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s)
-        if (!isMarkChar(c)) out += c;
-    return out;
+    return s.first(end);
 }
 
 // "^#{min,max} (.+)$": the title after the marks, or a null text.
@@ -238,7 +230,9 @@ bool isWordStart(QStringView s, qsizetype i, QLatin1StringView word) {
 
 }  // namespace
 
-int ParsedSection::wordCount() const { return delta_text::wordsIn(withoutMarkChars(content).trimmed()); }
+// The words of the text without its marks, counted in place: a mark joins what stands on either
+// side of it, as if it were not there.
+int ParsedSection::wordCount() const { return delta_text::wordsIn(content, isMarkChar); }
 
 bool MarkdownParser::isRule(QStringView trimmed) {
     // "^[-*_]{3,}\s*$" on a line already trimmed.
@@ -263,14 +257,22 @@ QString MarkdownParser::stripFrontMatter(const QString& text) {
 }
 
 QString MarkdownParser::titleFromContent(const QString& body, const QString& fallbackTitle) {
-    const QString trimmed = body.trimmed();
-    if (trimmed.isEmpty()) return fallbackTitle;
-    const qsizetype lineEnd = trimmed.indexOf(u'\n');
-    const QString first =
-        withoutMarkChars(lineEnd < 0 ? QStringView(trimmed) : QStringView(trimmed).first(lineEnd)).trimmed();
-    if (first.isEmpty()) return fallbackTitle;
-    if (first.size() <= 60) return first;
-    return first.left(57) + QChar(0x2026);
+    // The first line without its marks, trimmed; only as much of it is read as a title shows
+    // (ink past the 60th character cuts it), so a one-line book costs its first words.
+    QString head;
+    qsizetype length = 0;    // the stripped line's characters after its leading white space
+    qsizetype lastInk = -1;  // its last character that is not white space
+    for (const QChar c : QStringView(body).trimmed()) {
+        if (c == u'\n') break;
+        if (isMarkChar(c)) continue;
+        if (length == 0 && c.isSpace()) continue;
+        if (!c.isSpace()) lastInk = length;
+        if (lastInk >= 60) return head.left(57) + QChar(0x2026);
+        if (head.size() < 60) head += c;
+        ++length;
+    }
+    if (lastInk < 0) return fallbackTitle;
+    return head.left(lastInk + 1);
 }
 
 bool MarkdownParser::isChapterName(QStringView name) {
@@ -299,23 +301,36 @@ QList<ParsedSection> MarkdownParser::parseFile(const QString& content, const QSt
     QList<ParsedSection> result;
     std::optional<QString> title;
     int level = 0;
-    QStringList body;
+    // The section's lines as views of the text: a section is copied once, when it ends.
+    std::vector<QStringView> body;
     int counter = 0;
     auto flush = [&] {
-        const QString joined = trimEnd(body.join(u'\n'));
+        qsizetype size = 0;
+        for (const QStringView line : body) size += line.size() + 1;
+        QString joined;
+        joined.reserve(size);
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            if (i > 0) joined += u'\n';
+            joined += body[i];
+        }
         body.clear();
-        const bool blank = joined.trimmed().isEmpty();
+        const QStringView trimmed = QStringView(joined).trimmed();
+        const bool blank = trimmed.isEmpty();
         if (!title && blank) return;
         const QString sectionTitle = title ? *title : titleFromContent(joined, fallbackTitle);
         if (sectionTitle.isEmpty() && blank) return;
-        result.push_back({QString::number(counter++), sectionTitle, joined.trimmed(),
+        // Trimmed in place.
+        const qsizetype start = trimmed.data() - joined.constData();
+        joined.truncate(start + trimmed.size());
+        joined.remove(0, start);
+        result.push_back({QString::number(counter++), sectionTitle, std::move(joined),
                           level == 1 ? SectionKind::chapter : SectionKind::scene});
         title.reset();
         level = 0;
     };
 
     for (QStringView raw : QStringView(text).split(u'\n')) {
-        const QString line = trimEnd(raw);
+        const QStringView line = trimEnd(raw);
         if (QString t = headingTitle(line, 3, INT_MAX); !t.isNull()) {
             flush();
             title = t;
@@ -328,7 +343,7 @@ QList<ParsedSection> MarkdownParser::parseFile(const QString& content, const QSt
             flush();
             title = t1;
             level = 1;
-        } else if (const QString trimmed = line.trimmed(); !trimmed.isEmpty() && isRule(trimmed)) {
+        } else if (const QStringView trimmed = line.trimmed(); !trimmed.isEmpty() && isRule(trimmed)) {
             flush();
         } else {
             body.push_back(line);

@@ -73,6 +73,35 @@ TEST(DocxParser, BlankHeadingsAndDerivedTitles) {
     EXPECT_EQ(sections[2].title, QStringLiteral("Next"));
 }
 
+// A heading's title is the text of every w:t of its paragraph in order, runs split by their
+// attributes and texts nested deeper alike; tabs and breaks are no part of it.
+TEST(DocxParser, HeadingTitleJoinsTheTextsOfItsParagraph) {
+    const struct {
+        const char* what;
+        QByteArray inner;
+        QString title;
+    } cases[] = {
+        {"runs of other attributes", "<w:r><w:t>Chap</w:t></w:r>" + run("<w:b/>", "ter") + run("<w:i/>", " One"),
+         QStringLiteral("Chapter One")},
+        {"a tab and a break between texts", "<w:r><w:t>One</w:t><w:tab/><w:t>Two</w:t><w:br/><w:t>Three</w:t></w:r>",
+         QStringLiteral("OneTwoThree")},
+        {"a text nested deeper, between runs",
+         "<w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:smartTag><w:r><w:t>B</w:t></w:r></w:smartTag>"
+         "<w:r><w:t xml:space=\"preserve\"> C</w:t></w:r>",
+         QStringLiteral("A B C")},
+        {"trimmed", "<w:r><w:t xml:space=\"preserve\">  Spaced  </w:t></w:r>", QStringLiteral("Spaced")},
+        {"references decoded", "<w:r><w:t>Fish &amp; Chips &#x2014; &#169;</w:t></w:r>",
+         QStringLiteral("Fish & Chips \u2014 \u00a9")},
+    };
+    for (const auto& c : cases) {
+        const auto sections = DocxParser::parse(
+            docx("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>" + c.inner + "</w:p>" + para("body")));
+        ASSERT_EQ(sections.size(), 1) << c.what;
+        EXPECT_EQ(sections[0].title, c.title) << c.what;
+        EXPECT_EQ(sections[0].deltaJson, QStringLiteral(R"([{"insert":"body"},{"insert":"\n"}])")) << c.what;
+    }
+}
+
 TEST(DocxParser, HeadingLevelsFromStylesIdsAndOutlineLevels) {
     const auto styles = DocxParser::parseHeadingStyles(docx_fixture::stylesXml(
         docx_fixture::style("Custom", "heading 1") + docx_fixture::style("Sub", "Subheading 2") +
@@ -350,7 +379,7 @@ TEST(DocxParser, AgreesWithPandocOnAPandocDocument) {
     EXPECT_EQ(sections[0].kind, SectionKind::chapter);
     EXPECT_EQ(sections[1].kind, SectionKind::scene);
     QString ours;
-    for (const auto& s : sections) ours += delta_text::count(s.deltaJson).joined;
+    for (const auto& s : sections) ours += delta_text::joinedText(s.deltaJson).value_or(QString());
     QProcess plain;
     plain.start(pandoc, {out, QStringLiteral("-t"), QStringLiteral("plain"), QStringLiteral("--wrap=none")});
     ASSERT_TRUE(plain.waitForFinished(60'000));

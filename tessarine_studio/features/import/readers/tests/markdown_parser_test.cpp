@@ -83,6 +83,30 @@ TEST(MarkdownParser, LongFirstLineTitleIsCutInUtf16) {
               QStringLiteral("Title"));
 }
 
+// A section's title is its first line without marks, trimmed and cut past 60 characters; only
+// the first words are read, whatever the line's length.
+TEST(MarkdownParser, TitleIsTheFirstLineWithoutItsMarks) {
+    const QString x = QStringLiteral("x");
+    const struct {
+        const char* what;
+        QString body;
+        QString title;
+    } cases[] = {
+        {"marks go", QStringLiteral("  **bold**  start\nrest"), QStringLiteral("bold  start")},
+        {"white space after the words goes", QStringLiteral("abc") + QString(80, u' ') + QStringLiteral("\nrest"),
+         QStringLiteral("abc")},
+        {"60 characters once the mark is out", x.repeated(59) + QStringLiteral("*y"), x.repeated(59) + u'y'},
+        {"61 are cut", x.repeated(61), x.repeated(57) + QChar(0x2026)},
+        {"a mark does not count", QStringLiteral("a*b*c ") + QStringLiteral("d").repeated(60),
+         QStringLiteral("abc ") + QStringLiteral("d").repeated(53) + QChar(0x2026)},
+        {"a line of marks is no title", QStringLiteral("** **\nSecond"), QStringLiteral("fallback")},
+        {"blank", QStringLiteral(" \n\t"), QStringLiteral("fallback")},
+        {"a one-line book", QStringLiteral("word ").repeated(1 << 20), QStringLiteral("word ").repeated(12).left(57) + QChar(0x2026)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarkdownParser::titleFromContent(c.body, QStringLiteral("fallback")), c.title) << c.what;
+}
+
 TEST(MarkdownParser, ParseFilesNamesAndKinds) {
     struct Case {
         const char* name;
@@ -190,6 +214,9 @@ TEST(MarkdownParser, WordCount) {
     EXPECT_EQ(section.wordCount(), 2);
     section.content = QStringLiteral("one\u00a0two\nthree");
     EXPECT_EQ(section.wordCount(), 3);
+    // A mark joins what stands on either side of it.
+    section.content = QStringLiteral("a*b a * b [link](x)");
+    EXPECT_EQ(section.wordCount(), 4);
 }
 
 // Unclosed marks on a one-megabyte line must not make the inline reader quadratic: each of these
