@@ -13,10 +13,6 @@
 #include "protocol/definitions/project_record.h"
 #include "protocol/definitions/update_reorder_search_and_link_records.h"
 
-#include <QCoro/QCoroTimer>
-
-#include <algorithm>
-#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -204,12 +200,8 @@ QCoro::Task<void> LiveReloadNotifier::onUpdate(ProjectEntityUpdate update) {
     if (isSelfSaved(update.entityId)) co_return;
 
     ProviderContainer& container = ref().container();
-    const TabBuilds before = buildsOf(openTabsFor(update));
     invalidateProvidersForProjectUpdate(container, update);
     co_await awaitFreshDataForProjectUpdate(container, update);
-    // The waits end too when the container is taken down: the tabs are looked at on a later turn,
-    // by when a disposed notifier reads as gone.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (alive.expired()) co_return;
     // A creation's echo can outrun the answer that names the new record: the writer marks it
     // once it has the answer, which is usually before the fresh data arrived.
@@ -218,7 +210,6 @@ QCoro::Task<void> LiveReloadNotifier::onUpdate(ProjectEntityUpdate update) {
     const QString label = liveReloadLabelFor(registries(container), update.entityType);
     for (const QString& tabId : openTabsFor(update)) {
         if (alive.expired()) co_return;
-        if (builtSince(tabId, before)) continue;
         if (isDirty(tabId)) {
             setState(LiveReloadState{LiveReloadEvent{tabId, label, true}});
         } else {
@@ -231,7 +222,6 @@ QCoro::Task<void> LiveReloadNotifier::onUpdate(ProjectEntityUpdate update) {
 QCoro::Task<void> LiveReloadNotifier::reloadSiblingScene(UuidValue sceneId, QString ownTabId) {
     const std::weak_ptr<int> alive = alive_;
     ProviderContainer& container = ref().container();
-    const TabBuilds before = buildsOf(openTabsForScene(sceneId));
     container.invalidate(sceneContentProvider(OptionalId(sceneId)));
     container.invalidate(sceneLastUpdatedProvider(OptionalId(sceneId)));
     co_await ignoringFailure(container.read(sceneContentProvider(OptionalId(sceneId)).future()));
@@ -239,7 +229,7 @@ QCoro::Task<void> LiveReloadNotifier::reloadSiblingScene(UuidValue sceneId, QStr
 
     for (const QString& tabId : openTabsForScene(sceneId)) {
         if (alive.expired()) co_return;
-        if (tabId == ownTabId || builtSince(tabId, before)) continue;
+        if (tabId == ownTabId) continue;
         if (isDirty(tabId)) setState(LiveReloadState{LiveReloadEvent{tabId, liveReloadLabelFor(registries(container), "scene"), true}});
         else reloadTab(tabId);
     }
@@ -247,21 +237,6 @@ QCoro::Task<void> LiveReloadNotifier::reloadSiblingScene(UuidValue sceneId, QStr
 
 void LiveReloadNotifier::reloadTab(const QString& tabId) {
     if (const auto workspace = ref().read(liveReloadWorkspaceProvider)) workspace->bumpReload(tabId);
-}
-
-LiveReloadNotifier::TabBuilds LiveReloadNotifier::buildsOf(const std::vector<QString>& tabIds) const {
-    TabBuilds builds;
-    if (const auto workspace = ref().read(liveReloadWorkspaceProvider))
-        for (const QString& tabId : tabIds) builds.emplace_back(tabId, workspace->contentBuild(tabId));
-    return builds;
-}
-
-bool LiveReloadNotifier::builtSince(const QString& tabId, const TabBuilds& before) const {
-    const auto workspace = ref().read(liveReloadWorkspaceProvider);
-    const std::uint64_t now = workspace ? workspace->contentBuild(tabId) : 0;
-    if (now == 0) return false;
-    const auto was = std::find_if(before.begin(), before.end(), [&](const auto& b) { return b.first == tabId; });
-    return was == before.end() || was->second != now;
 }
 
 bool LiveReloadNotifier::isDirty(const QString& tabId) const {

@@ -3,8 +3,7 @@
 // Live reload: the project-updates stream of the author's current project. For every change made
 // elsewhere it drops the providers that hold that kind of entity, waits for their fresh data and
 // reloads the open tabs that show the entity; a tab with unsaved changes is left alone and the
-// author is asked instead (through the published LiveReloadEvent). A tab built while the fresh
-// data loaded read it already: it keeps its editor, caret and undo.
+// author is asked instead (through the published LiveReloadEvent).
 //
 // This client's own saves come back on the stream too: write facades call markSelfSaved before
 // saving, and a notice for an entity marked in the last 5 seconds is ignored.
@@ -22,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace tessarine_studio {
@@ -67,10 +65,6 @@ private:
     std::vector<QString> openTabsFor(const tessarine_client::ProjectEntityUpdate& update) const;
     std::vector<QString> openTabsForScene(const tessarine_client::UuidValue& sceneId) const;
     bool isDirty(const QString& tabId) const;
-    // The content build of each tab when an update arrived; a tab built since is up to date.
-    using TabBuilds = std::vector<std::pair<QString, std::uint64_t>>;
-    TabBuilds buildsOf(const std::vector<QString>& tabIds) const;
-    bool builtSince(const QString& tabId, const TabBuilds& before) const;
     void cleanup();
 
     std::shared_ptr<LiveUpdateClock> clock_;

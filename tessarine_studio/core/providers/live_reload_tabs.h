@@ -14,7 +14,6 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <memory>
 
 namespace tessarine_studio {
@@ -27,9 +26,6 @@ public:
     // True when the manuscript editor registered for the tab has unsaved changes or, when it has
     // none, the other editor registered for it does; false when nothing is registered.
     virtual bool hasUnsavedChanges(const QString& tabId) const = 0;
-    // The content the tab shows now: a number that changes whenever it is built again, 0 while
-    // none is built. A tab built after an update arrived read the data that update dropped.
-    virtual std::uint64_t contentBuild(const QString& tabId) const = 0;
     // Raises the tab's reload counter, so its content is built again from fresh data.
     virtual void bumpReload(const QString& tabId) = 0;
     // The refresh of everything: rebuilds every open tab that holds no unsaved changes.

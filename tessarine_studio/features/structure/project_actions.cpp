@@ -709,9 +709,6 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
             const auto saved =
                 co_await client->projects.saveSceneContent(sceneId, content, wordCount, wordCountDiff, characterCount);
             if (alive.expired()) co_return saved;
-            // Its echo comes about with the answer: on a busy machine the answer itself can take
-            // longer than the mark lasts, so the mark starts again here.
-            scope.read(liveReloadProvider.notifier()).markSelfSaved(sceneId);
             if (!gaveUp || !gaveUp()) scope.read(cacheStoreProvider)->put(CK::sceneContent(sceneId), content);
             if (saved) scope.read(sceneStampsProvider.notifier()).remember(sceneId, saved->toIso8601Utc());
             if (wordCountDiff != 0) scope.invalidate(authorWordGoalHistoryProvider);

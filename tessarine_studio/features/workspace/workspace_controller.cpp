@@ -328,7 +328,7 @@ QWidget* WorkspaceController::contentFor(const QString& tabId) {
     const WorkspaceTab* t = tab(tabId);
     if (!t || !factory_) return nullptr;
     TabContent built = factory_(*t);
-    contents_[tabId] = Content{built.widget, built.editor, ++builds_};
+    contents_[tabId] = Content{built.widget, built.editor};
     if (built.editor) registerEditor(tabId, built.editor);
     return built.widget;
 }
@@ -345,11 +345,6 @@ QString WorkspaceController::contentKey(const QString& tabId) const {
 // ---- live reload ----------------------------------------------------------------------------
 
 bool WorkspaceController::isTabOpen(const QString& tabId) const { return layout_.findItem(tabId) != nullptr; }
-
-std::uint64_t WorkspaceController::contentBuild(const QString& tabId) const {
-    const auto it = contents_.find(tabId);
-    return it == contents_.end() ? 0 : it->second.build;
-}
 
 bool WorkspaceController::hasUnsavedChanges(const QString& tabId) const {
     if (const TabEditorHandle* editor = editorFor(tabId); editor && editor->hasUnsavedChanges()) return true;

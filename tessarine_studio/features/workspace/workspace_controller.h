@@ -122,7 +122,6 @@ public:
     // ---- LiveReloadWorkspace ------------------------------------------------------------------
     bool isTabOpen(const QString& tabId) const override;
     bool hasUnsavedChanges(const QString& tabId) const override;
-    std::uint64_t contentBuild(const QString& tabId) const override;
     void bumpReload(const QString& tabId) override;
     // The refresh of everything: every open tab without unsaved work is rebuilt.
     void reloadCleanTabs();
@@ -153,7 +152,6 @@ private:
     struct Content {
         QPointer<QWidget> widget;
         std::shared_ptr<TabEditorHandle> editor;
-        std::uint64_t build = 0;
     };
 
     void registerTab(const WorkspaceTab& tab);
@@ -185,7 +183,6 @@ private:
     std::vector<QPointer<QWidget>> discarded_;  // retired contents waiting for their deletion
     std::unordered_map<QString, PictureBookPageSelection*> pageSelections_;  // children of this
     int nextRetired_ = 0;
-    std::uint64_t builds_ = 0;
     QString activeTabId_;
     std::optional<QString> projectId_;
     std::optional<QString> pendingProject_;

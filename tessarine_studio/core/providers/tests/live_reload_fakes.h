@@ -19,7 +19,6 @@
 #include "protocol/json.h"
 #include "protocol/stream.h"
 
-#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -195,15 +194,10 @@ class FakeWorkspace : public LiveReloadWorkspace {
 public:
     bool isTabOpen(const QString& tabId) const override { return open.contains(tabId); }
     bool hasUnsavedChanges(const QString& tabId) const override { return dirty.contains(tabId); }
-    // Every open tab shows its first build unless the test builds it again.
-    std::uint64_t contentBuild(const QString& tabId) const override {
-        return open.contains(tabId) ? builds.value(tabId, 1) : 0;
-    }
     void bumpReload(const QString& tabId) override { bumps.push_back(tabId); }
 
     QSet<QString> open;
     QSet<QString> dirty;
-    QHash<QString, std::uint64_t> builds;
     QStringList bumps;
 };
 

@@ -284,45 +284,6 @@ TEST_F(LiveReloadTabsTest, SiblingSceneReloadSkipsTheSavingTab) {
     }
 }
 
-// A tab built while the update's fresh data loaded read that data already: the update leaves it
-// (its editor, caret and undo) as it is and says nothing of it.
-TEST_F(LiveReloadTabsTest, ATabBuiltWhileTheFreshDataLoadedIsNotReloaded) {
-    struct Case {
-        const char* name;
-        bool openAtArrival;
-        bool builtMeanwhile;
-        QStringList bumps;
-    };
-    const QString scene = tabOf("scene", kScene);
-    const std::vector<Case> cases{
-        {"shown before the update, untouched", true, false, {scene}},
-        {"opened while the text loaded", false, true, {}},
-        {"built again while the text loaded", true, true, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        data = std::make_shared<Data>();
-        data->current = projectWithScene(kProjectA);
-        data->sceneGate = std::make_shared<Gate>();
-        workspace = std::make_shared<FakeWorkspace>();
-        if (c.openAtArrival) workspace->open = {scene};
-        events.clear();
-        start();
-        startNotifier();
-        push("scene", kScene);  // waits for the scene's text behind the gate
-        if (c.builtMeanwhile) {
-            workspace->open.insert(scene);
-            workspace->builds[scene] = 2;
-        }
-        data->sceneGate->open();
-        settle();
-        EXPECT_EQ(workspace->bumps, c.bumps);
-        EXPECT_EQ(events.size(), c.bumps.size());
-        subscription.close();
-        container.reset();
-    }
-}
-
 // A creation's echo can arrive before the answer that names the record; the writer marks it on
 // the answer, while the echo still waits for fresh data. That tab is not reloaded.
 TEST_F(LiveReloadTabsTest, AnEntityMarkedWhileItsFreshDataLoadsReloadsNoTab) {

@@ -327,12 +327,8 @@ TEST_F(WorkspaceControllerTest, ReloadRebuildsOnlyThatTabAndReloadAllSkipsDirtyT
     follow("p1");
     controller.openTab(sceneTab("a"));
     controller.openTab(sceneTab("b"));
-    EXPECT_EQ(controller.contentBuild(QStringLiteral("scene:a")), 0u);  // nothing built yet
     controller.contentFor(QStringLiteral("scene:a"));
     controller.contentFor(QStringLiteral("scene:b"));
-    const std::uint64_t firstBuildOfA = controller.contentBuild(QStringLiteral("scene:a"));
-    EXPECT_NE(firstBuildOfA, 0u);
-    EXPECT_NE(controller.contentBuild(QStringLiteral("scene:b")), firstBuildOfA);
     EXPECT_FALSE(controller.hasUnsavedChanges(QStringLiteral("scene:a")));
     editors[QStringLiteral("scene:b")]->setDirty(true);
     EXPECT_TRUE(controller.hasUnsavedChanges(QStringLiteral("scene:b")));
@@ -345,9 +341,7 @@ TEST_F(WorkspaceControllerTest, ReloadRebuildsOnlyThatTabAndReloadAllSkipsDirtyT
     EXPECT_EQ(reset, std::vector<QString>{QStringLiteral("scene:a")});
     EXPECT_EQ(controller.contentKey(QStringLiteral("scene:a")), QStringLiteral("scene:a#1"));
     EXPECT_EQ(controller.contentKey(QStringLiteral("scene:b")), QStringLiteral("scene:b#0"));
-    EXPECT_EQ(controller.contentBuild(QStringLiteral("scene:a")), 0u);  // dropped until it is asked for
     controller.contentFor(QStringLiteral("scene:a"));
-    EXPECT_NE(controller.contentBuild(QStringLiteral("scene:a")), firstBuildOfA);
     EXPECT_EQ(built[QStringLiteral("scene:a")], 2);
     EXPECT_EQ(built[QStringLiteral("scene:b")], 1);
     // The new editor is the registered one; the old one's unregistration leaves it.
