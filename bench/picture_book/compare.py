@@ -20,9 +20,9 @@ import zipfile
 from xml.sax.saxutils import escape, quoteattr
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("fixed_layout_compare", os.path.join(here, "..", "fixed_layout", "compare.py"))
-fixed_layout = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fixed_layout)
+shared = importlib.util.spec_from_file_location("fixed_layout_compare", os.path.join(here, "..", "fixed_layout", "compare.py"))
+fixed_layout = importlib.util.module_from_spec(shared)
+shared.loader.exec_module(fixed_layout)
 timed = fixed_layout.timed
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
